@@ -1,0 +1,11 @@
+// Export macro of libzel7a_memapi: what crosses the library's boundary is marked with
+// ZEL7A_MEMAPI_EXPORT; everything else stays hidden.
+#pragma once
+
+#include <QtCore/qglobal.h>
+
+#if defined(ZEL7A_MEMAPI_BUILD)
+#define ZEL7A_MEMAPI_EXPORT Q_DECL_EXPORT
+#else
+#define ZEL7A_MEMAPI_EXPORT Q_DECL_IMPORT
+#endif
