@@ -36,7 +36,8 @@ private:
 // A callback with up to three int or pointer arguments, carried to the GUI
 // thread. Post it with post(); on the GUI thread the dispatcher calls the
 // callback with the receiver and the arguments, unless the receiver was
-// destroyed in the meantime, in which case the event is dropped unrun.
+// destroyed in the meantime, in which case the event is dropped unrun. An
+// event made with a null receiver has nothing to outlive and always runs.
 // Qt owns and deletes the posted event.
 class ZEL7A_HOSTSERVER_EXPORT TMarshallEvent_zel7a : public QEvent {
 public:
@@ -49,11 +50,13 @@ public:
     TMarshallEvent_zel7a(QObject* receiver, Callback3 callback, quintptr a, quintptr b = 0, quintptr c = 0);
     // Any callable, for code of our own.
     TMarshallEvent_zel7a(QObject* receiver, std::function<void(QObject*)> work);
+    ~TMarshallEvent_zel7a() override;
 
-    // Posts the event to the dispatcher (the server must exist).
-    void post();
+    // Hands the event to the dispatcher; false (and the event deleted unrun)
+    // when no server exists to deliver it.
+    bool post();
     // Posts a new event; shorthand for new TMarshallEvent_zel7a(...)->post().
-    static void postTo(QObject* receiver, std::function<void(QObject*)> work);
+    static bool postTo(QObject* receiver, std::function<void(QObject*)> work);
 
     static QEvent::Type eventType();
 
@@ -62,5 +65,6 @@ public:
 
 private:
     QPointer<QObject> m_receiver;
+    bool m_hasReceiver;
     std::function<void(QObject*)> m_work;
 };

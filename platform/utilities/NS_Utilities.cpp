@@ -1,0 +1,86 @@
+#include "platform/utilities/NS_Utilities.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+
+long InterlockedExchangeAdd(long* target, long delta) {
+    return std::atomic_ref<long>(*target).fetch_add(delta, std::memory_order_acq_rel);
+}
+
+namespace NS_Utilities {
+
+bool mainThreadRunning() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void milisecondDelay(long ms) {
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+bool aborted(long code) {
+    // The code may arrive as the unsigned 32-bit value or sign-extended from
+    // a 32-bit result.
+    constexpr long refused = 0x80000007L;
+    constexpr long refusedSigned = static_cast<qint32>(0x80000007u);
+    constexpr long userCancelled = 1223;
+    return code == refused || code == refusedSigned || code == userCancelled;
+}
+
+bool cancelPopupWidgets() {
+    if (!mainThreadRunning())
+        return false;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return true;
+    // Each close takes the top pop-up away; one that refuses to close ends
+    // the loop instead of spinning on it.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            return false;
+        if (QApplication::activePopupWidget() == popup)
+            return false;
+    }
+    return true;
+}
+
+QImage applyGreyTransformation(const QPixmap& pixmap) {
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            // chosen: halfway between the pixel's grey and white reads as
+            // disabled on both light and dark faces.
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return image;
+}
+
+int adjustFontSizeForMac(int pointSize) {
+    // chosen: the forms' point sizes are used as they stand on this platform.
+    return pointSize;
+}
+
+int modifierState() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 0;
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    int bits = 0;
+    if (held & Qt::ShiftModifier)
+        bits |= ShiftButton;
+    if (held & Qt::ControlModifier)
+        bits |= ControlButton;
+    if (held & Qt::AltModifier)
+        bits |= AltButton;
+    if (held & Qt::MetaModifier)
+        bits |= MetaButton;
+    return bits;
+}
+
+IConfirmUserAction::~IConfirmUserAction() = default;
+
+} // namespace NS_Utilities

@@ -1,0 +1,348 @@
+#include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/TDocuSaveLoad_zel7a.h"
+#include "platform/utilities/UserPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <deque>
+#include <sys/resource.h>
+
+namespace {
+
+using NS_Utilities::TDocuSaveLoad_zel7a;
+
+// Answers every question and dialog from queues and keeps what was shown.
+class ScriptedPrompts : public NS_Utilities::IUserPrompts {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+        shown.append(text);
+        if (icon == QMessageBox::Critical)
+            ++errors;
+        if (answers.empty())
+            return QMessageBox::Ok;
+        const auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString& filter) override {
+        lastFolder = folder;
+        lastFilter = filter;
+        return next();
+    }
+    QString saveFileName(QWidget*, const QString&, const QString& suggested, const QString& filter) override {
+        lastSuggested = suggested;
+        lastFilter = filter;
+        return next();
+    }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return next(); }
+
+    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<QString> paths;
+    QStringList shown;
+    int errors = 0;
+    QString lastFolder, lastSuggested, lastFilter;
+
+private:
+    QString next() {
+        if (paths.empty())
+            return QString();
+        QString p = paths.front();
+        paths.pop_front();
+        return p;
+    }
+};
+
+class TestDocument : public TDocuSaveLoad_zel7a {
+public:
+    TestDocument() {
+        DSL_registerExtension(".QNE", "Editor File");
+        DSL_registerExtension(".ORV", "Console File");
+    }
+
+    long DSL_writeDocument(QDataStream& stream, int kind) override {
+        calls << QStringLiteral("write %1").arg(kind);
+        stream.writeRawData(content.constData(), int(content.size()));
+        return failWrite ? DSL_failedCode : 0;
+    }
+    long DSL_readDocument(QDataStream& stream, int kind) override {
+        calls << QStringLiteral("read %1").arg(kind);
+        content = stream.device()->readAll();
+        return readResult;
+    }
+    long DSL_okToLoad(QWidget* parent, int kind, QFile& file) override {
+        calls << "okToLoad";
+        const long base = TDocuSaveLoad_zel7a::DSL_okToLoad(parent, kind, file);
+        return DSL_failed(base) ? base : okToLoadResult;
+    }
+    long DSL_loadTest(QDataStream&, int) override {
+        calls << "loadTest";
+        return loadTestResult;
+    }
+    void DSL_clearDocument(int kind) override {
+        calls << "clear";
+        content.clear();
+        TDocuSaveLoad_zel7a::DSL_clearDocument(kind);
+    }
+    void DSL_setDocumentPath(const QString& path) override {
+        calls << "setPath";
+        TDocuSaveLoad_zel7a::DSL_setDocumentPath(path);
+    }
+
+    QByteArray content;
+    bool failWrite = false;
+    long okToLoadResult = 0;
+    long loadTestResult = 0;
+    long readResult = 0;
+    QStringList calls;
+};
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class Document : public ::testing::Test {
+protected:
+    QString at(const QString& name) const { return dir.filePath(name); }
+
+    // A named, saved document whose content then changes.
+    void namedAndModified(const QString& path) {
+        writeFile(path, "old contents");
+        doc.DSL_setDocumentPath(path);
+        doc.content = "new contents";
+        doc.DSL_setDocumentDirty(true);
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    NS_Utilities::ScopedUserPrompts scoped{&prompts};
+    TestDocument doc;
+};
+
+TEST_F(Document, SaveAsWritesTheFileAndNamesTheDocument) {
+    doc.content = "payload";
+    doc.DSL_setDocumentDirty(true);
+    prompts.paths = {at("show")};
+
+    EXPECT_EQ(doc.DSL_saveAs(nullptr, 0), 0);
+    EXPECT_EQ(contents(at("show.QNE")), "payload");
+    EXPECT_TRUE(doc.DSL_documentNamed());
+    EXPECT_FALSE(doc.DSL_documentDirty());
+    EXPECT_EQ(doc.DSL_documentPath(), at("show.QNE"));
+    EXPECT_EQ(doc.DSL_documentName(), "show.QNE");
+    EXPECT_EQ(doc.DSL_getWorkingDirectry(), dir.path());
+    EXPECT_TRUE(prompts.lastFilter.contains("*.QNE")) << prompts.lastFilter.toStdString();
+
+    // A later save goes to the same file without a dialog.
+    doc.content = "second";
+    EXPECT_EQ(doc.DSL_save(nullptr, 0), 0);
+    EXPECT_EQ(contents(at("show.QNE")), "second");
+    // Saving as the other kind does not write it into the editor file.
+    prompts.paths = {at("console.ORV")};
+    EXPECT_EQ(doc.DSL_save(nullptr, 1), 0);
+    EXPECT_EQ(contents(at("console.ORV")), "second");
+}
+
+TEST_F(Document, SaveToAnUnwritablePlaceFailsAndKeepsTheDocumentUnsaved) {
+    writeFile(at("plain-file"), "x");
+    doc.DSL_setDocumentDirty(true);
+    prompts.paths = {at("plain-file/show.QNE")}; // a parent that is a file: not even root can write there
+
+    const long result = doc.DSL_saveAs(nullptr, 0);
+    EXPECT_TRUE(TDocuSaveLoad_zel7a::DSL_failed(result));
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(prompts.errors, 1);
+    EXPECT_TRUE(doc.DSL_documentDirty());
+    EXPECT_FALSE(doc.DSL_documentNamed());
+    EXPECT_EQ(contents(at("plain-file")), "x");
+}
+
+TEST_F(Document, AWriteTheDocumentAbandonsLeavesTheOldFileWhole) {
+    namedAndModified(at("show.QNE"));
+    doc.failWrite = true;
+
+    EXPECT_LT(doc.DSL_save(nullptr, 0), 0);
+    EXPECT_EQ(contents(at("show.QNE")), "old contents");
+    EXPECT_TRUE(doc.DSL_documentDirty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"show.QNE"});
+}
+
+// The process may not grow any file past a few bytes; root is held to it too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int);
+};
+
+TEST_F(Document, AFailingDiskWriteReportsFailureAndLeavesTheOldFileWhole) {
+    namedAndModified(at("show.QNE"));
+    doc.content = QByteArray(256 * 1024, 'n');
+    long result = 0;
+    {
+        FileSizeLimit limit(4096);
+        result = doc.DSL_save(nullptr, 0);
+    }
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(prompts.errors, 1);
+    EXPECT_EQ(contents(at("show.QNE")), "old contents");
+    EXPECT_TRUE(doc.DSL_documentDirty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"show.QNE"});
+}
+
+TEST_F(Document, LoadCallsTheDocumentInOrderAndNamesIt) {
+    writeFile(at("show.QNE"), "stored");
+    doc.DSL_setWorkingDirectry(dir.path());
+    prompts.paths = {at("show.QNE")};
+
+    EXPECT_EQ(doc.DSL_load(nullptr, 0), 0);
+    EXPECT_EQ(prompts.lastFolder, dir.path());
+    EXPECT_EQ(doc.calls, QStringList({"okToLoad", "loadTest", "clear", "read 0", "setPath"}));
+    EXPECT_EQ(doc.content, "stored");
+    EXPECT_EQ(doc.DSL_documentPath(), at("show.QNE"));
+    EXPECT_TRUE(doc.DSL_documentNamed());
+    EXPECT_FALSE(doc.DSL_documentDirty());
+}
+
+TEST_F(Document, RefusedLoadsChangeNothing) {
+    writeFile(at("show.ORV"), "stored");
+    const struct {
+        const char* what;
+        long okToLoad;
+        long loadTest;
+        bool errorShown;
+    } cases[] = {
+        // A refusal given as the unsigned 32-bit code is still a refusal.
+        {"okToLoad refuses with 0x80000008", 0x80000008L, 0, false},
+        {"okToLoad refuses negative", -1, 0, false},
+        {"loadTest refuses", 0, TDocuSaveLoad_zel7a::DSL_failedCode, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.calls.clear();
+        doc.content = "current";
+        prompts.errors = 0;
+        doc.okToLoadResult = c.okToLoad;
+        doc.loadTestResult = c.loadTest;
+        prompts.paths = {at("show.ORV")};
+
+        const long result = doc.DSL_load(nullptr, 1);
+        EXPECT_LT(result, 0);
+        EXPECT_EQ(doc.content, "current");
+        EXPECT_FALSE(doc.calls.contains("clear"));
+        EXPECT_FALSE(doc.DSL_documentNamed());
+        EXPECT_EQ(prompts.errors, c.errorShown ? 1 : 0);
+    }
+}
+
+TEST_F(Document, LoadOfAMissingFileOrCancelledDialogReadsNothing) {
+    prompts.paths = {at("nowhere.QNE")};
+    EXPECT_LT(doc.DSL_load(nullptr, 0), 0);
+    EXPECT_EQ(prompts.errors, 1);
+
+    prompts.paths = {QString()};
+    const long cancelled = doc.DSL_load(nullptr, 0);
+    EXPECT_TRUE(NS_Utilities::aborted(cancelled));
+    EXPECT_LT(cancelled, 0);
+    EXPECT_TRUE(doc.calls.isEmpty());
+}
+
+TEST_F(Document, DiscardAsksOnlyWhenModifiedAndFollowsTheAnswer) {
+    const struct {
+        const char* what;
+        QMessageBox::StandardButton answer;
+        bool cancelled;
+        bool dirtyAfter;
+        const char* fileAfter;
+    } cases[] = {
+        {"cancel", QMessageBox::Cancel, true, true, "old contents"},
+        {"discard", QMessageBox::Discard, false, false, "old contents"},
+        {"save", QMessageBox::Save, false, false, "new contents"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        namedAndModified(at("show.QNE"));
+        prompts.shown.clear();
+        prompts.answers = {c.answer};
+
+        const long result = doc.DSL_discardCurrentDocument(nullptr, 0);
+        EXPECT_EQ(prompts.shown.size(), 1);
+        EXPECT_EQ(NS_Utilities::aborted(result), c.cancelled);
+        EXPECT_EQ(TDocuSaveLoad_zel7a::DSL_failed(result), c.cancelled);
+        EXPECT_EQ(doc.DSL_documentDirty(), c.dirtyAfter);
+        EXPECT_EQ(contents(at("show.QNE")), c.fileAfter);
+    }
+
+    prompts.shown.clear();
+    doc.DSL_setDocumentDirty(false);
+    EXPECT_EQ(doc.DSL_discardCurrentDocument(nullptr, 0), 0);
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+TEST_F(Document, CancelledDiscardStopsTheLoad) {
+    namedAndModified(at("show.QNE"));
+    doc.calls.clear();
+    prompts.answers = {QMessageBox::Cancel};
+    prompts.paths = {at("show.QNE")};
+    EXPECT_TRUE(NS_Utilities::aborted(doc.DSL_load(nullptr, 0)));
+    EXPECT_TRUE(doc.calls.isEmpty());
+    EXPECT_EQ(doc.content, "new contents");
+}
+
+TEST(DocumentFormat, AcceptsItsOwnVersionAndOlderOnly) {
+    TestDocument doc;
+    const struct {
+        const char* format;
+        bool accepted;
+    } cases[] = {
+        {"Version;3.00;Name;ZEL7A Editor", true},
+        {"Version;2.50;Name;ZEL7A Editor", true},
+        {"Version;3.01;Name;ZEL7A Editor", false},
+        {"Version;4;Name;ZEL7A Editor", false},
+        {"Version;abc;Name;ZEL7A Editor", false},
+        {"Name;ZEL7A Editor", false},
+        {"Version", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(doc.DSL_checkFileFormat(3.00f, QVariant(QString(c.format))), c.accepted) << c.format;
+}
+
+TEST(DocumentState, KindsFollowRegistrationAndWorkingFolderHasADefault) {
+    TestDocument doc;
+    EXPECT_EQ(doc.DSL_extensionCount(), 2);
+    EXPECT_EQ(doc.DSL_extension(1), ".ORV");
+    EXPECT_EQ(doc.DSL_extensionDescription(0), "Editor File");
+    EXPECT_TRUE(doc.DSL_extension(2).isEmpty());
+
+    EXPECT_FALSE(TDocuSaveLoad_zel7a::DSL_defaultWorkingDirectory().isEmpty());
+    EXPECT_EQ(doc.DSL_getWorkingDirectry(), TDocuSaveLoad_zel7a::DSL_defaultWorkingDirectory());
+    doc.DSL_setWorkingDirectry("/srv/shows");
+    EXPECT_EQ(doc.DSL_getWorkingDirectry(), "/srv/shows");
+}
+
+} // namespace
