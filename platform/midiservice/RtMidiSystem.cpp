@@ -1,0 +1,261 @@
+// Real MIDI ports through RtMidi, on ALSA and on JACK.
+#include "platform/midiservice/RealMidiSystem.h"
+
+#include <RtMidi.h>
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcMidiService, "zel7a.midiservice", QtWarningMsg)
+
+namespace NSMidiService::detail {
+namespace {
+
+// RtMidi's JACK output queues each message with a 4-byte count in a ring of
+// 16,384 bytes (16,383 usable) and drops, without a word, what does not fit
+// there.
+constexpr int kJackMaxMessage = 16383 - 4;
+
+void quietJack(const char* text) {
+    qCDebug(lcMidiService, "JACK: %s", text);
+}
+
+void quietAlsa(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    qCDebug(lcMidiService, "ALSA %s:%d %s: %s (%d)", file, line, function, text, err);
+}
+
+// Errors RtMidi reports for one of its objects: logged, and remembered so
+// that a send can tell whether it went out.
+struct ErrorFlag {
+    std::atomic<bool> raised{false};
+};
+
+void onRtMidiError(RtMidiError::Type type, const std::string& text, void* user) {
+    qCDebug(lcMidiService, "RtMidi (%d): %s", int(type), text.c_str());
+    if (user && type != RtMidiError::DEBUG_WARNING)
+        static_cast<ErrorFlag*>(user)->raised = true;
+}
+
+QStringList portNames(RtMidi& midi) {
+    QStringList names;
+    try {
+        const unsigned count = midi.getPortCount();
+        for (unsigned i = 0; i < count; ++i)
+            names << QString::fromStdString(midi.getPortName(i));
+    } catch (const std::exception& e) {
+        qCDebug(lcMidiService, "listing ports: %s", e.what());
+    }
+    return names;
+}
+
+// Opens, on a fresh RtMidi object, the system's port of that name under our
+// own port name; false when the port is gone or does not open.
+bool openNamed(RtMidi& midi, ErrorFlag& errors, const QString& name, const QString& portName) {
+    midi.setErrorCallback(onRtMidiError, &errors);
+    const int index = int(portNames(midi).indexOf(name));
+    if (index < 0)
+        return false;
+    midi.openPort(unsigned(index), portName.toStdString());
+    return !errors.raised && midi.isPortOpen();
+}
+
+class RtInput : public RealInput {
+public:
+    RtInput(std::unique_ptr<RtMidiIn> in, MessageSink sink) : m_in(std::move(in)), m_sink(std::move(sink)) {}
+    ~RtInput() override {
+        try {
+            m_in->closePort();
+        } catch (const std::exception& e) {
+            qCDebug(lcMidiService, "closing input: %s", e.what());
+        }
+        // Ending RtMidi's object waits for its receive thread, which may be
+        // inside the sink: the sink goes after it.
+        m_in.reset();
+    }
+    static void onMessage(double, std::vector<unsigned char>* message, void* user) {
+        if (message && !message->empty())
+            static_cast<RtInput*>(user)->m_sink(message->data(), message->size());
+    }
+    ErrorFlag errors;
+
+private:
+    std::unique_ptr<RtMidiIn> m_in;
+    MessageSink m_sink;
+};
+
+class RtOutput : public RealOutput {
+public:
+    RtOutput(std::unique_ptr<RtMidiOut> out, int maxLength) : m_out(std::move(out)), m_maxLength(maxLength) {}
+    ~RtOutput() override {
+        try {
+            m_out->closePort();
+        } catch (const std::exception& e) {
+            qCDebug(lcMidiService, "closing output: %s", e.what());
+        }
+    }
+    Status send(const quint8* data, int length) override {
+        if (length > m_maxLength)
+            return kMessageTooLong;
+        // RtMidi's outputs take one writer at a time.
+        std::lock_guard lock(m_mutex);
+        errors.raised = false;
+        try {
+            m_out->sendMessage(data, size_t(length));
+        } catch (const std::exception& e) {
+            qCDebug(lcMidiService, "sending: %s", e.what());
+            return kSendFailed;
+        }
+        return errors.raised ? kSendFailed : kNoError;
+    }
+    ErrorFlag errors;
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<RtMidiOut> m_out;
+    const int m_maxLength;
+};
+
+class RtMidiSystem : public RealMidiSystem {
+public:
+    RtMidiSystem(RtMidi::Api api, QString name, int maxLength, std::unique_ptr<RtMidiIn> probeIn,
+                 std::unique_ptr<RtMidiOut> probeOut)
+        : m_api(api), m_name(std::move(name)), m_maxLength(maxLength), m_probeIn(std::move(probeIn)),
+          m_probeOut(std::move(probeOut)) {
+        m_probeIn->setErrorCallback(onRtMidiError, nullptr);
+        m_probeOut->setErrorCallback(onRtMidiError, nullptr);
+    }
+
+    QString name() const override { return m_name; }
+    int maxMessageLength() const override { return m_maxLength; }
+
+    QStringList sourceNames() override {
+        std::lock_guard lock(m_probeMutex);
+        return m_probeIn ? portNames(*m_probeIn) : QStringList();
+    }
+    QStringList destinationNames() override {
+        std::lock_guard lock(m_probeMutex);
+        return m_probeOut ? portNames(*m_probeOut) : QStringList();
+    }
+
+    void close() override {
+        std::unique_ptr<RtMidiIn> in;
+        std::unique_ptr<RtMidiOut> out;
+        {
+            std::lock_guard lock(m_probeMutex);
+            in = std::move(m_probeIn);
+            out = std::move(m_probeOut);
+            m_closed = true;
+        }
+    }
+
+    std::unique_ptr<RealInput> openSource(const QString& source, const QString& clientName,
+                                          const QString& portName, MessageSink sink) override {
+        if (closed())
+            return nullptr;
+        try {
+            auto in = std::make_unique<RtMidiIn>(m_api, clientName.toStdString());
+            RtMidiIn& midi = *in;
+            auto input = std::make_unique<RtInput>(std::move(in), std::move(sink));
+            midi.ignoreTypes(false, false, false);
+            midi.setCallback(RtInput::onMessage, input.get());
+            if (!openNamed(midi, input->errors, source, portName))
+                return nullptr;
+            return input;
+        } catch (const std::exception& e) {
+            qCDebug(lcMidiService, "opening source %s: %s", qPrintable(source), e.what());
+            return nullptr;
+        }
+    }
+
+    std::unique_ptr<RealOutput> openDestination(const QString& destination, const QString& clientName,
+                                                const QString& portName) override {
+        if (closed())
+            return nullptr;
+        try {
+            auto out = std::make_unique<RtMidiOut>(m_api, clientName.toStdString());
+            RtMidiOut& midi = *out;
+            auto output = std::make_unique<RtOutput>(std::move(out), m_maxLength);
+            if (!openNamed(midi, output->errors, destination, portName))
+                return nullptr;
+            return output;
+        } catch (const std::exception& e) {
+            qCDebug(lcMidiService, "opening destination %s: %s", qPrintable(destination), e.what());
+            return nullptr;
+        }
+    }
+
+private:
+    bool closed() {
+        std::lock_guard lock(m_probeMutex);
+        return m_closed;
+    }
+
+    const RtMidi::Api m_api;
+    const QString m_name;
+    const int m_maxLength;
+    std::mutex m_probeMutex;
+    std::unique_ptr<RtMidiIn> m_probeIn;
+    std::unique_ptr<RtMidiOut> m_probeOut;
+    bool m_closed = false;
+};
+
+bool compiledIn(RtMidi::Api api) {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    return std::find(apis.begin(), apis.end(), api) != apis.end();
+}
+
+std::unique_ptr<RealMidiSystem> trySystem(RtMidi::Api api, const char* name, int maxLength) {
+    // chosen: the name under which the service lists ports on the system
+    static const std::string kProbeClient = "MIDI Ports";
+    try {
+        auto in = std::make_unique<RtMidiIn>(api, kProbeClient);
+        auto out = std::make_unique<RtMidiOut>(api, kProbeClient);
+        return std::make_unique<RtMidiSystem>(api, name, maxLength, std::move(in), std::move(out));
+    } catch (const std::exception& e) {
+        qCDebug(lcMidiService, "%s does not answer: %s", name, e.what());
+        return nullptr;
+    }
+}
+
+bool jackServerAnswers() {
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("zel7a-probe", JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<RealMidiSystem>> findRealMidiSystems() {
+    jack_set_error_function(quietJack);
+    jack_set_info_function(quietJack);
+    snd_lib_error_set_handler(quietAlsa);
+
+    std::vector<std::unique_ptr<RealMidiSystem>> systems;
+    // Without a sequencer device there is no ALSA MIDI; asking would only print.
+    if (compiledIn(RtMidi::LINUX_ALSA) && ::access("/dev/snd/seq", R_OK | W_OK) == 0) {
+        if (auto alsa = trySystem(RtMidi::LINUX_ALSA, "ALSA", PacketList::kMaxPacketLength))
+            systems.push_back(std::move(alsa));
+    }
+    if (compiledIn(RtMidi::UNIX_JACK) && jackServerAnswers()) {
+        if (auto jack = trySystem(RtMidi::UNIX_JACK, "JACK", kJackMaxMessage))
+            systems.push_back(std::move(jack));
+    }
+    return systems;
+}
+
+} // namespace NSMidiService::detail

@@ -1,0 +1,125 @@
+// The transport on a real MIDI system: a JACK server on the dummy driver,
+// started for this test by with-jackd.sh, and a peer made of plain RtMidi
+// ports in the same server.
+#include "transport/MIDITransportFactory.h"
+#include "transport/TMacMIDI_zel7a.h"
+
+#include "TransportTestSupport.h"
+
+#include <RtMidi.h>
+#include <gtest/gtest.h>
+
+using namespace transport_test;
+namespace ms = NSMidiService;
+
+namespace {
+
+class JackPeer : public MessageLog {
+public:
+    JackPeer() : m_in(RtMidi::UNIX_JACK, "zel7a-peer-in"), m_out(RtMidi::UNIX_JACK, "zel7a-peer-out") {
+        m_in.ignoreTypes(false, false, false);
+        m_in.setCallback(&JackPeer::onMessage, this);
+        m_in.openVirtualPort("from-editor");
+        m_out.openVirtualPort("to-editor");
+    }
+    void send(const QByteArray& m) {
+        m_out.sendMessage(reinterpret_cast<const unsigned char*>(m.constData()), size_t(m.size()));
+    }
+
+private:
+    static void onMessage(double, std::vector<unsigned char>* m, void* user) {
+        static_cast<JackPeer*>(user)->add(
+            QByteArray(reinterpret_cast<const char*>(m->data()), qsizetype(m->size())));
+    }
+
+    RtMidiIn m_in;
+    RtMidiOut m_out;
+};
+
+class TransportOnJack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const QByteArray why = qgetenv("ZEL7A_JACK_UNAVAILABLE"); !why.isEmpty())
+            GTEST_SKIP() << "JACK cannot start here: " << why.toStdString();
+        ms::setRealDevicesEnabled(true);
+        ASSERT_TRUE(ms::realSystems().contains("JACK"))
+            << "a JACK server runs but the MIDI service does not see it";
+        peer = std::make_unique<JackPeer>();
+        ports = MIDIPortAccessor("zel7a-tests", "jack");
+        transport = MIDITransportInstance(ports);
+        transport->registerMIDIobserver(&observer);
+    }
+    void TearDown() override {
+        if (transport)
+            transport->Release();
+        if (ports)
+            ports->Release();
+    }
+    void openOnPeer() {
+        const int in =
+            transport->getInpDescriptorPort(ports->portIdentity("zel7a-peer-out:to-editor<[Inp]>", false));
+        const int out =
+            transport->getOutDescriptorPort(ports->portIdentity("zel7a-peer-in:from-editor<[Out]>", true));
+        ASSERT_NE(in, 0) << "the peer's output is not listed as an input";
+        ASSERT_NE(out, 0) << "the peer's input is not listed as an output";
+        ASSERT_NE(transport->openInput(in), 0);
+        ASSERT_NE(transport->openOutput(out), 0);
+    }
+
+    ScratchSettings scratch;
+    std::unique_ptr<JackPeer> peer;
+    IMIDIPortAccessor_zel7a* ports = nullptr;
+    TMIDITransport_zel7a* transport = nullptr;
+    RecordingObserver observer;
+};
+
+TEST_F(TransportOnJack, SysexOfOneAndTwelveKilobytesArriveWhole) {
+    openOnPeer();
+    const QByteArray small = sysex(1024, 0x01), large = sysex(12 * 1024, 0x02);
+    peer->send(small);
+    peer->send(large);
+    ASSERT_TRUE(observer.waitFor(2));
+    EXPECT_EQ(observer.received(), (std::vector<QByteArray>{small, large}));
+}
+
+TEST_F(TransportOnJack, OutputSendsWholeMessagesAndRefusesLongerOnes) {
+    openOnPeer();
+    const QByteArray small = sysex(1024, 0x03), tooLong = sysex(12 * 1024, 0x04), marker = sysex(16, 0x05);
+    EXPECT_EQ(transport->outputData(int(small.size()), small.constData()), 1);
+    EXPECT_EQ(transport->outputData(int(tooLong.size()), tooLong.constData()), 0)
+        << "over one packet list: refused, not half sent";
+    EXPECT_EQ(transport->outputData(int(marker.size()), marker.constData()), 1);
+    ASSERT_TRUE(peer->waitFor(2));
+    EXPECT_EQ(peer->received(), (std::vector<QByteArray>{small, marker}));
+}
+
+// JACK carries up to 16,379 bytes a message through RtMidi; the service
+// refuses a longer packet instead of letting it vanish.
+TEST_F(TransportOnJack, TheServiceRefusesWhatJackWouldDrop) {
+    ms::EndpointRef destination = 0;
+    for (int i = 0; i < ms::numberOfDestinations() && !destination; ++i)
+        if (ms::endpointName(ms::destinationAt(i)) == "zel7a-peer-in:from-editor")
+            destination = ms::destinationAt(i);
+    ASSERT_NE(destination, 0u);
+    const int limit = ms::maxPacketLength(destination);
+    EXPECT_EQ(limit, 16379);
+
+    ms::ClientRef client = 0;
+    ms::PortRef out = 0;
+    ASSERT_EQ(ms::createClient("jack test", &client), ms::kNoError);
+    ASSERT_EQ(ms::createOutputPort(client, "out", &out), ms::kNoError);
+    auto listOf = [](const QByteArray& m) {
+        ms::PacketList list(int(m.size()) + 64);
+        list.add(ms::currentHostTime(), int(m.size()), m.constData());
+        return list;
+    };
+    const QByteArray largest = sysex(limit, 0x06), over = sysex(limit + 1, 0x07), marker = sysex(16, 0x08);
+    EXPECT_EQ(ms::send(out, destination, listOf(largest)), ms::kNoError);
+    EXPECT_EQ(ms::send(out, destination, listOf(over)), ms::kMessageTooLong);
+    EXPECT_EQ(ms::send(out, destination, listOf(marker)), ms::kNoError);
+    ASSERT_TRUE(peer->waitFor(2));
+    EXPECT_EQ(peer->received(), (std::vector<QByteArray>{largest, marker}));
+    ms::disposeClient(client);
+}
+
+} // namespace
