@@ -1,0 +1,35 @@
+#include "addons/common/AddOnImages.h"
+
+#include "platform/utilities/NS_Utilities.h"
+
+CAddOnImages::CAddOnImages(const char* addOnName, void (*initResources)()) : m_addOnName(addOnName) {
+    if (initResources)
+        initResources();
+    ensureRegistered();
+}
+
+CAddOnImages::~CAddOnImages() {
+    unregister();
+}
+
+void CAddOnImages::ensureRegistered() {
+    if (m_registered)
+        return;
+    NS_Utilities::registerImageCollection(collectionName(), resourceFolder());
+    m_registered = true;
+}
+
+void CAddOnImages::unregister() {
+    if (!m_registered)
+        return;
+    NS_Utilities::unregisterImageCollection(collectionName());
+    m_registered = false;
+}
+
+QString CAddOnImages::collectionName() const {
+    return QStringLiteral("MimeSourceFactory_zel7a_") + QLatin1String(m_addOnName);
+}
+
+QString CAddOnImages::resourceFolder() const {
+    return QStringLiteral(":/") + collectionName();
+}

@@ -1,0 +1,61 @@
+#include "addons/common/BackgroundPixmap.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+const char kPainterName[] = "zel7a_backgroundPixmap";
+
+// Paints before the widget's own paintEvent: an event filter sees the paint
+// event first, while the widget is already being painted.
+class CBackgroundPainter : public QObject {
+public:
+    CBackgroundPainter(QWidget* widget, const QPixmap& pixmap) : QObject(widget), m_pixmap(pixmap) {
+        setObjectName(QLatin1String(kPainterName));
+        widget->installEventFilter(this);
+    }
+
+    QPixmap m_pixmap;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched == parent() && !m_pixmap.isNull()) {
+            QPainter painter(static_cast<QWidget*>(watched));
+            painter.drawPixmap(0, 0, m_pixmap);
+        }
+        return false;
+    }
+};
+
+CBackgroundPainter* painterOf(const QWidget* widget) {
+    return widget ? widget->findChild<CBackgroundPainter*>(QLatin1String(kPainterName),
+                                                           Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+} // namespace
+
+namespace NSAddOnFrame {
+
+void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap) {
+    if (!widget)
+        return;
+    CBackgroundPainter* painter = painterOf(widget);
+    if (pixmap.isNull()) {
+        delete painter;
+    } else if (painter) {
+        painter->m_pixmap = pixmap;
+    } else {
+        new CBackgroundPainter(widget, pixmap);
+    }
+    widget->update();
+}
+
+QPixmap backgroundPixmap(const QWidget* widget) {
+    const CBackgroundPainter* painter = painterOf(widget);
+    return painter ? painter->m_pixmap : QPixmap();
+}
+
+} // namespace NSAddOnFrame

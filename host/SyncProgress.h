@@ -1,0 +1,59 @@
+// Progress of a synchronisation as the host shows it: the memory API reports
+// to CSyncProgress (IMPClientProgressHandler) on the GUI thread, which drives
+// a progress view with a cancel button. The view is a seam: the host uses a
+// QProgressDialog, tests their own view.
+#pragma once
+
+#include "memapi/host/IMPClientProgressHandler.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+
+class IProgressView {
+public:
+    virtual ~IProgressView();
+    virtual void setProgress(long done, long total, const QString& text) = 0;
+    virtual bool cancelRequested() const = 0;
+    virtual void close() = 0;
+};
+
+class CProgressDialogView : public IProgressView {
+public:
+    explicit CProgressDialogView(QWidget* parent);
+    ~CProgressDialogView() override;
+
+    void setProgress(long done, long total, const QString& text) override;
+    bool cancelRequested() const override;
+    void close() override;
+    QProgressDialog* dialog() const { return m_dialog; }
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+};
+
+class CSyncProgress : public IMPClientProgressHandler {
+public:
+    // report receives the line for the status bar when the run ends badly.
+    CSyncProgress(IProgressView* view, std::function<void(const QString&)> report);
+    virtual ~CSyncProgress();
+
+    long progress(IUnknown* context, long done, long total, const char16_t* text) override;
+    long finished(long reserved, long code) override;
+
+    // The cancel flag handed to the memory API with the run: 0x80000007 once
+    // the user asked to cancel.
+    long* cancelFlag() { return &m_cancel; }
+    bool isFinished() const { return m_finished; }
+    long result() const { return m_result; }
+
+private:
+    IProgressView* m_view;
+    std::function<void(const QString&)> m_report;
+    long m_cancel = 0;
+    long m_result = 0;
+    bool m_finished = false;
+};

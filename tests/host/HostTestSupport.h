@@ -1,0 +1,63 @@
+// Add-on folders for the host's tests: copies of the stub add-ons (and of
+// the built add-ons) in a temporary folder, so that each test loads exactly
+// the libraries it names, each copy a library of its own.
+#pragma once
+
+#include "host/EditorHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+class AddOnFolder {
+public:
+    AddOnFolder() { QDir(m_dir.path()).mkpath(QStringLiteral("addons")); }
+
+    QString path() const { return m_dir.filePath(QStringLiteral("addons")); }
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
+
+    // Copies stub <name> (zel7a_<name>_addon) as lib<as>.so.
+    QString addStub(const QString& name, const QString& as = QString()) {
+        const QString from = QStringLiteral(ZEL7A_STUB_ADDON_DIR "/libzel7a_%1_addon.so").arg(name);
+        const QString to =
+            QDir(path()).filePath(as.isEmpty() ? QStringLiteral("libzel7a_%1_addon.so").arg(name) : as);
+        EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        return to;
+    }
+    QString addFile(const QString& name, const QByteArray& bytes) {
+        QFile f(QDir(path()).filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    HostOptions options(bool restore = true) const {
+        HostOptions o;
+        o.addOnFolder = path();
+        o.settingsFile = settingsFile();
+        o.restoreWorkspace = restore;
+        return o;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Every call the stub at that path has seen, joined with ';'.
+inline QString stubCalls(const QString& libraryPath) {
+    QLibrary library(libraryPath);
+    auto calls = reinterpret_cast<const char* (*)()>(library.resolve("zel7a_stub_calls"));
+    return calls ? QString::fromUtf8(calls()) : QStringLiteral("<no log>");
+}
+
+// The stub's class GUID: 5A1B0000-0000-4000-8000-000000000000.
+inline QUuid stubClass() {
+    return QUuid(QStringLiteral("5A1B0000-0000-4000-8000-000000000000"));
+}

@@ -1,0 +1,138 @@
+#include "tools/artgen/Renderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace NSArtGen;
+
+namespace {
+
+Manifest manifestOf(const char* text) {
+    QStringList errors;
+    Manifest m = parseManifest(QLatin1String(text), QStringLiteral("t"), QStringLiteral("t"), &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    return m;
+}
+
+QImage frameOf(const QImage& image, const ImageRow& row, int frame) {
+    const int scale = qRound(image.devicePixelRatio());
+    const QSize cell = row.frame * scale;
+    return image.copy((frame % row.columns) * cell.width(), (frame / row.columns) * cell.height(),
+                      cell.width(), cell.height());
+}
+
+const char kEveryKind[] = "panel.png 120x60 1x1 panel inset=10,20,50,30 title=\"EQ\"\n"
+                          "picture.png 200x80 1x1 picture text=ZEL7A subtitle=Editor\n"
+                          "cut.png 50x20 1x1 cutout of=picture.png at=100,50 darken=50\n"
+                          "knob.png 30x30 1x5 knob arc=cyan\n"
+                          "cap.png 20x36 2x1 fader\n"
+                          "slot.png 16x120 1x1 slot ticks=9\n"
+                          "key.png 40x18 1x4 button states=off,on,pressed,disabled text=ON color=green\n"
+                          "lamp.png 10x10 2x1 lamp color=red\n"
+                          "meter.png 8x80 3x1 meter segments=16\n"
+                          "legend.png 60x14 1x1 text text=\"PATCH IO\" align=left\n";
+
+TEST(ArtRenderer, EveryKindHasItsSizeAtOneAndTwoTimes) {
+    const Manifest m = manifestOf(kEveryKind);
+    ASSERT_EQ(m.rows.size(), 10);
+    for (const ImageRow& row : m.rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        for (int scale : {1, 2}) {
+            QString error;
+            const QImage image = renderImage(m, row, scale, &error);
+            ASSERT_FALSE(image.isNull()) << error.toStdString();
+            EXPECT_EQ(image.size(), row.imageSize() * scale);
+            EXPECT_EQ(image.devicePixelRatio(), scale);
+        }
+    }
+}
+
+TEST(ArtRenderer, FramesOfAStateImageDifferFromEachOther) {
+    const Manifest m = manifestOf(kEveryKind);
+    for (const char* name : {"knob.png", "cap.png", "key.png", "lamp.png", "meter.png"}) {
+        SCOPED_TRACE(name);
+        const ImageRow* row = m.find(QLatin1String(name));
+        ASSERT_NE(row, nullptr);
+        QString error;
+        const QImage image = renderImage(m, *row, 1, &error);
+        for (int a = 0; a < row->frameCount(); ++a)
+            for (int b = a + 1; b < row->frameCount(); ++b)
+                EXPECT_NE(frameOf(image, *row, a), frameOf(image, *row, b)) << "frames " << a << " and " << b;
+    }
+}
+
+TEST(ArtRenderer, DoubleSizeIsDrawnNotEnlarged) {
+    const Manifest m = manifestOf(kEveryKind);
+    const ImageRow* knob = m.find(QStringLiteral("knob.png"));
+    QString error;
+    const QImage small = renderImage(m, *knob, 1, &error);
+    QImage enlarged = small.scaled(small.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    enlarged.setDevicePixelRatio(2);
+    const QImage drawn = renderImage(m, *knob, 2, &error).convertToFormat(enlarged.format());
+    // An enlargement repeats every pixel in 2x2 blocks; a drawing does not.
+    int blocksBroken = 0;
+    for (int y = 0; y + 1 < drawn.height(); y += 2)
+        for (int x = 0; x + 1 < drawn.width(); x += 2)
+            blocksBroken += drawn.pixel(x, y) != drawn.pixel(x + 1, y + 1);
+    EXPECT_GT(blocksBroken, 20);
+    EXPECT_NE(drawn, enlarged);
+}
+
+TEST(ArtRenderer, CutoutIsThePictureBehindItDarkened) {
+    const Manifest m = manifestOf(kEveryKind);
+    QString error;
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const QImage picture = renderImage(m, *m.find(QStringLiteral("picture.png")), scale, &error)
+                                   .convertToFormat(QImage::Format_ARGB32);
+        const QImage cut = renderImage(m, *m.find(QStringLiteral("cut.png")), scale, &error)
+                               .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(cut.size(), QSize(50, 20) * scale);
+        for (const QPoint p : {QPoint(0, 0), QPoint(7, 3), QPoint(49, 19)}) {
+            const QPoint s = p * scale;
+            const QColor before = picture.pixelColor(QPoint(100, 50) * scale + s);
+            const QColor after = cut.pixelColor(s);
+            EXPECT_EQ(after.red(), before.red() / 2);
+            EXPECT_EQ(after.green(), before.green() / 2);
+            EXPECT_EQ(after.blue(), before.blue() / 2);
+        }
+    }
+}
+
+TEST(ArtRenderer, CollectionIsWrittenOnceAndTheSameEachTime) {
+    const Manifest m = manifestOf(kEveryKind);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("png"));
+    const QString qrc = dir.filePath(QStringLiteral("t.qrc"));
+    QStringList errors;
+    ASSERT_TRUE(writeCollection(m, folder, QStringLiteral("MimeSourceFactory_zel7a_t"), qrc, &errors))
+        << errors.join(QLatin1Char('\n')).toStdString();
+    QFile resource(qrc);
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QString listing = QString::fromUtf8(resource.readAll());
+    EXPECT_TRUE(listing.contains(QLatin1String("prefix=\"/MimeSourceFactory_zel7a_t\"")));
+    QHash<QString, QByteArray> first;
+    for (const ImageRow& row : m.rows) {
+        for (const QString& name : {row.name, highDpiName(row.name)}) {
+            EXPECT_TRUE(listing.contains(QStringLiteral("alias=\"%1\">png/%1<").arg(name)))
+                << name.toStdString();
+            QFile f(QDir(folder).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            first.insert(name, f.readAll());
+        }
+    }
+    const QDateTime stamp = QFileInfo(QDir(folder).filePath(QStringLiteral("knob.png"))).lastModified();
+    ASSERT_TRUE(writeCollection(m, folder, QStringLiteral("MimeSourceFactory_zel7a_t"), qrc, &errors));
+    EXPECT_EQ(QFileInfo(QDir(folder).filePath(QStringLiteral("knob.png"))).lastModified(), stamp);
+    for (auto it = first.constBegin(); it != first.constEnd(); ++it) {
+        QFile f(QDir(folder).filePath(it.key()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), it.value()) << it.key().toStdString();
+    }
+}
+
+} // namespace

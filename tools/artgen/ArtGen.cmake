@@ -1,0 +1,39 @@
+# zel7a_addon_images(<deliverable> <add-on name> [SCAN dir ...])
+#
+# Draws the add-on's images from tools/artgen/manifest/<add-on name>.txt at
+# build time and compiles them into the deliverable as the Qt resource
+# "<add-on name>_images" under ":/MimeSourceFactory_zel7a_<add-on name>"
+# (the add-on declares ZEL7A_ADDON_IMAGES(variable, <add-on name>)).
+# SCAN names the source folders whose image names the checks compare with
+# the manifest (default: the calling folder).
+set(ZEL7A_ARTGEN_MANIFEST_DIR ${CMAKE_CURRENT_LIST_DIR}/manifest CACHE INTERNAL "")
+set(ZEL7A_ARTGEN_IMAGES_DIR ${PROJECT_BINARY_DIR}/generated/images CACHE INTERNAL "")
+
+function(zel7a_addon_images target addon)
+    cmake_parse_arguments(A "" "" "SCAN" ${ARGN})
+    if(NOT A_SCAN)
+        set(A_SCAN ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    set(manifest ${ZEL7A_ARTGEN_MANIFEST_DIR}/${addon}.txt)
+    set(out ${ZEL7A_ARTGEN_IMAGES_DIR}/${addon})
+    set(collection MimeSourceFactory_zel7a_${addon})
+    set(qrc ${out}/${addon}_images.qrc)
+    set(cpp ${out}/qrc_${addon}_images.cpp)
+    add_custom_command(
+        OUTPUT ${cpp}
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+                $<TARGET_FILE:zel7a_artgen> --manifest ${manifest} --out ${out}/png
+                --collection ${collection} --qrc ${qrc}
+        COMMAND $<TARGET_FILE:Qt6::rcc> --name ${addon}_images --output ${cpp} ${qrc}
+        DEPENDS zel7a_artgen ${manifest}
+        COMMENT "Drawing the images of ${addon}"
+        VERBATIM)
+    set_source_files_properties(${cpp} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
+    target_sources(${target}_obj PRIVATE ${cpp})
+    set_property(GLOBAL APPEND PROPERTY ZEL7A_IMAGE_ADDONS ${target})
+    # What the image checks read: the manifest and the folders that name images.
+    file(WRITE ${out}/addon.txt "manifest=${manifest}\nlibrary=lib${target}.so\n")
+    foreach(dir IN LISTS A_SCAN)
+        file(APPEND ${out}/addon.txt "scan=${dir}\n")
+    endforeach()
+endfunction()

@@ -1,0 +1,409 @@
+#include "tools/artgen/Renderer.h"
+
+#include "tools/artgen/Palette.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QtMath>
+
+namespace NSArtGen {
+
+QColor parseColour(const QString& text) {
+    // chosen: the function colours of the console look.
+    static const QMap<QString, QColor> named = {
+        {QStringLiteral("green"), QColor(0x3c, 0xcf, 0x4e)},
+        {QStringLiteral("yellow"), QColor(0xf2, 0xd2, 0x30)},
+        {QStringLiteral("orange"), QColor(0xff, 0x9a, 0x1f)},
+        {QStringLiteral("red"), QColor(0xe8, 0x38, 0x3d)},
+        {QStringLiteral("blue"), QColor(0x3d, 0x8b, 0xfd)},
+        {QStringLiteral("cyan"), QColor(0x46, 0xc8, 0xe0)},
+        {QStringLiteral("white"), QColor(0xf0, 0xf3, 0xf5)},
+        {QStringLiteral("grey"), QColor(0x8a, 0x92, 0x9b)},
+        {QStringLiteral("panel"), Look::panel},
+    };
+    if (named.contains(text))
+        return named.value(text);
+    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    return hex.match(text).hasMatch() ? QColor(text) : QColor();
+}
+
+namespace {
+
+QColor colourParam(const ImageRow& row, const QString& key, const QColor& fallback) {
+    const QColor c = parseColour(row.param(key));
+    return c.isValid() ? c : fallback;
+}
+
+int intParam(const ImageRow& row, const QString& key, int fallback) {
+    bool ok = false;
+    const int value = row.param(key).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+QColor unlit(const QColor& c) {
+    return QColor::fromRgbF(c.redF() * Look::unlitShare + Look::panel.redF() * (1 - Look::unlitShare),
+                            c.greenF() * Look::unlitShare + Look::panel.greenF() * (1 - Look::unlitShare),
+                            c.blueF() * Look::unlitShare + Look::panel.blueF() * (1 - Look::unlitShare));
+}
+
+QFont legendFont(qreal pixelSize, bool bold = false) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setBold(bold);
+    return font;
+}
+
+// Text drawn with a pixel size in the painter's logical units, so that the
+// double-size image gets the same text, drawn at twice the resolution.
+void drawText(QPainter& p, const QRectF& box, const QString& text, const QColor& colour, qreal pixelSize,
+              Qt::Alignment align, bool bold = false) {
+    p.save();
+    p.setPen(colour);
+    QFont font = legendFont(pixelSize, bold);
+    p.setFont(font);
+    p.drawText(box, int(align | Qt::TextSingleLine), text);
+    p.restore();
+}
+
+void drawPanel(QPainter& p, const ImageRow& row, const QRectF& cell) {
+    p.fillRect(cell, colourParam(row, QStringLiteral("color"), Look::panel));
+    p.setPen(QPen(Look::edge, 1));
+    p.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
+    const QStringList inset = row.param(QStringLiteral("inset")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (inset.size() == 4) {
+        const QRectF box(cell.x() + inset[0].toInt(), cell.y() + inset[1].toInt(), inset[2].toInt(),
+                         inset[3].toInt());
+        p.fillRect(box, Look::inset);
+        p.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    const QString title = row.param(QStringLiteral("title"));
+    if (!title.isEmpty()) {
+        const int size = intParam(row, QStringLiteral("textsize"), 11);
+        drawText(p, cell.adjusted(6, 3, -6, 0), title, Look::legend, size, Qt::AlignLeft | Qt::AlignTop,
+                 true);
+    }
+}
+
+void drawPicture(QPainter& p, const ImageRow& row, const QRectF& cell) {
+    p.fillRect(cell, Look::panel);
+    const QColor accent = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("cyan")));
+    // A bank of channel faders on the left, the product's name on the right.
+    const qreal bankWidth = cell.width() * 0.36;
+    const QRectF bank(cell.x() + cell.height() * 0.12, cell.y() + cell.height() * 0.12, bankWidth,
+                      cell.height() * 0.76);
+    p.fillRect(bank, Look::inset);
+    p.setPen(QPen(Look::edge, 1));
+    p.drawRect(bank.adjusted(0.5, 0.5, -0.5, -0.5));
+    const int strips = 8;
+    const qreal pitch = bank.width() / strips;
+    for (int i = 0; i < strips; ++i) {
+        const qreal x = bank.x() + pitch * (i + 0.5);
+        const QRectF groove(x - 1.5, bank.y() + bank.height() * 0.1, 3, bank.height() * 0.8);
+        p.fillRect(groove, Look::slotFloor);
+        // chosen: a fixed, lively spread of fader positions.
+        static const double positions[strips] = {0.35, 0.55, 0.42, 0.7, 0.5, 0.3, 0.62, 0.45};
+        const qreal capY = groove.y() + groove.height() * positions[i];
+        const QRectF cap(x - pitch * 0.3, capY - 5, pitch * 0.6, 10);
+        p.fillRect(cap, Look::rim);
+        p.fillRect(QRectF(cap.x(), capY - 0.5, cap.width(), 1), i == 3 ? accent : Look::legend);
+    }
+    const QRectF words(bank.right() + cell.height() * 0.12, cell.y() + cell.height() * 0.14,
+                       cell.right() - bank.right() - cell.height() * 0.2, cell.height() * 0.34);
+    drawText(p, words, row.param(QStringLiteral("text")), Look::legend, cell.height() * 0.28,
+             Qt::AlignLeft | Qt::AlignVCenter, true);
+    p.fillRect(QRectF(words.x(), words.bottom() + 2, words.width() * 0.6, 2), accent);
+    const QString subtitle = row.param(QStringLiteral("subtitle"));
+    if (!subtitle.isEmpty())
+        drawText(p, QRectF(words.x(), words.bottom() + 8, words.width(), cell.height() * 0.12), subtitle,
+                 Look::legend, cell.height() * 0.075, Qt::AlignLeft | Qt::AlignTop);
+}
+
+void drawKnob(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
+    const qreal t = row.frameCount() > 1 ? qreal(frame) / (row.frameCount() - 1) : 0.5;
+    const qreal sweep = intParam(row, QStringLiteral("sweep"), 300);
+    const bool bipolar = intParam(row, QStringLiteral("center"), 0) != 0;
+    const bool hasArc = row.params.contains(QStringLiteral("arc"));
+    const QPointF centre = cell.center();
+    const qreal outer = qMin(cell.width(), cell.height()) / 2 - 0.5;
+    const qreal arcWidth = qMax<qreal>(1.5, outer * 0.12);
+    const qreal radius = hasArc ? outer - arcWidth - 1 : outer;
+    // Angles in degrees clockwise from straight up.
+    const qreal start = -sweep / 2;
+    const qreal angle = start + t * sweep;
+    if (hasArc) {
+        const QColor arc = colourParam(row, QStringLiteral("arc"), Look::legend);
+        const QRectF ring(centre.x() - outer + arcWidth / 2, centre.y() - outer + arcWidth / 2,
+                          2 * outer - arcWidth, 2 * outer - arcWidth);
+        p.setPen(QPen(unlit(arc), arcWidth, Qt::SolidLine, Qt::FlatCap));
+        // Qt counts angles counter-clockwise from 3 o'clock in 1/16 degree.
+        p.drawArc(ring, qRound((90 - start) * 16), qRound(-sweep * 16));
+        const qreal from = bipolar ? 0 : start;
+        p.setPen(QPen(arc, arcWidth, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(ring, qRound((90 - from) * 16), qRound(-(angle - from) * 16));
+    }
+    p.setPen(QPen(Look::rim, qMax<qreal>(1, radius * 0.08)));
+    p.setBrush(colourParam(row, QStringLiteral("body"), Look::body));
+    p.drawEllipse(centre, radius, radius);
+    const qreal rad = qDegreesToRadians(angle);
+    const QPointF direction(qSin(rad), -qCos(rad));
+    p.setPen(QPen(Look::legend, qMax<qreal>(1.5, radius * 0.14), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre + direction * radius * 0.3, centre + direction * radius * 0.85);
+    p.setBrush(Qt::NoBrush);
+}
+
+void drawFader(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
+    const QRectF cap = cell.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(frame > 0 ? Look::legend : Look::rim, 1));
+    p.setBrush(QColor(0x3d, 0x44, 0x4c));
+    p.drawRoundedRect(cap, 2, 2);
+    p.fillRect(QRectF(cap.x() + 1, cap.y() + 1, cap.width() - 2, cap.height() / 2 - 1),
+               QColor(0x4a, 0x52, 0x5c));
+    // Grip lines above and below the centre line.
+    p.setPen(QPen(Look::slotFloor, 1));
+    for (int i = 1; i <= 2; ++i) {
+        const qreal dy = cap.height() * 0.16 * i;
+        p.drawLine(QPointF(cap.x() + 3, cap.center().y() - dy),
+                   QPointF(cap.right() - 3, cap.center().y() - dy));
+        p.drawLine(QPointF(cap.x() + 3, cap.center().y() + dy),
+                   QPointF(cap.right() - 3, cap.center().y() + dy));
+    }
+    p.fillRect(QRectF(cap.x() + 1, cap.center().y() - 0.75, cap.width() - 2, 1.5),
+               colourParam(row, QStringLiteral("color"), Look::legend));
+    p.setBrush(Qt::NoBrush);
+}
+
+void drawSlot(QPainter& p, const ImageRow& row, const QRectF& cell) {
+    const bool vertical = cell.height() >= cell.width();
+    const int ticks = qMax(2, intParam(row, QStringLiteral("ticks"), 11));
+    p.setPen(QPen(Look::tick, 1));
+    for (int i = 0; i < ticks; ++i) {
+        const qreal f = qreal(i) / (ticks - 1);
+        if (vertical) {
+            const qreal y = cell.y() + 4 + f * (cell.height() - 8);
+            p.drawLine(QPointF(cell.x() + 1, y), QPointF(cell.x() + cell.width() * 0.25, y));
+            p.drawLine(QPointF(cell.right() - cell.width() * 0.25, y), QPointF(cell.right() - 1, y));
+        } else {
+            const qreal x = cell.x() + 4 + f * (cell.width() - 8);
+            p.drawLine(QPointF(x, cell.y() + 1), QPointF(x, cell.y() + cell.height() * 0.25));
+            p.drawLine(QPointF(x, cell.bottom() - cell.height() * 0.25), QPointF(x, cell.bottom() - 1));
+        }
+    }
+    const QRectF groove = vertical ? QRectF(cell.center().x() - 2, cell.y() + 2, 4, cell.height() - 4)
+                                   : QRectF(cell.x() + 2, cell.center().y() - 2, cell.width() - 4, 4);
+    p.fillRect(groove, Look::slotFloor);
+    p.setPen(QPen(Look::edge, 1));
+    p.drawRect(groove.adjusted(-0.5, -0.5, 0.5, 0.5));
+}
+
+void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
+    const QString state = row.param(QStringLiteral("states")).split(QLatin1Char(',')).value(frame);
+    const QColor on = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
+    QColor face = Look::body, border = Look::rim, legend = Look::legend;
+    qreal shift = 0;
+    if (state == QLatin1String("on")) {
+        face = on;
+        legend = Look::legendDark;
+    } else if (state == QLatin1String("pressed")) {
+        face = on.darker(135);
+        legend = Look::legendDark;
+        shift = 1;
+    } else if (state == QLatin1String("disabled")) {
+        face = QColor(0x24, 0x28, 0x2d);
+        border = QColor(0x33, 0x38, 0x3e);
+        legend = Look::legendDisabled;
+    }
+    p.setPen(QPen(border, 1));
+    p.setBrush(face);
+    p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    p.setBrush(Qt::NoBrush);
+    const QString text = row.param(QStringLiteral("text"));
+    if (!text.isEmpty()) {
+        const qreal size =
+            intParam(row, QStringLiteral("textsize"), qBound(8, int(cell.height() * 0.45), 14));
+        drawText(p, cell.translated(shift, shift), text, legend, size, Qt::AlignCenter, true);
+    }
+}
+
+void drawLamp(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
+    const QColor colour = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
+    const bool lit = frame > 0;
+    const QRectF body = cell.adjusted(1, 1, -1, -1);
+    p.setPen(QPen(Look::slotFloor, 1));
+    p.setBrush(lit ? colour : unlit(colour));
+    if (body.width() > body.height() * 1.5 || body.height() > body.width() * 1.5)
+        p.drawRoundedRect(body, 1.5, 1.5);
+    else
+        p.drawEllipse(body);
+    if (lit) {
+        // A small highlight keeps a lit lamp readable on any colour.
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour.lighter(150));
+        p.drawEllipse(QRectF(body.x() + body.width() * 0.25, body.y() + body.height() * 0.2,
+                             body.width() * 0.3, body.height() * 0.3));
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+void drawMeter(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
+    const int segments = intParam(row, QStringLiteral("segments"), 1);
+    // chosen: about the top tenth red and the next sixth yellow, green below
+    // (around -6 dB on the console's scales).
+    const int red = intParam(row, QStringLiteral("red"), segments - qMax(1, segments / 10));
+    const int yellow = intParam(row, QStringLiteral("yellow"), red - qMax(1, segments / 6));
+    const int frames = row.frameCount();
+    const int lit = frames == 1 ? segments : qRound(qreal(frame) * segments / (frames - 1));
+    const bool vertical = cell.height() >= cell.width();
+    const qreal length = vertical ? cell.height() : cell.width();
+    const qreal pitch = length / segments;
+    const qreal gap = pitch >= 3 ? 1 : 0;
+    p.fillRect(cell, Look::slotFloor);
+    for (int i = 0; i < segments; ++i) {
+        const QColor c = i >= red ? Look::meterRed : i >= yellow ? Look::meterYellow : Look::meterGreen;
+        const QColor shown = i < lit ? c : unlit(c);
+        const QRectF seg =
+            vertical ? QRectF(cell.x() + 1, cell.bottom() - (i + 1) * pitch + gap / 2, cell.width() - 2,
+                              pitch - gap)
+                     : QRectF(cell.x() + i * pitch + gap / 2, cell.y() + 1, pitch - gap, cell.height() - 2);
+        p.fillRect(seg, shown);
+    }
+}
+
+void drawLegend(QPainter& p, const ImageRow& row, const QRectF& cell) {
+    const QString align = row.param(QStringLiteral("align"), QStringLiteral("center"));
+    const Qt::Alignment a = align == QLatin1String("left")    ? Qt::AlignLeft | Qt::AlignVCenter
+                            : align == QLatin1String("right") ? Qt::AlignRight | Qt::AlignVCenter
+                                                              : Qt::AlignCenter;
+    const qreal size = intParam(row, QStringLiteral("textsize"), qBound(8, int(cell.height() * 0.7), 24));
+    drawText(p, cell.adjusted(1, 0, -1, 0), row.param(QStringLiteral("text")),
+             colourParam(row, QStringLiteral("color"), Look::legend), size, a);
+}
+
+QImage renderCutout(const Manifest& manifest, const ImageRow& row, int scale, QString* error) {
+    const ImageRow* source = manifest.find(row.param(QStringLiteral("of")));
+    if (!source) {
+        *error = QStringLiteral("%1: no picture %2").arg(row.name, row.param(QStringLiteral("of")));
+        return QImage();
+    }
+    const QImage whole = renderImage(manifest, *source, scale, error);
+    if (whole.isNull())
+        return QImage();
+    const QStringList at = row.param(QStringLiteral("at")).split(QLatin1Char(','));
+    QImage cut = whole.copy(at.value(0).toInt() * scale, at.value(1).toInt() * scale,
+                            row.frame.width() * scale, row.frame.height() * scale);
+    const double keep = 1.0 - intParam(row, QStringLiteral("darken"), 50) / 100.0;
+    cut = cut.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < cut.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(cut.scanLine(y));
+        for (int x = 0; x < cut.width(); ++x) {
+            const QRgb c = line[x];
+            line[x] = qRgba(int(qRed(c) * keep), int(qGreen(c) * keep), int(qBlue(c) * keep), qAlpha(c));
+        }
+    }
+    cut.setDevicePixelRatio(scale);
+    return cut;
+}
+
+} // namespace
+
+QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error) {
+    if (scale < 1 || scale > 4) {
+        *error = QStringLiteral("scale %1 is not drawn").arg(scale);
+        return QImage();
+    }
+    if (row.kind == QLatin1String("cutout"))
+        return renderCutout(manifest, row, scale, error);
+    const QSize size = row.imageSize() * scale;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    for (int f = 0; f < row.frameCount(); ++f) {
+        const QRectF cell(
+            QPointF((f % row.columns) * row.frame.width(), (f / row.columns) * row.frame.height()),
+            QSizeF(row.frame));
+        p.save();
+        p.setClipRect(cell);
+        if (row.kind == QLatin1String("panel"))
+            drawPanel(p, row, cell);
+        else if (row.kind == QLatin1String("picture"))
+            drawPicture(p, row, cell);
+        else if (row.kind == QLatin1String("knob"))
+            drawKnob(p, row, f, cell);
+        else if (row.kind == QLatin1String("fader"))
+            drawFader(p, row, f, cell);
+        else if (row.kind == QLatin1String("slot"))
+            drawSlot(p, row, cell);
+        else if (row.kind == QLatin1String("button"))
+            drawButton(p, row, f, cell);
+        else if (row.kind == QLatin1String("lamp"))
+            drawLamp(p, row, f, cell);
+        else if (row.kind == QLatin1String("meter"))
+            drawMeter(p, row, f, cell);
+        else if (row.kind == QLatin1String("text"))
+            drawLegend(p, row, cell);
+        p.restore();
+    }
+    p.end();
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+namespace {
+
+bool writeIfChanged(const QString& path, const QByteArray& bytes, QStringList* errors) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return true;
+    existing.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        errors->append(QStringLiteral("%1: cannot be written").arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeCollection(const Manifest& manifest, const QString& folder, const QString& collection,
+                     const QString& qrcPath, QStringList* errors) {
+    if (!QDir().mkpath(folder)) {
+        errors->append(QStringLiteral("%1: cannot be made").arg(folder));
+        return false;
+    }
+    const QDir out(folder);
+    const QDir qrcDir = QFileInfo(qrcPath).absoluteDir();
+    QString qrc =
+        QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/%1\">\n").arg(collection);
+    bool good = true;
+    for (const ImageRow& row : manifest.rows) {
+        for (int scale : {1, 2}) {
+            QString error;
+            const QImage image = renderImage(manifest, row, scale, &error);
+            if (image.isNull()) {
+                errors->append(error);
+                good = false;
+                continue;
+            }
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            const QString name = scale == 1 ? row.name : highDpiName(row.name);
+            good = writeIfChanged(out.filePath(name), bytes, errors) && good;
+            qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n")
+                       .arg(name, qrcDir.relativeFilePath(out.filePath(name)));
+        }
+    }
+    qrc += QStringLiteral("</qresource>\n</RCC>\n");
+    return writeIfChanged(qrcPath, qrc.toUtf8(), errors) && good;
+}
+
+} // namespace NSArtGen

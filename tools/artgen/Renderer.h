@@ -1,0 +1,21 @@
+// Draws the images of a manifest. Every image is drawn at the scale asked
+// (1, or 2 for high-DPI screens) from the same shapes, so the double size is
+// drawn, not enlarged.
+#pragma once
+
+#include "tools/artgen/Manifest.h"
+
+#include <QImage>
+
+namespace NSArtGen {
+
+// The image of row at scale; a null image and *error when it cannot be drawn.
+QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error);
+
+// Writes every image of the manifest at 1x and 2x into folder, with a Qt
+// resource file listing them under the prefix "/<collection>". Files whose
+// bytes are unchanged are left alone.
+bool writeCollection(const Manifest& manifest, const QString& folder, const QString& collection,
+                     const QString& qrcPath, QStringList* errors);
+
+} // namespace NSArtGen
