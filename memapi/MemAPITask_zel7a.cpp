@@ -1,0 +1,157 @@
+#include "memapi/MemAPITask_zel7a.h"
+
+#include "memapi/IMemAPI.h"
+#include "memapi/StdIMemAPI_zel7a.h"
+#include "memapi/TObserverProxy_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+// The parameter number that sends every parameter of a channel at once.
+constexpr short kAllParameters = 127;
+
+long readCounter(long* counter) {
+    return InterlockedExchangeAdd(counter, 0);
+}
+
+// Takes back what was counted so far; requests made meanwhile survive.
+void drainCounter(long* counter) {
+    InterlockedExchangeAdd(counter, -readCounter(counter));
+}
+
+} // namespace
+
+MemAPITask_zel7a::MemAPITask_zel7a(IMemAPI* api) : m_api(api) {
+    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(api))
+        m_timing = std->timing();
+}
+
+MemAPITask_zel7a::~MemAPITask_zel7a() {
+    if (isRunning())
+        stopAndWait();
+}
+
+void MemAPITask_zel7a::alert(bool force) const {
+    InterlockedExchangeAdd(&m_wakeCount, 1);
+    if (!force)
+        return;
+    QMutexLocker lock(&m_waitMutex);
+    InterlockedExchangeAdd(&m_forcedWakeCount, 1);
+    m_wake.wakeAll();
+}
+
+bool MemAPITask_zel7a::wakeRequest() const {
+    return readCounter(&m_wakeCount) > 0;
+}
+bool MemAPITask_zel7a::forceWakeRequest() const {
+    return readCounter(&m_forcedWakeCount) > 0;
+}
+
+void MemAPITask_zel7a::requestTermination() {
+    m_stop.store(true, std::memory_order_release);
+    alert(true);
+    alert(true);
+}
+
+bool MemAPITask_zel7a::stopAndWait() {
+    requestTermination();
+    if (wait(QDeadlineTimer(m_timing.threadStopMs)))
+        return true;
+    // Ending it by force could leave the memory mutex locked for good; every
+    // loop of the thread looks at the stop flag, so it does end.
+    qWarning("MemAPITask_zel7a: the worker did not stop in %d ms; still waiting", m_timing.threadStopMs);
+    wait();
+    return false;
+}
+
+void MemAPITask_zel7a::run() {
+    if (!m_api)
+        return;
+    const auto count = qint16(m_api->MAPI_numElements(nullptr));
+    while (!stopping()) {
+        {
+            QMutexLocker lock(&m_waitMutex);
+            while (!stopping() && !forceWakeRequest() && !wakeRequest())
+                m_wake.wait(&m_waitMutex, QDeadlineTimer(m_timing.workerSliceMs));
+        }
+        drainCounter(&m_forcedWakeCount);
+        drainCounter(&m_wakeCount);
+        for (int pass = 0; pass < 2 && !stopping(); ++pass)
+            for (int element = 0; element < count && !stopping(); ++element)
+                processSingleElement(element);
+    }
+}
+
+bool MemAPITask_zel7a::lockByTrying() {
+    while (!codeSaysYes(m_api->MAPI_tryLock())) {
+        if (stopping())
+            return false;
+        NS_Utilities::milisecondDelay(m_timing.tryLockStepMs);
+    }
+    return true;
+}
+
+void MemAPITask_zel7a::processSingleElement(int element) {
+    if (!m_api || stopping())
+        return;
+    const unsigned observers = m_api->MAPI_dirtyMaskObservers(nullptr);
+    const unsigned console = m_api->MAPI_dirtyMaskConsole(nullptr);
+    const auto e = short(element);
+
+    // Giving up on stop leaves nothing locked: return without unlocking.
+    if (!lockByTrying())
+        return;
+    const bool dirty = codeSaysYes(m_api->MAPI_elementDirty(e, observers | console));
+    m_api->MAPI_lock(false);
+    if (!dirty)
+        return;
+
+    const int params = m_api->MAPI_numParams(e, nullptr);
+    const auto channels = qint16(m_api->MAPI_numChannels(e, nullptr));
+    const bool sentWhole = codeSaysYes(m_api->MAPI_sendsWholeElement(e));
+
+    for (short c = 0; c < channels && !stopping(); ++c) {
+        bool sendChannel = false;
+        for (short p = 0; p < params && !stopping(); ++p) {
+            if (!lockByTrying())
+                return;
+            const bool forConsole = codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, console, true));
+            const bool forObservers = codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, observers, true));
+            // Observers hear of every change, also of one marked only for
+            // the console.
+            if (forConsole || forObservers)
+                alertProxy(e, p, c);
+            if (forConsole && !stopping()) {
+                if (sentWhole) {
+                    sendChannel = true;
+                } else {
+                    long value = 0;
+                    m_api->MAPI_getValueForConsole(&value, e, p, c);
+                    m_api->MAPI_sendParamValue(e, p, c, unsigned(value));
+                }
+            }
+            m_api->MAPI_lock(false);
+        }
+        if (sendChannel) {
+            if (!lockByTrying())
+                return;
+            m_api->MAPI_sendParamValues(e, kAllParameters, c);
+            m_api->MAPI_lock(false);
+        }
+    }
+}
+
+bool MemAPITask_zel7a::alertProxy(int element, int parameter, int channel) {
+    if (!m_api)
+        return false;
+    m_api->MAPI_lock(true);
+    TObserverProxy_zel7a* observer =
+        m_api->MAPI_findObserver(observerKey(element, parameter, channel), nullptr);
+    const bool alerted = observer && !codeSaysYes(m_api->MAPI_blocked());
+    if (alerted)
+        observer->activate(nullptr);
+    m_api->MAPI_lock(false);
+    return alerted;
+}

@@ -1,0 +1,663 @@
+#include "memapi/StdIMemAPI_zel7a.h"
+
+#include "memapi/FaderLaw.h"
+#include "memapi/MemAPITask_zel7a.h"
+#include "memapi/TMemProxy_zel7a.h"
+#include "memapi/TObserverProxy_zel7a.h"
+#include "memapi/TParamInfo.h"
+#include "memapi/host/IPrefsQuery.h"
+
+#include <QBuffer>
+#include <QMdiArea>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+// Module numbers of the global module table that the stock conversions read.
+constexpr short kModuleInputFader = 39;
+constexpr short kModuleMixFader = 62;
+constexpr short kModuleMatrixFader = 81;
+constexpr short kModuleStereoFader = 95;
+constexpr short kModuleDCAFader = 111;
+constexpr short kModuleSetupCue = 206;
+constexpr short kParamCueDigitalLevel = 14;
+constexpr short kModuleBackupCurrentFs = 312;
+constexpr short kParamCurrentFs = 0;
+
+bool isFaderParameter(short element, short parameter) {
+    switch (element) {
+    case kModuleInputFader:
+    case kModuleMixFader:
+    case kModuleMatrixFader:
+    case kModuleStereoFader:
+    case kModuleDCAFader:
+        return true;
+    case kModuleSetupCue:
+        return parameter == kParamCueDigitalLevel;
+    default:
+        return false;
+    }
+}
+
+// The index of the table entry nearest to x; a tie goes to the entry with
+// the larger value, and x beyond an end gives that end.
+int nearestIndex(std::span<const float> table, float x) {
+    const int n = int(table.size());
+    const bool ascending = table[1] > table[0];
+    int next = -1;
+    for (int i = 0; i < n; ++i) {
+        if (ascending ? table[i] > x : table[i] < x) {
+            next = i;
+            break;
+        }
+    }
+    if (next < 0)
+        return n - 1;
+    if (next == 0)
+        return 0;
+    const double toPrevious = std::fabs(double(x) - table[next - 1]);
+    const double toNext = std::fabs(double(table[next]) - x);
+    if (toPrevious < toNext)
+        return next - 1;
+    if (toNext < toPrevious)
+        return next;
+    return table[next] > table[next - 1] ? next : next - 1;
+}
+
+// Visits every object under root, children before their parent.
+template <typename Visit> void forEachProxy(QObject* root, const Visit& visit) {
+    const QObjectList children = root->children();
+    for (QObject* child : children)
+        forEachProxy(child, visit);
+    if (auto* proxy = dynamic_cast<TMemProxy_zel7a*>(root))
+        visit(root, proxy);
+}
+
+const char* const kTriggerSignal = SIGNAL(trigger(const quint8*, int, quint32));
+const char* const kProcessSlot = SLOT(process(const quint8*, int, quint32));
+
+} // namespace
+
+StdIMemAPI_zel7a::StdIMemAPI_zel7a() {
+    // chosen: the dictionary starts with room for 17 keys, as the table it
+    // replaces had 17 buckets; it grows as observers register.
+    m_observers.reserve(17);
+}
+
+StdIMemAPI_zel7a::~StdIMemAPI_zel7a() {
+    // The implementation stops the worker and terminates before this runs;
+    // these only catch one that did not.
+    if (m_task)
+        qWarning("StdIMemAPI_zel7a: destroyed with its worker still running");
+    if (m_mutex || m_qself || m_anchor)
+        terminate();
+    m_editors.clear();
+    m_workspace.clear();
+    const auto observers = m_observers;
+    m_observers.clear();
+    qDeleteAll(observers);
+}
+
+long StdIMemAPI_zel7a::initialize() {
+    delete m_mutex;
+    m_mutex = new QRecursiveMutex;
+    m_qself = nullptr;
+    m_blinkTimer = nullptr;
+    m_task = nullptr;
+    m_midiProxy = nullptr;
+    m_prefs = nullptr;
+    m_clientServices = nullptr;
+    m_deviceNumber = 0;
+    m_closingDown = false;
+    m_ignoreIntermediate = false;
+    m_online = 1;
+    m_blinkState = false;
+    m_suspendCount = 0;
+    m_responseHandler = nullptr;
+    m_workspace.clear();
+    delete m_anchor;
+    m_anchor = new QObject;
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::terminate() {
+    stopWorker();
+    if (m_blinkTimer && !m_blinkTimer->parent())
+        delete m_blinkTimer;
+    m_blinkTimer = nullptr;
+    m_responseHandler = nullptr;
+    // Refreshes still queued for the GUI thread watch the anchor and are
+    // dropped once it is gone.
+    QObject* anchor = m_anchor;
+    m_anchor = nullptr;
+    delete anchor;
+    QRecursiveMutex* mutex = m_mutex;
+    m_mutex = nullptr;
+    delete mutex;
+    QObject* companion = m_qself;
+    m_qself = nullptr;
+    delete companion;
+    return kMAPI_OK;
+}
+
+void StdIMemAPI_zel7a::stopWorker() {
+    // Taken without the memory mutex: whoever holds that may be the reason
+    // the worker has not finished yet.
+    MemAPITask_zel7a* task = std::atomic_ref<MemAPITask_zel7a*>(m_task).exchange(nullptr);
+    if (!task)
+        return;
+    task->stopAndWait();
+    delete task;
+}
+
+long StdIMemAPI_zel7a::MAPI_stringList(int, QStringList*) {
+    return kMAPI_NotImplemented;
+}
+
+long StdIMemAPI_zel7a::MAPI_translateErrorCode(long code, QString* text) {
+    if (!text)
+        return kMAPI_Failed;
+    *text = QStringLiteral("error code:0x%1").arg(quint32(code), 0, 16);
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_forceRecursiveUpdate(QWidget*) {
+    return kMAPI_NotImplemented;
+}
+
+static QString editorKey(short element, short parameter, short channel, int kind) {
+    return QStringLiteral("%1;%2;%3;%4").arg(element).arg(parameter).arg(channel).arg(kind);
+}
+
+long StdIMemAPI_zel7a::MAPI_associateEditor(short element, short parameter, short channel, int kind,
+                                            const QUuid& editor, int index) {
+    QMutexLocker lock(m_mutex);
+    m_editors.insert(editorKey(element, parameter, channel, kind), TEditorAssociation{editor, index});
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_getAssociatedEditor(short element, short parameter, short channel, int kind,
+                                                QUuid& editor, int& index) {
+    QMutexLocker lock(m_mutex);
+    const auto it = m_editors.constFind(editorKey(element, parameter, channel, kind));
+    editor = it == m_editors.cend() ? QUuid() : it->editor;
+    index = it == m_editors.cend() ? 0 : it->index;
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_registerWindowControl(const char*, const QUuid&, int) {
+    return kMAPI_NotImplemented;
+}
+long StdIMemAPI_zel7a::MAPI_sendWindowControl(const char*, unsigned short) {
+    return kMAPI_NotImplemented;
+}
+long StdIMemAPI_zel7a::MAPI_performUndoRedo(bool) {
+    return kMAPI_NotImplemented;
+}
+long StdIMemAPI_zel7a::MAPI_save4undo(TMemProxy_zel7a*) {
+    return kMAPI_NotImplemented;
+}
+long StdIMemAPI_zel7a::MAPI_pushUndoObject(QBuffer*) {
+    return kMAPI_NotImplemented;
+}
+long StdIMemAPI_zel7a::MAPI_flushUndoBuffers() {
+    return kMAPI_NotImplemented;
+}
+QBuffer* StdIMemAPI_zel7a::MAPI_createUndoObject() {
+    return new QBuffer;
+}
+
+long StdIMemAPI_zel7a::MAPI_totalRecall(void*, bool, unsigned, IMPClientProgressHandler*, long*) {
+    return kMAPI_Failed;
+}
+
+long StdIMemAPI_zel7a::MAPI_recallFeatureSet(unsigned long*, unsigned short**, unsigned long*, bool*,
+                                             unsigned long*) {
+    return kMAPI_NotImplemented;
+}
+
+void StdIMemAPI_zel7a::MAPI_cancelRecall() {}
+
+long StdIMemAPI_zel7a::MAPI_ignoreIntermediateChanges() {
+    QMutexLocker lock(m_mutex);
+    return codeStyle(m_ignoreIntermediate);
+}
+
+long StdIMemAPI_zel7a::MAPI_setIgnoreIntermediateChanges(bool ignore) {
+    QMutexLocker lock(m_mutex);
+    m_ignoreIntermediate = ignore;
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_closingDown(bool set) {
+    QMutexLocker lock(m_mutex);
+    if (set)
+        m_closingDown = true;
+    return codeStyle(m_closingDown);
+}
+
+QObject* StdIMemAPI_zel7a::MAPI_qself() {
+    return m_qself;
+}
+unsigned StdIMemAPI_zel7a::MAPI_online() {
+    return m_online;
+}
+
+long StdIMemAPI_zel7a::MAPI_setOnline(unsigned state) {
+    m_online = state;
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_registerObserver(TMemProxyBasic_zel7a* binder, quint32 key,
+                                             TObserverProxy_zel7a* observer) {
+    QMutexLocker lock(m_mutex);
+    if (m_closingDown)
+        return kMAPI_OK;
+    TObserverProxy_zel7a*& entry = m_observers[key];
+    if (!entry)
+        entry = observer ? observer : new TObserverProxy_zel7a;
+    if (QObject* receiver = dynamic_cast<QObject*>(binder))
+        QObject::connect(entry, kTriggerSignal, receiver, kProcessSlot, Qt::DirectConnection);
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_unregisterObserver(TMemProxyBasic_zel7a* binder, quint32 key) {
+    QMutexLocker lock(m_mutex);
+    TObserverProxy_zel7a* entry = m_observers.value(key);
+    if (!entry)
+        return kMAPI_OK;
+    if (QObject* receiver = dynamic_cast<QObject*>(binder))
+        QObject::disconnect(entry, kTriggerSignal, receiver, kProcessSlot);
+    // The meter observer belongs to the console link: out of the dictionary,
+    // but not deleted.
+    if (key == kMeterObserverKey)
+        m_observers.remove(key);
+    return kMAPI_OK;
+}
+
+TObserverProxy_zel7a* StdIMemAPI_zel7a::MAPI_findObserver(quint32 key, long* status) {
+    if (status)
+        *status = kMAPI_OK;
+    QMutexLocker lock(m_mutex);
+    return m_observers.value(key);
+}
+
+unsigned StdIMemAPI_zel7a::MAPI_dirtyMaskAll(long* status) {
+    if (status)
+        *status = kMAPI_OK;
+    return kDirtyMaskAll;
+}
+
+unsigned StdIMemAPI_zel7a::MAPI_dirtyMaskObservers(long* status) {
+    if (status)
+        *status = kMAPI_OK;
+    return kDirtyMaskObservers;
+}
+
+unsigned StdIMemAPI_zel7a::MAPI_dirtyMaskConsole(long* status) {
+    if (status)
+        *status = kMAPI_OK;
+    return kDirtyMaskConsole;
+}
+
+bool StdIMemAPI_zel7a::memoryModelReady() const {
+    return true;
+}
+
+long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
+    if (!proxy || channel < 0)
+        return kMAPI_Failed;
+    QMutexLocker lock(m_mutex);
+    TMemSilentHelper_zel7a silent(proxy->m_silent, kProcessRefresh);
+    if (proxy->m_bound)
+        proxy->disconnectMemAPI();
+    proxy->m_memAPI = this;
+    if (!proxy->m_filterInstalled) {
+        auto* widget = dynamic_cast<QWidget*>(proxy);
+        if (!widget) {
+            proxy->m_filterInstalled = true;
+        } else if (m_qself) {
+            widget->installEventFilter(m_qself);
+            proxy->m_filterInstalled = true;
+        }
+    }
+    if (proxy->m_addressList.count == 0 && memoryModelReady() && !proxy->m_namedAddress.isEmpty()) {
+        MAPI_resolveNamedAddress(&proxy->m_addressList, proxy->m_namedAddress);
+        proxy->m_namedAddress = QStringLiteral("VOID");
+    }
+
+    const IMemAPI::TSingleAddress* chosen = nullptr;
+    const IMemAPI::TAddressList& list = proxy->m_addressList;
+    if (list.count > 0 && list.addresses) {
+        const IMemAPI::TSingleAddress& first = list.addresses[0];
+        if (first.channel >= -1 && first.parameter >= 0) {
+            chosen = &first;
+        } else {
+            for (quint32 i = 0; i < list.count && !chosen; ++i) {
+                const IMemAPI::TSingleAddress& range = list.addresses[i];
+                const bool holdsChannel =
+                    channel >= range.firstChannel && channel < range.firstChannel + range.channelCount;
+                if (holdsChannel || range.parameter < -1000)
+                    chosen = &range;
+            }
+        }
+    }
+    if (chosen) {
+        static_cast<IMemAPI::TSingleAddress&>(*proxy) = *chosen;
+        // Channel codes follow the bound channel, counted from the range's
+        // first channel.
+        static constexpr int kCodeOffsets[] = {0, 1, 48, 49, 56, 57};
+        if (chosen->channel <= -2 && chosen->channel >= -7)
+            proxy->channel = qint16(channel - chosen->firstChannel + kCodeOffsets[-chosen->channel - 2]);
+        // A coded parameter follows the bound channel too.
+        if (chosen->parameter < 0) {
+            int n = -chosen->parameter - 1;
+            if (n > 999)
+                n = -chosen->parameter - 1001;
+            proxy->parameter = qint16(n + channel);
+        }
+        proxy->m_bound = true;
+    }
+    proxy->applyConnection(channel);
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_bindChildProxies(QObject* root, int channel) {
+    if (!root || codeSaysYes(MAPI_closingDown(false)))
+        return kMAPI_OK;
+    QMutexLocker lock(m_mutex);
+    forEachProxy(root, [](QObject* object, TMemProxy_zel7a* proxy) {
+        TMemSilentHelper_zel7a silent(proxy->m_silent, kProcessRefresh);
+        object->blockSignals(true);
+    });
+    const bool companionBlocked = m_qself && m_qself->blockSignals(true);
+    forEachProxy(root, [this, channel](QObject*, TMemProxy_zel7a* proxy) { MAPI_bindProxy(proxy, channel); });
+    if (m_qself)
+        m_qself->blockSignals(companionBlocked);
+    forEachProxy(root, [](QObject* object, TMemProxy_zel7a* proxy) {
+        TMemSilentHelper_zel7a silent(proxy->m_silent, kProcessRefresh);
+        object->blockSignals(false);
+        proxy->process(nullptr, kProcessRefresh, kProcessKeyBind);
+    });
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_lock(bool lock) {
+    if (!m_mutex)
+        return kMAPI_Failed;
+    if (lock)
+        m_mutex->lock();
+    else
+        m_mutex->unlock();
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_tryLock() {
+    return codeStyle(m_mutex && m_mutex->tryLock());
+}
+
+long StdIMemAPI_zel7a::MAPI_suspendNotifications(bool suspend) {
+    QMutexLocker lock(m_mutex);
+    m_suspendCount += suspend ? 1 : -1;
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_suspended() {
+    QMutexLocker lock(m_mutex);
+    return codeStyle(m_suspendCount > 0);
+}
+
+long StdIMemAPI_zel7a::MAPI_blocked() {
+    return MAPI_suspended();
+}
+
+long StdIMemAPI_zel7a::MAPI_setResponseHandler(TResponseHandler_zel7a* handler) {
+    QMutexLocker lock(m_mutex);
+    m_responseHandler = handler;
+    return kMAPI_OK;
+}
+
+TResponseHandler_zel7a* StdIMemAPI_zel7a::responseHandler() {
+    QMutexLocker lock(m_mutex);
+    return m_responseHandler;
+}
+
+bool StdIMemAPI_zel7a::clearResponseHandler(TResponseHandler_zel7a* expected) {
+    QMutexLocker lock(m_mutex);
+    if (m_responseHandler != expected)
+        return false;
+    m_responseHandler = nullptr;
+    return true;
+}
+
+MemAPITask_zel7a* StdIMemAPI_zel7a::MAPI_task(long* status) {
+    QMutexLocker lock(m_mutex);
+    std::atomic_ref<MemAPITask_zel7a*> task(m_task);
+    if (!task.load()) {
+        auto* created = new MemAPITask_zel7a(this);
+        created->start();
+        task.store(created);
+    }
+    if (status)
+        *status = kMAPI_OK;
+    return task.load();
+}
+
+long StdIMemAPI_zel7a::MAPI_associate(TMIDIProxyInOut_zel7a* proxy, IPrefsQuery* prefs, int portIndex,
+                                      IClientServices* services) {
+    if (portIndex != 0)
+        return kMAPI_Partial;
+    QMutexLocker lock(m_mutex);
+    m_prefs = prefs;
+    m_midiProxy = proxy;
+    m_clientServices = services;
+    m_deviceNumber = 0;
+    if (!prefs)
+        return kMAPI_OK;
+    const auto device = quint8(prefs->value(kPrefMidiDeviceNumber).toInt());
+    m_deviceNumber = device > 7 ? 0 : device;
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_setWorkspace(QMdiArea* workspace) {
+    m_workspace = workspace;
+    return kMAPI_OK;
+}
+
+QMdiArea* StdIMemAPI_zel7a::MAPI_workspace(long* status) {
+    QMdiArea* workspace = m_workspace.data();
+    if (status)
+        *status = workspace ? kMAPI_OK : kMAPI_Failed;
+    return workspace;
+}
+
+TMIDIProxyInOut_zel7a* StdIMemAPI_zel7a::MAPI_ioProxy(int index) {
+    return index == 0 ? m_midiProxy : nullptr;
+}
+int StdIMemAPI_zel7a::MAPI_proxiesNeeded() {
+    return 1;
+}
+IClientServices* StdIMemAPI_zel7a::MAPI_cs() {
+    return m_clientServices;
+}
+IPrefsQuery* StdIMemAPI_zel7a::MAPI_prefs() {
+    return m_prefs;
+}
+
+std::span<const float> StdIMemAPI_zel7a::valueNumberTable(int, short) const {
+    return {};
+}
+
+int StdIMemAPI_zel7a::MAPI_valueFromFloat(int displayType, float number, short element) {
+    const double x = number;
+    switch (displayType) {
+    case -11:
+        return int(x + 20);
+    case -8:
+    case -7:
+    case -5:
+        return int(x * 10);
+    case -6:
+        return int(x * 100 + 0.001);
+    case -3:
+        return int(10 - x);
+    default:
+        break;
+    }
+    const std::span<const float> table = valueNumberTable(displayType, element);
+    if (table.empty())
+        return int(x);
+    if (table.size() == 1)
+        return int(table[0]);
+    return nearestIndex(table, number);
+}
+
+int StdIMemAPI_zel7a::MAPI_sampleRate(long* status) {
+    if (status)
+        *status = kMAPI_OK;
+    static constexpr int kRates[] = {44100, 48000, 88200, 96000};
+    const int fs = MAPI_getValue(kModuleBackupCurrentFs, kParamCurrentFs, 0, false, nullptr);
+    return fs >= 0 && fs < 4 ? kRates[fs] : 48000;
+}
+
+long StdIMemAPI_zel7a::MAPI_faderValueFromStep(int* inOut, short element, short parameter, int step) {
+    if (!inOut || !isFaderParameter(element, parameter))
+        return kMAPI_Failed;
+    const int steps = *inOut & 0xFF;
+    // No step count would divide by zero.
+    if (steps < 1)
+        return kMAPI_Failed;
+    *inOut = FaderLaw::valueFromStep(step, steps);
+    return kMAPI_OK;
+}
+
+long StdIMemAPI_zel7a::MAPI_faderStepFromValue(int* inOut, short element, short parameter, int value) {
+    if (!inOut || !isFaderParameter(element, parameter))
+        return kMAPI_Failed;
+    *inOut = FaderLaw::stepFromValue(value, *inOut & 0xFF);
+    return kMAPI_OK;
+}
+
+IMemAPIxtnd* StdIMemAPI_zel7a::MAPI_extension(long* status) {
+    if (status)
+        *status = kMAPI_OK;
+    return this;
+}
+
+void StdIMemAPI_zel7a::toggleBlinkState() {
+    m_blinkState = !m_blinkState;
+}
+
+QObject* StdIMemAPI_zel7a::MAPI_blinkingTimer(bool* state, long* status) {
+    if (status)
+        *status = kMAPI_OK;
+    if (!m_blinkTimer) {
+        m_blinkTimer = new QTimer(m_qself);
+        m_blinkTimer->setInterval(m_timing.blinkIntervalMs);
+        const bool companionToggles =
+            m_qself && m_qself->metaObject()->indexOfSlot("toggleBlinkOnOffState()") >= 0;
+        if (companionToggles)
+            QObject::connect(m_blinkTimer, SIGNAL(timeout()), m_qself, SLOT(toggleBlinkOnOffState()));
+        else
+            QObject::connect(m_blinkTimer, &QTimer::timeout, m_blinkTimer, [this] { toggleBlinkState(); });
+        m_blinkTimer->start();
+    }
+    if (state)
+        *state = m_blinkState;
+    return m_blinkTimer;
+}
+
+long StdIMemAPI_zel7a::MAPI_signalSlot(const char* signal, QObject* receiver, const char* slot,
+                                       bool connect) {
+    QMutexLocker lock(m_mutex);
+    if (!m_qself || !receiver || !signal || !slot)
+        return kMAPI_Failed;
+    const bool done = connect ? bool(QObject::connect(m_qself, signal, receiver, slot))
+                              : QObject::disconnect(m_qself, signal, receiver, slot);
+    return codeStyle(done);
+}
+
+long StdIMemAPI_zel7a::MAPI_slotSignal(const char* slot, QObject* sender, const char* signal, bool connect) {
+    QMutexLocker lock(m_mutex);
+    if (!m_qself || !sender || !signal || !slot)
+        return kMAPI_Failed;
+    const bool done = connect ? bool(QObject::connect(sender, signal, m_qself, slot))
+                              : QObject::disconnect(sender, signal, m_qself, slot);
+    return codeStyle(done);
+}
+
+long StdIMemAPI_zel7a::MAPI_serviceFrequentTasks() {
+    return kMAPI_OK;
+}
+int StdIMemAPI_zel7a::MAPI_MPNotify(const tagMPMSG&) {
+    return 1;
+}
+long StdIMemAPI_zel7a::MAPI_saveViaStream(QDataStream&) {
+    return kMAPI_Failed;
+}
+long StdIMemAPI_zel7a::MAPI_loadViaStream(QDataStream&) {
+    return kMAPI_Failed;
+}
+
+long StdIMemAPI_zel7a::MAPI_getIndParamEditState(short, short, short, bool& shown, bool& enabled) {
+    shown = true;
+    enabled = true;
+    return kMAPI_Failed;
+}
+
+long StdIMemAPI_zel7a::MAPI_saveIStream(IStream*) {
+    return kMAPI_NotImplemented;
+}
+long StdIMemAPI_zel7a::MAPI_loadIStream(IStream*) {
+    return kMAPI_NotImplemented;
+}
+
+long StdIMemAPI_zel7a::MAPI_readMIDIFromPort(int, const void* data, int length, bool statusStripped,
+                                             bool ignore) {
+    return MAPI_processMIDI(data, length, statusStripped, ignore);
+}
+
+long StdIMemAPI_zel7a::MAPI_setPortsFromPreferences() {
+    return kMAPI_OK;
+}
+
+int StdIMemAPI_zel7a::MAPI_getHX716FromInpatch(short, short, short, bool*, TSingleBaseAddress*,
+                                               long* status) {
+    if (status)
+        *status = kMAPI_NotImplemented;
+    return 0;
+}
+
+long StdIMemAPI_zel7a::MAPI_setHX716FromInpatch(short, short, short, int) {
+    return kMAPI_NotImplemented;
+}
+long StdIMemAPI_zel7a::MAPI_reqMeterData(bool, TMemProxyBasic_zel7a*, short, short, short) {
+    return kMAPI_NotImplemented;
+}
+
+const int* StdIMemAPI_zel7a::MAPI_meterTable(int, int& size, long* status) {
+    size = 0;
+    if (status)
+        *status = kMAPI_NotImplemented;
+    return nullptr;
+}
+
+long StdIMemAPI_zel7a::MAPI_reqTimeCodeCounter(bool, TMemProxyBasic_zel7a*) {
+    return kMAPI_NotImplemented;
+}
+
+QObject* StdIMemAPI_zel7a::MAPI_fsNotifier(long* status) {
+    if (status)
+        *status = kMAPI_NotImplemented;
+    return nullptr;
+}
+
+long StdIMemAPI_zel7a::MAPI_uiEvent(unsigned) {
+    return kMAPI_OK;
+}
