@@ -7,3 +7,6 @@ list(APPEND ZEL7A_PART_SOURCES
     LibraryCommandCodec.cpp
     MeterCodec.cpp
 )
+
+# The module-name table and its name dictionary.
+list(APPEND ZEL7A_PART_SOURCES ModuleNameTable.cpp)

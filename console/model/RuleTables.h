@@ -1,0 +1,22 @@
+// The console's rule tables and rule lists as the console library carries them. Until the rules
+// are linked in they are defined empty (RuleTablesEmpty.cpp): every id then means no rule.
+#pragma once
+
+#include "console/model/MemoryTables.h"
+
+extern const TDynamicRangeFn gDynamicRangeTable[kDynamicRangeCount];
+extern const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount];
+extern const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount];
+extern const TEditCheckFn gEditCheckTable[kEditCheckCount];
+extern const TReadOverrideFn gReadOverrideTable[kReadOverrideCount];
+extern const TCollectionApplyFn gCollectionApplyTable[kCollectionApplyCount];
+extern const TStoreHookFn gPreStoreHookTable[kPreStoreHookCount];
+extern const TStoreHookFn gPostStoreHookTable[kPostStoreHookCount];
+extern const TRecallHookFn gPreRecallHookTable[kPreRecallHookCount];
+extern const TRecallHookFn gPostRecallHookTable[kPostRecallHookCount];
+
+// Run by the memory: the initial setups, the initial fix-ups and the active-on backup of pairing.
+// Null while no rules are linked in.
+extern const TInitRuleFn gRunInitSetups;
+extern const TInitRuleFn gRunInitFixups;
+extern const TActiveOnSyncFn gSyncActiveOnBackup;

@@ -1,0 +1,31 @@
+# The console memory model (part of libzel7a_console).
+list(APPEND ZEL7A_PART_SOURCES
+    BuiltinTables.cpp
+    CElement.cpp
+    CElementDirty.cpp
+    CElementPairing.cpp
+    CElementVSC.cpp
+    CLH5Decomp.cpp
+    CMixerMemory.cpp
+    CPlugin.cpp
+    CStackedCallback.cpp
+    ChannelHelpers.cpp
+    DefaultMemoryParts.cpp
+    InitialData.cpp
+    RuleTablesEmpty.cpp
+)
+
+# The initial-data blocks, built from the memory map by tools/initdata at build time.
+set(ZEL7A_INITDATA_OUT ${PROJECT_BINARY_DIR}/generated/console/model/InitialDataBlocks.cpp)
+add_custom_command(
+    OUTPUT ${ZEL7A_INITDATA_OUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/console/model
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:zel7a_initdata> ${ZEL7A_INITDATA_OUT}
+    DEPENDS zel7a_initdata
+    COMMENT "Generating the initial-data blocks"
+    VERBATIM)
+list(APPEND ZEL7A_PART_SOURCES ${ZEL7A_INITDATA_OUT})
+
+# The memory map: descriptor parsers over the tables tools/mapgen generates from map/.
+list(APPEND ZEL7A_PART_SOURCES DescriptorTables.cpp)
+list(APPEND ZEL7A_PART_PRIVATE_LIBS zel7a_memorymap)

@@ -1,0 +1,6 @@
+// The memory map the console library is built with, in the generator's terms.
+#pragma once
+
+#include "tools/initdata/InitialDataBuilder.h"
+
+NSInitData::MapTables consoleMap();
