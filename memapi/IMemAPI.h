@@ -145,8 +145,10 @@ public:
     virtual int MAPI_minValue(short element, short parameter, short channel, long* status) = 0;
     virtual int MAPI_maxValue(short element, short parameter, short channel, long* status) = 0;
     virtual int MAPI_getValue(short element, short parameter, short channel, bool raw, long* status) = 0;
+    // send 1 queues the value for the console; 0 (and any other value, such
+    // as 2) writes and announces without queuing it.
     virtual long MAPI_setValue(short element, short parameter, short channel, int value, unsigned mask,
-                               bool send) = 0;
+                               int send) = 0;
     // 40-42: the dirty masks (8191, 2, 32).
     virtual unsigned MAPI_dirtyMaskAll(long* status) = 0;
     virtual unsigned MAPI_dirtyMaskObservers(long* status) = 0;

@@ -15,4 +15,9 @@ struct TimingPolicy {
     int replyTimeoutMs = 5000;
     // How long a thread is given to end after it was asked to.
     int threadStopMs = 10000;
+    // The console counts as gone after this long without a message from it.
+    int consoleAliveMs = 5000;
+    // Selective reception waits this long after the last entry was marked,
+    // and retries after it while it cannot run.
+    int selectiveReceptionMs = 1500;
 };

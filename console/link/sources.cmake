@@ -8,5 +8,24 @@ list(APPEND ZEL7A_PART_SOURCES
     MeterCodec.cpp
 )
 
+# The memory API over the memory model.
+list(APPEND ZEL7A_PART_SOURCES
+    ResultTexts.cpp
+    NamedAddress.cpp
+    ValueNameTables.cpp
+    OrlanNameLookup.cpp
+    OrlanCMixerMemory.cpp
+    OrlanIMemAPI.cpp
+    OrlanIMemAPIQObject.cpp
+    OrlanParameterAccess.cpp
+    OrlanNamedAddress.cpp
+    OrlanOnlineState.cpp
+    OrlanUndo.cpp
+    OrlanConsoleIO.cpp
+    OrlanPendingServices.cpp
+    OrlanMemAPIFactory_zel7a.cpp
+    WarningStatus.cpp
+)
+
 # The module-name table and its name dictionary.
 list(APPEND ZEL7A_PART_SOURCES ModuleNameTable.cpp)

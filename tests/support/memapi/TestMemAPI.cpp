@@ -238,13 +238,13 @@ int TestMemAPI::MAPI_getValue(short element, short parameter, short channel, boo
 }
 
 long TestMemAPI::MAPI_setValue(short element, short parameter, short channel, int value, unsigned mask,
-                               bool send) {
+                               int send) {
     QMutexLocker lock(m_mutex);
     int i = 0;
     Module* m = slot(element, parameter, channel, &i);
     if (!m)
         return kMAPI_Failed;
-    m_writes.append({element, parameter, channel, value, mask, send});
+    m_writes.append({element, parameter, channel, value, mask, send != 0});
     const int stored = qBound(m->minimum[parameter], value, m->maximum[parameter]);
     if (stored == m->values[i])
         return kMAPI_OK;

@@ -107,7 +107,7 @@ public:
     int MAPI_maxValue(short element, short parameter, short channel, long* status) override;
     int MAPI_getValue(short element, short parameter, short channel, bool raw, long* status) override;
     long MAPI_setValue(short element, short parameter, short channel, int value, unsigned mask,
-                       bool send) override;
+                       int send) override;
     long MAPI_resolveNamedAddress(TAddressList* list, const QString& name) override;
     long MAPI_sendMIDI(const void* data, int length) override;
     long MAPI_processMIDI(const void*, int, bool, bool) override { return kMAPI_OK; }

@@ -1,0 +1,454 @@
+#include "console/link/OrlanIMemAPI.h"
+
+#include "console/link/OrlanCMixerMemory.h"
+#include "console/link/OrlanIMemAPIQObject.h"
+#include "console/link/OrlanNameLookup.h"
+#include "console/link/ResultTexts.h"
+#include "console/link/WarningStatus.h"
+#include "console/model/CElement.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
+#include "memapi/MemAPIRef.h"
+#include "memapi/MemAPITask_zel7a.h"
+#include "memapi/TResponseHandler_zel7a.h"
+#include "memapi/host/IPrefsQuery.h"
+#include "platform/corefoundation/CFPlugIn.h"
+#include "platform/hostserver/CAppServer_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/UserPrompts.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QMdiArea>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QThread>
+#include <QVariant>
+
+namespace {
+
+// The library kinds the close question names, in the order it names them.
+struct TLibraryLabel {
+    int kind;
+    const char* label;
+};
+constexpr TLibraryLabel kLibraryLabels[] = {{0, "Scene"},     {3, "Input Channel"}, {4, "Output Channel"},
+                                            {7, "Gate"},      {8, "Comp"},          {5, "Input EQ"},
+                                            {6, "Output EQ"}, {1, "Input Patch"},   {2, "Output Patch"},
+                                            {10, "Effect"},   {9, "GEQ"},           {11, "HA"}};
+
+// Meter scale ranges by selector: (first, count).
+constexpr int kMeterScales[][3] = {{1, 1088, 99},   {2, 864, 99},    {11, 828, 13},   {12, 802, 13},
+                                   {32, 736, 33},   {1100, 640, 41}, {1101, 512, 52}, {1110, 448, 20},
+                                   {1120, 384, 18}, {1121, 256, 60}, {1130, 230, 12}, {1140, 128, 51},
+                                   {6, 88, 8}};
+
+constexpr int kLibraryKinds = 12;
+
+} // namespace
+
+OrlanIMemAPI::OrlanIMemAPI(IUnknown* outer, const CFUUIDBytes& factoryID, bool registerFactory,
+                           const TimingPolicy& timing)
+    : m_outer(outer) {
+    setTiming(timing);
+    CFUUIDRef id = CFUUIDCreateFromUUIDBytes(nullptr, factoryID);
+    if (registerFactory) {
+        m_factoryID = static_cast<CFUUIDRef>(CFRetain(id));
+        CFPlugInAddInstanceForFactory(m_factoryID);
+    }
+    CFRelease(id);
+    m_initResult = initialise();
+}
+
+OrlanIMemAPI::~OrlanIMemAPI() = default;
+
+long OrlanIMemAPI::initialise() {
+    acquireNameDictionary();
+    m_pendingForcedUpdate = 0;
+    initialize();
+    m_appServer = CAppServer_zel7a::Instance();
+    m_model = nullptr;
+    m_modelTables.reset();
+    m_pendingSelective[0] = m_pendingSelective[1] = nullptr;
+    m_fsNotifier = nullptr;
+    m_syncTask = nullptr;
+    m_syncMutex = new QRecursiveMutex;
+    m_consoleWasBusy = false;
+    m_confirmationPosted = false;
+
+    m_companion = new OrlanIMemAPIQObject(this);
+    m_qself = m_companion;
+    // No model yet, so no busy marker: the state becomes 3 for a moment and
+    // the start-up requests find nothing to send.
+    consoleAlive();
+    m_warningStatus = new WarningStatus(this);
+
+    m_selectiveTimer.stop();
+    m_selectiveTimer.setSingleShot(true);
+    QObject::connect(&m_selectiveTimer, &QTimer::timeout, m_companion,
+                     &OrlanIMemAPIQObject::startSelectiveBulkReception);
+    for (const auto& row : kMeterScales)
+        m_meterScale.insert(row[0], qMakePair(row[1], row[2]));
+
+    rebuildMemory(true);
+    MAPI_setOnline(1);
+    MAPI_fsNotifier(nullptr);
+    return kMAPI_OK;
+}
+
+long OrlanIMemAPI::QueryInterface(CFUUIDBytes interfaceID, void** out) {
+    if (m_outer)
+        return m_outer->QueryInterface(interfaceID, out);
+    if (!out)
+        return kMAPI_NoInterface;
+    if (interfaceID == kIUnknownInterfaceID || interfaceID == kIMemAPIInterfaceID) {
+        AddRef();
+        *out = static_cast<IMemAPI*>(this);
+        return kMAPI_OK;
+    }
+    *out = nullptr;
+    return kMAPI_NoInterface;
+}
+
+long OrlanIMemAPI::AddRef() {
+    if (m_outer)
+        return m_outer->AddRef();
+    return InterlockedExchangeAdd(&m_refCount, 1) + 1;
+}
+
+long OrlanIMemAPI::Release() {
+    if (m_outer)
+        return m_outer->Release();
+    const long count = InterlockedExchangeAdd(&m_refCount, -1) - 1;
+    if (count == 0) {
+        teardown();
+        if (m_factoryID) {
+            CFPlugInRemoveInstanceForFactory(m_factoryID);
+            CFRelease(m_factoryID);
+            m_factoryID = nullptr;
+        }
+        delete this;
+    }
+    return count;
+}
+
+void OrlanIMemAPI::teardown() {
+    MAPI_closingDown(true);
+    // The worker is asked to end and waited for, never killed: it may hold
+    // the memory mutex.
+    stopWorker();
+    MAPI_cancelRecall();
+    {
+        QMutexLocker lock(m_syncMutex);
+        if (m_syncTask) {
+            m_syncTask->requestInterruption();
+            m_syncTask->wait();
+            delete m_syncTask;
+            m_syncTask = nullptr;
+        }
+    }
+    delete m_warningStatus;
+    m_warningStatus = nullptr;
+    delete m_fsNotifier;
+    m_fsNotifier = nullptr;
+    MAPI_flushUndoBuffers();
+    m_syncMutex->lock();
+    m_syncMutex->unlock();
+    delete m_syncMutex;
+    m_syncMutex = nullptr;
+    rebuildMemory(false);
+    detachCompanion();
+    QObject::disconnect(&m_selectiveTimer, nullptr, nullptr, nullptr);
+    m_selectiveTimer.stop();
+    // A companion that could not be detached here (not on the GUI thread)
+    // ends on its own thread.
+    if (m_companion && !m_companion->detached()) {
+        m_qself = nullptr;
+        m_companion->deleteLater();
+    }
+    m_companion = nullptr;
+    terminate();
+    releaseNameDictionary();
+    if (m_appServer) {
+        m_appServer->release();
+        m_appServer = nullptr;
+    }
+}
+
+void OrlanIMemAPI::detachCompanion() {
+    if (m_companion && NS_Utilities::mainThreadRunning())
+        m_companion->detach();
+}
+
+void OrlanIMemAPI::rebuildMemory(bool create) {
+    if (NS_Utilities::mainThreadRunning())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Stopped before the mutex is taken: the worker may be waiting for it.
+    stopWorker();
+    replaceModel(create);
+}
+
+void OrlanIMemAPI::replaceModel(bool create) {
+    QMutexLocker lock(m_mutex);
+    if (m_syncTask && m_syncTask->isFinished()) {
+        delete m_syncTask;
+        m_syncTask = nullptr;
+    } else if (m_syncTask) {
+        MAPI_cancelRecall();
+    }
+    for (TSelectiveList*& list : m_pendingSelective) {
+        delete list;
+        list = nullptr;
+    }
+    m_selectiveTimer.stop();
+
+    m_libraryFileDirty.clear();
+    m_libraryFileName.clear();
+    m_savedReadOnlyMax.clear();
+    m_ignoreReadOnlyMaxima = m_receiveReadOnlyEntries = m_outEQLibraryFlag = 0;
+    m_deviceNumber = 0;
+    if (m_prefs) {
+        const int device = m_prefs->value(kPrefMidiDeviceNumber).toInt();
+        m_deviceNumber = quint8(device >= 0 && device <= 7 ? device : 0);
+    }
+    MAPI_flushUndoBuffers();
+
+    if (m_model) {
+        delete m_model;
+        m_model = nullptr;
+    }
+    m_modelTables.reset();
+    m_pendingForcedUpdate = 0;
+    delete m_fsNotifier;
+    m_fsNotifier = nullptr;
+
+    if (create && OrlanCMixerMemory::tablesUsable(nullptr)) {
+        m_modelTables = std::make_unique<TMemoryTables>(builtinMemoryTables());
+        try {
+            m_model = new OrlanCMixerMemory(this, m_modelTables.get());
+        } catch (const std::exception& e) {
+            qWarning("memory model not built: %s", e.what());
+            m_model = nullptr;
+        }
+    }
+    if (m_model) {
+        // A fresh model owes nothing to the console or the observers.
+        CElement** modules = m_model->elements();
+        for (int m = int(m_model->elementCount()) - 1; m >= 0; --m) {
+            if (modules[m])
+                modules[m]->clearAllDirty(kDirtyMaskConsole | kDirtyMaskObservers);
+        }
+        MAPI_fsNotifier(nullptr);
+    }
+    m_consoleWasBusy = false;
+    m_confirmationPosted = false;
+}
+
+CElement** OrlanIMemAPI::elements() const {
+    return m_model ? m_model->elements() : nullptr;
+}
+CLibraryBase** OrlanIMemAPI::libraries() const {
+    return m_model ? m_model->libraries() : nullptr;
+}
+CCollectionBase** OrlanIMemAPI::collections() const {
+    return m_model ? m_model->collections() : nullptr;
+}
+IEffectRoute* OrlanIMemAPI::effectDisp() const {
+    return m_model ? m_model->effectRoute() : nullptr;
+}
+CChCopy* OrlanIMemAPI::channelCopy() const {
+    return m_model ? m_model->channelCopy() : nullptr;
+}
+
+bool OrlanIMemAPI::memoryModelReady() const {
+    return m_model != nullptr;
+}
+
+void OrlanIMemAPI::onGuiThread(std::function<void()> work) {
+    if (NS_Utilities::mainThreadRunning())
+        work();
+    else
+        post(std::move(work));
+}
+
+void OrlanIMemAPI::post(std::function<void()> work) {
+    // The lifetime anchor goes with this memory API, and the work with it;
+    // work still queued once closing down has begun is dropped.
+    TMarshallEvent_zel7a::postTo(lifetimeAnchor(), [this, work = std::move(work)](QObject*) {
+        if (!codeSaysYes(MAPI_closingDown(false)))
+            work();
+    });
+}
+
+void OrlanIMemAPI::setDocumentModified() {
+    if (m_companion)
+        m_companion->DSL_setDocumentDirty(true);
+}
+
+bool OrlanIMemAPI::libraryFileCloseQuery(QWidget* parent) {
+    QStringList labels;
+    {
+        QMutexLocker lock(m_mutex);
+        for (const TLibraryLabel& row : kLibraryLabels) {
+            if (m_libraryFileDirty.value(row.kind))
+                labels << QString::fromLatin1(row.label);
+        }
+    }
+    if (labels.isEmpty())
+        return true;
+    if (!NS_Utilities::cancelPopupWidgets())
+        return false;
+    if (!parent)
+        parent = m_workspace.data();
+    const QString session = QStringLiteral("Current Session");
+    const QString text = QStringLiteral("Library file has been modified. Close %1 anyway?\n\n(%2)")
+                             .arg(session, labels.join(u'/'));
+    const auto answer = NS_Utilities::userPrompts().message(
+        QMessageBox::Question, parent, session, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    QMutexLocker lock(m_mutex);
+    m_libraryFileDirty.clear();
+    return true;
+}
+
+namespace {
+
+// The file state kept per library kind, under the memory mutex.
+template <typename T>
+long storeForKind(QRecursiveMutex* mutex, QMap<int, T>& map, unsigned kind, const T& value) {
+    if (kind >= kLibraryKinds)
+        return kMAPI_Failed;
+    QMutexLocker lock(mutex);
+    map.insert(int(kind), value);
+    return kMAPI_OK;
+}
+
+template <typename T>
+T readForKind(QRecursiveMutex* mutex, const QMap<int, T>& map, unsigned kind, long* status) {
+    if (status)
+        *status = kMAPI_OK;
+    QMutexLocker lock(mutex);
+    return map.value(int(kind), T());
+}
+
+} // namespace
+
+long OrlanIMemAPI::MAPI_setLibraryFileDirty(unsigned kind, bool dirty) {
+    return storeForKind(m_mutex, m_libraryFileDirty, kind, dirty);
+}
+
+bool OrlanIMemAPI::MAPI_libraryFileDirty(unsigned kind, long* status) {
+    return readForKind(m_mutex, m_libraryFileDirty, kind, status);
+}
+
+long OrlanIMemAPI::MAPI_setLibraryFileName(unsigned kind, const QString& name) {
+    return storeForKind(m_mutex, m_libraryFileName, kind, name);
+}
+
+QString OrlanIMemAPI::MAPI_libraryFileName(unsigned kind, long* status) {
+    return readForKind(m_mutex, m_libraryFileName, kind, status);
+}
+
+long OrlanIMemAPI::MAPI_setReceiveReadOnlyEntries(bool receive) {
+    QMutexLocker lock(m_mutex);
+    m_receiveReadOnlyEntries = receive ? 1 : 0;
+    return kMAPI_OK;
+}
+
+int OrlanIMemAPI::MAPI_outEQLibraryFlag() {
+    QMutexLocker lock(m_mutex);
+    return m_outEQLibraryFlag;
+}
+
+long OrlanIMemAPI::MAPI_setOutEQLibraryFlag(int flag) {
+    {
+        QMutexLocker lock(m_mutex);
+        m_outEQLibraryFlag = quint8(flag);
+    }
+    emitLibAttrChanged(6, 0, 0);
+    return kMAPI_OK;
+}
+
+long OrlanIMemAPI::MAPI_libraryName(int kind, QString* name) {
+    if (!name || kind < 0 || kind >= kLibraryKinds || !m_companion)
+        return kMAPI_Failed;
+    QMutexLocker lock(m_mutex);
+    *name = m_companion->libraryName(kind);
+    return kMAPI_OK;
+}
+
+bool OrlanIMemAPI::setLibraryName(int index, const QString& name) {
+    if (index < 0 || index >= kLibraryKinds || !m_companion)
+        return false;
+    {
+        QMutexLocker lock(m_mutex);
+        m_companion->setLibraryName(index, name);
+    }
+    emitSoftVersionChanged();
+    return true;
+}
+
+bool OrlanIMemAPI::meterScale(int selector, int* first, int* count) const {
+    const auto it = m_meterScale.constFind(selector);
+    if (it == m_meterScale.cend())
+        return false;
+    if (first)
+        *first = it->first;
+    if (count)
+        *count = it->second;
+    return true;
+}
+
+template <typename... Args>
+void OrlanIMemAPI::emitFromCompanion(void (OrlanIMemAPIQObject::*signal)(Args...), Args... args) {
+    onGuiThread([this, signal, args...] {
+        if (m_companion && m_companion->memAPI())
+            (m_companion->*signal)(args...);
+    });
+}
+
+void OrlanIMemAPI::emitSynchronized() {
+    emitFromCompanion(&OrlanIMemAPIQObject::synchronized);
+}
+
+void OrlanIMemAPI::emitSoftVersionChanged() {
+    emitFromCompanion(&OrlanIMemAPIQObject::softVersionChanged);
+}
+
+void OrlanIMemAPI::emitEditMenuChanged() {
+    emitFromCompanion(&OrlanIMemAPIQObject::editMenuChanged);
+}
+
+void OrlanIMemAPI::emitFrequentServiceEvent() {
+    emitFromCompanion(&OrlanIMemAPIQObject::frequentServiceEvent);
+}
+
+void OrlanIMemAPI::emitOnlineChanged() {
+    // The state is read when the signal goes, so a late one tells the truth.
+    onGuiThread([this] {
+        if (m_companion && m_companion->memAPI())
+            emit m_companion->onlineChanged((MAPI_online() & 3) == 3);
+    });
+}
+
+void OrlanIMemAPI::emitLibAttrChanged(int library, int entry, int kind) {
+    emitFromCompanion(&OrlanIMemAPIQObject::libAttrChanged, library, entry, kind);
+}
+
+void OrlanIMemAPI::memoryChanged(int, qint32, qint32, qint32, qint32, qint32, quint32) {}
+
+void OrlanIMemAPI::MAPI_cancelRecall() {
+    if (TResponseHandler_zel7a* handler = responseHandler()) {
+        handler->msgReceived(kMAPI_Cancelled);
+        clearResponseHandler(handler);
+    }
+    if (m_syncTask)
+        m_syncTask->requestInterruption();
+}
+
+long OrlanIMemAPI::MAPI_translateErrorCode(long code, QString* text) {
+    if (!text)
+        return kMAPI_Failed;
+    *text = resultCodeMessage(code);
+    return kMAPI_OK;
+}

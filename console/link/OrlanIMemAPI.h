@@ -1,0 +1,319 @@
+// The memory API of the console library: IMemAPI and IMemAPIxtnd over the
+// console memory model. The host gets one from the factory (MemAPI_Factory,
+// OrlanMemAPIFactory_zel7a); every window reads and writes the console
+// memory through it, and it keeps the memory in step with the console.
+//
+// Life cycle: the constructor initialises everything (name dictionary,
+// memory mutex, companion QObject, warning window, timers, memory model) and
+// leaves the online state at 1; the last Release tears it down on the GUI
+// thread: the worker is asked to end and waited for (never killed), then the
+// memory model goes, then the mutex and the companion.
+//
+// Threads: value operations may be called from any thread and hold the
+// recursive memory mutex for their body; whatever touches widgets, timers or
+// the companion's signals runs on the GUI thread, carried there when called
+// elsewhere.
+#pragma once
+
+#include "console/link/NamedAddress.h"
+#include "memapi/StdIMemAPI_zel7a.h"
+
+#include <QBitArray>
+#include <QList>
+#include <QMap>
+#include <QTimer>
+#include <QUuid>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CAppServer_zel7a;
+class CChCopy;
+class CCollectionBase;
+class CElement;
+class CLibraryBase;
+class CMixerMemory;
+class CSimpleNotifier_zel7a;
+class IEffectRoute;
+class OrlanCMixerMemory;
+class OrlanIMemAPIQObject;
+class QRecursiveMutex;
+class QThread;
+class WarningStatus;
+struct TMemoryTables;
+struct __CFUUID;
+
+class OrlanIMemAPI : public StdIMemAPI_zel7a {
+public:
+    // Entries of one library owner (a data type of the console) by number.
+    using TSelectiveList = QMap<int, QBitArray>;
+    enum TSelectiveListKind { kSelectiveReceive = 0, kSelectiveSend = 1 };
+
+    // outer: the aggregating object, null when made by the factory;
+    // factoryID: registered as a plug-in instance when registerFactory is
+    // true. The times (the worker's, the console-alive period ...) come from
+    // timing.
+    OrlanIMemAPI(IUnknown* outer, const CFUUIDBytes& factoryID, bool registerFactory,
+                 const TimingPolicy& timing = TimingPolicy());
+    // The result of the initialisation (0).
+    long initResult() const { return m_initResult; }
+
+    // IUnknown
+    long QueryInterface(CFUUIDBytes interfaceID, void** out) override;
+    long AddRef() override;
+    long Release() override;
+
+    // Texts, undo, window controls.
+    long MAPI_stringList(int tableId, QStringList* list) override;
+    long MAPI_translateErrorCode(long code, QString* text) override;
+    long MAPI_forceRecursiveUpdate(QWidget* root) override;
+    long MAPI_registerWindowControl(const char* name, const QUuid& editor, int index) override;
+    long MAPI_performUndoRedo(bool undo) override;
+    long MAPI_save4undo(TMemProxy_zel7a* proxy) override;
+    long MAPI_pushUndoObject(QBuffer* buffer) override;
+    long MAPI_flushUndoBuffers() override;
+    void MAPI_cancelRecall() override;
+
+    // Online state.
+    unsigned MAPI_online() override;
+    long MAPI_setOnline(unsigned state) override;
+
+    // Parameter access.
+    int MAPI_numElements(long* status) override;
+    int MAPI_numParams(short element, long* status) override;
+    int MAPI_numChannels(short element, long* status) override;
+    int MAPI_defaultValue(short element, short parameter, short channel, int kind, long* status) override;
+    int MAPI_minValue(short element, short parameter, short channel, long* status) override;
+    int MAPI_maxValue(short element, short parameter, short channel, long* status) override;
+    int MAPI_getValue(short element, short parameter, short channel, bool raw, long* status) override;
+    long MAPI_setValue(short element, short parameter, short channel, int value, unsigned mask,
+                       int send) override;
+    long MAPI_getValueForConsole(long* value, short element, short parameter, short channel) override;
+    long MAPI_elementDirty(short element, unsigned mask) override;
+    long MAPI_testAndClearDirty(short element, short parameter, short channel, unsigned mask,
+                                bool clear) override;
+    long MAPI_valueText(short channel, int displayType, QString* text, QPixmap* picture, int value, bool flag,
+                        short element, short parameter) override;
+    int MAPI_totalChannelCount(long* status) override;
+    int MAPI_isSameParamGroup(short element, short parameterA, short parameterB, long* status) override;
+    long MAPI_sendsWholeElement(short element) override;
+    long MAPI_editValue(short element, short parameter, short channel, int value, unsigned mask) override;
+
+    // Named addresses.
+    long MAPI_resolveNamedAddress(TAddressList* list, const QString& name) override;
+    long MAPI_resolveAddressTable(TAddressTableRow* table) override;
+
+    // Messages to and from the console.
+    long MAPI_sendMIDI(const void* data, int length) override;
+    long MAPI_processMIDI(const void* data, int length, bool statusStripped, bool ignore) override;
+    long MAPI_sendParamValue(short element, short parameter, short channel, unsigned value) override;
+    long MAPI_sendParamValues(short element, short parameter, short channel) override;
+
+    // Host hooks.
+    long MAPI_serviceFrequentTasks() override;
+    long MAPI_reqTimeCodeCounter(bool on, TMemProxyBasic_zel7a* proxy) override;
+    QObject* MAPI_fsNotifier(long* status) override;
+    long MAPI_uiEvent(unsigned code) override;
+    long MAPI_requestStartupData() override;
+    bool MAPI_isLoadLocked() override;
+
+    // Library file state and the console's library names.
+    long MAPI_setLibraryFileDirty(unsigned kind, bool dirty) override;
+    bool MAPI_libraryFileDirty(unsigned kind, long* status) override;
+    long MAPI_setLibraryFileName(unsigned kind, const QString& name) override;
+    QString MAPI_libraryFileName(unsigned kind, long* status) override;
+    long MAPI_setReceiveReadOnlyEntries(bool receive) override;
+    int MAPI_outEQLibraryFlag() override;
+    long MAPI_setOutEQLibraryFlag(int flag) override;
+    long MAPI_libraryName(int kind, QString* name) override;
+
+    bool MAPI_canUndo() override;
+    bool MAPI_canRedo() override;
+
+    // Services whose console side is not in this library yet: they answer
+    // kMAPI_NotImplemented (or 0 / false / null) and change nothing.
+    long MAPI_pairChannels(short element, short channelA, short channelB, bool resetBoth) override;
+    long MAPI_unpairChannels(short element, short channelA, short channelB) override;
+    long MAPI_readLibraryEntry(bool flag, int library, unsigned short entry, int reserved, void* buffer,
+                               int size, long* recordSize) override;
+    long MAPI_writeLibraryEntry(int library, unsigned short entry, int reserved, const void* data, int size,
+                                bool flag) override;
+    long MAPI_libraryInfo(int library, int entry, COrlanLibInfoBase** info, TLibraryGeometry* geometry,
+                          unsigned accessorKind, qint8 slotCode) override;
+    int MAPI_effectTypeFromName(const char* name, int* typeInOut, long* status) override;
+    long MAPI_effectTitle(int rack, QString* title) override;
+    long MAPI_effectTypeName(QString* name, int type) override;
+    long MAPI_effectTypeIOText(QString* text, int type) override;
+    int MAPI_selectedEffectRack(long* status) override;
+    long MAPI_selectEffectRack(int rack, bool send) override;
+    long MAPI_changeEffectType(unsigned effectEntry, int rack) override;
+    long MAPI_effectControlInfo(int* address, int* control, QString* label, short* element, short* parameter,
+                                int rack, char* visible) override;
+    int MAPI_getHX716FromPatchSource(unsigned source, short element, short parameter, short channel,
+                                     bool* notFound, TSingleBaseAddress* address, long* status) override;
+    long MAPI_setHX716FromPatchSource(int source, short element, short parameter, short channel,
+                                      int value) override;
+    long MAPI_setMetersActive(bool on) override;
+    long MAPI_runSync(void* selection, bool upload, unsigned options, IMPClientProgressHandler* progress,
+                      long* status, QProgressDialog* dialog) override;
+    int MAPI_sceneReadOnlyMax() override;
+    bool MAPI_sceneReadOnlyMaxRaised() override;
+    bool MAPI_canPasteChannel(unsigned stripChannel) override;
+    long MAPI_copyChannelSettings(unsigned stripChannel) override;
+    long MAPI_pasteChannelSettings(int stripChannel) override;
+    long MAPI_moveChannel(int from, int to) override;
+    int MAPI_canMoveChannel(int from, int to) override;
+    long MAPI_nameListSize(short section, unsigned* size) override;
+    long MAPI_exportNameList(short section, char* buffer, unsigned* length) override;
+    long MAPI_importNameList(short section, const char* text, int length) override;
+    bool MAPI_channelMovable(unsigned channel) override;
+    long MAPI_sendEffectTrigger(const char* command, int rack, unsigned value) override;
+
+    // ---- outside the table
+
+    // The memory model and its parts; null while no model exists.
+    OrlanCMixerMemory* memoryModel() const { return m_model; }
+    CElement** elements() const;
+    CLibraryBase** libraries() const;
+    CCollectionBase** collections() const;
+    IEffectRoute* effectDisp() const;
+    CChCopy* channelCopy() const;
+    OrlanIMemAPIQObject* companion() const { return m_companion; }
+    WarningStatus* warningStatus() const { return m_warningStatus; }
+
+    // Replaces the memory model: stops the worker, empties the undo lists
+    // and the library bookkeeping, destroys the model and, with create,
+    // builds a fresh one in which nothing is marked for the console or the
+    // observers.
+    void rebuildMemory(bool create);
+    // The same without stopping the worker, for a caller that holds the
+    // memory mutex (and so must not wait for the worker). The worker reaches
+    // the model only through locked operations, so it carries on with the
+    // new one.
+    void replaceModel(bool create);
+
+    // A message came from the console (any thread).
+    void consoleAlive();
+    // The console-alive period passed without a message (GUI thread).
+    void consoleNotResponding();
+    // Queues the re-synchronise check once; confirmSync runs it.
+    void postConfirmSync();
+    void confirmSync();
+    // Whether a console message arrived while the console was busy, and no
+    // warning has told the user since.
+    bool consoleWasBusy() const { return m_consoleWasBusy.load(); }
+
+    // Selective reception: entries the console changed on its own wait in
+    // two lists until the host's synchronisation window takes them.
+    void markSelectiveEntry(int owner, int entry, TSelectiveListKind list);
+    void startSelectiveTimer();
+    void startSelectiveBulkReception();
+
+    // Asks about modified library files before the session closes; true
+    // when closing may go on.
+    bool libraryFileCloseQuery(QWidget* parent);
+
+    // Opens (or, with an index above 16,383, toggles) window `index` of the
+    // add-on with that class through the host.
+    void openEditorWindow(const CFUUIDBytes& classId, int index);
+
+    // The common road of every undo push: 1 when added, 0 when it replaced
+    // an identical last undo step. The list takes the buffer.
+    int pushUndoStep(QBuffer* buffer, bool toUndo, bool clearRedo);
+    int undoCount() const;
+    int redoCount() const;
+
+    // The console's name of library n (0 to 11); false for another index.
+    bool setLibraryName(int index, const QString& name);
+    // The meter scale range of a selector; false for an unknown one.
+    bool meterScale(int selector, int* first, int* count) const;
+
+    // Signals of the companion, emitted on the GUI thread (carried there
+    // when called elsewhere).
+    void emitSynchronized();
+    void emitSoftVersionChanged();
+    void emitEditMenuChanged();
+    void emitFrequentServiceEvent();
+    void emitOnlineChanged();
+    void emitLibAttrChanged(int library, int entry, int kind);
+
+    // ---- where the protocol plugs in
+
+    // Sends the start-up requests in order, stopping at the first that
+    // fails; the last result, or 0x80000008 without a memory model.
+    virtual long sendStartupRequests();
+    // Every event of the memory model for the dirty sets other than the
+    // console's, under the memory mutex on the raising thread.
+    virtual void memoryChanged(int event, qint32 value1, qint32 value2, qint32 value3, qint32 value4,
+                               qint32 value5, quint32 clientMask);
+
+protected:
+    ~OrlanIMemAPI() override;
+
+    bool memoryModelReady() const override;
+    std::span<const float> valueNumberTable(int displayType, short variant) const override;
+
+private:
+    struct TWindowControl {
+        QUuid editor;
+        int index = 0;
+    };
+    class Lookup;
+    friend class OrlanIMemAPIQObject;
+
+    long initialise();
+    void teardown();
+    void detachCompanion();
+    CElement* module(int element) const;
+    bool addressValid(int element, int parameter, int channel) const;
+    void announce(short element, short parameter, short channel);
+    void alertObservers(int element, int parameter, int channel);
+    // The effect type of rack c and its route, when kEffect parameter p of
+    // rack c goes through the effect display.
+    bool effectRouteFor(int parameter, int channel, int* displayIndex) const;
+    int effectInfo(int parameter, int channel, int request, bool* routed) const;
+    int displayVariant(int displayType);
+    void setBusyMarkersIdle();
+    void resetSceneReadOnlyMax();
+    void setDocumentModified();
+    // Runs work on the GUI thread: at once there, else posted (dropped when
+    // this memory API is gone by then).
+    void onGuiThread(std::function<void()> work);
+    void post(std::function<void()> work);
+    void refreshTree(QObject* root);
+    template <typename... Args>
+    void emitFromCompanion(void (OrlanIMemAPIQObject::*signal)(Args...), Args... args);
+    // The address of a limits query, whose channel may come as its
+    // complement; false when it names nothing.
+    bool limitsAddress(short element, short parameter, short* channel, long* status) const;
+
+    long m_refCount = 1;
+    IUnknown* m_outer;
+    const __CFUUID* m_factoryID = nullptr;
+    long m_initResult = 0;
+
+    OrlanCMixerMemory* m_model = nullptr;
+    std::unique_ptr<TMemoryTables> m_modelTables;
+    TSelectiveList* m_pendingSelective[2] = {nullptr, nullptr};
+    QTimer m_selectiveTimer;
+    CSimpleNotifier_zel7a* m_fsNotifier = nullptr;
+    QMap<int, bool> m_libraryFileDirty;
+    QMap<int, QString> m_libraryFileName;
+    QMap<int, int> m_savedReadOnlyMax;
+    quint8 m_ignoreReadOnlyMaxima = 0;
+    quint8 m_receiveReadOnlyEntries = 0;
+    quint8 m_outEQLibraryFlag = 0;
+    QMap<int, QPair<int, int>> m_meterScale;
+    QThread* m_syncTask = nullptr;
+    QRecursiveMutex* m_syncMutex = nullptr;
+    QList<QBuffer*> m_undo;
+    QList<QBuffer*> m_redo;
+    QMap<QString, TWindowControl> m_windowControls;
+    long m_pendingForcedUpdate = 0;
+    WarningStatus* m_warningStatus = nullptr;
+    std::atomic<bool> m_consoleWasBusy{false};
+    std::atomic<bool> m_confirmationPosted{false};
+
+    OrlanIMemAPIQObject* m_companion = nullptr;
+    CAppServer_zel7a* m_appServer = nullptr;
+};

@@ -1,0 +1,190 @@
+#include "console/link/OrlanIMemAPIQObject.h"
+
+#include "console/link/OrlanIMemAPI.h"
+#include "memapi/TMemProxy_zel7a.h"
+#include "memapi/host/IClientServices.h"
+#include "platform/hostserver/CAppServer_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
+
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr int kLibraryNameCount = 12;
+const char* const kUnknownLibraryName = "--------";
+
+} // namespace
+
+OrlanIMemAPIQObject::OrlanIMemAPIQObject(OrlanIMemAPI* api) : QObject(nullptr), m_api(api) {
+    m_aliveTimer = new QTimer(this);
+    connect(m_aliveTimer, &QTimer::timeout, this, &OrlanIMemAPIQObject::consoleNotResponding);
+    DSL_registerExtension(QStringLiteral(".QNE"), QStringLiteral("Editor File"));
+    DSL_registerExtension(QStringLiteral(".ORV"), QStringLiteral("Console File"));
+    for (int i = 0; i < kLibraryNameCount; ++i)
+        m_libraryNames.insert(i, QString::fromLatin1(kUnknownLibraryName));
+}
+
+OrlanIMemAPIQObject::~OrlanIMemAPIQObject() = default;
+
+void OrlanIMemAPIQObject::detach() {
+    if (m_detached || !NS_Utilities::mainThreadRunning())
+        return;
+    m_detached = true;
+    m_api = nullptr;
+    if (m_aliveTimer) {
+        m_aliveTimer->stop();
+        delete m_aliveTimer;
+        m_aliveTimer = nullptr;
+    }
+}
+
+void OrlanIMemAPIQObject::restartAliveTimer(int intervalMs) {
+    if (m_aliveTimer)
+        m_aliveTimer->start(intervalMs);
+}
+
+bool OrlanIMemAPIQObject::aliveTimerActive() const {
+    return m_aliveTimer && m_aliveTimer->isActive();
+}
+
+QWidget* OrlanIMemAPIQObject::workspaceParent() const {
+    QMdiArea* workspace = m_api ? m_api->MAPI_workspace(nullptr) : nullptr;
+    return workspace ? workspace->parentWidget() : nullptr;
+}
+
+void OrlanIMemAPIQObject::toggleBlinkOnOffState() {
+    if (m_api)
+        m_api->toggleBlinkState();
+}
+
+void OrlanIMemAPIQObject::consoleNotResponding() {
+    if (m_api)
+        m_api->consoleNotResponding();
+}
+
+void OrlanIMemAPIQObject::doKillUndo(int) {
+    if (m_api)
+        m_api->MAPI_flushUndoBuffers();
+}
+
+void OrlanIMemAPIQObject::doFrequencyChangedNotifications(int) {
+    if (m_api)
+        m_api->MAPI_forceRecursiveUpdate(nullptr);
+}
+
+void OrlanIMemAPIQObject::doReleaseSelf() {
+    if (m_api)
+        m_api->Release();
+}
+
+void OrlanIMemAPIQObject::startSelectiveBulkReception() {
+    if (m_api)
+        m_api->startSelectiveBulkReception();
+}
+
+void OrlanIMemAPIQObject::confirmSync() {
+    if (m_api)
+        m_api->confirmSync();
+}
+
+QString OrlanIMemAPIQObject::DSL_documentTitle() {
+    return QStringLiteral("ZEL7A Editor");
+}
+
+QString OrlanIMemAPIQObject::DSL_applicationName() {
+    return QStringLiteral("ZEL7A Editor");
+}
+
+long OrlanIMemAPIQObject::DSL_load(QWidget* parent, int kind) {
+    if (!m_api || !m_api->libraryFileCloseQuery(workspaceParent()))
+        return DSL_cancelled;
+    return TDocuSaveLoad_zel7a::DSL_load(parent, kind);
+}
+
+long OrlanIMemAPIQObject::DSL_closeDocument() {
+    if (!m_api)
+        return DSL_cancelled;
+    OrlanIMemAPI* api = m_api;
+    long result = DSL_cancelled;
+    if (api->libraryFileCloseQuery(workspaceParent())) {
+        api->MAPI_setIgnoreIntermediateChanges(true);
+        const long discarded = DSL_discardCurrentDocument(workspaceParent(), 0);
+        if (!DSL_documentDirty()) {
+            DSL_clearDocument(1);
+            result = 0;
+        } else {
+            result = discarded;
+        }
+        api->MAPI_setIgnoreIntermediateChanges(false);
+    }
+    // The console is asked for its state again whether or not the document
+    // went: a half-finished close may have changed memory.
+    api->MAPI_requestStartupData();
+    return result;
+}
+
+void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
+    if (!m_api) {
+        TDocuSaveLoad_zel7a::DSL_clearDocument(kind);
+        return;
+    }
+    if (CAppServer_zel7a* server = CAppServer_zel7a::Instance()) {
+        server->PrepareForBusyAction();
+        server->release();
+    }
+    IClientServices* services = m_api->MAPI_cs();
+    if (services && NS_Utilities::mainThreadRunning())
+        services->CloseEditorWindow(nullptr);
+    // Never wait for the worker while holding the memory mutex.
+    m_api->stopWorker();
+    m_api->MAPI_lock(true);
+    m_api->replaceModel(true);
+    TDocuSaveLoad_zel7a::DSL_clearDocument(kind);
+    m_api->MAPI_lock(false);
+    if (kind == 1 && services)
+        services->MemoryRebuilt(nullptr);
+}
+
+long OrlanIMemAPIQObject::DSL_writeDocument(QDataStream&, int) {
+    // Editor and console files are written by the document layer of the
+    // console link; until it is there nothing is written, and the save says
+    // so rather than leaving an empty file.
+    return DSL_failedCode;
+}
+
+long OrlanIMemAPIQObject::DSL_readDocument(QDataStream&, int) {
+    return DSL_failedCode;
+}
+
+bool OrlanIMemAPIQObject::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_api)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+        return false;
+    auto* bound = dynamic_cast<TMemProxy_zel7a*>(watched);
+    if (!bound)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    TMemProxy_zel7a* proxy = bound->realMemoryProxy(mouse);
+    if (!proxy || type == QEvent::MouseButtonDblClick || proxy->disabledUI())
+        return false;
+    if (type != QEvent::MouseButtonPress || mouse->button() != Qt::LeftButton)
+        return false;
+    const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+    if (modifiers.testFlag(Qt::ControlModifier) && proxy->numDefaultKind() > 0) {
+        if (proxy->isUndoEnable())
+            m_api->MAPI_save4undo(proxy);
+        if (modifiers.testFlag(Qt::ShiftModifier))
+            proxy->reset2AltDefaults(0);
+        else
+            proxy->reset2defaults(0);
+        return true;
+    }
+    if (proxy->isUndoEnable())
+        m_api->MAPI_save4undo(proxy);
+    return false;
+}

@@ -1,0 +1,72 @@
+// The memory API's companion QObject: it carries the memory API's Qt signals
+// and slots, watches mouse presses on bound widgets (undo snapshots,
+// Control-click resets), runs the console-alive timer and is the editor
+// document. It lives on the GUI thread; once detached from its memory API
+// every slot does nothing.
+#pragma once
+
+#include "platform/utilities/TDocuSaveLoad_zel7a.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class OrlanIMemAPI;
+class QTimer;
+
+class OrlanIMemAPIQObject : public QObject, public NS_Utilities::TDocuSaveLoad_zel7a {
+    Q_OBJECT
+public:
+    explicit OrlanIMemAPIQObject(OrlanIMemAPI* api);
+    ~OrlanIMemAPIQObject() override;
+
+    OrlanIMemAPI* memAPI() const { return m_api; }
+    bool detached() const { return m_detached; }
+    // GUI thread only: cuts the link to the memory API and ends the timer.
+    void detach();
+
+    // (Re)starts the console-alive timer.
+    void restartAliveTimer(int intervalMs);
+    bool aliveTimerActive() const;
+
+    // The console's names of its 12 libraries ("--------" until it tells).
+    QString libraryName(int index) const { return m_libraryNames.value(index); }
+    void setLibraryName(int index, const QString& name) { m_libraryNames[index] = name; }
+
+    // The document.
+    QString DSL_documentTitle() override;
+    QString DSL_applicationName() override;
+    long DSL_load(QWidget* parent, int kind) override;
+    long DSL_closeDocument() override;
+    void DSL_clearDocument(int kind) override;
+    long DSL_writeDocument(QDataStream& stream, int kind) override;
+    long DSL_readDocument(QDataStream& stream, int kind) override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void effectChanged();
+    void onlineChanged(bool online);
+    void frequentServiceEvent();
+    void synchronized();
+    void libAttrChanged(int library, int entry, int kind);
+    void softVersionChanged();
+    void editMenuChanged();
+
+public slots:
+    void toggleBlinkOnOffState();
+    void consoleNotResponding();
+    void doKillUndo(int);
+    void doFrequencyChangedNotifications(int);
+    void doReleaseSelf();
+    void startSelectiveBulkReception();
+    void confirmSync();
+
+private:
+    QWidget* workspaceParent() const;
+
+    OrlanIMemAPI* m_api;
+    QTimer* m_aliveTimer = nullptr;
+    bool m_detached = false;
+    QMap<int, QString> m_libraryNames;
+};

@@ -1,0 +1,264 @@
+// Result-code messages, value names, value texts and typed-number matching.
+
+#include "LinkTestSupport.h"
+
+#include "console/link/ResultTexts.h"
+#include "console/link/ValueNameTables.h"
+
+#include <gtest/gtest.h>
+
+using namespace link_test;
+
+namespace {
+
+const QChar kInfinity(0x20AC);
+
+TEST(ResultTexts, MessagesKeepTheirWordingAndSignedCode) {
+    const struct {
+        long code;
+        const char* message;
+    } cases[] = {
+        {1460, "Timeout error. (1460)"},
+        {-11, "Protected error. (-11)"},
+        {0x80000008L, "Failure error. (-2147483640)"},
+        {0x80000005L, "NULL pointer error. (-2147483643)"},
+        {-17, "Farmat error. (-17)"},
+        {-666, "Initializaton (power up) sequence. (-666)"},
+        {-664, "Data load operation is locked (-664)"},
+        {23, "Checksum error. (23)"},
+        {0, "unknown error (0)"},
+        {-13, "unknown error (-13)"},
+        {-108, "unknown error (-108)"},
+        {1223, "unknown error (1223)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resultCodeMessage(c.code), QString::fromLatin1(c.message)) << c.code;
+}
+
+TEST(ResultTexts, EveryRowHasAText) {
+    const long codes[] = {-1,          -2,  -3,   -4,  -5,          -6,   -7,   -8,   -9,  -10,
+                          -11,         -12, -15,  -16, -17,         -18,  -19,  -20,  -21, -22,
+                          0x80000005L, 9,   1413, 23,  0x80000008L, 1460, -666, -665, -664};
+    int withText = 0;
+    for (long code : codes)
+        withText += resultCodeText(code) && *resultCodeText(code) ? 1 : 0;
+    EXPECT_EQ(withText, 29);
+}
+
+TEST(ResultTexts, TranslateRefusesANullOut) {
+    MemAPIPtr api = makeMemAPI();
+    QString text;
+    EXPECT_EQ(api->MAPI_translateErrorCode(1460, &text), kMAPI_OK);
+    EXPECT_EQ(text, QStringLiteral("Timeout error. (1460)"));
+    EXPECT_EQ(api->MAPI_translateErrorCode(1460, nullptr), kMAPI_Failed);
+}
+
+TEST(FaderLaw, LevelsAtTheStatedPositions) {
+    const auto& law = NSValueNames::faderLevelTable();
+    EXPECT_EQ(law[0], -32768);
+    EXPECT_EQ(law[1], -13800);
+    EXPECT_EQ(law[15], -9600);
+    EXPECT_EQ(law[33], -7800);
+    EXPECT_EQ(law[100], -6460);
+    EXPECT_EQ(law[223], -4000);
+    EXPECT_EQ(law[423], -2000);
+    EXPECT_EQ(law[500], -1615);
+    EXPECT_EQ(law[823], 0);
+    EXPECT_EQ(law[1023], 1000);
+    for (int p = 1; p < NSValueNames::kFaderPositions; ++p)
+        ASSERT_GE(law[std::size_t(p)], law[std::size_t(p - 1)]) << p;
+}
+
+// Sizes per variant and the stated first and last texts of every table.
+TEST(ValueNames, TablesHaveTheirSizesAndEnds) {
+    const struct {
+        int type;
+        int variant;
+        int size;
+        QStringList first;
+        QStringList last;
+    } cases[] = {
+        {1, 0, 4, {"STEREO", "3-1ch"}, {"5.1ch", "6.1ch"}},
+        {2, 0, 127, {"L63", "L62", "L61"}, {"R62", "R63"}},
+        {3, 0, 1024, {"-InfdB", "-138.0dB", "-135.0dB"}, {"9.95dB", "10.00dB"}},
+        {4, 0, 216, {"0.02ms", "0.05ms", "0.07ms"}, {"2.04 s", "2.13 s"}},
+        {4, 3, 216, {}, {}},
+        {5, 0, 160, {"6ms", "12ms", "17ms"}, {"44.6 s", "46.1 s"}},
+        {5, 2, 160, {}, {}},
+        {6, 0, 16, {"1:1", "1.1:1", "1.3:1"}, {"20:1", "Inf:1"}},
+        {7, 0, 181, {"-18.0dB", "-17.9dB"}, {"-0.1dB", "0.0dB"}},
+        {8, 0, 6, {"HARD", "1"}, {"4", "5"}},
+        {9, 0, 45, {"16.0", "14.0", "12.5"}, {"0.11", "0.10"}},
+        {10, 0, 132, {"16.0Hz", "17.0Hz", "18.0Hz"}, {"", "", "", ""}},
+        {13, 0, 1024, {"-InfdB", "-138.0dB", "-136.0dB"}, {"-0.05dB", "0.00dB"}},
+        {14, 0, 131, {"NONE", "OMNIOUT1", "OMNIOUT2"}, {"2TR D3L", "2TR D3R"}},
+        {15, 0, 167, {"NONE", "AD1", "AD2"}, {"GEQOUT19", "GEQOUT20"}},
+        {16, 0, 120, {"NONE", "MIX1", "MIX2"}, {"INS MON R", "INS MON C"}},
+        {16, 1, 120, {}, {"INS MON R", "INS MON C"}},
+        {17, 0, 195, {"NONE", "MIX1", "MIX2"}, {"CUE L", "CUE R"}},
+        {17, 1, 193, {}, {"CUE L", "CUE R"}},
+        {18, 0, 96, {"NONE", "INS CH1", "INS CH2"}, {"INS MON R", "INS MON C"}},
+        {18, 1, 96, {"NONE", "INS CH1", "INS CH25", "INS CH2"}, {"INS MON R", "INS MON C"}},
+        {20, 0, 260, {"00", "01", "02"}, {"FF", "SW", "ENC/FAD", "NOP", "END"}},
+        {23, 0, 100, {"CH 1", "CH 2", "CH 3"}, {"ST BL", "ST BR"}},
+        {23, 1, 100, {"CH 1", "CH25", "CH 2", "CH26"}, {"ST BL", "ST BR"}},
+        {24, 0, 71, {"NONE", "S1-1", "S1-2"}, {"2TD3L", "2TD3R"}},
+        {25, 0, 111, {"NONE", "OMNIOUT1", "OMNIOUT2"}, {"2TD3L", "2TD3R"}},
+        {29, 0, 426, {"STAY", "----", "CH 1"}, {"#3 MONITOR", "#3 CUE"}},
+        {29, 1, 426, {"STAY", "----", "CH 1", "CH25"}, {"#3 MONITOR", "#3 CUE"}},
+        {30, 0, 48, {"-InfdB", "-90dB", "-85dB"}, {"+9dB", "+10dB"}},
+        {31, 0, 258, {"-InfdB", "-InfdB", "-96.00dB"}, {"10.00dB", "", ""}},
+        {37, 0, 160, {"NONE", "CH1", "CH2"}, {"INS MON R", "INS MON C"}},
+        {37, 1, 160, {"NONE", "CH1", "CH25"}, {"INS MON R", "INS MON C"}},
+        {40, 0, 134, {"NONE", "INS CH1", "INS CH2"}, {"OSC", "TB"}},
+        {40, 1, 134, {"NONE", "INS CH1", "INS CH25"}, {"OSC", "TB"}},
+        {109, 0, 45, {"10.0", "9.0", "8.0"}, {"0.11", "0.10", "", "", "", ""}},
+        {123, 0, 100, {"CH 1", "CH 2", "CH 3"}, {"ST B", "ST BR"}},
+        {123, 1, 100, {"CH 1", "CH25"}, {"ST B", "ST BR"}},
+        {151, 0, 167, {"NONE", "AD1", "AD2"}, {"2TR A2L", "2TR A2R"}},
+        {256, 0, 100, {"00", "01"}, {"98", "99"}},
+        {257, 0, 200, {"000", "001"}, {"198", "199"}},
+        {258, 0, 3, {" - ", "MMC", "RS422"}, {}},
+        {259, 0, 22, {"PLAY", "STOP", "PLAY(LOCATE 1)"}, {"PLAY(LOCATE20)"}},
+        {260,
+         0,
+         55,
+         {"001 REVERB HALL"},
+         {"046 VRB-Q HALL", "047 VRB-Q ROOM", "048 VRB-Q PLATE", "049 COMPQ5M", "050 COMPQ5MS", "051 COMPT4X",
+          "052 COMPT4XS", "053 EQUALIZERK9T", "054 CARVELTA", "055 DE-ESSER"}},
+        {1000, 0, 181, {"0.0dB", "+0.1dB"}, {"+18.0dB"}},
+        {1001, 0, 90, {"1dB", "2dB"}, {"90dB"}},
+    };
+    for (const auto& c : cases) {
+        const QStringList* texts = NSValueNames::texts(c.type, c.variant);
+        ASSERT_NE(texts, nullptr) << c.type;
+        ASSERT_EQ(texts->size(), c.size) << c.type << " variant " << c.variant;
+        EXPECT_EQ(texts->mid(0, c.first.size()), c.first) << c.type << " variant " << c.variant;
+        EXPECT_EQ(texts->mid(texts->size() - c.last.size()), c.last) << c.type << " variant " << c.variant;
+    }
+}
+
+TEST(ValueNames, StatedEntriesInsideTheTables) {
+    const struct {
+        int type;
+        int variant;
+        int index;
+        const char* text;
+    } cases[] = {
+        {3, 0, 823, "0.00dB"},   {3, 0, 200, "-44.60dB"},   {15, 0, 49, "AD1L"},
+        {15, 0, 57, "S1-1"},     {15, 0, 121, "FX1L"},      {15, 0, 137, "GEQOUT1"},
+        {15, 0, 149, "2TR D1L"}, {15, 0, 155, "2TR A1L"},   {15, 0, 159, "GEQOUT13"},
+        {14, 0, 105, "GEQIN1"},  {16, 0, 25, "INS CH1"},    {16, 0, 73, "INS STIN1L"},
+        {17, 0, 37, "DIR CH1"},  {17, 0, 188, "MONITOR L"}, {18, 0, 57, "INS MIX1"},
+        {23, 0, 8, "CH 9"},      {23, 0, 9, "CH10"},        {23, 0, 48, "STIN1L"},
+        {23, 0, 56, "FXRTN1L"},  {23, 0, 64, "MIX1"},       {23, 0, 88, "MATRIX1"},
+        {23, 1, 46, "CH24"},     {23, 1, 47, "CH48"},       {23, 1, 48, "STIN1L"},
+        {25, 0, 89, "FX1L"},     {4, 0, 52, "1.84ms"},      {4, 0, 179, "441ms"},
+        {10, 0, 4, "20.0Hz"},    {10, 0, 124, "20.0kHz"},   {10, 0, 127, "23.6kHz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NSValueNames::texts(c.type, c.variant)->at(c.index), QString::fromLatin1(c.text))
+            << c.type << "/" << c.index;
+}
+
+TEST(ValueNames, VariantsFallBackAndFollowTheirSwitch) {
+    EXPECT_EQ(NSValueNames::texts(15, 1), NSValueNames::texts(15, 0));
+    EXPECT_EQ(NSValueNames::texts(3, 2), NSValueNames::texts(3, 0));
+    EXPECT_NE(NSValueNames::texts(4, 1), NSValueNames::texts(4, 0));
+    EXPECT_EQ(NSValueNames::texts(11, 0), nullptr);
+    for (int type : {15, 16, 17, 18, 23, 29, 37, 40, 123})
+        EXPECT_TRUE(NSValueNames::variantFollowsPairMode(type)) << type;
+    for (int type : {3, 4, 5, 20, 151})
+        EXPECT_FALSE(NSValueNames::variantFollowsPairMode(type)) << type;
+    // The same sample counts read shorter at higher rates.
+    EXPECT_EQ(NSValueNames::texts(5, 1)->first(), QStringLiteral("5ms"));
+}
+
+TEST(ValueNames, NumberTablesMatchTheirTexts) {
+    EXPECT_EQ(NSValueNames::numbers(3).size(), 1024u);
+    EXPECT_FLOAT_EQ(NSValueNames::numbers(3)[0], -141.0f);
+    EXPECT_FLOAT_EQ(NSValueNames::numbers(3)[823], 0.0f);
+    EXPECT_EQ(NSValueNames::numbers(9).size(), 45u);
+    EXPECT_EQ(NSValueNames::numbers(10).size(), 128u);
+    EXPECT_FLOAT_EQ(NSValueNames::numbers(10)[126], 22400.0f);
+    EXPECT_FLOAT_EQ(NSValueNames::numbers(10)[127], 23600.0f);
+    EXPECT_EQ(NSValueNames::numbers(30).size(), 48u);
+    EXPECT_FLOAT_EQ(NSValueNames::numbers(30)[0], -95.0f);
+    EXPECT_EQ(NSValueNames::numbers(109).size(), 41u);
+    EXPECT_TRUE(NSValueNames::numbers(4).empty());
+    // Each number's text is its table's text at the same index.
+    const QStringList* q = NSValueNames::texts(9, 0);
+    for (std::size_t i = 0; i < NSValueNames::numbers(9).size(); ++i)
+        EXPECT_FLOAT_EQ(q->at(qsizetype(i)).toFloat(), NSValueNames::numbers(9)[i]) << i;
+}
+
+TEST(ValueFromFloat, NearestEntryWithTiesToTheLargerValue) {
+    MemAPIPtr api = makeMemAPI();
+    const struct {
+        int type;
+        float x;
+        int expected;
+    } cases[] = {
+        {9, 14.5f, 1},   {9, 15.0f, 0},     {9, 20.0f, 0},     {9, 0.01f, 44},  {3, 0.0f, 823},
+        {3, -200.0f, 0}, {3, 10.0f, 1023},  {10, 1000.0f, 72}, {109, 10.0f, 0}, {30, 100.0f, 47},
+        {-11, 3.7f, 23}, {-7, -1.29f, -12}, {-6, 1.0f, 100},   {-3, 4.0f, 6},   {42, 7.9f, 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(api->MAPI_valueFromFloat(c.type, c.x, 0), c.expected) << c.type << " " << c.x;
+}
+
+TEST(ValueText, NegativeTypesFormatNumbers) {
+    MemAPIPtr api = makeMemAPI();
+    const struct {
+        int type;
+        int n;
+        QString text;
+    } cases[] = {
+        {-11, 25, "5dB"},
+        {-10, -3, "-3"},
+        {-9, -70, QStringLiteral("-") + kInfinity + QStringLiteral("dB")},
+        {-9, -12, "-12dB"},
+        {-8, 125, "+12dB"},
+        {-8, -125, "-12dB"},
+        {-7, 5, "+0.5"},
+        {-6, 250, "2.50ms"},
+        {-5, 0, "0.0dB"},
+        {-4, -15, "-1.5dB"},
+        {-3, 4, "+6dB"},
+        {-3, 12, "-2dB"},
+        {-2, 40, "40ms"},
+        {-1, -70, "-70dB"},
+        {6, 15, kInfinity + QStringLiteral(":1")},
+        {3, 0, QStringLiteral("-") + kInfinity + QStringLiteral("dB")},
+        {3, 823, "0.00dB"},
+        {3, 1024, QString()},
+        {3, -1, QString()},
+    };
+    for (const auto& c : cases) {
+        QString text;
+        EXPECT_EQ(api->MAPI_valueText(0, c.type, &text, nullptr, c.n, false, 1, 0), kMAPI_OK) << c.type;
+        EXPECT_EQ(text, c.text) << c.type << " " << c.n;
+    }
+}
+
+TEST(ValueText, TypeWithoutTableGivesTheNumberAndSaysSo) {
+    MemAPIPtr api = makeMemAPI();
+    QString text;
+    EXPECT_EQ(api->MAPI_valueText(0, 11, &text, nullptr, 42, false, 1, 0), kMAPI_Partial);
+    EXPECT_EQ(text, QStringLiteral("42"));
+    EXPECT_EQ(api->MAPI_valueText(0, 3, nullptr, nullptr, 5, false, 1, 0), kMAPI_OK);
+}
+
+TEST(StringList, ListsEveryTextOrRefuses) {
+    MemAPIPtr api = makeMemAPI();
+    QStringList list{QStringLiteral("old")};
+    EXPECT_EQ(api->MAPI_stringList(258, &list), kMAPI_OK);
+    EXPECT_EQ(list, (QStringList{" - ", "MMC", "RS422"}));
+    EXPECT_EQ(api->MAPI_stringList(10, &list), kMAPI_OK);
+    EXPECT_EQ(list.size(), 132);
+    EXPECT_EQ(api->MAPI_stringList(11, &list), kMAPI_Partial);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(api->MAPI_stringList(258, nullptr), kMAPI_Partial);
+}
+
+} // namespace
