@@ -1,5 +1,6 @@
-// The parts every memory gets by default. None yet: the libraries, collections and copy objects
-// are created here once they exist.
+// The parts every memory gets by default: the collections. The libraries and copy objects are
+// created here once they exist.
+#include "console/model/MemoryCollections.h"
 #include "console/model/MemoryParts.h"
 
 IMemoryLibraries::~IMemoryLibraries() = default;
@@ -7,5 +8,7 @@ IMemoryCollections::~IMemoryCollections() = default;
 IMemoryCopyObjects::~IMemoryCopyObjects() = default;
 
 TMemoryParts defaultMemoryParts() {
-    return {};
+    TMemoryParts parts;
+    parts.collections = &builtinCollections();
+    return parts;
 }

@@ -29,3 +29,15 @@ list(APPEND ZEL7A_PART_SOURCES ${ZEL7A_INITDATA_OUT})
 # The memory map: descriptor parsers over the tables tools/mapgen generates from map/.
 list(APPEND ZEL7A_PART_SOURCES DescriptorTables.cpp)
 list(APPEND ZEL7A_PART_PRIVATE_LIBS zel7a_memorymap)
+
+# Collections and their records, the record converters, the timecode event list and the name lists.
+list(APPEND ZEL7A_PART_SOURCES
+    CCollectionBase.cpp
+    CTimecodeEventList.cpp
+    LibraryEntries.cpp
+    MemoryCollections.cpp
+    NameLists.cpp
+)
+# The record converters live with the record layouts that name them, so every user of the
+# generated tables (the console library, tools/initdata) links them.
+target_sources(zel7a_memorymap PRIVATE ${CMAKE_CURRENT_LIST_DIR}/RecordConverters.cpp)

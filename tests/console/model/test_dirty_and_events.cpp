@@ -272,7 +272,8 @@ TEST(SceneViews, AViewOnAStoredSceneReadsAndWritesTheRecord) {
     EXPECT_EQ(values.selectSceneEntryImage(5), kErrNotAvailable) << "no scene library";
 
     libraries.sceneRecord = record.data();
-    m.memory().setParts({&libraries, nullptr, nullptr});
+    const TMemoryParts built = m.memory().parts();
+    m.memory().setParts({&libraries, built.collections, built.copyObjects});
     ASSERT_EQ(values.selectSceneEntryImage(5), kErrNone);
     EXPECT_EQ(values.activeImageBase(), record.data() + 20);
     EXPECT_EQ(values.readRaw(3, kRowU16, 0), 0x1234);
@@ -283,7 +284,7 @@ TEST(SceneViews, AViewOnAStoredSceneReadsAndWritesTheRecord) {
 
     values.setActiveImageBase(values.liveImageBase());
     EXPECT_EQ(values.readRaw(3, kRowU16, 0), 7) << "the live scene was not touched";
-    m.memory().setParts({});
+    m.memory().setParts(built);
 }
 
 TEST(PreviewCopies, CopyAndMarkTheDifferences) {

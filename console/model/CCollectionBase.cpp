@@ -1,0 +1,856 @@
+#include "console/model/CCollectionBase.h"
+
+#include "console/model/CElement.h"
+#include "console/model/CMixerMemory.h"
+#include "console/model/InitialData.h"
+#include "console/model/MemoryEvents.h"
+#include "console/model/ModuleNumbers.h"
+#include "console/model/RecordFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kSceneClassFlag = 0x04;
+constexpr int kUserDefineModule = 166;
+constexpr int kMatrixBalanceModule = 80;
+constexpr int kStereoBalanceModule = 94;
+// The title words that may hold an entry number (0-500) in place of their last eight characters.
+constexpr int kTitle3 = 2, kTitle4 = 3;
+constexpr int kEntryNumberInTitleMax = 500;
+
+bool knownKind(std::uint8_t kind) {
+    switch (kind) {
+    case kStorageBit:
+    case kStorageU8:
+    case kStorageU16:
+    case kStorageU32:
+    case kStorageI8:
+    case kStorageI16:
+    case kStorageI32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The position while a layout is walked: bit runs may leave a partial byte, which the next run
+// (and the next row) closes.
+struct TCursor {
+    std::uint32_t pos = 0;
+    bool partial = false;
+
+    void close() {
+        if (partial) {
+            pos++;
+            partial = false;
+        }
+    }
+    // Places a run of n values; its first byte.
+    std::uint32_t place(std::uint8_t kind, int n) {
+        close();
+        if (kind == kStorageBit) {
+            const std::uint32_t at = pos;
+            pos += std::uint32_t(n) / 8;
+            partial = n % 8 != 0;
+            return at;
+        }
+        const std::uint32_t size = NSRecord::valueBytes(kind);
+        pos = (pos + size - 1) / size * size;
+        const std::uint32_t at = pos;
+        pos += size * std::uint32_t(n);
+        return at;
+    }
+};
+
+std::uint32_t runBytes(std::uint8_t kind, int n) {
+    return kind == kStorageBit ? std::uint32_t(n + 7) / 8 : NSRecord::valueBytes(kind) * std::uint32_t(n);
+}
+
+// Whether the channels [base, base + n) of a run hold the same values in both arrays.
+bool runEqual(const std::uint8_t* record, const std::uint8_t* stored, std::uint8_t kind, int base, int n) {
+    if (kind != kStorageBit)
+        return std::memcmp(record, stored + NSRecord::valueBytes(kind) * std::uint32_t(base),
+                           runBytes(kind, n)) == 0;
+    if (base % 8 != 0) {
+        for (int i = 0; i < n; i++)
+            if (NSRecord::decodeValue(record, kind, i) != NSRecord::decodeValue(stored, kind, base + i))
+                return false;
+        return true;
+    }
+    const std::uint8_t* s = stored + base / 8;
+    if (std::memcmp(record, s, std::size_t(n / 8)) != 0)
+        return false;
+    const unsigned tailMask = (1u << (n % 8)) - 1;
+    return n % 8 == 0 || ((record[n / 8] ^ s[n / 8]) & tailMask) == 0;
+}
+
+// One parameter's run of values in a record: channels [base, base + count) of the module.
+struct TLayoutRun {
+    const TRecordLayoutRow* row;
+    CElement* module;
+    int param;
+    std::uint8_t kind;
+    std::uint32_t offset;
+    int base;
+    int count;
+};
+
+// A layout walk: for every row the row callback (which may move the cursor and answers whether
+// the row's runs are visited), for every parameter the run callback, after every row the row-end
+// callback. False when the layout names a module or parameter the memory does not have.
+template <typename RowFn, typename RunFn, typename EndFn>
+bool walkRows(CMixerMemory& memory, const std::uint32_t* layout, RowFn&& onRow, RunFn&& onRun, EndFn&& onEnd,
+              TCursor& cursor) {
+    if (layout == nullptr)
+        return false;
+    const std::uint32_t rows = layoutRowCount(layout);
+    for (std::uint32_t i = 0; i < rows; i++) {
+        const TRecordLayoutRow row = layoutRow(layout, i);
+        CElement* module = memory.element(row.module);
+        if (module == nullptr || module->poolTag() == CElement::kNoStorageTag ||
+            row.firstParam > row.lastParam || row.lastParam >= module->paramCount())
+            return false;
+        for (int p = row.firstParam; p <= row.lastParam; p++)
+            if (!knownKind(module->storageKind(p)))
+                return false;
+        int base = 0, count = 0;
+        const bool visit = onRow(row, *module, cursor, base, count);
+        for (int p = row.firstParam; p <= row.lastParam; p++) {
+            const std::uint8_t kind = module->storageKind(p);
+            const std::uint32_t at = cursor.place(kind, count);
+            if (visit)
+                onRun(TLayoutRun{&row, module, p, kind, at, base, count});
+        }
+        cursor.close();
+        onEnd(row, *module);
+    }
+    return true;
+}
+
+} // namespace
+
+CCollectionBase::CCollectionBase() = default;
+
+CCollectionBase::~CCollectionBase() {
+    if (m_memory != nullptr)
+        m_memory->releaseBlock(m_scratch);
+}
+
+TMemResult CCollectionBase::init(CMixerMemory* memory, const std::uint32_t* descriptor, std::uint16_t index) {
+    if (memory == nullptr || descriptor == nullptr)
+        return kErrOutOfRange;
+    m_memory = memory;
+    m_ownDesc = decodeCollectionDesc(descriptor);
+    m_desc = &m_ownDesc;
+    m_index = index;
+    m_apply = ruleAt(memory->tables().collectionApply, m_desc->applicability, kCollectionApplyCount);
+    m_variant = 0;
+    m_recordSizes.assign(1, layoutSize(currentLayout()));
+    m_largestSize = maxRecordSize();
+    allocate();
+    m_ready = true;
+    return kErrNone;
+}
+
+// ---- layouts and sizes
+
+const std::uint32_t* CCollectionBase::layoutOf(std::uint16_t version) const {
+    if (m_memory == nullptr || m_desc == nullptr || version > m_desc->recordVersion)
+        return nullptr;
+    const TRecordFormat* const* formats = m_memory->tables().recordFormats;
+    if (formats == nullptr || m_desc->recordKind >= kRecordKindTotal)
+        return nullptr;
+    // The built-in table knows its version counts; a table handed in by a creator is trusted.
+    if (formats == gRecordFormatTable) {
+        const TRecordFormat* f = recordFormat(m_desc->recordKind, version);
+        return f != nullptr ? f->layout : nullptr;
+    }
+    const TRecordFormat* kind = formats[m_desc->recordKind];
+    return kind != nullptr ? kind[version].layout : nullptr;
+}
+
+const std::uint32_t* CCollectionBase::currentLayout() const {
+    return m_desc != nullptr ? layoutOf(m_desc->currentVersion) : nullptr;
+}
+
+std::uint16_t CCollectionBase::currentVersion() const {
+    return m_desc != nullptr ? m_desc->currentVersion : 0;
+}
+
+std::uint8_t CCollectionBase::sliceCount() const {
+    return m_desc != nullptr ? m_desc->sliceCount : 1;
+}
+
+CCollectionBase::TRowRange CCollectionBase::rowRange(const TRecordLayoutRow& row, const CElement& module,
+                                                     std::uint16_t channel, bool allSlices) const {
+    switch (row.flags & kRowSelectMask) {
+    case kRowFromChannel:
+        return {allSlices ? 0 : int(channel), row.channelCount};
+    case kRowFromLibrary:
+        return {m_desc != nullptr ? int(m_desc->libraryNumber) : 0, row.channelCount};
+    case kRowSlice: {
+        if (allSlices)
+            return {0, module.channelCount()};
+        const int slices = std::max<int>(1, sliceCount());
+        const int perSlice = module.channelCount() / slices;
+        return {perSlice * int(channel), perSlice};
+    }
+    default:
+        return {0, row.channelCount};
+    }
+}
+
+std::uint32_t CCollectionBase::walkLength(const std::uint32_t* layout, std::uint16_t channel,
+                                          bool allSlices) const {
+    if (m_memory == nullptr)
+        return 0;
+    TCursor cursor;
+    const bool ok = walkRows(
+        *m_memory, layout,
+        [&](const TRecordLayoutRow& row, CElement& module, TCursor&, int& base, int& count) {
+            const TRowRange r = rowRange(row, module, channel, allSlices);
+            base = r.base;
+            count = r.count;
+            return false;
+        },
+        [](const TLayoutRun&) {}, [](const TRecordLayoutRow&, CElement&) {}, cursor);
+    return ok ? (cursor.pos + 1) & ~1u : 0;
+}
+
+std::uint32_t CCollectionBase::layoutSize(const std::uint32_t* layout) const {
+    return walkLength(layout, 0, false);
+}
+
+std::uint32_t CCollectionBase::layoutSizeAllSlices(const std::uint32_t* layout) const {
+    return walkLength(layout, 0, true);
+}
+
+std::uint32_t CCollectionBase::maxRecordSize() const {
+    std::uint32_t largest =
+        m_recordSizes.empty() ? 0 : m_recordSizes[std::min<std::size_t>(m_variant, m_recordSizes.size() - 1)];
+    if (m_desc == nullptr)
+        return largest;
+    for (std::uint16_t v = 0; v <= m_desc->recordVersion; v++)
+        largest = std::max(largest, layoutSize(layoutOf(v)));
+    return largest;
+}
+
+std::uint32_t CCollectionBase::recordSize() const {
+    return m_recordSizes.empty() ? 0 : m_recordSizes[0];
+}
+
+std::uint32_t CCollectionBase::recordSizeOfVariant(std::uint8_t variant) const {
+    if (variant < m_recordSizes.size())
+        return m_recordSizes[variant];
+    return m_variant < m_recordSizes.size() ? m_recordSizes[m_variant] : 0;
+}
+
+void CCollectionBase::allocate() {
+    // chosen: at least one unit, so a collection whose layout is missing still has a scratch record.
+    const std::uint32_t units = std::max<std::uint32_t>(1, (m_largestSize + 3) / 4);
+    m_scratch = static_cast<std::uint8_t*>(m_memory->allocate(units, 4, kScratchTag));
+    if (m_desc->extraLength != 0)
+        m_extra = static_cast<std::uint8_t*>(m_memory->allocate((m_desc->extraLength + 3) / 4, 4, kExtraTag));
+}
+
+std::uint32_t CCollectionBase::extraLength() const {
+    return m_desc != nullptr ? m_desc->extraLength : 0;
+}
+
+std::uint8_t* CCollectionBase::extraBuffer() const {
+    return extraLength() != 0 ? m_extra : nullptr;
+}
+
+int CCollectionBase::modeOf(const CElement& module) const {
+    return (!m_memory->bulkMode() && module.previewActive()) ? 1 : 0;
+}
+
+// ---- simple state
+
+void CCollectionBase::setApplicability(TCollectionApplyFn handler) {
+    m_apply = handler;
+}
+
+void CCollectionBase::applicability(TCollectionApplyFn* handler) const {
+    if (handler != nullptr)
+        *handler = m_apply;
+}
+
+bool CCollectionBase::balanceSwap() const {
+    const CCollectionBase* first =
+        m_memory != nullptr && m_memory->collections() != nullptr && m_memory->collectionCount() > 0
+            ? m_memory->collections()[0]
+            : nullptr;
+    return (first != nullptr ? first->m_balanceSwap : m_balanceSwap) != 0;
+}
+
+void CCollectionBase::setBalanceSwap(std::uint8_t on) {
+    CCollectionBase* first =
+        m_memory != nullptr && m_memory->collections() != nullptr && m_memory->collectionCount() > 0
+            ? m_memory->collections()[0]
+            : nullptr;
+    (first != nullptr ? first : this)->m_balanceSwap = on;
+}
+
+bool CCollectionBase::isRecalling() const {
+    return m_recalling;
+}
+
+TMemResult CCollectionBase::selectVariant(std::uint16_t) {
+    return kErrNone;
+}
+
+std::uint16_t CCollectionBase::variantCount() const {
+    return 1;
+}
+
+// ---- hooks
+
+void CCollectionBase::runStoreHook(std::uint16_t id, bool post, THookArgs* args) {
+    const TMemoryTables& t = m_memory->tables();
+    const TStoreHookFn fn = post ? ruleAt(t.postStoreHook, id, kPostStoreHookCount)
+                                 : ruleAt(t.preStoreHook, id, kPreStoreHookCount);
+    if (fn != nullptr)
+        fn(m_memory->elements(), args, int(kClientAll));
+}
+
+void CCollectionBase::runRecallHook(std::uint16_t id, bool post, THookArgs* args, std::uint32_t clientMask,
+                                    bool flag) {
+    const TMemoryTables& t = m_memory->tables();
+    const TRecallHookFn fn = post ? ruleAt(t.postRecallHook, id, kPostRecallHookCount)
+                                  : ruleAt(t.preRecallHook, id, kPreRecallHookCount);
+    if (fn != nullptr)
+        fn(m_memory->elements(), args, int(clientMask), 0, flag ? 1 : 0);
+}
+
+// ---- storing
+
+TMemResult CCollectionBase::serialise(std::uint16_t channel, std::uint8_t* record, bool useCurrent) {
+    const std::uint32_t* layout = currentLayout();
+    const std::uint32_t length = layoutSize(layout);
+    if (record == nullptr || length == 0)
+        return kErrOutOfRange;
+    // Alignment gaps, closed partial bytes and the unused channels of bit runs read as zero.
+    std::memset(record, 0, length);
+    TCursor cursor;
+    bool whole = false;
+    walkRows(
+        *m_memory, layout,
+        [&](const TRecordLayoutRow& row, CElement& module, TCursor&, int& base, int& count) {
+            const TRowRange r = rowRange(row, module, channel, false);
+            base = r.base;
+            count = r.count;
+            whole =
+                (row.flags & kRowSelectMask) != kRowSlice && r.base == 0 && r.count == module.channelCount();
+            return true;
+        },
+        [&](const TLayoutRun& run) {
+            CElement& m = *run.module;
+            std::uint8_t* out = record + run.offset;
+            const bool current = useCurrent || (run.row->flags & kRowCurrent) != 0;
+            const int mode = modeOf(m);
+            if (whole) {
+                if (current) {
+                    // The module keeps its values in the record encoding.
+                    if (const std::uint8_t* values = m.valuePointer(run.param, mode))
+                        std::memcpy(out, values, runBytes(run.kind, run.count));
+                } else if (m.hasDynamicDefault(run.param)) {
+                    for (int k = 0; k < run.count; k++)
+                        NSRecord::encodeValue(out, run.kind, k, m.defaultValue(k, run.param));
+                } else if (run.kind == kStorageBit) {
+                    std::memset(out, m.defaultValue(0, run.param) != 0 ? 0xFF : 0x00,
+                                runBytes(run.kind, run.count));
+                } else {
+                    const int v = m.defaultValue(0, run.param);
+                    for (int k = 0; k < run.count; k++)
+                        NSRecord::encodeValue(out, run.kind, k, v);
+                }
+                return;
+            }
+            for (int i = 0; i < run.count; i++) {
+                const int k = run.base + i;
+                int v = 0;
+                if (k < m.channelCount())
+                    v = current ? m.readRaw(k, run.param, mode) : m.defaultValue(k, run.param);
+                NSRecord::encodeValue(out, run.kind, i, v);
+            }
+        },
+        [](const TRecordLayoutRow&, CElement&) {}, cursor);
+    return kErrNone;
+}
+
+TMemResult CCollectionBase::storeRecord(std::uint16_t variant, std::uint16_t channel, std::uint8_t* record,
+                                        bool useCurrent) {
+    if (!m_ready)
+        return kErrNotAvailable;
+    if (record == nullptr)
+        return kErrOutOfRange;
+    selectVariant(variant);
+    THookArgs args{variant, channel, kCallerRecord, 0, record};
+    if (m_desc->preStoreHook != 0)
+        runStoreHook(m_desc->preStoreHook, false, &args);
+    const TMemResult r = serialise(channel, record, useCurrent);
+    if ((m_index == 1 || m_index == 2) && m_desc->postStoreHook != 0)
+        runStoreHook(m_desc->postStoreHook, true, &args);
+    if (r == kErrNone)
+        NSRecord::sealRecord(record, recordSizeOfVariant(NSRecord::recordVariant(record)));
+    return r;
+}
+
+std::uint8_t* CCollectionBase::storeToScratch(std::uint16_t channel) {
+    if (!m_ready)
+        return nullptr;
+    storeRecord(0, channel, m_scratch, true);
+    return m_scratch;
+}
+
+TMemResult CCollectionBase::store(std::uint16_t variant, std::uint16_t channel, std::uint8_t* buffer,
+                                  std::uint32_t length, bool) {
+    if (!m_ready)
+        return kErrNotAvailable;
+    if (buffer == nullptr || length < recordSize())
+        return kErrOutOfRange;
+    return storeRecord(variant, channel, buffer, true);
+}
+
+TMemResult CCollectionBase::buildRecord(std::uint16_t, std::uint16_t slice) {
+    if (!m_ready)
+        return kErrNotAvailable;
+    if (slice >= sliceCount())
+        return kErrOutOfRange;
+    const TMemResult r = serialise(slice, m_scratch, false);
+    if (r == kErrNone)
+        NSRecord::sealRecord(m_scratch, recordSize());
+    return r;
+}
+
+// ---- checking
+
+TMemResult CCollectionBase::validateRecord(const std::uint8_t* record, std::uint32_t length,
+                                           std::uint8_t* destination, std::uint32_t destinationLength) {
+    // Records come from files and the console: nothing is read before the length is known to
+    // hold the header and a whole checksum word.
+    if (record == nullptr || length < NSRecord::kMinimumBytes || length % 4 != 0)
+        return kErrWrongDataSize;
+    const std::uint32_t size = recordSizeOfVariant(std::uint8_t(m_variant));
+    if (destination == nullptr || destinationLength < size)
+        return kErrBufferTooSmall;
+    const std::uint16_t version = NSRecord::recordVersion(record);
+    if (layoutOf(version) == nullptr)
+        return kErrWrongVersion;
+    if (!NSRecord::checksumMatches(record, length))
+        return kErrInvalidCheckSum;
+    m_converted = false;
+    if (version == m_desc->currentVersion) {
+        if (length != size)
+            return kErrWrongDataSize;
+        std::memcpy(destination, record, length);
+        return kErrNone;
+    }
+    const TRecordFormat* const* formats = m_memory->tables().recordFormats;
+    const TRecordConvertFn convert = formats == gRecordFormatTable
+                                         ? recordFormat(m_desc->recordKind, version)->convert
+                                         : formats[m_desc->recordKind][version].convert;
+    if (convert == nullptr)
+        return kErrWrongVersion;
+    std::memset(destination, 0, destinationLength);
+    const int r = convert(record, length, destination, destinationLength);
+    if (r != 0)
+        return TMemResult(r);
+    m_converted = true;
+    return kErrNone;
+}
+
+TMemResult CCollectionBase::checkScratchValues(bool check) {
+    bool corrected = false;
+    bool outside = false;
+    TCursor cursor;
+    walkRows(
+        *m_memory, currentLayout(),
+        [&](const TRecordLayoutRow& row, CElement& module, TCursor&, int& base, int& count) {
+            const TRowRange r = rowRange(row, module, 0, false);
+            base = r.base;
+            count = r.count;
+            return !outside;
+        },
+        [&](const TLayoutRun& run) {
+            const int module = int(run.module->moduleNumber());
+            if (run.kind == kStorageBit || run.kind == kStorageI32 || module == kUserDefineModule)
+                return;
+            const int lo = run.module->staticMin(run.param), hi = run.module->staticMax(run.param);
+            std::uint8_t* values = m_scratch + run.offset;
+            for (int i = 0; i < run.count; i++) {
+                const int v = NSRecord::decodeValue(values, run.kind, i);
+                bool inside;
+                if (run.kind == kStorageU32) {
+                    inside = std::uint32_t(v) >= std::uint32_t(lo) && std::uint32_t(v) <= std::uint32_t(hi);
+                    if (module == NSModule::kBackupLibraryTitle &&
+                        (run.param == kTitle3 || run.param == kTitle4) &&
+                        std::uint32_t(v) <= kEntryNumberInTitleMax)
+                        inside = true;
+                } else {
+                    inside = v >= lo && v <= hi;
+                }
+                if (inside)
+                    continue;
+                if (module == NSModule::kNumModules && run.param == 0 && run.kind == kStorageU16) {
+                    NSRecord::encodeValue(values, run.kind, i, hi);
+                    corrected = true;
+                } else if (check) {
+                    outside = true;
+                    return;
+                }
+            }
+        },
+        [](const TRecordLayoutRow&, CElement&) {}, cursor);
+    if (corrected)
+        NSRecord::sealRecord(m_scratch, recordSize());
+    return outside ? kErrOutOfRange : kErrNone;
+}
+
+TMemResult CCollectionBase::recallRecord(const std::uint8_t* record, std::uint32_t length) {
+    if (!m_ready)
+        return kErrNotAvailable;
+    if (length > recordSize())
+        return kErrOutOfRange;
+    if (record == nullptr || length < NSRecord::kMinimumBytes || length % 4 != 0)
+        return kErrWrongDataSize;
+    const std::uint8_t variant = NSRecord::recordVariant(record);
+    if (variant >= variantCount())
+        return kErrOutOfRange;
+    const TMemResult r = validateRecord(record, length, m_scratch, m_largestSize);
+    if (r != kErrNone)
+        return r;
+    selectVariant(variant);
+    return checkScratchValues(true);
+}
+
+// ---- applying
+
+TMemResult CCollectionBase::recall(std::uint16_t, std::uint16_t channel, std::uint32_t clientMask,
+                                   const std::uint8_t* record, std::uint32_t length, bool flag) {
+    if (!m_ready)
+        return kErrNotAvailable;
+    if (length > recordSize())
+        return kErrOutOfRange;
+    TMemResult r = validateRecord(record, length, m_scratch, m_largestSize);
+    if (r != kErrNone)
+        return r;
+    // The correction recallRecord makes in its copy is made here too, so what is applied is what
+    // was checked.
+    checkScratchValues(false);
+
+    m_recalling = true;
+    CElement* first = m_memory->element(0);
+    const bool savedInternal = first->internalAccess();
+    first->setInternalAccess(true);
+    // The hooks see the checked record of the current version.
+    THookArgs args{0, channel, kCallerRecord, 0, m_scratch};
+    if (m_desc->preRecallHook != 0)
+        runRecallHook(m_desc->preRecallHook, false, &args, clientMask, flag);
+    r = recallScratch(0, channel, 0, clientMask & m_memory->recallClientMask());
+    if (m_desc->postRecallHook != 0)
+        runRecallHook(m_desc->postRecallHook, true, &args, clientMask, flag);
+    first->setInternalAccess(savedInternal);
+    if (m_memory->collectionNotificationsOn())
+        m_memory->notifier()->notify(clientMask, kEventCollectionRecalled, m_memory, m_index, 0,
+                                     kCallerRecord, channel, 0);
+    m_recalling = false;
+    return r;
+}
+
+TMemResult CCollectionBase::recallChannel(std::uint16_t variant, std::uint16_t channel,
+                                          std::uint32_t clientMask, const std::uint8_t* record) {
+    if (!m_ready)
+        return kErrNotAvailable;
+    selectVariant(variant);
+    CElement* first = m_memory->element(0);
+    const bool savedInternal = first->internalAccess();
+    first->setInternalAccess(true);
+    const TMemResult r = deserialise(channel, clientMask, true, record);
+    first->setInternalAccess(savedInternal);
+    return r;
+}
+
+TMemResult CCollectionBase::recallScratch(std::uint16_t, std::uint16_t channel, std::uint16_t,
+                                          std::uint32_t clientMask) {
+    return applyScratch(channel, 0, clientMask, true);
+}
+
+TMemResult CCollectionBase::applyScratch(std::uint16_t channel, std::uint16_t, std::uint32_t clientMask,
+                                         bool apply) {
+    return deserialise(channel, clientMask, apply, m_scratch);
+}
+
+TMemResult CCollectionBase::deserialise(std::uint16_t channel, std::uint32_t clientMask, bool apply,
+                                        const std::uint8_t* record) {
+    const bool allSlices = channel == kAllSlices;
+    if (allSlices)
+        channel = 0;
+    if (!apply)
+        return markRecordDirty(channel, clientMask);
+    if (record == nullptr || m_memory == nullptr)
+        return kErrOutOfRange;
+    const std::uint32_t* layout = layoutOf(NSRecord::recordVersion(record));
+    if (layout == nullptr)
+        return kErrWrongVersion;
+    const std::uint32_t length = walkLength(layout, channel, allSlices);
+    if (length == 0)
+        return kErrWrongVersion;
+
+    CElement* first = m_memory->element(0);
+    const bool savedRules = first->globalFlag2();
+    const bool sceneClass = (m_desc->flags & kSceneClassFlag) != 0;
+    const bool swap = balanceSwap();
+    CElement** elements = m_memory->elements();
+    bool recalled = false;
+    int mode = 0;
+
+    TCursor cursor;
+    walkRows(
+        *m_memory, layout,
+        [&](const TRecordLayoutRow& row, CElement& module, TCursor& at, int& base, int& count) {
+            const TRowRange r = rowRange(row, module, channel, allSlices);
+            base = r.base;
+            count = r.count;
+            recalled = (row.flags & kRowRecalled) != 0;
+            mode = modeOf(module);
+            module.setUnchecked(true);
+            if (!sceneClass || !module.isSceneModule())
+                return recalled;
+            // A scene module's values lie in the record as in the scene image, behind the header.
+            std::uint32_t offset = 0, bytes = 0, bit = 0;
+            TCursor probe;
+            if (module.imageOffset(0, row.firstParam, &offset, &bytes, &bit) == kErrNone) {
+                probe.pos = offset + NSRecord::kHeaderBytes;
+                for (int p = row.firstParam; p <= row.lastParam; p++)
+                    probe.place(module.storageKind(p), count);
+                probe.close();
+                if (probe.pos <= length) {
+                    at.pos = offset + NSRecord::kHeaderBytes;
+                    at.partial = false;
+                }
+            }
+            // A row equal to the active scene image (or its preview) is left alone.
+            const int imageMode = first->previewActive() ? 1 : 0;
+            TCursor scan = at;
+            bool equal = true;
+            for (int p = row.firstParam; p <= row.lastParam && equal; p++) {
+                const std::uint8_t kind = module.storageKind(p);
+                const std::uint32_t runAt = scan.place(kind, count);
+                const std::uint8_t* stored = module.valuePointer(p, imageMode);
+                equal = stored != nullptr && base + count <= module.channelCount() &&
+                        runEqual(record + runAt, stored, kind, base, count);
+            }
+            if (equal)
+                return false;
+            if (first->globalFlag2())
+                first->setRulesActiveWithEvent(false);
+            return recalled;
+        },
+        [&](const TLayoutRun& run) {
+            CElement& m = *run.module;
+            const int channels = m.channelCount();
+            const std::uint8_t* values = record + run.offset;
+            const std::uint8_t* stored = m.valuePointer(run.param, mode);
+            if (stored == nullptr)
+                return;
+            const int module = int(m.moduleNumber());
+            // The balances are stored one byte a channel in this map, not as 16-bit values: the
+            // swap follows the parameter, whatever its width.
+            const bool swapped = swap && run.kind != kStorageBit &&
+                                 (module == kMatrixBalanceModule || module == kStereoBalanceModule);
+            // Only what differs goes through the write path, so handlers, marks and events fire
+            // for real changes only.
+            if (!swapped && run.base + run.count <= channels &&
+                runEqual(values, stored, run.kind, run.base, run.count))
+                return;
+            for (int i = 0; i < run.count; i++) {
+                int k = run.base + i;
+                if (k >= channels)
+                    break;
+                if (swapped)
+                    k ^= 1;
+                if (k >= channels)
+                    continue;
+                const int v = NSRecord::decodeValue(values, run.kind, i);
+                if (NSRecord::decodeValue(stored, run.kind, k) == v)
+                    continue;
+                if (m_apply != nullptr && m_apply(elements, module, run.param, k, 0) == 0)
+                    continue;
+                m.setValue(k, run.param, v, clientMask, mode);
+            }
+        },
+        [&](const TRecordLayoutRow&, CElement& module) {
+            if (first->globalFlag2() != savedRules)
+                first->setRulesActiveWithEvent(savedRules);
+            module.setUnchecked(false);
+        },
+        cursor);
+    return kErrNone;
+}
+
+TMemResult CCollectionBase::markRecordDirty(std::uint16_t channel, std::uint32_t clientMask) {
+    if (clientMask == 0)
+        return kErrNone;
+    const std::uint32_t* layout = currentLayout();
+    if (layout == nullptr)
+        return kErrOutOfRange;
+    TCursor cursor;
+    const bool ok = walkRows(
+        *m_memory, layout,
+        [&](const TRecordLayoutRow& row, CElement& module, TCursor&, int& base, int& count) {
+            const TRowRange r = (row.flags & kRowSelectMask) == kRowSlice
+                                    ? TRowRange{0, row.channelCount}
+                                    : rowRange(row, module, channel, false);
+            base = r.base;
+            count = r.count;
+            return (row.flags & kRowRecalled) != 0;
+        },
+        [&](const TLayoutRun& run) {
+            const int mode = modeOf(*run.module);
+            for (int i = 0; i < run.count; i++)
+                run.module->markDirtyAt(run.base + i, run.param, clientMask, mode);
+        },
+        [](const TRecordLayoutRow&, CElement&) {}, cursor);
+    return ok ? kErrNone : kErrOutOfRange;
+}
+
+TMemResult CCollectionBase::loadInitialData(std::uint32_t clientMask) {
+    if (!m_ready || m_desc->initialData == 0)
+        return kErrNotAvailable;
+    const TInitialDataBlock block = m_memory->initialDataBlock(m_desc->initialData);
+    if (block.data == nullptr)
+        return kErrNotAvailable;
+    if (block.length < NSRecord::kMinimumBytes)
+        return kErrWrongDataSize;
+    const std::uint32_t* layout = layoutOf(NSRecord::recordVersion(block.data));
+    if (layout == nullptr)
+        return kErrWrongVersion;
+    // A block is applied as what it is: one slice or every slice; anything else would be read
+    // past its end.
+    const int channel = initialDataChannel(block.length, layoutSize(layout), layoutSizeAllSlices(layout));
+    if (channel < 0)
+        return kErrWrongDataSize;
+    return deserialise(std::uint16_t(channel), clientMask, true, block.data);
+}
+
+// ---- values inside records
+
+TMemResult CCollectionBase::locateInRecord(const std::uint32_t* layout, int module, int parameter,
+                                           int channelIndex, std::uint32_t* byte, std::uint32_t* bit,
+                                           std::uint32_t* count) const {
+    std::uint32_t foundByte = 0, foundBit = 0, foundCount = 0;
+    bool found = false;
+    if (layout != nullptr && m_memory != nullptr && channelIndex >= 0) {
+        TCursor cursor;
+        walkRows(
+            *m_memory, layout,
+            [&](const TRecordLayoutRow& row, CElement& m, TCursor&, int& base, int& n) {
+                const TRowRange r = rowRange(row, m, 0, false);
+                base = r.base;
+                n = r.count;
+                return !found && row.module == module && parameter >= row.firstParam &&
+                       parameter <= row.lastParam && channelIndex < r.count;
+            },
+            [&](const TLayoutRun& run) {
+                if (found || run.param != parameter)
+                    return;
+                found = true;
+                foundCount = std::uint32_t(run.count);
+                if (run.kind == kStorageBit) {
+                    foundByte = run.offset + std::uint32_t(channelIndex) / 8;
+                    foundBit = std::uint32_t(channelIndex) % 8;
+                } else {
+                    foundByte = run.offset + NSRecord::valueBytes(run.kind) * std::uint32_t(channelIndex);
+                }
+            },
+            [](const TRecordLayoutRow&, CElement&) {}, cursor);
+    }
+    if (byte != nullptr)
+        *byte = foundByte;
+    if (bit != nullptr)
+        *bit = foundBit;
+    if (count != nullptr)
+        *count = foundCount;
+    return found ? kErrNone : kErrOutOfRange;
+}
+
+TMemResult CCollectionBase::readRecordValue(int module, int parameter, int channelIndex, int* value,
+                                            const std::uint8_t* record) const {
+    if (value != nullptr)
+        *value = 0;
+    if (value == nullptr || record == nullptr)
+        return kErrOutOfRange;
+    const std::uint32_t* layout = layoutOf(NSRecord::recordVersion(record));
+    if (layout == nullptr)
+        return kErrWrongVersion;
+    std::uint32_t byte = 0, bit = 0, count = 0;
+    if (locateInRecord(layout, module, parameter, channelIndex, &byte, &bit, &count) != kErrNone)
+        return kErrOutOfRange;
+    const std::uint8_t kind = m_memory->element(module)->storageKind(parameter);
+    *value = kind == kStorageBit ? (record[byte] >> bit) & 1 : NSRecord::decodeValue(record + byte, kind, 0);
+    return kErrNone;
+}
+
+TMemResult CCollectionBase::writeRecordValue(int module, int parameter, int channelIndex, int value,
+                                             std::uint8_t* record) {
+    if (record == nullptr)
+        return kErrOutOfRange;
+    std::uint32_t byte = 0, bit = 0, count = 0;
+    if (locateInRecord(layoutOf(NSRecord::recordVersion(record)), module, parameter, channelIndex, &byte,
+                       &bit, &count) != kErrNone)
+        return kErrOutOfRange;
+    const std::uint8_t kind = m_memory->element(module)->storageKind(parameter);
+    if (kind == kStorageBit) {
+        const std::uint8_t mask = std::uint8_t(1u << bit);
+        const std::uint8_t updated =
+            value != 0 ? std::uint8_t(record[byte] | mask) : std::uint8_t(record[byte] & ~mask);
+        if (updated == record[byte])
+            return kErrSameParam;
+        record[byte] = updated;
+        return kErrNone;
+    }
+    std::uint8_t encoded[4] = {};
+    NSRecord::encodeValue(encoded, kind, 0, value);
+    const std::uint32_t bytes = NSRecord::valueBytes(kind);
+    if (std::memcmp(record + byte, encoded, bytes) == 0)
+        return kErrSameParam;
+    std::memcpy(record + byte, encoded, bytes);
+    return kErrNone;
+}
+
+int CCollectionBase::copyImageElement(int module, int parameter, int count, std::uint32_t clientMask,
+                                      const std::uint8_t* sourceImage) {
+    CElement* m = m_memory != nullptr ? m_memory->element(module) : nullptr;
+    if (m == nullptr || sourceImage == nullptr || !m->isSceneModule() || parameter < 0 ||
+        parameter >= m->paramCount())
+        return kErrOutOfRange;
+    count = std::clamp(count, 0, m->channelCount());
+    std::uint8_t* live = m_memory->liveImageBase();
+    const int mode = modeOf(*m);
+    for (int c = 0; c < count; c++) {
+        std::uint32_t offset = 0, bytes = 0, bit = 0;
+        if (m->imageOffset(c, parameter, &offset, &bytes, &bit) != kErrNone)
+            continue;
+        bool differs;
+        if (bytes == 0) {
+            const std::uint8_t mask = std::uint8_t(1u << bit);
+            differs = ((sourceImage[offset] ^ live[offset]) & mask) != 0;
+        } else {
+            differs = std::memcmp(sourceImage + offset, live + offset, bytes) != 0;
+        }
+        if (!differs || (m_apply != nullptr && m_apply(m_memory->elements(), module, parameter, c, 0) == 0))
+            continue;
+        if (bytes == 0) {
+            const std::uint8_t mask = std::uint8_t(1u << bit);
+            live[offset] = std::uint8_t((live[offset] & ~mask) | (sourceImage[offset] & mask));
+        } else {
+            std::memcpy(live + offset, sourceImage + offset, bytes);
+        }
+        m->markDirtyAt(c, parameter, clientMask, mode);
+    }
+    return count;
+}
