@@ -118,21 +118,7 @@ bool CAddOnLoader::loadLibrary(const QString& path, IMemAPI* memAPI, IClientServ
     addOn->fileName = fileName;
     addOn->plugIn = static_cast<IGenericEditorPluginInterface_zel7a*>(asked);
     addOn->library = std::move(library);
-    QString why;
-    const long init = addOn->plugIn->Initialize(memAPI, host);
-    if (init != kAddOnOK)
-        why = QStringLiteral("Initialize answered %1").arg(hex(init));
-    else
-        readWindows(*addOn, &why);
-    if (why.isEmpty()) {
-        for (const QUuid& guid : addOn->classGuids) {
-            if (LoadedAddOn* other = findByClass(guid)) {
-                why = QStringLiteral("its class %1 is already served by %2")
-                          .arg(guid.toString(QUuid::WithoutBraces).toUpper(), other->fileName);
-                break;
-            }
-        }
-    }
+    const QString why = admit(*addOn, memAPI, host, false);
     if (!why.isEmpty()) {
         addOn->plugIn->Release();
         m_skipped.push_back(std::move(addOn->library));
@@ -142,7 +128,36 @@ bool CAddOnLoader::loadLibrary(const QString& path, IMemAPI* memAPI, IClientServ
     return true;
 }
 
-bool CAddOnLoader::readWindows(LoadedAddOn& addOn, QString* why) {
+QString CAddOnLoader::admit(LoadedAddOn& addOn, IMemAPI* memAPI, IClientServices* host, bool builtIn) {
+    const long init = addOn.plugIn->Initialize(memAPI, host);
+    if (init != kAddOnOK)
+        return QStringLiteral("Initialize answered %1").arg(hex(init));
+    QString why;
+    if (!readWindows(addOn, builtIn, &why))
+        return why;
+    for (const QUuid& guid : addOn.classGuids) {
+        if (LoadedAddOn* other = findByClass(guid))
+            return QStringLiteral("its class %1 is already served by %2")
+                .arg(guid.toString(QUuid::WithoutBraces).toUpper(), other->fileName);
+    }
+    return QString();
+}
+
+bool CAddOnLoader::addBuiltIn(const QString& name, IGenericEditorPluginInterface_zel7a* plugIn,
+                              IMemAPI* memAPI, IClientServices* host) {
+    auto addOn = std::make_unique<LoadedAddOn>();
+    addOn->fileName = name;
+    addOn->plugIn = plugIn;
+    const QString why = admit(*addOn, memAPI, host, true);
+    if (!why.isEmpty()) {
+        plugIn->Release();
+        return skip(name, why);
+    }
+    m_addOns.push_back(std::move(addOn));
+    return true;
+}
+
+bool CAddOnLoader::readWindows(LoadedAddOn& addOn, bool builtIn, QString* why) {
     long status = 0;
     const int count = addOn.plugIn->GetWindowCount(&status);
     if (status != kAddOnOK || count < 0 || count > kMaxWindows) {
@@ -152,6 +167,9 @@ bool CAddOnLoader::readWindows(LoadedAddOn& addOn, QString* why) {
     for (int index = 1; index <= count; ++index) {
         status = kAddOnOK;
         EditorWindowDescriptor* d = addOn.plugIn->GetWindowDescriptor(index, &status);
+        // The host's own editors number their windows as their callers do.
+        if (builtIn && !d)
+            continue;
         const QString problem = !d ? QStringLiteral("no record (status %1)").arg(hex(status))
                                 : status != kAddOnOK ? QStringLiteral("status %1").arg(hex(status))
                                                      : checkDescriptor(*d);
@@ -174,6 +192,7 @@ bool CAddOnLoader::readWindows(LoadedAddOn& addOn, QString* why) {
         entry.flags = d->flags;
         entry.tag = QString::fromLatin1(d->tag);
         entry.unit = d->unit;
+        entry.offered = !builtIn || !entry.menuPath.isEmpty();
         if (!d->plugIn) {
             const QUuid guid = NSHostIds::toUuid(d->classGuid);
             if (!addOn.classGuids.contains(guid))

@@ -35,6 +35,9 @@ struct WindowEntry {
     quint16 flags = 0;
     QString tag;
     qint32 unit = 0;
+    // False for a host editor without a menu path: it is opened only by
+    // class GUID, never offered in a menu.
+    bool offered = true;
 };
 
 struct LoadedAddOn {
@@ -73,6 +76,11 @@ public:
     void loadFolder(const QString& folder, IMemAPI* memAPI, IClientServices* host);
     // false (with a message) when the library was skipped.
     bool loadLibrary(const QString& path, IMemAPI* memAPI, IClientServices* host);
+    // An add-on object of the host's own, kept (and released) like a loaded
+    // one; its window indices may leave gaps. It yields, released and with a
+    // message, to a loaded library that serves one of its classes.
+    bool addBuiltIn(const QString& name, IGenericEditorPluginInterface_zel7a* plugIn, IMemAPI* memAPI,
+                    IClientServices* host);
 
     const std::vector<std::unique_ptr<LoadedAddOn>>& addOns() const { return m_addOns; }
     QStringList messages() const { return m_messages; }
@@ -86,7 +94,10 @@ public:
 
 private:
     bool skip(const QString& fileName, const QString& why);
-    bool readWindows(LoadedAddOn& addOn, QString* why);
+    // Initialises the add-on and reads its windows; why it cannot be kept,
+    // or empty.
+    QString admit(LoadedAddOn& addOn, IMemAPI* memAPI, IClientServices* host, bool builtIn);
+    bool readWindows(LoadedAddOn& addOn, bool builtIn, QString* why);
 
     std::vector<std::unique_ptr<LoadedAddOn>> m_addOns;
     // Libraries that were skipped after their code ran stay loaded too.

@@ -2,20 +2,37 @@
 
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
+#include "host/ConsoleLibrary.h"
+#include "host/ConsolePorts.h"
+#include "host/GroupAssignEditor.h"
+#include "host/HostEditors.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/HostPrefs.h"
+#include "host/MidiProxy.h"
+#include "host/OnlineIndicator.h"
+#include "host/PairingDialog.h"
+#include "host/PortChooser.h"
+#include "host/SyncWindow.h"
 #include "host/WindowManager.h"
 #include "host/WorkspaceState.h"
+#include "memapi/IMemAPI.h"
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
+#include <QTimer>
+#include <QtDebug>
 
 namespace {
 
-// chosen: host entries come after every add-on entry of their menu.
+// chosen: host entries come after every add-on entry of their menu; the
+// console's entries of the File menu sit just above Quit.
 constexpr qint16 kHostGroup = 32000;
+constexpr qint16 kConsoleGroup = 31000;
+constexpr qint16 kPortsEntry = 1;
+constexpr qint16 kSyncEntry = 2;
 
 } // namespace
 
@@ -30,18 +47,43 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
       m_menus(new CHostMenus(m_mainWindow->menuBar())),
       m_prefs(std::make_unique<CHostPrefs>(m_settings.get())),
       m_services(std::make_unique<CClientServices>(m_mainWindow.get(), m_mainWindow->workspace(),
-                                                   m_loader.get(), m_windows, m_menus)) {
+                                                   m_loader.get(), m_windows, m_menus)),
+      m_console(std::make_unique<CConsoleLibrary>()), m_indicator(new COnlineIndicator) {
     connect(m_windows, &CWindowManager::message, m_mainWindow.get(), &CHostMainWindow::showMessage);
     m_mainWindow->setCloseHandler([this] { return saveAndCloseWindows(); });
+    m_mainWindow->addIndicator(m_indicator);
 }
 
 CEditorHost::~CEditorHost() {
     if (m_started)
         endAddOns();
+    endConsole();
 }
 
 IMemAPI* CEditorHost::createMemAPI() {
-    return nullptr;
+    if (!m_options.loadConsole)
+        return nullptr;
+    const QString path =
+        m_options.consoleLibrary.isEmpty() ? CConsoleLibrary::defaultPath() : m_options.consoleLibrary;
+    QString error;
+    IMemAPI* api = m_console->load(path, &error);
+    if (!api) {
+        qWarning().noquote() << error;
+        m_mainWindow->showMessage(error);
+    }
+    return api;
+}
+
+void CEditorHost::connectConsole() {
+    m_memAPI->MAPI_setWorkspace(m_mainWindow->workspace());
+    m_proxy = std::make_unique<CMIDIProxy>();
+    m_ports = std::make_unique<CConsolePorts>(m_settings.get(), m_proxy.get());
+    if (!m_ports->create(QLatin1String(kPortSettingsDomain), QLatin1String(kPortSettingsProduct)))
+        m_mainWindow->showMessage(tr("The MIDI transport could not be made."));
+    m_proxy->setMemAPI(m_memAPI);
+    m_memAPI->MAPI_associate(m_proxy.get(), m_prefs.get(), 0, m_services.get());
+    m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), m_indicator, SLOT(setOnline(bool)), true);
+    m_indicator->setOnline((m_memAPI->MAPI_online() & 3) == 3);
 }
 
 void CEditorHost::start() {
@@ -49,17 +91,20 @@ void CEditorHost::start() {
         return;
     m_started = true;
     m_memAPI = createMemAPI();
+    if (m_memAPI)
+        connectConsole();
     m_windows->setMemAPI(m_memAPI);
 
     const QString folder =
         m_options.addOnFolder.isEmpty() ? CAddOnLoader::defaultFolder() : m_options.addOnFolder;
     m_loader->loadFolder(folder, m_memAPI, m_services.get());
+    addHostEditors();
     for (const auto& addOn : m_loader->addOns()) {
         for (const WindowEntry& entry : addOn->windows) {
             // chosen: windows without a menu path are offered under
             // "Other Windows", so that every window can be reached.
             const bool listed = !entry.menuPath.isEmpty();
-            if (!listed && (entry.flags & kDescriptorModalDialog))
+            if (!entry.offered || (!listed && (entry.flags & kDescriptorModalDialog)))
                 continue;
             const QString path =
                 listed ? entry.menuPath : QStringLiteral("&Windows[/]Other Windows[/]") + entry.title;
@@ -86,11 +131,123 @@ void CEditorHost::start() {
         if (NSWorkspaceState::decode(m_settings->value(QLatin1String(kWorkspaceKey)).toByteArray(), &windows))
             m_windows->restoreState(windows);
     }
+    if (m_memAPI)
+        openConsolePorts();
+}
+
+void CEditorHost::addHostEditors() {
+    using namespace NSHostEditors;
+    const QPointer<CHostMainWindow> main(m_mainWindow.get());
+    const CSyncWindow::Reporter report = [main](const QString& text) {
+        if (main)
+            main->showMessage(text);
+    };
+    const auto syncWindow = [main, report](bool selective) {
+        return [main, report, selective](CHostEditorAddOn* owner) -> QWidget* {
+            return new CSyncWindow(owner, selective, report, main);
+        };
+    };
+    const quint16 dialog = kDescriptorModalDialog | kDescriptorSingleWindow;
+    QList<HostEditorKind> sync = {
+        {kFullSyncWindow, tr("Synchronisation"), dialog, QStringLiteral("&File[/]Synchronisation..."),
+         kConsoleGroup, kSyncEntry, syncWindow(false)},
+        {kPairingDialog, tr("Channel Pairing"), dialog, QString(), 2900, 2900,
+         [main](CHostEditorAddOn* owner) -> QWidget* { return new CPairingDialog(owner, main); }},
+        {kSelectiveSyncWindow, tr("Selective Synchronisation"), dialog, QString(), 2900, 2900,
+         syncWindow(true)},
+    };
+    const auto assign = [](CGroupAssignEditor::Kind kind) {
+        return [kind](CHostEditorAddOn* owner) -> QWidget* { return new CGroupAssignEditor(owner, kind); };
+    };
+    const struct {
+        const char* name;
+        QUuid classGuid;
+        QList<HostEditorKind> kinds;
+    } editors[] = {
+        {"host synchronisation window", kSyncAndPairingClass, sync},
+        {"host DCA group assign editor",
+         kDcaAssignClass,
+         {{kAssignEditor, tr("DCA Group Assign"), 0, QString(), 2900, 2900,
+           assign(CGroupAssignEditor::Kind::Dca)}}},
+        {"host mute group assign editor",
+         kMuteAssignClass,
+         {{kAssignEditor, tr("Mute Group Assign"), 0, QString(), 2900, 2900,
+           assign(CGroupAssignEditor::Kind::Mute)}}},
+    };
+    for (const auto& e : editors)
+        m_loader->addBuiltIn(QLatin1String(e.name), new CHostEditorAddOn(e.classGuid, e.kinds), m_memAPI,
+                             m_services.get());
 }
 
 void CEditorHost::addHostEntries() {
+    if (m_memAPI) {
+        QAction* ports =
+            m_menus->addEntry(QStringLiteral("&File[/]MIDI Ports..."), kConsoleGroup, kPortsEntry);
+        connect(ports, &QAction::triggered, this, [this] {
+            if (!m_ended)
+                choosePorts();
+        });
+    }
     QAction* quit = m_menus->addEntry(QStringLiteral("&File[/]&Quit"), kHostGroup, 0, QKeySequence::Quit);
     connect(quit, &QAction::triggered, m_mainWindow.get(), &QWidget::close);
+}
+
+void CEditorHost::reportPortProblems(const QStringList& problems) {
+    m_indicator->setPortsOpen(m_ports && m_ports->isOpen(false) && m_ports->isOpen(true));
+    if (!problems.isEmpty()) {
+        for (const QString& problem : problems)
+            qWarning().noquote() << problem;
+        m_mainWindow->showMessage(problems.join(QLatin1Char(' ')));
+    }
+}
+
+void CEditorHost::openConsolePorts() {
+    if (!m_ports || !m_ports->created())
+        return;
+    if (m_ports->chosen(false).isNull() && m_ports->chosen(true).isNull()) {
+        reportPortProblems({});
+        m_mainWindow->showMessage(tr("Choose the console's MIDI ports with File > MIDI Ports..."));
+        return;
+    }
+    reportPortProblems(m_ports->openChosen());
+}
+
+void CEditorHost::choosePorts() {
+    if (!m_ports || !m_ports->created())
+        return;
+    CPortChooser chooser(m_ports->ports(false), m_ports->ports(true), m_mainWindow.get());
+    chooser.setChoice(m_ports->chosen(false), m_ports->chosen(true),
+                      m_prefs->value(kPrefMidiDeviceNumber).toInt());
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    applyPortChoice(chooser.input(), chooser.output(), chooser.device());
+}
+
+void CEditorHost::applyPortChoice(const QUuid& input, const QUuid& output, int device) {
+    if (!m_ports || !m_memAPI)
+        return;
+    const bool changed = input != m_ports->chosen(false) || output != m_ports->chosen(true) ||
+                         device != m_prefs->value(kPrefMidiDeviceNumber).toInt();
+    if (m_prefs->setValue(kPrefMidiDeviceNumber, device) == 0) {
+        m_settings->sync();
+        // The memory API takes the device number when it is associated.
+        m_memAPI->MAPI_associate(m_proxy.get(), m_prefs.get(), 0, m_services.get());
+    }
+    // Everything the old input delivered is in once it is closed; the work
+    // it posted runs before the reset below.
+    m_ports->closeInput();
+    if (changed) {
+        // Another console, or the same under another number, must answer
+        // anew before the link counts as up (and then gets the start-up
+        // requests); the old one may answer no more.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_memAPI)
+                return;
+            m_memAPI->MAPI_setOnline(m_memAPI->MAPI_online() & ~2u);
+            m_indicator->setOnline((m_memAPI->MAPI_online() & 3) == 3);
+        });
+    }
+    reportPortProblems(m_ports->choose(input, output));
 }
 
 bool CEditorHost::saveAndCloseWindows() {
@@ -111,6 +268,27 @@ void CEditorHost::endAddOns() {
     m_windows->deleteAll();
     m_loader->hookHostMenus(1);
     m_loader->releaseAll();
+    endConsole();
+}
+
+void CEditorHost::endConsole() {
+    // No message reaches the memory API once the input is closed; the
+    // memory API's threads may still send until its last Release, so the
+    // transport goes after it.
+    if (m_ports)
+        m_ports->closeInput();
+    if (m_proxy)
+        m_proxy->setMemAPI(nullptr);
+    m_windows->setMemAPI(nullptr);
+    if (m_memAPI) {
+        m_memAPI->MAPI_closingDown(true);
+        m_memAPI = nullptr;
+        m_console->release();
+    }
+    if (m_ports)
+        m_ports->release();
+    m_indicator->setPortsOpen(false);
+    m_indicator->setOnline(false);
 }
 
 bool CEditorHost::shutdown() {

@@ -1,22 +1,34 @@
-// The host application: it owns the main window, the add-ons, the host
-// services and the preferences, and runs the start-up and the end.
+// The host application: it owns the main window, the console library's
+// memory API, the console's MIDI ports, the add-ons, the host services and
+// the preferences, and runs the start-up and the end.
 //
-// Start-up (start()): the memory API is made (createMemAPI; the console
-// library comes in there), every add-on is loaded and initialised with it
-// and the client services, the menus are built from the window descriptors
-// and the host's own entries, HookHostMenus(0) goes to every add-on, and the
-// windows of the last run are opened again.
+// Start-up (start()): the memory API is made (createMemAPI: the console
+// library through MemAPI_Factory) and given the workspace; the port store
+// and the MIDI transport are made with the MIDI proxy as the transport's
+// observer, and proxy, preferences and client services go to the memory API
+// (MAPI_associate); every add-on is loaded and initialised with the memory
+// API and the client services, the host's own editors join them, the menus
+// are built from the window descriptors and the host's own entries,
+// HookHostMenus(0) goes to every add-on, the windows of the last run are
+// opened again, and the console's remembered ports are opened.
 // End (closing the main window, then shutdown()): the workspace's windows
 // are saved and closed, HookHostMenus(1) goes to every add-on, the add-ons
-// are released.
+// are released; then delivery from the console stops, the memory API is
+// released (its threads end), and the transport and the port store go.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
 #include <memory>
 
 class CAddOnLoader;
 class CClientServices;
+class CConsoleLibrary;
+class CConsolePorts;
+class CMIDIProxy;
+class COnlineIndicator;
 class CHostMainWindow;
 class CHostMenus;
 class CHostPrefs;
@@ -30,6 +42,11 @@ struct HostOptions {
     // Empty: the user's settings file.
     QString settingsFile;
     bool restoreWorkspace = true;
+    // Without the console library the host runs with no memory API and no
+    // MIDI ports.
+    bool loadConsole = true;
+    // Empty: CConsoleLibrary::defaultPath().
+    QString consoleLibrary;
 };
 
 class CEditorHost : public QObject {
@@ -40,6 +57,10 @@ public:
     static constexpr const char* kWorkspaceKey = "workspace/windows";
     // Environment variable naming another settings file.
     static constexpr const char* kSettingsVariable = "ZEL7A_SETTINGS";
+    // chosen: where the port store keeps the ports' identities (the user's
+    // settings of this organisation and product).
+    static constexpr const char* kPortSettingsDomain = "ZEL7A";
+    static constexpr const char* kPortSettingsProduct = "ZEL7A Editor MIDI Ports";
 
     explicit CEditorHost(const HostOptions& options, QObject* parent = nullptr);
     ~CEditorHost() override;
@@ -57,6 +78,15 @@ public:
     CClientServices* services() const { return m_services.get(); }
     QSettings* settings() const { return m_settings.get(); }
     IMemAPI* memAPI() const { return m_memAPI; }
+    CConsolePorts* ports() const { return m_ports.get(); }
+    CMIDIProxy* midiProxy() const { return m_proxy.get(); }
+    COnlineIndicator* onlineIndicator() const { return m_indicator; }
+
+    // The File menu's "MIDI Ports...": the chooser, then applyPortChoice.
+    void choosePorts();
+    // Stores the device number (preference 0, handed to the memory API at
+    // once) and the ports, and opens them in place of the open ones.
+    void applyPortChoice(const QUuid& input, const QUuid& output, int device);
 
 protected:
     // The memory API the add-ons and windows get; null while the host runs
@@ -64,9 +94,14 @@ protected:
     virtual IMemAPI* createMemAPI();
 
 private:
+    void connectConsole();
+    void openConsolePorts();
+    void reportPortProblems(const QStringList& problems);
+    void addHostEditors();
     void addHostEntries();
     bool saveAndCloseWindows();
     void endAddOns();
+    void endConsole();
 
     HostOptions m_options;
     std::unique_ptr<QSettings> m_settings;
@@ -76,6 +111,10 @@ private:
     CHostMenus* m_menus;
     std::unique_ptr<CHostPrefs> m_prefs;
     std::unique_ptr<CClientServices> m_services;
+    std::unique_ptr<CConsoleLibrary> m_console;
+    std::unique_ptr<CMIDIProxy> m_proxy;
+    std::unique_ptr<CConsolePorts> m_ports;
+    COnlineIndicator* m_indicator;
     IMemAPI* m_memAPI = nullptr;
     bool m_started = false;
     bool m_ended = false;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -21,6 +22,10 @@ CHostMainWindow::CHostMainWindow(QWidget* parent) : QMainWindow(parent), m_works
     m_workspace->setBackground(QColor(0x16, 0x19, 0x1c));
     setCentralWidget(m_workspace);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
+    m_statusFont = statusBar()->font();
+    m_statusPalette = statusBar()->palette();
+    statusBar()->installEventFilter(this);
+    connect(statusBar(), &QStatusBar::messageChanged, this, &CHostMainWindow::restoreStatusLooks);
     resize(kInitialSize);
 }
 
@@ -28,6 +33,30 @@ CHostMainWindow::~CHostMainWindow() = default;
 
 void CHostMainWindow::showMessage(const QString& text) {
     statusBar()->showMessage(text, kMessageMs);
+}
+
+void CHostMainWindow::addIndicator(QWidget* indicator) {
+    statusBar()->addPermanentWidget(indicator);
+}
+
+void CHostMainWindow::restoreStatusLooks(const QString& message) {
+    if (!message.isEmpty())
+        return;
+    QStatusBar* bar = statusBar();
+    bar->setFont(m_statusFont);
+    bar->setPalette(m_statusPalette);
+    bar->setAutoFillBackground(false);
+}
+
+bool CHostMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusBar() && event->type() == QEvent::Hide && isVisible()) {
+        QStatusBar* bar = statusBar();
+        QTimer::singleShot(0, bar, [this, bar] {
+            if (isVisible())
+                bar->show();
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CHostMainWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,10 @@
 // The host's main window: the menu bar, the MDI workspace that holds the
 // editor windows, and the status bar (console warnings, host messages and,
 // as permanent widgets, indicators such as the console's online state).
+//
+// The console's warnings restyle the status bar while they show and hide
+// it when they end; the bar comes back at once, in its own looks, so that
+// the indicators stay in view.
 #pragma once
 
 #include <QMainWindow>
@@ -17,13 +21,19 @@ public:
 
     QMdiArea* workspace() const { return m_workspace; }
     void showMessage(const QString& text);
+    void addIndicator(QWidget* indicator);
     // Answers whether the window may close; asked on every close request.
     void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void restoreStatusLooks(const QString& message);
+
     QMdiArea* m_workspace;
+    QFont m_statusFont;
+    QPalette m_statusPalette;
     std::function<bool()> m_closeHandler;
 };

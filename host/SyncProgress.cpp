@@ -1,5 +1,7 @@
 #include "host/SyncProgress.h"
 
+#include "platform/utilities/NS_Utilities.h"
+
 #include <QProgressDialog>
 
 namespace {
@@ -10,6 +12,8 @@ constexpr long kClosedEarly = 1223;
 } // namespace
 
 IProgressView::~IProgressView() = default;
+
+void IProgressView::onCancel(std::function<void()>) {}
 
 CProgressDialogView::CProgressDialogView(QWidget* parent) : m_dialog(new QProgressDialog(parent)) {
     m_dialog->setWindowTitle(QObject::tr("Synchronisation"));
@@ -41,25 +45,60 @@ void CProgressDialogView::close() {
         m_dialog->hide();
 }
 
+void CProgressDialogView::onCancel(std::function<void()> handler) {
+    if (m_dialog)
+        QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, std::move(handler));
+}
+
 CSyncProgress::CSyncProgress(IProgressView* view, std::function<void(const QString&)> report)
-    : m_view(view), m_report(std::move(report)) {}
+    : m_guiContext(std::make_unique<QObject>()), m_view(view), m_report(std::move(report)) {
+    // The view may outlive the handler: the guard tells.
+    const QPointer<QObject> guard(m_guiContext.get());
+    m_view->onCancel([this, guard] {
+        if (guard)
+            cancel();
+    });
+}
 
 CSyncProgress::~CSyncProgress() = default;
 
-long CSyncProgress::progress(IUnknown*, long done, long total, const char16_t* text) {
+void CSyncProgress::cancel() {
+    if (m_cancel == 0)
+        m_cancel = kCancelled;
+}
+
+long CSyncProgress::progress(IUnknown* context, long done, long total, const char16_t* text) {
+    if (!NS_Utilities::mainThreadRunning()) {
+        const QString copy = text ? QString::fromUtf16(text) : QString();
+        QMetaObject::invokeMethod(
+            m_guiContext.get(),
+            [this, context, done, total, copy] {
+                progress(context, done, total, reinterpret_cast<const char16_t*>(copy.utf16()));
+            },
+            Qt::QueuedConnection);
+        return 0;
+    }
     if (m_finished)
         return 0;
     m_view->setProgress(done, total, text ? QString::fromUtf16(text) : QString());
     if (m_view->cancelRequested())
-        m_cancel = kCancelled;
+        cancel();
     return 0;
 }
 
-long CSyncProgress::finished(long, long code) {
+long CSyncProgress::finished(long reserved, long code) {
+    if (!NS_Utilities::mainThreadRunning()) {
+        QMetaObject::invokeMethod(
+            m_guiContext.get(), [this, reserved, code] { finished(reserved, code); }, Qt::QueuedConnection);
+        return 0;
+    }
     if (m_finished)
         return 0;
     m_finished = true;
     m_result = code;
+    // The dialog went before the run ended: the run must stop too.
+    if (code == kClosedEarly)
+        cancel();
     m_view->close();
     if (!m_report)
         return 0;

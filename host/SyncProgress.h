@@ -1,7 +1,12 @@
 // Progress of a synchronisation as the host shows it: the memory API reports
-// to CSyncProgress (IMPClientProgressHandler) on the GUI thread, which drives
-// a progress view with a cancel button. The view is a seam: the host uses a
+// to CSyncProgress (IMPClientProgressHandler), which drives a progress view
+// with a cancel button on the GUI thread. The view is a seam: the host uses a
 // QProgressDialog, tests their own view.
+//
+// Cancelling, in the view or by closing the dialog early (the run then ends
+// with 1223), sets the cancel flag the host hands to the run, so that the
+// run stops. Calls that arrive off the GUI thread are carried there; those
+// still under way when the handler goes are dropped.
 #pragma once
 
 #include "memapi/host/IMPClientProgressHandler.h"
@@ -9,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QProgressDialog;
 class QWidget;
@@ -19,6 +25,8 @@ public:
     virtual void setProgress(long done, long total, const QString& text) = 0;
     virtual bool cancelRequested() const = 0;
     virtual void close() = 0;
+    // handler runs when the user cancels; the view may not tell at once.
+    virtual void onCancel(std::function<void()> handler);
 };
 
 class CProgressDialogView : public IProgressView {
@@ -29,6 +37,7 @@ public:
     void setProgress(long done, long total, const QString& text) override;
     bool cancelRequested() const override;
     void close() override;
+    void onCancel(std::function<void()> handler) override;
     QProgressDialog* dialog() const { return m_dialog; }
 
 private:
@@ -51,6 +60,10 @@ public:
     long result() const { return m_result; }
 
 private:
+    void cancel();
+
+    // Lives on the GUI thread; calls carried there die with it.
+    std::unique_ptr<QObject> m_guiContext;
     IProgressView* m_view;
     std::function<void(const QString&)> m_report;
     long m_cancel = 0;

@@ -123,23 +123,26 @@ void MemAPITask_zel7a::processSingleElement(int element) {
             // the console.
             if (forConsole || forObservers)
                 alertProxy(e, p, c);
+            bool sendValue = false;
+            long value = 0;
             if (forConsole && !stopping()) {
                 if (sentWhole) {
                     sendChannel = true;
                 } else {
-                    long value = 0;
                     m_api->MAPI_getValueForConsole(&value, e, p, c);
-                    m_api->MAPI_sendParamValue(e, p, c, unsigned(value));
+                    sendValue = true;
                 }
             }
             m_api->MAPI_lock(false);
+            // The value was read under the mutex; it goes out after the
+            // mutex is let go, as sending may have to wait for the console.
+            if (sendValue && !stopping())
+                m_api->MAPI_sendParamValue(e, p, c, unsigned(value));
         }
-        if (sendChannel) {
-            if (!lockByTrying())
-                return;
+        // Reads the channel's values under the mutex itself, and sends
+        // without it.
+        if (sendChannel && !stopping())
             m_api->MAPI_sendParamValues(e, kAllParameters, c);
-            m_api->MAPI_lock(false);
-        }
     }
 }
 

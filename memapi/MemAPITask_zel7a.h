@@ -2,7 +2,8 @@
 // A parameter marked for the console is sent to it; a parameter marked for
 // observers (or for the console) has its observer alerted. It never blocks on
 // the memory mutex: it tries it, pausing between attempts, and holds it for
-// one parameter at a time.
+// one parameter at a time. It sends without holding it, since a send may
+// wait for the console.
 #pragma once
 
 #include "memapi/TimingPolicy.h"

@@ -20,4 +20,22 @@ struct TimingPolicy {
     // Selective reception waits this long after the last entry was marked,
     // and retries after it while it cannot run.
     int selectiveReceptionMs = 1500;
+
+    // Pacing of messages to the console: of the messages that each follow
+    // the previous one within pacingWindowMs, pacingBurst go out at once and
+    // the next one waits pacingPauseMs.
+    int pacingWindowMs = 30;
+    int pacingBurst = 48;
+    int pacingPauseMs = 30;
+    // Replies of the console: reads of its information (the synchronisation's
+    // first questions), and the acknowledgement of one bulk block. Parameter
+    // and library replies wait replyTimeoutMs.
+    int consoleInfoReplyMs = 300;
+    int bulkBlockReplyMs = 30000;
+    // Meters: the request to the console is renewed this often while any
+    // meter is watched; the widgets are fed this often; a change of the
+    // console's meter point takes effect this long after it came.
+    int meterRequestMs = 8000;
+    int meterUpdateMs = 100;
+    int meterPointDelayMs = 200;
 };

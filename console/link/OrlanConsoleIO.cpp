@@ -1,12 +1,23 @@
 // The memory API's side of the messages to and from the console: the gate
-// every outgoing message passes, the start-up requests, the parameter
-// messages the worker sends, and the entry of incoming messages.
+// and pacing every outgoing message passes, the start-up requests, the
+// parameter messages the worker sends, and the dispatch of incoming
+// messages.
+//
+// Nothing here sends while holding the memory mutex: a send may wait for the
+// pacing, and the incoming dispatch needs the mutex meanwhile.
 
 #include "console/link/OrlanIMemAPI.h"
 
+#include "console/link/ConsoleRequests.h"
+#include "console/link/MeterObserver.h"
 #include "console/link/SysexDecoders.h"
 #include "console/link/SysexMessages.h"
+#include "console/link/WarningStatus.h"
+#include "console/model/CElement.h"
+#include "console/model/ModuleNumbers.h"
+#include "memapi/TResponseHandler_zel7a.h"
 #include "memapi/host/TMIDIProxyInOut_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -15,49 +26,48 @@
 
 namespace {
 
-class Dimensions final : public ModuleDimensions {
-public:
-    explicit Dimensions(IMemAPI& api) : m_api(api) {}
-    int numParams(int globalModule) const override {
-        return m_api.MAPI_numParams(short(globalModule), nullptr);
-    }
-    int numChannels(int globalModule) const override {
-        return m_api.MAPI_numChannels(short(globalModule), nullptr);
-    }
+constexpr unsigned kLinkWanted = 1;
+constexpr unsigned kFullyOnline = 3;
 
-private:
-    IMemAPI& m_api;
-};
-
-long sendBytes(IMemAPI& api, const SysexBytes& bytes) {
-    // A module that never travels gives nothing to send, which is success.
-    if (bytes.empty())
-        return kMAPI_OK;
-    return api.MAPI_sendMIDI(bytes.data(), int(bytes.size()));
-}
+constexpr int kMillisecondsPerSecond = 1000;
 
 } // namespace
+
+void OrlanIMemAPI::setPacingClock(SendPacer::Clock now, std::function<void(int)> wait) {
+    m_pacer.setClock(std::move(now));
+    m_pacingWait = wait ? std::move(wait) : [](int ms) { NS_Utilities::milisecondDelay(ms); };
+}
 
 long OrlanIMemAPI::MAPI_sendMIDI(const void* data, int length) {
     if (!data || length <= 0)
         return kMAPI_Failed;
-    QMutexLocker lock(m_mutex);
-    if ((m_online & 3) != 3 || !m_midiProxy)
-        return kMAPI_Failed;
-    return codeStyle(m_midiProxy->send(length, data));
+    TMIDIProxyInOut_zel7a* proxy = nullptr;
+    {
+        QMutexLocker lock(m_mutex);
+        if ((m_online & kFullyOnline) != kFullyOnline || !m_midiProxy)
+            return kMAPI_Failed;
+        proxy = m_midiProxy;
+    }
+    // The pacer has a lock of its own; the wait happens with no lock held.
+    if (const int waitMs = m_pacer.admit(); waitMs > 0)
+        m_pacingWait(waitMs);
+    return codeStyle(proxy->send(length, data));
 }
 
 long OrlanIMemAPI::sendStartupRequests() {
-    QMutexLocker lock(m_mutex);
-    if (!m_model)
-        return kMAPI_Failed;
-    QMdiArea* workspace = m_workspace.data();
-    const bool withStatus = workspace && qobject_cast<QMainWindow*>(workspace->parentWidget());
-    const StartupRequests requests = buildStartupRequests(deviceNumber(), Dimensions(*this), withStatus);
+    std::vector<SysexBytes> messages;
+    {
+        QMutexLocker lock(m_mutex);
+        if (!m_model)
+            return kMAPI_Failed;
+        QMdiArea* workspace = m_workspace.data();
+        const bool withStatus = workspace && qobject_cast<QMainWindow*>(workspace->parentWidget());
+        messages = buildStartupRequests(deviceNumber(), MemAPIDimensions(*this), withStatus).inOrder();
+    }
     long result = kMAPI_OK;
-    for (const SysexBytes& message : requests.inOrder()) {
+    for (const SysexBytes& message : messages) {
         // Codes of failure are negative as 32-bit numbers.
-        result = sendBytes(*this, message);
+        result = sendConsoleMessage(*this, message);
         if (qint32(result) < 0)
             break;
     }
@@ -66,39 +76,185 @@ long OrlanIMemAPI::sendStartupRequests() {
 
 long OrlanIMemAPI::MAPI_sendParamValue(short element, short parameter, short channel, unsigned value) {
     const auto message = buildParamChange(deviceNumber(), element, parameter, channel, qint32(value));
-    return message.ok() ? sendBytes(*this, message.value) : kMAPI_Failed;
+    return message.ok() ? sendConsoleMessage(*this, message.value) : kMAPI_Failed;
 }
 
 long OrlanIMemAPI::MAPI_sendParamValues(short element, short parameter, short channel) {
     std::vector<qint32> values;
-    if (parameter == kAllParameters) {
-        const int count = MAPI_numParams(element, nullptr);
-        for (short p = 0; p < count; ++p) {
+    {
+        // One reading of the whole channel.
+        QMutexLocker lock(m_mutex);
+        const int first = parameter == kAllParameters ? 0 : parameter;
+        const int end = parameter == kAllParameters ? MAPI_numParams(element, nullptr) : parameter + 1;
+        for (int p = first; p < end; ++p) {
             long value = 0;
-            MAPI_getValueForConsole(&value, element, p, channel);
+            MAPI_getValueForConsole(&value, element, short(p), channel);
             values.push_back(qint32(value));
         }
-    } else {
-        long value = 0;
-        MAPI_getValueForConsole(&value, element, parameter, channel);
-        values.push_back(qint32(value));
     }
     const auto message = buildWholeElement(deviceNumber(), element, parameter, channel, values);
-    return message.ok() ? sendBytes(*this, message.value) : kMAPI_Failed;
+    return message.ok() ? sendConsoleMessage(*this, message.value) : kMAPI_Failed;
 }
 
-long OrlanIMemAPI::MAPI_processMIDI(const void* data, int length, bool statusStripped, bool) {
-    if (!data || length <= 0)
-        return kMAPI_Failed;
-    const auto frame = decodeFrame(ByteView(static_cast<const quint8*>(data), std::size_t(length)),
-                                   statusStripped, deviceNumber());
-    if (!frame.ok())
-        return kMAPI_Failed;
-    // Any well-formed message of this console shows that it is there; the
-    // alive message counts also while the link is not wanted.
-    const IncomingFrame& f = frame.value;
-    const bool showsConsole = f.type == FrameType::Change || (f.type == FrameType::Bulk && f.bulkBlock);
-    if (f.type == FrameType::Alive || (showsConsole && (MAPI_online() & 1)))
+long OrlanIMemAPI::MAPI_processMIDI(const void* data, int length, bool statusStripped, bool ignore) {
+    if (ignore || !data || length <= 0)
+        return kMAPI_OK;
+    bool alive = false;
+    {
+        QMutexLocker lock(m_mutex);
+        const auto frame = decodeFrame(ByteView(static_cast<const quint8*>(data), std::size_t(length)),
+                                       statusStripped, deviceNumber());
+        if (!frame.ok())
+            return kMAPI_OK;
+        const IncomingFrame& f = frame.value;
+        // The alive message counts in every state; everything else only
+        // while the link is wanted.
+        if (f.type == FrameType::Alive) {
+            alive = true;
+        } else if (!(m_online & kLinkWanted)) {
+            return kMAPI_OK;
+        } else if (f.type == FrameType::Bulk) {
+            // Bulk data reaches nothing but the waiter.
+            if (m_responseHandler)
+                m_responseHandler->match(f.body.data(), int(f.body.size()));
+            alive = f.bulkBlock;
+        } else {
+            dispatchChange(f.kind, f.body);
+            alive = true;
+        }
+    }
+    // Told after the mutex is let go: on the GUI thread coming online sends
+    // the start-up requests at once.
+    if (alive)
         consoleAlive();
     return kMAPI_OK;
+}
+
+void OrlanIMemAPI::dispatchChange(std::uint8_t kind, ByteView body) {
+    switch (kind) {
+    case kKindLibraryCommand:
+        if (m_responseHandler)
+            m_responseHandler->match(body.data(), int(body.size()));
+        libraryCommandReceived(body);
+        break;
+    case 0x01:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+        onParamChange(body);
+        break;
+    case kKindMeter:
+        if (m_meterProxy)
+            m_meterProxy->takeMeterData(body);
+        break;
+    case kKindTimeCode:
+        onTimeCode(body);
+        break;
+    case kKindStatus:
+        onWarningMessage(body);
+        break;
+    case kKindLibraryName:
+        onLibraryName(body);
+        break;
+    default:
+        break;
+    }
+}
+
+bool OrlanIMemAPI::onParamChange(ByteView body) {
+    const auto decoded = decodeParamChange(body, MemAPIDimensions(*this));
+    if (!decoded.ok())
+        return false;
+    const ParamChange& change = decoded.value;
+    const auto g = short(change.globalModule);
+    const auto p = short(change.parameter);
+    if (change.writesModel) {
+        // Leaving out the console's set keeps the value from being sent back;
+        // the complemented channel marks the write as the console's.
+        const unsigned console = MAPI_dirtyMaskConsole(nullptr);
+        const unsigned mask = MAPI_dirtyMaskAll(nullptr) & ~console;
+        // The model raises the libraries' edit flags on every write and marks
+        // them for every side; the console keeps its own, so what this
+        // change marks there is not sent to it.
+        const std::vector<bool> pending = libraryStateMarks(console);
+        // Only the writes of kSetupVSCOn / kVSCOn wake the worker one by one.
+        CElement* element = module(g);
+        if (element)
+            element->setGlobalFlag2(g == NSModule::kSetupVSCOn && p == NSModule::kVSCOn);
+        for (int i = 0; i < change.count(); ++i)
+            MAPI_editValue(g, p, short(~(change.firstChannel + i)), change.modelValue(i), mask);
+        if (element)
+            element->setGlobalFlag2(true);
+        clearLibraryStateMarks(pending, console);
+    }
+    if (m_responseHandler)
+        m_responseHandler->match(g, p, short(change.replyChannel()));
+    return true;
+}
+
+std::vector<bool> OrlanIMemAPI::libraryStateMarks(unsigned mask) {
+    constexpr short state = NSModule::kBackupLibrary;
+    std::vector<bool> marks;
+    // Usually nothing is marked there: one look at the module says so.
+    if (!codeSaysYes(MAPI_elementDirty(state, mask)))
+        return marks;
+    const int params = MAPI_numParams(state, nullptr);
+    const int channels = MAPI_numChannels(state, nullptr);
+    marks.resize(std::size_t(params * channels));
+    for (short p = 0; p < params; ++p)
+        for (short c = 0; c < channels; ++c)
+            marks[std::size_t(p * channels + c)] =
+                codeSaysYes(MAPI_testAndClearDirty(state, p, c, mask, false));
+    return marks;
+}
+
+void OrlanIMemAPI::clearLibraryStateMarks(const std::vector<bool>& keep, unsigned mask) {
+    constexpr short state = NSModule::kBackupLibrary;
+    if (!codeSaysYes(MAPI_elementDirty(state, mask)))
+        return;
+    const int params = MAPI_numParams(state, nullptr);
+    const int channels = MAPI_numChannels(state, nullptr);
+    for (short p = 0; p < params; ++p)
+        for (short c = 0; c < channels; ++c) {
+            const std::size_t cell = std::size_t(p * channels + c);
+            if (cell >= keep.size() || !keep[cell])
+                MAPI_testAndClearDirty(state, p, c, mask, true);
+        }
+}
+
+bool OrlanIMemAPI::onWarningMessage(ByteView body) {
+    const auto decoded = decodeConsoleText(body);
+    if (!decoded.ok() || !m_warningStatus)
+        return false;
+    const ConsoleText& text = decoded.value;
+    // Shown as plain text by the warning window.
+    m_warningStatus->pushMessage(QString::fromLatin1(text.text.data(), qsizetype(text.text.size())),
+                                 quint16(text.id), quint8(text.kind), text.seconds * kMillisecondsPerSecond);
+    return true;
+}
+
+bool OrlanIMemAPI::onLibraryName(ByteView body) {
+    const auto decoded = decodeLibraryName(body);
+    if (!decoded.ok())
+        return false;
+    const LibraryName& name = decoded.value;
+    return setLibraryName(name.index, QString::fromLatin1(name.name.data(), qsizetype(name.name.size())));
+}
+
+bool OrlanIMemAPI::onTimeCode(ByteView body) {
+    const auto decoded = decodeTimeCode(body);
+    if (!decoded.ok())
+        return false;
+    if (!m_timeCodeObserver)
+        m_timeCodeObserver = MAPI_findObserver(kTimeCodeObserverKey, nullptr);
+    if (m_timeCodeObserver)
+        m_timeCodeObserver->activate(decoded.value.bytes.data());
+    return true;
+}
+
+void OrlanIMemAPI::libraryCommandReceived(ByteView) {
+    // Library commands of the console are applied by the library layer.
 }

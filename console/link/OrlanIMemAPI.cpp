@@ -74,6 +74,8 @@ long OrlanIMemAPI::initialise() {
     m_syncMutex = new QRecursiveMutex;
     m_consoleWasBusy = false;
     m_confirmationPosted = false;
+    m_pacer.setLimits({timing().pacingWindowMs, timing().pacingBurst, timing().pacingPauseMs});
+    setPacingClock({}, {});
 
     m_companion = new OrlanIMemAPIQObject(this);
     m_qself = m_companion;
@@ -136,6 +138,7 @@ void OrlanIMemAPI::teardown() {
     // The worker is asked to end and waited for, never killed: it may hold
     // the memory mutex.
     stopWorker();
+    deleteMeterProxy();
     MAPI_cancelRecall();
     {
         QMutexLocker lock(m_syncMutex);

@@ -16,16 +16,21 @@
 #pragma once
 
 #include "console/link/NamedAddress.h"
+#include "console/link/SendPacer.h"
+#include "console/link/SysexCodec.h"
 #include "memapi/StdIMemAPI_zel7a.h"
+#include "memapi/TObserverProxy_zel7a.h"
 
 #include <QBitArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CAppServer_zel7a;
 class CChCopy;
@@ -39,6 +44,7 @@ class OrlanCMixerMemory;
 class OrlanIMemAPIQObject;
 class QRecursiveMutex;
 class QThread;
+class TMeterObserverProxy;
 class WarningStatus;
 struct TMemoryTables;
 struct __CFUUID;
@@ -103,7 +109,9 @@ public:
     long MAPI_resolveNamedAddress(TAddressList* list, const QString& name) override;
     long MAPI_resolveAddressTable(TAddressTableRow* table) override;
 
-    // Messages to and from the console.
+    // Messages to and from the console. A send may wait (pacing): never call
+    // MAPI_sendMIDI or the two parameter senders while holding the memory
+    // mutex. The dispatch always answers 0; what it cannot read it drops.
     long MAPI_sendMIDI(const void* data, int length) override;
     long MAPI_processMIDI(const void* data, int length, bool statusStripped, bool ignore) override;
     long MAPI_sendParamValue(short element, short parameter, short channel, unsigned value) override;
@@ -113,6 +121,11 @@ public:
     long MAPI_serviceFrequentTasks() override;
     long MAPI_reqTimeCodeCounter(bool on, TMemProxyBasic_zel7a* proxy) override;
     QObject* MAPI_fsNotifier(long* status) override;
+    // module, point, channel: a meter module (378 to 392), its point and
+    // channel.
+    long MAPI_reqMeterData(bool on, TMemProxyBasic_zel7a* proxy, short module, short point,
+                           short channel) override;
+    long MAPI_setMetersActive(bool on) override;
     long MAPI_uiEvent(unsigned code) override;
     long MAPI_requestStartupData() override;
     bool MAPI_isLoadLocked() override;
@@ -153,7 +166,6 @@ public:
                                      bool* notFound, TSingleBaseAddress* address, long* status) override;
     long MAPI_setHX716FromPatchSource(int source, short element, short parameter, short channel,
                                       int value) override;
-    long MAPI_setMetersActive(bool on) override;
     long MAPI_runSync(void* selection, bool upload, unsigned options, IMPClientProgressHandler* progress,
                       long* status, QProgressDialog* dialog) override;
     int MAPI_sceneReadOnlyMax() override;
@@ -227,6 +239,14 @@ public:
     bool setLibraryName(int index, const QString& name);
     // The meter scale range of a selector; false for an unknown one.
     bool meterScale(int selector, int* first, int* count) const;
+    // The meter distributor, made by the first meter request.
+    TMeterObserverProxy* meterProxy() const;
+
+    // The pacing of messages to the console. Tests replace its clock and the
+    // wait (both in milliseconds, null for the real ones) before anything is
+    // sent: the two are not guarded against senders on other threads.
+    void setPacingClock(SendPacer::Clock now, std::function<void(int)> wait);
+    const SendPacer& pacer() const { return m_pacer; }
 
     // Signals of the companion, emitted on the GUI thread (carried there
     // when called elsewhere).
@@ -246,6 +266,10 @@ public:
     // console's, under the memory mutex on the raising thread.
     virtual void memoryChanged(int event, qint32 value1, qint32 value2, qint32 value3, qint32 value4,
                                qint32 value5, quint32 clientMask);
+    // A library command (or reply) from the console, body from its kind
+    // byte 0x00 with its length, under the memory mutex; the installed
+    // waiter has seen it already.
+    virtual void libraryCommandReceived(ByteView body);
 
 protected:
     ~OrlanIMemAPI() override;
@@ -287,6 +311,21 @@ private:
     // complement; false when it names nothing.
     bool limitsAddress(short element, short parameter, short* channel, long* status) const;
 
+    // The incoming dispatch, under the memory mutex; each takes the body
+    // from the kind byte on, with its length, and answers whether it
+    // accepted the message.
+    void dispatchChange(std::uint8_t kind, ByteView body);
+    bool onParamChange(ByteView body);
+    // The marks for the sets of mask in the libraries' state
+    // (kBackupLibrary), cell by cell, or none when it has none; and the
+    // clearing of every mark there but those.
+    std::vector<bool> libraryStateMarks(unsigned mask);
+    void clearLibraryStateMarks(const std::vector<bool>& keep, unsigned mask);
+    bool onWarningMessage(ByteView body);
+    bool onLibraryName(ByteView body);
+    bool onTimeCode(ByteView body);
+    void deleteMeterProxy();
+
     long m_refCount = 1;
     IUnknown* m_outer;
     const __CFUUID* m_factoryID = nullptr;
@@ -313,6 +352,12 @@ private:
     WarningStatus* m_warningStatus = nullptr;
     std::atomic<bool> m_consoleWasBusy{false};
     std::atomic<bool> m_confirmationPosted{false};
+
+    SendPacer m_pacer;
+    std::function<void(int)> m_pacingWait;
+    TMeterObserverProxy* m_meterProxy = nullptr;
+    // The time-code counter's observer, found on first use.
+    QPointer<TObserverProxy_zel7a> m_timeCodeObserver;
 
     OrlanIMemAPIQObject* m_companion = nullptr;
     CAppServer_zel7a* m_appServer = nullptr;

@@ -92,18 +92,24 @@ void OrlanIMemAPI::consoleAlive() {
         post([this] { consoleAlive(); });
         return;
     }
-    QMutexLocker lock(m_mutex);
-    m_companion->restartAliveTimer(timing().consoleAliveMs);
-    const bool busy =
-        m_model && (MAPI_getValue(kSetupDIOCascade, kDIOMemSyncStatus, 0, false, nullptr) != 0 ||
-                    MAPI_getValue(kBackupFileAccess, kAccess, 0, false, nullptr) != 0);
-    unsigned state = m_online;
-    if (busy) {
-        m_consoleWasBusy = true;
-        state &= ~kConsoleAnswers;
-    } else {
-        state |= kConsoleAnswers;
+    unsigned state = 0;
+    {
+        QMutexLocker lock(m_mutex);
+        m_companion->restartAliveTimer(timing().consoleAliveMs);
+        const bool busy =
+            m_model && (MAPI_getValue(kSetupDIOCascade, kDIOMemSyncStatus, 0, false, nullptr) != 0 ||
+                        MAPI_getValue(kBackupFileAccess, kAccess, 0, false, nullptr) != 0);
+        state = m_online;
+        if (busy) {
+            m_consoleWasBusy = true;
+            state &= ~kConsoleAnswers;
+        } else {
+            state |= kConsoleAnswers;
+        }
     }
+    // Coming online sends the start-up requests, which must not wait for
+    // the pacing with the memory mutex held. Only the GUI thread gets here,
+    // so nothing changes the state in between.
     MAPI_setOnline(state);
     emitOnlineChanged();
 }

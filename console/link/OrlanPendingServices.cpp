@@ -1,5 +1,5 @@
 // Operations whose console services (channel pairing and copy, library
-// entries, effect racks, synchronisation, name lists, meters) are not in this
+// entries, effect racks, synchronisation, name lists) are not in this
 // library yet. Each answers "not implemented" (or nothing) and changes
 // nothing, so a caller can tell.
 
@@ -62,9 +62,6 @@ int OrlanIMemAPI::MAPI_getHX716FromPatchSource(unsigned, short, short, short, bo
     return 0;
 }
 long OrlanIMemAPI::MAPI_setHX716FromPatchSource(int, short, short, short, int) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_setMetersActive(bool) {
     return kMAPI_NotImplemented;
 }
 long OrlanIMemAPI::MAPI_runSync(void*, bool, unsigned, IMPClientProgressHandler*, long* status,

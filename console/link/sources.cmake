@@ -29,3 +29,12 @@ list(APPEND ZEL7A_PART_SOURCES
 
 # The module-name table and its name dictionary.
 list(APPEND ZEL7A_PART_SOURCES ModuleNameTable.cpp)
+
+# Messages to and from the console: pacing, requests, replies and meters.
+list(APPEND ZEL7A_PART_SOURCES
+    SendPacer.cpp
+    ConsoleRequests.cpp
+    ReplyHandlers.cpp
+    MeterObserver.cpp
+    OrlanMeters.cpp
+)

@@ -38,17 +38,35 @@ public:
         f.write(bytes);
         return f.fileName();
     }
+    // The host without the console library (no memory API, no MIDI ports).
     HostOptions options(bool restore = true) const {
         HostOptions o;
         o.addOnFolder = path();
         o.settingsFile = settingsFile();
         o.restoreWorkspace = restore;
+        o.loadConsole = false;
         return o;
     }
 
 private:
     QTemporaryDir m_dir;
 };
+
+// Where a test keeps a picture it took (ZEL7A_TEST_ARTIFACTS).
+inline QString artefact(const QString& name) {
+    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+// The memory API the stub at that path was initialised with.
+inline void* stubMemAPI(const QString& libraryPath) {
+    QLibrary library(libraryPath);
+    auto memAPI = reinterpret_cast<void* (*)()>(library.resolve("zel7a_stub_memapi"));
+    return memAPI ? memAPI() : nullptr;
+}
 
 // Every call the stub at that path has seen, joined with ';'.
 inline QString stubCalls(const QString& libraryPath) {

@@ -1,8 +1,11 @@
 #include "host/SyncProgress.h"
 
+#include <QCoreApplication>
 #include <QProgressDialog>
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -10,11 +13,18 @@ class FakeView : public IProgressView {
 public:
     void setProgress(long done, long total, const QString& text) override {
         shown.append(QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(text));
+        threads.append(QThread::currentThread());
     }
     bool cancelRequested() const override { return cancel; }
-    void close() override { ++closed; }
+    void close() override {
+        ++closed;
+        threads.append(QThread::currentThread());
+    }
+    void onCancel(std::function<void()> handler) override { cancelHandler = std::move(handler); }
 
     QStringList shown;
+    QList<QThread*> threads;
+    std::function<void()> cancelHandler;
     bool cancel = false;
     int closed = 0;
 };
@@ -50,6 +60,56 @@ TEST(SyncProgress, CancelSetsTheFlagAndEndsAsCancelled) {
     EXPECT_EQ(reports, QStringList{QStringLiteral("Synchronisation cancelled.")});
 }
 
+TEST(SyncProgress, CancelInTheViewOrAnEarlyCloseStopsTheRun) {
+    // The cancel button sets the flag at once, without waiting for progress.
+    FakeView view;
+    CSyncProgress progress(&view, nullptr);
+    ASSERT_TRUE(view.cancelHandler);
+    view.cancelHandler();
+    EXPECT_EQ(*progress.cancelFlag(), 0x80000007L);
+
+    // A view that outlives its handler cancels nothing.
+    FakeView lasting;
+    { CSyncProgress gone(&lasting, nullptr); }
+    lasting.cancelHandler();
+
+    // The memory API reports a dialog closed before the end with 1223: the
+    // run it still waits for must be told to stop.
+    FakeView closedView;
+    QStringList reports;
+    CSyncProgress early(&closedView, [&](const QString& r) { reports.append(r); });
+    early.finished(0, 1223);
+    EXPECT_EQ(*early.cancelFlag(), 0x80000007L);
+    EXPECT_EQ(closedView.closed, 1);
+    EXPECT_EQ(reports, QStringList{QStringLiteral("Synchronisation cancelled.")});
+}
+
+TEST(SyncProgress, CallsFromAnotherThreadAreCarriedToTheGuiThread) {
+    FakeView view;
+    {
+        CSyncProgress progress(&view, nullptr);
+        std::thread worker([&] {
+            progress.progress(nullptr, 4, 9, u"Receiving Patch...");
+            progress.finished(0, 0);
+        });
+        worker.join();
+        EXPECT_TRUE(view.shown.isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.shown, QStringList{QStringLiteral("4/9 Receiving Patch...")});
+        EXPECT_TRUE(progress.isFinished());
+        EXPECT_EQ(view.threads, (QList<QThread*>{qApp->thread(), qApp->thread()}));
+    }
+    // Calls still under way when the handler goes are dropped.
+    FakeView late;
+    {
+        CSyncProgress progress(&late, nullptr);
+        std::thread worker([&] { progress.progress(nullptr, 1, 2, u"x"); });
+        worker.join();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(late.shown.isEmpty());
+}
+
 TEST(SyncProgress, FailureIsReportedWithItsCode) {
     FakeView view;
     QStringList reports;
@@ -73,6 +133,16 @@ TEST(SyncProgress, DialogViewFollowsTheSteps) {
     EXPECT_TRUE(view.cancelRequested());
     view.close();
     EXPECT_TRUE(view.dialog()->isHidden());
+}
+
+TEST(SyncProgress, ClosingTheDialogCancelsTheRun) {
+    QWidget parent;
+    CProgressDialogView view(&parent);
+    CSyncProgress progress(&view, nullptr);
+    progress.progress(nullptr, 1, 10, u"Receiving Scene Memory...");
+    EXPECT_EQ(*progress.cancelFlag(), 0);
+    view.dialog()->close();
+    EXPECT_EQ(*progress.cancelFlag(), 0x80000007L);
 }
 
 } // namespace

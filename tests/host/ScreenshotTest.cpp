@@ -18,14 +18,6 @@
 
 namespace {
 
-QString artefact(const QString& name) {
-    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
-
 TEST(HostFonts, FormFontsAreTheInstalledDejaVuFaces) {
     NSHostFonts::installFontSubstitutions();
     for (const char* family : {"Kestrine Dot Font 1", "Kestrine Dot Font 3", "Kestrine Big Font", "Arial"}) {

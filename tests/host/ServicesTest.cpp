@@ -4,11 +4,13 @@
 #include "host/ClientServices.h"
 #include "host/HostCodec.h"
 #include "host/HostMainWindow.h"
+#include "host/OnlineIndicator.h"
 #include "host/WindowManager.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QCoreApplication>
 #include <QStatusBar>
 
 namespace {
@@ -77,13 +79,47 @@ TEST_F(HostServices, OpenEditorShowsItInTheWorkspaceAndCloseEditorWindowClosesIt
 
 TEST_F(HostServices, UnknownEditorGivesNoWindowAndSaysSo) {
     const CFUUIDBytes unknown =
-        NSHostIds::toBytes(QUuid(QStringLiteral("86188FFD-1AD8-4BC1-92B0-B39A689EBFC7")));
+        NSHostIds::toBytes(QUuid(QStringLiteral("0D1E5A11-0000-4000-8000-0000000000EE")));
     QWidget* editor = reinterpret_cast<QWidget*>(0x1);
     EXPECT_NE(m_services->OpenEditor(&unknown, 5, &editor, 0, 0), 0);
     EXPECT_EQ(editor, nullptr);
     EXPECT_TRUE(m_host->mainWindow()->statusBar()->currentMessage().contains(
-        QLatin1String("86188FFD-1AD8-4BC1-92B0-B39A689EBFC7")));
+        QLatin1String("0D1E5A11-0000-4000-8000-0000000000EE")));
     EXPECT_NE(m_services->OpenEditor(nullptr, 1, nullptr, 0, 1), 0);
+}
+
+TEST_F(HostServices, StatusBarComesBackInItsOwnLooksAfterAConsoleWarning) {
+    CHostMainWindow* main = m_host->mainWindow();
+    main->show();
+    QStatusBar* bar = main->statusBar();
+    auto* indicator = m_host->onlineIndicator();
+    const QFont font = bar->font();
+    const QColor text = bar->palette().color(QPalette::WindowText);
+    const QFont indicatorFont = indicator->font();
+    // What the console's warning window does: clear, hide, restyle, show...
+    bar->clearMessage();
+    bar->hide();
+    QFont big = font;
+    big.setPointSize(18);
+    bar->setFont(big);
+    QPalette red = bar->palette();
+    red.setColor(QPalette::WindowText, QColor(247, 8, 33));
+    bar->setPalette(red);
+    bar->showMessage(QStringLiteral("Warning"));
+    bar->show();
+    EXPECT_EQ(indicator->font(), indicatorFont);
+    // ... and at the end: clear and hide.
+    bar->clearMessage();
+    bar->hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(bar->font(), font);
+    EXPECT_EQ(bar->palette().color(QPalette::WindowText), text);
+    // Closing the main window leaves it closed.
+    main->hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->isVisible());
 }
 
 TEST_F(HostServices, FindsMenusByTitle) {

@@ -24,7 +24,9 @@ protected:
         m_stub = m_folder.addStub(QStringLiteral("stub"));
         m_host = std::make_unique<CEditorHost>(m_folder.options());
         m_host->start();
-        ASSERT_EQ(m_host->loader()->addOns().size(), 1u);
+        // The stub first; the host's own editors follow it.
+        ASSERT_FALSE(m_host->loader()->addOns().empty());
+        ASSERT_EQ(m_host->loader()->addOns().front()->fileName, QStringLiteral("libzel7a_stub_addon.so"));
     }
     const WindowEntry& entry(int index) const {
         return m_host->loader()->addOns().front()->windows[index - 1];

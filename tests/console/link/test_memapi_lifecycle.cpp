@@ -94,9 +94,12 @@ TEST(OnlineState, OneAfterConstructionThreeWhenTheConsoleSpeaks) {
     EXPECT_EQ(api->MAPI_readMIDIFromPort(0, alive, int(sizeof alive), false, false), kMAPI_OK);
     EXPECT_EQ(api->MAPI_online(), 3u);
     EXPECT_EQ(online, QList<bool>{true});
-    // Another device's message is not this console.
+    // Another device's message is not this console: dropped (the dispatch
+    // answers 0 whatever it does with a message).
+    api->consoleNotResponding();
     const quint8 otherDevice[] = {0xF0, 0x7D, 0x13, 0x3E, 0x0F, 0x7F, 0xF7};
-    EXPECT_EQ(api->MAPI_processMIDI(otherDevice, int(sizeof otherDevice), false, false), kMAPI_Failed);
+    EXPECT_EQ(api->MAPI_processMIDI(otherDevice, int(sizeof otherDevice), false, false), kMAPI_OK);
+    EXPECT_EQ(api->MAPI_online(), 1u);
 }
 
 TEST(OnlineState, SilenceForTheAlivePeriodDropsTheConsole) {

@@ -26,12 +26,26 @@ namespace {
     callLog().append(call);
 }
 
+// The memory API the host handed to Initialize.
+[[maybe_unused]] IMemAPI*& initializedWith() {
+    static IMemAPI* api = nullptr;
+    return api;
+}
+
 // 5A1B0000-0000-4000-8000-00000000000N
 [[maybe_unused]] X_GUID_zel7a stubGuid() {
     return X_GUID_zel7a(0x5A1B0000, 0, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, STUB_BEHAVIOUR);
 }
 
 } // namespace
+
+extern "C" ZEL7A_ADDON_EXPORT void* zel7a_stub_memapi() {
+#if STUB_BEHAVIOUR != 3
+    return initializedWith();
+#else
+    return nullptr;
+#endif
+}
 
 extern "C" ZEL7A_ADDON_EXPORT const char* zel7a_stub_calls() {
     static QByteArray text;
@@ -47,6 +61,8 @@ class StubWindow : public QWidget, public IEditorExtensions_zel7a {
     Q_PROPERTY(bool allowClose READ allowClose WRITE setAllowClose)
     Q_PROPERTY(QStringList calls READ calls)
     Q_PROPERTY(bool X_READY_FOR_CLOSE READ readyForClose WRITE setReadyForClose)
+    // The memory API of the last SetMemAPI, as a number.
+    Q_PROPERTY(qulonglong memAPI READ memAPI)
 
 public:
     explicit StubWindow(IGenericEditorPluginInterface_zel7a* owner) : m_owner(owner) {
@@ -60,6 +76,7 @@ public:
     bool allowClose() const { return m_allowClose; }
     void setAllowClose(bool a) { m_allowClose = a; }
     QStringList calls() const { return m_calls; }
+    qulonglong memAPI() const { return quintptr(m_memAPI); }
     bool readyForClose() const { return m_ready; }
     void setReadyForClose(bool) {
         m_calls.append(QStringLiteral("X_READY_FOR_CLOSE"));
@@ -79,8 +96,9 @@ public:
         m_state = in->toInt();
         return kAddOnOK;
     }
-    long SetMemAPI(IMemAPI*) override {
+    long SetMemAPI(IMemAPI* memAPI) override {
         m_calls.append(QStringLiteral("SetMemAPI"));
+        m_memAPI = memAPI;
         return kAddOnOK;
     }
     long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override {
@@ -89,6 +107,7 @@ public:
 
 private:
     IGenericEditorPluginInterface_zel7a* m_owner;
+    IMemAPI* m_memAPI = nullptr;
     int m_state = 0;
     bool m_allowClose = true;
     bool m_ready = true;
@@ -132,6 +151,7 @@ public:
     }
     long Initialize(IMemAPI* memAPI, IClientServices* host) override {
         logCall(QStringLiteral("Initialize"));
+        initializedWith() = memAPI;
         return CAddOnFrame::Initialize(memAPI, host);
     }
     long HookHostMenus(int phase) override {

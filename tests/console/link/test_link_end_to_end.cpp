@@ -1,0 +1,224 @@
+// The console link whole, without the host: the memory API, the MIDI
+// transport on the MIDI service's loopback, a stand-in for the host's MIDI
+// proxy between them, and a console peer at the far end.
+
+#include "MessageTestSupport.h"
+
+#include "console/link/OrlanIMemAPIQObject.h"
+#include "console/link/ReplyHandlers.h"
+#include "platform/midiservice/MidiService.h"
+#include "tests/support/consolepeer/ConsolePeer.h"
+#include "tests/support/linkhost/TestMIDIProxy.h"
+#include "tests/support/sysex/ConsoleSysex.h"
+#include "tests/transport/TransportTestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace link_test;
+using namespace console_peer;
+
+namespace {
+
+constexpr short kBackupLibrary = 302;
+
+// The memory API's module sizes for the peer, once the memory API exists.
+class LateDimensions : public ModuleDimensions {
+public:
+    std::atomic<IMemAPI*> api{nullptr};
+    int numParams(int g) const override {
+        IMemAPI* a = api.load();
+        return a ? a->MAPI_numParams(short(g), nullptr) : kDefaultParams;
+    }
+    int numChannels(int g) const override {
+        IMemAPI* a = api.load();
+        return a ? a->MAPI_numChannels(short(g), nullptr) : kDefaultChannels;
+    }
+};
+
+TimingPolicy linkTiming() {
+    TimingPolicy t;
+    t.consoleAliveMs = 500;
+    t.replyTimeoutMs = 300;
+    t.meterRequestMs = 600000;
+    t.threadStopMs = 5000;
+    return t;
+}
+
+PeerOptions peerOptions(std::shared_ptr<const ModuleDimensions> dims) {
+    NSMidiService::setRealDevicesEnabled(false);
+    PeerOptions o;
+    o.policy.aliveInterval = Milliseconds(20);
+    o.policy.lateReplyDelay = Milliseconds(2000);
+    o.dimensions = std::move(dims);
+    // Until the test has set the peer up.
+    o.alive = false;
+    return o;
+}
+
+struct EndToEnd : ::testing::Test {
+    transport_test::ScratchSettings scratch;
+    std::shared_ptr<LateDimensions> dims = std::make_shared<LateDimensions>();
+    ConsolePeer peer{peerOptions(dims)};
+    link_host::TestMIDIProxy proxy{peer.transportInputName(), peer.transportOutputName()};
+    MemAPIPtr api = makeMemAPI(linkTiming());
+    QList<bool> online;
+    QObject context;
+
+    EndToEnd() {
+        dims->api = api.get();
+        proxy.attach(*api);
+        QObject::connect(api->companion(), &OrlanIMemAPIQObject::onlineChanged, &context,
+                         [this](bool on) { online << on; });
+    }
+    ~EndToEnd() override {
+        proxy.detach();
+        dims->api = nullptr;
+    }
+
+    bool comeOnline() {
+        peer.setAlive(true);
+        return processUntil([&] { return api->MAPI_online() == 3u; }, 10000);
+    }
+    int value(short e, short p, short c) { return api->MAPI_getValue(e, p, c, false, nullptr); }
+    // Changes (e, p, c) with send and waits until the peer has it.
+    bool sendAndWait(short e, short p, short c, int v) {
+        api->MAPI_setValue(e, p, c, v, kDirtyMaskAll, 1);
+        const ParamWrite write{e, p, c, v};
+        return processUntil([&] { return std::ranges::count(peer.changesFromEditor(), write) == 1; }, 10000);
+    }
+    // What the editor wrote to the console, leaving out the libraries' edit
+    // flags, which the editor's own edits raise.
+    std::vector<ParamWrite> changes() const {
+        std::vector<ParamWrite> all = peer.changesFromEditor();
+        std::erase_if(all, [](const ParamWrite& w) { return w.module == kBackupLibrary; });
+        return all;
+    }
+};
+
+TEST_F(EndToEnd, ComingOnlineSendsTheStartUpRequestsAndTakesTheAnswers) {
+    peer.setValue(kBackupOperationLock, 16, 0, 1); // the load lock
+    peer.setLibraryName(3, "INPUT CH");
+    ASSERT_TRUE(comeOnline());
+    ASSERT_TRUE(peer.waitFromEditor(MessageKind::LibraryNameRequest, 12));
+
+    std::vector<SysexBytes> expected = {
+        console_sysex::hex("F0 7D 30 3E 0F 04 32 11 01 F7"), // kBackupOperationLock / kLoadLock
+        console_sysex::hex("F0 7D 30 3E 0F 04 22 01 01 F7"), // kBackupCurrentFs, both parameters
+        console_sysex::hex("F0 7D 30 3E 0F 04 22 02 01 F7"),
+        console_sysex::hex("F0 7D 30 3E 0F 04 33 01 01 F7"), // kBackupBattery
+        console_sysex::hex("F0 7D 30 3E 0F 04 58 01 01 F7"), // kBackupFileAccess, its three channels
+        console_sysex::hex("F0 7D 30 3E 0F 04 58 01 02 F7"),
+        console_sysex::hex("F0 7D 30 3E 0F 04 58 01 03 F7"),
+        console_sysex::hex("F0 7D 30 3E 0F 03 34 07 01 F7"), // kSetupDIOCascade / kDIOCascadeOn
+        console_sysex::hex("F0 7D 30 3E 0F 03 34 0B 01 F7"), // kSetupDIOCascade / kDIOMemSyncStatus
+        // "LibRdMax" for "SCENE___"
+        console_sysex::hex("F0 7D 30 3E 0F 00 4C 69 62 52 64 4D 61 78 53 43 45 4E 45 5F 5F 5F F7"),
+    };
+    for (int i = 0; i < 12; ++i)
+        expected.push_back(SysexBytes{0xF0, 0x7D, 0x30, 0x3E, 0x0F, 0x31, std::uint8_t(i), 0xF7});
+    const std::vector<SysexBytes> sent = peer.fromEditor();
+    ASSERT_GE(sent.size(), expected.size());
+    EXPECT_EQ(std::vector<SysexBytes>(sent.begin(), sent.begin() + std::ptrdiff_t(expected.size())),
+              expected);
+
+    // The answers are in the memory API.
+    EXPECT_TRUE(processUntil([&] {
+        QString name;
+        api->MAPI_libraryName(3, &name);
+        return name == QStringLiteral("INPUT CH") && api->MAPI_isLoadLocked();
+    }));
+    // None of them was sent back.
+    ASSERT_TRUE(sendAndWait(kInputFader, 0, 0, 200));
+    EXPECT_EQ(changes(), (std::vector<ParamWrite>{{kInputFader, 0, 0, 200}}));
+}
+
+TEST_F(EndToEnd, AValueSetWithSendReachesTheConsoleOnce) {
+    ASSERT_TRUE(comeOnline());
+    ASSERT_TRUE(sendAndWait(kMixFader, 0, 3, 321));
+    const SysexBytes expected = buildParamChange(0, kMixFader, 0, 3, 321).value;
+    EXPECT_EQ(std::ranges::count(peer.fromEditor(MessageKind::ParamChange), expected), 1);
+    // Once: a later change arrives alone after it.
+    ASSERT_TRUE(sendAndWait(kInputFader, 0, 1, 200));
+    EXPECT_EQ(changes(), (std::vector<ParamWrite>{{kMixFader, 0, 3, 321}, {kInputFader, 0, 1, 200}}));
+}
+
+TEST_F(EndToEnd, AChangeFromTheConsoleUpdatesTheModelAndIsNotSentBack) {
+    ASSERT_TRUE(comeOnline());
+    Receiver observer;
+    api->MAPI_registerObserver(&observer, observerKey(kMixFader, 0, 3), nullptr);
+    ASSERT_TRUE(peer.sendParamChange(kMixFader, 0, 3, 456));
+    ASSERT_TRUE(processUntil([&] { return value(kMixFader, 0, 3) == 456 && observer.calls.load() >= 1; }));
+    ASSERT_TRUE(sendAndWait(kInputFader, 0, 2, 200));
+    EXPECT_EQ(changes(), (std::vector<ParamWrite>{{kInputFader, 0, 2, 200}}));
+    api->MAPI_unregisterObserver(&observer, observerKey(kMixFader, 0, 3));
+}
+
+TEST_F(EndToEnd, SilenceForTheAlivePeriodTakesTheConsoleOffline) {
+    ASSERT_TRUE(comeOnline());
+    peer.setSilent(true);
+    ASSERT_TRUE(processUntil([&] { return api->MAPI_online() == 1u; }, 10000));
+    EXPECT_EQ(online.last(), false);
+    // Back when the console speaks again.
+    peer.setSilent(false);
+    EXPECT_TRUE(processUntil([&] { return api->MAPI_online() == 3u; }, 10000));
+}
+
+TEST_F(EndToEnd, ARequestWaitsForItsReplyAndTimesOutWithoutOne) {
+    ASSERT_TRUE(comeOnline());
+    const struct {
+        const char* what;
+        ReplyMode mode;
+        bool silent;
+        long result;
+    } cases[] = {
+        {"answered", ReplyMode::Normal, false, kMAPI_OK},
+        {"silent", ReplyMode::Normal, true, kMAPI_NoReply},
+        {"no answer", ReplyMode::None, false, kMAPI_NoReply},
+        {"another address", ReplyMode::WrongAddress, false, kMAPI_NoReply},
+        {"cut short", ReplyMode::Malformed, false, kMAPI_NoReply},
+        {"too late", ReplyMode::Late, false, kMAPI_NoReply},
+    };
+    short channel = 0;
+    for (const auto& c : cases) {
+        // An address of its own, so a late answer completes nothing else.
+        ++channel;
+        peer.setValue(kMixFader, 0, channel, 700 + channel);
+        peer.setReplyMode(c.mode);
+        peer.setSilent(c.silent);
+        const SysexBytes request = buildParamRequest(0, kMixFader, 0, channel).value;
+        auto* waiter = new TParmResponseHandler(*api, kMixFader, 0, channel);
+        EXPECT_EQ(waiter->wait(request.data(), int(request.size()), api->timing().replyTimeoutMs), c.result)
+            << c.what;
+        if (c.result == kMAPI_OK)
+            EXPECT_EQ(value(kMixFader, 0, channel), 700 + channel);
+        peer.setSilent(false);
+        peer.setReplyMode(ReplyMode::Normal);
+    }
+}
+
+TEST_F(EndToEnd, MetersAreAskedForWhileWatchedAndFillFromTheAllMetersMessage) {
+    ASSERT_TRUE(comeOnline());
+    Receiver first;
+    Receiver second;
+    ASSERT_EQ(api->MAPI_reqMeterData(true, &first, 378, 1, 5), kMAPI_OK);
+    EXPECT_NE(api->MAPI_findObserver(kMeterObserverKey, nullptr), nullptr);
+    ASSERT_EQ(api->MAPI_reqMeterData(true, &second, 379, 0, 3), kMAPI_OK);
+    ASSERT_TRUE(peer.waitFromEditor(MessageKind::MeterRequest, 1));
+    EXPECT_TRUE(peer.metersRequested());
+
+    ASSERT_TRUE(peer.sendAllMeters());
+    ASSERT_TRUE(processUntil([&] { return first.calls.load() >= 1 && second.calls.load() >= 1; }));
+    // The i-th value pair of the message is (i >> 7, i & 0x7F).
+    EXPECT_EQ(first.lastMeter(), QByteArray::fromHex("00450000"));  // pair 69
+    EXPECT_EQ(second.lastMeter(), QByteArray::fromHex("073b0000")); // pair 955
+
+    api->MAPI_reqMeterData(false, &first, 378, 1, 5);
+    api->MAPI_reqMeterData(false, &second, 379, 0, 3);
+    ASSERT_TRUE(peer.waitFromEditor(MessageKind::MeterStop, 1));
+    EXPECT_FALSE(peer.metersRequested());
+    EXPECT_EQ(peer.fromEditor(MessageKind::MeterRequest).size(), 1u);
+    EXPECT_EQ(api->MAPI_findObserver(kMeterObserverKey, nullptr), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// The host with the real console library and MIDI transport, over the MIDI
+// service's loopback, with the console peer as the console. Every setting
+// lives in a scratch folder of the test: the host's settings file and the
+// port store's user settings.
+#include "HostTestSupport.h"
+
+#include "console/link/SysexMessages.h"
+#include "host/ClientServices.h"
+#include "host/ConsolePorts.h"
+#include "host/HostMainWindow.h"
+#include "host/HostMenus.h"
+#include "host/HostPrefs.h"
+#include "host/MidiProxy.h"
+#include "host/OnlineIndicator.h"
+#include "host/PortChooser.h"
+#include "host/WindowManager.h"
+#include "memapi/IMemAPI.h"
+#include "platform/midiservice/MidiService.h"
+#include "transport/IMIDIPortAccessor_zel7a.h"
+#include "tests/support/consolepeer/ConsolePeer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+using console_peer::ConsolePeer;
+using console_peer::MessageKind;
+using console_peer::Milliseconds;
+using console_peer::PeerOptions;
+
+constexpr int kPatienceMs = 10000;
+
+// Runs the event loop until done() holds or the patience runs out.
+bool waitUntil(const std::function<bool()>& done, int ms = kPatienceMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Keeps the event loop turning for a while (nothing is expected to happen).
+void runFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+bool online(CEditorHost& host) {
+    return (host.memAPI()->MAPI_online() & 3) == 3;
+}
+
+class ConsoleHost : public testing::Test {
+protected:
+    static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
+
+    void SetUp() override {
+        // The port store keeps its identities in the user's settings: here
+        // the scratch folder's.
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, m_folder.path() + QStringLiteral("/user"));
+            QSettings::setPath(format, QSettings::SystemScope, m_folder.path() + QStringLiteral("/system"));
+        }
+        m_stub = m_folder.addStub(QStringLiteral("stub"));
+    }
+
+    std::unique_ptr<ConsolePeer> makePeer(int device, bool alive) {
+        PeerOptions o;
+        o.device = device;
+        o.alive = alive;
+        // chosen: alive messages quick enough for a test, well inside the
+        // editor's supervision.
+        o.policy.aliveInterval = Milliseconds(20);
+        return std::make_unique<ConsolePeer>(o);
+    }
+
+    std::unique_ptr<CEditorHost> makeHost() {
+        HostOptions o = m_folder.options();
+        o.loadConsole = true;
+        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
+        auto host = std::make_unique<CEditorHost>(o);
+        host->start();
+        return host;
+    }
+
+    // Chooses the peer's ports and the device number in the host's dialog,
+    // as the user does.
+    void choosePeer(CEditorHost& host, ConsolePeer& peer, int device) {
+        bool seen = false;
+        QTimer::singleShot(0, &host, [&] {
+            auto* chooser = qobject_cast<CPortChooser*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            seen = true;
+            EXPECT_EQ(chooser->parentWidget(), host.mainWindow());
+            EXPECT_TRUE(
+                chooser->selectByName(false, QStringLiteral("%1 out").arg(QStringLiteral("Console"))));
+            EXPECT_TRUE(chooser->selectByName(true, QStringLiteral("%1 in").arg(QStringLiteral("Console"))));
+            chooser->findChild<QSpinBox*>(QStringLiteral("deviceNumber"))->setValue(device);
+            chooser->accept();
+        });
+        QTimer::singleShot(kPatienceMs, &host, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        QMenu* file = host.menus()->findMenu(QStringLiteral("&File"));
+        ASSERT_NE(file, nullptr);
+        QAction* ports = nullptr;
+        for (QAction* a : file->actions())
+            ports = a->text() == QLatin1String("MIDI Ports...") ? a : ports;
+        ASSERT_NE(ports, nullptr);
+        ports->trigger();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(host.ports()->chosen(false),
+                  host.ports()->accessor()->portIdentity(peer.transportInputName(), false));
+        EXPECT_EQ(host.ports()->chosen(true),
+                  host.ports()->accessor()->portIdentity(peer.transportOutputName(), true));
+    }
+
+    AddOnFolder m_folder;
+    QString m_stub;
+};
+
+TEST_F(ConsoleHost, StartsWithTheConsoleLibraryAndHandsItOn) {
+    auto peer = makePeer(0, true);
+    auto host = makeHost();
+    IMemAPI* api = host->memAPI();
+    ASSERT_NE(api, nullptr) << host->mainWindow()->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(api->MAPI_workspace(nullptr), host->mainWindow()->workspace());
+    EXPECT_EQ(api->MAPI_ioProxy(0), host->midiProxy());
+    EXPECT_EQ(api->MAPI_prefs(), host->prefs());
+    EXPECT_EQ(api->MAPI_cs(), static_cast<IClientServices*>(host->services()));
+    // Offline on the console's first memory: nothing chosen yet.
+    EXPECT_EQ(api->MAPI_online(), 1u);
+    EXPECT_EQ(host->onlineIndicator()->state(), COnlineIndicator::State::NoPorts);
+    EXPECT_FALSE(host->ports()->isOpen(false));
+    EXPECT_TRUE(host->mainWindow()->statusBar()->currentMessage().contains(QLatin1String("MIDI Ports")));
+
+    // Add-ons and their windows get the memory API.
+    EXPECT_EQ(stubMemAPI(m_stub), api);
+    long code = 0;
+    QWidget* window = host->windows()->openEditor(stubClass(), 1, true, &code);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->property("memAPI").toULongLong(), quintptr(api));
+    EXPECT_TRUE(host->shutdown());
+    EXPECT_EQ(host->memAPI(), nullptr);
+}
+
+TEST_F(ConsoleHost, ChoosesThePeersPortsAndComesOnline) {
+    auto peer = makePeer(0, true);
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    host->mainWindow()->resize(1024, 700);
+    host->mainWindow()->show();
+    choosePeer(*host, *peer, 0);
+    EXPECT_TRUE(host->ports()->isOpen(false));
+    EXPECT_TRUE(host->ports()->isOpen(true));
+    EXPECT_EQ(host->ports()->openName(false), QStringLiteral("Console out"));
+    EXPECT_EQ(host->ports()->openName(true), QStringLiteral("Console in"));
+
+    // The peer's alive messages reach the memory API through the proxy.
+    ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+    EXPECT_GT(host->midiProxy()->delivered(), 0u);
+    ASSERT_TRUE(
+        waitUntil([&] { return host->onlineIndicator()->state() == COnlineIndicator::State::Online; }));
+    EXPECT_TRUE(host->onlineIndicator()->isVisible());
+
+    // What the memory API sends reaches the peer: its start-up requests
+    // (with the status request: the workspace's parent is the main window)
+    // and a message of its own.
+    EXPECT_TRUE(peer->waitFromEditor(MessageKind::StatusRequest, 1));
+    const SysexBytes status = buildStatusRequest(0);
+    EXPECT_EQ(host->memAPI()->MAPI_sendMIDI(status.data(), int(status.size())), 0);
+    EXPECT_TRUE(peer->waitFromEditor(MessageKind::StatusRequest, 2));
+
+    QCoreApplication::processEvents();
+    const QPixmap shot = host->mainWindow()->grab();
+    EXPECT_EQ(shot.size(), QSize(1024, 700));
+    EXPECT_TRUE(shot.save(artefact(QStringLiteral("host_main_window_online.png"))));
+    EXPECT_TRUE(host->shutdown());
+}
+
+TEST_F(ConsoleHost, ConsoleWarningsShowInTheStatusBarAsPlainText) {
+    auto peer = makePeer(0, true);
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    host->mainWindow()->show();
+    choosePeer(*host, *peer, 0);
+    ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+    const QString text = QStringLiteral("<b>CH 1</b> & CH 2 clip");
+    ASSERT_TRUE(peer->sendWarning(7, 3, 30, text.toStdString()));
+    QStatusBar* bar = host->mainWindow()->statusBar();
+    EXPECT_TRUE(waitUntil([&] { return bar->currentMessage() == text; }));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(host->onlineIndicator()->isVisible());
+    EXPECT_TRUE(host->shutdown());
+}
+
+TEST_F(ConsoleHost, SilentConsoleShowsOffline) {
+    auto peer = makePeer(0, false);
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    choosePeer(*host, *peer, 0);
+    runFor(150);
+    EXPECT_EQ(host->memAPI()->MAPI_online(), 1u);
+    EXPECT_EQ(host->onlineIndicator()->state(), COnlineIndicator::State::Offline);
+    EXPECT_TRUE(peer->fromEditor().empty());
+
+    peer->sendAlive();
+    ASSERT_TRUE(
+        waitUntil([&] { return host->onlineIndicator()->state() == COnlineIndicator::State::Online; }));
+    // What the memory API's alive timer does when the console falls silent.
+    ASSERT_TRUE(QMetaObject::invokeMethod(host->memAPI()->MAPI_qself(), "consoleNotResponding"));
+    EXPECT_EQ(host->memAPI()->MAPI_online(), 1u);
+    EXPECT_EQ(host->onlineIndicator()->state(), COnlineIndicator::State::Offline);
+    EXPECT_TRUE(host->shutdown());
+}
+
+TEST_F(ConsoleHost, DeviceNumberDecidesWhichConsoleAnswers) {
+    const struct {
+        int peerDevice;
+        int chosen;
+        bool answers;
+    } cases[] = {{3, 3, true}, {3, 0, false}, {0, 7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "console " << c.peerDevice << ", chosen " << c.chosen);
+        QFile::remove(m_folder.settingsFile());
+        auto peer = makePeer(c.peerDevice, true);
+        auto host = makeHost();
+        ASSERT_NE(host->memAPI(), nullptr);
+        choosePeer(*host, *peer, c.chosen);
+        EXPECT_EQ(host->prefs()->value(kPrefMidiDeviceNumber), QVariant(c.chosen));
+        if (c.answers) {
+            EXPECT_TRUE(waitUntil([&] { return online(*host); }));
+        } else {
+            // Several alive messages of the other device arrive and change nothing.
+            EXPECT_TRUE(waitUntil([&] { return host->midiProxy()->delivered() >= 5; }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(host->memAPI()->MAPI_online(), 1u);
+        }
+        EXPECT_TRUE(host->shutdown());
+    }
+}
+
+TEST_F(ConsoleHost, AnotherDeviceNumberTakesTheLinkDownUntilThatConsoleAnswers) {
+    auto peer = makePeer(4, true);
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    choosePeer(*host, *peer, 4);
+    ASSERT_TRUE(
+        waitUntil([&] { return host->onlineIndicator()->state() == COnlineIndicator::State::Online; }));
+    // The same console keeps talking under its number; the editor listens
+    // for another one now.
+    choosePeer(*host, *peer, 5);
+    const quint64 before = host->midiProxy()->delivered();
+    EXPECT_TRUE(waitUntil([&] { return host->midiProxy()->delivered() >= before + 5; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->memAPI()->MAPI_online(), 1u);
+    EXPECT_EQ(host->onlineIndicator()->state(), COnlineIndicator::State::Offline);
+    // Back to its number: it is taken up again, start-up requests and all.
+    peer->clearLog();
+    choosePeer(*host, *peer, 4);
+    EXPECT_TRUE(waitUntil([&] { return online(*host); }));
+    EXPECT_TRUE(peer->waitFromEditor(MessageKind::StatusRequest, 1));
+    EXPECT_TRUE(host->shutdown());
+}
+
+TEST_F(ConsoleHost, PortsAndDeviceAreRememberedAcrossRuns) {
+    auto peer = makePeer(2, true);
+    {
+        auto host = makeHost();
+        ASSERT_NE(host->memAPI(), nullptr);
+        choosePeer(*host, *peer, 2);
+        EXPECT_TRUE(waitUntil([&] { return online(*host); }));
+        EXPECT_TRUE(host->shutdown());
+    }
+    {
+        // Opened at start, without asking.
+        auto host = makeHost();
+        ASSERT_NE(host->memAPI(), nullptr);
+        EXPECT_TRUE(host->ports()->isOpen(false));
+        EXPECT_TRUE(host->ports()->isOpen(true));
+        EXPECT_EQ(host->prefs()->value(kPrefMidiDeviceNumber), QVariant(2));
+        EXPECT_TRUE(waitUntil([&] { return online(*host); }));
+        EXPECT_TRUE(host->shutdown());
+    }
+    peer.reset();
+    {
+        // The console's ports are gone: said so, and nothing is open.
+        auto host = makeHost();
+        ASSERT_NE(host->memAPI(), nullptr);
+        EXPECT_FALSE(host->ports()->isOpen(false));
+        EXPECT_EQ(host->onlineIndicator()->state(), COnlineIndicator::State::NoPorts);
+        EXPECT_TRUE(host->mainWindow()->statusBar()->currentMessage().contains(
+            QLatin1String("The console's MIDI input port \"Console out\" is not present.")));
+        EXPECT_TRUE(host->shutdown());
+    }
+}
+
+TEST_F(ConsoleHost, ProxyHandsOnlySystemExclusiveToTheMemoryAPI) {
+    auto peer = makePeer(0, false);
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    choosePeer(*host, *peer, 0);
+    const quint64 before = host->midiProxy()->passedOver();
+    // A note-on goes to the transport's observers at once, on the sender's thread.
+    peer->sendRaw(SysexBytes{0x90, 0x3C, 0x40});
+    EXPECT_EQ(host->midiProxy()->passedOver(), before + 1);
+    EXPECT_EQ(host->midiProxy()->delivered(), 0u);
+    peer->sendAlive();
+    EXPECT_TRUE(waitUntil([&] { return host->midiProxy()->delivered() == 1; }));
+    EXPECT_TRUE(host->shutdown());
+}
+
+} // namespace
