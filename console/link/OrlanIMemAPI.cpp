@@ -214,6 +214,7 @@ void OrlanIMemAPI::replaceModel(bool create) {
         m_deviceNumber = quint8(device >= 0 && device <= 7 ? device : 0);
     }
     MAPI_flushUndoBuffers();
+    deleteLibraryInfo();
 
     if (m_model) {
         delete m_model;

@@ -339,6 +339,10 @@ private:
     QMap<int, bool> m_libraryFileDirty;
     QMap<int, QString> m_libraryFileName;
     QMap<int, int> m_savedReadOnlyMax;
+    // The library slot objects by library x 65,536 + entry x 4 + accessor kind; they go with the
+    // memory model they reach.
+    QMap<qint64, COrlanLibInfoBase*> m_libraryInfo;
+    void deleteLibraryInfo();
     quint8 m_ignoreReadOnlyMaxima = 0;
     quint8 m_receiveReadOnlyEntries = 0;
     quint8 m_outEQLibraryFlag = 0;

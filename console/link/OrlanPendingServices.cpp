@@ -17,14 +17,6 @@ long OrlanIMemAPI::MAPI_readLibraryEntry(bool, int, unsigned short, int, void*, 
 long OrlanIMemAPI::MAPI_writeLibraryEntry(int, unsigned short, int, const void*, int, bool) {
     return kMAPI_NotImplemented;
 }
-long OrlanIMemAPI::MAPI_libraryInfo(int, int, COrlanLibInfoBase** info, TLibraryGeometry* geometry, unsigned,
-                                    qint8) {
-    if (info)
-        *info = nullptr;
-    if (geometry)
-        *geometry = TLibraryGeometry();
-    return kMAPI_NotImplemented;
-}
 int OrlanIMemAPI::MAPI_effectTypeFromName(const char*, int*, long* status) {
     if (status)
         *status = kMAPI_NotImplemented;

@@ -38,3 +38,6 @@ list(APPEND ZEL7A_PART_SOURCES
     MeterObserver.cpp
     OrlanMeters.cpp
 )
+
+# The library slot objects the memory API hands out.
+list(APPEND ZEL7A_PART_SOURCES OrlanLibraryInfo.cpp)

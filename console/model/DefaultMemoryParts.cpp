@@ -1,5 +1,6 @@
-// The parts every memory gets by default: the collections. The libraries and copy objects are
+// The parts every memory gets by default: the libraries and the collections. The copy objects are
 // created here once they exist.
+#include "console/libraries/MemoryLibraries.h"
 #include "console/model/MemoryCollections.h"
 #include "console/model/MemoryParts.h"
 
@@ -9,6 +10,7 @@ IMemoryCopyObjects::~IMemoryCopyObjects() = default;
 
 TMemoryParts defaultMemoryParts() {
     TMemoryParts parts;
+    parts.libraries = &builtinLibraries();
     parts.collections = &builtinCollections();
     return parts;
 }

@@ -1,0 +1,48 @@
+// Switches of the memory that a library operation turns on for its duration and always puts back.
+#pragma once
+
+#include "console/model/CElement.h"
+
+// Internal access (writes bypass edit locks and skip change notification) on module 0.
+class ScopedInternalAccess {
+public:
+    explicit ScopedInternalAccess(CElement* first) : m_first(first) {
+        if (m_first != nullptr) {
+            m_saved = m_first->internalAccess();
+            m_first->setInternalAccess(true);
+        }
+    }
+    ~ScopedInternalAccess() { restore(); }
+    // Puts the saved state back early (an event that must be raised with it restored).
+    void restore() {
+        if (m_first != nullptr)
+            m_first->setInternalAccess(m_saved);
+    }
+    ScopedInternalAccess(const ScopedInternalAccess&) = delete;
+    ScopedInternalAccess& operator=(const ScopedInternalAccess&) = delete;
+
+private:
+    CElement* m_first;
+    bool m_saved = false;
+};
+
+// Image access (reads and writes follow the active image, never the preview copy) on module 0.
+class ScopedImageAccess {
+public:
+    ScopedImageAccess(CElement* first, bool on) : m_first(on ? first : nullptr) {
+        if (m_first != nullptr) {
+            m_saved = m_first->imageAccess();
+            m_first->setImageAccess(true);
+        }
+    }
+    ~ScopedImageAccess() {
+        if (m_first != nullptr)
+            m_first->setImageAccess(m_saved);
+    }
+    ScopedImageAccess(const ScopedImageAccess&) = delete;
+    ScopedImageAccess& operator=(const ScopedImageAccess&) = delete;
+
+private:
+    CElement* m_first;
+    bool m_saved = false;
+};

@@ -1,0 +1,79 @@
+// Test support for the accessors and slot objects: a memory API made offline on the real memory
+// map, with the record versions the console's rules will set at start-up, holding the memory
+// mutex for the test so the worker touches nothing a test reads.
+#pragma once
+
+#include "console/libraries/CLibAccessFile.h"
+#include "console/libraries/CLibAccessMapi.h"
+#include "console/libraries/CLibraryBase.h"
+#include "console/libraries/COrlanLibInfo.h"
+#include "console/libraries/LibraryModules.h"
+#include "console/link/OrlanCMixerMemory.h"
+#include "console/model/CElement.h"
+#include "console/model/CPlugin.h"
+#include "tests/console/link/LinkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace NSLibraryAccessTest {
+
+class MemAPIFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        api = link_test::makeMemAPI(link_test::idleWorkerTiming());
+        ASSERT_NE(api->memoryModel(), nullptr);
+        held = std::make_unique<link_test::HeldMemory>(*api);
+        for (int kind = 0; kind < kLibraryKindCount; kind++)
+            e(NSLibModule::kBackupLibraryVersion).writeRaw(kind, 0, lib(kind).currentVersion(), 0);
+    }
+    void TearDown() override {
+        held.reset();
+        api.reset();
+    }
+
+    CMixerMemory& memory() { return *api->memoryModel(); }
+    CElement& e(int module) { return *memory().element(module); }
+    CLibraryBase& lib(int kind) { return *api->libraries()[kind]; }
+    CPlugin& plugins() { return *api->memoryModel()->plugin(); }
+    void select(int element, int value) { e(NSLibModule::kBackupKeySelect).writeRaw(0, element, value, 0); }
+    // What the multi-variant pre-store rules write before a store.
+    void variantOfNextStore(int kind, int variant) {
+        e(NSLibModule::kBackupLibraryExtra).writeRaw(kind, 0, variant, 0);
+    }
+    void setTitle(int kind, const std::string& text) {
+        std::string t = text;
+        t.resize(16, ' ');
+        lib(kind).writeCurrentTitle(t.c_str(), 0);
+    }
+    int store(int kind, int entry, const std::string& title = "", int channel = 0) {
+        if (!title.empty())
+            setTitle(kind, title);
+        return lib(kind).storeEntry(0, std::uint16_t(channel), std::uint16_t(entry), 8191);
+    }
+    QByteArray record(int kind, int entry) {
+        QByteArray r(qsizetype(lib(kind).recordSize()), 0);
+        lib(kind).getEntryRecord(std::uint16_t(entry), reinterpret_cast<std::uint8_t*>(r.data()),
+                                 std::uint32_t(r.size()));
+        return r;
+    }
+    std::unique_ptr<CLibAccessMapi> live(int kind) {
+        return std::make_unique<CLibAccessMapi>(api.get(), kind, &lib(kind), &plugins());
+    }
+    std::unique_ptr<CLibAccessFile> file(int kind) {
+        return std::make_unique<CLibAccessFile>(api.get(), kind, &lib(kind), &plugins());
+    }
+    COrlanLibInfoBase* info(int kind, int entry, unsigned accessorKind = 0) {
+        COrlanLibInfoBase* object = nullptr;
+        api->MAPI_libraryInfo(kind, entry, &object, nullptr, accessorKind, 0);
+        return object;
+    }
+    static const quint8* bytes(const QByteArray& a) { return reinterpret_cast<const quint8*>(a.constData()); }
+
+    link_test::MemAPIPtr api;
+    std::unique_ptr<link_test::HeldMemory> held;
+};
+
+} // namespace NSLibraryAccessTest
