@@ -319,13 +319,18 @@ TEST_F(ConsoleHost, ProxyHandsOnlySystemExclusiveToTheMemoryAPI) {
     auto host = makeHost();
     ASSERT_NE(host->memAPI(), nullptr);
     choosePeer(*host, *peer, 0);
-    const quint64 before = host->midiProxy()->passedOver();
+    // Only the test's own messages cross: the peer answers none of the
+    // editor's requests meanwhile.
+    peer->setSilent(true);
+    const quint64 passedBefore = host->midiProxy()->passedOver();
+    const quint64 deliveredBefore = host->midiProxy()->delivered();
     // A note-on goes to the transport's observers at once, on the sender's thread.
     peer->sendRaw(SysexBytes{0x90, 0x3C, 0x40});
-    EXPECT_EQ(host->midiProxy()->passedOver(), before + 1);
-    EXPECT_EQ(host->midiProxy()->delivered(), 0u);
+    EXPECT_EQ(host->midiProxy()->passedOver(), passedBefore + 1);
+    EXPECT_EQ(host->midiProxy()->delivered(), deliveredBefore);
     peer->sendAlive();
-    EXPECT_TRUE(waitUntil([&] { return host->midiProxy()->delivered() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return host->midiProxy()->delivered() == deliveredBefore + 1; }));
+    EXPECT_EQ(host->midiProxy()->passedOver(), passedBefore + 1);
     EXPECT_TRUE(host->shutdown());
 }
 
