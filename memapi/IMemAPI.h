@@ -217,7 +217,7 @@ public:
                                          TSingleBaseAddress* address, long* status) = 0;
     virtual long MAPI_setHX716FromInpatch(short element, short parameter, short channel, int value) = 0;
     virtual long MAPI_reqMeterData(bool on, TMemProxyBasic_zel7a* proxy, short a, short b, short c) = 0;
-    virtual const int* MAPI_meterTable(int kind, int& size, long* status) = 0;
+    virtual const unsigned short* MAPI_meterTable(int kind, int& size, long* status) = 0;
     virtual long MAPI_reqTimeCodeCounter(bool on, TMemProxyBasic_zel7a* proxy) = 0;
     virtual QObject* MAPI_fsNotifier(long* status) = 0;
     virtual long MAPI_uiEvent(unsigned code) = 0;

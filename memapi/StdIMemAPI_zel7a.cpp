@@ -641,7 +641,7 @@ long StdIMemAPI_zel7a::MAPI_reqMeterData(bool, TMemProxyBasic_zel7a*, short, sho
     return kMAPI_NotImplemented;
 }
 
-const int* StdIMemAPI_zel7a::MAPI_meterTable(int, int& size, long* status) {
+const unsigned short* StdIMemAPI_zel7a::MAPI_meterTable(int, int& size, long* status) {
     size = 0;
     if (status)
         *status = kMAPI_NotImplemented;

@@ -114,7 +114,7 @@ public:
                                  TSingleBaseAddress* address, long* status) override;
     long MAPI_setHX716FromInpatch(short element, short parameter, short channel, int value) override;
     long MAPI_reqMeterData(bool on, TMemProxyBasic_zel7a* proxy, short a, short b, short c) override;
-    const int* MAPI_meterTable(int kind, int& size, long* status) override;
+    const unsigned short* MAPI_meterTable(int kind, int& size, long* status) override;
     long MAPI_reqTimeCodeCounter(bool on, TMemProxyBasic_zel7a* proxy) override;
     QObject* MAPI_fsNotifier(long* status) override;
     long MAPI_uiEvent(unsigned code) override;

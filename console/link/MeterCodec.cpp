@@ -1,6 +1,7 @@
 #include "console/link/MeterCodec.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 // clang-format off
 const std::array<MeterKindDesc, kMeterKindCount> gMeterKinds{{
@@ -201,4 +202,56 @@ SysexError decodeMeterData(ByteView body, MeterData& out) {
     else
         takeValues(kind, points, code, data, 0, out);
     return SysexError::None;
+}
+
+const std::array<MeterScale, 13> gMeterScales = {{{1, 1088, 99},
+                                                  {2, 864, 99},
+                                                  {6, 88, 8},
+                                                  {11, 828, 13},
+                                                  {12, 802, 13},
+                                                  {32, 736, 33},
+                                                  {1100, 640, 41},
+                                                  {1101, 512, 52},
+                                                  {1110, 448, 20},
+                                                  {1120, 384, 18},
+                                                  {1121, 256, 60},
+                                                  {1130, 230, 12},
+                                                  {1140, 128, 51}}};
+
+namespace {
+
+using MeterScaleCodes = std::array<std::uint16_t, kMeterScaleCodeCount>;
+
+// chosen: the scales no document fixes are even ladders that end at full
+// scale (4095), as fine as the scale's length allows.
+void fillLadder(MeterScaleCodes& codes, const MeterScale& scale) {
+    const int steps = scale.count - 1;
+    for (int i = 0; i < steps; ++i)
+        codes[std::size_t(scale.first - 1 + i)] = std::uint16_t((4095 * (i + 1) + steps / 2) / steps);
+    codes[std::size_t(scale.first - 1 + steps)] = kMeterScaleEnd;
+}
+
+void fillFixed(MeterScaleCodes& codes, int selector, std::initializer_list<std::uint16_t> values) {
+    for (const MeterScale& scale : gMeterScales)
+        if (scale.selector == selector && std::size_t(scale.count) == values.size())
+            std::copy(values.begin(), values.end(), codes.begin() + (scale.first - 1));
+}
+
+MeterScaleCodes makeMeterScaleCodes() {
+    MeterScaleCodes codes{};
+    for (const MeterScale& scale : gMeterScales)
+        fillLadder(codes, scale);
+    // The channel strips' threshold lights: -30, -20, -10, -6, -3 and -1 dB
+    // between silence and the end mark.
+    fillFixed(codes, 6, {0, 2819, 3225, 3651, 3840, 3946, 4040, kMeterScaleEnd});
+    fillFixed(codes, 1110, {1797, 1905, 2052, 2160, 2308, 2415, 2563, 2670, 2818, 2925,
+                            3074, 3180, 3329, 3435, 3585, 3690, 3840, 3946, 4095, kMeterScaleEnd});
+    return codes;
+}
+
+} // namespace
+
+const std::uint16_t* meterScaleCodes() {
+    static const MeterScaleCodes codes = makeMeterScaleCodes();
+    return codes.data();
 }

@@ -58,3 +58,16 @@ struct MeterSegment {
 };
 extern const std::array<MeterSegment, 85> gAllMetersLayout;
 constexpr std::size_t kAllMetersLength = 3297;
+
+// The meter scales the widgets draw against: one array of level codes in
+// which each scale is a run of ascending codes closed by 65535, known by its
+// selector. The memory API hands out a scale as a pointer into this array.
+struct MeterScale {
+    int selector;
+    int first; // 1-based index of the scale's first code
+    int count; // codes including the closing 65535
+};
+extern const std::array<MeterScale, 13> gMeterScales;
+constexpr int kMeterScaleCodeCount = 1186;
+constexpr std::uint16_t kMeterScaleEnd = 65535;
+const std::uint16_t* meterScaleCodes();

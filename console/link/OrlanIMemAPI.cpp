@@ -1,5 +1,6 @@
 #include "console/link/OrlanIMemAPI.h"
 
+#include "console/link/MeterCodec.h"
 #include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPIQObject.h"
 #include "console/link/OrlanNameLookup.h"
@@ -37,11 +38,6 @@ constexpr TLibraryLabel kLibraryLabels[] = {{0, "Scene"},     {3, "Input Channel
                                             {10, "Effect"},   {9, "GEQ"},           {11, "HA"}};
 
 // Meter scale ranges by selector: (first, count).
-constexpr int kMeterScales[][3] = {{1, 1088, 99},   {2, 864, 99},    {11, 828, 13},   {12, 802, 13},
-                                   {32, 736, 33},   {1100, 640, 41}, {1101, 512, 52}, {1110, 448, 20},
-                                   {1120, 384, 18}, {1121, 256, 60}, {1130, 230, 12}, {1140, 128, 51},
-                                   {6, 88, 8}};
-
 constexpr int kLibraryKinds = 12;
 
 } // namespace
@@ -88,8 +84,8 @@ long OrlanIMemAPI::initialise() {
     m_selectiveTimer.setSingleShot(true);
     QObject::connect(&m_selectiveTimer, &QTimer::timeout, m_companion,
                      &OrlanIMemAPIQObject::startSelectiveBulkReception);
-    for (const auto& row : kMeterScales)
-        m_meterScale.insert(row[0], qMakePair(row[1], row[2]));
+    for (const MeterScale& scale : gMeterScales)
+        m_meterScale.insert(scale.selector, qMakePair(scale.first, scale.count));
 
     rebuildMemory(true);
     MAPI_setOnline(1);

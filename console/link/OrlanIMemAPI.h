@@ -126,6 +126,9 @@ public:
     long MAPI_reqMeterData(bool on, TMemProxyBasic_zel7a* proxy, short module, short point,
                            short channel) override;
     long MAPI_setMetersActive(bool on) override;
+    // A meter scale: its ascending level codes closed by 65535, with size
+    // the number of codes before the end mark.
+    const unsigned short* MAPI_meterTable(int kind, int& size, long* status) override;
     long MAPI_uiEvent(unsigned code) override;
     long MAPI_requestStartupData() override;
     bool MAPI_isLoadLocked() override;

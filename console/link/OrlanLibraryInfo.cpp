@@ -85,3 +85,21 @@ long OrlanIMemAPI::MAPI_libraryInfo(int library, int entry, COrlanLibInfoBase** 
     }
     return kMAPI_Failed;
 }
+
+void OrlanIMemAPI::resetSceneReadOnlyMax() {
+    QMutexLocker lock(m_mutex);
+    if (CLibraryBase* scenes = m_model ? libraryOf(*m_model, 0) : nullptr)
+        scenes->setReadOnlyMax(0, 0, 0);
+}
+
+int OrlanIMemAPI::MAPI_sceneReadOnlyMax() {
+    QMutexLocker lock(m_mutex);
+    const CLibraryBase* scenes = m_model ? libraryOf(*m_model, 0) : nullptr;
+    return scenes ? scenes->readOnlyMax() : 0;
+}
+
+bool OrlanIMemAPI::MAPI_sceneReadOnlyMaxRaised() {
+    QMutexLocker lock(m_mutex);
+    const CLibraryBase* scenes = m_model ? libraryOf(*m_model, 0) : nullptr;
+    return scenes && scenes->fixedReadOnlyMax() < scenes->readOnlyMax();
+}

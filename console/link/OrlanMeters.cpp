@@ -1,6 +1,7 @@
 // The memory API's meter services: the meter distributor is made by the
 // first request and kept for the memory API's life.
 
+#include "console/link/MeterCodec.h"
 #include "console/link/MeterObserver.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "console/link/OrlanIMemAPIQObject.h"
@@ -30,6 +31,20 @@ long OrlanIMemAPI::MAPI_reqMeterData(bool on, TMemProxyBasic_zel7a* proxy, short
     }
     // Without the memory mutex: the first request goes to the console.
     return meters->request(on, proxy, module, point, channel);
+}
+
+const unsigned short* OrlanIMemAPI::MAPI_meterTable(int kind, int& size, long* status) {
+    int first = 0, count = 0;
+    size = 0;
+    if (!meterScale(kind, &first, &count) || first < 1 || count < 1) {
+        if (status)
+            *status = kMAPI_Failed;
+        return nullptr;
+    }
+    size = count - 1;
+    if (status)
+        *status = kMAPI_OK;
+    return meterScaleCodes() + (first - 1);
 }
 
 long OrlanIMemAPI::MAPI_setMetersActive(bool on) {

@@ -74,11 +74,6 @@ long OrlanIMemAPI::MAPI_setOnline(unsigned state) {
     return kMAPI_OK;
 }
 
-void OrlanIMemAPI::resetSceneReadOnlyMax() {
-    // The scene library's current read-only maximum belongs to the library
-    // objects; a model without them has none to reset.
-}
-
 void OrlanIMemAPI::setBusyMarkersIdle() {
     MAPI_setValue(kBackupFileAccess, kAccess, 0, 0, kDirtyMaskAll, 0);
     MAPI_setValue(kSetupDIOCascade, kDIOMemSyncStatus, 0, 0, kDirtyMaskAll, 0);

@@ -62,12 +62,6 @@ long OrlanIMemAPI::MAPI_runSync(void*, bool, unsigned, IMPClientProgressHandler*
         *status = kMAPI_NotImplemented;
     return kMAPI_NotImplemented;
 }
-int OrlanIMemAPI::MAPI_sceneReadOnlyMax() {
-    return 0;
-}
-bool OrlanIMemAPI::MAPI_sceneReadOnlyMaxRaised() {
-    return false;
-}
 bool OrlanIMemAPI::MAPI_canPasteChannel(unsigned) {
     return false;
 }

@@ -1,8 +1,10 @@
 // The console coming and going on the real memory map: busy markers, the
-// re-synchronise warning, the start-up requests and what silence resets.
+// re-synchronise warning, the start-up requests and what silence resets
+// (the load lock, the busy markers and the scenes the console protected).
 
 #include "LinkTestSupport.h"
 
+#include "console/libraries/CLibraryBase.h"
 #include "console/link/OrlanIMemAPIQObject.h"
 #include "console/link/SysexMessages.h"
 
@@ -87,6 +89,10 @@ TEST_F(PresenceFixture, SilenceResetsTheLockAndTheBusyMarkers) {
     api->MAPI_setValue(kSetupDIOCascade, kDIOMemSyncStatus, 0, 1, kDirtyMaskAll, 0);
     api->MAPI_setValue(kBackupFileAccess, 0, 0, 1, kDirtyMaskAll, 0);
     EXPECT_TRUE(api->MAPI_isLoadLocked());
+    // The console had protected its first scenes.
+    ASSERT_EQ(api->libraries()[0]->setReadOnlyMax(5, 0, 0), kErrNone);
+    EXPECT_EQ(api->MAPI_sceneReadOnlyMax(), 5);
+    EXPECT_TRUE(api->MAPI_sceneReadOnlyMaxRaised());
     int sceneChanges = 0;
     QObject context;
     QObject::connect(api->companion(), &OrlanIMemAPIQObject::libAttrChanged, &context,
@@ -98,6 +104,8 @@ TEST_F(PresenceFixture, SilenceResetsTheLockAndTheBusyMarkers) {
     EXPECT_EQ(value(kSetupDIOCascade, kDIOMemSyncStatus), 0);
     EXPECT_EQ(value(kBackupFileAccess, 0), 0);
     EXPECT_EQ(sceneChanges, 1);
+    EXPECT_EQ(api->MAPI_sceneReadOnlyMax(), 0);
+    EXPECT_FALSE(api->MAPI_sceneReadOnlyMaxRaised());
     EXPECT_FALSE(api->MAPI_isLoadLocked());
     api->MAPI_setValue(kSetupDIOCascade, kDIOCascadeOn, 0, 1, kDirtyMaskAll, 0);
     EXPECT_TRUE(api->MAPI_isLoadLocked());

@@ -3,6 +3,7 @@
 
 #include "MessageTestSupport.h"
 
+#include "console/link/MeterCodec.h"
 #include "console/link/MeterObserver.h"
 #include "console/link/OrlanIMemAPIQObject.h"
 #include "memapi/host/IPrefsQuery.h"
@@ -294,6 +295,46 @@ TEST(MetersSwitchedOff, NothingIsAskedOrTakenUntilSwitchedOn) {
     EXPECT_EQ(api->MAPI_setMetersActive(false), kMAPI_OK);
     EXPECT_EQ(recorder.sent(), (QList<QByteArray>{kRequest, kStop}));
     EXPECT_EQ(resets, 1);
+}
+
+// Every scale is a run of rising level codes closed by the end mark, with
+// size the codes before the mark; the two scales the widgets rely on to the
+// code are exact.
+TEST_F(Meters, EveryMeterScaleRisesToItsEndMark) {
+    for (const MeterScale& scale : gMeterScales) {
+        SCOPED_TRACE(scale.selector);
+        int size = -1;
+        long status = -1;
+        const unsigned short* codes = api.MAPI_meterTable(scale.selector, size, &status);
+        ASSERT_NE(codes, nullptr);
+        EXPECT_EQ(status, kMAPI_OK);
+        ASSERT_EQ(size, scale.count - 1);
+        for (int i = 1; i < size; ++i)
+            EXPECT_LT(codes[i - 1], codes[i]) << "at " << i;
+        EXPECT_LE(codes[size - 1], 4095);
+        EXPECT_EQ(codes[size], 65535);
+    }
+    int size = 0;
+    const unsigned short* lights = api.MAPI_meterTable(6, size, nullptr);
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(std::vector<unsigned short>(lights, lights + size + 1),
+              (std::vector<unsigned short>{0, 2819, 3225, 3651, 3840, 3946, 4040, 65535}));
+    const unsigned short* levels = api.MAPI_meterTable(1110, size, nullptr);
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(std::vector<unsigned short>(levels, levels + size + 1),
+              (std::vector<unsigned short>{1797, 1905, 2052, 2160, 2308, 2415, 2563, 2670, 2818, 2925,
+                                           3074, 3180, 3329, 3435, 3585, 3690, 3840, 3946, 4095, 65535}));
+}
+
+TEST_F(Meters, AnUnknownMeterScaleIsRefused) {
+    for (const int kind : {0, 3, 7, 1111, -1}) {
+        SCOPED_TRACE(kind);
+        int size = 9;
+        long status = 0;
+        EXPECT_EQ(api.MAPI_meterTable(kind, size, &status), nullptr);
+        EXPECT_EQ(size, 0);
+        EXPECT_EQ(status, kMAPI_Failed);
+    }
 }
 
 } // namespace
