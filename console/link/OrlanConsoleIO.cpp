@@ -256,5 +256,7 @@ bool OrlanIMemAPI::onTimeCode(ByteView body) {
 }
 
 void OrlanIMemAPI::libraryCommandReceived(ByteView) {
-    // Library commands of the console are applied by the library layer.
+    // The console's own library commands (store, recall, titles ...) are not
+    // carried out here yet: the message is recognised and left, and waiters
+    // still see it through the reply hooks.
 }
