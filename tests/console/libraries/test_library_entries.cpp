@@ -354,12 +354,12 @@ TEST(LibraryStoreRecall, NextAndPreviousSteps) {
     m.setState(0, kLibLast, 10);
     EXPECT_EQ(scenes.recallEntry(0, 0, kEntryNext, 8191), kErrOutOfRange);
 
-    // The effect library steps from the rack's last entry (this map keeps it in one bit).
+    // The effect library steps from the rack's last entry.
     CLibraryBase& effects = m.lib(kLibraryEffect);
-    m.e(kBackupEffectLibrary).writeRaw(2, kEffectLibLast, 1, 0);
+    m.e(kBackupEffectLibrary).writeRaw(2, kEffectLibLast, 7, 0);
     m.recorder.clear();
     ASSERT_EQ(effects.recallEntry(0, 2, kEntryNext, 8191), kErrNone);
-    EXPECT_EQ(m.recorder.libraryEvents(kLibEventRecalled)[0].value[1], 2);
+    EXPECT_EQ(m.recorder.libraryEvents(kLibEventRecalled)[0].value[1], 8);
 }
 
 TEST(LibraryStoreRecall, LoadLockRefusesPatchRecallsAndSaysSo) {

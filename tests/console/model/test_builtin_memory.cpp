@@ -3,7 +3,6 @@
 #include "console/model/CElementVSC.h"
 #include "console/model/CMixerMemory.h"
 #include "console/model/ChannelHelpers.h"
-#include "console/model/DescriptorTables.h"
 #include "console/model/InitialData.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/ModuleNumbers.h"
@@ -162,15 +161,7 @@ TEST(BuiltinMemory, ChannelActiveFollowsMuteGroupsAndMuteSafe) {
 
 TEST(BuiltinMemory, ChannelActiveUnderSolo) {
     using namespace NSModule;
-    // kCueActive holds the active cue kind (0-4); widened here in a copy of the map's rows.
-    std::vector<TParamTypeDesc> rows(gParamTypeTable, gParamTypeTable + kMapParamTypeCount);
-    const TElementDesc cue = CElementDescParser().descriptor(kSetupCue);
-    TParamTypeDesc& active = rows[cue.paramTypeRow(kCueActive)];
-    active.storageKind = kStorageU8;
-    active.maximum = 4;
-    TMemoryTables tables = builtinMemoryTables();
-    tables.paramTypes = rows.data();
-    Builtin b(&tables);
+    Builtin b;
     CElement& any = b.e(0);
     any.setModuleValueAndDirty(kInputOn, 4, kChannelOn, 1, 0);
     for (int mix = 0; mix < 24; mix++)

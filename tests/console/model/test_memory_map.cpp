@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <sstream>
@@ -130,6 +131,55 @@ TEST(MemoryMap, EveryTypeRowIsUsedAndConsistent) {
         // Pair actions come in groups of six per pair module and follow its pair kind.
         if (t.pairKind >= 1 && t.pairKind <= 4 && t.pairAction != 0)
             EXPECT_EQ((t.pairAction - 1) / 6, t.pairKind - 1) << r;
+    }
+}
+
+// A value outside its storage kind is cut when it is written, so a setting would silently change.
+// Every parameter's limits and default must fit its storage, and the values the console and its
+// rules store must fit the limits.
+TEST(MemoryMap, EveryRangeFitsItsStorage) {
+    const std::map<int, std::pair<std::int64_t, std::int64_t>> kinds = {
+        {kStorageBit, {0, 1}},     {kStorageU8, {0, 255}},         {kStorageI8, {-128, 127}},
+        {kStorageU16, {0, 65535}}, {kStorageI16, {-32768, 32767}}, {kStorageI32, {INT32_MIN, INT32_MAX}}};
+    for (unsigned m = 0; m < 402; m++) {
+        const TElementDesc d = elements().descriptor(m);
+        for (unsigned p = 0; p < d.paramCount(); p++) {
+            const TParamTypeDesc& t = typeOf(d, p);
+            SCOPED_TRACE(testing::Message()
+                         << "module " << m << " parameter " << p << " row " << d.paramTypeRow(p));
+            if (t.storageKind == kStorageU32) { // limits held as unsigned bit patterns
+                EXPECT_LE(std::uint32_t(t.minimum), std::uint32_t(t.defaultValue));
+                EXPECT_LE(std::uint32_t(t.defaultValue), std::uint32_t(t.maximum));
+                continue;
+            }
+            const auto kind = kinds.find(t.storageKind);
+            ASSERT_NE(kind, kinds.end()) << "unknown storage kind " << int(t.storageKind);
+            const auto [lo, hi] = kind->second;
+            EXPECT_GE(t.minimum, lo);
+            EXPECT_LE(t.maximum, hi);
+            EXPECT_LE(t.minimum, t.defaultValue);
+            EXPECT_LE(t.defaultValue, t.maximum);
+        }
+    }
+
+    const struct {
+        unsigned module, param;
+        const char* name;
+        std::int32_t largest; // the largest value the console stores
+    } written[] = {
+        {206, 4, "kSetupCue/kCueActive (cue kinds)", 4},
+        {215, 0, "kSetupCueStack/kCueStack (cue kinds)", 4},
+        {303, 0, "kBackupEffectLibrary/kEffectLibLast (effect entries)", 199},
+        {221, 0, "kSetupSurrMonitor/kMonitorMatrix", 3},
+        {267, 4, "kSetupMonitor/kMonitorDefineAssignL", 16},
+        {267, 5, "kSetupMonitor/kMonitorDefineAssignR", 16},
+        {312, 1, "kBackupCurrentFs/kLockStatus", 2},
+        {168, 0, "kSetupHX716Type/kHX716Type", 2},
+    };
+    for (const auto& w : written) {
+        const TParamTypeDesc& t = typeOf(elements().descriptor(w.module), w.param);
+        EXPECT_LE(t.minimum, 0) << w.name;
+        EXPECT_GE(t.maximum, w.largest) << w.name;
     }
 }
 
