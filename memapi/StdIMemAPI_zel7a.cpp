@@ -7,6 +7,8 @@
 #include "memapi/TParamInfo.h"
 #include "memapi/host/IPrefsQuery.h"
 
+#include "console/model/map/MapNumbers.h"
+
 #include <QBuffer>
 #include <QMdiArea>
 #include <QMutexLocker>
@@ -20,15 +22,15 @@
 namespace {
 
 // Module numbers of the global module table that the stock conversions read.
-constexpr short kModuleInputFader = 39;
-constexpr short kModuleMixFader = 62;
-constexpr short kModuleMatrixFader = 81;
-constexpr short kModuleStereoFader = 95;
-constexpr short kModuleDCAFader = 111;
-constexpr short kModuleSetupCue = 206;
-constexpr short kParamCueDigitalLevel = 14;
-constexpr short kModuleBackupCurrentFs = 312;
-constexpr short kParamCurrentFs = 0;
+constexpr short kModuleInputFader = NSMapModule::kInputFader;
+constexpr short kModuleMixFader = NSMapModule::kMixFader;
+constexpr short kModuleMatrixFader = NSMapModule::kMatrixFader;
+constexpr short kModuleStereoFader = NSMapModule::kStereoFader;
+constexpr short kModuleDCAFader = NSMapModule::kDCAFader;
+constexpr short kModuleSetupCue = NSMapModule::kSetupCue;
+constexpr short kParamCueDigitalLevel = NSMapParam::kSetupCue::kCueDigitalLevel;
+constexpr short kModuleBackupCurrentFs = NSMapModule::kBackupCurrentFs;
+constexpr short kParamCurrentFs = NSMapParam::kBackupCurrentFs::kCurrentFs;
 
 bool isFaderParameter(short element, short parameter) {
     switch (element) {

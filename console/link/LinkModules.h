@@ -1,55 +1,57 @@
 // Module and element numbers of the module-name table that the memory API
-// itself refers to (beyond those the memory model names).
+// itself refers to (beyond those the memory model names), taken from the
+// memory map; an element shared by several modules names one of them.
 #pragma once
 
 #include "console/model/ModuleNumbers.h"
+#include "console/model/map/MapNumbers.h"
 
 namespace NSLinkModule {
 
 enum : short {
-    kInputFader = 39,
-    kInputComp = 45,
-    kInputEQ = 48,
-    kMixFader = 62,
-    kMixEQ = 67,
-    kMatrixFader = 81,
-    kMatrixComp = 84,
-    kMatrixEQ = 86,
-    kStereoFader = 95,
-    kStereoComp = 98,
-    kStereoEQ = 100,
-    kDCAFader = 111,
-    kPEQ = 116,
-    kSetupPairMode = 148,
-    kSetupUserDefine = 166,
-    kSetupDIOCascade = 197,
-    kBackupCurrentFs = 312,
-    kBackupEffect = 318,
-    kBackupOutTrimParam = 321,
-    kBackupOperationLock = 328,
-    kBackupFileAccess = 366,
-    kCodec = 398,
-    kConsoleInfo = 399,
+    kInputFader = NSMapModule::kInputFader,
+    kInputComp = NSMapModule::kInputComp,
+    kInputEQ = NSMapModule::kInputEQ,
+    kMixFader = NSMapModule::kMixFader,
+    kMixEQ = NSMapModule::kMixEQ,
+    kMatrixFader = NSMapModule::kMatrixFader,
+    kMatrixComp = NSMapModule::kMatrixComp,
+    kMatrixEQ = NSMapModule::kMatrixEQ,
+    kStereoFader = NSMapModule::kStereoFader,
+    kStereoComp = NSMapModule::kStereoComp,
+    kStereoEQ = NSMapModule::kStereoEQ,
+    kDCAFader = NSMapModule::kDCAFader,
+    kPEQ = NSMapModule::kPEQ,
+    kSetupPairMode = NSMapModule::kSetupPairMode,
+    kSetupUserDefine = NSMapModule::kSetupUserDefine,
+    kSetupDIOCascade = NSMapModule::kSetupDIOCascade,
+    kBackupCurrentFs = NSMapModule::kBackupCurrentFs,
+    kBackupEffect = NSMapModule::kBackupEffect,
+    kBackupOutTrimParam = NSMapModule::kBackupOutTrimParam,
+    kBackupOperationLock = NSMapModule::kBackupOperationLock,
+    kBackupFileAccess = NSMapModule::kBackupFileAccess,
+    kCodec = NSMapModule::kCodec,
+    kConsoleInfo = NSMapModule::kConsoleInfo,
 };
 
 enum : short {
-    kFader = 0,             // the fader modules
-    kEQFlat = 0,            // the EQ modules
-    kCompType = 3,          // the compressor modules
-    kCompKnee = 8,          // the compressor modules
-    kEffectType = 10,       // kEffect
-    kEffectParam1 = 11,     // kEffect
-    kEffectParam32 = 42,    // kEffect
-    kEffectPlayFlag = 2,    // kBackupEffect
-    kEffectRecFlag = 3,     // kBackupEffect
-    kPairMode = 0,          // kSetupPairMode
-    kCurrentFs = 0,         // kBackupCurrentFs
-    kOutPortTrimInit = 1,   // kBackupOutTrimParam
-    kDIOCascadeOn = 6,      // kSetupDIOCascade
-    kDIOMemSyncStatus = 10, // kSetupDIOCascade
-    kAccess = 0,            // kBackupFileAccess
-    kLoadLock = 16,         // kBackupOperationLock
-    kCueDigitalLevel = 14,  // kSetupCue
+    kFader = NSMapParam::kInputFader::kFader,      // the fader modules
+    kEQFlat = NSMapParam::kInputEQ::kEQFlat,       // the EQ modules
+    kCompType = NSMapParam::kInputComp::kCompType, // the compressor modules
+    kCompKnee = NSMapParam::kInputComp::kCompKnee, // the compressor modules
+    kEffectType = NSMapParam::kEffect::kEffectType,
+    kEffectParam1 = NSMapParam::kEffect::kEffectParam1,
+    kEffectParam32 = NSMapParam::kEffect::kEffectParam32,
+    kEffectPlayFlag = NSMapParam::kBackupEffect::kEffectPlayFlag,
+    kEffectRecFlag = NSMapParam::kBackupEffect::kEffectRecFlag,
+    kPairMode = NSMapParam::kSetupPairMode::kPairMode,
+    kCurrentFs = NSMapParam::kBackupCurrentFs::kCurrentFs,
+    kOutPortTrimInit = NSMapParam::kBackupOutTrimParam::kOutPortTrimInit,
+    kDIOCascadeOn = NSMapParam::kSetupDIOCascade::kDIOCascadeOn,
+    kDIOMemSyncStatus = NSMapParam::kSetupDIOCascade::kDIOMemSyncStatus,
+    kAccess = NSMapParam::kBackupFileAccess::kAccess,
+    kLoadLock = NSMapParam::kBackupOperationLock::kLoadLock,
+    kCueDigitalLevel = NSMapParam::kSetupCue::kCueDigitalLevel,
 };
 
 } // namespace NSLinkModule

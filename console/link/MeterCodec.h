@@ -5,14 +5,15 @@
 #pragma once
 
 #include "console/link/SysexCodec.h"
+#include "console/model/map/MapNumbers.h"
 
 #include <array>
 #include <cstdint>
 
 constexpr int kMeterSlotCount = 1840;
 constexpr int kMeterKindCount = 15;
-constexpr int kFirstMeterModule = 378; // kMeterInputRaw; kind = module - 378
-constexpr int kMeterKindAll = 126;     // the all-meters message
+constexpr int kFirstMeterModule = NSMapModule::kMeterInputRaw; // kind = module - kFirstMeterModule
+constexpr int kMeterKindAll = 126;                             // the all-meters message
 constexpr int kMeterPointAll = 127;
 
 struct MeterKindDesc {

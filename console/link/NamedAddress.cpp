@@ -1,12 +1,14 @@
 #include "console/link/NamedAddress.h"
 
+#include "console/model/map/MapNumbers.h"
+
 namespace {
 
 // kBackupKeySelect: its parameters 15 to 30 take their channel count from
 // their own maximum and always follow the bound channel.
-constexpr int kModuleBackupKeySelect = 287;
-constexpr int kKeySelectFirstChannelParam = 15;
-constexpr int kKeySelectLastChannelParam = 30;
+constexpr int kModuleBackupKeySelect = NSMapModule::kBackupKeySelect;
+constexpr int kKeySelectFirstChannelParam = NSMapParam::kBackupKeySelect::kKeySelectSelCh;
+constexpr int kKeySelectLastChannelParam = NSMapParam::kBackupKeySelect::kKeySelectStereoB;
 // The channel count of a first range whose names are unknown.
 constexpr int kUnknownModuleChannels = 48;
 

@@ -6,6 +6,7 @@
 #include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "console/link/SysexMessages.h"
+#include "console/model/map/MapNumbers.h"
 #include "console/link/ValueNameTables.h"
 #include "console/model/CElement.h"
 #include "memapi/MemAPITask_zel7a.h"
@@ -92,10 +93,10 @@ constexpr long kNoEffectParameter = -108;
 constexpr int kEditAsSecondIndex = 4096;
 constexpr int kBpmDisplayIndex = 66;
 // kGEQ: the 31 band gains are one group.
-constexpr int kFirstGEQBand = 4;
-constexpr int kLastGEQBand = 34;
+constexpr int kFirstGEQBand = NSMapParam::kGEQ::kGEQGain1;
+constexpr int kLastGEQBand = NSMapParam::kGEQ::kGEQGain31;
 // kBackupEffect: the parameter whose editor range ends at 20.
-constexpr short kEffectTempoLimitParam = 45;
+constexpr short kEffectTempoLimitParam = NSMapParam::kBackupEffect::kEffectVUAdjust;
 
 // The console font's infinity sign.
 const QChar kInfinity(0x20AC);

@@ -1,14 +1,15 @@
 #include "console/link/SysexDecoders.h"
 
 #include "console/link/SysexMessages.h"
+#include "console/model/map/MapNumbers.h"
 
 #include <algorithm>
 
 namespace {
 
 // kBackupKeySelect / kKeySelectPreview: the editor's own preview state.
-constexpr int kModuleBackupKeySelect = 287;
-constexpr int kParamKeySelectPreview = 42;
+constexpr int kModuleBackupKeySelect = NSMapModule::kBackupKeySelect;
+constexpr int kParamKeySelectPreview = NSMapParam::kBackupKeySelect::kKeySelectPreview;
 
 // The common checks of every decoder: a body that starts with its kind byte,
 // ends with F7, holds no status byte between, and is exactly `length` long.

@@ -12,6 +12,7 @@
 
 #include "console/link/BulkTypeTable.h"
 #include "console/link/SysexCodec.h"
+#include "console/model/map/MapNumbers.h"
 
 #include <array>
 #include <cstdint>
@@ -26,7 +27,7 @@ constexpr int kAllParameters = 127;
 constexpr int kAllChannels = 127;
 
 // kSetupCueInput: "all channels" reaches four channels beyond its count.
-constexpr int kModuleSetupCueInput = 207;
+constexpr int kModuleSetupCueInput = NSMapModule::kSetupCueInput;
 constexpr int kCueInputExtraChannels = 4;
 
 // Channels "all channels" stands for in a request list or an incoming change.

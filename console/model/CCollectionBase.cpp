@@ -6,6 +6,7 @@
 #include "console/model/MemoryEvents.h"
 #include "console/model/ModuleNumbers.h"
 #include "console/model/RecordFormat.h"
+#include "console/model/map/MapNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,11 +14,12 @@
 namespace {
 
 constexpr std::uint8_t kSceneClassFlag = 0x04;
-constexpr int kUserDefineModule = 166;
-constexpr int kMatrixBalanceModule = 80;
-constexpr int kStereoBalanceModule = 94;
+constexpr int kUserDefineModule = NSMapModule::kSetupUserDefine;
+constexpr int kMatrixBalanceModule = NSMapModule::kMatrixBalance;
+constexpr int kStereoBalanceModule = NSMapModule::kStereoBalance;
 // The title words that may hold an entry number (0-500) in place of their last eight characters.
-constexpr int kTitle3 = 2, kTitle4 = 3;
+constexpr int kTitle3 = NSMapParam::kBackupLibraryTitle::kTitle3,
+              kTitle4 = NSMapParam::kBackupLibraryTitle::kTitle4;
 constexpr int kEntryNumberInTitleMax = 500;
 
 bool knownKind(std::uint8_t kind) {

@@ -5,15 +5,28 @@
 #include "console/model/LibraryEntries.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/MemoryResult.h"
+#include "console/model/map/MapNumbers.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kParamsModule = 242, kSettingModule = 243, kValidModule = 244, kEventModule = 245;
-constexpr int kListEnable = 0;
-enum { kNow = 0, kLast = 1, kNextEvent = 2, kNumValid = 4, kCanUndo = 5, kSettingParams = 7 };
-enum { kTime = 0, kScene = 1 };
+constexpr int kParamsModule = NSMapModule::kSetupTCEventParams,
+              kSettingModule = NSMapModule::kSetupTCEventSetting,
+              kValidModule = NSMapModule::kSetupTCEventValid, kEventModule = NSMapModule::kSetupTCEvent;
+constexpr int kListEnable = NSMapParam::kSetupTCEventParams::kTCEventListEnable;
+enum {
+    kNow = NSMapParam::kSetupTCEventSetting::kTCEventNow,
+    kLast = NSMapParam::kSetupTCEventSetting::kTCEventLast,
+    kNextEvent = NSMapParam::kSetupTCEventSetting::kTCEventNext,
+    kNumValid = NSMapParam::kSetupTCEventSetting::kTCEventNumValid,
+    kCanUndo = NSMapParam::kSetupTCEventSetting::kTCEventCanUndo,
+    kSettingParams = 7
+};
+enum {
+    kTime = NSMapParam::kSetupTCEvent::kTCEventTime,
+    kScene = NSMapParam::kSetupTCEvent::kTCEventSceneNumber
+};
 constexpr int kUndoBase = 1000;
 constexpr int kNone = 1000; // kTCEventLast / kTCEventNext: no event
 constexpr std::uint32_t kKindBits = 0xC0000000u, kDelayBits = 0x80000000u, kManualBits = 0xC0000000u;

@@ -29,6 +29,9 @@ list(APPEND ZEL7A_PART_SOURCES ${ZEL7A_INITDATA_OUT})
 # The memory map: descriptor parsers over the tables tools/mapgen generates from map/.
 list(APPEND ZEL7A_PART_SOURCES DescriptorTables.cpp)
 list(APPEND ZEL7A_PART_PRIVATE_LIBS zel7a_memorymap)
+# The map's module and parameter numbers (console/model/map/MapNumbers.h), which the console's
+# number headers name; public, as those headers are.
+list(APPEND ZEL7A_PART_PUBLIC_LIBS zel7a_mapnumbers)
 
 # Collections and their records, the record converters, the timecode event list and the name lists.
 list(APPEND ZEL7A_PART_SOURCES

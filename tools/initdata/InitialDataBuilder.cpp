@@ -1,6 +1,7 @@
 #include "tools/initdata/InitialDataBuilder.h"
 
 #include "console/model/RecordLayouts.h"
+#include "console/model/map/MapNumbers.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -12,11 +13,11 @@ const char kInitialTitle[17] = "Initial Data    ";
 namespace {
 
 // Modules of the record header and the checksum word.
-constexpr int kTitleModule = 291;
-constexpr int kVersionModule = 292;
-constexpr int kAttributeModule = 293;
-constexpr int kExtraModule = 294;
-constexpr int kCheckSumModule = 301;
+constexpr int kTitleModule = NSMapModule::kBackupLibraryTitle;
+constexpr int kVersionModule = NSMapModule::kBackupLibraryVersion;
+constexpr int kAttributeModule = NSMapModule::kBackupLibraryAttribute;
+constexpr int kExtraModule = NSMapModule::kBackupLibraryExtra;
+constexpr int kCheckSumModule = NSMapModule::kBackupLibraryCheckSum;
 
 void putBE(std::vector<std::uint8_t>& r, std::size_t at, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; i++)
