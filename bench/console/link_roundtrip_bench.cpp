@@ -13,7 +13,6 @@
 #include "tests/support/linkhost/TestMIDIProxy.h"
 #include "tests/support/sysex/ConsoleSysex.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSettings>
@@ -116,15 +115,5 @@ BENCHMARK_CAPTURE(BM_IncomingDispatch, ParamChange, console_sysex::paramChange(0
 BENCHMARK_CAPTURE(BM_IncomingDispatch, AllMeters, console_sysex::allMeters(0));
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 
 #include "link_roundtrip_bench.moc"

@@ -6,7 +6,6 @@
 #include "console/link/OrlanMemAPIFactory_zel7a.h"
 #include "memapi/host/TMIDIProxyInOut_zel7a.h"
 
-#include <QApplication>
 #include <QMutex>
 #include <QWaitCondition>
 #include <benchmark/benchmark.h>
@@ -89,13 +88,3 @@ void BM_SetValueWithSendToWorker(benchmark::State& state) {
 BENCHMARK(BM_SetValueWithSendToWorker)->Arg(80)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
