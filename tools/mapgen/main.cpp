@@ -3,10 +3,10 @@
 // record layouts and the module-name table. Every cross reference is checked here, so a map that
 // contradicts itself fails the build instead of the console.
 //
-//   zel7a_mapgen <map folder> <output folder> [<numbers header>]
+//   zel7a_mapgen <map folder> <output folder> <numbers header>
 //
-// writes MapTables.cpp and ModuleNameData.cpp into the output folder and, when a third path is
-// given, the header of module and parameter numbers there (see writeNumbers).
+// writes MapTables.cpp and ModuleNameData.cpp into the output folder and the header of module and
+// parameter numbers (see writeNumbers).
 
 #include <algorithm>
 #include <cctype>
@@ -614,23 +614,15 @@ void writeNames(const Map& map, const std::string& path) {
         fail(path, "cannot write");
 }
 
-// A map name becomes a C++ name only when it is one as it stands: letters, digits and underscores,
-// not starting with a digit, no reserved form (a double underscore, or an underscore followed by a
-// capital or leading) and no keyword. Map names all start with 'k', so only the keywords that could
-// clash with such a spelling are listed.
-bool usableName(const std::string& s) {
-    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '_' ||
-        s.find("__") != std::string::npos)
-        return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    static const std::set<std::string> keywords = {
-        "and",    "auto",      "bool", "case",     "char",  "class",  "const", "default", "delete",
-        "do",     "double",    "else", "enum",     "false", "float",  "for",   "if",      "int",
-        "long",   "namespace", "new",  "not",      "or",    "return", "short", "static",  "struct",
-        "switch", "this",      "true", "unsigned", "void",  "while"};
-    return keywords.count(s) == 0;
+// A map name becomes a constant as it stands, so it must be a plain C++ name: letters, digits and
+// underscores, starting with 'k' as every map name does (which also keeps it clear of keywords and
+// reserved forms).
+void checkConstantName(const std::string& where, const std::string& name) {
+    const bool plain = name.size() > 1 && name[0] == 'k' && std::all_of(name.begin(), name.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                       });
+    if (!plain)
+        fail(where, "'" + name + "' cannot name a constant");
 }
 
 // The numbers the rest of the code names modules and parameters by, so that they are written once,
@@ -639,57 +631,44 @@ bool usableName(const std::string& s) {
 //   NSMapParam::<module name>::<element name>  the parameter's index in its module's descriptor
 //                                              (its name record, as in gElementDescTable; this
 //                                              differs from the element number in 196, 315, 360).
-// Names are taken as they stand; the generated file lists in comments what it leaves out:
-//   - a module or element name that is no usable C++ name (usableName) gets no constant (and a
-//     module so named gets no parameter namespace);
-//   - an element name met again in the same module keeps its first parameter; the later records are
-//     named <name>_<parameter index>, or get no constant when that name is taken too.
-// Module names are unique (readModules refuses a second use), so module constants never clash.
+// Module names are unique (readModules refuses a second use); an element name used twice in one
+// module is refused here.
 void writeNumbers(const Map& map, const std::string& path) {
-    std::ofstream o(path);
+    std::ostringstream o;
     o << kGeneratedNote
       << "// The memory map's module numbers and, per module, its parameter numbers (the index of the\n"
          "// parameter's name record, as the descriptor tables count).\n"
          "#pragma once\n\nnamespace NSMapModule {\n\nenum : int {\n";
     for (size_t m = 0; m < map.modules.size(); m++) {
-        if (usableName(map.modules[m].name))
-            o << "    " << map.modules[m].name << " = " << m << ",\n";
-        else
-            o << "    // module " << m << ": '" << map.modules[m].name << "' is no C++ name\n";
+        checkConstantName("module " + std::to_string(m), map.modules[m].name);
+        o << "    " << map.modules[m].name << " = " << m << ",\n";
     }
     o << "};\n\n} // namespace NSMapModule\n\nnamespace NSMapParam {\n";
     for (size_t m = 0; m < map.modules.size(); m++) {
         const Module& mod = map.modules[m];
-        if (!usableName(mod.name))
-            continue;
         o << "\nnamespace " << mod.name << " { // module " << m << "\nenum : int {\n";
         std::set<std::string> used;
         for (size_t i = 0; i < mod.params.size(); i++) {
-            const std::string& name = mod.params[i].name;
-            if (!usableName(name)) {
-                o << "    // parameter " << i << ": '" << name << "' is no C++ name\n";
-                continue;
-            }
-            const std::string again = name + "_" + std::to_string(i);
-            if (used.insert(name).second)
-                o << "    " << name << " = " << i << ",\n";
-            else if (used.insert(again).second)
-                o << "    " << again << " = " << i << ", // " << name << " again\n";
-            else
-                o << "    // parameter " << i << ": '" << name << "' again, and '" << again << "' is taken\n";
+            const std::string where = mod.name + " parameter " + std::to_string(i);
+            checkConstantName(where, mod.params[i].name);
+            if (!used.insert(mod.params[i].name).second)
+                fail(where, "'" + mod.params[i].name + "' is used twice in its module");
+            o << "    " << mod.params[i].name << " = " << i << ",\n";
         }
         o << "};\n} // namespace " << mod.name << "\n";
     }
     o << "\n} // namespace NSMapParam\n";
-    if (!o)
+    std::ofstream file(path);
+    file << o.str();
+    if (!file)
         fail(path, "cannot write");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s <map folder> <output folder> [<numbers header>]\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <map folder> <output folder> <numbers header>\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1], out = argv[2];
@@ -709,8 +688,7 @@ int main(int argc, char** argv) {
         checkRecordKinds(map);
         writeTables(map, out + "/MapTables.cpp");
         writeNames(map, out + "/ModuleNameData.cpp");
-        if (argc == 4)
-            writeNumbers(map, argv[3]);
+        writeNumbers(map, argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zel7a_mapgen: %s\n", e.what());
         return 1;
