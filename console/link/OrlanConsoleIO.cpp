@@ -10,6 +10,7 @@
 
 #include "console/link/ConsoleRequests.h"
 #include "console/link/MeterObserver.h"
+#include "console/link/OrlanCMixerMemory.h"
 #include "console/link/SysexDecoders.h"
 #include "console/link/SysexMessages.h"
 #include "console/link/WarningStatus.h"
@@ -176,10 +177,10 @@ bool OrlanIMemAPI::onParamChange(ByteView body) {
         // the complemented channel marks the write as the console's.
         const unsigned console = MAPI_dirtyMaskConsole(nullptr);
         const unsigned mask = MAPI_dirtyMaskAll(nullptr) & ~console;
-        // The model raises the libraries' edit flags on every write and marks
-        // them for every side; the console keeps its own, so what this
-        // change marks there is not sent to it.
-        const std::vector<bool> pending = libraryStateMarks(console);
+        // The libraries' edit flags this change raises stay here: the console
+        // keeps its own.
+        if (m_model)
+            m_model->setEditMarkClients(kClientAll & ~console);
         // Only the writes of kSetupVSCOn / kVSCOn wake the worker one by one.
         CElement* element = module(g);
         if (element)
@@ -188,41 +189,12 @@ bool OrlanIMemAPI::onParamChange(ByteView body) {
             MAPI_editValue(g, p, short(~(change.firstChannel + i)), change.modelValue(i), mask);
         if (element)
             element->setGlobalFlag2(true);
-        clearLibraryStateMarks(pending, console);
+        if (m_model)
+            m_model->setEditMarkClients(kClientAll);
     }
     if (m_responseHandler)
         m_responseHandler->match(g, p, short(change.replyChannel()));
     return true;
-}
-
-std::vector<bool> OrlanIMemAPI::libraryStateMarks(unsigned mask) {
-    constexpr short state = NSModule::kBackupLibrary;
-    std::vector<bool> marks;
-    // Usually nothing is marked there: one look at the module says so.
-    if (!codeSaysYes(MAPI_elementDirty(state, mask)))
-        return marks;
-    const int params = MAPI_numParams(state, nullptr);
-    const int channels = MAPI_numChannels(state, nullptr);
-    marks.resize(std::size_t(params * channels));
-    for (short p = 0; p < params; ++p)
-        for (short c = 0; c < channels; ++c)
-            marks[std::size_t(p * channels + c)] =
-                codeSaysYes(MAPI_testAndClearDirty(state, p, c, mask, false));
-    return marks;
-}
-
-void OrlanIMemAPI::clearLibraryStateMarks(const std::vector<bool>& keep, unsigned mask) {
-    constexpr short state = NSModule::kBackupLibrary;
-    if (!codeSaysYes(MAPI_elementDirty(state, mask)))
-        return;
-    const int params = MAPI_numParams(state, nullptr);
-    const int channels = MAPI_numChannels(state, nullptr);
-    for (short p = 0; p < params; ++p)
-        for (short c = 0; c < channels; ++c) {
-            const std::size_t cell = std::size_t(p * channels + c);
-            if (cell >= keep.size() || !keep[cell])
-                MAPI_testAndClearDirty(state, p, c, mask, true);
-        }
 }
 
 bool OrlanIMemAPI::onWarningMessage(ByteView body) {

@@ -319,11 +319,6 @@ private:
     // accepted the message.
     void dispatchChange(std::uint8_t kind, ByteView body);
     bool onParamChange(ByteView body);
-    // The marks for the sets of mask in the libraries' state
-    // (kBackupLibrary), cell by cell, or none when it has none; and the
-    // clearing of every mark there but those.
-    std::vector<bool> libraryStateMarks(unsigned mask);
-    void clearLibraryStateMarks(const std::vector<bool>& keep, unsigned mask);
     bool onWarningMessage(ByteView body);
     bool onLibraryName(ByteView body);
     bool onTimeCode(ByteView body);

@@ -858,10 +858,11 @@ void CElement::markLibraryEdited(int channel, int element) {
     CElement* state = m_memory->element(kBackupLibrary);
     if (state == nullptr)
         return;
+    const std::uint32_t clients = m_memory->editMarkClients();
     if (state->writeRawIfChanged(library, kLibEditFlag, 1) == kErrNone)
-        state->markDirtyAt(library, kLibEditFlag, kClientAll, 2);
+        state->markDirtyAt(library, kLibEditFlag, clients, 2);
     if (IMemoryLibraries* libs = m_memory->parts().libraries)
-        libs->syncEditFlagAll(*m_memory, library, kClientAll);
+        libs->syncEditFlagAll(*m_memory, library, clients);
 }
 
 // ---- view and memory accessors

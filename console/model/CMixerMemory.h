@@ -7,6 +7,7 @@
 #pragma once
 
 #include "console/model/CStackedCallback.h"
+#include "console/model/MemoryEvents.h"
 #include "console/model/MemoryParts.h"
 #include "console/model/MemoryTables.h"
 
@@ -158,6 +159,11 @@ public:
 
     bool bulkMode() const { return m_bulkMode; }
     void setBulkMode(bool on) { m_bulkMode = on; }
+    // The client sets a write's library edit marks go to: every set, unless
+    // the writer narrows them for its writes (a change from the console must
+    // not return to the console) and widens them again after.
+    std::uint32_t editMarkClients() const { return m_editMarkClients; }
+    void setEditMarkClients(std::uint32_t mask) { m_editMarkClients = mask; }
     bool notificationsOn() const { return m_notificationsOn; }
     void setNotificationsOn(bool on) { m_notificationsOn = on; }
     bool collectionNotificationsOn() const { return m_collectionNotificationsOn; }
@@ -205,6 +211,7 @@ private:
     std::uint8_t* m_liveImageBase = nullptr;
     std::uint8_t* m_shadowBase = nullptr;
     bool m_bulkMode = false;
+    std::uint32_t m_editMarkClients = kClientAll;
     std::uint8_t* m_livePreviewBase = nullptr;
     std::uint32_t m_libraryCount = 0;
     std::uint32_t m_recallClientMask = 8191;
