@@ -32,6 +32,21 @@ struct TimingPolicy {
     // and library replies wait replyTimeoutMs.
     int consoleInfoReplyMs = 300;
     int bulkBlockReplyMs = 30000;
+    // Bulk transfers: all blocks of an entry asked for must come within
+    // bulkReceiveMs; after a failed receive the rest of it is let go by
+    // until bulkDrainMs pass in silence; a failed send is tried again after
+    // bulkRetryPauseMs.
+    int bulkReceiveMs = 15000;
+    int bulkDrainMs = 1500;
+    int bulkRetryPauseMs = 10;
+    // Synchronisation: the pause after switching the console's codec before
+    // reading its information again; the GUI pump's interval while a run
+    // goes on; how often and how long the run waits for the GUI thread to
+    // take its last progress.
+    int syncSettleMs = 50;
+    int syncPumpMs = 5;
+    int syncFinalPostStepMs = 10;
+    int syncFinalPostTries = 1000;
     // Meters: the request to the console is renewed this often while any
     // meter is watched; the widgets are fed this often; a change of the
     // console's meter point takes effect this long after it came.

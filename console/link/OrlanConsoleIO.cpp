@@ -116,8 +116,10 @@ long OrlanIMemAPI::MAPI_processMIDI(const void* data, int length, bool statusStr
             return kMAPI_OK;
         } else if (f.type == FrameType::Bulk) {
             // Bulk data reaches nothing but the waiter.
+            // A block goes from its count on; an acknowledgement from its kind byte.
+            const ByteView bytes = f.bulkBlock ? f.block : f.body;
             if (m_responseHandler)
-                m_responseHandler->match(f.body.data(), int(f.body.size()));
+                m_responseHandler->match(bytes.data(), int(bytes.size()));
             alive = f.bulkBlock;
         } else {
             dispatchChange(f.kind, f.body);
@@ -225,10 +227,4 @@ bool OrlanIMemAPI::onTimeCode(ByteView body) {
     if (m_timeCodeObserver)
         m_timeCodeObserver->activate(decoded.value.bytes.data());
     return true;
-}
-
-void OrlanIMemAPI::libraryCommandReceived(ByteView) {
-    // The console's own library commands (store, recall, titles ...) are not
-    // carried out here yet: the message is recognised and left, and waiters
-    // still see it through the reply hooks.
 }

@@ -1,4 +1,5 @@
 #include "console/link/OrlanIMemAPI.h"
+#include "console/link/SyncTask.h"
 
 #include "console/link/MeterCodec.h"
 #include "console/link/OrlanCMixerMemory.h"
@@ -435,15 +436,15 @@ void OrlanIMemAPI::emitLibAttrChanged(int library, int entry, int kind) {
     emitFromCompanion(&OrlanIMemAPIQObject::libAttrChanged, library, entry, kind);
 }
 
-void OrlanIMemAPI::memoryChanged(int, qint32, qint32, qint32, qint32, qint32, quint32) {}
-
 void OrlanIMemAPI::MAPI_cancelRecall() {
     if (TResponseHandler_zel7a* handler = responseHandler()) {
         handler->msgReceived(kMAPI_Cancelled);
         clearResponseHandler(handler);
     }
-    if (m_syncTask)
-        m_syncTask->requestInterruption();
+    if (auto* task = qobject_cast<TTotalRecallTask*>(m_syncTask)) {
+        task->cancel(kMAPI_Cancelled);
+        task->wait(QDeadlineTimer(timing().threadStopMs));
+    }
 }
 
 long OrlanIMemAPI::MAPI_translateErrorCode(long code, QString* text) {

@@ -260,6 +260,37 @@ public:
     void emitOnlineChanged();
     void emitLibAttrChanged(int library, int entry, int kind);
 
+    // ---- library commands and synchronisation
+
+    QRecursiveMutex* memoryMutex() const { return m_mutex; }
+    // Set during a synchronisation's bulk steps: read-only maxima the
+    // console reports meanwhile are ignored.
+    bool ignoreReadOnlyMaxima() const;
+    void setIgnoreReadOnlyMaxima(bool ignore);
+    bool receiveReadOnlyEntries() const;
+    void clearConsoleWasBusy() { m_consoleWasBusy = false; }
+    // A library's read-only maximum; quiet raises no library event.
+    long setLibraryReadOnlyMax(int owner, int maximum, bool quiet);
+    // Whether the entry of a library (or, for the plug-in store, of the scene
+    // library) holds data.
+    bool entryHoldsData(int owner, int entry);
+    // Runs a send for the console later on the GUI thread, in queue order,
+    // with no lock held; its code is kept as the last library send's.
+    void queueConsoleSend(std::function<long()> send);
+    // The code of the last queued send: 0, a console code, 1460 without a
+    // reply; 1 before any.
+    long lastLibrarySendResult() const { return m_lastLibrarySend.load(); }
+    // After a local store: the library's last-entry mark for every set but
+    // the console's, the document modified, the undo lists flushed.
+    void libraryStoredLocally();
+    // After a local recall: the document modified, the undo lists flushed.
+    void documentChangedByLibrary();
+    void wakeWorker();
+    // Every library slot object drops its undo list (after a full download).
+    void clearLibraryUndo();
+    // The synchronisation in progress or last run, null when none.
+    QThread* syncTask() const { return m_syncTask; }
+
     // ---- where the protocol plugs in
 
     // Sends the start-up requests in order, stopping at the first that
@@ -354,6 +385,7 @@ private:
     WarningStatus* m_warningStatus = nullptr;
     std::atomic<bool> m_consoleWasBusy{false};
     std::atomic<bool> m_confirmationPosted{false};
+    std::atomic<long> m_lastLibrarySend{1};
 
     SendPacer m_pacer;
     std::function<void(int)> m_pacingWait;

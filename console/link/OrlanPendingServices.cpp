@@ -56,12 +56,6 @@ int OrlanIMemAPI::MAPI_getHX716FromPatchSource(unsigned, short, short, short, bo
 long OrlanIMemAPI::MAPI_setHX716FromPatchSource(int, short, short, short, int) {
     return kMAPI_NotImplemented;
 }
-long OrlanIMemAPI::MAPI_runSync(void*, bool, unsigned, IMPClientProgressHandler*, long* status,
-                                QProgressDialog*) {
-    if (status)
-        *status = kMAPI_NotImplemented;
-    return kMAPI_NotImplemented;
-}
 bool OrlanIMemAPI::MAPI_canPasteChannel(unsigned) {
     return false;
 }

@@ -56,6 +56,8 @@ SysexResult<IncomingFrame> decodeFrame(ByteView message, bool startsAfterF0, int
     case SysexKind::Bulk:
         frame.type = FrameType::Bulk;
         frame.bulkBlock = message.size() > 6 && message[5] == kSysexModel;
+        if (frame.bulkBlock)
+            frame.block = message.subspan(3);
         return result;
     case SysexKind::Request:
     case SysexKind::BulkRequest:

@@ -33,6 +33,9 @@ struct IncomingFrame {
     // From the kind byte (Change, Alive) or the fifth byte after F0 (Bulk)
     // through the final F7.
     ByteView body;
+    // A bulk block from the count's high byte (the fourth byte after F0)
+    // through the final F7; empty otherwise.
+    ByteView block;
 };
 
 // startsAfterF0: the message begins at the maker byte; otherwise its first

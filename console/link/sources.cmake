@@ -6,6 +6,7 @@ list(APPEND ZEL7A_PART_SOURCES
     SysexDecoders.cpp
     LibraryCommandCodec.cpp
     MeterCodec.cpp
+    BulkBlocks.cpp
 )
 
 # The memory API over the memory model.
@@ -37,6 +38,14 @@ list(APPEND ZEL7A_PART_SOURCES
     ReplyHandlers.cpp
     MeterObserver.cpp
     OrlanMeters.cpp
+)
+
+# Library commands, bulk transfer and the synchronisation.
+list(APPEND ZEL7A_PART_SOURCES
+    LibraryCommands.cpp
+    SyncLists.cpp
+    SyncTask.cpp
+    OrlanSync.cpp
 )
 
 # The library slot objects the memory API hands out.

@@ -267,8 +267,8 @@ TEST(Dispatch, BulkDataReachesTheWaiterOnly) {
     std::unique_ptr<RecordingWaiter> waiter(new RecordingWaiter(api));
     feed(api, hex("F0 7D 01 3E 00 10 0F 01 02 F7")); // for device 1
     feed(api, hex("F0 7D 00 3E 00 10 0F 01 02 F7"));
-    // From the byte after the count's high byte.
-    EXPECT_EQ(waiter->offered, QList<QByteArray>{QByteArray::fromHex("100f0102f7")});
+    // From the count's high byte, so that a count above 127 reaches the waiter whole.
+    EXPECT_EQ(waiter->offered, QList<QByteArray>{QByteArray::fromHex("00100f0102f7")});
     // A library reply goes to the waiter from its kind byte on.
     const SysexBytes reply = libraryMessage(0, "LibRdMax", "SCENE___", 3);
     feed(api, reply);

@@ -3,6 +3,7 @@
 // proxy between them, and a console peer at the far end.
 
 #include "MessageTestSupport.h"
+#include "PeerLinkSupport.h"
 
 #include "console/link/OrlanIMemAPIQObject.h"
 #include "console/link/ReplyHandlers.h"
@@ -22,20 +23,6 @@ namespace {
 
 constexpr short kBackupLibrary = 302;
 
-// The memory API's module sizes for the peer, once the memory API exists.
-class LateDimensions : public ModuleDimensions {
-public:
-    std::atomic<IMemAPI*> api{nullptr};
-    int numParams(int g) const override {
-        IMemAPI* a = api.load();
-        return a ? a->MAPI_numParams(short(g), nullptr) : kDefaultParams;
-    }
-    int numChannels(int g) const override {
-        IMemAPI* a = api.load();
-        return a ? a->MAPI_numChannels(short(g), nullptr) : kDefaultChannels;
-    }
-};
-
 TimingPolicy linkTiming() {
     TimingPolicy t;
     t.consoleAliveMs = 500;
@@ -45,40 +32,13 @@ TimingPolicy linkTiming() {
     return t;
 }
 
-PeerOptions peerOptions(std::shared_ptr<const ModuleDimensions> dims) {
-    NSMidiService::setRealDevicesEnabled(false);
-    PeerOptions o;
-    o.policy.aliveInterval = Milliseconds(20);
-    o.policy.lateReplyDelay = Milliseconds(2000);
-    o.dimensions = std::move(dims);
-    // Until the test has set the peer up.
-    o.alive = false;
-    return o;
-}
-
-struct EndToEnd : ::testing::Test {
-    transport_test::ScratchSettings scratch;
-    std::shared_ptr<LateDimensions> dims = std::make_shared<LateDimensions>();
-    ConsolePeer peer{peerOptions(dims)};
-    link_host::TestMIDIProxy proxy{peer.transportInputName(), peer.transportOutputName()};
-    MemAPIPtr api = makeMemAPI(linkTiming());
+struct EndToEnd : ::testing::Test, PeerLink {
     QList<bool> online;
     QObject context;
 
-    EndToEnd() {
-        dims->api = api.get();
-        proxy.attach(*api);
+    EndToEnd() : PeerLink(linkTiming()) {
         QObject::connect(api->companion(), &OrlanIMemAPIQObject::onlineChanged, &context,
                          [this](bool on) { online << on; });
-    }
-    ~EndToEnd() override {
-        proxy.detach();
-        dims->api = nullptr;
-    }
-
-    bool comeOnline() {
-        peer.setAlive(true);
-        return processUntil([&] { return api->MAPI_online() == 3u; }, 10000);
     }
     int value(short e, short p, short c) { return api->MAPI_getValue(e, p, c, false, nullptr); }
     // Changes (e, p, c) with send and waits until the peer has it.

@@ -354,7 +354,10 @@ void ConsolePeer::handle(const SysexBytes& message) {
     }
     if (hook && hook(entry, *this))
         return;
-    if (m.ok())
+    if (m.ok() && (m.kind == MessageKind::LibraryCommand || m.kind == MessageKind::Bulk ||
+                   m.kind == MessageKind::BulkRequest))
+        handleLibrary(message, m.kind);
+    else if (m.ok())
         answer(m);
 }
 

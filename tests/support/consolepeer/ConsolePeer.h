@@ -22,6 +22,7 @@
 // member function may be called from any thread, hooks included.
 #pragma once
 
+#include "console/link/BulkBlocks.h"
 #include "console/link/SysexCodec.h"
 #include "platform/midiservice/MidiService.h"
 #include "tests/support/consolepeer/EditorMessages.h"
@@ -74,6 +75,28 @@ enum class BusyMarker {
     CascadeSync, // kSetupDIOCascade / kDIOMemSyncStatus, 197/10
     FileAccess,  // kBackupFileAccess / kAccess, 366/0
 };
+
+// What goes wrong with the next entries the peer sends in blocks.
+enum class BulkFault {
+    None,
+    BadChecksum, // the first block's checksum is off by one
+    OutOfOrder,  // the second block goes before the first (one-block entries: sent twice as block 1)
+    CutShort,    // the first block lacks its last packed byte
+    Silent,      // nothing at all
+};
+
+// A library command the editor sent (or a request: "LibRdMax", "LibExist").
+struct LibraryCommandRecord {
+    std::string name;
+    std::string type; // data-type name or pairing word
+    int entry = 0;
+    SysexBytes args;  // after the entry, without F7
+    bool request = false;
+    SysexBytes bytes; // the whole message
+};
+
+// A record key: the data type's letter and the entry (or current-settings item).
+using RecordKey = std::pair<char, int>;
 
 // The text a status request is answered with.
 struct ConsoleStatus {
@@ -196,6 +219,32 @@ public:
     // drops it. For hooks that answer.
     void sendLater(SysexBytes message, MessageKind kind, Milliseconds delay);
 
+    // ---- libraries and bulk transfers
+    // Raw records by letter and entry, as the console holds them: bulk
+    // requests are answered from them, blocks from the editor land in them,
+    // a clear from the editor removes one. Quietly: nothing is sent.
+    void setRecord(char letter, int entry, SysexBytes record);
+    void eraseRecord(char letter, int entry);
+    std::optional<SysexBytes> record(char letter, int entry) const;
+    std::map<RecordKey, SysexBytes> records() const;
+    void clearRecords();
+    // The read-only maximum "LibRdMax" answers for a data type (8 characters).
+    void setReadOnlyMax(const std::string& type, int maximum);
+    // The next count entries sent in blocks go wrong that way.
+    void setBulkFault(BulkFault fault, int count = 1);
+    // The next count entries received from the editor are answered with
+    // this "RBulkRcv" result.
+    void setBulkResult(std::int32_t result, int count = 1);
+    // The codec of compressed blocks, used both ways while the peer's
+    // kCodec / kCodecActive (398/1) is not 0.
+    void setCodec(std::shared_ptr<BulkCodec> codec);
+    // Library commands the editor sent, in arrival order.
+    std::vector<LibraryCommandRecord> libraryCommands() const;
+    // Bulk requests the editor sent: (letter, entry) in order.
+    std::vector<RecordKey> bulkRequests() const;
+    // A library command of the console's own: name, data type, entry, then args.
+    bool sendLibraryCommand(std::string_view name, std::string_view type, int entry, const SysexBytes& args = {});
+
     // ---- the log
     std::vector<LogEntry> log() const;
     std::vector<SysexBytes> fromEditor() const;
@@ -226,6 +275,14 @@ private:
 
     void receivePackets(const NSMidiService::PacketList& list);
     void handle(const SysexBytes& message);
+    // Library commands, bulk requests and bulk blocks from the editor.
+    void handleLibrary(const SysexBytes& message, MessageKind kind);
+    void answerLibraryCommand(const LibraryCommandRecord& command);
+    void answerBulkRequest(char letter, int entry);
+    void takeBulkBlock(const SysexBytes& message);
+    // Called with m_mutex held.
+    BulkCodec* activeCodecLocked() const;
+    void reply(SysexBytes message, MessageKind kind);
     void answer(const EditorMessage& m);
     void schedule(SysexBytes message, MessageKind kind, Milliseconds delay);
     void run();
@@ -263,6 +320,24 @@ private:
     Clock::time_point m_nextAlive;
     SysexBytes m_partial;
     MessageHook m_hook;
+
+    std::map<RecordKey, SysexBytes> m_records;
+    std::map<std::string, int> m_readOnlyMax;
+    BulkFault m_bulkFault = BulkFault::None;
+    int m_bulkFaultCount = 0;
+    std::int32_t m_bulkResult = 0;
+    int m_bulkResultCount = 0;
+    std::shared_ptr<BulkCodec> m_codec;
+    std::vector<LibraryCommandRecord> m_libraryCommands;
+    std::vector<RecordKey> m_bulkRequests;
+    // The entry the editor is sending in blocks.
+    struct Incoming {
+        char letter = 0;
+        int entry = -1;
+        int blocks = 0;
+        int next = 0;
+        SysexBytes data;
+    } m_incoming;
 
     // Keeps each send and its log entry together, so the log's order is the
     // order of arrival at the editor. Taken before m_mutex where both are.

@@ -1,0 +1,175 @@
+// The memory API's side of library commands and synchronisations: the
+// state both read, and the run of one synchronisation from the GUI thread.
+
+#include "console/libraries/CLibraryBase.h"
+#include "console/libraries/COrlanLibInfo.h"
+#include "console/libraries/MemoryLibraries.h"
+#include "console/link/LibraryCommandCodec.h"
+#include "console/link/LibraryCommands.h"
+#include "console/link/MeterObserver.h"
+#include "console/link/OrlanCMixerMemory.h"
+#include "console/link/OrlanIMemAPI.h"
+#include "console/link/SyncTask.h"
+#include "console/model/CElement.h"
+#include "console/model/CPlugin.h"
+#include "console/model/map/MapNumbers.h"
+#include "memapi/MemAPITask_zel7a.h"
+#include "memapi/host/IClientServices.h"
+#include "memapi/host/IMPClientProgressHandler.h"
+#include "memapi/host/IPrefsQuery.h"
+#include "platform/utilities/NS_Utilities.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QProgressDialog>
+
+namespace {
+
+int prefInt(IPrefsQuery* prefs, int key) {
+    return prefs ? prefs->value(key).toInt() : 0;
+}
+
+} // namespace
+
+bool OrlanIMemAPI::ignoreReadOnlyMaxima() const {
+    QMutexLocker lock(m_mutex);
+    return m_ignoreReadOnlyMaxima != 0;
+}
+
+void OrlanIMemAPI::setIgnoreReadOnlyMaxima(bool ignore) {
+    QMutexLocker lock(m_mutex);
+    m_ignoreReadOnlyMaxima = ignore ? 1 : 0;
+}
+
+bool OrlanIMemAPI::receiveReadOnlyEntries() const {
+    QMutexLocker lock(m_mutex);
+    return m_receiveReadOnlyEntries != 0;
+}
+
+long OrlanIMemAPI::setLibraryReadOnlyMax(int owner, int maximum, bool quiet) {
+    QMutexLocker lock(m_mutex);
+    CLibraryBase* lib = m_model && owner >= 0 && owner < kLibraryKindCount ? libraryOf(*m_model, owner) : nullptr;
+    if (!lib || maximum < 0 || maximum > 0xFFFF)
+        return kMAPI_Failed;
+    // quiet: no set is told, so no library event goes out.
+    return lib->setReadOnlyMax(std::uint16_t(maximum), quiet ? 0 : MAPI_dirtyMaskAll(nullptr) & ~MAPI_dirtyMaskConsole(nullptr),
+                               0) == 0
+               ? kMAPI_OK
+               : kMAPI_Failed;
+}
+
+bool OrlanIMemAPI::entryHoldsData(int owner, int entry) {
+    QMutexLocker lock(m_mutex);
+    if (!m_model)
+        return false;
+    const int library = owner == kPluginStoreOwner ? 0 : owner;
+    CLibraryBase* lib = library >= 0 && library < kLibraryKindCount ? libraryOf(*m_model, library) : nullptr;
+    return lib && entry >= 0 && lib->isValidEntry(std::uint16_t(entry & 0x1FF), false);
+}
+
+void OrlanIMemAPI::libraryStoredLocally() {
+    {
+        QMutexLocker lock(m_mutex);
+        const short module = NSMapModule::kBackupLibrary;
+        const short parameter = NSMapParam::kBackupLibrary::kLibLast;
+        if (CElement* element = this->module(module))
+            element->markDirty(0, parameter, MAPI_dirtyMaskAll(nullptr) & ~MAPI_dirtyMaskConsole(nullptr));
+        alertObservers(module, parameter, 0);
+    }
+    documentChangedByLibrary();
+}
+
+void OrlanIMemAPI::documentChangedByLibrary() {
+    onGuiThread([this] { setDocumentModified(); });
+    MAPI_flushUndoBuffers();
+}
+
+void OrlanIMemAPI::queueConsoleSend(std::function<long()> send) {
+    post([this, send = std::move(send)] { m_lastLibrarySend = send(); });
+}
+
+void OrlanIMemAPI::wakeWorker() {
+    if (MemAPITask_zel7a* task = MAPI_task(nullptr))
+        task->alert(true);
+}
+
+void OrlanIMemAPI::libraryCommandReceived(ByteView body) {
+    // body: the kind byte, the 8-byte command name, then the data-type name.
+    constexpr std::size_t kNameBytes = 8;
+    if (body.size() < 1 + kNameBytes)
+        return;
+    const int command = libraryCommandNumber(body.subspan(1, kNameBytes));
+    if (command != kLibCmdNone)
+        applyLibraryCommand(body, *this, command);
+}
+
+void OrlanIMemAPI::memoryChanged(int event, qint32 value1, qint32 value2, qint32 value3, qint32 value4,
+                                 qint32 value5, quint32 clientMask) {
+    libraryNotifyCallback(*this, LibraryEvent{event, value1, value2, value3, value4, value5, clientMask});
+}
+
+long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, IMPClientProgressHandler* progress,
+                                long* cancelFlag, QProgressDialog* dialog) {
+    TTotalRecallTask* task = nullptr;
+    TMeterObserverProxy* meters = nullptr;
+    {
+        QMutexLocker syncLock(m_syncMutex);
+        if (m_syncTask) {
+            m_syncTask->wait();
+            delete m_syncTask;
+            m_syncTask = nullptr;
+        }
+        meters = meterProxy();
+        if (meters)
+            meters->suspendRequests();
+        IClientServices* services = MAPI_cs();
+        IUnknown* context = services ? services->ProgressContext() : nullptr;
+        IPrefsQuery* prefs = MAPI_prefs();
+        if (prefInt(prefs, kPrefCompressedSync) != 0 && prefInt(prefs, kPrefCompressedSyncConsole) != 0)
+            options |= kSyncFast;
+        for (int slot = 0; slot < 4; ++slot)
+            if (prefs && prefInt(prefs, kPrefSyncSlot1 + slot) == 0)
+                options |= kSyncNoSlot1 << slot;
+        task = new TTotalRecallTask(static_cast<TSelectiveList*>(selection), this, upload, options, progress,
+                                    deviceNumber(), context);
+        m_syncTask = task;
+        task->start();
+    }
+    QPointer<QProgressDialog> shown(dialog);
+    if (shown)
+        shown->show();
+    // The GUI stays alive meanwhile and takes the posted progress.
+    bool cancelled = false;
+    while (!task->wait(QDeadlineTimer(0))) {
+        if (!cancelled && cancelFlag && *cancelFlag != 0) {
+            cancelled = true;
+            const long flag = *cancelFlag;
+            MAPI_cancelRecall();
+            task->cancel(flag);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, timing().syncPumpMs);
+        task->wait(QDeadlineTimer(timing().syncPumpMs));
+    }
+    task->wait();
+    // The last progress post, when the run left one.
+    QCoreApplication::sendPostedEvents(task);
+    if (shown && progress && (!cancelFlag || *cancelFlag == 0) && shown->value() >= 0 &&
+        shown->value() < shown->maximum() && shown->wasCanceled())
+        progress->finished(0, kSyncDialogCancelled);
+    const long result = task->code();
+
+    const bool fullDownload = !selection && !upload && !(options & kSyncNoLibraryEntries);
+    if (fullDownload)
+        clearLibraryUndo();
+    emitSynchronized();
+    if (meters && meters == meterProxy())
+        meters->resumeRequests();
+    return result;
+}
+
+void OrlanIMemAPI::clearLibraryUndo() {
+    QMutexLocker lock(m_mutex);
+    for (COrlanLibInfoBase* info : std::as_const(m_libraryInfo))
+        info->set_lib_clear_undo(true);
+}

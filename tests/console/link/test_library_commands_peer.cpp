@@ -1,0 +1,172 @@
+// Library commands between the memory API and a console peer over the
+// loopback: applied without echo, sent with their exact lengths, waited for.
+
+#include "MessageTestSupport.h"
+#include "PeerLinkSupport.h"
+
+#include "console/libraries/CLibraryBase.h"
+#include "console/link/LibraryCommands.h"
+#include "console/link/OrlanIMemAPIQObject.h"
+#include "tests/support/sysex/ConsoleSysex.h"
+
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace link_test;
+using namespace console_peer;
+
+namespace {
+
+constexpr short kMixComp = 65;
+constexpr short kCompThreshold = 9;
+constexpr int kCompLibrary = 8;
+constexpr int kSceneLibrary = 0;
+constexpr unsigned kFromConsole = kDirtyMaskAll & ~32u;
+
+TimingPolicy commandTiming() {
+    TimingPolicy t = consoleStays(shortTiming());
+    t.replyTimeoutMs = 300;
+    t.meterRequestMs = 600000;
+    return t;
+}
+
+struct LibraryCommandsWithPeer : ::testing::Test, PeerLink {
+    LibraryCommandsWithPeer() : PeerLink(commandTiming()) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(comeOnline());
+        ASSERT_TRUE(peer.waitFromEditor(MessageKind::LibraryNameRequest, 12));
+    }
+    CLibraryBase* library(int kind) { return api->libraries()[kind]; }
+    // Under the memory mutex, as every caller of a library.
+    template <class F> auto locked(F f) {
+        QMutexLocker lock(api->memoryMutex());
+        return f();
+    }
+    std::vector<LibraryCommandRecord> commandsNamed(const std::string& name) const {
+        std::vector<LibraryCommandRecord> out;
+        for (const auto& c : peer.libraryCommands())
+            if (c.name == name)
+                out.push_back(c);
+        return out;
+    }
+    // Lets queued sends run, then answers how many commands the editor sent.
+    std::size_t settledCommandCount() {
+        processUntil([] { return false; }, 150);
+        return peer.libraryCommands().size();
+    }
+    // A user entry holding data, made with the console's mask so nothing is sent.
+    void storeQuietly(int kind, int entry) {
+        ASSERT_EQ(locked([&] { return library(kind)->storeEntry(0, 0, std::uint16_t(entry), kFromConsole); }), 0);
+    }
+};
+
+TEST_F(LibraryCommandsWithPeer, AConsoleStoreLandsInTheVariantAndChannelItNamesAndIsNotEchoed) {
+    const std::size_t before = settledCommandCount();
+    api->MAPI_setValue(kMixComp, kCompThreshold, 4, 7, kFromConsole, 0);
+    const int distinct = api->MAPI_getValue(kMixComp, kCompThreshold, 4, false, nullptr);
+    ASSERT_NE(distinct, api->MAPI_getValue(kMixComp, kCompThreshold, 5, false, nullptr));
+
+    constexpr int kEntry = 100;
+    ASSERT_TRUE(peer.sendLibraryCommand("LibStr__", "COMP____", kEntry, console_sysex::bytes14({260})));
+    ASSERT_TRUE(processUntil([&] { return locked([&] { return library(kCompLibrary)->isValidEntry(kEntry, false); }); }));
+    // Recalled into mix channel 5 (variant 1), the entry brings channel 4's setting.
+    ASSERT_EQ(locked([&] { return library(kCompLibrary)->recallEntry(1, 5, kEntry, kFromConsole); }), 0);
+    EXPECT_EQ(api->MAPI_getValue(kMixComp, kCompThreshold, 5, false, nullptr), distinct);
+
+    EXPECT_EQ(settledCommandCount(), before);
+}
+
+TEST_F(LibraryCommandsWithPeer, ALocalTitleSendsOneCommandAndTheConsolesTitleNone) {
+    constexpr int kEntry = 7;
+    storeQuietly(kSceneLibrary, kEntry);
+    const char opening[17] = "Opening         ";
+    ASSERT_EQ(locked([&] { return library(kSceneLibrary)->setTitle(kEntry, opening, kDirtyMaskAll); }), 0);
+    ASSERT_TRUE(processUntil([&] { return commandsNamed("LibTitl_").size() == 1; }));
+    const LibraryCommandRecord sent = commandsNamed("LibTitl_").front();
+    EXPECT_EQ(sent.bytes.size(), 41u);
+    EXPECT_EQ(sent.type, "SCENE___");
+    EXPECT_EQ(sent.entry, kEntry);
+    EXPECT_EQ(std::string(sent.args.begin(), sent.args.end()), "Opening         ");
+
+    const std::string title = "From the desk   ";
+    ASSERT_TRUE(peer.sendLibraryCommand("LibTitl_", "SCENE___", kEntry, SysexBytes(title.begin(), title.end())));
+    ASSERT_TRUE(processUntil([&] {
+        char text[17] = {};
+        locked([&] { return library(kSceneLibrary)->getTitle(kEntry, text); });
+        return std::string(text) == title;
+    }));
+    settledCommandCount();
+    EXPECT_EQ(commandsNamed("LibTitl_").size(), 1u);
+}
+
+TEST_F(LibraryCommandsWithPeer, AClearTheConsoleDoesNotAnswerEndsWith1460AndStaysDone) {
+    constexpr int kEntry = 9;
+    storeQuietly(kSceneLibrary, kEntry);
+    peer.setReplyMode(ReplyMode::None);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(sendLibEdit(*api, 2, kEntry, 0, 0, "SCENE___"), kMAPI_NoReply);
+    EXPECT_GE(clock.elapsed(), api->timing().replyTimeoutMs - 5);
+
+    // The local clear goes out and is kept, answered or not.
+    ASSERT_EQ(locked([&] { return library(kSceneLibrary)->clearEntryWithEditUndo(kEntry, true, kDirtyMaskAll); }), 0);
+    ASSERT_TRUE(processUntil([&] { return commandsNamed("LibClr__").size() == 2; }));
+    ASSERT_TRUE(processUntil([&] { return api->lastLibrarySendResult() == kMAPI_NoReply; }));
+    EXPECT_EQ(commandsNamed("LibClr__").back().bytes.size(), 29u);
+    EXPECT_FALSE(locked([&] { return library(kSceneLibrary)->isValidEntry(kEntry, false); }));
+}
+
+TEST_F(LibraryCommandsWithPeer, AStoreMadeWithTheMemoryMutexHeldThreeDeepGetsItsReply) {
+    constexpr int kEntry = 11;
+    {
+        QMutexLocker one(api->memoryMutex());
+        QMutexLocker two(api->memoryMutex());
+        QMutexLocker three(api->memoryMutex());
+        ASSERT_EQ(library(kSceneLibrary)->storeEntry(0, 0, kEntry, kDirtyMaskAll), 0);
+    }
+    ASSERT_TRUE(processUntil([&] { return commandsNamed("LibStr__").size() == 1; }));
+    EXPECT_TRUE(processUntil([&] { return api->lastLibrarySendResult() == 0; }));
+    const LibraryCommandRecord store = commandsNamed("LibStr__").front();
+    EXPECT_EQ(store.bytes.size(), 27u);
+    EXPECT_EQ(store.args, console_sysex::bytes14({512}));
+}
+
+TEST_F(LibraryCommandsWithPeer, ConsoleCommandsOfItsOwnMarkAndSet) {
+    // "LibUnStr" marks the entry for reception; "LibRdMax" sets the maximum.
+    QList<int> attrs;
+    QObject context;
+    QObject::connect(api->companion(), &OrlanIMemAPIQObject::libAttrChanged, &context,
+                     [&](int library, int, int) { attrs << library; });
+    ASSERT_TRUE(peer.sendLibraryCommand("LibRdMax", "SCENE___", 20));
+    ASSERT_TRUE(processUntil([&] { return api->MAPI_sceneReadOnlyMax() == 20; }));
+    EXPECT_TRUE(processUntil([&] { return attrs.contains(kSceneLibrary); }));
+
+    api->setIgnoreReadOnlyMaxima(true);
+    ASSERT_TRUE(peer.sendLibraryCommand("LibRdMax", "SCENE___", 30));
+    processUntil([] { return false; }, 100);
+    EXPECT_EQ(api->MAPI_sceneReadOnlyMax(), 20);
+    api->setIgnoreReadOnlyMaxima(false);
+
+    // Gate commands that only scenes take do nothing.
+    const std::size_t before = settledCommandCount();
+    ASSERT_TRUE(peer.sendLibraryCommand("LibCpy__", "GATE____", 3, console_sysex::bytes14({0, 0})));
+    EXPECT_EQ(settledCommandCount(), before);
+}
+
+TEST_F(LibraryCommandsWithPeer, SendersRefuseNumbersBeyond14Bits) {
+    const std::size_t before = settledCommandCount();
+    EXPECT_EQ(sendLibEdit(*api, 0, 0x4000, 0, 0, "SCENE___"), kMAPI_Failed);
+    EXPECT_EQ(sendChannelPairCopy(*api, "PAIRONCP", 1, 0x4000), kMAPI_Failed);
+    LibraryEvent e;
+    e.owner = kSceneLibrary;
+    e.entry = 0x4000;
+    EXPECT_EQ(sendLibSelect(*api, e), kMAPI_Failed);
+    EXPECT_EQ(requestLibReadOnlyMax(api.get(), 77, false), kMAPI_Failed);
+    EXPECT_EQ(settledCommandCount(), before);
+}
+
+} // namespace
