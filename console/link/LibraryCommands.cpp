@@ -93,8 +93,7 @@ void applyLibraryCommand(ByteView body, OrlanIMemAPI& api, int number) {
     if (number == kLibCmdReadOnlyMax) {
         if (api.ignoreReadOnlyMaxima())
             return;
-        if (api.setLibraryReadOnlyMax(owner, cmd.entry, false) == kMAPI_OK)
-            api.emitLibAttrChanged(owner, 0, 0);
+        api.setLibraryReadOnlyMax(owner, cmd.entry, false);
         return;
     }
     if (number == kLibCmdUnStore) {

@@ -273,7 +273,7 @@ public:
     long setLibraryReadOnlyMax(int owner, int maximum, bool quiet);
     // Whether the entry of a library (or, for the plug-in store, of the scene
     // library) holds data.
-    bool entryHoldsData(int owner, int entry);
+    bool isEntryValid(int owner, int entry);
     // Runs a send for the console later on the GUI thread, in queue order,
     // with no lock held; its code is kept as the last library send's.
     void queueConsoleSend(std::function<long()> send);
@@ -287,7 +287,7 @@ public:
     void documentChangedByLibrary();
     void wakeWorker();
     // Every library slot object drops its undo list (after a full download).
-    void clearLibraryUndo();
+    void clearLibraryInfoUndo();
     // The synchronisation in progress or last run, null when none.
     QThread* syncTask() const { return m_syncTask; }
 

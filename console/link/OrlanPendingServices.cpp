@@ -1,5 +1,5 @@
-// Operations whose console services (channel pairing and copy, library
-// entries, effect racks, synchronisation, name lists) are not in this
+// Operations whose console services (channel pairing and copy, effect
+// racks, name lists) are not in this
 // library yet. Each answers "not implemented" (or nothing) and changes
 // nothing, so a caller can tell.
 
@@ -9,12 +9,6 @@ long OrlanIMemAPI::MAPI_pairChannels(short, short, short, bool) {
     return kMAPI_NotImplemented;
 }
 long OrlanIMemAPI::MAPI_unpairChannels(short, short, short) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_readLibraryEntry(bool, int, unsigned short, int, void*, int, long*) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_writeLibraryEntry(int, unsigned short, int, const void*, int, bool) {
     return kMAPI_NotImplemented;
 }
 int OrlanIMemAPI::MAPI_effectTypeFromName(const char*, int*, long* status) {

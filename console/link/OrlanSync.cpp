@@ -52,14 +52,14 @@ long OrlanIMemAPI::setLibraryReadOnlyMax(int owner, int maximum, bool quiet) {
     CLibraryBase* lib = m_model && owner >= 0 && owner < kLibraryKindCount ? libraryOf(*m_model, owner) : nullptr;
     if (!lib || maximum < 0 || maximum > 0xFFFF)
         return kMAPI_Failed;
-    // quiet: no set is told, so no library event goes out.
-    return lib->setReadOnlyMax(std::uint16_t(maximum), quiet ? 0 : MAPI_dirtyMaskAll(nullptr) & ~MAPI_dirtyMaskConsole(nullptr),
-                               0) == 0
-               ? kMAPI_OK
-               : kMAPI_Failed;
+    if (lib->setReadOnlyMax(std::uint16_t(maximum), 0, 0) != 0)
+        return kMAPI_Failed;
+    if (!quiet)
+        emitLibAttrChanged(owner, 0, 0);
+    return kMAPI_OK;
 }
 
-bool OrlanIMemAPI::entryHoldsData(int owner, int entry) {
+bool OrlanIMemAPI::isEntryValid(int owner, int entry) {
     QMutexLocker lock(m_mutex);
     if (!m_model)
         return false;
@@ -142,13 +142,14 @@ long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, 
     // The GUI stays alive meanwhile and takes the posted progress.
     bool cancelled = false;
     while (!task->wait(QDeadlineTimer(0))) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, timing().syncPumpMs);
+        // What the events just did may have asked to cancel.
         if (!cancelled && cancelFlag && *cancelFlag != 0) {
             cancelled = true;
             const long flag = *cancelFlag;
             MAPI_cancelRecall();
             task->cancel(flag);
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, timing().syncPumpMs);
         task->wait(QDeadlineTimer(timing().syncPumpMs));
     }
     task->wait();
@@ -161,14 +162,14 @@ long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, 
 
     const bool fullDownload = !selection && !upload && !(options & kSyncNoLibraryEntries);
     if (fullDownload)
-        clearLibraryUndo();
+        clearLibraryInfoUndo();
     emitSynchronized();
     if (meters && meters == meterProxy())
         meters->resumeRequests();
     return result;
 }
 
-void OrlanIMemAPI::clearLibraryUndo() {
+void OrlanIMemAPI::clearLibraryInfoUndo() {
     QMutexLocker lock(m_mutex);
     for (COrlanLibInfoBase* info : std::as_const(m_libraryInfo))
         info->set_lib_clear_undo(true);

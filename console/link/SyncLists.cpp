@@ -12,8 +12,8 @@ constexpr int kFirstNonSecret = NSMapParam::kBackupOperationLock::kParameterLock
 const std::array<RequestTriple, 4> gConsoleInfoList{{
     {398, 0, 0}, // kCodec / kCodecType
     {398, 1, 0}, // kCodec / kCodecActive
-    {399, 0, 0}, // kConsoleInfo / kStartupSyncStatus
-    {399, 1, 0}, // kConsoleInfo / kLoadingStatus
+    {399, 2, 0}, // kConsoleInfo / kStartupSyncStatus
+    {399, 3, 0}, // kConsoleInfo / kLoadingStatus
 }};
 
 const std::array<RequestTriple, 67> gPrologueList{{

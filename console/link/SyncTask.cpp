@@ -19,6 +19,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QProgressDialog>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -122,10 +123,21 @@ TTotalRecallTask::TTotalRecallTask(OrlanIMemAPI::TSelectiveList* selective, Orla
 
 TTotalRecallTask::~TTotalRecallTask() {
     wait();
-    if (m_progressContext)
-        m_progressContext->Release();
+    releaseHostObjects();
+}
+
+void TTotalRecallTask::releaseHostObjects() {
+    // The codec goes with its wrapper.
+    m_codec.reset();
+    IUnknown* context = nullptr;
+    {
+        QMutexLocker lock(&m_taskMutex);
+        context = std::exchange(m_progressContext, nullptr);
+    }
+    if (context)
+        context->Release();
     if (m_hostCodec)
-        m_hostCodec->Release();
+        std::exchange(m_hostCodec, nullptr)->Release();
 }
 
 void TTotalRecallTask::cancel(long code) {
@@ -211,8 +223,10 @@ void TTotalRecallTask::deliverProgress() {
     int total = 0;
     QString text;
     bool tell = false;
+    IUnknown* context = nullptr;
     {
         QMutexLocker lock(&m_taskMutex);
+        context = m_progressContext;
         m_pendingPosts = 0;
         tell = !m_cancelled && m_progress;
         done = m_doneSteps;
@@ -223,7 +237,7 @@ void TTotalRecallTask::deliverProgress() {
         return;
     if (codecActive(*m_api))
         text = QStringLiteral("%1 via Fast Sync").arg(text);
-    m_progress->progress(m_progressContext, done, total, reinterpret_cast<const char16_t*>(text.utf16()));
+    m_progress->progress(context, done, total, reinterpret_cast<const char16_t*>(text.utf16()));
 }
 
 void TTotalRecallTask::setConsoleValue(short element, short parameter, short channel, int value) {
@@ -439,6 +453,7 @@ void TTotalRecallTask::run() {
             setText(text);
         }
     }
+    releaseHostObjects();
 }
 
 void TTotalRecallTask::endRun() {
@@ -568,9 +583,10 @@ long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row) {
         geometry.recordSize > 0)
         maxBytes = std::size_t(geometry.recordSize);
     long result = kMAPI_NoReply;
+    const QString text = task.text();
     for (int attempt = 1; attempt <= kReceiveTries; ++attempt) {
         if (attempt > 1) {
-            task.setText(task.text() + QStringLiteral(" [retry #%1]").arg(attempt - 1));
+            task.setText(text + QStringLiteral(" [retry #%1]").arg(attempt - 1));
             if (attempt == 2 && compression) {
                 setAndSend(api, kCodecModule, kCodecActive, 0, 0);
                 switchedOff = true;
@@ -705,7 +721,12 @@ int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bo
                 task.setText(entryText(QStringLiteral("Sending Current"), row.displayName, j + 1, j + 1, row.count));
                 std::vector<quint8> record(std::size_t(std::max(geo.g.recordSize, 0)));
                 long size = 0;
-                long result = api.MAPI_readLibraryEntry(false, row.owner, quint16(entry), 0, record.data(),
+                // The plug-in store sends the scene last recalled in that slot.
+                const int source =
+                    plugin ? api.MAPI_getValue(M::kBackupLibrary, P::kBackupLibrary::kLibLast, 0, false, nullptr) +
+                                 row.firstEntry
+                           : entry;
+                long result = api.MAPI_readLibraryEntry(false, row.owner, quint16(source), 0, record.data(),
                                                         int(record.size()), &size);
                 if (result == 0) {
                     record.resize(std::size_t(std::clamp<long>(size, 0, long(record.size()))));
@@ -781,7 +802,7 @@ int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bo
             long result = 0;
             if (send) {
                 std::vector<quint8> record;
-                if (api.entryHoldsData(row.owner, l)) {
+                if (api.isEntryValid(row.owner, l)) {
                     record.resize(std::size_t(std::max(geo.g.recordSize, plugin ? kPluginRecordBytes : 0)));
                     long size = 0;
                     result = api.MAPI_readLibraryEntry(false, row.owner, quint16(l), 0, record.data(),

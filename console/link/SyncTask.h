@@ -97,6 +97,8 @@ public:
 
 private:
     void deliverProgress();
+    // The progress context and the codec, given back at the end of the run.
+    void releaseHostObjects();
     void setConsoleValue(short element, short parameter, short channel, int value);
     void endRun();
 

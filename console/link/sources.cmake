@@ -46,6 +46,7 @@ list(APPEND ZEL7A_PART_SOURCES
     SyncLists.cpp
     SyncTask.cpp
     OrlanSync.cpp
+    OrlanLibraryEntries.cpp
 )
 
 # The library slot objects the memory API hands out.

@@ -135,15 +135,31 @@ TEST_F(LibraryCommandsWithPeer, AStoreMadeWithTheMemoryMutexHeldThreeDeepGetsIts
     EXPECT_EQ(store.args, console_sysex::bytes14({512}));
 }
 
+TEST_F(LibraryCommandsWithPeer, AnEntryStoredOnTheConsoleOpensTheSelectiveReceptionAfterItsWait) {
+    proxy.detach();
+    RecordingServices services;
+    proxy.attach(*api, &services);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(peer.sendLibraryCommand("LibUnStr", "SCENE___", 8));
+    ASSERT_TRUE(processUntil([&] { return !services.opened.isEmpty(); }, 10000));
+    EXPECT_GE(clock.elapsed(), api->timing().selectiveReceptionMs);
+    EXPECT_EQ(services.opened.first().index, 5); // the selective synchronisation window
+    proxy.detach();
+    proxy.attach(*api);
+}
+
 TEST_F(LibraryCommandsWithPeer, ConsoleCommandsOfItsOwnMarkAndSet) {
-    // "LibUnStr" marks the entry for reception; "LibRdMax" sets the maximum.
+    // "LibRdMax" sets the maximum, unless a synchronisation runs.
     QList<int> attrs;
     QObject context;
     QObject::connect(api->companion(), &OrlanIMemAPIQObject::libAttrChanged, &context,
                      [&](int library, int, int) { attrs << library; });
+    // The answer to the editor's own question at start-up goes first.
+    ASSERT_TRUE(peer.waitToEditor(MessageKind::LibraryCommand, 1));
     ASSERT_TRUE(peer.sendLibraryCommand("LibRdMax", "SCENE___", 20));
-    ASSERT_TRUE(processUntil([&] { return api->MAPI_sceneReadOnlyMax() == 20; }));
-    EXPECT_TRUE(processUntil([&] { return attrs.contains(kSceneLibrary); }));
+    ASSERT_TRUE(processUntil([&] { return api->MAPI_sceneReadOnlyMax() == 20; }, 10000));
+    EXPECT_TRUE(processUntil([&] { return attrs.contains(kSceneLibrary); }, 10000));
 
     api->setIgnoreReadOnlyMaxima(true);
     ASSERT_TRUE(peer.sendLibraryCommand("LibRdMax", "SCENE___", 30));

@@ -32,12 +32,12 @@ TestMIDIProxy::~TestMIDIProxy() {
     m_ports->Release();
 }
 
-void TestMIDIProxy::attach(IMemAPI& api) {
+void TestMIDIProxy::attach(IMemAPI& api, IClientServices* services) {
     {
         std::lock_guard lock(m_mutex);
         m_api = &api;
     }
-    api.MAPI_associate(this, nullptr, 0, nullptr);
+    api.MAPI_associate(this, nullptr, 0, services);
 }
 
 void TestMIDIProxy::detach() {

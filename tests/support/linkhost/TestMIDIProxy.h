@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 
+class IClientServices;
 class IMemAPI;
 class IMIDIPortAccessor_zel7a;
 class TMIDITransport_zel7a;
@@ -31,9 +32,9 @@ public:
     TestMIDIProxy(const TestMIDIProxy&) = delete;
     TestMIDIProxy& operator=(const TestMIDIProxy&) = delete;
 
-    // Gives the memory API this proxy (IMemAPI::MAPI_associate) and starts
-    // handing it what arrives.
-    void attach(IMemAPI& api);
+    // Gives the memory API this proxy (IMemAPI::MAPI_associate), with the
+    // host's services when given, and starts handing it what arrives.
+    void attach(IMemAPI& api, IClientServices* services = nullptr);
     // Stops handing messages over; returns once none is being handed over.
     void detach();
 
