@@ -11,12 +11,6 @@ long OrlanIMemAPI::MAPI_pairChannels(short, short, short, bool) {
 long OrlanIMemAPI::MAPI_unpairChannels(short, short, short) {
     return kMAPI_NotImplemented;
 }
-long OrlanIMemAPI::MAPI_readLibraryEntry(bool, int, unsigned short, int, void*, int, long*) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_writeLibraryEntry(int, unsigned short, int, const void*, int, bool) {
-    return kMAPI_NotImplemented;
-}
 int OrlanIMemAPI::MAPI_effectTypeFromName(const char*, int*, long* status) {
     if (status)
         *status = kMAPI_NotImplemented;
@@ -76,15 +70,6 @@ long OrlanIMemAPI::MAPI_moveChannel(int, int) {
 }
 int OrlanIMemAPI::MAPI_canMoveChannel(int, int) {
     return 0;
-}
-long OrlanIMemAPI::MAPI_nameListSize(short, unsigned*) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_exportNameList(short, char*, unsigned*) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_importNameList(short, const char*, int) {
-    return kMAPI_NotImplemented;
 }
 bool OrlanIMemAPI::MAPI_channelMovable(unsigned) {
     return false;

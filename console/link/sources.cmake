@@ -6,6 +6,7 @@ list(APPEND ZEL7A_PART_SOURCES
     SysexDecoders.cpp
     LibraryCommandCodec.cpp
     MeterCodec.cpp
+    KntExchangeFile.cpp
 )
 
 # The memory API over the memory model.
@@ -40,4 +41,4 @@ list(APPEND ZEL7A_PART_SOURCES
 )
 
 # The library slot objects the memory API hands out.
-list(APPEND ZEL7A_PART_SOURCES OrlanLibraryInfo.cpp)
+list(APPEND ZEL7A_PART_SOURCES OrlanLibraryInfo.cpp OrlanLibraryAccess.cpp OrlanNameLists.cpp)
