@@ -79,11 +79,11 @@ public:
     };
     // What MAPI_libraryInfo reports of a library.
     struct TLibraryGeometry {
-        int firstEntry = 0;
-        int lastEntry = 0;
-        int fixedReadOnlyMax = 0;
-        int recordSize = 0;
-        int readOnlyMax = 0;
+        quint16 firstEntry = 0;
+        quint16 lastEntry = 0;
+        quint16 fixedReadOnlyMax = 0;
+        qint32 recordSize = 0; // bytes of one record
+        quint16 readOnlyMax = 0;
     };
 
     // slot 3: value names of a string table.

@@ -142,6 +142,18 @@ public:
     int MAPI_outEQLibraryFlag() override;
     long MAPI_setOutEQLibraryFlag(int flag) override;
     long MAPI_libraryName(int kind, QString* name) override;
+    // Raw records of library entries (0-11; entries above the last name a channel's current
+    // settings), collections (-1 to -7) and the plug-in card store (1965, slot x 512 + scene).
+    long MAPI_readLibraryEntry(bool keepTitles, int library, unsigned short entry, int reserved, void* buffer,
+                               int size, long* recordSize) override;
+    // flag true writes without the recall flag. The model's code: 0, -2, -3, -5, -6, -11 ...
+    long MAPI_writeLibraryEntry(int library, unsigned short entry, int reserved, const void* data, int size,
+                                bool flag) override;
+
+    // Name-list sections 0-20 as CSV text (21: the largest size); every failure is 0x80000008.
+    long MAPI_nameListSize(short section, unsigned* size) override;
+    long MAPI_exportNameList(short section, char* buffer, unsigned* length) override;
+    long MAPI_importNameList(short section, const char* text, int length) override;
 
     bool MAPI_canUndo() override;
     bool MAPI_canRedo() override;
@@ -150,10 +162,6 @@ public:
     // kMAPI_NotImplemented (or 0 / false / null) and change nothing.
     long MAPI_pairChannels(short element, short channelA, short channelB, bool resetBoth) override;
     long MAPI_unpairChannels(short element, short channelA, short channelB) override;
-    long MAPI_readLibraryEntry(bool flag, int library, unsigned short entry, int reserved, void* buffer,
-                               int size, long* recordSize) override;
-    long MAPI_writeLibraryEntry(int library, unsigned short entry, int reserved, const void* data, int size,
-                                bool flag) override;
     long MAPI_libraryInfo(int library, int entry, COrlanLibInfoBase** info, TLibraryGeometry* geometry,
                           unsigned accessorKind, qint8 slotCode) override;
     int MAPI_effectTypeFromName(const char* name, int* typeInOut, long* status) override;
@@ -178,9 +186,6 @@ public:
     long MAPI_pasteChannelSettings(int stripChannel) override;
     long MAPI_moveChannel(int from, int to) override;
     int MAPI_canMoveChannel(int from, int to) override;
-    long MAPI_nameListSize(short section, unsigned* size) override;
-    long MAPI_exportNameList(short section, char* buffer, unsigned* length) override;
-    long MAPI_importNameList(short section, const char* text, int length) override;
     bool MAPI_channelMovable(unsigned channel) override;
     long MAPI_sendEffectTrigger(const char* command, int rack, unsigned value) override;
 
@@ -238,6 +243,24 @@ public:
     int undoCount() const;
     int redoCount() const;
 
+    // The libraries' read-only maxima: set one (libraries 0-11; quiet announces nothing), put the
+    // scene library's aside at 0 around a document load, and set back every maximum put aside.
+    void setLibraryReadOnlyMax(int library, int number, bool quiet);
+    void saveSceneReadOnlyMax(bool quiet);
+    void restoreReadOnlyMaxima(bool quiet);
+    // Every library slot object drops its undo list (after a full download).
+    void clearLibraryInfoUndo();
+    // Unlocks once the mutex the entry's slot object holds. Only for a caller on the thread that
+    // holds it through the slot object's library operation, before it waits for the console.
+    void releaseLibraryInfoLock(int library, int entry);
+    // 1 when the entry (entry & 511; the scene library's for 1965) holds a valid record, else 0.
+    int isEntryValid(int library, int entry);
+    // Whether incoming read-only maxima are ignored (set around the synchronisation's bulk steps),
+    // and whether entries in the console's read-only range are received.
+    bool ignoreReadOnlyMaxima() const;
+    void setIgnoreReadOnlyMaxima(bool ignore);
+    bool receiveReadOnlyEntries() const;
+
     // The console's name of library n (0 to 11); false for another index.
     bool setLibraryName(int index, const QString& name);
     // The meter scale range of a selector; false for an unknown one.
@@ -263,17 +286,7 @@ public:
     // ---- library commands and synchronisation
 
     QRecursiveMutex* memoryMutex() const { return m_mutex; }
-    // Set during a synchronisation's bulk steps: read-only maxima the
-    // console reports meanwhile are ignored.
-    bool ignoreReadOnlyMaxima() const;
-    void setIgnoreReadOnlyMaxima(bool ignore);
-    bool receiveReadOnlyEntries() const;
     void clearConsoleWasBusy() { m_consoleWasBusy = false; }
-    // A library's read-only maximum; quiet raises no library event.
-    long setLibraryReadOnlyMax(int owner, int maximum, bool quiet);
-    // Whether the entry of a library (or, for the plug-in store, of the scene
-    // library) holds data.
-    bool isEntryValid(int owner, int entry);
     // Runs a send for the console later on the GUI thread, in queue order,
     // with no lock held; its code is kept as the last library send's.
     void queueConsoleSend(std::function<long()> send);
@@ -286,8 +299,6 @@ public:
     // After a local recall: the document modified, the undo lists flushed.
     void documentChangedByLibrary();
     void wakeWorker();
-    // Every library slot object drops its undo list (after a full download).
-    void clearLibraryInfoUndo();
     // The synchronisation in progress or last run, null when none.
     QThread* syncTask() const { return m_syncTask; }
 

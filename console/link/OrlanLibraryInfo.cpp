@@ -37,7 +37,7 @@ long OrlanIMemAPI::MAPI_libraryInfo(int library, int entry, COrlanLibInfoBase** 
             geometry->firstEntry = lib->firstEntryNumber();
             geometry->lastEntry = lib->lastEntryNumber();
             geometry->fixedReadOnlyMax = lib->fixedReadOnlyMax();
-            geometry->recordSize = int(lib->recordSize());
+            geometry->recordSize = qint32(lib->recordSize());
             geometry->readOnlyMax = lib->readOnlyMax();
         }
         if (info) {
@@ -63,10 +63,10 @@ long OrlanIMemAPI::MAPI_libraryInfo(int library, int entry, COrlanLibInfoBase** 
             const int offset = slotCode >= kFirstCardSlotCode && slotCode <= kLastCardSlotCode
                                    ? (slotCode - kFirstCardSlotCode + 1) * CPlugin::kEntryStride
                                    : 0;
-            geometry->firstEntry = offset;
-            geometry->lastEntry = offset + kPluginLastScene;
+            geometry->firstEntry = quint16(offset);
+            geometry->lastEntry = quint16(offset + kPluginLastScene);
             geometry->fixedReadOnlyMax = 1;
-            geometry->recordSize = int(CPlugin::kRecordBytes);
+            geometry->recordSize = qint32(CPlugin::kRecordBytes);
         }
         return kMAPI_OK;
     }
@@ -79,7 +79,7 @@ long OrlanIMemAPI::MAPI_libraryInfo(int library, int entry, COrlanLibInfoBase** 
             return kMAPI_Failed;
         if (geometry) {
             geometry->lastEntry = collection->sliceCount();
-            geometry->recordSize = int(collection->recordSize());
+            geometry->recordSize = qint32(collection->recordSize());
         }
         return kMAPI_OK;
     }

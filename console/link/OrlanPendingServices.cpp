@@ -65,15 +65,6 @@ long OrlanIMemAPI::MAPI_moveChannel(int, int) {
 int OrlanIMemAPI::MAPI_canMoveChannel(int, int) {
     return 0;
 }
-long OrlanIMemAPI::MAPI_nameListSize(short, unsigned*) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_exportNameList(short, char*, unsigned*) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_importNameList(short, const char*, int) {
-    return kMAPI_NotImplemented;
-}
 bool OrlanIMemAPI::MAPI_channelMovable(unsigned) {
     return false;
 }

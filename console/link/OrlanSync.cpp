@@ -32,42 +32,6 @@ int prefInt(IPrefsQuery* prefs, int key) {
 
 } // namespace
 
-bool OrlanIMemAPI::ignoreReadOnlyMaxima() const {
-    QMutexLocker lock(m_mutex);
-    return m_ignoreReadOnlyMaxima != 0;
-}
-
-void OrlanIMemAPI::setIgnoreReadOnlyMaxima(bool ignore) {
-    QMutexLocker lock(m_mutex);
-    m_ignoreReadOnlyMaxima = ignore ? 1 : 0;
-}
-
-bool OrlanIMemAPI::receiveReadOnlyEntries() const {
-    QMutexLocker lock(m_mutex);
-    return m_receiveReadOnlyEntries != 0;
-}
-
-long OrlanIMemAPI::setLibraryReadOnlyMax(int owner, int maximum, bool quiet) {
-    QMutexLocker lock(m_mutex);
-    CLibraryBase* lib = m_model && owner >= 0 && owner < kLibraryKindCount ? libraryOf(*m_model, owner) : nullptr;
-    if (!lib || maximum < 0 || maximum > 0xFFFF)
-        return kMAPI_Failed;
-    if (lib->setReadOnlyMax(std::uint16_t(maximum), 0, 0) != 0)
-        return kMAPI_Failed;
-    if (!quiet)
-        emitLibAttrChanged(owner, 0, 0);
-    return kMAPI_OK;
-}
-
-bool OrlanIMemAPI::isEntryValid(int owner, int entry) {
-    QMutexLocker lock(m_mutex);
-    if (!m_model)
-        return false;
-    const int library = owner == kPluginStoreOwner ? 0 : owner;
-    CLibraryBase* lib = library >= 0 && library < kLibraryKindCount ? libraryOf(*m_model, library) : nullptr;
-    return lib && entry >= 0 && lib->isValidEntry(std::uint16_t(entry & 0x1FF), false);
-}
-
 void OrlanIMemAPI::libraryStoredLocally() {
     {
         QMutexLocker lock(m_mutex);
@@ -167,10 +131,4 @@ long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, 
     if (meters && meters == meterProxy())
         meters->resumeRequests();
     return result;
-}
-
-void OrlanIMemAPI::clearLibraryInfoUndo() {
-    QMutexLocker lock(m_mutex);
-    for (COrlanLibInfoBase* info : std::as_const(m_libraryInfo))
-        info->set_lib_clear_undo(true);
 }

@@ -7,6 +7,7 @@ list(APPEND ZEL7A_PART_SOURCES
     LibraryCommandCodec.cpp
     MeterCodec.cpp
     BulkBlocks.cpp
+    KntExchangeFile.cpp
 )
 
 # The memory API over the memory model.
@@ -46,8 +47,7 @@ list(APPEND ZEL7A_PART_SOURCES
     SyncLists.cpp
     SyncTask.cpp
     OrlanSync.cpp
-    OrlanLibraryEntries.cpp
 )
 
 # The library slot objects the memory API hands out.
-list(APPEND ZEL7A_PART_SOURCES OrlanLibraryInfo.cpp)
+list(APPEND ZEL7A_PART_SOURCES OrlanLibraryInfo.cpp OrlanLibraryAccess.cpp OrlanNameLists.cpp)
