@@ -2,6 +2,7 @@
 
 #include "host/SyncProgress.h"
 #include "memapi/IMemAPI.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QBitArray>
 #include <QDialogButtonBox>
@@ -139,8 +140,9 @@ long CSyncWindow::start() {
         outcome = tr("Synchronisation failed.");
     }
     if (outcome.isEmpty()) {
-        if (code == kAddOnNotImplemented) {
-            outcome = tr("Synchronisation is not available in this version of the console library.");
+        if (NS_Utilities::aborted(code)) {
+            // Cancelled from the progress dialog: the run stopped after its current transfer.
+            outcome = tr("Synchronisation cancelled.");
         } else if (code != 0) {
             QString text;
             api->MAPI_translateErrorCode(code, &text);

@@ -13,6 +13,7 @@
 #include "host/MidiProxy.h"
 #include "host/OnlineIndicator.h"
 #include "host/PortChooser.h"
+#include "host/SyncWindow.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
 #include "platform/midiservice/MidiService.h"
@@ -24,11 +25,18 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -331,6 +339,125 @@ TEST_F(ConsoleHost, ProxyHandsOnlySystemExclusiveToTheMemoryAPI) {
     peer->sendAlive();
     EXPECT_TRUE(waitUntil([&] { return host->midiProxy()->delivered() == deliveredBefore + 1; }));
     EXPECT_EQ(host->midiProxy()->passedOver(), passedBefore + 1);
+    EXPECT_TRUE(host->shutdown());
+}
+
+// The memory API's module sizes for the peer, once the host has one.
+class HostDimensions : public ModuleDimensions {
+public:
+    std::atomic<IMemAPI*> api{nullptr};
+    int numParams(int g) const override {
+        IMemAPI* a = api.load();
+        return a ? a->MAPI_numParams(short(g), nullptr) : console_peer::kDefaultParams;
+    }
+    int numChannels(int g) const override {
+        IMemAPI* a = api.load();
+        return a ? a->MAPI_numChannels(short(g), nullptr) : console_peer::kDefaultChannels;
+    }
+};
+
+// A widget as it shows at a device pixel ratio.
+QPixmap picture(QWidget* widget, qreal ratio) {
+    QPixmap out(widget->size() * ratio);
+    out.setDevicePixelRatio(ratio);
+    out.fill(Qt::transparent);
+    widget->render(&out);
+    return out;
+}
+
+void savePictures(QWidget* widget, const QString& name) {
+    EXPECT_TRUE(picture(widget, 1).save(artefact(name + QStringLiteral(".png"))));
+    EXPECT_TRUE(picture(widget, 2).save(artefact(name + QStringLiteral("@2x.png"))));
+}
+
+TEST_F(ConsoleHost, TheSyncWindowRunsSynchronisationsWithProgressAndCancel) {
+    auto dims = std::make_shared<HostDimensions>();
+    PeerOptions o;
+    o.policy.aliveInterval = Milliseconds(20);
+    o.dimensions = dims;
+    auto peer = std::make_unique<ConsolePeer>(o);
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    dims->api = host->memAPI();
+    host->mainWindow()->resize(1024, 700);
+    host->mainWindow()->show();
+    choosePeer(*host, *peer, 0);
+    ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+
+    auto* window = new CSyncWindow(nullptr, false, {}, host->mainWindow());
+    window->SetMemAPI(host->memAPI());
+    window->show();
+    auto* start = window->findChild<QPushButton*>(QStringLiteral("start"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isEnabled());
+    savePictures(window, QStringLiteral("sync_window_ready"));
+
+    // Editor to console, watched while it runs.
+    window->findChild<QRadioButton*>(QStringLiteral("send"))->setChecked(true);
+    QStringList labels;
+    QList<int> values;
+    bool pictured = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (labels.isEmpty() || labels.last() != dialog->labelText())
+            labels << dialog->labelText();
+        values << dialog->value();
+        if (!pictured && dialog->labelText().startsWith(QStringLiteral("Sending "))) {
+            pictured = true;
+            savePictures(dialog, QStringLiteral("sync_progress_sending"));
+        }
+    });
+    watch.start(5);
+    QTest::mouseClick(start, Qt::LeftButton);
+    watch.stop();
+    EXPECT_TRUE(pictured);
+    // The run's own texts: the prologue asked for, the entries sent.
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QString& l) { return l.startsWith(QStringLiteral("Receiving ")); }));
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QString& l) { return l.startsWith(QStringLiteral("Sending ")); }));
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_FALSE(peer->records().empty());
+    EXPECT_EQ(window->statusText(), QStringLiteral("Synchronisation finished."));
+    window->show(); // a finished run closes the window; it is shown again for its picture
+    savePictures(window, QStringLiteral("sync_window_finished"));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Console to editor, cancelled from the progress dialog part-way, in a window of its own.
+    window = new CSyncWindow(nullptr, false, {}, host->mainWindow());
+    window->SetMemAPI(host->memAPI());
+    window->show();
+    start = window->findChild<QPushButton*>(QStringLiteral("start"));
+    window->findChild<QRadioButton*>(QStringLiteral("receive"))->setChecked(true);
+    bool cancelled = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (cancelled || peer->bulkRequests().size() < 3)
+            return;
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        cancelled = true;
+        savePictures(dialog, QStringLiteral("sync_progress_receiving"));
+        auto* button = dialog->findChild<QPushButton*>();
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    cancel.start(5);
+    QTest::mouseClick(start, Qt::LeftButton);
+    cancel.stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(window->statusText(), QStringLiteral("Synchronisation cancelled."));
+    EXPECT_TRUE(start->isEnabled());
+    savePictures(window, QStringLiteral("sync_window_cancelled"));
+    // kBackupFileAccess / kAccess channel 1 is back at 0 after the cancel too.
+    EXPECT_EQ(peer->value(366, 0, 1), 0);
+    window->close();
+    dims->api = nullptr;
     EXPECT_TRUE(host->shutdown());
 }
 

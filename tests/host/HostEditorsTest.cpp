@@ -146,8 +146,6 @@ TEST_F(SyncWindowTest, OutcomesAreToldPlainly) {
         long code;
         QString text;
     } cases[] = {
-        {"not in this console library", nullptr, kMAPI_NotImplemented,
-         QStringLiteral("Synchronisation is not available in this version of the console library.")},
         {"failure reported to the handler",
          [](IMPClientProgressHandler* h, long*) {
              h->finished(0, 1460);
