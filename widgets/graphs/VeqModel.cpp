@@ -107,6 +107,56 @@ int FreqTblVEQParam::fromPhysical(float value) const
     return kTableSize - 1;
 }
 
+// ---- The parameter table ----
+
+namespace {
+constexpr float kFreqLow = 15.848932f;  // 10^1.2 Hz, the frequency table's first entry
+constexpr float kFreqHigh = 39810.717f; // 10^4.6 Hz, its last
+} // namespace
+
+const std::array<VeqParameterRow, kVeqParameterCount> gVeqParameters = {{
+    {11, "LO  TYPE", 3, VEQParam::Null, 0, 3},
+    {12, "LO   F  ", 6, VEQParam::FreqTable, kFreqLow, kFreqHigh},
+    {13, "LO   G  ", 5, VEQParam::Linear, -18, 18},
+    {14, "LO   SW ", 4, VEQParam::Linear, 0, 1},
+    {15, "MID1 Q  ", 9, VEQParam::Log, 0.5f, 16},
+    {16, "MID1 F  ", 10, VEQParam::FreqTable, kFreqLow, kFreqHigh},
+    {17, "MID1 G  ", 8, VEQParam::Linear, -18, 18},
+    {18, "MID1 SW ", 7, VEQParam::Linear, 0, 1},
+    {19, "MID2 Q  ", 13, VEQParam::Log, 0.5f, 16},
+    {20, "MID2 F  ", 14, VEQParam::FreqTable, kFreqLow, kFreqHigh},
+    {21, "MID2 G  ", 12, VEQParam::Linear, -18, 18},
+    {22, "MID2 SW ", 11, VEQParam::Linear, 0, 1},
+    {23, "MID3 Q  ", 17, VEQParam::Log, 0.5f, 16},
+    {24, "MID3 F  ", 18, VEQParam::FreqTable, kFreqLow, kFreqHigh},
+    {25, "MID3 G  ", 16, VEQParam::Linear, -18, 18},
+    {26, "MID3 SW ", 15, VEQParam::Linear, 0, 1},
+    {27, "MID4 Q  ", 21, VEQParam::Log, 0.5f, 16},
+    {28, "MID4 F  ", 22, VEQParam::FreqTable, kFreqLow, kFreqHigh},
+    {29, "MID4 G  ", 20, VEQParam::Linear, -18, 18},
+    {30, "MID4 SW ", 19, VEQParam::Linear, 0, 1},
+    {31, "HI  TYPE", 23, VEQParam::Null, 0, 3},
+    {32, "HI   F  ", 26, VEQParam::FreqTable, kFreqLow, kFreqHigh},
+    {33, "HI   G  ", 25, VEQParam::Linear, -18, 18},
+    {34, "HI   SW ", 24, VEQParam::Linear, 0, 1},
+    {35, "INPUT   ", 2, VEQParam::Linear, -18, 18},
+    {36, "OUTPUT  ", 27, VEQParam::Linear, -18, 18},
+}};
+
+const VeqParameterRow* veqParameterRow(int parameter)
+{
+    const int i = parameter - kVeqFirstParameter;
+    return i >= 0 && i < kVeqParameterCount ? &gVeqParameters[static_cast<size_t>(i)] : nullptr;
+}
+
+std::unique_ptr<VEQParam> createVeqParam(int parameter, int minimumRaw, int maximumRaw)
+{
+    const VeqParameterRow* row = veqParameterRow(parameter);
+    if (!row)
+        return nullptr;
+    return VEQParam::create(row->converter, minimumRaw, maximumRaw, row->lowest, row->highest);
+}
+
 // ---- VeqModel ----
 
 namespace {

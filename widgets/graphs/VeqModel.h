@@ -77,6 +77,24 @@ public:
     static const std::array<double, kTableSize>& table();
 };
 
+// The effect's parameters as the graph addresses them: parameters 11 … 36 of the bound element are
+// the effect's parameters 1 … 26; each has its model type, converter kind and physical range.
+struct VeqParameterRow {
+    int parameter;
+    const char* name; // the effect's own parameter name
+    int modelType;    // the VeqModel::setParameter type
+    int converter;    // VEQParam::Kind
+    float lowest;
+    float highest;
+};
+constexpr int kVeqFirstParameter = 11;
+constexpr int kVeqParameterCount = 26;
+extern const std::array<VeqParameterRow, kVeqParameterCount> gVeqParameters;
+// The row of graph parameter 11 … 36, or null.
+const VeqParameterRow* veqParameterRow(int parameter);
+// The converter of graph parameter 11 … 36 for its raw limits in the memory; none for another.
+std::unique_ptr<VEQParam> createVeqParam(int parameter, int minimumRaw, int maximumRaw);
+
 class VeqModel {
 public:
     VeqModel();

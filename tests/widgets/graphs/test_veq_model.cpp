@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -226,6 +229,65 @@ TEST(VeqModel, ResetStoredValuesAndGains)
     EXPECT_EQ(m.loType(), 2);
     EXPECT_EQ(m.outputGain(), 1.0);
     EXPECT_NEAR(m.response(800, 0), 0.0, 1e-9); // all gains 0, shelves flat
+}
+
+} // namespace
+
+namespace {
+
+TEST(VeqParameters, TheTableCoversParameters11To36OnceEachWithTheirTypes)
+{
+    EXPECT_EQ(gVeqParameters.size(), 26u);
+    int typeSum = 0, converters[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < gVeqParameters.size(); ++i) {
+        const VeqParameterRow& r = gVeqParameters[i];
+        EXPECT_EQ(r.parameter, 11 + static_cast<int>(i));
+        EXPECT_EQ(std::string(r.name).size(), 8u) << r.name;
+        typeSum += r.modelType;
+        ++converters[r.converter];
+        EXPECT_EQ(veqParameterRow(r.parameter), &r);
+    }
+    EXPECT_EQ(typeSum, (2 + 27) * 26 / 2);
+    std::vector<int> types;
+    for (const VeqParameterRow& r : gVeqParameters)
+        types.push_back(r.modelType);
+    std::sort(types.begin(), types.end());
+    for (size_t i = 0; i < types.size(); ++i)
+        EXPECT_EQ(types[i], 2 + static_cast<int>(i)); // every model type 2 … 27 once
+    EXPECT_EQ(converters[VEQParam::Linear], 14);
+    EXPECT_EQ(converters[VEQParam::Log], 4);
+    EXPECT_EQ(converters[VEQParam::Null], 2);
+    EXPECT_EQ(converters[VEQParam::FreqTable], 6);
+    EXPECT_STREQ(veqParameterRow(11)->name, "LO  TYPE");
+    EXPECT_STREQ(veqParameterRow(36)->name, "OUTPUT  ");
+    EXPECT_EQ(veqParameterRow(10), nullptr);
+    EXPECT_EQ(veqParameterRow(37), nullptr);
+}
+
+// As the graph does it: a converter per parameter from the memory's raw limits, raw values turned
+// into physical ones and handed to the model by type.
+TEST(VeqParameters, RawValuesThroughTheirConvertersDriveTheModel)
+{
+    VeqModel m;
+    m.setSampleRate(48000);
+    struct Raw {
+        int parameter, minimum, maximum, value;
+    };
+    const Raw raws[] = {
+        {14, 0, 1, 0},     {34, 0, 1, 0},      // LO and HI off
+        {22, 0, 1, 0},     {26, 0, 1, 0}, {30, 0, 1, 0}, // MID2 … MID4 off
+        {18, 0, 1, 1},                         // MID1 on
+        {15, 0, 60, 24},                       // Q 2
+        {16, 0, 136, 72},                      // 1 kHz
+        {17, -180, 180, 120},                  // +12 dB
+    };
+    for (const Raw& r : raws) {
+        const auto converter = createVeqParam(r.parameter, r.minimum, r.maximum);
+        ASSERT_NE(converter, nullptr);
+        m.setParameter(veqParameterRow(r.parameter)->modelType, converter->toPhysical(r.value));
+    }
+    EXPECT_NEAR(m.response(1000, 0), 12.0, 1e-4);
+    EXPECT_EQ(createVeqParam(37, 0, 1), nullptr);
 }
 
 } // namespace
