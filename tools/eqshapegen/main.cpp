@@ -112,14 +112,13 @@ int main(int argc, char** argv)
     for (int qi = 0; qi < kQIndexCount; ++qi)
         peaks1db.push_back(symmetricShape(peakValues(1.0, qForIndex(qi))));
 
-    // Types 2 and 3: sub-table 1 is the second-order high-pass at the index's Q.
-    // chosen: sub-table 0 is the fourth-order high-pass, two such sections in series.
+    // Types 2 and 3: high-pass shapes, by sub-table and Q index.
     std::vector<Entry> filters;
     std::vector<int> widgetFilter;
     for (int sub = 0; sub < kFilterSubTables; ++sub)
         for (int qi = 0; qi < kQIndexCount; ++qi) {
             const double q = qForIndex(qi);
-            const int sections = sub == 1 ? 1 : 2;
+            const int sections = filterSections(sub);
             const auto values =
                 oneSidedValues([&](double w) { return sections * highPassDb(w, q); }, kFilterFloor);
             if (sub == kWidgetFilterSubTable && qi == kWidgetFilterQIndex)

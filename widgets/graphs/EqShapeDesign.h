@@ -63,6 +63,13 @@ inline double qForIndex(int index)
     return std::sqrt(qForEvenIndex(index - 1) * qForEvenIndex(index + 1));
 }
 
+// The filter shapes of sub-table 1 are the second-order high-pass at the index's Q (floored at
+// kFilterFloor). chosen: sub-table 0 holds the fourth-order high-pass, two such sections in series.
+constexpr int filterSections(int subTable) { return subTable == 1 ? 1 : 2; }
+
+// chosen: position 0 of every shelf shape holds its full gain exactly (256 units per half
+// decibel), where the first-order responses themselves fall a few units short.
+
 // The Q index and sub-table of the EQ widget's high-pass and low-pass records (Q 0.70).
 constexpr int kWidgetFilterQIndex = 34;
 constexpr int kWidgetFilterSubTable = 1;
