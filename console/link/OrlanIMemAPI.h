@@ -179,6 +179,9 @@ public:
                                       int value) override;
     long MAPI_runSync(void* selection, bool upload, unsigned options, IMPClientProgressHandler* progress,
                       long* status, QProgressDialog* dialog) override;
+    // MAPI_runSync without a progress dialog.
+    long MAPI_totalRecall(void* selection, bool upload, unsigned options, IMPClientProgressHandler* progress,
+                          long* cancelFlag) override;
     int MAPI_sceneReadOnlyMax() override;
     bool MAPI_sceneReadOnlyMaxRaised() override;
     bool MAPI_canPasteChannel(unsigned stripChannel) override;

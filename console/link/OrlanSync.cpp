@@ -73,6 +73,11 @@ void OrlanIMemAPI::memoryChanged(int event, qint32 value1, qint32 value2, qint32
     libraryNotifyCallback(*this, LibraryEvent{event, value1, value2, value3, value4, value5, clientMask});
 }
 
+long OrlanIMemAPI::MAPI_totalRecall(void* selection, bool upload, unsigned options,
+                                    IMPClientProgressHandler* progress, long* cancelFlag) {
+    return MAPI_runSync(selection, upload, options, progress, cancelFlag, nullptr);
+}
+
 long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, IMPClientProgressHandler* progress,
                                 long* cancelFlag, QProgressDialog* dialog) {
     TTotalRecallTask* task = nullptr;

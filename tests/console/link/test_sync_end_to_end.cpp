@@ -134,7 +134,7 @@ TEST_F(SyncWithPeer, AConsoleInItsOwnStartUpSynchronisationRefusesADownload) {
     peer.setValue(kConsoleInfo, 2, 0, 1); // kStartupSyncStatus
     api->MAPI_setValue(kInputFader, 0, 3, 600, kFromConsole, 0);
     RecordingProgress progress;
-    EXPECT_EQ(api->MAPI_runSync(nullptr, false, 0, &progress, nullptr, nullptr), kSyncStartupSyncBusy);
+    EXPECT_EQ(api->MAPI_totalRecall(nullptr, false, 0, &progress, nullptr), kSyncStartupSyncBusy);
     EXPECT_TRUE(peer.bulkRequests().empty());
     EXPECT_EQ(api->MAPI_getValue(kInputFader, 0, 3, false, nullptr), 600);
     EXPECT_EQ(progress.finishedCodes, QList<long>{kSyncStartupSyncBusy});

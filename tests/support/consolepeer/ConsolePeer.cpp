@@ -405,8 +405,8 @@ void ConsolePeer::answer(const EditorMessage& m) {
         m_metersRequested = m.kind == MessageKind::MeterRequest;
         break;
     default:
-        // Time code, clock, library commands and bulk transfers are logged
-        // only; a hook answers them where a test needs it.
+        // Time code and clock are logged only; a hook answers them where a
+        // test needs it.
         break;
     }
 }

@@ -12,7 +12,11 @@
 // - parameter changes and whole elements from the editor are stored and
 //   recorded, never sent back;
 // - meter requests and stops are recorded; meter data, warnings and changes
-//   of its own go out when the test says so.
+//   of its own go out when the test says so;
+// - library commands are recorded and answered where the editor waits
+//   ("RLibStr_", "RLibClr_", "RLibPrtc", "LibRdMax", "LibExist"); bulk
+//   requests are answered with the blocks of the record it holds, blocks
+//   from the editor are acknowledged and kept as records.
 // Switches make it silent, late, wrong or busy. Everything that crosses the
 // loopback either way lands in one log, byte for byte.
 //

@@ -410,8 +410,10 @@ TEST_F(ConsolePeerTest, HooksSeeEditorMessagesFirst) {
         seen.push_back(m.kind);
         if (m.kind == MessageKind::LibraryCommand)
             p.sendLater(answer, MessageKind::Raw, Milliseconds(0));
-        // Parameter requests of module 5 are the hook's own business.
-        return m.kind == MessageKind::ParamRequest && m.bytes == request(0, 5, 1, 1);
+        // The library command, answered here, and parameter requests of
+        // module 5 are the hook's own business.
+        return m.kind == MessageKind::LibraryCommand ||
+               (m.kind == MessageKind::ParamRequest && m.bytes == request(0, 5, 1, 1));
     });
     editor->send(libRdMax);
     editor->send(request(0, 5, 1, 1));
