@@ -9,9 +9,6 @@ namespace NSRules {
 
 namespace {
 
-int rd(CElement** e, int module, int channel, int element) {
-    return readValue(e, module, channel, element);
-}
 
 std::uint32_t maskOf(int clientMask) {
     return std::uint32_t(clientMask);
@@ -34,7 +31,7 @@ bool noChangeRule(CElement**, TParamRef*, int) {
 }
 
 bool indicatorChange(CElement** e, TParamRef* ref, int clientMask) {
-    if (rd(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectPreview) == 1 && ref->channel >= 2 &&
+    if (readValue(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectPreview) == 1 && ref->channel >= 2 &&
         ref->channel <= 9) {
         ScopedImageAccess live(e, true);
         writeAndMark(e, ref->module, ref->channel, ref->element, ref->value, maskOf(clientMask));
@@ -50,7 +47,7 @@ bool libraryStateChange(CElement** e, TParamRef* ref, int clientMask) {
     switch (ref->element) {
     case L::kLibUndoStatus:
         writeAndMark(e, ref->module, ref->channel, ref->element,
-                     rd(e, ref->module, ref->channel, ref->element) | ref->value, maskOf(clientMask));
+                     readValue(e, ref->module, ref->channel, ref->element) | ref->value, maskOf(clientMask));
         break;
     case L::kLibStoreUndoNum:
     case L::kLibClearUndoNum:
@@ -82,7 +79,7 @@ bool currentFsChange(CElement** e, TParamRef* ref, int clientMask) {
     writeAndMark(e, ref->module, ref->channel, ref->element, ref->value, maskOf(clientMask));
     for (int slot = 0; slot < 4; slot++) {
         for (int element : {int(P::kSetupSlotParam::kSlotHighFsFormIn), int(P::kSetupSlotParam::kSlotHighFsFormOut)}) {
-            const int v = rd(e, M::kSetupSlotParam, slot, element);
+            const int v = readValue(e, M::kSetupSlotParam, slot, element);
             const int hi = maximumOf(e, M::kSetupSlotParam, element, slot);
             const int lo = minimumOf(e, M::kSetupSlotParam, element, slot);
             if (v > hi)
@@ -96,7 +93,7 @@ bool currentFsChange(CElement** e, TParamRef* ref, int clientMask) {
 
 bool qrxComponentChange(CElement** e, TParamRef* ref, int clientMask) {
     if (ref->element == P::kQRXComponent::kQRXType &&
-        rd(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXPage) != -1)
+        readValue(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXPage) != -1)
         writeAndMark(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXPage, ref->value, maskOf(clientMask));
     return true;
 }
@@ -120,7 +117,7 @@ bool qrxSceneChange(CElement** e, TParamRef* ref, int clientMask) {
 
 int qrxPortFromPorts(CElement** e, int in, int out) {
     const auto cardOf = [e](int port) {
-        return rd(e, M::kBackupDIOSlot, port - 1, P::kBackupDIOSlot::kSlotCardID);
+        return readValue(e, M::kBackupDIOSlot, port - 1, P::kBackupDIOSlot::kSlotCardID);
     };
     if (out == 5)
         return 6;
@@ -145,14 +142,14 @@ bool qrxSetupChange(CElement** e, TParamRef* ref, int clientMask) {
             writeAndMark(e, M::kQRXComponent, ch, P::kQRXComponent::kQRXType, ref->value, mask);
         break;
     case Q::kQRXOutPort:
-        writeAndMark(e, ref->module, ch, Q::kQRXPort, qrxPortFromPorts(e, rd(e, ref->module, ch, Q::kQRXInPort), ref->value),
+        writeAndMark(e, ref->module, ch, Q::kQRXPort, qrxPortFromPorts(e, readValue(e, ref->module, ch, Q::kQRXInPort), ref->value),
                      mask);
         break;
     case Q::kQRXInPort:
         writeAndMark(e, ref->module, ch, Q::kQRXInPort, ref->value, mask);
-        if (rd(e, ref->module, 0, Q::kQRXMonitorPort) > maximumOf(e, ref->module, Q::kQRXMonitorPort, 0))
+        if (readValue(e, ref->module, 0, Q::kQRXMonitorPort) > maximumOf(e, ref->module, Q::kQRXMonitorPort, 0))
             checkedWrite(e, ref->module, 0, Q::kQRXMonitorPort, 0, mask);
-        writeAndMark(e, ref->module, ch, Q::kQRXPort, qrxPortFromPorts(e, ref->value, rd(e, ref->module, ch, Q::kQRXOutPort)),
+        writeAndMark(e, ref->module, ch, Q::kQRXPort, qrxPortFromPorts(e, ref->value, readValue(e, ref->module, ch, Q::kQRXOutPort)),
                      mask);
         break;
     default:
@@ -164,11 +161,11 @@ bool qrxSetupChange(CElement** e, TParamRef* ref, int clientMask) {
 bool sceneDateTimeChange(CElement** e, TParamRef* ref, int clientMask) {
     if (ref->channel != 0 && ref->channel != 1)
         return true;
-    const int year = ref->channel == 0 ? ref->value : rd(e, M::kSceneDateTime, 0, 0);
-    const int month = ref->channel == 1 ? ref->value : rd(e, M::kSceneDateTime, 1, 0);
+    const int year = ref->channel == 0 ? ref->value : readValue(e, M::kSceneDateTime, 0, 0);
+    const int month = ref->channel == 1 ? ref->value : readValue(e, M::kSceneDateTime, 1, 0);
     // A stored month beyond December changes nothing.
     const int last = lastDayIndex(year, month);
-    if (last >= 0 && rd(e, M::kSceneDateTime, 2, 0) > last)
+    if (last >= 0 && readValue(e, M::kSceneDateTime, 2, 0) > last)
         writeAndMark(e, M::kSceneDateTime, 2, 0, last, maskOf(clientMask));
     return true;
 }
@@ -187,7 +184,7 @@ bool gpiInputChange(CElement** e, TParamRef* ref, int clientMask) {
 }
 
 bool pasteSelectInChange(CElement** e, TParamRef* ref, int clientMask) {
-    if (rd(e, M::kInputPair, ref->channel, 0) != 0)
+    if (readValue(e, M::kInputPair, ref->channel, 0) != 0)
         writeAndMark(e, ref->module, ref->channel ^ 1, ref->element, ref->value, maskOf(clientMask));
     return true;
 }
@@ -205,7 +202,7 @@ bool pasteSelectOutChange(CElement** e, TParamRef* ref, int clientMask) {
         pairModule = M::kMatrixPair, pairChannel = ch - 24;
     else if (ch >= 32 && ch <= 35)
         pairModule = M::kStereoPair, pairChannel = ch - 32;
-    if (pairModule >= 0 && rd(e, pairModule, pairChannel, 0) != 0)
+    if (pairModule >= 0 && readValue(e, pairModule, pairChannel, 0) != 0)
         writeAndMark(e, ref->module, ch ^ 1, ref->element, ref->value, maskOf(clientMask));
     return true;
 }

@@ -13,13 +13,7 @@ namespace NSRules {
 
 namespace {
 
-int rd(CElement** e, int module, int channel, int element) {
-    return readValue(e, module, channel, element);
-}
 
-bool within(int v, int lo, int hi) {
-    return v >= lo && v <= hi;
-}
 
 constexpr int kFaderPositions = 1024;
 
@@ -56,14 +50,14 @@ int setIndicator(CElement** e, int channel, int value, std::uint32_t clientMask)
 void faderFollowUp(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule, int cueModule,
                    int backupFaderModule) {
     writeAndMark(e, backupFaderModule, ref->channel, ref->element, ref->value, clientMask);
-    if (pairModule != 0 && rd(e, pairModule, ref->channel, 0) != 0) {
+    if (pairModule != 0 && readValue(e, pairModule, ref->channel, 0) != 0) {
         const int partner = ref->channel ^ 1;
         writeAndMark(e, ref->module, partner, ref->element, ref->value, clientMask);
         writeAndMark(e, backupFaderModule, partner, ref->element, ref->value, clientMask);
     }
     const CElement* written = module(e, ref->module);
-    if (rd(e, M::kSetupCue, 0, P::kSetupCue::kFaderCueRelease) != 0 && written != nullptr &&
-        !written->previewActive() && ref->value != 0 && rd(e, cueModule, ref->channel, 0) != 0) {
+    if (readValue(e, M::kSetupCue, 0, P::kSetupCue::kFaderCueRelease) != 0 && written != nullptr &&
+        !written->previewActive() && ref->value != 0 && readValue(e, cueModule, ref->channel, 0) != 0) {
         const TParamRef cue{cueModule, ref->channel, 0, 0};
         notifyRuleChange(e, &cue, clientMask);
         runRuleOf(e, cueModule, ref->channel, 0, 0, clientMask);
@@ -73,14 +67,14 @@ void faderFollowUp(CElement** e, const TParamRef* ref, std::uint32_t clientMask,
 
 void trackingRecallOffset(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule,
                           int trackingModule, int trackingFaderModule) {
-    if (rd(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOffsetLock) != 0 ||
-        rd(e, trackingModule, ref->channel, P::kSetupTrackingRecallIn::kTrackingOn) == 0)
+    if (readValue(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOffsetLock) != 0 ||
+        readValue(e, trackingModule, ref->channel, P::kSetupTrackingRecallIn::kTrackingOn) == 0)
         return;
     const CElement* any = anyModule(e);
     const auto* levels = reinterpret_cast<const std::int16_t*>(any != nullptr ? any->userData() : 0);
     if (levels == nullptr)
         return;
-    const int t = rd(e, trackingFaderModule, ref->channel, 0);
+    const int t = readValue(e, trackingFaderModule, ref->channel, 0);
     // Positions beyond the fader law change nothing.
     if (!within(t, 0, kFaderPositions - 1) || !within(ref->value, 0, kFaderPositions - 1))
         return;
@@ -92,7 +86,7 @@ void trackingRecallOffset(CElement** e, const TParamRef* ref, std::uint32_t clie
         offset = t != 0 ? -150 : 0;
     }
     writeAndMark(e, trackingModule, ref->channel, P::kSetupTrackingRecallIn::kTrackingOffset, offset, clientMask);
-    if (pairModule != 0 && rd(e, pairModule, ref->channel, 0) != 0)
+    if (pairModule != 0 && readValue(e, pairModule, ref->channel, 0) != 0)
         writeAndMark(e, trackingModule, ref->channel ^ 1, P::kSetupTrackingRecallIn::kTrackingOffset, offset,
                      clientMask);
 }
@@ -100,19 +94,19 @@ void trackingRecallOffset(CElement** e, const TParamRef* ref, std::uint32_t clie
 void countRecallSafeChange(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int step,
                            int counterModule, int counterElement, int rowCount, const TRecallSafeBit* bits) {
     if (ref->element == 0) {
-        const int now = rd(e, counterModule, 0, counterElement);
+        const int now = readValue(e, counterModule, 0, counterElement);
         writeAndMark(e, counterModule, 0, counterElement, ref->value != 0 ? now + step : now - step, clientMask);
         return;
     }
     if (ref->element != 1)
         return;
-    const int stored = rd(e, ref->module, ref->channel, ref->element);
+    const int stored = readValue(e, ref->module, ref->channel, ref->element);
     for (int i = 0; i < rowCount; i++) {
         const int bit = bits[i].bit;
         if (((stored ^ ref->value) & bit) == 0)
             continue;
         const int channel = bits[i].counterChannel;
-        const int now = rd(e, counterModule, channel, counterElement);
+        const int now = readValue(e, counterModule, channel, counterElement);
         writeAndMark(e, counterModule, channel, counterElement, (ref->value & bit) ? now + step : now - step,
                      kClientAll);
     }
@@ -121,11 +115,11 @@ void countRecallSafeChange(CElement** e, const TParamRef* ref, std::uint32_t cli
 bool midiPortOfChange(CElement** e, const TParamRef* ref, int* terminal, int* port) {
     if (ref->element == 0) {
         *terminal = ref->value;
-        *port = rd(e, ref->module, ref->channel, 1);
+        *port = readValue(e, ref->module, ref->channel, 1);
         return true;
     }
     if (ref->element == 1) {
-        *terminal = rd(e, ref->module, ref->channel, 0);
+        *terminal = readValue(e, ref->module, ref->channel, 0);
         *port = ref->value;
         return true;
     }
@@ -134,8 +128,8 @@ bool midiPortOfChange(CElement** e, const TParamRef* ref, int* terminal, int* po
 }
 
 void clearMidiPortIfSame(CElement** e, int module, int channel, int terminal, int port, std::uint32_t clientMask) {
-    const auto storedTerminal = std::uint8_t(rd(e, module, channel, 0));
-    const auto storedPort = std::uint8_t(rd(e, module, channel, 1));
+    const auto storedTerminal = std::uint8_t(readValue(e, module, channel, 0));
+    const auto storedPort = std::uint8_t(readValue(e, module, channel, 1));
     if (std::uint8_t(terminal) != storedTerminal)
         return;
     if (storedTerminal != 1 && std::uint8_t(port) != storedPort)
@@ -150,7 +144,7 @@ void roundHx716Gains(CElement** e, const TParamRef* ref, std::uint32_t clientMas
     if (ref->value != 2)
         return;
     for (int g = P::kHX716::kHX716Gain1; g <= P::kHX716::kHX716Gain8; g++) {
-        const int gain = rd(e, M::kHX716, ref->channel, g);
+        const int gain = readValue(e, M::kHX716, ref->channel, g);
         const int rounded = roundGainToStep6(e, gain);
         if (rounded != gain)
             writeAndMark(e, M::kHX716, ref->channel, g, rounded, clientMask);
@@ -172,15 +166,15 @@ bool patchRecallActive(CElement** e) {
 }
 
 bool sceneRecallWithPatchLinks(CElement** e) {
-    return entryRecallActive(e, kLibScene) && rd(e, M::kSceneInPatchLink, 0, 0) == 1 &&
-           rd(e, M::kSceneOutPatchLink, 0, 0) == 1;
+    return entryRecallActive(e, kLibScene) && readValue(e, M::kSceneInPatchLink, 0, 0) == 1 &&
+           readValue(e, M::kSceneOutPatchLink, 0, 0) == 1;
 }
 
 int rerunCascadeFixups(CElement** e) {
     const CElement* any = anyModule(e);
     if (any == nullptr || any->bulkMode())
         return 1;
-    if (rd(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOMemSyncStatus) != 0 || patchRecallActive(e) ||
+    if (readValue(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOMemSyncStatus) != 0 || patchRecallActive(e) ||
         pairCopyActive(e))
         return 1;
     fixupOutputSourceUseCounts(e);
@@ -220,7 +214,7 @@ void clearGeqSourceEverywhere(CElement** e, int code, std::uint32_t clientMask) 
     for (int m : {int(M::kPatchInGEQSrc), int(M::kPatchOutGEQSrc)}) {
         const int racks = channelCount(e, m);
         for (int r = 0; r < racks; r++)
-            if (rd(e, m, r, 0) == code)
+            if (readValue(e, m, r, 0) == code)
                 writeAndMark(e, m, r, 0, 0, clientMask);
     }
 }
@@ -228,7 +222,7 @@ void clearGeqSourceEverywhere(CElement** e, int code, std::uint32_t clientMask) 
 bool anyChannelHolds(CElement** e, int module, int element, int excludedTail, int value) {
     const int channels = channelCount(e, module) - excludedTail;
     for (int c = 0; c < channels; c++)
-        if (rd(e, module, c, element) == value)
+        if (readValue(e, module, c, element) == value)
             return true;
     return false;
 }
@@ -237,9 +231,9 @@ namespace {
 
 bool busLinked(CElement** e, int source, int mixLo, int stereoLo) {
     if (within(source, mixLo, mixLo + 23))
-        return rd(e, M::kSetupDIOCascadeParamLinkMix, source - mixLo, 0) != 0;
+        return readValue(e, M::kSetupDIOCascadeParamLinkMix, source - mixLo, 0) != 0;
     if (within(source, stereoLo, stereoLo + 3))
-        return rd(e, M::kSetupDIOCascadeParamLinkSt, source - stereoLo, 0) != 0;
+        return readValue(e, M::kSetupDIOCascadeParamLinkSt, source - stereoLo, 0) != 0;
     return false;
 }
 
@@ -247,13 +241,13 @@ bool busLinked(CElement** e, int source, int mixLo, int stereoLo) {
 
 bool effectFeedsLinkedBus(CElement** e, const TParamRef* ref) {
     for (int input : {0, 1})
-        if (busLinked(e, rd(e, M::kPatchOutEffectSrc, ref->channel, input), 81, 113))
+        if (busLinked(e, readValue(e, M::kPatchOutEffectSrc, ref->channel, input), 81, 113))
             return true;
     return false;
 }
 
 bool geqFeedsLinkedBus(CElement** e, int rack) {
-    return busLinked(e, rd(e, M::kPatchOutGEQSrc, rack, 0), 57, 89);
+    return busLinked(e, readValue(e, M::kPatchOutGEQSrc, rack, 0), 57, 89);
 }
 
 // ---- fix-ups
@@ -264,7 +258,7 @@ namespace {
 void countUses(CElement** e, int module, int element, std::array<int, 256>& uses, int (*code)(int)) {
     const int channels = channelCount(e, module);
     for (int c = 0; c < channels; c++) {
-        const int v = code(rd(e, module, c, element));
+        const int v = code(readValue(e, module, c, element));
         if (within(v, 0, 255))
             uses[std::size_t(v)]++;
     }
@@ -328,9 +322,9 @@ void countRecallSafe(CElement** e, int counterModule, int counterElement, std::i
     for (int m : modules) {
         const int channels = channelCount(e, m);
         for (int c = 0; c < channels; c++) {
-            if (rd(e, m, c, 0) != 0)
+            if (readValue(e, m, c, 0) != 0)
                 counts[0]++;
-            const int mode = rd(e, m, c, 1);
+            const int mode = readValue(e, m, c, 1);
             for (int i = 0; i < bitCount; i++)
                 if (mode & bits[i].bit)
                     counts[std::size_t(bits[i].counterChannel)]++;
@@ -339,7 +333,7 @@ void countRecallSafe(CElement** e, int counterModule, int counterElement, std::i
     if (headAmpModule >= 0) {
         const int channels = channelCount(e, headAmpModule);
         for (int c = 0; c < channels; c++)
-            if (rd(e, headAmpModule, c, 0) != 0)
+            if (readValue(e, headAmpModule, c, 0) != 0)
                 counts[10]++;
     }
     for (int c = 0; c < 12; c++)

@@ -51,9 +51,6 @@ int libraryUndoEntryRange(CElement** elements, int undoBit, int kind, int which)
 
 namespace {
 
-int rd(CElement** e, int module, int channel, int element) {
-    return readValue(e, module, channel, element);
-}
 
 // Maximum, or 0 for the minimum: the common shape of the handlers whose minimum is 0.
 int upTo(int which, int maximum) {
@@ -70,7 +67,7 @@ int activeCountRange(CElement**, TParamRef* ref, int which) { // 1
 }
 
 int cascadeInPortRange(CElement** e, TParamRef* ref, int which) { // 2
-    const int from = rd(e, M::kSetupDIOCascade, ref->channel, P::kSetupDIOCascade::kDIOCascadeFrom);
+    const int from = readValue(e, M::kSetupDIOCascade, ref->channel, P::kSetupDIOCascade::kDIOCascadeFrom);
     if (which == 0)
         return from == 3 ? 2 : from == 4 ? 1 : 0;
     return (from == 0 || from == 3) ? 4 : from == 4 ? 1 : 0;
@@ -78,7 +75,7 @@ int cascadeInPortRange(CElement** e, TParamRef* ref, int which) { // 2
 
 int cascadeToRange(CElement** e, TParamRef* ref, int which) { // 3
     return upTo(which,
-                rd(e, M::kSetupDIOCascade, ref->channel, P::kSetupDIOCascade::kDIOCascadeOutSrcSel) == 0 ? 1 : 0);
+                readValue(e, M::kSetupDIOCascade, ref->channel, P::kSetupDIOCascade::kDIOCascadeOutSrcSel) == 0 ? 1 : 0);
 }
 
 int clearUndoRange(CElement** e, TParamRef* ref, int which) { // 4
@@ -88,7 +85,7 @@ int clearUndoRange(CElement** e, TParamRef* ref, int which) { // 4
 int compRange(CElement** e, TParamRef* ref, int which) { // 5
     if (which == 0)
         return ref->value;
-    const int type = rd(e, ref->module, ref->channel, P::kInputComp::kCompType);
+    const int type = readValue(e, ref->module, ref->channel, P::kInputComp::kCompType);
     if (ref->element == P::kInputComp::kCompRatio)
         return (type == 2 || type == 3) ? 14 : ref->value;
     if (ref->element == P::kInputComp::kCompKnee)
@@ -97,7 +94,7 @@ int compRange(CElement** e, TParamRef* ref, int which) { // 5
 }
 
 int qrxCueNumberRange(CElement** e, TParamRef* ref, int which) { // 6
-    return upTo(which, belowCount(rd(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXCueMaxNo)));
+    return upTo(which, belowCount(readValue(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXCueMaxNo)));
 }
 
 int qrxPortRange(CElement**, TParamRef*, int which) { // 7, 12
@@ -107,17 +104,17 @@ int qrxPortRange(CElement**, TParamRef*, int which) { // 7, 12
 int qrxMatrixSelRange(CElement** e, TParamRef* ref, int which) { // 8
     if (which == 0)
         return 0;
-    const int bound = rd(e, M::kQRXSetup2, ref->channel,
+    const int bound = readValue(e, M::kQRXSetup2, ref->channel,
                          ref->value <= 63 ? P::kQRXSetup2::kQRXMatrixSelChInMax : P::kQRXSetup2::kQRXMatrixSelChOutMax);
     return bound < ref->value ? bound : ref->value;
 }
 
 int qrxMonListRange(CElement** e, TParamRef* ref, int which) { // 9
-    return upTo(which, belowCount(rd(e, M::kQRXMonSetup, ref->channel, P::kQRXMonSetup::kQRXMonListMax)));
+    return upTo(which, belowCount(readValue(e, M::kQRXMonSetup, ref->channel, P::kQRXMonSetup::kQRXMonListMax)));
 }
 
 int qrxMonitorPortRange(CElement** e, TParamRef*, int which) { // 10
-    switch (rd(e, M::kQRXSetup, 0, P::kQRXSetup::kQRXInPort)) {
+    switch (readValue(e, M::kQRXSetup, 0, P::kQRXSetup::kQRXInPort)) {
     case 1:
         return upTo(which, 8);
     case 2:
@@ -135,7 +132,7 @@ int qrxMonitorPortRange(CElement** e, TParamRef*, int which) { // 10
 }
 
 int qrxNumberRange(CElement** e, TParamRef* ref, int which) { // 11
-    return upTo(which, belowCount(rd(e, ref->module, ref->channel, P::kQRXScene::kQRXMaxNo)));
+    return upTo(which, belowCount(readValue(e, ref->module, ref->channel, P::kQRXScene::kQRXMaxNo)));
 }
 
 int zeroRange(CElement**, TParamRef*, int) { // 13, 14
@@ -151,7 +148,7 @@ int dateTimeRange(CElement** e, TParamRef* ref, int which) { // 15
     case 1:
         return 11;
     case 2: {
-        const int last = lastDayIndex(rd(e, M::kSceneDateTime, 0, 0), rd(e, M::kSceneDateTime, 1, 0));
+        const int last = lastDayIndex(readValue(e, M::kSceneDateTime, 0, 0), readValue(e, M::kSceneDateTime, 1, 0));
         return last < 0 ? ref->value : last;
     }
     case 3:
@@ -171,7 +168,7 @@ int editUndoRange(CElement** e, TParamRef* ref, int which) { // 16
 int effectParamRange(CElement** e, TParamRef* ref, int which) { // 17
     if (which == 0)
         return 0;
-    const int type = rd(e, M::kEffect, ref->channel, P::kEffect::kEffectType);
+    const int type = readValue(e, M::kEffect, ref->channel, P::kEffect::kEffectType);
     const int index = ref->element - P::kEffect::kEffectParam1;
     if (type < 0 || type >= kEffectTypeCount || index < 0 || index >= kEffectParamCount)
         return ref->value;
@@ -195,7 +192,7 @@ int triggerChannelRange(CElement** e, TParamRef* ref, int which) { // 18
 int faderStartParamRange(CElement** e, TParamRef* ref, int which) { // 19
     if (which == 0)
         return ref->value;
-    const int type = rd(e, M::kSetupFaderStart, ref->channel, P::kSetupFaderStart::kFaderStartType);
+    const int type = readValue(e, M::kSetupFaderStart, ref->channel, P::kSetupFaderStart::kFaderStartType);
     if (ref->element == P::kSetupFaderStart::kFaderStartParam1)
         return type == 1 ? 12 : type == 2 ? ref->value : type == 3 ? 1 : 0;
     if (ref->element == P::kSetupFaderStart::kFaderStartParam2)
@@ -205,7 +202,7 @@ int faderStartParamRange(CElement** e, TParamRef* ref, int which) { // 19
 
 int slotFormatRange(CElement** e, TParamRef* ref, int which, int enableElement) {
     int lo = 0, hi = 2;
-    switch (rd(e, M::kBackupDIOSlot, ref->channel, enableElement)) {
+    switch (readValue(e, M::kBackupDIOSlot, ref->channel, enableElement)) {
     case 1:
         lo = 0, hi = 0;
         break;
@@ -236,7 +233,7 @@ int slotFormatOutRange(CElement** e, TParamRef* ref, int which) { // 21
 }
 
 int geqGainRange(CElement** e, TParamRef* ref, int which) { // 22
-    switch (rd(e, M::kGEQ, ref->channel, P::kGEQ::kGEQLimitType)) {
+    switch (readValue(e, M::kGEQ, ref->channel, P::kGEQ::kGEQLimitType)) {
     case 1:
         return which == 0 ? -120 : 120;
     case 2:
@@ -251,14 +248,14 @@ int geqGainRange(CElement** e, TParamRef* ref, int which) { // 22
 int gpiParamRange(CElement** e, TParamRef* ref, int which) { // 23
     if (which == 0)
         return ref->value;
-    const int function = rd(e, M::kSetupGPIInput, ref->channel, P::kSetupGPIInput::kGPIFunc);
+    const int function = readValue(e, M::kSetupGPIInput, ref->channel, P::kSetupGPIInput::kGPIFunc);
     return function >= 0 && function <= 11 ? gGpiFunctionLimitTable[function] : 0;
 }
 
 int gateThresholdRange(CElement** e, TParamRef* ref, int which) { // 24
     if (which != 0)
         return 0;
-    return rd(e, M::kInputGate, ref->channel, P::kInputGate::kGateType) == 0 ? -720 : -540;
+    return readValue(e, M::kInputGate, ref->channel, P::kInputGate::kGateType) == 0 ? -720 : -540;
 }
 
 int libraryExtraRange(CElement**, TParamRef* ref, int which) { // 25
@@ -281,7 +278,7 @@ int recordVersionRange(CElement** e, TParamRef* ref, int which) { // 27
 }
 
 int locateTimeRange(CElement** e, TParamRef* ref, int which) { // 28
-    if (rd(e, M::kSetupRemoteFunc, 0, P::kSetupRemoteFunc::kRemoteFunction) == 0)
+    if (readValue(e, M::kSetupRemoteFunc, 0, P::kSetupRemoteFunc::kRemoteFunction) == 0)
         return ref->value;
     if (which == 0)
         return 0;
@@ -324,7 +321,7 @@ int recallUndoChannelRange(CElement** e, TParamRef* ref, int which) { // 31
     const int kind = ref->channel;
     if (which == 0 || kind < 0 || kind > 11 || !keepsRecallUndo(e, kind))
         return 0;
-    const int variant = rd(e, M::kBackupLibrary, kind, P::kBackupLibrary::kLibRecallUndoVariant);
+    const int variant = readValue(e, M::kBackupLibrary, kind, P::kBackupLibrary::kLibRecallUndoVariant);
     int counted = -1;
     switch (kind) {
     case 3:
@@ -372,7 +369,7 @@ int storeUndoNumberRange(CElement** e, TParamRef* ref, int which) { // 34
 int timecodeTimeRange(CElement** e, TParamRef* ref, int which) { // 35
     if (which == 0)
         return 0;
-    const int fps = framesPerSecond(rd(e, M::kSetupTCEventParams, ref->channel, P::kSetupTCEventParams::kTCEventFrameRate));
+    const int fps = framesPerSecond(readValue(e, M::kSetupTCEventParams, ref->channel, P::kSetupTCEventParams::kTCEventFrameRate));
     if (fps == 0)
         return ref->value;
     return std::int32_t(0x173B3AFFu + std::uint32_t(fps));
@@ -425,7 +422,7 @@ int userDefineParam2Max(int function, int p1) {
 }
 
 int userDefineRange(CElement** e, TParamRef* ref, int which) { // 37
-    const int function = rd(e, M::kSetupUserDefine, ref->channel, P::kSetupUserDefine::kUdefFunc);
+    const int function = readValue(e, M::kSetupUserDefine, ref->channel, P::kSetupUserDefine::kUdefFunc);
     // A function code beyond the table has no limits of its own: the row's apply.
     if (function < 0 || function > 34)
         return ref->value;
@@ -435,7 +432,7 @@ int userDefineRange(CElement** e, TParamRef* ref, int which) { // 37
     if (ref->element == P::kSetupUserDefine::kUdefParam2) {
         if (which == 0)
             return row.param2Min;
-        return userDefineParam2Max(function, rd(e, M::kSetupUserDefine, ref->channel, P::kSetupUserDefine::kUdefParam1));
+        return userDefineParam2Max(function, readValue(e, M::kSetupUserDefine, ref->channel, P::kSetupUserDefine::kUdefParam1));
     }
     return ref->value;
 }
@@ -455,14 +452,14 @@ int compDefault(CElement** e, CLibraryBase**, int module, int element, int chann
     const int column = element - P::kInputComp::kCompAttack;
     if (column < 0 || column > 5)
         return 0;
-    int type = rd(e, module, channel, P::kInputComp::kCompType);
+    int type = readValue(e, module, channel, P::kInputComp::kCompType);
     if (type < 0 || type >= 4)
         type = 0;
     return gCompTypeDefaults[type][column];
 }
 
 int effectPresetDefault(CElement** e, CLibraryBase**, int module, int element, int channel) { // 2
-    const int type = rd(e, M::kEffect, channel, P::kEffect::kEffectType);
+    const int type = readValue(e, M::kEffect, channel, P::kEffect::kEffectType);
     if (CLibraryBase* l = library(e, kLibEffect)) {
         for (int n = l->firstEntryNumber(); n <= l->fixedReadOnlyMax(); n++) {
             int stored = 0;
@@ -482,7 +479,7 @@ int gateDefault(CElement** e, CLibraryBase**, int module, int element, int chann
     const int column = element - P::kInputGate::kGateAttack;
     if (column < 0 || column > 4)
         return 0;
-    int type = rd(e, module, channel, P::kInputGate::kGateType);
+    int type = readValue(e, module, channel, P::kInputGate::kGateType);
     if (type < 0 || type >= 2)
         type = 0;
     return gGateTypeDefaults[type][column];

@@ -13,12 +13,9 @@ namespace {
 
 namespace Lock = P::kBackupOperationLock;
 
-int rd(CElement** e, int module, int channel, int element) {
-    return readValue(e, module, channel, element);
-}
 
 int lockValue(CElement** e, int element) {
-    return rd(e, M::kBackupOperationLock, 0, element);
+    return readValue(e, M::kBackupOperationLock, 0, element);
 }
 
 // The recall-aware lock: entry recalls of the watched library pass while the recall lock is off.
@@ -41,12 +38,12 @@ int isolationModule(int busKind) {
 bool busIsolated(CElement** e, int isolationModuleNumber, int bus, int mask) {
     if (bus < 0 || bus >= channelCount(e, isolationModuleNumber))
         return false;
-    return rd(e, isolationModuleNumber, bus, P::kSetupOutputIsolateMix::kIsolateOn) == 1 &&
-           (rd(e, isolationModuleNumber, bus, P::kSetupOutputIsolateMix::kIsolateMode) & mask) != 0;
+    return readValue(e, isolationModuleNumber, bus, P::kSetupOutputIsolateMix::kIsolateOn) == 1 &&
+           (readValue(e, isolationModuleNumber, bus, P::kSetupOutputIsolateMix::kIsolateMode) & mask) != 0;
 }
 
 bool isolationApplies(CElement** e) {
-    return rd(e, M::kSetupOutputIsolate, 0, P::kSetupOutputIsolate::kOutputIsolate) == 1 && recallRunning(e);
+    return readValue(e, M::kSetupOutputIsolate, 0, P::kSetupOutputIsolate::kOutputIsolate) == 1 && recallRunning(e);
 }
 
 std::int16_t checkOutputIsolation(CElement** e, const TParamRef* ref, int bits) {
@@ -89,7 +86,7 @@ std::int16_t checkSourceIsolation(CElement** e, const TParamRef* ref, const TSou
     if (!isolationApplies(e))
         return kCheckAllowed;
     for (int i = 0; i < sourceCount; i++) {
-        const int s = rd(e, sources[i].module, ref->channel, sources[i].element);
+        const int s = readValue(e, sources[i].module, ref->channel, sources[i].element);
         for (int kind = 0; kind < 3; kind++) {
             if (s < ranges.lo[kind] || s > ranges.hi[kind])
                 continue;
@@ -174,7 +171,7 @@ std::int16_t checkSystemConfigLock(CElement** e, const TParamRef* ref) {
 std::int16_t alignToStep(CElement** e, TParamRef* ref, int step) {
     if (!rulesActive(e) || step <= 0)
         return kCheckAllowed;
-    const int current = rd(e, ref->module, ref->channel, ref->element);
+    const int current = readValue(e, ref->module, ref->channel, ref->element);
     int v = ref->value;
     if (v > current)
         v = current + step * ((v - current + step - 1) / step);
@@ -211,8 +208,8 @@ std::int16_t checkInputStripParam(CElement** e, TParamRef* ref) {
 void followCascadeLink(CElement** e, TParamRef* ref, TCascadeLinkTable table) {
     if (internalAccess(e))
         return;
-    if (rd(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOCascadeOn) != 1 ||
-        rd(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOCascadeType) <= 1)
+    if (readValue(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOCascadeOn) != 1 ||
+        readValue(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOCascadeType) <= 1)
         return;
     const bool eq = table == TCascadeLinkTable::EQ;
     int link = -1;
@@ -224,7 +221,7 @@ void followCascadeLink(CElement** e, TParamRef* ref, TCascadeLinkTable table) {
         link = eq ? M::kStereoEQLink : M::kStereoCompLink;
     if (link < 0)
         return;
-    const int n = rd(e, link, ref->channel, 0);
+    const int n = readValue(e, link, ref->channel, 0);
     if (n == 0)
         return;
     struct Candidates {
@@ -238,7 +235,7 @@ void followCascadeLink(CElement** e, TParamRef* ref, TCascadeLinkTable table) {
         for (int j = 0; j < k.count; j++) {
             if (k.targetModule == ref->module && j == ref->channel)
                 continue;
-            if (rd(e, k.linkModule, j, 0) == n && rd(e, k.paramLinkModule, j, 0) == 1) {
+            if (readValue(e, k.linkModule, j, 0) == n && readValue(e, k.paramLinkModule, j, 0) == 1) {
                 ref->channel = j;
                 ref->module = k.targetModule;
                 return;
@@ -250,7 +247,7 @@ void followCascadeLink(CElement** e, TParamRef* ref, TCascadeLinkTable table) {
 std::int16_t checkCueFaderRelease(CElement** e, const TParamRef* ref, int faderModule, int backupFaderModule) {
     if (!rulesActive(e) || ref->value != 1)
         return kCheckAllowed;
-    if (rd(e, M::kSetupCue, 0, P::kSetupCue::kFaderCueRelease) == 0)
+    if (readValue(e, M::kSetupCue, 0, P::kSetupCue::kFaderCueRelease) == 0)
         return kCheckAllowed;
     const CElement* f = module(e, faderModule);
     const CElement* b = module(e, backupFaderModule);
@@ -297,8 +294,8 @@ std::int16_t headAmpUnit(CElement** e, TParamRef* ref, int) { // 1
     std::uint16_t entry = 0;
     const CLibraryBase* l = library(e, kLibHeadAmp);
     if (l != nullptr && l->recallingState(&entry) && (entry & kEntryNumberMask) != 0 &&
-        rd(e, M::kHX716Setup, ref->channel, P::kHX716Setup::kHX716Port) !=
-            rd(e, M::kSetupHX716, ref->channel, P::kSetupHX716::kHX716Port))
+        readValue(e, M::kHX716Setup, ref->channel, P::kHX716Setup::kHX716Port) !=
+            readValue(e, M::kSetupHX716, ref->channel, P::kSetupHX716::kHX716Port))
         return kCheckSame;
     return kCheckAllowed;
 }
@@ -308,7 +305,7 @@ std::int16_t headAmpGain(CElement** e, TParamRef* ref, int mask) { // 2
         return kCheckAllowed;
     if (const std::int16_t r = headAmpUnit(e, ref, mask))
         return r;
-    if (rd(e, M::kSetupHX716Type, ref->channel, P::kSetupHX716Type::kHX716Type) != 2)
+    if (readValue(e, M::kSetupHX716Type, ref->channel, P::kSetupHX716Type::kHX716Type) != 2)
         return kCheckAllowed;
     if (entryRecallActive(e, kLibHeadAmp)) {
         ref->value = roundGainToStep6(e, ref->value);
@@ -356,7 +353,7 @@ std::int16_t balance(CElement** e, TParamRef* ref, int) { // 6
     const int pairModule = ref->module == M::kMixBalance      ? M::kMixPair
                            : ref->module == M::kMatrixBalance ? M::kMatrixPair
                                                               : M::kStereoPair;
-    return rd(e, pairModule, ref->channel, 0) != 0 ? kCheckAllowed : kCheckOutOfRange;
+    return readValue(e, pairModule, ref->channel, 0) != 0 ? kCheckAllowed : kCheckOutOfRange;
 }
 
 std::int16_t cueDca(CElement** e, TParamRef* ref, int) { // 7
@@ -404,10 +401,10 @@ std::int16_t dcaMute(CElement** e, TParamRef* ref, int) { // 16
 }
 
 int machineId(CElement** e) {
-    return rd(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOMachineID);
+    return readValue(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOMachineID);
 }
 int cascadeType(CElement** e) {
-    return rd(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOCascadeType);
+    return readValue(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOCascadeType);
 }
 
 std::int16_t qrxInPort(CElement** e, TParamRef* ref, int) { // 17
@@ -432,7 +429,7 @@ std::int16_t qrxMonitorPort(CElement** e, TParamRef* ref, int) { // 18
     if (v == 0)
         return kCheckAllowed;
     int lo = 1, hi = 0;
-    switch (rd(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXInPort)) {
+    switch (readValue(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXInPort)) {
     case 1:
         lo = 1, hi = 8;
         break;
@@ -477,8 +474,8 @@ std::int16_t qrxOutPort(CElement** e, TParamRef* ref, int) { // 19
 std::int16_t qrxPage(CElement** e, TParamRef* ref, int) { // 20
     if (!rulesActive(e))
         return kCheckAllowed;
-    if (rd(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXConnect) != 2 &&
-        rd(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXPage) == -1)
+    if (readValue(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXConnect) != 2 &&
+        readValue(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXPage) == -1)
         return kCheckNotAvailable;
     return kCheckAllowed;
 }
@@ -505,8 +502,8 @@ bool forwardToLinkedRack(CElement** e, TParamRef* ref, int mask, std::int16_t* r
     if (ref->module == M::kGEQ && ref->element == P::kGEQ::kGEQLink)
         return false;
     const int partner = ref->channel ^ 1;
-    const int link = rd(e, M::kGEQ, ref->channel, P::kGEQ::kGEQLink);
-    if (geqFeedsLinkedBus(e, ref->channel) || link == 0 || rd(e, M::kGEQ, partner, P::kGEQ::kGEQLink) != link ||
+    const int link = readValue(e, M::kGEQ, ref->channel, P::kGEQ::kGEQLink);
+    if (geqFeedsLinkedBus(e, ref->channel) || link == 0 || readValue(e, M::kGEQ, partner, P::kGEQ::kGEQLink) != link ||
         !geqFeedsLinkedBus(e, partner))
         return false;
     const int r = checkedWrite(e, ref->module, partner, ref->element, ref->value, std::uint32_t(mask));
@@ -528,7 +525,7 @@ std::int16_t geqRack(CElement** e, TParamRef* ref, int mask) { // 28
 std::int16_t gpiCalibration(CElement** e, TParamRef* ref, int) { // 30
     if (!rulesActive(e))
         return kCheckAllowed;
-    return rd(e, M::kSetupGPICalibration, ref->channel, P::kSetupGPICalibration::kGPICalibOn) == 1
+    return readValue(e, M::kSetupGPICalibration, ref->channel, P::kSetupGPICalibration::kGPICalibOn) == 1
                ? kCheckNotAvailable
                : kCheckAllowed;
 }
@@ -560,7 +557,7 @@ std::int16_t dynamicsPair(CElement** e, TParamRef* ref, int) { // 42
         return kCheckAllowed;
     if (const std::int16_t r = checkInputStripParam(e, ref))
         return r;
-    return (ref->value == 0 && rd(e, M::kInputPair, ref->channel, 0) == 1) ? kCheckNotAvailable : kCheckAllowed;
+    return (ref->value == 0 && readValue(e, M::kInputPair, ref->channel, 0) == 1) ? kCheckNotAvailable : kCheckAllowed;
 }
 
 std::int16_t inputPair(CElement** e, TParamRef* ref, int) { // 43
@@ -634,7 +631,7 @@ std::int16_t unpairWhileBusPaired(CElement** e, TParamRef* ref, int busPairModul
         return r;
     if (!rulesActive(e))
         return kCheckAllowed;
-    return (ref->value == 0 && rd(e, busPairModule, ref->channel, 0) == 1) ? kCheckNotAvailable : kCheckAllowed;
+    return (ref->value == 0 && readValue(e, busPairModule, ref->channel, 0) == 1) ? kCheckNotAvailable : kCheckAllowed;
 }
 
 std::int16_t matrixCompPair(CElement** e, TParamRef* ref, int) { // 55
@@ -653,12 +650,12 @@ std::int16_t sendPan(CElement** e, TParamRef* ref, int) { // 57
     if (!rulesActive(e))
         return kCheckAllowed;
     const int ch = ref->channel;
-    const bool fixed = rd(e, M::kMixType, 2 * ref->element, P::kMixType::kMixTypeFix) == 1;
+    const bool fixed = readValue(e, M::kMixType, 2 * ref->element, P::kMixType::kMixTypeFix) == 1;
     const bool follows =
-        (fixed ? rd(e, M::kInputToMix, ch, P::kInputToMix::kFixedMixPan) == 1
-               : rd(e, M::kInputToMix, ch, P::kInputToMix::kFollowPan) == 1) ||
-        (rd(e, M::kInputPan, ch, P::kInputPan::kPanMode) == 3 &&
-         rd(e, M::kInputToMix, ch ^ 1, P::kInputToMix::kFollowPan) == 1);
+        (fixed ? readValue(e, M::kInputToMix, ch, P::kInputToMix::kFixedMixPan) == 1
+               : readValue(e, M::kInputToMix, ch, P::kInputToMix::kFollowPan) == 1) ||
+        (readValue(e, M::kInputPan, ch, P::kInputPan::kPanMode) == 3 &&
+         readValue(e, M::kInputToMix, ch ^ 1, P::kInputToMix::kFollowPan) == 1);
     if (follows) {
         ref->module = M::kInputPan;
         ref->element = P::kInputPan::kChannelPan;
@@ -674,7 +671,7 @@ std::int16_t inputSend(CElement** e, TParamRef* ref, int) { // 58
         return kCheckAllowed;
     const int offset = ref->element - P::kInputToMix::kMix1On;
     const int mix = offset / 3;
-    if (rd(e, M::kMixType, mix, P::kMixType::kMixTypeFix) != 1)
+    if (readValue(e, M::kMixType, mix, P::kMixType::kMixTypeFix) != 1)
         return kCheckAllowed;
     int required;
     if (offset % 3 == 1)
@@ -685,7 +682,7 @@ std::int16_t inputSend(CElement** e, TParamRef* ref, int) { // 58
         return kCheckAllowed;
     if (ref->value != required)
         return kCheckOutOfRange;
-    return rd(e, ref->module, ref->channel, ref->element) == required ? kCheckSame : kCheckAllowed;
+    return readValue(e, ref->module, ref->channel, ref->element) == required ? kCheckSame : kCheckAllowed;
 }
 
 std::int16_t mixToStereo(CElement** e, TParamRef* ref, int) { // 59
@@ -699,11 +696,11 @@ std::int16_t mixType(CElement** e, TParamRef* ref, int) { // 60
         return r;
     if (!rulesActive(e))
         return kCheckAllowed;
-    const int mode = rd(e, M::kSceneSurroundMode, 0, 0);
+    const int mode = readValue(e, M::kSceneSurroundMode, 0, 0);
     if (mode < 1 || mode > 3)
         return kCheckAllowed;
     const int n = mode == 1 ? 4 : mode == 2 ? 6 : 7;
-    const int first = rd(e, M::kSetupSurrBusGroup, 0, 0) != 0 ? 8 : 0;
+    const int first = readValue(e, M::kSetupSurrBusGroup, 0, 0) != 0 ? 8 : 0;
     return (ref->channel >= first && ref->channel < first + n) ? kCheckNotAvailable : kCheckAllowed;
 }
 
@@ -716,7 +713,7 @@ std::int16_t attenuator(CElement** e, TParamRef* ref, int) { // 62
 }
 
 std::int16_t activeEffects(CElement** e, TParamRef* ref, int) { // 63
-    if (rd(e, M::kSetupOutputIsolate, 0, P::kSetupOutputIsolate::kOutputIsolate) != 1)
+    if (readValue(e, M::kSetupOutputIsolate, 0, P::kSetupOutputIsolate::kOutputIsolate) != 1)
         return kCheckAllowed;
     int maximum = 8, minimum = 0;
     for (int g = 12; g <= 19; g++) {
@@ -822,13 +819,13 @@ std::int16_t headAmpPort(CElement** e, TParamRef* ref, int) { // 85
         return kCheckAllowed;
     const int units = channelCount(e, ref->module);
     for (int u = 0; u < units; u++)
-        if (rd(e, ref->module, u, ref->element) == ref->value)
+        if (readValue(e, ref->module, u, ref->element) == ref->value)
             return kCheckNotAvailable;
     return kCheckAllowed;
 }
 
 std::int16_t soloSafe(CElement** e, TParamRef* ref, int mask) { // 86
-    if (!rulesActive(e) || rd(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectPreview) != 1)
+    if (!rulesActive(e) || readValue(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectPreview) != 1)
         return kCheckAllowed;
     {
         ScopedImageAccess image(e, true);
@@ -861,7 +858,7 @@ std::int16_t timecodeTime(CElement** e, TParamRef* ref, int) { // 91
     if (!rulesActive(e))
         return kCheckAllowed;
     const int fps = framesPerSecond(
-        rd(e, M::kSetupTCEventParams, ref->channel, P::kSetupTCEventParams::kTCEventFrameRate));
+        readValue(e, M::kSetupTCEventParams, ref->channel, P::kSetupTCEventParams::kTCEventFrameRate));
     // A stored rate beyond the table changes nothing.
     if (fps == 0)
         return kCheckAllowed;
@@ -874,7 +871,7 @@ std::int16_t timecodeTime(CElement** e, TParamRef* ref, int) { // 91
 std::int16_t trackingOffset(CElement** e, TParamRef*, int) { // 92
     if (!rulesActive(e))
         return kCheckAllowed;
-    return rd(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOffsetLock) == 1
+    return readValue(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOffsetLock) == 1
                ? kCheckNotAvailable
                : kCheckAllowed;
 }
@@ -886,7 +883,7 @@ std::int16_t vscOn(CElement** e, TParamRef*, int) { // 93
 std::int16_t vscTable(CElement** e, TParamRef* ref, int) { // 94
     if (!rulesActive(e))
         return kCheckAllowed;
-    if (rd(e, M::kSetupVSCOn, 0, 0) == 1)
+    if (readValue(e, M::kSetupVSCOn, 0, 0) == 1)
         return kCheckNotAvailable;
     const int c = ref->channel, v = ref->value;
     if (c == 0 || (c >= 49 && c <= 56) || (v >= 49 && v <= 56))

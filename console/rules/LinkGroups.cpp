@@ -6,9 +6,6 @@ namespace NSRules {
 
 namespace {
 
-int rd(CElement** e, int module, int channel, int element) {
-    return readValue(e, module, channel, element);
-}
 
 int write(CElement** e, int module, int channel, int element, int value, std::uint32_t mask) {
     return writeAndMark(e, module, channel, element, value, mask);
@@ -17,7 +14,7 @@ int write(CElement** e, int module, int channel, int element, int value, std::ui
 bool enabled(CElement** e, const TLinkGroupDesc& d, int g) {
     if (g < 1 || g > 32)
         return false;
-    const auto word = std::uint32_t(rd(e, int(d.enableModule), 0, int(d.enableElement)));
+    const auto word = std::uint32_t(readValue(e, int(d.enableModule), 0, int(d.enableElement)));
     return (word >> (g - 1)) & 1u;
 }
 
@@ -75,7 +72,7 @@ bool copyToPartnerIfLinked(CElement** e, const TParamRef* ref, std::uint32_t mas
     const CElement* written = module(e, ref->module);
     if (written == nullptr || written->pairKindOf(ref->element) == 0)
         return false;
-    if (rd(e, flagModule, ref->channel, flagElement) == 0)
+    if (readValue(e, flagModule, ref->channel, flagElement) == 0)
         return false;
     return write(e, ref->module, ref->channel ^ 1, ref->element, ref->value, mask) == 0;
 }
@@ -87,10 +84,10 @@ void copyToPartnerIfPaired(CElement** e, const TParamRef* ref, std::uint32_t mas
 }
 
 void copyToMatrixPair(CElement** e, const TParamRef* ref, std::uint32_t mask, int sourcePairModule) {
-    if (rd(e, M::kMatrixPair, ref->element, 0) == 0)
+    if (readValue(e, M::kMatrixPair, ref->element, 0) == 0)
         return;
     write(e, ref->module, ref->channel, ref->element ^ 1, ref->value, mask);
-    if (rd(e, sourcePairModule, ref->channel, 0) != 0) {
+    if (readValue(e, sourcePairModule, ref->channel, 0) != 0) {
         write(e, ref->module, ref->channel ^ 1, ref->element, ref->value, mask);
         write(e, ref->module, ref->channel ^ 1, ref->element ^ 1, ref->value, mask);
     }
@@ -98,7 +95,7 @@ void copyToMatrixPair(CElement** e, const TParamRef* ref, std::uint32_t mask, in
 
 void linkOrPair(CElement** e, const TParamRef* ref, std::uint32_t mask, const TLinkGroupDesc& d, int pairModule,
                 int pairElement) {
-    const int g = rd(e, int(d.linkModule[0]), ref->channel, int(d.linkElement));
+    const int g = readValue(e, int(d.linkModule[0]), ref->channel, int(d.linkElement));
     if (g == 0 || !enabled(e, d, g)) {
         copyToPartnerIfLinked(e, ref, mask, pairModule, pairElement);
         return;
@@ -116,26 +113,26 @@ void propagateLinkGroup(CElement** e, const TParamRef* ref, std::uint32_t mask, 
     const int link = int(d.linkModule[i]);
     const int channels = channelCount(e, link);
     for (int c = 0; c < channels; c++) {
-        if (rd(e, link, c, int(d.linkElement)) != g)
+        if (readValue(e, link, c, int(d.linkElement)) != g)
             continue;
         *visited |= 1u << g;
         write(e, int(d.targetModule[i]), c, ref->element, ref->value, mask);
-        const int partnerGroup = rd(e, link, c ^ 1, int(d.linkElement));
+        const int partnerGroup = readValue(e, link, c ^ 1, int(d.linkElement));
         if (partnerGroup > 0 && partnerGroup < 32 && !(*visited & (1u << partnerGroup)) &&
-            rd(e, int(d.pairModule[i]), c, 0) != 0 && partnerGroup != g)
+            readValue(e, int(d.pairModule[i]), c, 0) != 0 && partnerGroup != g)
             propagateLinkGroup(e, ref, mask, d, partnerGroup, i, visited);
     }
 }
 
 void copyToLinkGroup(CElement** e, const TParamRef* ref, std::uint32_t mask, const TLinkGroupDesc& d) {
-    const int g = rd(e, int(d.linkModule[0]), ref->channel, int(d.linkElement));
+    const int g = readValue(e, int(d.linkModule[0]), ref->channel, int(d.linkElement));
     if (g == 0 || !enabled(e, d, g))
         return;
     for (int i = 0; i < families(d); i++) {
         const int link = int(d.linkModule[i]);
         const int channels = channelCount(e, link);
         for (int c = 0; c < channels; c++)
-            if (rd(e, link, c, int(d.linkElement)) == g)
+            if (readValue(e, link, c, int(d.linkElement)) == g)
                 write(e, int(d.targetModule[i]), c, ref->element, ref->value, mask);
     }
 }
@@ -148,7 +145,7 @@ void joinLinkGroup(CElement** e, const TParamRef* ref, std::uint32_t mask, const
         const int link = int(d.linkModule[i]);
         const int channels = channelCount(e, link);
         for (int c = 0; c < channels; c++)
-            if (rd(e, link, c, int(d.linkElement)) == ref->value) {
+            if (readValue(e, link, c, int(d.linkElement)) == ref->value) {
                 family = i, first = c;
                 break;
             }
@@ -158,16 +155,16 @@ void joinLinkGroup(CElement** e, const TParamRef* ref, std::uint32_t mask, const
     const CElement* target = module(e, int(d.targetModule[0]));
     const int params = target != nullptr ? target->paramCount() : 0;
     for (int p = 0; p < params; p++)
-        write(e, int(d.targetModule[0]), ref->channel, p, rd(e, int(d.targetModule[family]), first, p), mask);
+        write(e, int(d.targetModule[0]), ref->channel, p, readValue(e, int(d.targetModule[family]), first, p), mask);
     if (ref->module == M::kGEQ)
-        write(e, M::kGeqPeq, ref->channel, 0, rd(e, M::kGeqPeq, first, 0), mask);
+        write(e, M::kGeqPeq, ref->channel, 0, readValue(e, M::kGeqPeq, first, 0), mask);
 }
 
 void copyModuleChannel(CElement** e, int moduleNumber, int fromChannel, int toChannel, std::uint32_t mask) {
     const CElement* m = module(e, moduleNumber);
     const int params = m != nullptr ? m->paramCount() : 0;
     for (int p = 0; p < params; p++)
-        checkedWrite(e, moduleNumber, toChannel, p, rd(e, moduleNumber, fromChannel, p), mask);
+        checkedWrite(e, moduleNumber, toChannel, p, readValue(e, moduleNumber, fromChannel, p), mask);
 }
 
 } // namespace NSRules

@@ -8,13 +8,7 @@ namespace NSRules {
 
 namespace {
 
-int rd(CElement** e, int module, int channel, int element) {
-    return readValue(e, module, channel, element);
-}
 
-bool within(int v, int lo, int hi) {
-    return v >= lo && v <= hi;
-}
 
 // Source numbers of the mix, matrix and stereo buses in one table; an empty entry has lo > hi.
 struct TBusTable {
@@ -52,15 +46,24 @@ bool inTable(const TBusTable& table, int source) {
 
 enum class PointKind { General, Effect, Geq, Other };
 
+// The module of the other side holding the same patch points; -1 for none.
+int otherSide(int module) {
+    static const int kPairs[5][2] = {{M::kPatchInOMNIOutSrc, M::kPatchOutOMNIOutSrc},
+                                     {M::kPatchInSlotOutSrc, M::kPatchOutSlotOutSrc},
+                                     {M::kPatchInD2trSrc, M::kPatchOutD2trSrc},
+                                     {M::kPatchInEffectSrc, M::kPatchOutEffectSrc},
+                                     {M::kPatchInGEQSrc, M::kPatchOutGEQSrc}};
+    for (const auto& pair : kPairs) {
+        if (pair[0] == module)
+            return pair[1];
+        if (pair[1] == module)
+            return pair[0];
+    }
+    return -1;
+}
+
 PointKind pointKind(int module) {
     switch (module) {
-    case M::kPatchInOMNIOutSrc:
-    case M::kPatchOutOMNIOutSrc:
-    case M::kPatchInSlotOutSrc:
-    case M::kPatchOutSlotOutSrc:
-    case M::kPatchInD2trSrc:
-    case M::kPatchOutD2trSrc:
-        return PointKind::General;
     case M::kPatchInEffectSrc:
     case M::kPatchOutEffectSrc:
         return PointKind::Effect;
@@ -68,35 +71,7 @@ PointKind pointKind(int module) {
     case M::kPatchOutGEQSrc:
         return PointKind::Geq;
     default:
-        return PointKind::Other;
-    }
-}
-
-// The module of the other side holding the same patch points; -1 for none.
-int otherSide(int module) {
-    switch (module) {
-    case M::kPatchInOMNIOutSrc:
-        return M::kPatchOutOMNIOutSrc;
-    case M::kPatchOutOMNIOutSrc:
-        return M::kPatchInOMNIOutSrc;
-    case M::kPatchInSlotOutSrc:
-        return M::kPatchOutSlotOutSrc;
-    case M::kPatchOutSlotOutSrc:
-        return M::kPatchInSlotOutSrc;
-    case M::kPatchInD2trSrc:
-        return M::kPatchOutD2trSrc;
-    case M::kPatchOutD2trSrc:
-        return M::kPatchInD2trSrc;
-    case M::kPatchInEffectSrc:
-        return M::kPatchOutEffectSrc;
-    case M::kPatchOutEffectSrc:
-        return M::kPatchInEffectSrc;
-    case M::kPatchInGEQSrc:
-        return M::kPatchOutGEQSrc;
-    case M::kPatchOutGEQSrc:
-        return M::kPatchInGEQSrc;
-    default:
-        return -1;
+        return otherSide(module) >= 0 ? PointKind::General : PointKind::Other;
     }
 }
 
@@ -114,7 +89,7 @@ bool inputSide(PointKind kind, int source) {
 }
 
 int ownValue(CElement** e, const TParamRef* ref) {
-    return rd(e, ref->module, ref->channel, ref->element);
+    return readValue(e, ref->module, ref->channel, ref->element);
 }
 
 // The point's current source: the written module's, or the other module's when that is 0.
@@ -123,7 +98,7 @@ int currentSource(CElement** e, const TParamRef* ref) {
     if (own != 0)
         return own;
     const int other = otherSide(ref->module);
-    return other < 0 ? 0 : rd(e, other, ref->channel, ref->element);
+    return other < 0 ? 0 : readValue(e, other, ref->channel, ref->element);
 }
 
 // Moves the assignment to the other module: the first module's point runs its rule with 0 and
@@ -217,7 +192,7 @@ std::int16_t checkBusInsertPatch(CElement** e, TParamRef* ref) {
         if (within(v, 137, 148) || within(v, 159, 166)) {
             const int points = channelCount(e, ref->module);
             for (int i = 0; i < points; i++)
-                if (rd(e, ref->module, i, ref->element) == v)
+                if (readValue(e, ref->module, i, ref->element) == v)
                     if (const std::int16_t r = checkInsertIsolation(e, i))
                         return r;
         }
@@ -249,7 +224,7 @@ std::int16_t checkGEQInsert(CElement** e, const TParamRef* ref, int clientMask) 
     if (rack < 0)
         return kCheckAllowed;
     TParamRef source{M::kPatchOutGEQSrc, rack, P::kPatchOutGEQSrc::kGEQIn,
-                     rd(e, M::kPatchOutGEQSrc, rack, P::kPatchOutGEQSrc::kGEQIn)};
+                     readValue(e, M::kPatchOutGEQSrc, rack, P::kPatchOutGEQSrc::kGEQIn)};
     const std::int16_t r = outputGeqSource(e, &source, clientMask);
     // The rack's source is only checked again here, never moved for this write.
     if (CElement* any = anyModule(e))
@@ -271,6 +246,25 @@ std::int16_t checkOutputPatchLocks(CElement** e, const TParamRef* ref, int cur, 
 
 // ---- the rows
 
+namespace {
+
+// The recall isolation every source point of the output patch is tested for.
+std::int16_t outputPointIsolation(CElement** e, TParamRef* ref) {
+    if (const std::int16_t r = checkBusInsertPatch(e, ref))
+        return r;
+    return checkBusOutputPatch(e, ref);
+}
+
+// The same for a source point of the input patch, which first keeps an isolated bus's point.
+std::int16_t inputPointIsolation(CElement** e, TParamRef* ref) {
+    if (const std::int16_t r = checkPatchIsolationOnRecall(e, ref))
+        return r;
+    return outputPointIsolation(e, ref);
+}
+
+} // namespace
+
+
 std::int16_t inputOmniSource(CElement** e, TParamRef* ref, int mask) { // 37
     if (const std::int16_t r = checkPatchIsolationOnRecall(e, ref))
         return r;
@@ -288,16 +282,14 @@ std::int16_t inputOmniSource(CElement** e, TParamRef* ref, int mask) { // 37
             return r;
         return moveTo(e, ref, M::kPatchOutOMNIOutSrc, mask);
     }
-    const int held = rd(e, M::kPatchOutOMNIOutSrc, ref->channel, ref->element);
+    const int held = readValue(e, M::kPatchOutOMNIOutSrc, ref->channel, ref->element);
     if (within(held, 1, 36) || within(held, 149, 192))
         return checkOutPatchLock(e, ref);
     return kCheckAllowed;
 }
 
 std::int16_t outputOmniSource(CElement** e, TParamRef* ref, int mask) { // 73
-    if (const std::int16_t r = checkBusInsertPatch(e, ref))
-        return r;
-    if (const std::int16_t r = checkBusOutputPatch(e, ref))
+    if (const std::int16_t r = outputPointIsolation(e, ref))
         return r;
     if (const std::int16_t r = checkOutPatchLock(e, ref))
         return r;
@@ -309,7 +301,7 @@ std::int16_t outputOmniSource(CElement** e, TParamRef* ref, int mask) { // 73
             return r;
         return moveTo(e, ref, M::kPatchInOMNIOutSrc, mask);
     }
-    if (within(rd(e, M::kPatchInOMNIOutSrc, ref->channel, ref->element), 93, 148))
+    if (within(readValue(e, M::kPatchInOMNIOutSrc, ref->channel, ref->element), 93, 148))
         return checkInPatchLock(e, ref);
     return kCheckAllowed;
 }
@@ -318,11 +310,7 @@ namespace {
 
 // Rows 40 and 34: slot and two-track outputs of the input patch.
 std::int16_t inputGeneralSource(CElement** e, TParamRef* ref, int mask, int target) {
-    if (const std::int16_t r = checkPatchIsolationOnRecall(e, ref))
-        return r;
-    if (const std::int16_t r = checkBusInsertPatch(e, ref))
-        return r;
-    if (const std::int16_t r = checkBusOutputPatch(e, ref))
+    if (const std::int16_t r = inputPointIsolation(e, ref))
         return r;
     if (!rulesActive(e))
         return kCheckAllowed;
@@ -338,9 +326,7 @@ std::int16_t inputGeneralSource(CElement** e, TParamRef* ref, int mask, int targ
 
 // Rows 76 and 66: slot and two-track outputs of the output patch.
 std::int16_t outputGeneralSource(CElement** e, TParamRef* ref, int mask, int target, bool refuseOther) {
-    if (const std::int16_t r = checkBusInsertPatch(e, ref))
-        return r;
-    if (const std::int16_t r = checkBusOutputPatch(e, ref))
+    if (const std::int16_t r = outputPointIsolation(e, ref))
         return r;
     if (!rulesActive(e))
         return kCheckAllowed;
@@ -375,11 +361,7 @@ std::int16_t outputTwoTrackSource(CElement** e, TParamRef* ref, int mask) { // 6
 }
 
 std::int16_t inputEffectSource(CElement** e, TParamRef* ref, int mask) { // 35
-    if (const std::int16_t r = checkPatchIsolationOnRecall(e, ref))
-        return r;
-    if (const std::int16_t r = checkBusInsertPatch(e, ref))
-        return r;
-    if (const std::int16_t r = checkBusOutputPatch(e, ref))
+    if (const std::int16_t r = inputPointIsolation(e, ref))
         return r;
     if (!rulesActive(e))
         return kCheckAllowed;
@@ -392,9 +374,7 @@ std::int16_t inputEffectSource(CElement** e, TParamRef* ref, int mask) { // 35
 }
 
 std::int16_t outputEffectSource(CElement** e, TParamRef* ref, int mask) { // 69
-    if (const std::int16_t r = checkBusInsertPatch(e, ref))
-        return r;
-    if (const std::int16_t r = checkBusOutputPatch(e, ref))
+    if (const std::int16_t r = outputPointIsolation(e, ref))
         return r;
     if (!rulesActive(e))
         return kCheckAllowed;
@@ -414,7 +394,7 @@ std::int16_t inputGeqSource(CElement** e, TParamRef* ref, int mask) { // 36
     if (const std::int16_t r = checkBusInsertPatch(e, ref))
         return r;
     TParamRef outputSide{M::kPatchOutGEQSrc, ref->channel, ref->element,
-                         rd(e, M::kPatchOutGEQSrc, ref->channel, ref->element)};
+                         readValue(e, M::kPatchOutGEQSrc, ref->channel, ref->element)};
     if (const std::int16_t r = checkBusInsertPatch(e, &outputSide))
         return r;
     if (!rulesActive(e))

@@ -111,6 +111,7 @@ private:
     bool m_saved;
 };
 
+inline bool within(int value, int lo, int hi) { return value >= lo && value <= hi; }
 // value clamped to [lo, hi].
 inline int clampTo(int value, int lo, int hi) { return value > hi ? hi : value < lo ? lo : value; }
 
