@@ -108,8 +108,20 @@ inline const TMemoryTables& testTables() {
     static const TRecallHookFn postRecall[kPostRecallHookCount] = {nullptr, nullptr, recordRecallHook<true>};
     static const TCollectionApplyFn apply[kCollectionApplyCount] = {
         nullptr, nullptr, nullptr, recordApply<3>, recordApply<4>, recordApply<5>};
+    // The library machinery is tested without the console's rules, which would refuse, limit
+    // or move the made-up values the tests store and recall.
+    static const TDynamicRangeFn ranges[kDynamicRangeCount] = {};
+    static const TDynamicDefaultFn defaults[kDynamicDefaultCount] = {};
+    static const TChangeHandlerFn handlers[kChangeHandlerCount] = {};
+    static const TEditCheckFn checks[kEditCheckCount] = {};
+    static const TReadOverrideFn overrides[kReadOverrideCount] = {};
     static const TMemoryTables tables = [] {
         TMemoryTables t = builtinMemoryTables();
+        t.dynamicRange = ranges;
+        t.dynamicDefault = defaults;
+        t.changeHandler = handlers;
+        t.editCheck = checks;
+        t.readOverride = overrides;
         t.preStoreHook = preStore;
         t.postStoreHook = postStore;
         t.preRecallHook = preRecall;

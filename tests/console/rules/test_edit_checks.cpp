@@ -241,3 +241,48 @@ TEST(EditChecks, HeadAmpGainsRoundOneWay) {
     // Unit 8 takes its defaults only.
     EXPECT_EQ(c.write(M::kHX716, 8, H::kHX716HPF1, 1), kErrNotAvailable);
 }
+
+TEST(EditChecks, SystemConfigLockAndSceneRecalls) {
+    Console c;
+    c.lock(Lock::kLockSysConfig);
+    EXPECT_EQ(c.write(M::kSetupPairMode, 0, 0, 1), kErrParamLocked);
+    EXPECT_EQ(c.write(M::kSceneSurroundMode, 0, 0, 1), kErrParamLocked);
+    EXPECT_EQ(c.write(M::kBackupPhantomMaster, 3, 0, 1), 0) << "channels 0-8 are never locked";
+    EXPECT_EQ(c.write(M::kBackupPhantomMaster, 12, 0, 1), kErrParamLocked);
+    RecallScope recall(c, kLibScene);
+    EXPECT_EQ(c.write(M::kSceneSurroundMode, 0, 0, 1), 0) << "a scene module during a scene recall";
+    EXPECT_EQ(c.write(M::kSetupPairMode, 0, 0, 1), kErrParamLocked) << "setup modules stay locked";
+    c.set(M::kBackupOperationLock, 0, Lock::kRecallLock, 1);
+    EXPECT_EQ(c.write(M::kSceneSurroundMode, 0, 0, 2), kErrParamLocked);
+}
+
+TEST(EditChecks, DerivedStatesAreTheConsolesToSet) {
+    Console c;
+    EXPECT_EQ(c.write(M::kDCAAssignNum, 0, 0, 3), kErrNotAvailable);
+    EXPECT_EQ(c.write(M::kSetupCue, 0, P::kSetupCue::kCueActive, 1), 0);
+    EXPECT_EQ(c.write(M::kBackupActiveInputOn, 0, 0, 1), 0);
+}
+
+TEST(EditChecks, LinkedGeqRacksForwardToTheRackOnALinkedBus) {
+    Console c;
+    c.set(M::kGEQ, 2, P::kGEQ::kGEQLink, 1);
+    c.set(M::kGEQ, 3, P::kGEQ::kGEQLink, 1);
+    c.set(M::kPatchOutGEQSrc, 3, 0, 57 + 5);
+    c.set(M::kSetupDIOCascadeParamLinkMix, 5, 0, 1);
+    EXPECT_EQ(c.write(M::kGEQ, 2, P::kGEQ::kGEQOn, 1), 0);
+    EXPECT_EQ(c.value(M::kGEQ, 3, P::kGEQ::kGEQOn), 1);
+    EXPECT_EQ(c.value(M::kGEQ, 2, P::kGEQ::kGEQOn), 0);
+    EXPECT_EQ(c.write(M::kPEQ, 2, P::kPEQ::kEQ1Q, 9), 0);
+    EXPECT_EQ(c.value(M::kPEQ, 3, P::kPEQ::kEQ1Q), 9);
+    // The link number itself is never forwarded; a rack on the linked bus keeps its writes.
+    EXPECT_EQ(c.write(M::kGEQ, 3, P::kGEQ::kGEQFlat, 1), 0);
+    EXPECT_EQ(c.value(M::kGEQ, 3, P::kGEQ::kGEQFlat), 1);
+    EXPECT_EQ(c.value(M::kGEQ, 2, P::kGEQ::kGEQFlat), 0);
+}
+
+TEST(EditChecks, SoloSafeWhilePreviewingIsWrittenLive) {
+    Console c;
+    switchPreviewByRule(c.elements(), true, kClientAll);
+    EXPECT_EQ(c.write(M::kSetupSoloSafeMix, 2, 0, 1), 0);
+    EXPECT_EQ(c.e(M::kSetupSoloSafeMix).readImage(2, 0, true), 1);
+}
