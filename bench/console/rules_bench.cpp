@@ -5,6 +5,7 @@
 #include "console/model/CMixerMemory.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/map/MapNumbers.h"
+#include "tests/console/RuleFreeTables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,25 +38,11 @@ namespace {
 namespace M = NSMapModule;
 namespace P = NSMapParam;
 
-const TDynamicRangeFn kNoRanges[kDynamicRangeCount] = {};
-const TDynamicDefaultFn kNoDefaults[kDynamicDefaultCount] = {};
-const TChangeHandlerFn kNoHandlers[kChangeHandlerCount] = {};
-const TEditCheckFn kNoChecks[kEditCheckCount] = {};
-const TReadOverrideFn kNoOverrides[kReadOverrideCount] = {};
-
 struct Memory {
     CMemoryBuffers buffers;
     CMixerMemory memory;
     explicit Memory(bool rules) {
-        TMemoryTables tables = builtinMemoryTables();
-        if (!rules) {
-            tables.dynamicRange = kNoRanges;
-            tables.dynamicDefault = kNoDefaults;
-            tables.changeHandler = kNoHandlers;
-            tables.editCheck = kNoChecks;
-            tables.readOverride = kNoOverrides;
-        }
-        buffers.create(memory, &tables);
+        buffers.create(memory, rules ? nullptr : &ruleFreeTables());
         memory.initialise(true);
     }
 };

@@ -11,6 +11,7 @@
 #include "console/model/CMixerMemory.h"
 #include "console/model/RecordFormat.h"
 #include "console/model/RecordLayouts.h"
+#include "tests/console/RuleFreeTables.h"
 
 #include <array>
 #include <cstring>
@@ -110,18 +111,8 @@ inline const TMemoryTables& testTables() {
         nullptr, nullptr, nullptr, recordApply<3>, recordApply<4>, recordApply<5>};
     // The library machinery is tested without the console's rules, which would refuse, limit
     // or move the made-up values the tests store and recall.
-    static const TDynamicRangeFn ranges[kDynamicRangeCount] = {};
-    static const TDynamicDefaultFn defaults[kDynamicDefaultCount] = {};
-    static const TChangeHandlerFn handlers[kChangeHandlerCount] = {};
-    static const TEditCheckFn checks[kEditCheckCount] = {};
-    static const TReadOverrideFn overrides[kReadOverrideCount] = {};
     static const TMemoryTables tables = [] {
-        TMemoryTables t = builtinMemoryTables();
-        t.dynamicRange = ranges;
-        t.dynamicDefault = defaults;
-        t.changeHandler = handlers;
-        t.editCheck = checks;
-        t.readOverride = overrides;
+        TMemoryTables t = ruleFreeTablesOver(builtinMemoryTables());
         t.preStoreHook = preStore;
         t.postStoreHook = postStore;
         t.preRecallHook = preRecall;

@@ -9,6 +9,7 @@
 #include "console/model/DescriptorTables.h"
 #include "console/model/LibraryEntries.h"
 #include "console/model/MemoryCollections.h"
+#include "tests/console/RuleFreeTables.h"
 #include "tests/console/model/TestMap.h"
 
 #include <array>
@@ -76,26 +77,6 @@ public:
 };
 
 // The built-in memory, initialised, with the given libraries part (or none) and the collections.
-// The built-in tables without the console's rules: for the record and list round trips, whose
-// made-up values the rules would refuse, limit or move to another patch module.
-inline const TMemoryTables& ruleFreeTables() {
-    static const TDynamicRangeFn ranges[kDynamicRangeCount] = {};
-    static const TDynamicDefaultFn defaults[kDynamicDefaultCount] = {};
-    static const TChangeHandlerFn handlers[kChangeHandlerCount] = {};
-    static const TEditCheckFn checks[kEditCheckCount] = {};
-    static const TReadOverrideFn overrides[kReadOverrideCount] = {};
-    static const TMemoryTables tables = [] {
-        TMemoryTables t = builtinMemoryTables();
-        t.dynamicRange = ranges;
-        t.dynamicDefault = defaults;
-        t.changeHandler = handlers;
-        t.editCheck = checks;
-        t.readOverride = overrides;
-        return t;
-    }();
-    return tables;
-}
-
 class BuiltinMemory {
 public:
     explicit BuiltinMemory(IMemoryLibraries* libraries = nullptr, const TMemoryTables* tables = nullptr) {
