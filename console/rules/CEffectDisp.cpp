@@ -971,7 +971,10 @@ int CEffectDisp::applyBpm(int unit, int bpm, TEffectUnitState* state) {
     for (int s = 0; s < count; ++s) {
         const std::uint16_t entry = effectTempoEntry(state->type, s);
         const int code = entry >> 8;
-        const int note = state->slotWords[entry & 0xFF];
+        const int related = entry & 0xFF;
+        if (related >= kSlotCount)
+            continue;
+        const int note = state->slotWords[related];
         const int maximum = paramMaximum(state->type, s);
         if (code == kTempoTime || code == kTempoTime2)
             storeSlot(state, s, limitedTimeFromNote(b, note, maximum), code == kTempoTime2);

@@ -796,3 +796,33 @@ std::uint32_t effectKindWord(int kind) {
     return std::uint32_t(std::uint16_t(k->offset)) | std::uint32_t(k->format & 0x0F) << 16 |
            std::uint32_t(k->format >> 4) << 20 | std::uint32_t(k->decimals & 0x0F) << 24;
 }
+
+// chosen: the factory preset of a type holds every value in the middle of its
+// range, signed values at 0 and texts, notes and switches at their first
+// entry; the words of a pair hold the two halves of the value.
+int effectPresetWord(int type, int word) {
+    const int count = effectParamCount(type);
+    if (type < 0 || type >= kStorableTypes || word < 0 || word >= count)
+        return 0;
+    const bool second = word > 0 && (kindAt(type, word) == kNoKind || kindAt(type, word) == kSampleKind);
+    const TEffectParamKind* k = effectParamKind(kindAt(type, second ? word - 1 : word));
+    if (!k)
+        return 0;
+    int value = 0;
+    switch (k->format & 0x07) {
+    case kFormatSigned:
+        value = -k->offset;
+        break;
+    case kFormatNumber:
+    case kFormatTable:
+    case kFormatSpecial:
+        value = k->rawMaximum / 2;
+        break;
+    default:
+        break;
+    }
+    value = value < 0 ? 0 : (value > k->rawMaximum ? k->rawMaximum : value);
+    if (k->rawMaximum < kTwoWordMaximum)
+        return value;
+    return second ? value & 0x3FFF : value >> 14 & 0x3FFF;
+}

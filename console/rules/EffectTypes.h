@@ -130,6 +130,8 @@ ZEL7A_CONSOLE_EXPORT int effectSelectionOfType(int type);
 ZEL7A_CONSOLE_EXPORT bool effectTypeHasTempo(int type);
 // The slot of kind SYNC under a type, -1 when it has none.
 ZEL7A_CONSOLE_EXPORT int effectSyncSlot(int type);
+// The word a type's factory preset holds (0 beyond the type's count).
+ZEL7A_CONSOLE_EXPORT int effectPresetWord(int type, int word);
 // Kind word of a kind (offset, format code, lookup flag, width, decimals).
 ZEL7A_CONSOLE_EXPORT std::uint32_t effectKindWord(int kind);
 
