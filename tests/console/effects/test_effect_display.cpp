@@ -10,9 +10,13 @@
 #include "console/rules/CEffectDisp.h"
 #include "console/rules/EffectTypes.h"
 
+#include "platform/utilities/X_GUID_zel7a.h"
+
+#include <QMdiArea>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace link_test;
@@ -292,4 +296,86 @@ TEST(EffectWrite, ARefusedSecondWordLeavesBothWordsAsTheyWere) {
     gRefuseLowWord = false;
     EXPECT_EQ(m.effect()->readRaw(0, P::kEffectParam1, 2), high);
     EXPECT_EQ(m.effect()->readRaw(0, P::kEffectParam2, 2), low);
+}
+
+TEST_F(EffectFixture, RecallsCapTheVintageEqAndRederiveTheTapeDeck) {
+    ASSERT_EQ(api->MAPI_setValue(kBackupCurrentFs, 0, 0, 0, kMask, 0), kMAPI_OK) << "44.1 kHz";
+    const auto prepare = [&] {
+        setType(2, 56);
+        effect()->setValue(2, P::kEffectParam2, 136, kMask, 2);
+        setType(3, 57);
+        effect()->setValue(3, P::kEffectParam2, 100, kMask, 2);
+        effect()->setValue(3, P::kEffectParam6, 50, kMask, 2);
+    };
+    prepare();
+    CMixerMemory* memory = api->memoryModel();
+    effectRecallCallback(1, memory, 0, 0, 0, 0, 0, 2, 0);
+    EXPECT_EQ(word(2, 1), 124);
+    EXPECT_EQ(word(3, 12), 150);
+    EXPECT_EQ(word(3, 11), 100);
+
+    // An effect recall treats only its rack.
+    prepare();
+    effect()->setValue(3, P::kEffectParam6, 70, kMask, 2);
+    effectRecallCallback(39, memory, 10, 0, 0, 3, 0, 2, 0);
+    EXPECT_EQ(word(2, 1), 136);
+    EXPECT_EQ(word(3, 12), 170);
+    // Other events and a compact memory do nothing.
+    effectRecallCallback(2, memory, 0, 0, 0, 0, 0, 2, 0);
+    effectRecallCallback(1, memory, 0, 0, 0, 0, 0, 2, 1);
+    EXPECT_EQ(word(2, 1), 136);
+}
+
+TEST_F(EffectFixture, TheEditorOfARackTogglesThroughTheHost) {
+    RecordingServices services;
+    api->MAPI_associate(nullptr, nullptr, 0, &services);
+    QMdiArea workspace;
+    workspace.show();
+    api->MAPI_setWorkspace(&workspace);
+    auto* window = new QWidget;
+    services.windowToReturn = window;
+    api->MAPI_selectEffectRack(5, false);
+    api->toggleEffectEditor(false, -1);
+    ASSERT_EQ(services.opened.size(), 1);
+    EXPECT_EQ(services.opened[0].index, 16384 + 6);
+    const CFUUIDBytes effectWindows =
+        X_GUID_zel7a(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC1, 0xF3, 0xDD).toCFUUIDBytes();
+    EXPECT_TRUE(services.opened[0].classId == effectWindows);
+    api->toggleEffectEditor(false, 40);
+    EXPECT_EQ(services.opened.last().index, 16384 + 8) << "the rack is held to 0..7";
+    // From another thread the call goes to the GUI thread.
+    std::thread([&] { api->toggleEffectEditor(false, 0); }).join();
+    EXPECT_EQ(services.opened.size(), 2);
+    EXPECT_TRUE(processUntil([&] { return services.opened.size() == 3; }));
+    EXPECT_EQ(services.opened.last().index, 16384 + 1);
+    api->MAPI_associate(nullptr, nullptr, 0, nullptr);
+    delete window;
+}
+
+TEST_F(EffectFixture, ConvertersBehindAPatchSource) {
+    constexpr short kHX716Host = 143, kHX716 = 145, kPatchInInput = 125;
+    const short gain1 = NSMapParam::kHX716::kHX716Gain1;
+    ASSERT_EQ(api->MAPI_setValue(kHX716Host, 0, 0, 1, kMask, 0), kMAPI_OK);
+    ASSERT_EQ(api->MAPI_setValue(kHX716, gain1 + 1, 10, 33, kMask, 0), kMAPI_OK);
+    bool notFound = true;
+    IMemAPI::TSingleBaseAddress a;
+    long code = 1;
+    EXPECT_EQ(api->MAPI_getHX716FromPatchSource(10, kHX716, gain1, 0, &notFound, &a, &code), 33);
+    EXPECT_FALSE(notFound);
+    EXPECT_EQ(a.element, kHX716);
+    EXPECT_EQ(a.channel, 10);
+    EXPECT_EQ(a.parameter, gain1 + 1);
+    EXPECT_EQ(code, kMAPI_OK);
+    // Patch source 200 has no converter.
+    EXPECT_EQ(api->MAPI_getHX716FromPatchSource(200, kHX716, gain1, 0, &notFound, &a, &code), 0);
+    EXPECT_TRUE(notFound);
+    EXPECT_EQ(a.element, -1);
+    EXPECT_EQ(a.channel, -1);
+    EXPECT_EQ(a.parameter, -1);
+    EXPECT_EQ(api->MAPI_setHX716FromPatchSource(200, kHX716, gain1, 0, 5), kMAPI_OK);
+    // Through an input channel's patch.
+    ASSERT_EQ(api->MAPI_setValue(kPatchInInput, 0, 4, 10, kMask, 0), kMAPI_OK);
+    EXPECT_EQ(api->MAPI_getHX716FromInpatch(kHX716, gain1, 4, &notFound, &a, &code), 33);
+    EXPECT_EQ(api->MAPI_setHX716FromInpatch(kHX716, gain1, 4, 40), kMAPI_OK);
+    EXPECT_EQ(api->MAPI_getValue(kHX716, gain1 + 1, 10, false, nullptr), 40);
 }
