@@ -110,7 +110,7 @@ std::vector<std::uint8_t> buildRecord(const MapTables& map, const RecordSpec& sp
 namespace {
 
 // The effect library's presets: entry s + 1 holds the factory setting of
-// selection s, titled with its type's name; entry 0 stays the default.
+// selection s; entry 0 stays the default.
 void effectPreset(int record, RecordSpec& spec) {
     if (record < 1 || record > NSEffect::kSelectionCount)
         return;
@@ -122,11 +122,6 @@ void effectPreset(int record, RecordSpec& spec) {
         } else if (module == NSMapModule::kEffect && parameter >= P::kEffectParam1 &&
                    parameter <= P::kEffectParam32) {
             *value = effectPresetWord(type, parameter - P::kEffectParam1);
-        } else if (module == kTitleModule && parameter >= 0 && parameter < 4) {
-            const char* name = gEffectTypeTable[std::size_t(type)].name + 4 * parameter;
-            *value = std::int32_t(std::uint32_t(std::uint8_t(name[0])) << 24 |
-                                  std::uint32_t(std::uint8_t(name[1])) << 16 |
-                                  std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint8_t(name[3]));
         } else {
             return false;
         }

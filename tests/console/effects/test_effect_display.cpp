@@ -207,7 +207,7 @@ TEST_F(EffectFixture, TypeServices) {
 }
 
 TEST_F(EffectFixture, ChangingTheTypeLoadsItsPreset) {
-    for (int s : {0, 7, 43, 44, 48, 54}) {
+    for (int s = 0; s < NSEffect::kSelectionCount; ++s) {
         const int rack = s % 8;
         ASSERT_EQ(api->MAPI_changeEffectType(unsigned(s + 1), rack), kMAPI_OK) << s;
         EXPECT_EQ(effect()->readRaw(rack, P::kEffectType, 2), gEffectSelectionTypes[std::size_t(s)]) << s;
