@@ -379,3 +379,43 @@ TEST_F(EffectFixture, ConvertersBehindAPatchSource) {
     EXPECT_EQ(api->MAPI_setHX716FromInpatch(kHX716, gain1, 4, 40), kMAPI_OK);
     EXPECT_EQ(api->MAPI_getValue(kHX716, gain1 + 1, 10, false, nullptr), 40);
 }
+
+TEST_F(EffectFixture, StepsSwitchesAndDirtyMarksFollowTheControls) {
+    setType(1, 7);
+    // FB.GAIN (control 1) steps from its raw value; SYNC (control 10) switches.
+    EXPECT_EQ(disp()->stepParam(1, 1, 5, kMask), NSEffectDisp::kOk);
+    EXPECT_EQ(control(1, 1), 5);
+    EXPECT_EQ(disp()->setParamSwitch(1, 10, 1, kMask), NSEffectDisp::kOk);
+    EXPECT_EQ(control(1, 10), 1);
+    EXPECT_EQ(disp()->setParamSwitch(1, 10, 0, kMask), NSEffectDisp::kOk);
+    EXPECT_EQ(control(1, 10), 0);
+    EXPECT_EQ(disp()->stepParam(1, 64, -10, kMask), NSEffectDisp::kOk) << "MIX BAL.";
+    EXPECT_EQ(effect()->readRaw(1, P::kEffectMix, 2), 90);
+
+    // The delay's two words are marked, tested and cleared together.
+    constexpr std::uint32_t kSet = 2; // one of the sets kEffect keeps
+    disp()->clearParamDirty(1, 0, kSet);
+    EXPECT_EQ(disp()->testParamDirty(1, 0, kSet, false), 0);
+    EXPECT_EQ(disp()->markParamDirty(1, 0, kSet), NSEffectDisp::kOk);
+    EXPECT_TRUE(effect()->testDirty(1, P::kEffectParam1, kSet, false));
+    EXPECT_TRUE(effect()->testDirty(1, P::kEffectParam2, kSet, false));
+    EXPECT_EQ(disp()->testParamDirty(1, 0, kSet, true), 1);
+    EXPECT_EQ(disp()->testParamDirty(1, 0, kSet, false), 0) << "cleared by the test";
+    EXPECT_EQ(disp()->markParamDirty(1, 65, kSet), NSEffectDisp::kOk);
+    EXPECT_EQ(disp()->testParamDirty(1, 65, kSet, true), 1);
+    EXPECT_EQ(disp()->markParamDirty(1, 68, kSet), NSEffectDisp::kNotApplicable) << "TAPTEMPO has no parameter";
+}
+
+TEST_F(EffectFixture, LimitTextsFollowTheSampleRate) {
+    setType(0, 0);
+    ASSERT_EQ(api->MAPI_setValue(kBackupCurrentFs, 0, 0, 3, kMask, 0), kMAPI_OK) << "96 kHz";
+    TEffectControlInfo info;
+    // REVERB HALL: HOLD is slot 12 at control 12.
+    ASSERT_EQ(disp()->paramInfo(0, 12, &info, NSEffectDisp::kInfoMaximumText | NSEffectDisp::kInfoMinimumText),
+              NSEffectDisp::kOk);
+    EXPECT_STREQ(info.maximumText, "981m");
+    EXPECT_STREQ(info.minimumText, "0.01m");
+    disp()->paramInfo(0, 1, &info, NSEffectDisp::kInfoMaximumText | NSEffectDisp::kInfoMinimumText);
+    EXPECT_STREQ(info.maximumText, "500m") << "INI.DLY";
+    EXPECT_STREQ(info.minimumText, "0.0m");
+}
