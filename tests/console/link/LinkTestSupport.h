@@ -93,6 +93,7 @@ private:
 // after their variables, so that a signal of the memory API's teardown never
 // writes into variables that are already gone.
 
+// Runs the GUI thread's events until pred holds (10 s at the most).
 using test_support::processUntil;
 
 // Answers every question with a fixed button and records what was asked.
