@@ -5,6 +5,7 @@
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/FaderLaw.h"
 #include "memapi/TParamInfo.h"
+#include "memapi/host/IClientServices.h"
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "widgets/controls/C48V_zel7a.h"
@@ -531,6 +532,51 @@ TEST_F(ControlsTest, HotspotLabelClicks) {
     label->setFocus();
     QTest::keyClick(label, Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 3);
+}
+
+// Host services that open one window for any editor asked for.
+class OpeningServices : public IClientServices {
+public:
+    QWidget* window = nullptr;
+    QList<int> indices;
+    long GetMainWindow(QObject**) override { return kMAPI_NotImplemented; }
+    long GetPlugIn(const QUuid&, IGenericEditorPluginInterface_zel7a**) override { return kMAPI_Failed; }
+    long EmbedEditor(QWidget*, QWidget*, const QPoint&, bool) override { return kMAPI_NotImplemented; }
+    long OpenEditor(const CFUUIDBytes*, int index, QWidget** out, int, int) override {
+        indices.append(index);
+        *out = window;
+        return kMAPI_OK;
+    }
+    long CloseEditorWindow(QWidget*) override { return kMAPI_OK; }
+    long MemoryRebuilt(QWidget*) override { return kMAPI_OK; }
+    long FindMenu(const QString&, QMenu**) override { return kMAPI_Failed; }
+    long GetActiveEditorWindow(QWidget**) override { return kMAPI_Failed; }
+    long SaveState(QDataStream*) override { return kMAPI_OK; }
+    long LoadState(QDataStream*) override { return kMAPI_OK; }
+    IUnknown* ProgressContext() override { return nullptr; }
+    IHostCodec* GetCodec(const CFUUIDBytes*) override { return nullptr; }
+};
+
+TEST_F(ControlsTest, EditorOpenersOpenWindowsByModifierState) {
+    OpeningServices services;
+    QWidget opened;
+    services.window = &opened;
+    api.MAPI_associate(nullptr, nullptr, 0, &services);
+    auto* fader = new CFader_zel7a(&window, "fader");
+    bind(fader, QStringLiteral("FEkInputFader/kFader"));
+    auto* label = new CHotspotLabel_zel7a(&window, "name");
+    label->resize(80, 30);
+    label->setHotSpot(QRect(0, 0, 81, 31));
+    const X_GUID_zel7a guid(0x26A83D06, 0x6359, 0x1, 1, 2, 3, 4, 5, 6, 7, 8);
+    new EditorOpener_zel7a(label, fader, guid, 1, 0, 0);
+    new EditorOpener_zel7a(label, fader, guid, 2, NS_Utilities::ControlButton, 0);
+    window.show();
+    QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(services.indices, QList<int>{1});
+    EXPECT_EQ(opened.property("channel").toInt(), 3);
+    QTest::mouseDClick(label, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 10));
+    EXPECT_EQ(services.indices, (QList<int>{1, 2}));
+    api.MAPI_associate(nullptr, nullptr, 0, nullptr);
 }
 
 // ---- lamps, select, phantom power, frame ----
