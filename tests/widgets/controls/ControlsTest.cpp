@@ -49,6 +49,18 @@ protected:
         api.clearRecords();
     }
 
+    // The phantom-power switch and gain dial of channel 3, as a strip
+    // makes them.
+    std::pair<C48V_zel7a*, C48VDial_zel7a*> phantomAndGain() {
+        auto* button = new C48V_zel7a(&window, "48v");
+        button->setXtraInfo(QStringLiteral("kHX716/kHX716Phantom1"));
+        auto* gain = new C48VDial_zel7a(&window, "gain");
+        gain->setXtraInfo(QStringLiteral("kHX716/kHX716Gain1"));
+        bind(button, QStringLiteral("FEkPatchInInput/kPatchIn"));
+        bind(gain, QStringLiteral("FEkPatchInInput/kPatchIn"));
+        return {button, gain};
+    }
+
     TestMemAPI api;
     QWidget window;
 };
@@ -649,12 +661,9 @@ TEST_F(ControlsTest, SelectButtonLightsAndBlinksWithItsPartner) {
 }
 
 TEST_F(ControlsTest, PhantomPowerWithoutTargetWritesNothing) {
-    auto* button = new C48V_zel7a(&window, "48v");
-    button->setXtraInfo(QStringLiteral("kHX716/kHX716Phantom1"));
-    auto* gain = new C48VDial_zel7a(&window, "gain");
-    gain->setXtraInfo(QStringLiteral("kHX716/kHX716Gain1"));
-    bind(button, QStringLiteral("FEkPatchInInput/kPatchIn"));
-    bind(gain, QStringLiteral("FEkPatchInInput/kPatchIn"));
+    const auto made = phantomAndGain();
+    C48V_zel7a* button = made.first;
+    C48VDial_zel7a* gain = made.second;
     EXPECT_FALSE(button->hasTarget());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(gain->isEnabled());
@@ -685,12 +694,9 @@ TEST_F(ControlsTest, PhantomPowerFollowsThePatchedTarget) {
         gainWrites.append(source * 1000 + value);
         return kMAPI_OK;
     };
-    auto* button = new C48V_zel7a(&window, "48v");
-    button->setXtraInfo(QStringLiteral("kHX716/kHX716Phantom1"));
-    auto* gain = new C48VDial_zel7a(&window, "gain");
-    gain->setXtraInfo(QStringLiteral("kHX716/kHX716Gain1"));
-    bind(button, QStringLiteral("FEkPatchInInput/kPatchIn"));
-    bind(gain, QStringLiteral("FEkPatchInInput/kPatchIn"));
+    const auto made = phantomAndGain();
+    C48V_zel7a* button = made.first;
+    C48VDial_zel7a* gain = made.second;
     EXPECT_FALSE(button->isEnabled());
     api.MAPI_setValue(M::kPatchInInput, 0, 3, 5, kDirtyMaskAll, 0);
     ASSERT_TRUE(processUntil([&] { return button->isEnabled() && gain->isEnabled(); }));
