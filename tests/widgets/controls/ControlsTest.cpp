@@ -423,6 +423,24 @@ TEST_F(ControlsTest, LikeButtonsShareImagesAndOutliveTheirCache) {
     window.reset();
 }
 
+TEST_F(ControlsTest, LikeLampsShareTheirSettingsInOneWindowOnly) {
+    auto window = std::make_unique<CacheWindow>();
+    auto other = std::make_unique<CacheWindow>();
+    auto* first = new CStateDisplayMulti_zel7a(window.get(), "dca");
+    auto* second = new CStateDisplayMulti_zel7a(window.get(), "dca");
+    auto* elsewhere = new CStateDisplayMulti_zel7a(other.get(), "dca");
+    first->setTtlNumber(13);
+    window->show();
+    other->show();
+    EXPECT_EQ(first->privateData(), second->privateData());
+    EXPECT_EQ(second->getTtlNumber(), 13);
+    EXPECT_NE(elsewhere->privateData(), first->privateData());
+    EXPECT_EQ(TCacheServer::getCachedData(window.get(), QStringLiteral("dca"), nullptr), nullptr);
+    // Children outlive the cache of their window.
+    window.reset();
+    other.reset();
+}
+
 TEST_F(ControlsTest, ButtonFramesDifferByState) {
     auto* button = new COnOffButton_zel7a(&window, "on");
     button->setnSubImages(4);
