@@ -402,6 +402,44 @@ TEST_F(ControlsTest, OnOffButtonInvertedBooleanAndOps) {
     EXPECT_EQ(api.value(M::kInputEQ, 2, 3), 0);
 }
 
+class Answer : public COnOffButton_zel7a::COnOffConfirm {
+public:
+    explicit Answer(bool yes, int* asked) : m_yes(yes), m_asked(asked) {}
+    bool confirm(COnOffButton_zel7a*) override {
+        ++*m_asked;
+        return m_yes;
+    }
+
+private:
+    bool m_yes;
+    int* m_asked;
+};
+
+TEST_F(ControlsTest, OnOffButtonConfirmationAndPushTrigger) {
+    auto* button = new COnOffButton_zel7a(&window, "solo");
+    button->resize(30, 20);
+    bind(button, QStringLiteral("FEkInputEQ/kEQOn"));
+    window.show();
+    int asked = 0;
+    button->setOnOffConfirm(new Answer(false, &asked));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(api.writes().isEmpty()) << "a refused confirmation changes nothing";
+    button->setOnOffConfirm(new Answer(true, &asked));
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isChecked()) << "confirmed, the switch happens at the press";
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(api.value(M::kInputEQ, 2, 3), 1);
+    button->setOnOffConfirm(nullptr);
+    button->setOffStateTrigger(COnOffButton_zel7a::buttonPush);
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_FALSE(button->isChecked()) << "a push trigger switches at the press";
+    EXPECT_EQ(api.value(M::kInputEQ, 2, 3), 0);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_FALSE(button->isChecked());
+}
+
 TEST_F(ControlsTest, LikeButtonsShareImagesAndOutliveTheirCache) {
     auto window = std::make_unique<CacheWindow>();
     auto* first = new COnOffButton_zel7a(window.get(), "mute");
