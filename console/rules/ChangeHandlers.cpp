@@ -4,6 +4,7 @@
 #include "console/rules/ChannelState.h"
 #include "console/rules/DynamicRanges.h"
 #include "console/rules/RuleFrame.h"
+#include "console/rules/StripHandlers.h"
 
 namespace NSRules {
 
@@ -257,18 +258,18 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     soloSetupChange,         // 7
     nullptr,                 // 8
     nullptr,                 // 9
-    nullptr,                 // 10
+    balanceChange,           // 10
     textWordChange,          // 11
     currentFsChange,         // 12
     nullptr,                 // 13
     nullptr,                 // 14
-    nullptr,                 // 15
+    dcaFaderChange,          // 15
     qrxComponentChange,      // 16
     qrxMonitorSetupChange,   // 17
     qrxSceneChange,          // 18
     qrxSetupChange,          // 19
     sceneDateTimeChange,     // 20
-    nullptr,                 // 21
+    delayChange,             // 21
     libraryTitleChange,      // 22
     nullptr,                 // 23
     nullptr,                 // 24
@@ -281,8 +282,26 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     pasteSelectInChange,     // 31
     pasteSelectOthersChange, // 32
     pasteSelectOutChange,    // 33
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 34-43
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 44-53
+    attenuatorChange,        // 34
+    inputCompLinkChange,     // 35
+    inputCompPairChange,     // 36
+    inputCompChange,         // 37
+    inputDcaChange,          // 38
+    inputEqLinkChange,       // 39
+    inputEqChange,           // 40
+    inputFaderChange,        // 41
+    inputGatePairChange,     // 42
+    inputGateChange,         // 43
+    inputHpfChange,          // 44
+    inputLcrChange,          // 45
+    inputMuteChange,         // 46
+    inputOnChange,           // 47
+    inputPairCopyChange,     // 48
+    inputPanChange,          // 49
+    nullptr,                 // 50
+    inputToMixPanChange,     // 51
+    inputToMixChange,        // 52
+    nullptr,                 // 53
     midiPortChange,          // 54
     midiThruPortChange,      // 55
 };

@@ -11,4 +11,5 @@ list(APPEND ZEL7A_PART_SOURCES
     ReadOverrides.cpp
     RuleFrame.cpp
     RuleTables.cpp
+    StripHandlers.cpp
 )

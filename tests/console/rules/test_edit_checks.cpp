@@ -166,7 +166,7 @@ TEST(EditChecks, SendPansOfFixedMixesFollowTheChannelPan) {
     c.set(M::kInputToMix, 0, S::kFixedMixPan, 1);
     EXPECT_EQ(c.write(M::kInputToMixPan, 0, 1, 10), 0);
     EXPECT_EQ(c.value(M::kInputPan, 0, P::kInputPan::kChannelPan), 10) << "written as the channel pan";
-    EXPECT_EQ(c.value(M::kInputToMixPan, 0, 1), 0);
+    EXPECT_EQ(c.value(M::kInputToMixPan, 0, 1), 10) << "the pan rule carries it to the fixed send";
     // Variable mixes store their own pan.
     EXPECT_EQ(c.write(M::kInputToMixPan, 0, 0, -5), 0);
     EXPECT_EQ(c.value(M::kInputToMixPan, 0, 0), -5);
