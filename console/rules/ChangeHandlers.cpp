@@ -4,6 +4,7 @@
 #include "console/rules/ChannelState.h"
 #include "console/rules/DynamicRanges.h"
 #include "console/rules/RuleFrame.h"
+#include "console/rules/PatchHandlers.h"
 #include "console/rules/StripHandlers.h"
 
 namespace NSRules {
@@ -249,8 +250,8 @@ using namespace NSRules;
 // Rows 1-55 not defined here and rows 56-153 are the channel-strip, patch, panel and system rows.
 const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     noChangeRule,            // 0
-    nullptr,                 // 1
-    nullptr,                 // 2
+    hx716Change,             // 1
+    effectDestinationChange, // 2
     indicatorChange,         // 3
     nullptr,                 // 4
     libraryStateChange,      // 5
@@ -261,7 +262,7 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     balanceChange,           // 10
     textWordChange,          // 11
     currentFsChange,         // 12
-    nullptr,                 // 13
+    twoTrackSourceChange,    // 13
     nullptr,                 // 14
     dcaFaderChange,          // 15
     qrxComponentChange,      // 16
@@ -271,13 +272,13 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     sceneDateTimeChange,     // 20
     delayChange,             // 21
     libraryTitleChange,      // 22
-    nullptr,                 // 23
-    nullptr,                 // 24
+    effectChange,            // 23
+    effectSourceChange,      // 24
     nullptr,                 // 25
     noChangeRule,            // 26
-    nullptr,                 // 27
-    nullptr,                 // 28
-    nullptr,                 // 29
+    geqPeqChange,            // 27
+    geqChange,               // 28
+    geqSourceChange,         // 29
     gpiInputChange,          // 30
     pasteSelectInChange,     // 31
     pasteSelectOthersChange, // 32

@@ -8,6 +8,7 @@ list(APPEND ZEL7A_PART_SOURCES
     EffectParamLimit.cpp
     LinkGroups.cpp
     PatchChecks.cpp
+    PatchHandlers.cpp
     ReadOverrides.cpp
     RuleFrame.cpp
     RuleTables.cpp
