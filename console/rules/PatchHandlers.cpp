@@ -10,10 +10,6 @@ namespace NSRules {
 
 namespace {
 
-std::uint32_t maskOf(int clientMask) {
-    return std::uint32_t(clientMask);
-}
-
 // Nested GEQ source changes (a source change clears other points, whose rules change sources
 // again): the use counts are rebuilt once, when the outermost change ends. Changed only under the
 // memory mutex.

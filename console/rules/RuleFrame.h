@@ -112,6 +112,9 @@ private:
     bool m_saved;
 };
 
+// A handler's client mask as its dependent writes take it.
+inline std::uint32_t maskOf(int clientMask) { return std::uint32_t(clientMask); }
+
 inline bool within(int value, int lo, int hi) { return value >= lo && value <= hi; }
 // value clamped to [lo, hi].
 inline int clampTo(int value, int lo, int hi) { return value > hi ? hi : value < lo ? lo : value; }

@@ -8,10 +8,6 @@ namespace NSRules {
 
 namespace {
 
-std::uint32_t maskOf(int clientMask) {
-    return std::uint32_t(clientMask);
-}
-
 // The partner channel of ref gets value in the same module and element.
 void toPartner(CElement** e, const TParamRef* ref, int value, std::uint32_t mask) {
     writeAndMark(e, ref->module, ref->channel ^ 1, ref->element, value, mask);

@@ -12,5 +12,6 @@ list(APPEND ZEL7A_PART_SOURCES
     ReadOverrides.cpp
     RuleFrame.cpp
     RuleTables.cpp
+    SafeHandlers.cpp
     StripHandlers.cpp
 )
