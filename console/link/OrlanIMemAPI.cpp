@@ -25,6 +25,7 @@
 #include <QRecursiveMutex>
 #include <QThread>
 #include <QVariant>
+#include <utility>
 
 namespace {
 
@@ -146,10 +147,19 @@ void OrlanIMemAPI::teardown() {
             m_syncTask = nullptr;
         }
     }
-    delete m_warningStatus;
-    m_warningStatus = nullptr;
-    delete m_fsNotifier;
-    m_fsNotifier = nullptr;
+    {
+        // Taken out under the memory mutex, which the MIDI thread holds while it reports a
+        // warning or a file save; deleted once no one can reach them.
+        WarningStatus* warnings = nullptr;
+        CSimpleNotifier_zel7a* fsNotifier = nullptr;
+        {
+            QMutexLocker lock(m_mutex);
+            warnings = std::exchange(m_warningStatus, nullptr);
+            fsNotifier = std::exchange(m_fsNotifier, nullptr);
+        }
+        delete warnings;
+        delete fsNotifier;
+    }
     MAPI_flushUndoBuffers();
     m_syncMutex->lock();
     m_syncMutex->unlock();
@@ -264,6 +274,14 @@ bool OrlanIMemAPI::memoryModelReady() const {
     return m_model != nullptr;
 }
 
+void OrlanIMemAPI::keepForConsole(short element, short parameter, short channel) {
+    QMutexLocker lock(m_mutex);
+    if (!m_model || !addressValid(element, parameter, channel))
+        return;
+    if (CElement* e = module(element))
+        e->markDirty(channel, parameter, kDirtyMaskConsole);
+}
+
 void OrlanIMemAPI::onGuiThread(std::function<void()> work) {
     if (NS_Utilities::mainThreadRunning())
         work();
@@ -316,7 +334,7 @@ namespace {
 
 // The file state kept per library kind, under the memory mutex.
 template <typename T>
-long storeForKind(QRecursiveMutex* mutex, QMap<int, T>& map, unsigned kind, const T& value) {
+long storeForKind(TMemoryMutex* mutex, QMap<int, T>& map, unsigned kind, const T& value) {
     if (kind >= kLibraryKinds)
         return kMAPI_Failed;
     QMutexLocker lock(mutex);
@@ -325,7 +343,7 @@ long storeForKind(QRecursiveMutex* mutex, QMap<int, T>& map, unsigned kind, cons
 }
 
 template <typename T>
-T readForKind(QRecursiveMutex* mutex, const QMap<int, T>& map, unsigned kind, long* status) {
+T readForKind(TMemoryMutex* mutex, const QMap<int, T>& map, unsigned kind, long* status) {
     if (status)
         *status = kMAPI_OK;
     QMutexLocker lock(mutex);
@@ -437,9 +455,14 @@ void OrlanIMemAPI::emitLibAttrChanged(int library, int entry, int kind) {
 }
 
 void OrlanIMemAPI::MAPI_cancelRecall() {
-    if (TResponseHandler_zel7a* handler = responseHandler()) {
-        handler->msgReceived(kMAPI_Cancelled);
-        clearResponseHandler(handler);
+    {
+        // Under the memory mutex: a waiter that timed out uninstalls itself under it before it
+        // goes, so a handler still installed here is alive until the mutex is released.
+        QMutexLocker lock(m_mutex);
+        if (TResponseHandler_zel7a* handler = responseHandler()) {
+            handler->msgReceived(kMAPI_Cancelled);
+            clearResponseHandler(handler);
+        }
     }
     if (auto* task = qobject_cast<TTotalRecallTask*>(m_syncTask)) {
         task->cancel(kMAPI_Cancelled);
