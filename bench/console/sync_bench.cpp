@@ -9,6 +9,7 @@
 #include "console/libraries/LibraryTypes.h"
 #include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPI.h"
+#include "memapi/MemoryMutex.h"
 #include "console/model/CCollectionBase.h"
 #include "console/model/CElement.h"
 #include "platform/midiservice/MidiService.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr double kCableBytesPerSecond = 3125.0;
 constexpr int kBurstMessages = 48;
 constexpr double kBurstPauseSeconds = 0.030;
-constexpr int kBackupLibraryVersion = 292;
 
 bool processUntil(const std::function<bool()>& done, int ms) {
     QDeadlineTimer deadline(ms);
@@ -44,20 +44,6 @@ double peakKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss);
-}
-
-// The record versions the console's start-up fix-ups set, so that stored
-// records read back.
-void stampRecordVersions(OrlanIMemAPI& api) {
-    QMutexLocker lock(api.memoryMutex());
-    CMixerMemory* memory = api.memoryModel();
-    CElement* versions = memory->element(kBackupLibraryVersion);
-    for (std::uint32_t i = 0; i < memory->collectionCount(); i++) {
-        CCollectionBase* c = memory->collections()[i];
-        versions->writeRaw(c->descriptor()->libraryNumber, 0, c->currentVersion(), 0);
-    }
-    for (int kind = 0; kind < kLibraryKindCount; kind++)
-        versions->writeRaw(kind, 0, api.libraries()[kind]->currentVersion(), 0);
 }
 
 // The module sizes of the memory API for the peer.
@@ -87,9 +73,8 @@ void BM_FullSynchronisation(benchmark::State& state) {
     // Unpaced: the loopback takes every message at once.
     api->setPacingClock(nullptr, [](int) {});
     proxy.attach(*api);
-    stampRecordVersions(*api);
     {
-        QMutexLocker lock(api->memoryMutex());
+        QMutexLocker lock(api->lockableMemoryMutex());
         const unsigned fromConsole = 8191u & ~32u;
         for (int e = 1; e <= 50; ++e)
             api->libraries()[0]->storeEntry(0, 0, std::uint16_t(e), fromConsole);

@@ -4,6 +4,7 @@
 #include "console/libraries/LibraryTypes.h"
 #include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPI.h"
+#include "memapi/MemoryMutex.h"
 #include "console/link/ReplyHandlers.h"
 #include "console/link/SysexMessages.h"
 #include "console/model/CPlugin.h"
@@ -88,7 +89,7 @@ void applyLibraryCommand(ByteView body, OrlanIMemAPI& api, int number) {
     const LibraryCommand& cmd = decoded.value;
     const int owner = cmd.type->owner;
     const unsigned mask = api.MAPI_dirtyMaskAll(nullptr) & ~api.MAPI_dirtyMaskConsole(nullptr);
-    QMutexLocker lock(api.memoryMutex());
+    QMutexLocker lock(api.lockableMemoryMutex());
 
     if (number == kLibCmdReadOnlyMax) {
         if (api.ignoreReadOnlyMaxima())
@@ -294,7 +295,7 @@ long sendLibTitle(OrlanIMemAPI& api, const LibraryEvent& event) {
         return kMAPI_Failed;
     char title[kTitleBytes + 1] = {};
     {
-        QMutexLocker lock(api.memoryMutex());
+        QMutexLocker lock(api.lockableMemoryMutex());
         CLibraryBase* lib = libraryOf(api, event.owner);
         if (!lib || lib->getTitle(std::uint16_t(event.entry), title) != 0)
             return kMAPI_Failed;
@@ -335,7 +336,7 @@ long sendLibComment(OrlanIMemAPI& api, const LibraryEvent& event) {
         return kMAPI_Failed;
     char comment[kCommentBytes + 1] = {};
     {
-        QMutexLocker lock(api.memoryMutex());
+        QMutexLocker lock(api.lockableMemoryMutex());
         CLibraryBase* lib = libraryOf(api, event.owner);
         if (!lib || lib->getComment(std::uint16_t(event.entry), comment) != 0)
             return kMAPI_Failed;
@@ -353,7 +354,7 @@ long sendLibMidi(OrlanIMemAPI& api, const LibraryEvent& event) {
     std::array<std::uint8_t, 2 * kSceneMidiValueCount> values{};
     bool on = false;
     {
-        QMutexLocker lock(api.memoryMutex());
+        QMutexLocker lock(api.lockableMemoryMutex());
         CLibraryBase* lib = libraryOf(api, event.owner);
         if (!lib || lib->getMidiMessage(std::uint16_t(event.entry), values.data(), &on) != 0)
             return kMAPI_Failed;

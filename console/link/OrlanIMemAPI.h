@@ -294,7 +294,9 @@ public:
 
     // ---- library commands and synchronisation
 
-    QRecursiveMutex* memoryMutex() const { return m_mutex; }
+    // The memory mutex for a caller outside the memory API that must hold it
+    // (the library commands, tests): locked through it, its depth is kept.
+    TMemoryMutex* lockableMemoryMutex() const { return m_mutex; }
     void clearConsoleWasBusy() { m_consoleWasBusy = false; }
     // Runs a send for the console later on the GUI thread, in queue order,
     // with no lock held; its code is kept as the last library send's.

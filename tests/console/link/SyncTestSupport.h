@@ -76,24 +76,6 @@ inline Records recordsOf(IMemAPI& api) {
     return out;
 }
 
-// What the console's start-up fix-ups do and the editor does not do yet:
-// kBackupLibraryVersion holds the current record version of every library
-// and collection, so that a store writes it into the record's header.
-inline void stampRecordVersions(OrlanIMemAPI& api) {
-    constexpr int kBackupLibraryVersion = 292;
-    QMutexLocker lock(api.memoryMutex());
-    CMixerMemory* memory = api.memoryModel();
-    CElement* versions = memory ? memory->element(kBackupLibraryVersion) : nullptr;
-    if (!versions)
-        return;
-    for (std::uint32_t i = 0; i < memory->collectionCount(); i++) {
-        CCollectionBase* c = memory->collections()[i];
-        versions->writeRaw(c->descriptor()->libraryNumber, 0, c->currentVersion(), 0);
-    }
-    for (int kind = 0; kind < kLibraryKindCount; kind++)
-        versions->writeRaw(kind, 0, api.libraries()[kind]->currentVersion(), 0);
-}
-
 inline void seedPeer(console_peer::ConsolePeer& peer, IMemAPI& from) {
     for (const auto& [key, record] : recordsOf(from))
         peer.setRecord(key.first, key.second, record);

@@ -3,6 +3,7 @@
 
 #include "MessageTestSupport.h"
 #include "PeerLinkSupport.h"
+#include "memapi/MemoryMutex.h"
 
 #include "console/libraries/CLibraryBase.h"
 #include "console/link/LibraryCommands.h"
@@ -42,7 +43,7 @@ struct LibraryCommandsWithPeer : ::testing::Test, PeerLink {
     CLibraryBase* library(int kind) { return api->libraries()[kind]; }
     // Under the memory mutex, as every caller of a library.
     template <class F> auto locked(F f) {
-        QMutexLocker lock(api->memoryMutex());
+        QMutexLocker lock(api->lockableMemoryMutex());
         return f();
     }
     std::vector<LibraryCommandRecord> commandsNamed(const std::string& name) const {
@@ -123,9 +124,9 @@ TEST_F(LibraryCommandsWithPeer, AClearTheConsoleDoesNotAnswerEndsWith1460AndStay
 TEST_F(LibraryCommandsWithPeer, AStoreMadeWithTheMemoryMutexHeldThreeDeepGetsItsReply) {
     constexpr int kEntry = 11;
     {
-        QMutexLocker one(api->memoryMutex());
-        QMutexLocker two(api->memoryMutex());
-        QMutexLocker three(api->memoryMutex());
+        QMutexLocker one(api->lockableMemoryMutex());
+        QMutexLocker two(api->lockableMemoryMutex());
+        QMutexLocker three(api->lockableMemoryMutex());
         ASSERT_EQ(library(kSceneLibrary)->storeEntry(0, 0, kEntry, kDirtyMaskAll), 0);
     }
     ASSERT_TRUE(processUntil([&] { return commandsNamed("LibStr__").size() == 1; }));

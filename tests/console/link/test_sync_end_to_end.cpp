@@ -3,6 +3,7 @@
 // refusals, cancelling and the selective reception.
 
 #include "SyncTestSupport.h"
+#include "memapi/MemoryMutex.h"
 
 #include "console/libraries/CLibraryBase.h"
 #include "console/link/LibraryCommands.h"
@@ -27,11 +28,8 @@ constexpr short kCodec = 398;
 constexpr unsigned kFromConsole = kDirtyMaskAll & ~32u;
 
 struct SyncWithPeer : ::testing::Test, PeerLink {
-    SyncWithPeer() : PeerLink(syncTiming()) { stampRecordVersions(*api); }
-    void freshMemory() {
-        api->rebuildMemory(true);
-        stampRecordVersions(*api);
-    }
+    SyncWithPeer() : PeerLink(syncTiming()) {}
+    void freshMemory() { api->rebuildMemory(true); }
 
     void SetUp() override {
         ASSERT_TRUE(comeOnline());
@@ -41,7 +39,7 @@ struct SyncWithPeer : ::testing::Test, PeerLink {
     // Settings and entries that differ from a fresh memory.
     void makeDistinct() {
         api->MAPI_setValue(kInputFader, 0, 3, 512, kFromConsole, 0);
-        QMutexLocker lock(api->memoryMutex());
+        QMutexLocker lock(api->lockableMemoryMutex());
         ASSERT_EQ(library(0)->storeEntry(0, 0, 3, kFromConsole), 0);
         ASSERT_EQ(library(0)->setTitle(3, "Third scene     ", kFromConsole), 0);
         ASSERT_EQ(library(8)->storeEntry(1, 4, library(8)->fixedReadOnlyMax() + 3, kFromConsole), 0);
