@@ -203,8 +203,16 @@ void OrlanIMemAPI::clearLibraryInfoUndo() {
 void OrlanIMemAPI::releaseLibraryInfoLock(int library, int entry) {
     COrlanLibInfoBase* object = nullptr;
     MAPI_libraryInfo(library, entry, &object, nullptr, 0, 0);
-    if (object && object->mutex())
+    if (!object || !object->mutex())
+        return;
+    if (object->mutex() == m_mutex) {
+        // Through the memory mutex's own type, so that the holder and depth it keeps stay true;
+        // and never when this thread does not hold it.
+        if (m_mutex->heldByCurrentThread())
+            m_mutex->unlock();
+    } else {
         object->mutex()->unlock();
+    }
 }
 
 int OrlanIMemAPI::isEntryValid(int library, int entry) {
