@@ -46,6 +46,7 @@ CDial_zel7a::CDial_zel7a(QWidget* parent, const char* name) : QDial(parent) {
 }
 
 CDial_zel7a::~CDial_zel7a() {
+    releaseBinding();
     delete m_tip;
 }
 

@@ -17,7 +17,9 @@ CFader_zel7a::CFader_zel7a(QWidget* parent, const char* name)
     element = parameter = channel = -1;
 }
 
-CFader_zel7a::~CFader_zel7a() = default;
+CFader_zel7a::~CFader_zel7a() {
+    releaseBinding();
+}
 
 int CFader_zel7a::applyFlipedTransformation(int v, int lo, int hi) const {
     if (!m_flip)
