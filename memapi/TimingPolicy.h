@@ -38,4 +38,7 @@ struct TimingPolicy {
     int meterRequestMs = 8000;
     int meterUpdateMs = 100;
     int meterPointDelayMs = 200;
+    // chosen: the host looks this often whether the document's name or
+    // modified state changed, for the main window's title.
+    int documentTitlePollMs = 250;
 };

@@ -147,17 +147,6 @@ void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
         services->MemoryRebuilt(nullptr);
 }
 
-long OrlanIMemAPIQObject::DSL_writeDocument(QDataStream&, int) {
-    // Editor and console files are written by the document layer of the
-    // console link; until it is there nothing is written, and the save says
-    // so rather than leaving an empty file.
-    return DSL_failedCode;
-}
-
-long OrlanIMemAPIQObject::DSL_readDocument(QDataStream&, int) {
-    return DSL_failedCode;
-}
-
 bool OrlanIMemAPIQObject::eventFilter(QObject* watched, QEvent* event) {
     if (!m_api)
         return false;
