@@ -1,5 +1,6 @@
 #include "host/DocumentMenu.h"
 
+#include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "memapi/IMemAPI.h"
 #include "platform/utilities/TDocuSaveLoad_zel7a.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
 #include <QTimer>
@@ -25,7 +25,7 @@ constexpr int kEditorFile = 0;
 
 } // namespace
 
-CDocumentMenu::CDocumentMenu(CHostMenus* menus, QMainWindow* window, QSettings* settings, IMemAPI* api,
+CDocumentMenu::CDocumentMenu(CHostMenus* menus, CHostMainWindow* window, QSettings* settings, IMemAPI* api,
                              int pollMs, QObject* parent)
     : QObject(parent), m_window(window), m_settings(settings), m_api(api), m_recentMenu(new QMenu(tr("Open &Recent"))),
       m_titleTimer(new QTimer(this)) {
@@ -127,13 +127,15 @@ bool CDocumentMenu::openRecent(const QString& path) {
 bool CDocumentMenu::openPath(const QString& path) {
     TDocuSaveLoad_zel7a* doc = document();
     const int kind = qMax(doc->DSL_kindOfPath(path), kEditorFile);
-    return finish(doc->DSL_loadFile(m_window, path, kind), path);
+    return finish(doc->DSL_loadFile(m_window, path, kind), path, tr("Opened %1."));
 }
 
-bool CDocumentMenu::finish(long result, const QString& path) {
+bool CDocumentMenu::finish(long result, const QString& path, const QString& doneText) {
     const bool done = !TDocuSaveLoad_zel7a::DSL_failed(result);
-    if (done)
+    if (done) {
         remember(path);
+        m_window->showMessage(doneText.arg(QFileInfo(path).fileName()));
+    }
     refreshTitle();
     return done;
 }
@@ -145,7 +147,7 @@ bool CDocumentMenu::save() {
     if (!doc->DSL_documentNamed())
         return saveAs();
     const QString path = doc->DSL_documentPath();
-    return finish(doc->DSL_save(m_window, qMax(doc->DSL_kindOfPath(path), kEditorFile)), path);
+    return finish(doc->DSL_save(m_window, qMax(doc->DSL_kindOfPath(path), kEditorFile)), path, tr("Saved %1."));
 }
 
 bool CDocumentMenu::saveAs() {
@@ -163,7 +165,7 @@ bool CDocumentMenu::saveAs() {
         kind = kEditorFile;
         path += doc->DSL_extension(kind);
     }
-    return finish(doc->DSL_saveFile(m_window, path, kind), path);
+    return finish(doc->DSL_saveFile(m_window, path, kind), path, tr("Saved %1."));
 }
 
 QStringList CDocumentMenu::recentFiles() const {

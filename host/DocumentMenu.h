@@ -14,10 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+class CHostMainWindow;
 class CHostMenus;
 class IMemAPI;
 class QAction;
-class QMainWindow;
 class QMenu;
 class QSettings;
 class QTimer;
@@ -36,7 +36,7 @@ public:
 
     // Adds the entries (before the menus are built). pollMs: how often the
     // title follows the document's state.
-    CDocumentMenu(CHostMenus* menus, QMainWindow* window, QSettings* settings, IMemAPI* api, int pollMs,
+    CDocumentMenu(CHostMenus* menus, CHostMainWindow* window, QSettings* settings, IMemAPI* api, int pollMs,
                   QObject* parent = nullptr);
     ~CDocumentMenu() override;
 
@@ -59,14 +59,15 @@ private:
     NS_Utilities::TDocuSaveLoad_zel7a* document() const;
     bool discardQuery();
     bool openPath(const QString& path);
-    // After an operation on path: remembered when it was done, the title
-    // brought up to date; whether it was done.
-    bool finish(long result, const QString& path);
+    // After an operation on path: when it was done, the file is remembered
+    // and the status bar says so with done (a text with %1 for the file's
+    // name); the title is brought up to date. Whether it was done.
+    bool finish(long result, const QString& path, const QString& done);
     void remember(const QString& path);
     void forget(const QString& path);
     void rebuildRecentMenu();
 
-    QMainWindow* m_window;
+    CHostMainWindow* m_window;
     QSettings* m_settings;
     IMemAPI* m_api;
     QMenu* m_recentMenu;

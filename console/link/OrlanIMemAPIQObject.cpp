@@ -103,6 +103,12 @@ long OrlanIMemAPIQObject::DSL_load(QWidget* parent, int kind) {
     return TDocuSaveLoad_zel7a::DSL_load(parent, kind);
 }
 
+long OrlanIMemAPIQObject::DSL_loadFile(QWidget* parent, const QString& path, int kind) {
+    if (!m_api || !m_api->libraryFileCloseQuery(workspaceParent()))
+        return DSL_cancelled;
+    return TDocuSaveLoad_zel7a::DSL_loadFile(parent, path, kind);
+}
+
 long OrlanIMemAPIQObject::DSL_closeDocument() {
     if (!m_api)
         return DSL_cancelled;

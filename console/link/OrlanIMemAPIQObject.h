@@ -37,6 +37,7 @@ public:
     QString DSL_documentTitle() override;
     QString DSL_applicationName() override;
     long DSL_load(QWidget* parent, int kind) override;
+    long DSL_loadFile(QWidget* parent, const QString& path, int kind) override;
     long DSL_closeDocument() override;
     void DSL_clearDocument(int kind) override;
     // Kinds 0 editor file, 1 console file, 2 editor stream (the stream slots); others 0x80000008.

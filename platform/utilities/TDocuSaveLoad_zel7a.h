@@ -74,7 +74,7 @@ public:
     // The load and save steps of DSL_load and DSL_saveAs on a file the
     // caller chose (a recent file, a dialog of its own): no question, no
     // dialog.
-    long DSL_loadFile(QWidget* parent, const QString& path, int kind);
+    virtual long DSL_loadFile(QWidget* parent, const QString& path, int kind);
     long DSL_saveFile(QWidget* parent, const QString& path, int kind);
     // The file dialogs' filter of a kind; of every kind (and all files) for
     // a kind never registered.

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QSettings>
+#include <QStatusBar>
 #include <QThread>
 
 namespace {
@@ -178,6 +179,7 @@ TEST_F(DocumentHost, TheFileMenuSavesOpensAndAsksBeforeChangesAreLost) {
     EXPECT_EQ(fader(), changed);
     EXPECT_FALSE(marked());
     EXPECT_EQ(title(), QStringLiteral("show.QNE[*] - ZEL7A Editor"));
+    EXPECT_EQ(host->mainWindow()->statusBar()->currentMessage(), QStringLiteral("Opened show.QNE."));
 
     // The File menu open over the loaded document.
     QCoreApplication::processEvents();
