@@ -1,11 +1,8 @@
-// Empty rule tables: the memory runs without the console's rules.
+// The rule tables without rules of their own yet: collection applicability, store and recall
+// hooks, and the rule lists the memory runs at build and initialisation. Empty entries mean no
+// rule.
 #include "console/model/RuleTables.h"
 
-const TDynamicRangeFn gDynamicRangeTable[kDynamicRangeCount] = {};
-const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount] = {};
-const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {};
-const TEditCheckFn gEditCheckTable[kEditCheckCount] = {};
-const TReadOverrideFn gReadOverrideTable[kReadOverrideCount] = {};
 const TCollectionApplyFn gCollectionApplyTable[kCollectionApplyCount] = {};
 const TStoreHookFn gPreStoreHookTable[kPreStoreHookCount] = {};
 const TStoreHookFn gPostStoreHookTable[kPostStoreHookCount] = {};
