@@ -20,10 +20,6 @@ struct Memory {
     Memory() {
         buffers.create(memory);
         memory.initialise(true);
-        // The record versions, as the start-up fix-ups write them.
-        for (int kind = 0; kind < kLibraryKindCount; kind++)
-            memory.element(NSLibModule::kBackupLibraryVersion)
-                ->writeRaw(kind, 0, memory.libraries()[kind]->currentVersion(), 0);
     }
     CLibraryBase& scenes() { return *memory.libraries()[kLibraryScene]; }
 };
