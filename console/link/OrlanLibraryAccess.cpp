@@ -203,7 +203,12 @@ void OrlanIMemAPI::clearLibraryInfoUndo() {
 void OrlanIMemAPI::releaseLibraryInfoLock(int library, int entry) {
     COrlanLibInfoBase* object = nullptr;
     MAPI_libraryInfo(library, entry, &object, nullptr, 0, 0);
-    if (object && object->mutex())
+    if (!object || !object->mutex())
+        return;
+    // The slot objects hold the memory mutex: unlocked as such, so that its holder stays known.
+    if (object->mutex() == m_mutex)
+        m_mutex->unlock();
+    else
         object->mutex()->unlock();
 }
 
