@@ -4,6 +4,7 @@
 #include "host/ClientServices.h"
 #include "host/ConsoleLibrary.h"
 #include "host/ConsolePorts.h"
+#include "host/DocumentMenu.h"
 #include "host/GroupAssignEditor.h"
 #include "host/HostEditors.h"
 #include "host/HostMainWindow.h"
@@ -17,6 +18,7 @@
 #include "host/WindowManager.h"
 #include "host/WorkspaceState.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/TimingPolicy.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -50,7 +52,8 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
                                                    m_loader.get(), m_windows, m_menus)),
       m_console(std::make_unique<CConsoleLibrary>()), m_indicator(new COnlineIndicator) {
     connect(m_windows, &CWindowManager::message, m_mainWindow.get(), &CHostMainWindow::showMessage);
-    m_mainWindow->setCloseHandler([this] { return saveAndCloseWindows(); });
+    m_mainWindow->setCloseHandler(
+        [this] { return (!m_documentMenu || m_documentMenu->closeQuery()) && saveAndCloseWindows(); });
     m_mainWindow->addIndicator(m_indicator);
 }
 
@@ -183,6 +186,8 @@ void CEditorHost::addHostEditors() {
 
 void CEditorHost::addHostEntries() {
     if (m_memAPI) {
+        m_documentMenu = new CDocumentMenu(m_menus, m_mainWindow.get(), m_settings.get(), m_memAPI,
+                                           TimingPolicy().documentTitlePollMs, this);
         QAction* ports =
             m_menus->addEntry(QStringLiteral("&File[/]MIDI Ports..."), kConsoleGroup, kPortsEntry);
         connect(ports, &QAction::triggered, this, [this] {
@@ -282,6 +287,9 @@ void CEditorHost::endConsole() {
     if (m_proxy)
         m_proxy->setMemAPI(nullptr);
     m_windows->setMemAPI(nullptr);
+    // The document entries reach the memory API's document: they go first.
+    delete m_documentMenu;
+    m_documentMenu = nullptr;
     if (m_memAPI) {
         m_memAPI->MAPI_closingDown(true);
         m_memAPI = nullptr;

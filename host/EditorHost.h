@@ -27,6 +27,7 @@ class CAddOnLoader;
 class CClientServices;
 class CConsoleLibrary;
 class CConsolePorts;
+class CDocumentMenu;
 class CMIDIProxy;
 class COnlineIndicator;
 class CHostMainWindow;
@@ -81,6 +82,8 @@ public:
     CConsolePorts* ports() const { return m_ports.get(); }
     CMIDIProxy* midiProxy() const { return m_proxy.get(); }
     COnlineIndicator* onlineIndicator() const { return m_indicator; }
+    // The File menu's document entries; null without a memory API.
+    CDocumentMenu* documentMenu() const { return m_documentMenu; }
 
     // The File menu's "MIDI Ports...": the chooser, then applyPortChoice.
     void choosePorts();
@@ -115,6 +118,7 @@ private:
     std::unique_ptr<CMIDIProxy> m_proxy;
     std::unique_ptr<CConsolePorts> m_ports;
     COnlineIndicator* m_indicator;
+    CDocumentMenu* m_documentMenu = nullptr;
     IMemAPI* m_memAPI = nullptr;
     bool m_started = false;
     bool m_ended = false;

@@ -32,7 +32,8 @@ long TResponseHandler_zel7a::wait(const void* request, int length, int timeoutMs
         result = m_api->MAPI_sendMIDI(request, length);
         sent = result == kMAPI_OK;
     }
-    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_api))
+    // Only a request that went out is waited for, and never under the memory mutex.
+    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_api); std && sent)
         checkMemoryMutexNotHeld(std->memoryMutex(), "waiting for a reply");
     QMutexLocker lock(&m_mutex);
     if (sent) {

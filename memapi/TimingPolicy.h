@@ -53,6 +53,9 @@ struct TimingPolicy {
     int meterRequestMs = 8000;
     int meterUpdateMs = 100;
     int meterPointDelayMs = 200;
+    // chosen: the host looks this often whether the document's name or
+    // modified state changed, for the main window's title.
+    int documentTitlePollMs = 250;
 
     // Controls: how long a button shows its pressed image after a click;
     // how long a fader defers its value text while its signals are blocked;

@@ -155,6 +155,10 @@ public:
     long MAPI_exportNameList(short section, char* buffer, unsigned* length) override;
     long MAPI_importNameList(short section, const char* text, int length) override;
 
+    // The editor document in a host's stream (editor-file layout), under the memory mutex.
+    long MAPI_saveViaStream(QDataStream& stream) override;
+    long MAPI_loadViaStream(QDataStream& stream) override;
+
     bool MAPI_canUndo() override;
     bool MAPI_canRedo() override;
 

@@ -103,6 +103,12 @@ long OrlanIMemAPIQObject::DSL_load(QWidget* parent, int kind) {
     return TDocuSaveLoad_zel7a::DSL_load(parent, kind);
 }
 
+long OrlanIMemAPIQObject::DSL_loadFile(QWidget* parent, const QString& path, int kind) {
+    if (!m_api || !m_api->libraryFileCloseQuery(workspaceParent()))
+        return DSL_cancelled;
+    return TDocuSaveLoad_zel7a::DSL_loadFile(parent, path, kind);
+}
+
 long OrlanIMemAPIQObject::DSL_closeDocument() {
     if (!m_api)
         return DSL_cancelled;
@@ -145,17 +151,6 @@ void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
     m_api->MAPI_lock(false);
     if (kind == 1 && services)
         services->MemoryRebuilt(nullptr);
-}
-
-long OrlanIMemAPIQObject::DSL_writeDocument(QDataStream&, int) {
-    // Editor and console files are written by the document layer of the
-    // console link; until it is there nothing is written, and the save says
-    // so rather than leaving an empty file.
-    return DSL_failedCode;
-}
-
-long OrlanIMemAPIQObject::DSL_readDocument(QDataStream&, int) {
-    return DSL_failedCode;
 }
 
 bool OrlanIMemAPIQObject::eventFilter(QObject* watched, QEvent* event) {

@@ -37,10 +37,20 @@ public:
     QString DSL_documentTitle() override;
     QString DSL_applicationName() override;
     long DSL_load(QWidget* parent, int kind) override;
+    long DSL_loadFile(QWidget* parent, const QString& path, int kind) override;
     long DSL_closeDocument() override;
     void DSL_clearDocument(int kind) override;
+    // Kinds 0 editor file, 1 console file, 2 editor stream (the stream slots); others 0x80000008.
+    // A read checks the whole file before it changes anything; a console file's records the
+    // memory refuses give the first refusal's code, and the rest is still loaded.
     long DSL_writeDocument(QDataStream& stream, int kind) override;
     long DSL_readDocument(QDataStream& stream, int kind) override;
+    long DSL_loadTest(QDataStream& stream, int kind) override;
+
+    // The console memory as an exchange stream; 0x80000008 when an entry could not be had.
+    long writeConsoleMemory(QByteArray* out);
+    // Loads a console memory stream checked whole first (0x80000008 when it is none).
+    long readConsoleMemory(const QByteArray& bytes);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -52,3 +52,6 @@ list(APPEND ZEL7A_PART_SOURCES
 
 # The library slot objects the memory API hands out.
 list(APPEND ZEL7A_PART_SOURCES OrlanLibraryInfo.cpp OrlanLibraryAccess.cpp OrlanNameLists.cpp)
+
+# Editor and console files.
+list(APPEND ZEL7A_PART_SOURCES OrlanDocument.cpp)

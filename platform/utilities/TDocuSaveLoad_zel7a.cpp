@@ -92,6 +92,24 @@ long TDocuSaveLoad_zel7a::DSL_saveAs(QWidget* parent, int kind) {
     return writeTo(parent, path, kind);
 }
 
+long TDocuSaveLoad_zel7a::DSL_loadFile(QWidget* parent, const QString& path, int kind) {
+    DSL_setWorkingDirectry(QFileInfo(path).absolutePath());
+    return readFrom(parent, path, kind);
+}
+
+long TDocuSaveLoad_zel7a::DSL_saveFile(QWidget* parent, const QString& path, int kind) {
+    DSL_setWorkingDirectry(QFileInfo(path).absolutePath());
+    return writeTo(parent, path, kind);
+}
+
+int TDocuSaveLoad_zel7a::DSL_kindOfPath(const QString& path) const {
+    for (int kind = 0; kind < m_extensions.size(); ++kind) {
+        if (pathFitsKind(path, kind))
+            return kind;
+    }
+    return -1;
+}
+
 bool TDocuSaveLoad_zel7a::DSL_documentDirty() {
     return m_documentModified.load();
 }

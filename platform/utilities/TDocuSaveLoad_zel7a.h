@@ -71,6 +71,17 @@ public:
     QString DSL_extension(int kind) const;
     QString DSL_extensionDescription(int kind) const;
 
+    // The load and save steps of DSL_load and DSL_saveAs on a file the
+    // caller chose (a recent file, a dialog of its own): no question, no
+    // dialog.
+    virtual long DSL_loadFile(QWidget* parent, const QString& path, int kind);
+    long DSL_saveFile(QWidget* parent, const QString& path, int kind);
+    // The file dialogs' filter of a kind; of every kind (and all files) for
+    // a kind never registered.
+    QString DSL_fileFilter(int kind) const { return fileFilter(kind); }
+    // The kind whose extension the path ends in (any case), -1 for none.
+    int DSL_kindOfPath(const QString& path) const;
+
     // When the document is modified, asks whether to save it first: Save
     // saves (its failure or cancel is the result), Discard clears the
     // modified flag, Cancel gives DSL_cancelled. 0 when nothing is in the way.

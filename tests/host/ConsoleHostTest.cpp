@@ -48,18 +48,6 @@ using console_peer::PeerOptions;
 
 constexpr int kPatienceMs = 10000;
 
-// Runs the event loop until done() holds or the patience runs out.
-bool waitUntil(const std::function<bool()>& done, int ms = kPatienceMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Keeps the event loop turning for a while (nothing is expected to happen).
 void runFor(int ms) {
@@ -80,12 +68,7 @@ protected:
     static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
 
     void SetUp() override {
-        // The port store keeps its identities in the user's settings: here
-        // the scratch folder's.
-        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, m_folder.path() + QStringLiteral("/user"));
-            QSettings::setPath(format, QSettings::SystemScope, m_folder.path() + QStringLiteral("/system"));
-        }
+        m_folder.scopeSettings();
         m_stub = m_folder.addStub(QStringLiteral("stub"));
     }
 

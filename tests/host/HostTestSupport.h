@@ -5,11 +5,16 @@
 
 #include "host/EditorHost.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -37,6 +42,14 @@ public:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return f.fileName();
+    }
+    // The user's and the system's settings (where the port store keeps its
+    // identities) in this folder.
+    void scopeSettings() const {
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, path() + QStringLiteral("/user"));
+            QSettings::setPath(format, QSettings::SystemScope, path() + QStringLiteral("/system"));
+        }
     }
     // The host without the console library (no memory API, no MIDI ports).
     HostOptions options(bool restore = true) const {
@@ -78,4 +91,17 @@ inline QString stubCalls(const QString& libraryPath) {
 // The stub's class GUID: 5A1B0000-0000-4000-8000-000000000000.
 inline QUuid stubClass() {
     return QUuid(QStringLiteral("5A1B0000-0000-4000-8000-000000000000"));
+}
+
+// Runs the event loop until done() holds or ms pass; whether it held.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
 }

@@ -278,12 +278,13 @@ TEST(Document, ANewSamplingRateEmptiesTheUndoLists) {
     EXPECT_TRUE(processUntil([&] { return !api->MAPI_canUndo(); }));
 }
 
-TEST(Document, NothingIsWrittenUntilDocumentsExist) {
+TEST(Document, OnlyTheThreeDocumentKindsAreWritten) {
     MemAPIPtr api = makeMemAPI();
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     EXPECT_TRUE(
-        NS_Utilities::TDocuSaveLoad_zel7a::DSL_failed(api->companion()->DSL_writeDocument(stream, 0)));
+        NS_Utilities::TDocuSaveLoad_zel7a::DSL_failed(api->companion()->DSL_writeDocument(stream, 3)));
+    EXPECT_TRUE(bytes.isEmpty());
 }
 
 TEST(ReplyWaiter, CancellingEndsTheWaitWithItsCode) {

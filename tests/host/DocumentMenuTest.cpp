@@ -1,0 +1,220 @@
+// The File menu's document entries on the host with the real console
+// library: the title follows the document, New, Save As, Open and the recent
+// files, and the discard question before changes are lost. The questions
+// and file dialogs are answered through the prompt seam.
+#include "HostTestSupport.h"
+
+#include "host/DocumentMenu.h"
+#include "host/HostMainWindow.h"
+#include "host/HostMenus.h"
+#include "console/model/DescriptorTables.h"
+#include "console/model/MemoryTables.h"
+#include "memapi/IMemAPI.h"
+#include "platform/midiservice/MidiService.h"
+#include "platform/utilities/TDocuSaveLoad_zel7a.h"
+#include "platform/utilities/UserPrompts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSettings>
+#include <QStatusBar>
+#include <QThread>
+
+namespace {
+
+constexpr short kInputFader = 39; // input channel faders
+constexpr short kFaderLevel = 0;
+
+class ScriptedPrompts : public NS_Utilities::IUserPrompts {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+        messages << text;
+        return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString& filter) override {
+        filters << filter;
+        return openPath;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString& filter) override {
+        filters << filter;
+        return savePath;
+    }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
+
+    QList<QMessageBox::StandardButton> answers;
+    QStringList messages;
+    QStringList filters;
+    QString openPath;
+    QString savePath;
+};
+
+// What the console's start-up fix-ups write: the current record version of every library and
+// collection in its header channel of the version module, so that stored records read back.
+
+QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (QString(a->text()).remove(QLatin1Char('&')) == text)
+            return a;
+    }
+    return nullptr;
+}
+
+// A window's picture at 1x and 2x device pixel ratio.
+void saveShots(QWidget* widget, const QString& name) {
+    EXPECT_TRUE(widget->grab().save(artefact(name + QStringLiteral(".png"))));
+    QPixmap twice(widget->size() * 2);
+    twice.setDevicePixelRatio(2);
+    twice.fill(Qt::transparent);
+    widget->render(&twice);
+    EXPECT_TRUE(twice.save(artefact(name + QStringLiteral("@2x.png"))));
+}
+
+class DocumentHost : public testing::Test {
+protected:
+    static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
+
+    void SetUp() override {
+        m_folder.scopeSettings();
+        HostOptions o = m_folder.options();
+        o.loadConsole = true;
+        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
+        host = std::make_unique<CEditorHost>(o);
+        host->start();
+        ASSERT_NE(host->memAPI(), nullptr);
+        ASSERT_NE(host->documentMenu(), nullptr);
+        host->mainWindow()->resize(1024, 700);
+        host->mainWindow()->show();
+        file = host->menus()->findMenu(QStringLiteral("&File"));
+        ASSERT_NE(file, nullptr);
+    }
+    void TearDown() override {
+        if (host) {
+            prompts.answers = {QMessageBox::Discard};
+            host->shutdown();
+        }
+        host.reset();
+    }
+
+    int fader() { return host->memAPI()->MAPI_getValue(kInputFader, kFaderLevel, 3, true, nullptr); }
+    void setFader(int value) {
+        ASSERT_EQ(host->memAPI()->MAPI_setValue(kInputFader, kFaderLevel, 3, value, 8191, 0), 0);
+    }
+    QString title() { return host->mainWindow()->windowTitle(); }
+    bool marked() { return host->mainWindow()->isWindowModified(); }
+    QString path(const QString& name) { return QDir(m_folder.path()).filePath(name); }
+
+    AddOnFolder m_folder;
+    ScriptedPrompts prompts;
+    NS_Utilities::ScopedUserPrompts scoped{&prompts};
+    std::unique_ptr<CEditorHost> host;
+    QMenu* file = nullptr;
+};
+
+TEST_F(DocumentHost, TheFileMenuSavesOpensAndAsksBeforeChangesAreLost) {
+    ASSERT_NE(entry(file, QStringLiteral("New")), nullptr);
+    ASSERT_NE(entry(file, QStringLiteral("Open...")), nullptr);
+    ASSERT_NE(entry(file, QStringLiteral("Save")), nullptr);
+    ASSERT_NE(entry(file, QStringLiteral("Save As...")), nullptr);
+    EXPECT_EQ(title(), QStringLiteral("Untitled[*] - ZEL7A Editor"));
+    EXPECT_FALSE(marked());
+
+    // A parameter change marks the title.
+    const int initial = fader();
+    const int changed = initial == 0 ? 100 : initial - 1;
+    setFader(changed);
+    ASSERT_TRUE(waitUntil([&] { return marked(); }));
+
+    // New answered Cancel changes nothing; Discard gives the initial memory.
+    prompts.answers = {QMessageBox::Cancel};
+    entry(file, QStringLiteral("New"))->trigger();
+    EXPECT_EQ(prompts.messages.size(), 1);
+    EXPECT_EQ(fader(), changed);
+    EXPECT_TRUE(marked());
+    prompts.answers = {QMessageBox::Discard};
+    entry(file, QStringLiteral("New"))->trigger();
+    EXPECT_EQ(fader(), initial);
+    EXPECT_FALSE(marked());
+
+    // Save As, then the recent-file entry reopens the file.
+    setFader(changed);
+    prompts.savePath = path(QStringLiteral("show"));
+    entry(file, QStringLiteral("Save As..."))->trigger();
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("show.QNE"))));
+    EXPECT_TRUE(prompts.filters.last().contains(QLatin1String("*.ORV")));
+    EXPECT_EQ(title(), QStringLiteral("show.QNE[*] - ZEL7A Editor"));
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(host->documentMenu()->recentFiles().value(0), path(QStringLiteral("show.QNE")));
+
+    setFader(initial);
+    ASSERT_TRUE(waitUntil([&] { return marked(); }));
+    QMenu* recent = host->documentMenu()->recentMenu();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    prompts.answers = {QMessageBox::Discard};
+    recent->actions().first()->trigger();
+    EXPECT_EQ(fader(), changed);
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(title(), QStringLiteral("show.QNE[*] - ZEL7A Editor"));
+    EXPECT_EQ(host->mainWindow()->statusBar()->currentMessage(), QStringLiteral("Opened show.QNE."));
+
+    // The File menu open over the loaded document.
+    QCoreApplication::processEvents();
+    saveShots(host->mainWindow(), QStringLiteral("host_document_loaded"));
+    const QRect fileTitle = host->mainWindow()->menuBar()->actionGeometry(file->menuAction());
+    file->popup(host->mainWindow()->menuBar()->mapToGlobal(fileTitle.bottomLeft()));
+    ASSERT_TRUE(waitUntil([&] { return file->isVisible(); }));
+    QPixmap withMenu = host->mainWindow()->grab();
+    {
+        QPainter painter(&withMenu);
+        painter.drawPixmap(host->mainWindow()->mapFromGlobal(file->pos()), file->grab());
+    }
+    EXPECT_TRUE(withMenu.save(artefact(QStringLiteral("host_file_menu_open.png"))));
+    saveShots(file, QStringLiteral("host_file_menu"));
+    file->hide();
+}
+
+TEST_F(DocumentHost, ConsoleFilesOpenByTheirExtensionAndGoneRecentFilesAreDropped) {
+    const int initial = fader();
+    const int changed = initial == 0 ? 100 : initial - 1;
+    setFader(changed);
+    prompts.savePath = path(QStringLiteral("console.ORV"));
+    entry(file, QStringLiteral("Save As..."))->trigger();
+    ASSERT_TRUE(QFile::exists(prompts.savePath));
+    QFile saved(prompts.savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(2), QByteArray::fromHex("0100")); // an exchange stream, not an editor file
+    saved.close();
+
+    prompts.answers = {QMessageBox::Discard};
+    entry(file, QStringLiteral("New"))->trigger();
+    ASSERT_EQ(fader(), initial);
+    prompts.openPath = prompts.savePath;
+    entry(file, QStringLiteral("Open..."))->trigger();
+    EXPECT_EQ(fader(), changed);
+    EXPECT_EQ(title(), QStringLiteral("console.ORV[*] - ZEL7A Editor"));
+
+    // The file goes; choosing it tells so and takes it off the list.
+    ASSERT_TRUE(QFile::remove(prompts.savePath));
+    prompts.messages.clear();
+    host->documentMenu()->recentMenu()->actions().first()->trigger();
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages.first().contains(QLatin1String("console.ORV")));
+    EXPECT_TRUE(host->documentMenu()->recentFiles().isEmpty());
+    EXPECT_EQ(fader(), changed);
+}
+
+TEST_F(DocumentHost, QuitAsksBeforeChangesAreLost) {
+    setFader(fader() == 0 ? 100 : 0);
+    ASSERT_TRUE(waitUntil([&] { return marked(); }));
+    prompts.answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(host->mainWindow()->close());
+    EXPECT_TRUE(host->mainWindow()->isVisible());
+    prompts.answers = {QMessageBox::Discard};
+    EXPECT_TRUE(host->mainWindow()->close());
+}
+
+} // namespace
