@@ -5,12 +5,6 @@
 
 #include "console/link/OrlanIMemAPI.h"
 
-long OrlanIMemAPI::MAPI_pairChannels(short, short, short, bool) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_unpairChannels(short, short, short) {
-    return kMAPI_NotImplemented;
-}
 long OrlanIMemAPI::MAPI_readLibraryEntry(bool, int, unsigned short, int, void*, int, long*) {
     return kMAPI_NotImplemented;
 }
@@ -62,21 +56,6 @@ long OrlanIMemAPI::MAPI_runSync(void*, bool, unsigned, IMPClientProgressHandler*
         *status = kMAPI_NotImplemented;
     return kMAPI_NotImplemented;
 }
-bool OrlanIMemAPI::MAPI_canPasteChannel(unsigned) {
-    return false;
-}
-long OrlanIMemAPI::MAPI_copyChannelSettings(unsigned) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_pasteChannelSettings(int) {
-    return kMAPI_NotImplemented;
-}
-long OrlanIMemAPI::MAPI_moveChannel(int, int) {
-    return kMAPI_NotImplemented;
-}
-int OrlanIMemAPI::MAPI_canMoveChannel(int, int) {
-    return 0;
-}
 long OrlanIMemAPI::MAPI_nameListSize(short, unsigned*) {
     return kMAPI_NotImplemented;
 }
@@ -85,9 +64,6 @@ long OrlanIMemAPI::MAPI_exportNameList(short, char*, unsigned*) {
 }
 long OrlanIMemAPI::MAPI_importNameList(short, const char*, int) {
     return kMAPI_NotImplemented;
-}
-bool OrlanIMemAPI::MAPI_channelMovable(unsigned) {
-    return false;
 }
 long OrlanIMemAPI::MAPI_sendEffectTrigger(const char*, int, unsigned) {
     return kMAPI_NotImplemented;

@@ -23,6 +23,7 @@ list(APPEND ZEL7A_PART_SOURCES
     OrlanUndo.cpp
     OrlanConsoleIO.cpp
     OrlanPendingServices.cpp
+    OrlanChannelCopy.cpp
     OrlanMemAPIFactory_zel7a.cpp
     WarningStatus.cpp
 )

@@ -144,6 +144,9 @@ public:
     CChCopy* pairCopy() const { return m_pairCopy; }
     CGlobalPaste* globalPaste() const { return m_globalPaste; }
     void setCopyObjects(CChCopy* channelCopy, CChCopy* pairCopy, CGlobalPaste* globalPaste);
+    // Set while the channel-copy object moves a channel: edit checks let its writes through and
+    // the cascade fix-ups wait for the move's end.
+    bool pairCopyActive() const;
     CStackedCallback* notifier() const { return m_notifier.get(); }
 
     TMemoryView& view(int i = 0) { return m_views[std::size_t(i)]; }

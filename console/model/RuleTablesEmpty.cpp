@@ -15,3 +15,4 @@ const TRecallHookFn gPostRecallHookTable[kPostRecallHookCount] = {};
 const TInitRuleFn gRunInitSetups = nullptr;
 const TInitRuleFn gRunInitFixups = nullptr;
 const TActiveOnSyncFn gSyncActiveOnBackup = nullptr;
+const TInitRuleFn gRerunCascadeFixups = nullptr;
