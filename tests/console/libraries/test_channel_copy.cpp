@@ -470,3 +470,64 @@ TEST(ChannelMove, AFailedInnerPasteStopsTheMoveReportsItAndKeepsTheMovedChannel)
     EXPECT_EQ(fader->readRaw(3, 0, 0), 102);
     memory.reset();
 }
+
+// ---- failures of the library during a copy or a paste
+
+namespace {
+
+// The input channel library, with the store or the recall of one channel failing.
+class FailingLibrary : public CCollectionBase {
+public:
+    explicit FailingLibrary(CCollectionBase& real) : m_real(real) {}
+    int failStore = -1, failRecall = -1;
+    std::uint32_t recordSize() const override { return m_real.recordSize(); }
+    TMemResult selectVariant(std::uint16_t variant) override { return m_real.selectVariant(variant); }
+    TMemResult storeRecord(std::uint16_t variant, std::uint16_t channel, std::uint8_t* record,
+                           bool useCurrent) override {
+        const TMemResult r = m_real.storeRecord(variant, channel, record, useCurrent);
+        return channel == failStore ? kErrInvalidCheckSum : r;
+    }
+    TMemResult recallChannel(std::uint16_t variant, std::uint16_t channel, std::uint32_t clientMask,
+                             const std::uint8_t* record) override {
+        if (channel == failRecall)
+            return kErrWrongVersion;
+        return m_real.recallChannel(variant, channel, clientMask, record);
+    }
+    void setApplicability(TCollectionApplyFn handler) override { m_real.setApplicability(handler); }
+    void applicability(TCollectionApplyFn* handler) const override { m_real.applicability(handler); }
+
+private:
+    CCollectionBase& m_real;
+};
+
+} // namespace
+
+TEST_F(ChannelCopy, AFailingHalfOfAPairIsNeverHidden) {
+    FailingLibrary library(m.lib(kLibraryInputChannel));
+    CChCopy own;
+    own.setLibraries(&library, &m.lib(kLibraryOutputChannel));
+    own.init(&m.memory(), 1);
+    pair(M::kInputPair, 4);
+    pair(M::kInputPair, 8);
+
+    // The partner's store fails after the channel's succeeded: no copy.
+    library.failStore = 5;
+    EXPECT_EQ(own.copyChannel(0, 4, false), kErrInvalidCheckSum);
+    EXPECT_FALSE(own.valid());
+    library.failStore = 4;
+    EXPECT_EQ(own.copyChannel(0, 4, false), kErrInvalidCheckSum);
+    EXPECT_FALSE(own.valid());
+    library.failStore = -1;
+    ASSERT_EQ(own.copyChannel(0, 4, false), kErrNone);
+
+    // The channel's recall fails, the partner's succeeds: the failure is the answer, and the
+    // re-paste of the partner does not run over it.
+    library.failRecall = 8;
+    TCollectionApplyFn before = inputPasteFilter, after = inputPasteFilter;
+    m.lib(kLibraryInputChannel).applicability(&before);
+    m.recorder.clear();
+    EXPECT_EQ(own.pasteChannel(0, 8, 8191, true, false), kErrWrongVersion);
+    EXPECT_EQ(pastes().size(), 1u);
+    m.lib(kLibraryInputChannel).applicability(&after);
+    EXPECT_EQ(after, before) << "the library's own handler is back";
+}
