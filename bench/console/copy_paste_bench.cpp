@@ -2,6 +2,7 @@
 // beside the bare library recall of the same records, the longest channel move (0 to 63), and a
 // global paste into a stored scene. Each iteration pastes two different records in turn, so every
 // paste changes values. The counter "allocs" is the number of heap allocations per iteration.
+#include "bench/console/BenchMemory.h"
 #include "console/libraries/CGlobalPaste.h"
 #include "console/libraries/CLibraryBase.h"
 #include "console/libraries/LibraryModules.h"
@@ -38,17 +39,9 @@ namespace {
 
 namespace M = NSMapModule;
 
-struct Memory {
-    CMemoryBuffers buffers;
-    CMixerMemory memory;
+// Channels 1 and 2 of every kind differ in their faders and sends.
+struct Memory : BenchMemory {
     Memory() {
-        buffers.create(memory);
-        memory.initialise(true);
-        // The record versions, as the start-up fix-ups write them.
-        for (int kind = 0; kind < kLibraryKindCount; kind++)
-            memory.element(NSLibModule::kBackupLibraryVersion)
-                ->writeRaw(kind, 0, memory.libraries()[kind]->currentVersion(), 0);
-        // Channels 1 and 2 of every kind differ in their faders and sends.
         for (int c : {1, 2}) {
             memory.element(M::kInputFader)->writeRaw(c, 0, 100 * c, 0);
             memory.element(M::kMixFader)->writeRaw(c, 0, 100 * c, 0);
@@ -56,7 +49,6 @@ struct Memory {
                 memory.element(M::kInputToMix)->writeRaw(j, 3 * c + 5, 10 * c + j, 0);
         }
     }
-    CLibraryBase& library(int kind) { return *memory.libraries()[kind]; }
 };
 
 Memory& shared() {
