@@ -14,10 +14,7 @@ namespace P = NSMapParam;
 
 namespace {
 
-enum : int {
-    kEventGlobalCopied = 24,
-    kEventGlobalPasted = 25
-};
+enum : int { kEventGlobalCopied = 24, kEventGlobalPasted = 25 };
 constexpr std::uint32_t kGlobalCopyClients = 8183;
 constexpr int kProtectionPreference = 14; // kSetupPreference channel: protected entries refuse writes
 constexpr int kSceneLibrary = 0, kInputPatchLibrary = 1, kHeadAmpLibrary = 11;
@@ -179,8 +176,9 @@ int globalPasteInFilter(CElement** elements, int module, int element, int channe
                 m = readValue(elements, M::kInputPan, channel, P::kInputPan::kPanMode);
             }
             const int t = readValue(elements, M::kInputPan, channel, P::kInputPan::kPanMode);
-            const bool follow = readValue(elements, M::kInputToMix, channel, P::kInputToMix::kFollowPan) == 1 ||
-                                readValue(elements, M::kInputToMix, partner, P::kInputToMix::kFollowPan) == 1;
+            const bool follow =
+                readValue(elements, M::kInputToMix, channel, P::kInputToMix::kFollowPan) == 1 ||
+                readValue(elements, M::kInputToMix, partner, P::kInputToMix::kFollowPan) == 1;
             if (follow) {
                 if ((m == 3) != (t == 3))
                     return 0;
@@ -224,14 +222,16 @@ int globalPasteOutFilter(CElement** elements, int module, int element, int chann
             i = channel + 32;
         else
             return 0;
-        const bool balance = module == M::kMixBalance || module == M::kMatrixBalance || module == M::kStereoBalance;
+        const bool balance =
+            module == M::kMixBalance || module == M::kMatrixBalance || module == M::kStereoBalance;
         if (selOut(elements, i) == 0 && (!balance || selOut(elements, i ^ 1) == 0))
             return 0;
         const bool pairModule = module == M::kMixPair || module == M::kMatrixPair || module == M::kStereoPair;
         const bool compPair =
             module == M::kMixCompPair || module == M::kMatrixCompPair || module == M::kStereoCompPair;
-        const bool delayGang = (module == M::kMixDelay || module == M::kMatrixDelay || module == M::kStereoDelay) &&
-                               element == P::kMixDelay::kDelayGang;
+        const bool delayGang =
+            (module == M::kMixDelay || module == M::kMatrixDelay || module == M::kStereoDelay) &&
+            element == P::kMixDelay::kDelayGang;
         if (pairModule || module == M::kMixType || compPair || delayGang) {
             if (selOut(elements, i ^ 1) == 0)
                 return 0;
@@ -274,7 +274,8 @@ int globalPasteOthersFilter(CElement** elements, int module, int element, int ch
         return selOth(elements, channel + 20) != 0 ? 1 : 0;
     case M::kGEQ:
         if (element == P::kGEQ::kGEQLink)
-            return selOth(elements, eqRack(channel)) != 0 && selOth(elements, eqRack(channel ^ 1)) != 0 ? 1 : 0;
+            return selOth(elements, eqRack(channel)) != 0 && selOth(elements, eqRack(channel ^ 1)) != 0 ? 1
+                                                                                                        : 0;
         break;
     case M::kPEQ:
         if (element == P::kPEQ::kEQFlat)
@@ -345,7 +346,8 @@ TMemResult CGlobalPaste::copy() {
     for (int c = 0; c < kInputs; c++) {
         TGlobalPasteInput& in = m_inputs[c];
         in.patch = std::uint16_t(readValue(elements, M::kPatchInInput, c, P::kPatchInInput::kPatchIn));
-        in.name = std::uint32_t(readValue(elements, M::kNameInputChannel, c, P::kNameInputChannel::kNameShort));
+        in.name =
+            std::uint32_t(readValue(elements, M::kNameInputChannel, c, P::kNameInputChannel::kNameShort));
         bool found = false;
         in.headAmp = {};
         hx716InfoForPatchSource(elements, in.patch, &in.headAmp, &found);
@@ -357,7 +359,8 @@ TMemResult CGlobalPaste::copy() {
     return kErrNone;
 }
 
-std::uint8_t CGlobalPaste::linkedEntryTest(CElement** elements, int libraryKind, int link, bool readOnly) const {
+std::uint8_t CGlobalPaste::linkedEntryTest(CElement** elements, int libraryKind, int link,
+                                           bool readOnly) const {
     if (readValue(elements, M::kSetupPreference, kProtectionPreference, 0) != 1)
         return 0;
     if (libraryKind != 1 && libraryKind != 2 && libraryKind != 11)
@@ -386,8 +389,8 @@ std::uint8_t CGlobalPaste::linkedEntryReadOnly(CElement** elements, int libraryK
 
 // The input patch and head-amp entries the scene links to get the copied patch, names and
 // head-amplifier settings of the selected channels.
-bool CGlobalPaste::writeLinkedEntries(std::uint16_t entry, std::uint16_t* patchEntry, std::uint16_t* headAmpEntry,
-                                      bool* patchWritten, bool* headAmpWritten) {
+bool CGlobalPaste::writeLinkedEntries(std::uint16_t entry, std::uint16_t* patchEntry,
+                                      std::uint16_t* headAmpEntry, bool* patchWritten, bool* headAmpWritten) {
     CElement** elements = m_memory->elements();
     CLibraryBase* scenes = m_memory->libraries()[kSceneLibrary];
     auto linkedEntry = [&](int libraryKind, std::uint16_t* out) -> CLibraryBase* {
@@ -417,8 +420,8 @@ bool CGlobalPaste::writeLinkedEntries(std::uint16_t entry, std::uint16_t* patchE
                 *patchWritten = true;
             }
             if (globalPasteInFilter(elements, M::kNameInputChannel, 0, c, 0)) {
-                patches->writeEntryValue(*patchEntry, M::kNameInputChannel, P::kNameInputChannel::kNameShort, c,
-                                         int(m_inputs[c].name));
+                patches->writeEntryValue(*patchEntry, M::kNameInputChannel, P::kNameInputChannel::kNameShort,
+                                         c, int(m_inputs[c].name));
                 *patchWritten = true;
             }
         }
@@ -426,13 +429,18 @@ bool CGlobalPaste::writeLinkedEntries(std::uint16_t entry, std::uint16_t* patchE
     if (CLibraryBase* headAmps = linkedEntry(kHeadAmpLibrary, headAmpEntry)) {
         for (int c = 0; c < channels; c++) {
             const TGlobalPasteInput& in = m_inputs[c];
-            if (selIn(elements, c) == 0 || !globalPasteInFilter(elements, M::kHX716, 29, c, 0) || !in.found)
+            if (selIn(elements, c) == 0 ||
+                !globalPasteInFilter(elements, M::kHX716, P::kHX716::kHX716Phantom1, c, 0) || !in.found)
                 continue;
             const int u = in.headAmp.unit, i = in.headAmp.input;
-            headAmps->writeEntryValue(*headAmpEntry, M::kHX716, i + P::kHX716::kHX716Gain1, u, in.headAmp.gain);
-            headAmps->writeEntryValue(*headAmpEntry, M::kHX716, i + 13, u, in.headAmp.hpfOn);
-            headAmps->writeEntryValue(*headAmpEntry, M::kHX716, i + 21, u, in.headAmp.hpfFrequency);
-            headAmps->writeEntryValue(*headAmpEntry, M::kHX716, i + 29, u, in.headAmp.phantom);
+            headAmps->writeEntryValue(*headAmpEntry, M::kHX716, i + P::kHX716::kHX716Gain1, u,
+                                      in.headAmp.gain);
+            headAmps->writeEntryValue(*headAmpEntry, M::kHX716, i + P::kHX716::kHX716HPF1, u,
+                                      in.headAmp.hpfOn);
+            headAmps->writeEntryValue(*headAmpEntry, M::kHX716, i + P::kHX716::kHX716HPFFreq1, u,
+                                      in.headAmp.hpfFrequency);
+            headAmps->writeEntryValue(*headAmpEntry, M::kHX716, i + P::kHX716::kHX716Phantom1, u,
+                                      in.headAmp.phantom);
             *headAmpWritten = true;
         }
     }
@@ -469,7 +477,8 @@ TMemResult CGlobalPaste::paste(std::uint16_t kind, std::uint16_t entry, std::uin
         static constexpr TCollectionApplyFn kHandlers[3] = {globalPasteInFilter, globalPasteOutFilter,
                                                             globalPasteOthersFilter};
         const bool preview = first->previewActive();
-        const TMemResult selected = preview ? first->selectSceneEntryPreview(entry) : first->selectSceneEntryImage(entry);
+        const TMemResult selected =
+            preview ? first->selectSceneEntryPreview(entry) : first->selectSceneEntryImage(entry);
         if (selected != kErrNone)
             return selected;
         TCollectionApplyFn saved = nullptr;

@@ -49,7 +49,8 @@ long finishChannelEdit(IMemAPI& api, TMemResult code) {
             QString text;
             api.MAPI_translateErrorCode(code, &text);
             NS_Utilities::userPrompts().message(QMessageBox::Warning, api.MAPI_workspace(nullptr),
-                                                QStringLiteral("Error"), text, QMessageBox::Ok, QMessageBox::Ok);
+                                                QStringLiteral("Error"), text, QMessageBox::Ok,
+                                                QMessageBox::Ok);
         }
         return kMAPI_Failed;
     }
@@ -141,7 +142,8 @@ bool OrlanIMemAPI::MAPI_channelMovable(unsigned channel) {
     const CElement* locks = module(NSMapModule::kBackupOperationLock);
     if (!locks)
         return true;
-    const bool locked = locks->readRaw(0, Lock::kParameterLock, 2) != 0 &&
-                        (locks->readRaw(0, Lock::kLockInPatch, 2) != 0 || locks->readRaw(0, Lock::kLockInChOn, 2) != 0);
+    const bool locked =
+        locks->readRaw(0, Lock::kParameterLock, 2) != 0 &&
+        (locks->readRaw(0, Lock::kLockInPatch, 2) != 0 || locks->readRaw(0, Lock::kLockInChOn, 2) != 0);
     return !locked;
 }

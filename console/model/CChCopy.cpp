@@ -14,11 +14,7 @@ namespace P = NSMapParam;
 
 namespace {
 
-enum : int {
-    kEventChannelCopied = 24,
-    kEventChannelPasted = 25,
-    kEventChannelMoved = 55
-};
+enum : int { kEventChannelCopied = 24, kEventChannelPasted = 25, kEventChannelMoved = 55 };
 
 // Source numbers an input channel c has as the source of other outputs.
 constexpr int kOutputSourceBase = 93;  // OMNI, slot and two-track outputs
@@ -232,7 +228,8 @@ void CChCopy::init(CMixerMemory* memory, std::uint8_t) {
             m_bufferSize = std::max(m_bufferSize, library->recordSize());
     const std::uint32_t units = (m_bufferSize + 3) / 4;
     for (int p = 0; p < 2; p++) {
-        m_buffers[p] = static_cast<std::uint8_t*>(memory->allocate(std::max<std::uint32_t>(units, 1), 4, kBufferTag));
+        m_buffers[p] =
+            static_cast<std::uint8_t*>(memory->allocate(std::max<std::uint32_t>(units, 1), 4, kBufferTag));
         m_sends[p] = static_cast<TMixSend*>(memory->allocate(kInputs, sizeof(TMixSend), kBufferTag));
         m_pans[p] = static_cast<std::int16_t*>(memory->allocate(kInputs, sizeof(std::int16_t), kBufferTag));
         if (m_sends[p] != nullptr)
@@ -281,10 +278,9 @@ void CChCopy::gatherChannel(const TChannelKindRow& row, int channel, int positio
     CElement** elements = m_memory->elements();
     if (row.kind == 1) {
         for (int j = 0; j < kInputs; j++) {
-            m_sends[position][j] = {
-                std::uint8_t(read(M::kInputToMix, j, 3 * channel + 3) != 0 ? 1 : 0),
-                std::uint8_t(read(M::kInputToMix, j, 3 * channel + 4) != 0 ? 1 : 0),
-                std::uint16_t(read(M::kInputToMix, j, 3 * channel + 5))};
+            m_sends[position][j] = {std::uint8_t(read(M::kInputToMix, j, 3 * channel + 3) != 0 ? 1 : 0),
+                                    std::uint8_t(read(M::kInputToMix, j, 3 * channel + 4) != 0 ? 1 : 0),
+                                    std::uint16_t(read(M::kInputToMix, j, 3 * channel + 5))};
             m_pans[position][j] = std::int16_t(read(M::kInputToMixPan, j, channel / 2));
         }
     }
@@ -304,9 +300,11 @@ void CChCopy::gatherMoveExtras(int channel, TMoveExtras* x) const {
     auto bit = [](int v) { return std::uint8_t(v != 0 ? 1 : 0); };
     *x = {};
     x->sceneSafeOn = bit(read(M::kSceneRecallSafeIn, channel, P::kSceneRecallSafeIn::kRecallSafeOn));
-    x->sceneSafeMode = std::uint16_t(read(M::kSceneRecallSafeIn, channel, P::kSceneRecallSafeIn::kRecallSafeMode));
+    x->sceneSafeMode =
+        std::uint16_t(read(M::kSceneRecallSafeIn, channel, P::kSceneRecallSafeIn::kRecallSafeMode));
     x->setupSafeOn = bit(read(M::kSetupRecallSafeIn, channel, P::kSetupRecallSafeIn::kRecallSafeOn));
-    x->setupSafeMode = std::uint16_t(read(M::kSetupRecallSafeIn, channel, P::kSetupRecallSafeIn::kRecallSafeMode));
+    x->setupSafeMode =
+        std::uint16_t(read(M::kSetupRecallSafeIn, channel, P::kSetupRecallSafeIn::kRecallSafeMode));
     x->trackingOn = bit(read(M::kSetupTrackingRecallIn, channel, P::kSetupTrackingRecallIn::kTrackingOn));
     x->trackingOffset =
         std::int16_t(read(M::kSetupTrackingRecallIn, channel, P::kSetupTrackingRecallIn::kTrackingOffset));
@@ -458,8 +456,9 @@ void CChCopy::writeMixSends(int bus, int position, std::uint32_t clientMask) {
         toMix->setValue(j, 3 * bus + 3, s.on, clientMask, 2);
         toMix->setValue(j, 3 * bus + 4, s.prePost, clientMask, 2);
         toMix->setValue(j, 3 * bus + 5, s.level, clientMask, 2);
-        const bool allowed = read(M::kInputPan, j, P::kInputPan::kPanMode) == 3 ? panAllowed(j) && panAllowed(j ^ 1)
-                                                                                : panAllowed(j);
+        const bool allowed = read(M::kInputPan, j, P::kInputPan::kPanMode) == 3
+                                 ? panAllowed(j) && panAllowed(j ^ 1)
+                                 : panAllowed(j);
         if (allowed)
             toMixPan->setValue(j, bus / 2, m_pans[position][j], clientMask, 2);
     }
@@ -482,8 +481,8 @@ void CChCopy::writeMoveExtras(const TChannelKindRow& row, int channel, int posit
     if (passes(M::kHX716, 0) && m_headAmpFound[position]) {
         THX716InputInfo target{};
         bool found = false;
-        hx716InfoForPatchSource(elements, read(M::kPatchInInput, channel, P::kPatchInInput::kPatchIn), &target,
-                                &found);
+        hx716InfoForPatchSource(elements, read(M::kPatchInInput, channel, P::kPatchInInput::kPatchIn),
+                                &target, &found);
         if (found) {
             const THX716InputInfo& stored = m_headAmp[position];
             const int e = target.input, u = target.unit;
@@ -492,9 +491,9 @@ void CChCopy::writeMoveExtras(const TChannelKindRow& row, int channel, int posit
             write(M::kHX716, u, gang, 0);
             write(M::kHX716, u, e + P::kHX716::kHX716Gain1, stored.gain);
             write(M::kHX716, u, gang, savedGang);
-            write(M::kHX716, u, e + 13, stored.hpfOn);
-            write(M::kHX716, u, e + 21, stored.hpfFrequency);
-            write(M::kHX716, u, e + 29, stored.phantom);
+            write(M::kHX716, u, e + P::kHX716::kHX716HPF1, stored.hpfOn);
+            write(M::kHX716, u, e + P::kHX716::kHX716HPFFreq1, stored.hpfFrequency);
+            write(M::kHX716, u, e + P::kHX716::kHX716Phantom1, stored.phantom);
         }
     }
     if (passes(M::kNameInputChannel, P::kNameInputChannel::kNameShort))
@@ -573,7 +572,8 @@ TMemResult CChCopy::pasteChannel(int kind, int channel, std::uint32_t clientMask
     };
     auto backupPanModes = [&] {
         for (int c : {channel, partner})
-            direct(M::kBackupInputPan, c, P::kBackupInputPan::kPanMode, read(M::kInputPan, c, P::kInputPan::kPanMode));
+            direct(M::kBackupInputPan, c, P::kBackupInputPan::kPanMode,
+                   read(M::kInputPan, c, P::kInputPan::kPanMode));
     };
     int delayModule = M::kMixDelay;
     if (row->kind == 2)
@@ -640,7 +640,8 @@ TMemResult CChCopy::pasteChannel(int kind, int channel, std::uint32_t clientMask
         lib->setApplicability(m_pairCopyActive ? nullptr : refusePairAndLinkModules);
     TMemResult r = lib->recallChannel(row->variant, std::uint16_t(channel), clientMask, m_buffers[p]);
     if (both) {
-        const TMemResult r2 = lib->recallChannel(row->variant, std::uint16_t(partner), clientMask, m_buffers[q]);
+        const TMemResult r2 =
+            lib->recallChannel(row->variant, std::uint16_t(partner), clientMask, m_buffers[q]);
         if (r == kErrNone)
             r = r2;
     }

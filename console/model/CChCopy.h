@@ -53,7 +53,8 @@ extern const TMoveBlockRow gMoveBlockTable[kMoveBlockCount];
 
 struct TCopyInfo {
     std::uint16_t kind;
-    std::uint16_t channel;    // the even buffer's channel when the copied channel was paired, else the copied one
+    std::uint16_t
+        channel; // the even buffer's channel when the copied channel was paired, else the copied one
     std::uint16_t oddChannel; // the odd buffer's channel
     std::uint16_t compact;
     std::uint8_t paired;

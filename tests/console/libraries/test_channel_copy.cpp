@@ -76,8 +76,8 @@ TEST_F(ChannelCopy, TheBuildMakesThreeObjectsWithBuffersForTheLargerRecord) {
     ASSERT_NE(memory.pairCopy(), nullptr);
     ASSERT_NE(memory.globalPaste(), nullptr);
     EXPECT_NE(memory.channelCopy(), memory.pairCopy());
-    EXPECT_EQ(copy().bufferSize(), std::max(m.lib(kLibraryInputChannel).recordSize(),
-                                            m.lib(kLibraryOutputChannel).recordSize()));
+    EXPECT_EQ(copy().bufferSize(),
+              std::max(m.lib(kLibraryInputChannel).recordSize(), m.lib(kLibraryOutputChannel).recordSize()));
     EXPECT_EQ(memory.globalPaste()->recordSize(), m.lib(kLibraryScene).recordSize());
     EXPECT_FALSE(copy().valid());
     EXPECT_FALSE(memory.pairCopyActive());
@@ -232,7 +232,9 @@ TEST_F(ChannelCopy, PasteFilterCategories) {
 
 TEST_F(ChannelCopy, SendPansFollowThePanAndTheMixType) {
     CElement** elements = m.memory().elements();
-    auto passes = [&] { return pasteFilterPasses(elements, M::kInputToMixPan, 1, M::kSetupPasteFilterIn, 3); };
+    auto passes = [&] {
+        return pasteFilterPasses(elements, M::kInputToMixPan, 1, M::kSetupPasteFilterIn, 3);
+    };
     setFilter(M::kSetupPasteFilterIn, {10, 26});
     EXPECT_TRUE(passes());
     setFilter(M::kSetupPasteFilterIn, {10, 27});
@@ -429,7 +431,8 @@ public:
         CGlobalPaste* globalPaste = memory.globalPaste();
         delete memory.pairCopy();
         failing = new FailingPairCopy;
-        failing->setLibraries(memory.libraries()[kLibraryInputChannel], memory.libraries()[kLibraryOutputChannel]);
+        failing->setLibraries(memory.libraries()[kLibraryInputChannel],
+                              memory.libraries()[kLibraryOutputChannel]);
         failing->init(&memory, 0);
         memory.setCopyObjects(channelCopy, failing, globalPaste);
     }

@@ -59,7 +59,8 @@ protected:
 TEST_F(ChannelCopyApi, ACopyOfAStripPastesOntoStripsOfItsKindOnly) {
     int menuChanges = 0;
     QObject context;
-    QObject::connect(api->companion(), &OrlanIMemAPIQObject::editMenuChanged, &context, [&] { ++menuChanges; });
+    QObject::connect(api->companion(), &OrlanIMemAPIQObject::editMenuChanged, &context,
+                     [&] { ++menuChanges; });
     EXPECT_FALSE(api->MAPI_canPasteChannel(70));
     EXPECT_EQ(api->MAPI_copyChannelSettings(64), kMAPI_OK);
     QCoreApplication::processEvents();

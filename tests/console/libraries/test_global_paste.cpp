@@ -29,9 +29,7 @@ protected:
         for (int n : on)
             e(module).writeRaw(n, 0, 1, 0);
     }
-    void expectLiveView() {
-        EXPECT_EQ(e(0).activeImageBase(), e(0).liveImageBase());
-    }
+    void expectLiveView() { EXPECT_EQ(e(0).activeImageBase(), e(0).liveImageBase()); }
     std::vector<Event> pasted() { return m.recorder.libraryEvents(25); }
 };
 
@@ -212,4 +210,63 @@ TEST_F(GlobalPaste, AnOutputPasteWritesTheSelectedBusOnly) {
     ASSERT_EQ(events.size(), 1u) << "no linked entries for outputs";
     EXPECT_EQ(events[0], (Event{25, {1, 0, 1, 8, 0}, 8191}));
     expectLiveView();
+}
+
+TEST_F(GlobalPaste, AnInputPasteCarriesTheHeadAmplifierIntoTheLinkedEntry) {
+    namespace H = P::kHX716;
+    ASSERT_EQ(m.store(kLibraryHa, 2, "HA"), kErrNone);
+    ASSERT_EQ(m.store(kLibraryScene, 5, "TARGET"), kErrNone);
+    ASSERT_EQ(scenes().setHaPatchLink(5, 3, true, 8191), kErrNone);
+    // Input 1 is patched to the first input of the host's own converter (unit 9, input 0); input
+    // 2 to its second input.
+    e(M::kHX716Host).writeRaw(0, P::kHX716Host::kHX716HostID, 1, 0);
+    e(M::kPatchInInput).setValue(1, 0, 1, 8191, 0);
+    e(M::kPatchInInput).setValue(2, 0, 2, 8191, 0);
+    CElement& ha = e(M::kHX716);
+    auto other = [&](int element, int stored) {
+        return stored == ha.staticMax(element) ? ha.staticMin(element) : stored + 1;
+    };
+    const int gain = other(H::kHX716Gain1, stored(kLibraryHa, 2, M::kHX716, H::kHX716Gain1, 9));
+    const int phantom = other(H::kHX716Phantom1, stored(kLibraryHa, 2, M::kHX716, H::kHX716Phantom1, 9));
+    const int secondGain = stored(kLibraryHa, 2, M::kHX716, H::kHX716Gain2, 9);
+    ha.writeRaw(9, H::kHX716Gain1, gain, 0);
+    ha.writeRaw(9, H::kHX716Phantom1, phantom, 0);
+    ha.writeRaw(9, H::kHX716Gain2, other(H::kHX716Gain2, secondGain), 0);
+    steer(M::kSetupGlobalPasteChSelIn, {1});
+    steer(M::kSetupGlobalPasteFilterIn, {16});
+
+    ASSERT_EQ(paster().copy(), kErrNone);
+    EXPECT_EQ(paster().input(1).found, 1);
+    m.recorder.clear();
+    ASSERT_EQ(paster().paste(0, 5, 8191), kErrNone);
+    EXPECT_EQ(stored(kLibraryHa, 2, M::kHX716, H::kHX716Gain1, 9), gain);
+    EXPECT_EQ(stored(kLibraryHa, 2, M::kHX716, H::kHX716Phantom1, 9), phantom);
+    EXPECT_EQ(stored(kLibraryHa, 2, M::kHX716, H::kHX716Gain2, 9), secondGain) << "input 2 is not selected";
+    EXPECT_TRUE(m.lib(kLibraryHa).isValidEntry(2, true));
+    const std::vector<Event> events = pasted();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], (Event{25, {0, 0, 3, 2, 0}, 8191}));
+    expectLiveView();
+}
+
+TEST_F(GlobalPaste, LevelsSwitchTheRulesOnForTheRestOfTheirRow) {
+    CElement** elements = m.memory().elements();
+    e(0).setRulesActiveWithEvent(false);
+    steer(M::kSetupGlobalPasteFilterOut, {});
+    enableRulesForLevels(elements, M::kInputToMix, 5, false);
+    EXPECT_FALSE(e(0).globalFlag2()) << "output category 15 is off";
+    steer(M::kSetupGlobalPasteFilterOut, {15});
+    enableRulesForLevels(elements, M::kInputToMix, 4, false);
+    EXPECT_FALSE(e(0).globalFlag2()) << "a pre/post switch is no level";
+    enableRulesForLevels(elements, M::kInputToMix, 8, false);
+    EXPECT_TRUE(e(0).globalFlag2());
+    e(0).setRulesActiveWithEvent(false);
+    steer(M::kSetupGlobalPasteFilterIn, {0});
+    enableRulesForLevels(elements, M::kInputPan, P::kInputPan::kChannelPan, true);
+    EXPECT_FALSE(e(0).globalFlag2()) << "everything pasted: no rules";
+    steer(M::kSetupGlobalPasteFilterIn, {8});
+    enableRulesForLevels(elements, M::kInputPan, P::kInputPan::kChannelPan, true);
+    EXPECT_TRUE(e(0).globalFlag2());
+    e(0).setRulesActiveWithEvent(false);
+    EXPECT_EQ(paster().linkedEntryReadOnly(elements, kLibraryInputPatch, 1), 0);
 }
