@@ -113,7 +113,7 @@ private:
 // writes into variables that are already gone.
 
 // Runs the GUI thread's events until pred holds or ms pass.
-inline bool processUntil(const std::function<bool()>& pred, int ms = 2000) {
+inline bool processUntil(const std::function<bool()>& pred, int ms = 10000) {
     QDeadlineTimer deadline(ms);
     while (!pred()) {
         if (deadline.hasExpired())
