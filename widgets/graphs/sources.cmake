@@ -1,3 +1,22 @@
-# The graphs and meters (part of libzel7a_widgets). None are built yet; the
-# library is made once a part holds sources.
-list(APPEND ZEL7A_PART_SOURCES)
+# The graphs and meters (part of libzel7a_widgets).
+
+# The response models behind the graphs: the filter library, the EQ curve calculator with its
+# shape tables, and the reverb and vintage-EQ models. Private to the library.
+list(APPEND ZEL7A_PART_SOURCES
+    IirFilter.cpp
+    EqCurveCalculator.cpp
+    ReverbModel.cpp
+    ReverbTables.cpp
+    VeqModel.cpp
+)
+
+# The EQ and graphic-EQ shape tables, written by tools/eqshapegen at build time.
+set(ZEL7A_EQSHAPES_OUT ${PROJECT_BINARY_DIR}/generated/widgets/graphs/EqShapeTables.cpp)
+add_custom_command(
+    OUTPUT ${ZEL7A_EQSHAPES_OUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/widgets/graphs
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:zel7a_eqshapegen> ${ZEL7A_EQSHAPES_OUT}
+    DEPENDS zel7a_eqshapegen ${CMAKE_CURRENT_LIST_DIR}/EqShapeDesign.h
+    COMMENT "Generating the EQ shape tables"
+    VERBATIM)
+list(APPEND ZEL7A_PART_SOURCES ${ZEL7A_EQSHAPES_OUT})
