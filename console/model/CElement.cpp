@@ -189,9 +189,28 @@ int CElement::limit(int element, int channel, int which) const {
     const int value = which == 0 ? r.minimum : r.maximum;
     if (auto fn = ruleAt(m_memory->tables().dynamicRange, r.dynamicRange, kDynamicRangeCount)) {
         TParamRef ref{std::int32_t(m_module), channel, element, value};
-        return fn(elements(), &ref, which);
+        return withinStorage(fn(elements(), &ref, which), r.storageKind);
     }
     return value;
+}
+
+// A dynamic limit never passes what the parameter's storage can hold: a value beyond it would
+// wrap when stored.
+int CElement::withinStorage(int value, std::uint8_t kind) {
+    switch (kind) {
+    case kStorageBit:
+        return value < 0 ? 0 : value > 1 ? 1 : value;
+    case kStorageU8:
+        return value < 0 ? 0 : value > 0xFF ? 0xFF : value;
+    case kStorageI8:
+        return value < -128 ? -128 : value > 127 ? 127 : value;
+    case kStorageU16:
+        return value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value;
+    case kStorageI16:
+        return value < -32768 ? -32768 : value > 32767 ? 32767 : value;
+    default:
+        return value;
+    }
 }
 
 int CElement::minValue(int element, int channel) const {
@@ -447,8 +466,14 @@ TMemResult CElement::writeValue(int channel, int element, int value, std::uint32
 
     TParamRef ref{std::int32_t(m_module), channel, element, value};
     const TMemoryTables& t = m_memory->tables();
+    // A patch-source move the check makes: the point it emptied, put back when the target
+    // declines the source.
+    TParamRef moved{};
+    bool hasMove = false;
     if (auto check = ruleAt(t.editCheck, row(element).editCheck, kEditCheckCount)) {
+        m_memory->takePendingMove(nullptr);
         const std::int16_t r = check(elements(), &ref, int(clientMask));
+        hasMove = m_memory->takePendingMove(&moved);
         if (r == kErrParamLocked) {
             if (m_memory->notificationsOn() && !internalAccess())
                 m_memory->notifier()->notify(kClientAll, kEventEditRefused, m_memory, value,
@@ -463,13 +488,22 @@ TMemResult CElement::writeValue(int channel, int element, int value, std::uint32
 
     TMemoryView& v = m_memory->view();
     v.currentClientMask = clientMask;
+    // The check may have sent the write to another channel or module; an address it made up is
+    // refused.
     CElement* target = m_memory->element(ref.module);
-    TMemResult result;
-    auto handler = target != nullptr && (v.flags & kViewRulesActive)
+    if (target == nullptr || !target->validAddress(ref.channel, ref.element)) {
+        m_memory->view().currentClientMask = kClientAll;
+        return kErrOutOfRange;
+    }
+    auto handler = (v.flags & kViewRulesActive)
                        ? ruleAt(t.changeHandler, unsigned(target->m_changeHandler), kChangeHandlerCount)
                        : nullptr;
     if (handler != nullptr) {
         if (!handler(elements(), &ref, int(clientMask))) {
+            if (hasMove) {
+                runChangeHandler(moved.module, moved.channel, moved.element, moved.value, clientMask);
+                setModuleValueAndDirty(moved.module, moved.channel, moved.element, moved.value, clientMask);
+            }
             m_memory->view().currentClientMask = kClientAll;
             return kErrSameParam;
         }
@@ -479,18 +513,10 @@ TMemResult CElement::writeValue(int channel, int element, int value, std::uint32
             m_memory->view().currentClientMask = kClientAll;
             return kErrOutOfRange;
         }
-        result = target->writeRaw(ref.channel, ref.element, ref.value, mode);
-        if (result == kErrNone && nestedWrite())
-            target->markDirtyAt(ref.channel, ref.element, clientMask, 2);
-    } else {
-        if (!validAddress(ref.channel, ref.element)) {
-            m_memory->view().currentClientMask = kClientAll;
-            return kErrOutOfRange;
-        }
-        result = writeRaw(ref.channel, ref.element, ref.value, mode);
-        if (result == kErrNone && nestedWrite())
-            markDirtyAt(ref.channel, ref.element, clientMask, mode);
     }
+    const TMemResult result = target->writeRaw(ref.channel, ref.element, ref.value, mode);
+    if (result == kErrNone && nestedWrite())
+        target->markDirtyAt(ref.channel, ref.element, clientMask, target == this ? mode : 2);
     m_memory->view().currentClientMask = kClientAll;
     return result;
 }
@@ -646,6 +672,7 @@ TMemResult CElement::writeParamRange(int channel, int first, int last, const voi
                 // The check sees the value about to be written.
                 TParamRef ref{std::int32_t(m_module), channel, e, decode(at, storageKind(e), 0)};
                 const std::int16_t r = check(elements(), &ref, int(clientMask));
+                m_memory->takePendingMove(nullptr);
                 if (r != 0)
                     return r;
             }

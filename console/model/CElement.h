@@ -219,6 +219,7 @@ public:
 protected:
     const TParamTypeDesc& row(int element) const;
     int limit(int element, int channel, int which) const;
+    static int withinStorage(int value, std::uint8_t kind);
     int withinLimitsOrDefault(int value, int channel, int element) const;
     int readActiveImage(int channel, int element, bool raw, bool preview) const;
     static int decode(const std::uint8_t* array, std::uint8_t kind, int channel);

@@ -144,10 +144,27 @@ public:
     CChCopy* pairCopy() const { return m_pairCopy; }
     CGlobalPaste* globalPaste() const { return m_globalPaste; }
     void setCopyObjects(CChCopy* channelCopy, CChCopy* pairCopy, CGlobalPaste* globalPaste);
-    // Set while the channel-copy object moves a channel: edit checks let its writes through and
-    // the cascade fix-ups wait for the move's end.
+    // Set while the channel-copy object moves a channel or a channel pair to another position:
+    // edit checks let its writes through (past the locks) and the cascade fix-ups wait for the
+    // move's end.
     bool pairCopyActive() const;
     CStackedCallback* notifier() const { return m_notifier.get(); }
+    // Nesting depth of GEQ-source changes, one per memory.
+    int& geqNestingCount() { return m_geqNestingCount; }
+
+    // A patch-source move an edit check made for the write in progress: the point it cleared and
+    // the source it held there. The write puts the source back when the target declines it.
+    void setPendingMove(const TParamRef& origin) {
+        m_pendingMove = origin;
+        m_hasPendingMove = true;
+    }
+    bool takePendingMove(TParamRef* origin) {
+        const bool had = m_hasPendingMove;
+        if (had && origin != nullptr)
+            *origin = m_pendingMove;
+        m_hasPendingMove = false;
+        return had;
+    }
 
     TMemoryView& view(int i = 0) { return m_views[std::size_t(i)]; }
     const TMemoryView& view(int i = 0) const { return m_views[std::size_t(i)]; }
@@ -211,6 +228,9 @@ private:
     std::array<std::array<std::int32_t, 2>, kPairKindCount> m_kindRanges{};
     std::uint32_t m_elementCount = 0;
     std::uintptr_t m_userData = 0;
+    int m_geqNestingCount = 0;
+    TParamRef m_pendingMove{};
+    bool m_hasPendingMove = false;
     std::uint8_t* m_liveImageBase = nullptr;
     std::uint8_t* m_shadowBase = nullptr;
     bool m_bulkMode = false;

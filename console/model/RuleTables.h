@@ -1,5 +1,5 @@
-// The console's rule tables and rule lists as the console library carries them. Until the rules
-// are linked in they are defined empty (RuleTablesEmpty.cpp): every id then means no rule.
+// The console's rule tables and rule lists as the console library carries them; the rules
+// (console/rules) define them. An empty entry means no rule.
 #pragma once
 
 #include "console/model/MemoryTables.h"

@@ -12,7 +12,6 @@ list(APPEND ZEL7A_PART_SOURCES
     ChannelHelpers.cpp
     DefaultMemoryParts.cpp
     InitialData.cpp
-    RuleTablesEmpty.cpp
 )
 
 # The initial-data blocks, built from the memory map by tools/initdata at build time.

@@ -11,6 +11,7 @@
 #include "console/model/CMixerMemory.h"
 #include "console/model/RecordFormat.h"
 #include "console/model/RecordLayouts.h"
+#include "tests/console/RuleFreeTables.h"
 
 #include <array>
 #include <cstring>
@@ -108,8 +109,10 @@ inline const TMemoryTables& testTables() {
     static const TRecallHookFn postRecall[kPostRecallHookCount] = {nullptr, nullptr, recordRecallHook<true>};
     static const TCollectionApplyFn apply[kCollectionApplyCount] = {
         nullptr, nullptr, nullptr, recordApply<3>, recordApply<4>, recordApply<5>};
+    // The library machinery is tested without the console's rules, which would refuse, limit
+    // or move the made-up values the tests store and recall.
     static const TMemoryTables tables = [] {
-        TMemoryTables t = builtinMemoryTables();
+        TMemoryTables t = ruleFreeTablesOver(builtinMemoryTables());
         t.preStoreHook = preStore;
         t.postStoreHook = postStore;
         t.preRecallHook = preRecall;

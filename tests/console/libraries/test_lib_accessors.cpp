@@ -338,8 +338,11 @@ TEST_F(LibraryAccess, AStoredSceneLinksThePatchItStoredForIt) {
 }
 
 TEST_F(LibraryAccess, ASceneIsNotLinkedToAPatchThatCouldNotBeStored) {
+    // A full patch library: the edited patch goes to the last recalled entry, here the
+    // read-only initial one, which cannot be stored.
     for (int entry = 1; entry <= 99; entry++)
         ASSERT_EQ(store(kLibraryInputPatch, entry), kErrNone);
+    e(kBackupLibrary).writeRaw(kLibraryInputPatch, kLibLast, 0, 0);
     e(kBackupLibrary).writeRaw(kLibraryInputPatch, kLibEditFlagAll, 1, 0);
     e(kSceneInPatchLink).writeRaw(0, kLinkNo, 7, 0);
     auto scenes = live(kLibraryScene);

@@ -9,6 +9,7 @@
 #include "console/model/DescriptorTables.h"
 #include "console/model/LibraryEntries.h"
 #include "console/model/MemoryCollections.h"
+#include "tests/console/RuleFreeTables.h"
 #include "tests/console/model/TestMap.h"
 
 #include <array>

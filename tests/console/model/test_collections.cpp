@@ -121,7 +121,7 @@ TEST(Collections, EveryCollectionHasItsSizeAndHeader) {
 }
 
 TEST(Collections, EveryCollectionStoresAndRecallsToTheSameMemory) {
-    BuiltinMemory from, to;
+    BuiltinMemory from(nullptr, &ruleFreeTables()), to(nullptr, &ruleFreeTables());
     for (int i = 0; i < 20; i++) {
         SCOPED_TRACE(i);
         CCollectionBase& source = from.collection(i);

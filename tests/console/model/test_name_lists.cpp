@@ -23,7 +23,7 @@ std::uint32_t word(const char* four) {
 class NameLists : public ::testing::Test {
 protected:
     FakeLibraryEntries libraries;
-    BuiltinMemory b{&libraries};
+    BuiltinMemory b{&libraries, &ruleFreeTables()};
 
     std::string exported(int section) {
         std::string text(20000, '\0');
@@ -208,7 +208,7 @@ TEST_F(NameLists, ThePreviousPatchLayoutIsAccepted) {
 
 TEST_F(NameLists, ExportThenImportGivesBackTheSameMemory) {
     FakeLibraryEntries otherLibraries;
-    BuiltinMemory other{&otherLibraries};
+    BuiltinMemory other{&otherLibraries, &ruleFreeTables()};
     const char* names[] = {"Kick", "Snr1", "OH L", "Bass", "Gtr "};
     for (int module : {kInputNames, kDCANames, kMixNames, 141, kStereoNames})
         for (int c = 0; c < b.e(module).channelCount(); c++)

@@ -1,11 +1,16 @@
-// Empty rule tables: the memory runs without the console's rules.
+// The rule tables without rules of their own yet: collection applicability, store and recall
+// hooks, and the rule lists the memory runs at build and initialisation. Empty entries mean no
+// rule. The cascade fix-ups after a channel move are the rules' own.
 #include "console/model/RuleTables.h"
+#include "console/rules/ChannelState.h"
 
-const TDynamicRangeFn gDynamicRangeTable[kDynamicRangeCount] = {};
-const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount] = {};
-const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {};
-const TEditCheckFn gEditCheckTable[kEditCheckCount] = {};
-const TReadOverrideFn gReadOverrideTable[kReadOverrideCount] = {};
+namespace {
+// After a channel move.
+void rerunCascadeFixupsAfterMove(CElement** elements) {
+    NSRules::rerunCascadeFixups(elements);
+}
+} // namespace
+
 const TCollectionApplyFn gCollectionApplyTable[kCollectionApplyCount] = {};
 const TStoreHookFn gPreStoreHookTable[kPreStoreHookCount] = {};
 const TStoreHookFn gPostStoreHookTable[kPostStoreHookCount] = {};
@@ -15,4 +20,4 @@ const TRecallHookFn gPostRecallHookTable[kPostRecallHookCount] = {};
 const TInitRuleFn gRunInitSetups = nullptr;
 const TInitRuleFn gRunInitFixups = nullptr;
 const TActiveOnSyncFn gSyncActiveOnBackup = nullptr;
-const TInitRuleFn gRerunCascadeFixups = nullptr;
+const TInitRuleFn gRerunCascadeFixups = rerunCascadeFixupsAfterMove;

@@ -1,0 +1,93 @@
+// A checked write that passes an edit check, a dynamic range and a change handler (the QRX in
+// port), beside the same write with empty rule tables and the raw store, in one run. The
+// allocations counter must stay 0: the rules never allocate.
+#include "console/model/CElement.h"
+#include "console/model/CMixerMemory.h"
+#include "console/model/MemoryEvents.h"
+#include "console/model/map/MapNumbers.h"
+#include "tests/console/RuleFreeTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+namespace M = NSMapModule;
+namespace P = NSMapParam;
+
+struct Memory {
+    CMemoryBuffers buffers;
+    CMixerMemory memory;
+    explicit Memory(bool rules) {
+        buffers.create(memory, rules ? nullptr : &ruleFreeTables());
+        memory.initialise(true);
+    }
+};
+
+Memory& withRules() {
+    static Memory* m = new Memory(true);
+    return *m;
+}
+Memory& withoutRules() {
+    static Memory* m = new Memory(false);
+    return *m;
+}
+
+void writeInPort(benchmark::State& state, Memory& m) {
+    CElement& qrx = *m.memory.element(M::kQRXSetup);
+    int value = 1;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        value = value == 1 ? 2 : 1;
+        benchmark::DoNotOptimize(qrx.setValue(0, P::kQRXSetup::kQRXInPort, value, kClientAll, 2));
+    }
+    state.counters["allocations"] =
+        benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_RawWrite(benchmark::State& state) {
+    CElement& qrx = *withRules().memory.element(M::kQRXSetup);
+    int value = 1;
+    for (auto _ : state) {
+        value = value == 1 ? 2 : 1;
+        benchmark::DoNotOptimize(qrx.writeRaw(0, P::kQRXSetup::kQRXInPort, value, 2));
+    }
+}
+BENCHMARK(BM_RawWrite);
+
+void BM_CheckedWriteWithoutRules(benchmark::State& state) {
+    writeInPort(state, withoutRules());
+}
+BENCHMARK(BM_CheckedWriteWithoutRules);
+
+void BM_CheckedWriteWithRules(benchmark::State& state) {
+    writeInPort(state, withRules());
+}
+BENCHMARK(BM_CheckedWriteWithRules);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,118 @@
+// What every console rule sees and uses: the element array of the memory (index = module), the
+// pending write as a TParamRef and the write's client mask. Rules are plain functions without
+// state of their own; they run inside a write, a read or a limit query, on the writing thread,
+// under the memory-API mutex the caller holds, and take no lock.
+//
+// Conventions every rule keeps:
+// - Reads of other parameters are raw reads of the current view (mode 2: the preview copy while
+//   the module's preview is active). Reading the parameter being written yields the old value.
+// - Dependent writes go through writeAndMark (no range check, no edit check, no change handler;
+//   an unchanged value is neither stored nor marked). Where the target's own side effects are
+//   wanted, runRuleOf runs its change handler and writeAndMark stores the same value.
+// - A handler that reads the memory for its follow-up stores the new value first.
+// - Before a rule switches a parameter off on behalf of another change it raises event 45
+//   (notifyRuleChange), so that windows learn the console forced it.
+// - Module and element numbers are those of the memory map (NSMapModule, NSMapParam).
+#pragma once
+
+#include "console/model/CElement.h"
+#include "console/model/MemoryTables.h"
+#include "console/model/map/MapNumbers.h"
+
+#include <cstdint>
+
+class CLibraryBase;
+
+namespace NSRules {
+
+namespace M = NSMapModule;
+namespace P = NSMapParam;
+
+// The library kinds the rules consult.
+enum : int {
+    kLibScene = 0,
+    kLibInputPatch = 1,
+    kLibOutputPatch = 2,
+    kLibEffect = 10,
+    kLibHeadAmp = 11,
+    kLibKindCount = 12
+};
+
+inline CElement* module(CElement** elements, int number) {
+    return (elements != nullptr && number >= 0 && number < CMixerMemory::kModuleCount) ? elements[number]
+                                                                                       : nullptr;
+}
+// Any module of the memory: the one whose memory-wide services a rule uses.
+inline CElement* anyModule(CElement** elements) { return module(elements, 0); }
+
+// Raw read of the current view (mode 2); 0 for a module or address that does not exist.
+int readValue(CElement** elements, int moduleNumber, int channel, int element);
+// The dependent write of the rules: CElement::setModuleValueAndDirty. 0 stored, -4 unchanged,
+// -1 no such address.
+int writeAndMark(CElement** elements, int moduleNumber, int channel, int element, int value,
+                 std::uint32_t clientMask);
+// The target's change handler alone (CElement::runChangeHandler); its answer is not used.
+void runRuleOf(CElement** elements, int moduleNumber, int channel, int element, int value,
+               std::uint32_t clientMask);
+// The full checked write of a parameter (CElement::setValue, mode 2).
+int checkedWrite(CElement** elements, int moduleNumber, int channel, int element, int value,
+                 std::uint32_t clientMask);
+
+int channelCount(CElement** elements, int moduleNumber);
+int minimumOf(CElement** elements, int moduleNumber, int element, int channel);
+int maximumOf(CElement** elements, int moduleNumber, int element, int channel);
+
+// The rule switch (rulesActive): gated rules allow everything while it is off.
+bool rulesActive(CElement** elements);
+bool internalAccess(CElement** elements);
+// Preview of the scene: the preview key is on and image access is off.
+bool previewActive(CElement** elements);
+// The preview key itself (kBackupKeySelect/kKeySelectPreview), whatever image access says.
+bool previewKeyOn(CElement** elements);
+
+CLibraryBase* library(CElement** elements, int kind);
+// The library has an entry recall running.
+bool entryRecallActive(CElement** elements, int kind);
+// A recall of the scene, input-patch or output-patch library runs (entry recall or record recall).
+bool recallRunning(CElement** elements);
+// The channel copier moves a channel or a pair to another position.
+bool pairCopyActive(CElement** elements);
+
+// Raises event 45 (ref.value, ref.module, ref.element, ref.channel, the value stored now there)
+// to every client in clientMask while the memory's notifications are on.
+void notifyRuleChange(CElement** elements, const TParamRef* ref, std::uint32_t clientMask);
+
+// Switches the scene preview as a rule does: stores the key and runs the key-select rule. The
+// checked write of the key is refused to every writer from outside.
+void switchPreviewByRule(CElement** elements, bool on, std::uint32_t clientMask);
+
+// Saves a memory-wide access flag, sets it, and restores the saved state on scope exit.
+class ScopedImageAccess {
+public:
+    ScopedImageAccess(CElement** elements, bool on);
+    ~ScopedImageAccess();
+    ScopedImageAccess(const ScopedImageAccess&) = delete;
+    ScopedImageAccess& operator=(const ScopedImageAccess&) = delete;
+
+private:
+    CElement* m_element;
+    bool m_saved;
+};
+
+class ScopedInternalAccess {
+public:
+    ScopedInternalAccess(CElement** elements, bool on);
+    ~ScopedInternalAccess();
+    ScopedInternalAccess(const ScopedInternalAccess&) = delete;
+    ScopedInternalAccess& operator=(const ScopedInternalAccess&) = delete;
+
+private:
+    CElement* m_element;
+    bool m_saved;
+};
+
+inline bool within(int value, int lo, int hi) { return value >= lo && value <= hi; }
+// value clamped to [lo, hi].
+inline int clampTo(int value, int lo, int hi) { return value > hi ? hi : value < lo ? lo : value; }
+
+} // namespace NSRules
