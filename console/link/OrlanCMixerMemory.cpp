@@ -1,13 +1,12 @@
 #include "console/link/OrlanCMixerMemory.h"
 
-#include "console/link/EffectRoute.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "console/link/ValueNameTables.h"
 #include "console/model/CElement.h"
 #include "console/model/CPlugin.h"
 #include "console/model/MemoryEvents.h"
-
-IEffectRoute::~IEffectRoute() = default;
+#include "console/rules/CEffectDisp.h"
+#include "console/rules/EffectTypes.h"
 
 namespace {
 
@@ -32,6 +31,10 @@ bool OrlanCMixerMemory::tablesUsable(const TMemoryTables* tables) {
 OrlanCMixerMemory::OrlanCMixerMemory(IMemAPI* api, const TMemoryTables* tables) : m_api(api) {
     m_buffers.create(*this, tables, 1);
     initialise(true);
+    initEffectRules(elements(), libraries());
+    CEffectDisp* display = nullptr;
+    createEffectDisp(&display, elements());
+    m_effectDisp.reset(display);
     // The rules read the fader law back from the memory's user data.
     setUserData(reinterpret_cast<std::uintptr_t>(NSValueNames::faderLevelTable().data()));
     if (notifier())
@@ -43,8 +46,4 @@ OrlanCMixerMemory::OrlanCMixerMemory(IMemAPI* api, const TMemoryTables* tables) 
 OrlanCMixerMemory::~OrlanCMixerMemory() {
     // The memory goes before the stores and buffers it points into.
     destroyContents();
-}
-
-void OrlanCMixerMemory::setEffectRoute(std::unique_ptr<IEffectRoute> route) {
-    m_effectRoute = std::move(route);
 }

@@ -1,6 +1,6 @@
 // The memory API's memory model: the console memory over its own four
-// buffers, with the plug-in card store, the effect route and the fader law
-// installed, and the memory API's change callback registered for every dirty
+// buffers, with the plug-in card store, the effect rules and display and the
+// fader law installed, and the memory API's change callback registered for every dirty
 // set but the console's.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <memory>
 
 class CPlugin;
-class IEffectRoute;
+class CEffectDisp;
 class IMemAPI;
 
 class OrlanCMixerMemory : public CMixerMemory {
@@ -21,9 +21,8 @@ public:
 
     IMemAPI* memAPI() const { return m_api; }
     CPlugin* plugin() const { return m_plugin.get(); }
-    // Null while no effect display serves the route.
-    IEffectRoute* effectRoute() const { return m_effectRoute.get(); }
-    void setEffectRoute(std::unique_ptr<IEffectRoute> route);
+    // The effect display of this memory (made with it, destroyed with it).
+    CEffectDisp* effectDisplay() const { return m_effectDisp.get(); }
 
     // Whether the built-in tables hold a memory map to build from.
     static bool tablesUsable(const TMemoryTables* tables);
@@ -31,8 +30,8 @@ public:
 private:
     IMemAPI* m_api;
     // Destroyed after the memory (the destructor empties it first): the
-    // plug-in store, then the effect route, then the buffers.
+    // plug-in store, then the effect display, then the buffers.
     CMemoryBuffers m_buffers;
-    std::unique_ptr<IEffectRoute> m_effectRoute;
+    std::unique_ptr<CEffectDisp> m_effectDisp;
     std::unique_ptr<CPlugin> m_plugin;
 };

@@ -252,8 +252,8 @@ CLibraryBase** OrlanIMemAPI::libraries() const {
 CCollectionBase** OrlanIMemAPI::collections() const {
     return m_model ? m_model->collections() : nullptr;
 }
-IEffectRoute* OrlanIMemAPI::effectDisp() const {
-    return m_model ? m_model->effectRoute() : nullptr;
+CEffectDisp* OrlanIMemAPI::effectDisp() const {
+    return m_model ? m_model->effectDisplay() : nullptr;
 }
 CChCopy* OrlanIMemAPI::channelCopy() const {
     return m_model ? m_model->channelCopy() : nullptr;

@@ -39,7 +39,7 @@ class CElement;
 class CLibraryBase;
 class CMixerMemory;
 class CSimpleNotifier_zel7a;
-class IEffectRoute;
+class CEffectDisp;
 class OrlanCMixerMemory;
 class OrlanIMemAPIQObject;
 class QRecursiveMutex;
@@ -183,6 +183,9 @@ public:
     long MAPI_importNameList(short section, const char* text, int length) override;
     bool MAPI_channelMovable(unsigned channel) override;
     long MAPI_sendEffectTrigger(const char* command, int rack, unsigned value) override;
+    int MAPI_getHX716FromInpatch(short element, short parameter, short channel, bool* notFound,
+                                 TSingleBaseAddress* address, long* status) override;
+    long MAPI_setHX716FromInpatch(short element, short parameter, short channel, int value) override;
 
     // ---- outside the table
 
@@ -191,7 +194,7 @@ public:
     CElement** elements() const;
     CLibraryBase** libraries() const;
     CCollectionBase** collections() const;
-    IEffectRoute* effectDisp() const;
+    CEffectDisp* effectDisp() const;
     CChCopy* channelCopy() const;
     OrlanIMemAPIQObject* companion() const { return m_companion; }
     WarningStatus* warningStatus() const { return m_warningStatus; }
@@ -231,6 +234,9 @@ public:
     // Opens (or, with an index above 16,383, toggles) window `index` of the
     // add-on with that class through the host.
     void openEditorWindow(const CFUUIDBytes& classId, int index);
+    // Opens the effect editor of a rack (negative: the selected rack), or
+    // closes it when it is the active window. From any thread.
+    void toggleEffectEditor(bool flag, int rack);
 
     // The common road of every undo push: 1 when added, 0 when it replaced
     // an identical last undo step. The list takes the buffer.
@@ -298,6 +304,15 @@ private:
     // The effect type of rack c and its route, when kEffect parameter p of
     // rack c goes through the effect display.
     bool effectRouteFor(int parameter, int channel, int* displayIndex) const;
+    // The controls behind kEffect parameter p of rack c under its type, and
+    // the parameter behind the main control (-1 none).
+    struct TEffectMapping {
+        int type = 0;
+        int mainIndex = 255;
+        int secondIndex = 255;
+        int behindMain = -1;
+    };
+    bool effectMappingFor(int parameter, int channel, TEffectMapping* mapping) const;
     int effectInfo(int parameter, int channel, int request, bool* routed) const;
     int displayVariant(int displayType);
     void setBusyMarkersIdle();

@@ -1,7 +1,6 @@
 // Reading and writing single parameters, their limits, defaults, dirty marks
 // and display texts.
 
-#include "console/link/EffectRoute.h"
 #include "console/link/LinkModules.h"
 #include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPI.h"
@@ -9,6 +8,8 @@
 #include "console/model/map/MapNumbers.h"
 #include "console/link/ValueNameTables.h"
 #include "console/model/CElement.h"
+#include "console/rules/CEffectDisp.h"
+#include "console/rules/EffectTypes.h"
 #include "memapi/MemAPITask_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
@@ -147,19 +148,29 @@ int OrlanIMemAPI::MAPI_totalChannelCount(long* status) {
     return 100;
 }
 
-bool OrlanIMemAPI::effectRouteFor(int parameter, int channel, int* displayIndex) const {
-    IEffectRoute* route = effectDisp();
+bool OrlanIMemAPI::effectMappingFor(int parameter, int channel, TEffectMapping* mapping) const {
+    CEffectDisp* display = effectDisp();
     CElement* effect = module(NSModule::kEffect);
-    if (!route || !effect)
+    if (!display || !effect || channel < 0 || channel >= effect->channelCount())
         return false;
-    const int type = effect->getValue(channel, kEffectType, false, 2);
-    IEffectRoute::TMapping mapping;
-    if (!route->paramFromAddress(type, parameter, &mapping))
+    mapping->type = effect->getValue(channel, kEffectType, false, 2);
+    std::uint8_t controls[2];
+    if (effectParamFromAddress(mapping->type, TEffectAddress{NSModule::kEffect, parameter}, controls) != 1)
         return false;
-    int behindMain = -1;
-    const bool hasMain = route->paramAddress(type, mapping.mainIndex, &behindMain);
-    const bool useMain =
-        mapping.secondIndex == IEffectRoute::kNoSecondIndex || (hasMain && behindMain == parameter);
+    mapping->mainIndex = controls[0];
+    mapping->secondIndex = controls[1];
+    TEffectAddress behind;
+    mapping->behindMain = effectParamAddresses(mapping->type, controls[0], &behind) == NSEffectDisp::kAddressMapped
+                              ? behind.element
+                              : -1;
+    return true;
+}
+
+bool OrlanIMemAPI::effectRouteFor(int parameter, int channel, int* displayIndex) const {
+    TEffectMapping mapping;
+    if (!effectMappingFor(parameter, channel, &mapping))
+        return false;
+    const bool useMain = mapping.secondIndex == NSEffect::kNone || mapping.behindMain == parameter;
     *displayIndex = useMain ? mapping.mainIndex : mapping.secondIndex;
     return true;
 }
@@ -169,14 +180,14 @@ int OrlanIMemAPI::effectInfo(int parameter, int channel, int request, bool* rout
     *routed = effectRouteFor(parameter, channel, &index);
     if (!*routed)
         return 0;
-    IEffectRoute::TInfo info;
-    effectDisp()->paramInfo(channel, index, &info, request);
+    TEffectControlInfo info;
+    effectDisp()->paramInfo(channel, index, &info, unsigned(request));
     switch (request) {
-    case IEffectRoute::kInfoValue:
+    case NSEffectDisp::kInfoValue:
         return info.value;
-    case IEffectRoute::kInfoMaximum:
+    case NSEffectDisp::kInfoMaximum:
         return info.maximum;
-    case IEffectRoute::kInfoMinimum:
+    case NSEffectDisp::kInfoMinimum:
         return info.minimum;
     default:
         return info.defaultValue;
@@ -209,7 +220,7 @@ int OrlanIMemAPI::MAPI_defaultValue(short element, short parameter, short channe
     QMutexLocker lock(m_mutex);
     if (element == NSModule::kEffect) {
         bool routed = false;
-        const int value = effectInfo(parameter, channel, IEffectRoute::kInfoDefault, &routed);
+        const int value = effectInfo(parameter, channel, NSEffectDisp::kInfoDefault, &routed);
         if (routed)
             return value;
     }
@@ -235,7 +246,7 @@ int OrlanIMemAPI::MAPI_minValue(short element, short parameter, short channel, l
         return 0;
     if (element == NSModule::kEffect) {
         bool routed = false;
-        const int value = effectInfo(parameter, channel, IEffectRoute::kInfoMinimum, &routed);
+        const int value = effectInfo(parameter, channel, NSEffectDisp::kInfoMinimum, &routed);
         return routed ? value : 0;
     }
     return module(element)->minValue(parameter, channel);
@@ -255,7 +266,7 @@ int OrlanIMemAPI::MAPI_maxValue(short element, short parameter, short channel, l
     }
     if (element == NSModule::kEffect) {
         bool routed = false;
-        const int value = effectInfo(parameter, channel, IEffectRoute::kInfoMaximum, &routed);
+        const int value = effectInfo(parameter, channel, NSEffectDisp::kInfoMaximum, &routed);
         if (routed)
             return value;
     }
@@ -272,7 +283,7 @@ int OrlanIMemAPI::MAPI_getValue(short element, short parameter, short channel, b
         *status = kMAPI_OK;
     if (element == NSModule::kEffect) {
         bool routed = false;
-        const int value = effectInfo(parameter, channel, IEffectRoute::kInfoValue, &routed);
+        const int value = effectInfo(parameter, channel, NSEffectDisp::kInfoValue, &routed);
         if (routed)
             return value;
     }
@@ -299,7 +310,9 @@ long OrlanIMemAPI::MAPI_setValue(short element, short parameter, short channel, 
     bool written = true;
     int displayIndex = 0;
     if (element == NSModule::kEffect && effectRouteFor(parameter, channel, &displayIndex)) {
-        effectDisp()->setParam(channel, displayIndex, value, mask | kDirtyMaskConsole);
+        // The display answers 1 only when it wrote the value.
+        if (effectDisp()->setParam(channel, displayIndex, value, mask | kDirtyMaskConsole) != NSEffectDisp::kOk)
+            result = kMAPI_Failed;
         setDocumentModified();
     } else if (element == kBackupEffect && (parameter == kEffectPlayFlag || parameter == kEffectRecFlag)) {
         // The console keeps these itself; the editor only hears of them.
@@ -348,16 +361,11 @@ long OrlanIMemAPI::MAPI_editValue(short element, short parameter, short channel,
         return kMAPI_Failed;
     const bool effectParam =
         element == NSModule::kEffect && parameter >= kEffectParam1 && parameter <= kEffectParam32;
-    IEffectRoute* route = effectDisp();
-    CElement* effect = module(NSModule::kEffect);
-    const int type = effect ? effect->getValue(c, kEffectType, false, 2) : 0;
-    IEffectRoute::TMapping mapping;
-    const bool mapped = effectParam && route && route->paramFromAddress(type, parameter, &mapping);
-    int behindMain = -1;
-    if (mapped)
-        route->paramAddress(type, mapping.mainIndex, &behindMain);
-    const bool second =
-        mapped && mapping.secondIndex != IEffectRoute::kNoSecondIndex && behindMain != parameter;
+    CEffectDisp* route = effectDisp();
+    TEffectMapping mapping;
+    const bool mapped = effectParam && route && effectMappingFor(parameter, c, &mapping);
+    const int behindMain = mapped ? mapping.behindMain : -1;
+    const bool second = mapped && mapping.secondIndex != NSEffect::kNone && behindMain != parameter;
 
     long result = kMAPI_OK;
     if (fromConsole || !effectParam || !route) {
@@ -366,7 +374,7 @@ long OrlanIMemAPI::MAPI_editValue(short element, short parameter, short channel,
         return kNoEffectParameter;
     } else {
         const int index = second ? mapping.secondIndex : mapping.mainIndex;
-        if (route->setParam(c, index, value, mask))
+        if (route->setParam(c, index, value, mask) == NSEffectDisp::kOk)
             route->markParamDirty(c, index, mask);
     }
 
@@ -381,7 +389,7 @@ long OrlanIMemAPI::MAPI_editValue(short element, short parameter, short channel,
         if (mapped && behindMain >= 0) {
             // Widgets follow the display parameter, not the raw slot.
             task->alertProxy(element, behindMain, c);
-            if (mapping.secondIndex != IEffectRoute::kNoSecondIndex)
+            if (mapping.secondIndex != NSEffect::kNone)
                 task->alertProxy(element, behindMain + 1, c);
         } else {
             task->alertProxy(element, parameter, c);
@@ -465,26 +473,28 @@ long OrlanIMemAPI::MAPI_valueText(short channel, int displayType, QString* text,
                                   bool, short element, short parameter) {
     if (element == NSModule::kEffect) {
         QMutexLocker lock(m_mutex);
-        IEffectRoute* route = effectDisp();
-        CElement* effect = module(NSModule::kEffect);
-        IEffectRoute::TMapping mapping;
-        const int type = effect && channel >= 0 ? effect->getValue(channel, kEffectType, false, 2) : 0;
-        if (!route || !effect || channel < 0 || !route->paramFromAddress(type, parameter, &mapping)) {
+        TEffectMapping mapping;
+        if (!effectMappingFor(parameter, channel, &mapping)) {
             if (text)
                 *text = QString();
             return kMAPI_OK;
         }
         const int index = displayType == kEditAsSecondIndex ? mapping.secondIndex : mapping.mainIndex;
-        IEffectRoute::TInfo info;
-        route->paramInfo(channel, index, &info, IEffectRoute::kInfoAll);
+        TEffectControlInfo info;
+        effectDisp()->paramInfo(channel, index, &info,
+                                NSEffectDisp::kInfoText | NSEffectDisp::kInfoResult | NSEffectDisp::kInfoValue);
+        // The result carries whether the text is a picture (a note of a time
+        // or of a frequency, or another picture).
+        const int resultBits = info.result;
+        const QString infoText = QString::fromLatin1(info.text);
         QString shown;
-        if (info.flags < 0x20) {
-            shown = (info.flags & 1) ? info.text : QString(kInfinity);
-            if ((info.flags & 1) && index == kBpmDisplayIndex)
-                shown = QStringLiteral("%1 BPM").arg(info.text);
+        if (resultBits < 0x20) {
+            shown = (resultBits & 1) ? infoText : QString(kInfinity);
+            if ((resultBits & 1) && index == kBpmDisplayIndex)
+                shown = QStringLiteral("%1 BPM").arg(infoText);
         } else {
             const int number =
-                (info.flags & 0x40) ? value + 100 : ((info.flags & 0x80) ? value + 200 : value);
+                (resultBits & 0x40) ? value + 100 : ((resultBits & 0x80) ? value + 200 : value);
             shown = QStringLiteral("orv3_%1.png").arg(number, 3, 10, QChar(u'0'));
             if (picture)
                 *picture = NS_Utilities::loadPixmap(shown);

@@ -1,7 +1,7 @@
 #include "console/rules/DynamicRanges.h"
 
 #include "console/libraries/CLibraryBase.h"
-#include "console/rules/EffectParamLimit.h"
+#include "console/rules/EffectTypes.h"
 #include "console/rules/RuleFrame.h"
 #include "console/model/RuleTables.h"
 
@@ -170,9 +170,10 @@ int effectParamRange(CElement** e, TParamRef* ref, int which) { // 17
         return 0;
     const int type = readValue(e, M::kEffect, ref->channel, P::kEffect::kEffectType);
     const int index = ref->element - P::kEffect::kEffectParam1;
-    if (type < 0 || type >= kEffectTypeCount || index < 0 || index >= kEffectParamCount)
+    // A type or word outside the effect table keeps the parameter's own maximum.
+    if (type < 0 || type >= NSEffect::kStorableTypes || index < 0 || index >= NSEffect::kSlotCount)
         return ref->value;
-    return effectParamMaximum(type, index, ref->value);
+    return ::effectParamMaximum(type, index);
 }
 
 int triggerChannelRange(CElement** e, TParamRef* ref, int which) { // 18

@@ -5,10 +5,17 @@ list(APPEND ZEL7A_PART_SOURCES
     ChannelState.cpp
     DynamicRanges.cpp
     EditChecks.cpp
-    EffectParamLimit.cpp
     LinkGroups.cpp
     PatchChecks.cpp
     ReadOverrides.cpp
     RuleFrame.cpp
     RuleTables.cpp
+)
+
+# The effect-type model, the effect display, formatting and tempo rules.
+list(APPEND ZEL7A_PART_SOURCES
+    EffectData.cpp
+    EffectRules.cpp
+    EffectFormat.cpp
+    CEffectDisp.cpp
 )

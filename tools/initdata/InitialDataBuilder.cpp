@@ -2,6 +2,7 @@
 
 #include "console/model/RecordLayouts.h"
 #include "console/model/map/MapNumbers.h"
+#include "console/rules/EffectTypes.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -78,6 +79,8 @@ std::vector<std::uint8_t> buildRecord(const MapTables& map, const RecordSpec& sp
             } else if (module == kExtraModule) {
                 value = spec.variant;
             }
+            if (spec.valueOf)
+                spec.valueOf(module, p, &value);
             if (size == 0) {
                 for (int c = 0; c < n; c++)
                     if (value != 0)
@@ -103,6 +106,30 @@ std::vector<std::uint8_t> buildRecord(const MapTables& map, const RecordSpec& sp
         putBE(r, (pos / 4 - 1) * 4, recordChecksum(r.data(), pos), 4);
     return r;
 }
+
+namespace {
+
+// The effect library's presets: entry s + 1 holds the factory setting of
+// selection s; entry 0 stays the default.
+void effectPreset(int record, RecordSpec& spec) {
+    if (record < 1 || record > NSEffect::kSelectionCount)
+        return;
+    const int type = gEffectSelectionTypes[std::size_t(record - 1)];
+    spec.valueOf = [type](int module, int parameter, std::int32_t* value) {
+        namespace P = NSMapParam::kEffect;
+        if (module == NSMapModule::kEffect && parameter == P::kEffectType) {
+            *value = type;
+        } else if (module == NSMapModule::kEffect && parameter >= P::kEffectParam1 &&
+                   parameter <= P::kEffectParam32) {
+            *value = effectPresetWord(type, parameter - P::kEffectParam1);
+        } else {
+            return false;
+        }
+        return true;
+    };
+}
+
+} // namespace
 
 std::vector<BlockSpec> consoleBlocks() {
     // Library presets: index = record kind + 1; records = the library's read-only entries 0..max.
@@ -133,11 +160,13 @@ std::vector<BlockSpec> consoleBlocks() {
     for (int i = 0; i < 20; i++) {
         const Preset& p = presets[i];
         all.push_back(
-            {i + 1, {p.kind, p.version, p.variant, 1, false, p.library}, p.records, p.bytes, false});
+            {i + 1, {p.kind, p.version, p.variant, 1, false, p.library, {}}, p.records, p.bytes, false, {}});
+        if (p.library == 10)
+            all.back().perRecord = effectPreset;
     }
     for (int i = 0; i < 6; i++) {
         const Initial& c = initial[i];
-        all.push_back({21 + i, {c.kind, c.version, 0, c.slices, c.allSlices, 12 + i}, 1, c.bytes, false});
+        all.push_back({21 + i, {c.kind, c.version, 0, c.slices, c.allSlices, 12 + i, {}}, 1, c.bytes, false, {}});
     }
     std::vector<BlockSpec> ordered;
     for (int index : packedOrder)

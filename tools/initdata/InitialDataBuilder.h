@@ -27,6 +27,9 @@ struct RecordSpec {
     int sliceCount;   // of the kind's collection (1 for libraries)
     bool allSlices;   // slice rows hold every slice (the channel argument 0x8000)
     int stateChannel; // channel of the library-number rows (0x1800)
+    // Values of this record that are not their parameter's default; false
+    // leaves the default.
+    std::function<bool(int module, int parameter, std::int32_t* value)> valueOf;
 };
 
 // One sealed record; empty when the kind has no layout for the version.
@@ -39,6 +42,8 @@ struct BlockSpec {
     int records;
     std::uint32_t expectedBytes; // 0: not stated
     bool packed;
+    // Makes record r of the block differ from the others (null: all alike).
+    std::function<void(int record, RecordSpec& spec)> perRecord;
 };
 
 // The 26 blocks of the console library, in the order the memory build unpacks them.

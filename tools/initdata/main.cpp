@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
     for (const BlockSpec& block : consoleBlocks()) {
         std::vector<std::uint8_t> data;
         for (int r = 0; r < block.records; r++) {
-            const std::vector<std::uint8_t> record = buildRecord(map, block.record);
+            RecordSpec spec = block.record;
+            if (block.perRecord)
+                block.perRecord(r, spec);
+            const std::vector<std::uint8_t> record = buildRecord(map, spec);
             if (record.empty())
                 return fail("no layout for block " + std::to_string(block.index));
             data.insert(data.end(), record.begin(), record.end());

@@ -221,4 +221,20 @@ TEST_F(EndToEnd, MetersAreAskedForWhileWatchedAndFillFromTheAllMetersMessage) {
     EXPECT_EQ(api->MAPI_findObserver(kMeterObserverKey, nullptr), nullptr);
 }
 
+TEST_F(EndToEnd, AnEffectTriggerReachesTheConsoleWhole) {
+    ASSERT_TRUE(comeOnline());
+    const std::size_t before = peer.fromEditor().size();
+    EXPECT_EQ(api->MAPI_sendEffectTrigger("FRZREC__", 2, 1), kMAPI_OK);
+    const SysexBytes expected = console_sysex::hex(
+        "F0 7D 10 3E 0F 00 4D 6F 64 46 78 54 72 67 46 52 5A 52 45 43 5F 5F 02 01 F7"); // "ModFxTrg" "FRZREC__"
+    ASSERT_TRUE(processUntil([&] {
+        const std::vector<SysexBytes> sent = peer.fromEditor();
+        return std::ranges::count(sent, expected) == 1;
+    }));
+    // A command of seven characters is refused before anything is sent.
+    EXPECT_EQ(api->MAPI_sendEffectTrigger("FRZREC_", 2, 1), kMAPI_Failed);
+    EXPECT_EQ(std::ranges::count(peer.fromEditor(), expected), 1);
+    EXPECT_GE(peer.fromEditor().size(), before + 1);
+}
+
 } // namespace
