@@ -365,6 +365,10 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
             proxy->parameter = qint16(n + channel);
         }
         proxy->m_bound = true;
+    } else if (list.count == 0 && proxy->m_namedAddress.isEmpty() && proxy->memAPIReady()) {
+        // A proxy given its address directly (no named address) is bound
+        // where it stands.
+        proxy->m_bound = true;
     }
     proxy->applyConnection(channel);
     return kMAPI_OK;

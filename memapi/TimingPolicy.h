@@ -38,4 +38,14 @@ struct TimingPolicy {
     int meterRequestMs = 8000;
     int meterUpdateMs = 100;
     int meterPointDelayMs = 200;
+
+    // Controls: how long a button shows its pressed image after a click;
+    // how long a fader defers its value text while its signals are blocked;
+    // the first and the following steps of a slider paging while pressed;
+    // how long a label keeps showing a dragged control's value.
+    int controlClickDelayMs = 100;
+    int controlTextDeferMs = 50;
+    int sliderRepeatFirstMs = 300;
+    int sliderRepeatMs = 100;
+    int labelAltDisplayMs = 700;
 };

@@ -1,16 +1,15 @@
-// Background pictures of form widgets. A picture is drawn with its top left
-// at the widget's own origin, under the widget's contents (a label's text
-// stays on top), whatever the widget's parent paints.
+// Background pictures of form widgets and the editor-window marker: the
+// shared helpers of the utilities library under the frame's names. Every
+// editor window of an add-on calls markEditorWindow(this) when it is made,
+// so that the controls in it can hand it the keyboard focus.
 #pragma once
 
-#include <QPixmap>
-
-class QWidget;
+#include "platform/utilities/BackgroundPixmap.h"
 
 namespace NSAddOnFrame {
 
-// A null pixmap removes the picture.
-void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap);
-QPixmap backgroundPixmap(const QWidget* widget);
+using NS_Utilities::backgroundPixmap;
+using NS_Utilities::markEditorWindow;
+using NS_Utilities::setBackgroundPixmap;
 
 } // namespace NSAddOnFrame

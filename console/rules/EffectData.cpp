@@ -655,6 +655,15 @@ constexpr TEffectParamMaxTable buildMaxima() {
             const std::int32_t m = gEffectParamKindTable[std::size_t(k)].rawMaximum;
             table[std::size_t(t)][std::size_t(s)] = std::uint16_t(m > 0xFFFF ? 0xFFFF : m);
         }
+    // The words the effect rules keep beyond a type's parameters must hold what the rules write
+    // there. chosen: CARVELTA's last REC LVL takes REC LVL's maximum and the sum of REC LVL and
+    // REPR LVL the sum of their maxima; the band solos of types 49 and 61 are switches.
+    table[57][11] = table[57][1];
+    table[57][12] = std::uint16_t(table[57][1] + table[57][5] > 0xFFFF ? 0xFFFF : table[57][1] + table[57][5]);
+    for (int type : {49, 61})
+        for (int s = 29; s < kSlotCount; ++s)
+            if (table[std::size_t(type)][std::size_t(s)] == 0)
+                table[std::size_t(type)][std::size_t(s)] = 1;
     return table;
 }
 

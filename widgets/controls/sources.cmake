@@ -1,3 +1,14 @@
-# The parameter-bound controls (part of libzel7a_widgets). None are built
-# yet; the library is made once a part holds sources.
-list(APPEND ZEL7A_PART_SOURCES)
+# The parameter-bound controls (part of libzel7a_widgets).
+list(APPEND ZEL7A_PART_SOURCES
+    ControlsCommon.cpp
+    TCacheServer.cpp
+    CDial_zel7a.cpp
+    CSlider_zel7a.cpp
+    CFader_zel7a.cpp
+    COnOffButton_zel7a.cpp
+    CLabelDisplay_zel7a.cpp
+    CRadioButton_zel7a.cpp
+    CFrame_zel7a.cpp
+    CStateDisplayMulti_zel7a.cpp
+    C48V_zel7a.cpp
+    CSelectButton_zel7a.cpp)

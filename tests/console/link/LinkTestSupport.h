@@ -4,6 +4,8 @@
 #pragma once
 
 #include "console/link/OrlanIMemAPI.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/link/LinkMemAPI.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "memapi/TParamInfo.h"
 #include "memapi/host/IClientServices.h"
@@ -45,27 +47,6 @@ enum : short {
     kBackupOperationLock = 328,
     kBackupFileAccess = 366,
 };
-
-// Times short enough for tests; every period keeps its order of the real ones.
-inline TimingPolicy shortTiming() {
-    TimingPolicy t;
-    t.workerSliceMs = 5;
-    t.consoleAliveMs = 60;
-    t.selectiveReceptionMs = 20;
-    t.replyTimeoutMs = 200;
-    t.threadStopMs = 2000;
-    return t;
-}
-
-struct ReleaseMemAPI {
-    void operator()(OrlanIMemAPI* api) const { api->Release(); }
-};
-using MemAPIPtr = std::unique_ptr<OrlanIMemAPI, ReleaseMemAPI>;
-
-// A memory API with no console and no host attached.
-inline MemAPIPtr makeMemAPI(const TimingPolicy& timing = shortTiming()) {
-    return MemAPIPtr(new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, timing));
-}
 
 // The host's MIDI proxy as a recorder: it takes every message, or refuses
 // from the given one on, and keeps what it took.
@@ -112,16 +93,8 @@ private:
 // after their variables, so that a signal of the memory API's teardown never
 // writes into variables that are already gone.
 
-// Runs the GUI thread's events until pred holds or ms pass.
-inline bool processUntil(const std::function<bool()>& pred, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+// Runs the GUI thread's events until pred holds (10 s at the most).
+using test_support::processUntil;
 
 // Answers every question with a fixed button and records what was asked.
 class RecordingPrompts : public NS_Utilities::IUserPrompts {

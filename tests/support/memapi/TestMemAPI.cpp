@@ -462,12 +462,14 @@ int TestMemAPI::MAPI_selectedEffectRack(long* status) {
     return 0;
 }
 
-int TestMemAPI::MAPI_getHX716FromPatchSource(unsigned, short, short, short, bool* notFound,
-                                             TSingleBaseAddress* address, long* status) {
+int TestMemAPI::MAPI_getHX716FromPatchSource(unsigned source, short element, short parameter, short,
+                                             bool* notFound, TSingleBaseAddress* address, long* status) {
+    TSingleBaseAddress target;
+    const bool found = hx716Target && hx716Target(source, element, parameter, &target);
     if (notFound)
-        *notFound = true;
+        *notFound = !found;
     if (address)
-        *address = TSingleBaseAddress();
+        *address = found ? target : TSingleBaseAddress();
     if (status)
         *status = kMAPI_OK;
     return 0;

@@ -82,6 +82,11 @@ public:
 
     // Answers MAPI_sendMIDI instead of recording (for reply tests).
     std::function<long(const void* data, int length)> onSendMIDI;
+    // The converter parameter (of the base element and parameter) behind a
+    // patch source: none unless a test answers one (true and the target).
+    // Writes through a patch source go to onSetHX716.
+    std::function<bool(unsigned source, short element, short parameter, TSingleBaseAddress* target)> hx716Target;
+    std::function<long(int source, int value)> onSetHX716;
 
     // IUnknown
     long QueryInterface(CFUUIDBytes iid, void** object) override;
@@ -141,7 +146,9 @@ public:
     }
     int MAPI_getHX716FromPatchSource(unsigned, short, short, short, bool* notFound, TSingleBaseAddress*,
                                      long* status) override;
-    long MAPI_setHX716FromPatchSource(int, short, short, short, int) override { return kMAPI_NotImplemented; }
+    long MAPI_setHX716FromPatchSource(int source, short, short, short, int value) override {
+        return onSetHX716 ? onSetHX716(source, value) : kMAPI_NotImplemented;
+    }
     long MAPI_setMetersActive(bool) override { return kMAPI_Failed; }
     long MAPI_setLibraryFileDirty(unsigned, bool) override { return kMAPI_NotImplemented; }
     bool MAPI_libraryFileDirty(unsigned, long* status) override;

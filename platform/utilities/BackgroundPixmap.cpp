@@ -1,4 +1,4 @@
-#include "addons/common/BackgroundPixmap.h"
+#include "platform/utilities/BackgroundPixmap.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -37,7 +37,7 @@ CBackgroundPainter* painterOf(const QWidget* widget) {
 
 } // namespace
 
-namespace NSAddOnFrame {
+namespace NS_Utilities {
 
 void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap) {
     if (!widget)
@@ -58,4 +58,25 @@ QPixmap backgroundPixmap(const QWidget* widget) {
     return painter ? painter->m_pixmap : QPixmap();
 }
 
-} // namespace NSAddOnFrame
+namespace {
+const char kEditorWindowMarker[] = "zel7a_editorWindow";
+}
+
+void markEditorWindow(QWidget* window) {
+    if (window)
+        window->setProperty(kEditorWindowMarker, true);
+}
+
+bool isEditorWindow(const QWidget* widget) {
+    return widget && widget->property(kEditorWindowMarker).toBool();
+}
+
+QWidget* editorWindowAbove(const QWidget* widget) {
+    for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (isEditorWindow(up))
+            return up;
+    }
+    return nullptr;
+}
+
+} // namespace NS_Utilities

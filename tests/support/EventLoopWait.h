@@ -1,0 +1,22 @@
+// Waiting in tests for what the GUI thread's event loop delivers.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <functional>
+
+namespace test_support {
+
+// Runs the GUI thread's events until pred holds or ms pass (long enough for
+// a loaded machine; a test that passes does not wait it out).
+inline bool processUntil(const std::function<bool()>& pred, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace test_support

@@ -1,0 +1,805 @@
+// The controls on a memory API of the tests' own: the dial, fader, buttons,
+// labels, lamps and the phantom-power and select buttons.
+#include "tests/widgets/controls/ControlsTestSupport.h"
+
+#include "memapi/CSimpleNotifier_zel7a.h"
+#include "memapi/FaderLaw.h"
+#include "memapi/TParamInfo.h"
+#include "memapi/host/IClientServices.h"
+#include "platform/utilities/BackgroundPixmap.h"
+#include "platform/utilities/CNumEdit_zel7a.h"
+#include "widgets/controls/C48V_zel7a.h"
+#include "widgets/controls/CDial_zel7a.h"
+#include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/CFrame_zel7a.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CRadioButton_zel7a.h"
+#include "widgets/controls/CSelectButton_zel7a.h"
+#include "widgets/controls/CStateDisplayMulti_zel7a.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace controls_test;
+
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        addStripModules(api);
+        api.addModule(M::kInputDelay, QStringLiteral("kInputDelay"), 64, {QStringLiteral("kDelayTime")});
+        api.setLimits(M::kInputDelay, 0, 0, 1000000);
+        TimingPolicy fast = NSControls::timing();
+        fast.labelAltDisplayMs = 40;
+        fast.controlClickDelayMs = 10;
+        fast.controlTextDeferMs = 10;
+        NSControls::setTiming(fast);
+    }
+    void TearDown() override { NSControls::setTiming(TimingPolicy()); }
+
+    // Binds one control at channel 3 of window, as a window binds its tree.
+    void bind(QWidget* control, const QString& address, int channel = 3) {
+        control->setProperty("namedAddress", address);
+        api.MAPI_bindChildProxies(control, channel);
+        api.clearRecords();
+    }
+
+    // The phantom-power switch and gain dial of channel 3, as a strip
+    // makes them.
+    std::pair<C48V_zel7a*, C48VDial_zel7a*> phantomAndGain() {
+        auto* button = new C48V_zel7a(&window, "48v");
+        button->setXtraInfo(QStringLiteral("kHX716/kHX716Phantom1"));
+        auto* gain = new C48VDial_zel7a(&window, "gain");
+        gain->setXtraInfo(QStringLiteral("kHX716/kHX716Gain1"));
+        bind(button, QStringLiteral("FEkPatchInInput/kPatchIn"));
+        bind(gain, QStringLiteral("FEkPatchInInput/kPatchIn"));
+        return {button, gain};
+    }
+
+    TestMemAPI api;
+    QWidget window;
+};
+
+// ---- dial ----
+
+TEST_F(ControlsTest, DialStepsTenthsOfASecondAt48kHz) {
+    auto* dial = new CDial_zel7a(&window, "delay");
+    dial->setTableId(-7);
+    bind(dial, QStringLiteral("FEkInputDelay/kDelayTime"));
+    api.poke(M::kInputDelay, 0, 3, 4800, 0);
+    dial->process(nullptr, kProcessRefresh, 0);
+    dial->addLine();
+    EXPECT_EQ(dial->value(), 9600);
+    EXPECT_EQ(api.value(M::kInputDelay, 0, 3), 9600);
+    dial->setValue(4800);
+    dial->addPage();
+    EXPECT_EQ(dial->value(), 52800);
+    dial->subtractPage();
+    EXPECT_EQ(dial->value(), 4800);
+}
+
+TEST_F(ControlsTest, DialVerticalModeMovesByRangePer128) {
+    struct Case {
+        int maximum;
+        int moved; // by a drag of 10 pixels up
+    } cases[] = {{128, 10}, {256, 20}, {1023, 79}};
+    CDial_zel7a::setVerticalMode(true);
+    for (const Case& c : cases) {
+        auto dial = std::make_unique<CDial_zel7a>(&window, "eq");
+        api.setLimits(M::kInputEQ, 3, 0, c.maximum);
+        api.poke(M::kInputEQ, 3, 3, 10, 0);
+        bind(dial.get(), QStringLiteral("FEkInputEQ/kEQ1F"));
+        dial->resize(40, 40);
+        window.show();
+        QTest::mousePress(dial.get(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(dial.get(), QPoint(20, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 10), dial->mapToGlobal(QPointF(20, 10)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(dial.get(), &move);
+        EXPECT_EQ(dial->value(), 10 + c.moved) << c.maximum;
+        EXPECT_EQ(api.value(M::kInputEQ, 3, 3), 10 + c.moved);
+        QTest::mouseRelease(dial.get(), Qt::LeftButton, {}, QPoint(20, 10));
+    }
+    CDial_zel7a::setVerticalMode(false);
+}
+
+TEST_F(ControlsTest, DialTurnStopsAtEndStopsAndIgnoresJumps) {
+    CDial_zel7a::setVerticalMode(false);
+    auto* dial = new CDial_zel7a(&window, "eq");
+    api.setLimits(M::kInputEQ, 3, 0, 270);
+    api.poke(M::kInputEQ, 3, 3, 135, 0); // pointing up
+    bind(dial, QStringLiteral("FEkInputEQ/kEQ1F"));
+    dial->setGeometry(100, 100, 40, 40);
+    window.resize(300, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto moveTo = [&](QPointF local) {
+        QMouseEvent move(QEvent::MouseMove, local, dial->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(dial, &move);
+    };
+    QSignalSpy pressed(dial, &CDial_zel7a::dialPressed);
+    QTest::mousePress(dial, Qt::LeftButton, {}, QPoint(20, 0));
+    EXPECT_EQ(pressed.count(), 1);
+    // A quarter turn clockwise: 90 degrees of the 270.
+    moveTo(QPointF(20, 0));
+    EXPECT_EQ(pressed.count(), 2);
+    moveTo(QPointF(40, 20));
+    EXPECT_EQ(dial->value(), 225);
+    // One move of more than 135 degrees (to the opposite side) turns nothing.
+    moveTo(QPointF(0, 20.5));
+    EXPECT_EQ(dial->value(), 225);
+    QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(0, 20));
+
+    // Press, release without a move: nothing changes.
+    api.clearRecords();
+    QSignalSpy released(dial, &CDial_zel7a::dialReleased);
+    QTest::mouseClick(dial, Qt::LeftButton, {}, QPoint(20, 0));
+    EXPECT_EQ(released.count(), 1);
+    EXPECT_TRUE(api.writes().isEmpty());
+}
+
+TEST_F(ControlsTest, DialWithOneValueRangeShowsRowZeroAndDoesNotTurn) {
+    auto* dial = new CDial_zel7a(&window, "gain");
+    dial->setnSubImages(5);
+    api.setLimits(M::kInputEQ, 3, 0, 0);
+    bind(dial, QStringLiteral("FEkInputEQ/kEQ1F"));
+    EXPECT_EQ(dial->currentIndex(), 0);
+    dial->resize(40, 40);
+    window.show();
+    QTest::mousePress(dial, Qt::LeftButton, {}, QPoint(20, 0));
+    QTest::mouseMove(dial, QPoint(40, 20));
+    QTest::mouseMove(dial, QPoint(20, 40));
+    QTest::mouseRelease(dial, Qt::LeftButton, {}, QPoint(20, 40));
+    EXPECT_EQ(dial->value(), 0);
+    // An attenuation scale whose maximum is below 6.
+    api.setLimits(M::kInputEQ, 3, -960, 3);
+    dial->process(nullptr, kProcessRefresh, 0);
+    EXPECT_EQ(dial->getAttKnobIndex(2), 26);
+    EXPECT_EQ(dial->getAttKnobIndex(3), 30);
+    EXPECT_EQ(dial->getAttKnobIndex(0), 24);
+    EXPECT_EQ(dial->getAttKnobIndex(-300), 15);
+}
+
+TEST_F(ControlsTest, DialRowsInvertedAndWithDisabledRow) {
+    auto* dial = new CDial_zel7a(&window, "eq");
+    dial->setnSubImages(5);
+    dial->setInverted(true);
+    api.setLimits(M::kInputEQ, 3, 0, 100);
+    bind(dial, QStringLiteral("FEkInputEQ/kEQ1F"));
+    dial->setValue(0);
+    EXPECT_EQ(dial->currentIndex(), 4);
+    dial->setValue(100);
+    EXPECT_EQ(dial->currentIndex(), 0);
+    dial->setdisabledImageIndex(0);
+    dial->setValue(0);
+    EXPECT_EQ(dial->currentIndex(), 4);
+    dial->setValue(100);
+    EXPECT_EQ(dial->currentIndex(), 1);
+}
+
+TEST_F(ControlsTest, DialProcessOperations) {
+    auto* dial = new CDial_zel7a(&window, "eq");
+    bind(dial, QStringLiteral("FEkInputEQ/kEQ1F"));
+    QSignalSpy values(dial, &CDial_zel7a::memoryAPIValueChange);
+    api.poke(M::kInputEQ, 3, 3, 100, 0);
+    dial->process(nullptr, kProcessRefresh, 0);
+    EXPECT_EQ(dial->value(), 100);
+    EXPECT_TRUE(api.writes().isEmpty()) << "a refresh never writes";
+    EXPECT_EQ(values.count(), 1);
+    dial->process(nullptr, kProcessRefresh, 0);
+    EXPECT_EQ(values.count(), 1) << "an unchanged refresh emits nothing";
+    dial->process(nullptr, kProcessRefresh, kProcessKeyBind);
+    EXPECT_EQ(values.count(), 2) << "key 1 emits anyway";
+
+    dial->process(nullptr, kProcessReset, 0);
+    ASSERT_EQ(api.writes().size(), 1);
+    EXPECT_EQ(api.writes()[0].value, 600);
+    EXPECT_EQ(api.writes()[0].mask, kDirtyMaskAll);
+    EXPECT_TRUE(api.writes()[0].send);
+    api.clearRecords();
+    dial->process(nullptr, kProcessResetAlt, 0);
+    EXPECT_EQ(api.value(M::kInputEQ, 3, 3), 700);
+
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        api.clearRecords();
+        dial->process(reinterpret_cast<const quint8*>(&out), kProcessCopy, 0);
+        EXPECT_TRUE(api.writes().isEmpty());
+        EXPECT_EQ(dial->value(), 700);
+    }
+    QDataStream in(bytes);
+    TParamInfoReader_zel7a record(&in);
+    EXPECT_EQ(record.value, 700);
+    EXPECT_EQ(record.parameter, 3);
+    EXPECT_EQ(record.channel, 3);
+}
+
+TEST_F(ControlsTest, DialEmissionWhileBlockedIsPostedOnceAndEmittedAfterUnblocking) {
+    auto* dial = new CDial_zel7a(&window, "eq");
+    bind(dial, QStringLiteral("FEkInputEQ/kEQ1F"));
+    QSignalSpy texts(dial, &CDial_zel7a::textualValueChange);
+    dial->blockSignals(true);
+    api.poke(M::kInputEQ, 3, 3, 321, 0);
+    dial->process(nullptr, kProcessRefresh, 0);
+    // Delivered while still blocked: it waits instead of posting again.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(texts.count(), 0);
+    dial->blockSignals(false);
+    // The next refresh after unblocking emits, though the value is the same.
+    dial->process(nullptr, kProcessRefresh, 0);
+    ASSERT_TRUE(processUntil([&] { return texts.count() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts.count(), 1);
+    EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("321"));
+}
+
+TEST_F(ControlsTest, DialWheelSumsSmallDeltasAndKeysStep) {
+    auto* dial = new CDial_zel7a(&window, "eq");
+    bind(dial, QStringLiteral("FEkInputEQ/kEQ1F"));
+    dial->resize(40, 40);
+    const int start = dial->value();
+    auto wheel = [&](int delta, QPointF at) {
+        QWheelEvent event(at, dial->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(dial, &event);
+    };
+    wheel(40, QPointF(20, 20));
+    wheel(40, QPointF(20, 20));
+    EXPECT_EQ(dial->value(), start);
+    wheel(40, QPointF(20, 20));
+    EXPECT_EQ(dial->value(), start + 1);
+    wheel(120, QPointF(60, 20)); // outside
+    EXPECT_EQ(dial->value(), start + 1);
+    QTest::keyClick(dial, Qt::Key_PageUp);
+    EXPECT_EQ(dial->value(), start + 11);
+    QTest::keyClick(dial, Qt::Key_Left);
+    EXPECT_EQ(dial->value(), start + 10);
+    EXPECT_EQ(api.value(M::kInputEQ, 3, 3), start + 10);
+}
+
+TEST_F(ControlsTest, DialTypedNumberAndTableOffset) {
+    auto* dial = new CDial_zel7a(&window, "eq");
+    dial->setTableId(1);
+    api.setLimits(M::kInputEQ, 3, -10, 10);
+    bind(dial, QStringLiteral("FEkInputEQ/kEQ1F"));
+    dial->acceptNum(3);
+    // A value-name table counts from the minimum.
+    EXPECT_EQ(dial->value(), -7);
+    QSignalSpy texts(dial, &CDial_zel7a::textualValueChange);
+    dial->setValue(-10);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("0"));
+    dial->changeAltAddressMode(true);
+    dial->process(nullptr, kProcessRefresh, 0);
+    EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("OFF"));
+}
+
+// ---- fader ----
+
+TEST_F(ControlsTest, FaderFlip) {
+    CFader_zel7a fader(&window, "fader");
+    fader.setFlipValues(true);
+    EXPECT_EQ(fader.applyFlipedTransformation(0, 0, 1023), 1023);
+    EXPECT_EQ(fader.applyFlipedTransformation(30, -100, 100), -30);
+    EXPECT_EQ(fader.applyFlipedTransformation(-10, -96, 0), -86);
+    fader.setFlipValues(false);
+    EXPECT_EQ(fader.applyFlipedTransformation(30, -100, 100), 30);
+    EXPECT_EQ(fader.tableId(), 5);
+}
+
+TEST_F(ControlsTest, BoundInputFaderFollowsTheFaderLaw) {
+    auto* fader = new CFader_zel7a(&window, "fader");
+    fader->setThumbImage(gridImage(QSize(20, 30), 1, 2));
+    fader->setnSubImages(2);
+    fader->resize(20, 230);
+    bind(fader, QStringLiteral("FEkInputFader/kFader"));
+    const int steps = fader->available();
+    ASSERT_EQ(steps, 200);
+    for (int v : {0, 100, 512, 823, 1023}) {
+        api.poke(M::kInputFader, 0, 3, v, 0);
+        fader->process(nullptr, kProcessRefresh, 0);
+        EXPECT_EQ(fader->handlePosition(), FaderLaw::stepFromValue(v, steps)) << v;
+    }
+    EXPECT_TRUE(api.writes().isEmpty());
+    // A plain parameter maps linearly.
+    EXPECT_NE(FaderLaw::stepFromValue(512, steps), 100);
+}
+
+TEST_F(ControlsTest, FaderClicksBesideTheHandle) {
+    auto* fader = new CFader_zel7a(&window, "fader");
+    fader->setThumbImage(gridImage(QSize(20, 30), 1, 1));
+    fader->resize(20, 230);
+    bind(fader, QStringLiteral("FEkInputFader/kFader"));
+    window.show();
+    const int before = fader->handlePosition();
+    QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(10, before + 100));
+    EXPECT_TRUE(api.writes().isEmpty()) << "a left click beside the handle writes nothing";
+    EXPECT_EQ(fader->handlePosition(), before);
+    QTest::mousePress(fader, Qt::MiddleButton, {}, QPoint(10, 120));
+    EXPECT_EQ(fader->handlePosition(), 120 - 15) << "the handle's centre jumps to the pointer";
+    QTest::mouseRelease(fader, Qt::MiddleButton, {}, QPoint(10, 120));
+    EXPECT_EQ(fader->value(), fader->valueFromPosition(105));
+    ASSERT_FALSE(api.writes().isEmpty());
+    EXPECT_TRUE(api.writes().last().send);
+}
+
+TEST_F(ControlsTest, FaderWheelWithAndWithoutFlip) {
+    for (bool flip : {false, true}) {
+        CFader_zel7a fader(&window, "fader");
+        fader.resize(20, 200);
+        fader.setFlipValues(flip);
+        fader.setValue(500);
+        QWheelEvent event(QPointF(10, 100), QPointF(10, 100), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&fader, &event);
+        EXPECT_EQ(fader.value(), flip ? 510 : 490);
+        QWheelEvent small(QPointF(10, 100), QPointF(10, 100), QPoint(), QPoint(0, 6), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&fader, &small);
+        EXPECT_EQ(fader.value(), flip ? 510 : 490) << "a fraction of a step changes nothing";
+    }
+}
+
+// ---- buttons ----
+
+TEST_F(ControlsTest, OnOffButtonWithClipValue) {
+    auto* button = new COnOffButton_zel7a(&window, "on");
+    button->setBoolClipValue(3);
+    button->resize(30, 20);
+    bind(button, QStringLiteral("FEkInputEQ/kEQType"));
+    window.show();
+    button->process(nullptr, kProcessRefresh, kProcessKeyBind);
+    EXPECT_FALSE(button->isChecked());
+    api.poke(M::kInputEQ, 1, 3, 2, 0);
+    button->process(nullptr, kProcessRefresh, 0);
+    EXPECT_TRUE(button->isChecked()) << "on at value 2";
+    EXPECT_TRUE(api.writes().isEmpty());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(api.writes().isEmpty()) << "a click while on writes nothing";
+    EXPECT_TRUE(button->isChecked());
+
+    api.poke(M::kInputEQ, 1, 3, 0, 0);
+    button->process(nullptr, kProcessRefresh, 0);
+    EXPECT_FALSE(button->isChecked());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(api.writes().size(), 1);
+    EXPECT_EQ(api.writes()[0].value, 2);
+    EXPECT_TRUE(button->isChecked());
+
+    api.clearRecords();
+    button->setHasOffState(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(api.writes().size(), 1);
+    EXPECT_EQ(api.writes()[0].value, 0);
+    EXPECT_FALSE(button->isChecked());
+}
+
+TEST_F(ControlsTest, OnOffButtonInvertedBooleanAndOps) {
+    auto* button = new COnOffButton_zel7a(&window, "eqon");
+    button->setInvertedLogic(true);
+    bind(button, QStringLiteral("FEkInputEQ/kEQOn"));
+    api.poke(M::kInputEQ, 2, 3, 1, 0);
+    button->process(nullptr, kProcessRefresh, 0);
+    EXPECT_FALSE(button->isChecked());
+    button->setChecked(true);
+    EXPECT_EQ(api.value(M::kInputEQ, 2, 3), 0);
+    button->setChecked(false);
+    EXPECT_EQ(api.value(M::kInputEQ, 2, 3), 1);
+    api.clearRecords();
+    button->process(nullptr, kProcessResetAlt, 0);
+    EXPECT_TRUE(api.writes().isEmpty());
+    button->setNonBoolValue(0);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(api.value(M::kInputEQ, 2, 3), 0);
+}
+
+class Answer : public COnOffButton_zel7a::COnOffConfirm {
+public:
+    explicit Answer(bool yes, int* asked) : m_yes(yes), m_asked(asked) {}
+    bool confirm(COnOffButton_zel7a*) override {
+        ++*m_asked;
+        return m_yes;
+    }
+
+private:
+    bool m_yes;
+    int* m_asked;
+};
+
+TEST_F(ControlsTest, OnOffButtonConfirmationAndPushTrigger) {
+    auto* button = new COnOffButton_zel7a(&window, "solo");
+    button->resize(30, 20);
+    bind(button, QStringLiteral("FEkInputEQ/kEQOn"));
+    window.show();
+    int asked = 0;
+    button->setOnOffConfirm(new Answer(false, &asked));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(api.writes().isEmpty()) << "a refused confirmation changes nothing";
+    button->setOnOffConfirm(new Answer(true, &asked));
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isChecked()) << "confirmed, the switch happens at the press";
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(api.value(M::kInputEQ, 2, 3), 1);
+    button->setOnOffConfirm(nullptr);
+    button->setOffStateTrigger(COnOffButton_zel7a::buttonPush);
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_FALSE(button->isChecked()) << "a push trigger switches at the press";
+    EXPECT_EQ(api.value(M::kInputEQ, 2, 3), 0);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_FALSE(button->isChecked());
+}
+
+TEST_F(ControlsTest, LikeButtonsShareImagesAndOutliveTheirCache) {
+    auto window = std::make_unique<CacheWindow>();
+    auto* first = new COnOffButton_zel7a(window.get(), "mute");
+    auto* second = new COnOffButton_zel7a(window.get(), "mute");
+    auto* other = new COnOffButton_zel7a(window.get(), "solo");
+    for (COnOffButton_zel7a* b : {first, second, other}) {
+        b->setnSubImages(3);
+        b->setCombinedImage(gridImage(QSize(30, 20), 1, 3));
+    }
+    first->setBoolClipValue(5);
+    window->show();
+    EXPECT_EQ(first->privateData(), second->privateData());
+    EXPECT_NE(first->privateData(), other->privateData());
+    EXPECT_EQ(second->boolClipValue(), 5);
+    EXPECT_EQ(first->size(), QSize(30, 20));
+    EXPECT_EQ(window->cachedCount(), 2);
+    // The window's cache goes before its child buttons (its base is
+    // destroyed first): the buttons still hold their shared data.
+    window.reset();
+}
+
+TEST_F(ControlsTest, LikeLampsShareTheirSettingsInOneWindowOnly) {
+    auto window = std::make_unique<CacheWindow>();
+    auto other = std::make_unique<CacheWindow>();
+    auto* first = new CStateDisplayMulti_zel7a(window.get(), "dca");
+    auto* second = new CStateDisplayMulti_zel7a(window.get(), "dca");
+    auto* elsewhere = new CStateDisplayMulti_zel7a(other.get(), "dca");
+    first->setTtlNumber(13);
+    window->show();
+    other->show();
+    EXPECT_EQ(first->privateData(), second->privateData());
+    EXPECT_EQ(second->getTtlNumber(), 13);
+    EXPECT_NE(elsewhere->privateData(), first->privateData());
+    EXPECT_EQ(TCacheServer::getCachedData(window.get(), QStringLiteral("dca"), nullptr), nullptr);
+    // Children outlive the cache of their window.
+    window.reset();
+    other.reset();
+}
+
+TEST_F(ControlsTest, ButtonFramesDifferByState) {
+    auto* button = new COnOffButton_zel7a(&window, "on");
+    button->setnSubImages(4);
+    button->setCombinedImage(gridImage(QSize(30, 20), 1, 4));
+    bind(button, QStringLiteral("FEkInputEQ/kEQOn"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    button->process(nullptr, kProcessRefresh, kProcessKeyBind);
+    EXPECT_EQ(centreGrey(button), 16 + 20) << "off: row 1";
+    api.poke(M::kInputEQ, 2, 3, 1, 0);
+    button->process(nullptr, kProcessRefresh, kProcessKeyBind);
+    EXPECT_EQ(centreGrey(button), 20) << "on: row 0";
+    button->setEnabled(false);
+    EXPECT_EQ(centreGrey(button), 128 + 20 / 2) << "disabled: the state's image greyed";
+    button->setHasDisableImage(true);
+    button->renewBackground();
+    EXPECT_EQ(centreGrey(button), 3 * 16 + 20) << "disabled with its own image: row 3";
+}
+
+TEST_F(ControlsTest, RadioButtonsFormAChoice) {
+    CRadioButton_zel7a* buttons[3];
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = new CRadioButton_zel7a(&window, "type");
+        buttons[i]->setOnValue(i);
+        buttons[i]->setGeometry(i * 30, 0, 30, 20);
+        bind(buttons[i], QStringLiteral("FEkInputEQ/kEQType"));
+    }
+    window.show();
+    api.poke(M::kInputEQ, 1, 3, 1, 0);
+    for (auto* b : buttons)
+        b->process(nullptr, kProcessRefresh, 0);
+    EXPECT_FALSE(buttons[0]->isChecked());
+    EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_FALSE(buttons[2]->isChecked());
+    api.clearRecords();
+    QTest::mouseClick(buttons[2], Qt::LeftButton);
+    ASSERT_EQ(api.writes().size(), 1);
+    EXPECT_EQ(api.writes()[0].value, 2);
+    // Clicking the button that is on leaves it on and writes nothing.
+    api.clearRecords();
+    QTest::mouseClick(buttons[2], Qt::LeftButton);
+    EXPECT_TRUE(buttons[2]->isChecked());
+    EXPECT_TRUE(api.writes().isEmpty());
+}
+
+// ---- labels ----
+
+TEST_F(ControlsTest, LabelAlternativeDisplayFollowsAFaderDrag) {
+    auto* fader = new CFader_zel7a(&window, "fader");
+    fader->setThumbImage(gridImage(QSize(20, 30), 1, 1));
+    fader->setGeometry(0, 0, 20, 230);
+    auto* label = new CLabelDisplay_zel7a(&window, "value");
+    label->setGeometry(30, 0, 60, 20);
+    QObject::connect(fader, &CFader_zel7a::textualValueChange, label, &CLabelDisplay_zel7a::setText);
+    QObject::connect(fader, &CSlider_zel7a::alternativeDisplayBegin, label, &CLabelDisplay_zel7a::altDisplayBegin);
+    QObject::connect(fader, &CSlider_zel7a::alternativeDisplayEnd, label, &CLabelDisplay_zel7a::altDisplayEnd);
+    bind(fader, QStringLiteral("FEkInputFader/kFader"));
+    label->setText(QStringLiteral("CH 4"));
+    window.show();
+    const int handle = fader->handlePosition() + 15;
+    QTest::mousePress(fader, Qt::LeftButton, {}, QPoint(10, handle));
+    QTest::mouseMove(fader, QPoint(10, handle + 50));
+    EXPECT_NE(label->text(), QStringLiteral("CH 4"));
+    EXPECT_EQ(label->text(), QString::number(fader->value()));
+    QTest::mouseRelease(fader, Qt::LeftButton, {}, QPoint(10, handle + 50));
+    EXPECT_NE(label->text(), QStringLiteral("CH 4"));
+    ASSERT_TRUE(processUntil([&] { return label->text() == QStringLiteral("CH 4"); }));
+    EXPECT_EQ(label->altDisplayCount(), 0);
+}
+
+TEST_F(ControlsTest, LabelTextsDrawingAndEditing) {
+    auto* label = new CLabelDisplay_zel7a(&window, "gain");
+    label->resize(60, 20);
+    label->setTextNoUnit(QStringLiteral("-12.0dB"));
+    EXPECT_EQ(label->text(), QStringLiteral("-12.0"));
+    label->setcombinedImage(gridImage(QSize(60, 20), 1, 3));
+    label->setnSubImages(3);
+    window.show();
+    label->setEnabled(false);
+    EXPECT_EQ(qGray(label->background().toImage().pixel(2, 2)), 2 * 16 + 20) << "disabled: the last row";
+
+    label->setEnabled(true);
+    label->setEditable(true);
+    QSignalSpy numbers(label, &CLabelDisplay_zel7a::valueChanged);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    ASSERT_NE(label->numberEditor(), nullptr);
+    EXPECT_EQ(label->numberEditor()->text(), QStringLiteral("-12.0"));
+    label->numberEditor()->setText(QStringLiteral("-6.5"));
+    QTest::keyClick(label->numberEditor(), Qt::Key_Return);
+    ASSERT_EQ(numbers.count(), 1);
+    EXPECT_DOUBLE_EQ(numbers[0][0].toDouble(), -6.5);
+}
+
+TEST(NumberEditor, RefusesFormatsThatReadOtherArguments) {
+    using NS_Utilities::CNumEdit_zel7a;
+    EXPECT_EQ(CNumEdit_zel7a::safeFormat("%.2f kHz"), QStringLiteral("%.2f kHz"));
+    EXPECT_EQ(CNumEdit_zel7a::safeFormat("%s"), QStringLiteral("%.1f"));
+    EXPECT_EQ(CNumEdit_zel7a::safeFormat("%f%f"), QStringLiteral("%.1f"));
+    EXPECT_EQ(CNumEdit_zel7a::safeFormat("%n"), QStringLiteral("%.1f"));
+    EXPECT_EQ(CNumEdit_zel7a::safeFormat(nullptr), QStringLiteral("%.1f"));
+    EXPECT_DOUBLE_EQ(CNumEdit_zel7a::numberIn(QStringLiteral("-12.5dB")), -12.5);
+}
+
+TEST_F(ControlsTest, HotspotLabelClicks) {
+    auto* label = new CHotspotLabel_zel7a(&window, "name");
+    label->resize(80, 30);
+    label->setHotSpot(QRect(10, 5, 40, 20));
+    window.show();
+    QSignalSpy clicked(label, &CHotspotLabel_zel7a::hotspotClicked);
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicked.count(), 0) << "the edge does not count";
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(clicked.count(), 1);
+    QTest::mouseClick(label, Qt::RightButton, {}, QPoint(20, 10));
+    EXPECT_EQ(clicked.count(), 1);
+    label->setHotButtons(Qt::LeftButton | Qt::RightButton);
+    QTest::mouseClick(label, Qt::RightButton, {}, QPoint(20, 10));
+    EXPECT_EQ(clicked.count(), 2);
+    label->setFocus();
+    QTest::keyClick(label, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 3);
+}
+
+// Host services that open one window for any editor asked for.
+class OpeningServices : public IClientServices {
+public:
+    QWidget* window = nullptr;
+    QList<int> indices;
+    long GetMainWindow(QObject**) override { return kMAPI_NotImplemented; }
+    long GetPlugIn(const QUuid&, IGenericEditorPluginInterface_zel7a**) override { return kMAPI_Failed; }
+    long EmbedEditor(QWidget*, QWidget*, const QPoint&, bool) override { return kMAPI_NotImplemented; }
+    long OpenEditor(const CFUUIDBytes*, int index, QWidget** out, int, int) override {
+        indices.append(index);
+        *out = window;
+        return kMAPI_OK;
+    }
+    long CloseEditorWindow(QWidget*) override { return kMAPI_OK; }
+    long MemoryRebuilt(QWidget*) override { return kMAPI_OK; }
+    long FindMenu(const QString&, QMenu**) override { return kMAPI_Failed; }
+    long GetActiveEditorWindow(QWidget**) override { return kMAPI_Failed; }
+    long SaveState(QDataStream*) override { return kMAPI_OK; }
+    long LoadState(QDataStream*) override { return kMAPI_OK; }
+    IUnknown* ProgressContext() override { return nullptr; }
+    IHostCodec* GetCodec(const CFUUIDBytes*) override { return nullptr; }
+};
+
+TEST_F(ControlsTest, EditorOpenersOpenWindowsByModifierState) {
+    OpeningServices services;
+    QWidget opened;
+    services.window = &opened;
+    api.MAPI_associate(nullptr, nullptr, 0, &services);
+    auto* fader = new CFader_zel7a(&window, "fader");
+    bind(fader, QStringLiteral("FEkInputFader/kFader"));
+    auto* label = new CHotspotLabel_zel7a(&window, "name");
+    label->resize(80, 30);
+    label->setHotSpot(QRect(0, 0, 81, 31));
+    const X_GUID_zel7a guid(0x26A83D06, 0x6359, 0x1, 1, 2, 3, 4, 5, 6, 7, 8);
+    new EditorOpener_zel7a(label, fader, guid, 1, 0, 0);
+    new EditorOpener_zel7a(label, fader, guid, 2, NS_Utilities::ControlButton, 0);
+    window.show();
+    QTest::mouseDClick(label, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(services.indices, QList<int>{1});
+    EXPECT_EQ(opened.property("channel").toInt(), 3);
+    QTest::mouseDClick(label, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 10));
+    EXPECT_EQ(services.indices, (QList<int>{1, 2}));
+    api.MAPI_associate(nullptr, nullptr, 0, nullptr);
+}
+
+// ---- lamps, select, phantom power, frame ----
+
+TEST_F(ControlsTest, MultiStateLampBands) {
+    auto* lamps = new CStateDisplayMulti_zel7a(&window, "dca");
+    QPixmap off(20, 180), on(20, 180);
+    off.fill(Qt::black);
+    on.fill(Qt::green);
+    lamps->setImgOffList(off);
+    lamps->setImgOnList(on);
+    lamps->setImageHeight(9);
+    lamps->setTtlNumber(18);
+    lamps->setItemGroups(QStringLiteral("8;16"));
+    lamps->setItemStarts(QStringLiteral("80;161"));
+    EXPECT_EQ(lamps->lampTop(7), 63);
+    EXPECT_EQ(lamps->lampTop(8), 80);
+    EXPECT_EQ(lamps->lampTop(15), 143);
+    EXPECT_EQ(lamps->lampTop(16), 161);
+    EXPECT_EQ(lamps->lampTop(17), 170);
+    api.poke(M::kInputEQ, 1, 3, 0x05, 0);
+    bind(lamps, QStringLiteral("FEkInputEQ/kEQType"));
+    lamps->process(nullptr, kProcessRefresh, 0);
+    const QImage image = lamps->composed().toImage();
+    EXPECT_EQ(image.pixelColor(10, 4), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(10, 13), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(10, 22), QColor(Qt::green));
+    // A copy leaves the display alone; nothing is ever written.
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    lamps->process(reinterpret_cast<const quint8*>(&out), kProcessCopy, 0);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(api.writes().isEmpty());
+}
+
+TEST_F(ControlsTest, SelectButtonLightsAndBlinksWithItsPartner) {
+    auto* mix = new CSelectButton_zel7a(&window, "sel");
+    mix->setselBaseOffset(64);
+    bind(mix, QStringLiteral("FEkBackupKeySelect/kKeySelectSelCh"));
+    EXPECT_EQ(mix->selectValue(), 67);
+    api.poke(M::kBackupKeySelect, 0, 0, 67, 0);
+    mix->process(nullptr, kProcessRefresh, 0);
+    EXPECT_TRUE(mix->isChecked());
+
+    auto* ten = new CSelectButton_zel7a(&window, "sel");
+    bind(ten, QStringLiteral("FEkBackupKeySelect/kKeySelectSelCh"), 10);
+    api.poke(M::kInputPair, 0, 10, 1, 0);
+    api.poke(M::kBackupKeySelect, 0, 0, 11, 0);
+    ten->pairModeChanged(1);
+    EXPECT_TRUE(ten->blinkingMode());
+    EXPECT_FALSE(ten->isChecked());
+    ten->pairModeChanged(0);
+    EXPECT_FALSE(ten->blinkingMode()) << "unpairing stops the blinking at once";
+
+    // Clicking the lit button of the selected channel writes nothing.
+    window.show();
+    api.poke(M::kBackupKeySelect, 0, 0, 10, 0);
+    ten->process(nullptr, kProcessRefresh, 0);
+    ASSERT_TRUE(ten->isChecked());
+    api.clearRecords();
+    ten->resize(30, 20);
+    QTest::mouseClick(ten, Qt::LeftButton);
+    EXPECT_TRUE(ten->isChecked());
+    EXPECT_TRUE(api.writes().isEmpty());
+    api.poke(M::kBackupKeySelect, 0, 0, 12, 0);
+    ten->process(nullptr, kProcessRefresh, 0);
+    QTest::mouseClick(ten, Qt::LeftButton);
+    ASSERT_EQ(api.writes().size(), 1);
+    EXPECT_EQ(api.writes()[0].value, 10);
+}
+
+TEST_F(ControlsTest, PhantomPowerWithoutTargetWritesNothing) {
+    const auto made = phantomAndGain();
+    C48V_zel7a* button = made.first;
+    C48VDial_zel7a* gain = made.second;
+    EXPECT_FALSE(button->hasTarget());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(gain->isEnabled());
+    EXPECT_EQ(gain->minimum(), 0);
+    EXPECT_EQ(gain->maximum(), 0);
+    button->process(nullptr, kProcessReset, 0);
+    gain->process(nullptr, kProcessReset, 0);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        TParamInfoWriter_zel7a(TParamInfo{M::kPatchInInput, 3, 0, 1}, &out);
+    }
+    QDataStream in(bytes);
+    button->process(reinterpret_cast<const quint8*>(&in), kProcessPaste, 0);
+    EXPECT_TRUE(api.writes().isEmpty());
+}
+
+TEST_F(ControlsTest, PhantomPowerFollowsThePatchedTarget) {
+    // Patch value 5 reaches converter port 2.
+    api.hx716Target = [](unsigned source, short element, short parameter, IMemAPI::TSingleBaseAddress* target) {
+        if (source != 5 || element != M::kHX716)
+            return false;
+        *target = {M::kHX716, 2, parameter};
+        return true;
+    };
+    QList<int> gainWrites;
+    api.onSetHX716 = [&](int source, int value) {
+        gainWrites.append(source * 1000 + value);
+        return kMAPI_OK;
+    };
+    const auto made = phantomAndGain();
+    C48V_zel7a* button = made.first;
+    C48VDial_zel7a* gain = made.second;
+    EXPECT_FALSE(button->isEnabled());
+    api.MAPI_setValue(M::kPatchInInput, 0, 3, 5, kDirtyMaskAll, 0);
+    ASSERT_TRUE(processUntil([&] { return button->isEnabled() && gain->isEnabled(); }));
+    EXPECT_EQ(button->baseElement(), M::kHX716);
+    EXPECT_EQ(gain->maximum(), 72);
+    api.clearRecords();
+    button->resize(30, 20);
+    window.show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(api.writes().size(), 1);
+    EXPECT_EQ(api.writes()[0].element, M::kHX716);
+    EXPECT_EQ(api.writes()[0].channel, 2);
+    EXPECT_EQ(api.writes()[0].value, 1);
+    gain->setValue(30);
+    ASSERT_FALSE(gainWrites.isEmpty());
+    EXPECT_EQ(gainWrites.last(), 5030);
+    // Patched back to a local input: both disabled at once.
+    api.MAPI_setValue(M::kPatchInInput, 0, 3, 0, kDirtyMaskAll, 0);
+    ASSERT_TRUE(processUntil([&] { return !button->isEnabled() && !gain->isEnabled(); }));
+    api.clearRecords();
+    button->process(nullptr, kProcessReset, 0);
+    EXPECT_TRUE(api.writes().isEmpty());
+}
+
+TEST(RoundedFrame, RoundnessAndLine) {
+    CFrame_zel7a frame(nullptr, "frame");
+    frame.resize(50, 40);
+    frame.setLineWidth(3);
+    EXPECT_EQ(frame.roundedRect(), QRect(1, 1, 47, 37));
+    frame.setxRnd(100);
+    EXPECT_EQ(frame.xRnd(), 25u);
+    frame.setxRnd(0);
+    frame.setyRnd(0);
+    EXPECT_EQ(frame.yRnd(), 0u);
+}
+
+TEST_F(ControlsTest, NotifierMadeByAddressReceivesChanges) {
+    QObject receiver;
+    IMemAPI::TSingleAddress address;
+    address.element = M::kInputEQ;
+    address.parameter = 3;
+    address.channel = 5;
+    auto* notifier = CSimpleNotifier_zel7a::Create(api, &receiver, &address, 5, nullptr);
+    QSignalSpy changes(notifier, &CSimpleNotifier_zel7a::valueChanged);
+    api.MAPI_setValue(M::kInputEQ, 3, 5, 77, kDirtyMaskAll, 0);
+    ASSERT_TRUE(processUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes.last().at(0).toInt(), 77);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+// Helpers of the controls' tests: a memory API of the tests' own with the
+// strip modules the controls bind to, and a window that is a cache server.
+#pragma once
+
+#include "console/model/map/MapNumbers.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/memapi/TestMemAPI.h"
+#include "widgets/controls/ControlsCommon.h"
+#include "widgets/controls/TCacheServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QWidget>
+#include <functional>
+
+namespace controls_test {
+
+namespace M = NSMapModule;
+
+// Modules the tests bind to, numbered as the memory map numbers them.
+inline void addStripModules(TestMemAPI& api) {
+    api.addModule(M::kInputFader, QStringLiteral("kInputFader"), 64, {QStringLiteral("kFader")});
+    api.setLimits(M::kInputFader, 0, 0, 1023);
+    api.addModule(M::kInputEQ, QStringLiteral("kInputEQ"), 64,
+                  {QStringLiteral("kEQFlat"), QStringLiteral("kEQType"), QStringLiteral("kEQOn"),
+                   QStringLiteral("kEQ1F")});
+    api.setLimits(M::kInputEQ, 2, 0, 1);
+    api.setLimits(M::kInputEQ, 3, 0, 1023);
+    api.setDefaults(M::kInputEQ, 3, 600, 700);
+    api.addModule(M::kInputPair, QStringLiteral("kInputPair"), 64, {QStringLiteral("kPair")});
+    api.addModule(M::kBackupKeySelect, QStringLiteral("kBackupKeySelect"), 100, {QStringLiteral("kKeySelectSelCh")});
+    api.setLimits(M::kBackupKeySelect, 0, 0, 99);
+    api.addModule(M::kPatchInInput, QStringLiteral("kPatchInInput"), 64, {QStringLiteral("kPatchIn")});
+    api.addModule(M::kSetupHX716, QStringLiteral("kSetupHX716"), 16, {QStringLiteral("kHX716Port")});
+    api.addModule(M::kHX716Host, QStringLiteral("kHX716Host"), 1, {QStringLiteral("kHX716HostID")});
+    api.addModule(M::kHX716, QStringLiteral("kHX716"), 16,
+                  {QStringLiteral("kHX716Phantom1"), QStringLiteral("kHX716Gain1")});
+    api.setLimits(M::kHX716, 0, 0, 1);
+    api.setLimits(M::kHX716, 1, 0, 72);
+    api.addModule(M::kBackupCurrentFs, QStringLiteral("kBackupCurrentFs"), 1, {QStringLiteral("kCurrentFs")});
+    api.poke(M::kBackupCurrentFs, 0, 0, 1, 0); // 48 kHz
+}
+
+// A window that shares the images of like controls.
+class CacheWindow : public QWidget, public TCacheServer {
+public:
+    CacheWindow() { setWindowTitle(QStringLiteral("Strip")); }
+};
+
+using test_support::processUntil;
+
+// A combined image of rows x columns cells, each cell filled with its own
+// grey (row * 16 + column * 4 + 20) so that tests can tell them apart.
+QPixmap gridImage(QSize cell, int columns, int rows, qreal ratio = 1);
+// The grey of the pixel at the centre of a grabbed widget.
+int centreGrey(QWidget* widget);
+
+} // namespace controls_test

@@ -1,0 +1,272 @@
+#include "widgets/controls/C48V_zel7a.h"
+
+#include "memapi/TParamInfo.h"
+#include "platform/utilities/NS_Utilities.h"
+
+#include <QDataStream>
+#include <algorithm>
+
+namespace {
+
+// The modules whose patch is that of an insert (kPatchInInsertInput and
+// kPatchOutInsertInput).
+constexpr short kInsertPatchModules[] = {126, 133};
+
+} // namespace
+
+T48VTarget_zel7a::~T48VTarget_zel7a() {
+    delete m_patch;
+    qDeleteAll(m_watchers);
+}
+
+void T48VTarget_zel7a::parse(IMemAPI* api) {
+    if (m_baseElement != -1 || !api)
+        return;
+    const QByteArray name = m_xtraInfo.toLatin1();
+    IMemAPI::TAddressTableRow table[2] = {{name.constData(), -1, -1}, {nullptr, 0, 0}};
+    if (api->MAPI_resolveAddressTable(table) == kMAPI_OK && (table[0].element != 0 || table[0].parameter != 0)) {
+        m_baseElement = table[0].element;
+        m_baseIndex = table[0].parameter;
+    }
+}
+
+int T48VTarget_zel7a::patchValue() const {
+    return m_patch ? m_patch->getValue() : 0;
+}
+
+void T48VTarget_zel7a::connect(TMemProxy_zel7a& proxy, QObject* receiver) {
+    IMemAPI* api = proxy.m_memAPI;
+    if (!api)
+        return;
+    parse(api);
+    const char* slot = SLOT(handle_patchInChange(int));
+    if (!m_patch) {
+        // The notifiers belong to the widget but are no children of it, so
+        // that binding the window does not bind them again.
+        for (int port = 0; port < 16; ++port) {
+            auto* watcher = new CSimpleNotifier_zel7a(nullptr, nullptr);
+            CSimpleNotifier_zel7a::Create(*api, receiver,
+                                          QStringLiteral("%1kSetupHX716/kHX716Port").arg(port, 2, 16, QLatin1Char('0')).toUpper(),
+                                          0, slot, watcher);
+            m_watchers.append(watcher);
+        }
+        auto* host = new CSimpleNotifier_zel7a(nullptr, nullptr);
+        CSimpleNotifier_zel7a::Create(*api, receiver, QStringLiteral("00kHX716Host/kHX716HostID"), 0, slot, host);
+        m_watchers.append(host);
+        const bool insert = std::find(std::begin(kInsertPatchModules), std::end(kInsertPatchModules),
+                                      proxy.element) != std::end(kInsertPatchModules);
+        m_patch = new CSimpleNotifier_zel7a(nullptr, nullptr);
+        CSimpleNotifier_zel7a::Create(*api, receiver,
+                                      insert ? QStringLiteral("FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn")
+                                             : QStringLiteral("FEkPatchInInput/kPatchIn"),
+                                      proxy.channel, slot, m_patch);
+    }
+    m_noTarget = true;
+    m_target = IMemAPI::TSingleBaseAddress();
+    if (IMemAPIxtnd* extension = api->MAPI_extension(nullptr)) {
+        long code = 0;
+        extension->MAPI_getHX716FromPatchSource(unsigned(patchValue()), m_baseElement, m_baseIndex, proxy.channel,
+                                                &m_noTarget, &m_target, &code);
+    }
+    if (!m_noTarget)
+        api->MAPI_registerObserver(&proxy, targetKey(), nullptr);
+}
+
+void T48VTarget_zel7a::disconnect(TMemProxy_zel7a& proxy) {
+    if (!proxy.m_memAPI)
+        return;
+    if (!m_noTarget)
+        proxy.m_memAPI->MAPI_unregisterObserver(&proxy, targetKey());
+    m_noTarget = true;
+    m_target = IMemAPI::TSingleBaseAddress();
+}
+
+// ---- phantom power ----
+
+C48V_zel7a::C48V_zel7a(QWidget* parent, const char* name) : COnOffButton_zel7a(parent, name) {}
+
+C48V_zel7a::~C48V_zel7a() = default;
+
+void C48V_zel7a::setXtraInfo(const QString& text) {
+    m_hx.m_xtraInfo = text;
+}
+void C48V_zel7a::parseXtraInfo() const {
+    m_hx.parse(m_memAPI);
+}
+
+void C48V_zel7a::connectMemAPI() {
+    if (!m_memAPI)
+        return;
+    m_hx.connect(*this, this);
+    TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
+    process(nullptr, kProcessRefresh, 0);
+}
+
+void C48V_zel7a::disconnectMemAPI() {
+    m_hx.disconnect(*this);
+}
+
+void C48V_zel7a::handle_patchInChange(int) {
+    if (!m_hx.m_patch)
+        return;
+    disconnectMemAPI();
+    connectMemAPI();
+}
+
+void C48V_zel7a::process(const quint8* data, int op, quint32) {
+    if (!memAPIReady() || !m_memAPI)
+        return;
+    if (!NS_Utilities::mainThreadRunning()) {
+        MAPI_postObserverEvent(m_memAPI, this);
+        return;
+    }
+    const int c = boolClipValue() != 0 ? boolClipValue() : 1;
+    const bool target = !m_hx.m_noTarget;
+    if (isEnabled() != target) {
+        setEnabled(target);
+        renewBackground();
+    }
+    // Without a target (never patched, or unpatched since) nothing is read,
+    // copied, pasted or reset: the address of the former target is stale.
+    if (!target) {
+        handleProcessChange(kProcessRefresh, false, false);
+        return;
+    }
+    const IMemAPI::TSingleBaseAddress& t = m_hx.m_target;
+    int v = m_memAPI->MAPI_getValue(t.element, t.parameter, t.channel, false, nullptr);
+    switch (op) {
+    case kProcessCopy: {
+        auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(data));
+        TParamInfoWriter_zel7a(TParamInfo{t.element, t.channel, t.parameter, v}, stream);
+        return;
+    }
+    case kProcessReset:
+        v = m_memAPI->MAPI_defaultValue(element, parameter, channel, 0, nullptr);
+        break;
+    case kProcessPaste:
+        v = NSControls::pastedValue(*this, data, v);
+        break;
+    case kProcessResetAlt:
+        return;
+    default:
+        break;
+    }
+    const bool on = ((v != 0) == (c != 0)) != invertedLogic();
+    handleProcessChange(op, on, false);
+}
+
+void C48V_zel7a::handleStateChanged(int state) {
+    if (!NS_Utilities::mainThreadRunning() || !m_memAPI)
+        return;
+    const int c = boolClipValue() != 0 ? boolClipValue() : 1;
+    int v = state == 2 ? c : 0;
+    if (invertedLogic())
+        v = v == 0 ? c : 0;
+    if (m_silent == 0 && memAPIReady() && !m_hx.m_noTarget) {
+        const IMemAPI::TSingleBaseAddress& t = m_hx.m_target;
+        m_memAPI->MAPI_setValue(t.element, t.parameter, t.channel, v, m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+    }
+    renewBackground();
+}
+
+// ---- gain dial ----
+
+C48VDial_zel7a::C48VDial_zel7a(QWidget* parent, const char* name) : CDial_zel7a(parent, nullptr) {
+    Q_UNUSED(name);
+}
+
+C48VDial_zel7a::~C48VDial_zel7a() = default;
+
+void C48VDial_zel7a::setXtraInfo(const QString& text) {
+    m_hx.m_xtraInfo = text;
+}
+void C48VDial_zel7a::parseXtraInfo() const {
+    m_hx.parse(m_memAPI);
+}
+
+void C48VDial_zel7a::connectMemAPI() {
+    if (!m_memAPI)
+        return;
+    m_hx.connect(*this, this);
+    TMemSilentHelper_zel7a silent(silentCounter(), kProcessRefresh);
+    process(nullptr, kProcessRefresh, 0);
+}
+
+void C48VDial_zel7a::disconnectMemAPI() {
+    m_hx.disconnect(*this);
+}
+
+void C48VDial_zel7a::handle_patchInChange(int) {
+    if (!m_hx.m_patch)
+        return;
+    disconnectMemAPI();
+    connectMemAPI();
+}
+
+void C48VDial_zel7a::process(const quint8* data, int op, quint32) {
+    if (!memAPIReady() || !m_memAPI)
+        return;
+    if (!NS_Utilities::mainThreadRunning()) {
+        MAPI_postObserverEvent(m_memAPI, this);
+        return;
+    }
+    const bool target = !m_hx.m_noTarget;
+    const IMemAPI::TSingleBaseAddress& t = m_hx.m_target;
+    {
+        TMemSilentHelper_zel7a silent(silentCounter(), kProcessRefresh);
+        if (target)
+            setRange(m_memAPI->MAPI_minValue(t.element, t.parameter, t.channel, nullptr),
+                     m_memAPI->MAPI_maxValue(t.element, t.parameter, t.channel, nullptr));
+        else
+            setRange(0, 0);
+    }
+    setEnabled(target);
+    int v = target ? m_memAPI->MAPI_getValue(t.element, t.parameter, t.channel, false, nullptr) : 0;
+    switch (op) {
+    case kProcessCopy:
+        if (target) {
+            auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(data));
+            TParamInfoWriter_zel7a(TParamInfo{t.element, t.channel, t.parameter, v}, stream);
+        }
+        break;
+    case kProcessReset:
+        if (target)
+            v = m_memAPI->MAPI_defaultValue(element, parameter, channel, 0, nullptr);
+        break;
+    case kProcessPaste:
+        if (target)
+            v = NSControls::pastedValue(*this, data, v);
+        break;
+    default:
+        break;
+    }
+    // Silent for a refresh; a reset or paste is an edit that goes out
+    // through the dial's write.
+    TMemSilentHelper_zel7a silent(silentCounter(), op);
+    setValue(v);
+}
+
+int C48VDial_zel7a::changeMemApiValue() {
+    if (m_memAPI && !m_hx.m_noTarget) {
+        if (IMemAPIxtnd* extension = m_memAPI->MAPI_extension(nullptr))
+            extension->MAPI_setHX716FromPatchSource(m_hx.patchValue(), m_hx.m_baseElement, m_hx.m_baseIndex, channel,
+                                                    value());
+    }
+    return value();
+}
+
+void C48VDial_zel7a::setNamedAddress(const QString& text) {
+    setEnabled(true);
+    CDial_zel7a::setNamedAddress(text);
+}
+
+void C48VDial_zel7a::polish() {
+    CDial_zel7a::polish();
+    emit enabledUpdate(isEnabled());
+}
+
+void C48VDial_zel7a::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange)
+        emit enabledUpdate(isEnabled());
+    CDial_zel7a::changeEvent(event);
+}

@@ -1,0 +1,166 @@
+#include "widgets/controls/ControlsCommon.h"
+
+#include "memapi/TParamInfo.h"
+#include "platform/utilities/BackgroundPixmap.h"
+
+#include <QDataStream>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWidget>
+#include <limits>
+
+namespace NSControls {
+
+namespace {
+TimingPolicy& sharedTiming() {
+    static TimingPolicy policy;
+    return policy;
+}
+} // namespace
+
+const TimingPolicy& timing() {
+    return sharedTiming();
+}
+
+void setTiming(const TimingPolicy& policy) {
+    sharedTiming() = policy;
+}
+
+QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPainter&)>& paint) {
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap rendered(widget->size() * ratio);
+    rendered.setDevicePixelRatio(ratio);
+    rendered.fill(Qt::transparent);
+    QPainter painter(&rendered);
+    paint(painter);
+    return rendered;
+}
+
+QSize logicalSize(const QPixmap& pixmap) {
+    return pixmap.isNull() ? QSize() : (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+}
+
+QSize cellSize(const QPixmap& pixmap, int columns, int rows) {
+    if (pixmap.isNull() || columns <= 0 || rows <= 0)
+        return QSize();
+    // Cells are cut in device pixels, then measured in logical ones.
+    const qreal ratio = pixmap.devicePixelRatio();
+    return QSize(qRound(pixmap.width() / columns / ratio), qRound(pixmap.height() / rows / ratio));
+}
+
+void focusEditorWindow(QWidget* widget) {
+    if (QWidget* window = NS_Utilities::editorWindowAbove(widget))
+        window->setFocus(Qt::OtherFocusReason);
+}
+
+int pastedValue(TMemProxy_zel7a& proxy, const quint8* data, int value) {
+    if (!data || !proxy.m_memAPI)
+        return value;
+    auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(data));
+    TParamInfoReader_zel7a record(stream);
+    if (record.valid() &&
+        proxy.m_memAPI->MAPI_isSameParamGroup(proxy.element, proxy.parameter, record.parameter, nullptr))
+        return record.value;
+    return value;
+}
+
+void copyValue(TMemProxy_zel7a& proxy, const quint8* data, int value) {
+    auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(data));
+    TParamInfoWriter_zel7a(proxy, value, stream, -1);
+}
+
+int valueForOp(TMemProxy_zel7a& proxy, const quint8* data, int op, int value, bool hasAltDefault) {
+    IMemAPI* api = proxy.m_memAPI;
+    if (!api)
+        return value;
+    switch (op) {
+    case kProcessPaste:
+        return pastedValue(proxy, data, value);
+    case kProcessCopy:
+        copyValue(proxy, data, value);
+        return value;
+    case kProcessResetAlt:
+        if (hasAltDefault) {
+            long notFound = 0;
+            const int alt = api->MAPI_defaultValue(proxy.element, proxy.parameter, proxy.channel, 1, &notFound);
+            if (notFound == 0)
+                return alt;
+            return api->MAPI_defaultValue(proxy.element, proxy.parameter, proxy.channel, 0, nullptr);
+        }
+        return value;
+    case kProcessReset:
+        return api->MAPI_defaultValue(proxy.element, proxy.parameter, proxy.channel, 0, nullptr);
+    default:
+        return value;
+    }
+}
+
+int TWheelSteps::notches(const QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    // A horizontal swipe counts where there is no vertical one.
+    m_rest += angle.y() != 0 ? angle.y() : angle.x();
+    const int whole = m_rest / 120;
+    m_rest -= whole * 120;
+    return whole;
+}
+
+} // namespace NSControls
+
+CRangeControl_zel7a::CRangeControl_zel7a(int minValue, int maxValue, int lineStep, int pageStep, int value)
+    : m_min(minValue), m_max(qMax(minValue, maxValue)), m_line(lineStep), m_page(pageStep), m_value(0) {
+    m_value = bound(value);
+}
+
+CRangeControl_zel7a::~CRangeControl_zel7a() = default;
+
+int CRangeControl_zel7a::saturated(qint64 v) {
+    return int(qBound(qint64(std::numeric_limits<int>::min()), v, qint64(std::numeric_limits<int>::max())));
+}
+
+int CRangeControl_zel7a::bound(qint64 value) const {
+    return int(qBound(qint64(m_min), value, qint64(m_max)));
+}
+
+void CRangeControl_zel7a::setSteps(int line, int page) {
+    m_line = line;
+    m_page = page;
+}
+
+void CRangeControl_zel7a::setRange(int minValue, int maxValue) {
+    if (maxValue < minValue)
+        maxValue = minValue;
+    if (minValue == m_min && maxValue == m_max)
+        return;
+    m_min = minValue;
+    m_max = maxValue;
+    const int old = m_value;
+    m_value = bound(m_value);
+    rangeChange();
+    if (m_value != old)
+        valueChange();
+}
+
+void CRangeControl_zel7a::setValue(int value) {
+    const int v = bound(value);
+    if (v == m_value)
+        return;
+    m_value = v;
+    valueChange();
+}
+
+int CRangeControl_zel7a::positionFromValue(int value, int span) const {
+    const qint64 range = qint64(m_max) - m_min;
+    if (span <= 0 || range <= 0)
+        return 0;
+    const qint64 offset = qBound(qint64(0), qint64(value) - m_min, range);
+    return int((offset * span + range / 2) / range);
+}
+
+int CRangeControl_zel7a::valueFromPosition(int position, int span) const {
+    const qint64 range = qint64(m_max) - m_min;
+    if (span <= 0 || position <= 0)
+        return m_min;
+    if (position >= span)
+        return m_max;
+    return int(m_min + (qint64(position) * range + span / 2) / span);
+}

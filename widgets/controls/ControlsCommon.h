@@ -1,0 +1,148 @@
+// What every parameter-bound control of the widget library shares: the
+// timer intervals, a value range with line and page steps for controls that
+// are no Qt slider, the value chosen by a copy, paste or reset, wheel
+// stepping and the editor-window focus.
+//
+// The binding protocol, as every control follows it (CDial_zel7a carries it
+// out in full; the others say where they differ):
+//   - A window sets the named address; the memory API binds the control to
+//     the window's channel (MAPI_bindChildProxies), which calls
+//     connectMemAPI: the control registers its observer key.
+//   - process(data, op, key) is the one entry for refresh (op 0), reset
+//     (1), paste from a QDataStream (2), copy to it (3) and reset to the
+//     alternative default (4). Off the GUI thread it only queues one refresh
+//     with MAPI_postObserverEvent. key 1 asks for the value signals even
+//     when the value did not change (after a bind and a window refresh).
+//   - The silent counter is raised while memory drives the control, so a
+//     refresh never writes back; reset and paste write like a user edit.
+//   - User edits write with all dirty sets and send the value to the
+//     console; undo entries of mouse edits come from the memory API's event
+//     filter, which also turns a Control-click into a reset.
+#pragma once
+
+#include "memapi/TMemProxy_zel7a.h"
+#include "memapi/TObserverProxy_zel7a.h"
+#include "memapi/TParamInfo.h"
+#include "platform/utilities/BackgroundPixmap.h"
+#include "platform/utilities/NS_Utilities.h"
+#include "memapi/TimingPolicy.h"
+#include "widgets/widgets_export.h"
+
+#include <QPixmap>
+#include <QSize>
+#include <functional>
+
+class QPainter;
+
+class QWidget;
+class QWheelEvent;
+
+// The binding accessors every control declares as its own (so that the
+// forms reach them as properties and slots) and forwards to the proxy.
+#define ZEL7A_CONTROL_FORWARDS_BINDING(Class)                                                                \
+    QString Class::namedAddress() const { return TMemProxy_zel7a::namedAddress(); }                          \
+    bool Class::isUndoEnable() const { return TMemProxy_zel7a::isUndoEnable(); }                             \
+    int Class::numDefaultKind() const { return TMemProxy_zel7a::numDefaultKind(); }                          \
+    void Class::setNamedAddress(const QString& text) { TMemProxy_zel7a::setNamedAddress(text); }             \
+    void Class::setUndoEnable(bool enable) { TMemProxy_zel7a::setUndoEnable(enable); }                       \
+    void Class::setNumDefaultKind(int kind) { TMemProxy_zel7a::setNumDefaultKind(kind); }
+
+namespace NSControls {
+
+// Paints with paint into a pixmap of the widget's size at its device pixel
+// ratio (transparent where paint leaves it).
+ZEL7A_WIDGETS_EXPORT QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPainter&)>& paint);
+
+// The intervals of the controls' timers; tests shorten them.
+ZEL7A_WIDGETS_EXPORT const TimingPolicy& timing();
+ZEL7A_WIDGETS_EXPORT void setTiming(const TimingPolicy& timing);
+
+// The size of a picture in device-independent pixels: an @2x image keeps the
+// geometry of its 1x form.
+ZEL7A_WIDGETS_EXPORT QSize logicalSize(const QPixmap& pixmap);
+// The logical size of one cell of a picture cut into columns x rows.
+ZEL7A_WIDGETS_EXPORT QSize cellSize(const QPixmap& pixmap, int columns, int rows);
+
+// Gives the keyboard focus to the editor window the widget sits in.
+ZEL7A_WIDGETS_EXPORT void focusEditorWindow(QWidget* widget);
+
+// Paste: the value of the record read from data when it belongs to the
+// proxy's parameter group, else value.
+ZEL7A_WIDGETS_EXPORT int pastedValue(TMemProxy_zel7a& proxy, const quint8* data, int value);
+// Copy: one record of the proxy's address and value written to data.
+ZEL7A_WIDGETS_EXPORT void copyValue(TMemProxy_zel7a& proxy, const quint8* data, int value);
+// The value a control shows after op: ops 1-4 as the protocol has them, the
+// alternative default falling back to the default when there is none (or
+// kept when the control has no alternative default).
+ZEL7A_WIDGETS_EXPORT int valueForOp(TMemProxy_zel7a& proxy, const quint8* data, int op, int value,
+                                    bool hasAltDefault = true);
+
+// The first steps of a refresh of a control with a range, on the GUI
+// thread: the edit state, the parameter's range (set silently with
+// setRange(min, max)) and the value op gives.
+template <class SetRange>
+int rangedValueForOp(TMemProxy_zel7a& proxy, QWidget* widget, const quint8* data, int op, const SetRange& setRange) {
+    IMemAPI* api = proxy.m_memAPI;
+    proxy.setWidgetShowState(widget);
+    {
+        TMemSilentHelper_zel7a silent(proxy.m_silent, kProcessRefresh);
+        setRange(api->MAPI_minValue(proxy.element, proxy.parameter, proxy.channel, nullptr),
+                 api->MAPI_maxValue(proxy.element, proxy.parameter, proxy.channel, nullptr));
+    }
+    const int v = api->MAPI_getValue(proxy.element, proxy.parameter, proxy.channel, false, nullptr);
+    return valueForOp(proxy, data, op, v);
+}
+
+// Wheel angle deltas summed into whole notches of 120, so that the small
+// deltas of a touchpad add up. One accumulator per control.
+class ZEL7A_WIDGETS_EXPORT TWheelSteps {
+public:
+    // The whole notches the event completes (signed; away from the user
+    // counts positive).
+    int notches(const QWheelEvent* event);
+    void clear() { m_rest = 0; }
+
+private:
+    int m_rest = 0;
+};
+
+} // namespace NSControls
+
+// A value range with line and page steps for controls that are no Qt slider.
+// setValue clamps and runs valueChange when the value changed; setRange
+// clamps the value and runs rangeChange.
+class ZEL7A_WIDGETS_EXPORT CRangeControl_zel7a {
+public:
+    CRangeControl_zel7a(int minValue, int maxValue, int lineStep, int pageStep, int value);
+    virtual ~CRangeControl_zel7a();
+
+    int minValue() const { return m_min; }
+    int maxValue() const { return m_max; }
+    int lineStep() const { return m_line; }
+    int pageStep() const { return m_page; }
+    int value() const { return m_value; }
+    void setMinValue(int v) { setRange(v, qMax(v, m_max)); }
+    void setMaxValue(int v) { setRange(qMin(m_min, v), v); }
+    void setSteps(int line, int page);
+    void setRange(int minValue, int maxValue);
+    void setValue(int value);
+    void addLine() { setValue(saturated(qint64(m_value) + m_line)); }
+    void subtractLine() { setValue(saturated(qint64(m_value) - m_line)); }
+    void addPage() { setValue(saturated(qint64(m_value) + m_page)); }
+    void subtractPage() { setValue(saturated(qint64(m_value) - m_page)); }
+    int bound(qint64 value) const;
+
+    // Linear mapping between values and positions 0..span.
+    int positionFromValue(int value, int span) const;
+    int valueFromPosition(int position, int span) const;
+
+protected:
+    // Sets the value without running valueChange.
+    void directSetValue(int value) { m_value = bound(value); }
+    virtual void valueChange() {}
+    virtual void rangeChange() {}
+    static int saturated(qint64 v);
+
+private:
+    int m_min, m_max, m_line, m_page, m_value;
+};

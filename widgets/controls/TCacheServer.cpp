@@ -1,0 +1,57 @@
+#include "widgets/controls/TCacheServer.h"
+
+#include <QWidget>
+
+TCachedData::TCachedData() = default;
+TCachedData::~TCachedData() = default;
+
+void TCachedData::release(TCachedData* data) {
+    if (data && data->m_holders.fetch_sub(1) == 1)
+        delete data;
+}
+
+TCacheServer::TCacheServer() = default;
+
+TCacheServer::~TCacheServer() {
+    QMutexLocker lock(&m_mutex);
+    for (TCachedData* data : std::as_const(m_data))
+        TCachedData::release(data);
+    m_data.clear();
+}
+
+TCacheServer* TCacheServer::findCacheServer(QWidget* start, QString* caption) {
+    for (QWidget* widget = start; widget; widget = widget->parentWidget()) {
+        if (auto* server = dynamic_cast<TCacheServer*>(widget)) {
+            if (caption)
+                *caption = widget->windowTitle();
+            return server;
+        }
+    }
+    return nullptr;
+}
+
+TCachedData* TCacheServer::getCachedData(TCacheServer* server, const QString& keyText, TCachedData* candidate) {
+    if (!candidate || !server)
+        return candidate;
+    // A copy: callers pass the candidate's own key, which is cleared below.
+    const QString key = keyText;
+    QMutexLocker lock(&server->m_mutex);
+    TCachedData* result = server->m_data.value(key, nullptr);
+    if (!result) {
+        result = candidate;
+        result->m_key = QString();
+        server->m_data.insert(key, result);
+        // The server holds it from now on, besides the control.
+        result->retain();
+    } else if (result != candidate) {
+        TCachedData::release(candidate);
+        result->retain();
+    }
+    ++result->m_refCount;
+    return result;
+}
+
+int TCacheServer::cachedCount() const {
+    QMutexLocker lock(&m_mutex);
+    return int(m_data.size());
+}
