@@ -1,6 +1,8 @@
 // A checked write that passes an edit check, a dynamic range and a change handler (the QRX in
 // port), beside the same write with empty rule tables and the raw store, in one run. The
 // allocations counter must stay 0: the rules never allocate.
+// An input EQ gain written into an enabled link group of 16 paired inputs, beside the same write
+// with empty rule tables (goal: the ruled write within 50 times the rule-free one).
 #include "console/model/CElement.h"
 #include "console/model/CMixerMemory.h"
 #include "console/model/MemoryEvents.h"
@@ -87,6 +89,43 @@ void BM_CheckedWriteWithRules(benchmark::State& state) {
     writeInPort(state, withRules());
 }
 BENCHMARK(BM_CheckedWriteWithRules);
+
+// Inputs 0-15 in pairs, all in EQ link group 1, the group enabled, as the console sends them.
+Memory& linkedInputs() {
+    static Memory* m = [] {
+        auto* memory = new Memory(true);
+        CElement& any = *memory->memory.element(0);
+        any.setModuleValueAndDirty(M::kSceneInputLink, 0, P::kSceneInputLink::kLinkEnableEQ, 1, kClientAll);
+        for (int ch = 0; ch < 16; ch++) {
+            any.setModuleValueAndDirty(M::kInputPair, ch, 0, 1, kClientAll);
+            any.setModuleValueAndDirty(M::kInputEQLink, ch, 0, 1, kClientAll);
+        }
+        return memory;
+    }();
+    return *m;
+}
+
+void writeEqGain(benchmark::State& state, Memory& m) {
+    CElement& eq = *m.memory.element(M::kInputEQ);
+    int value = 10;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        value = value == 10 ? 20 : 10;
+        benchmark::DoNotOptimize(eq.setValue(0, P::kInputEQ::kEQ2G, value, kClientAll, 2));
+    }
+    state.counters["allocations"] =
+        benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_EqGainWithoutRules(benchmark::State& state) {
+    writeEqGain(state, withoutRules());
+}
+BENCHMARK(BM_EqGainWithoutRules);
+
+void BM_EqGainIntoLinkGroupOf16(benchmark::State& state) {
+    writeEqGain(state, linkedInputs());
+}
+BENCHMARK(BM_EqGainIntoLinkGroupOf16);
 
 } // namespace
 

@@ -4,15 +4,14 @@
 #include "console/rules/ChannelState.h"
 #include "console/rules/DynamicRanges.h"
 #include "console/rules/RuleFrame.h"
+#include "console/rules/SafeHandlers.h"
+#include "console/rules/PatchHandlers.h"
+#include "console/rules/StripHandlers.h"
 
 namespace NSRules {
 
 namespace {
 
-
-std::uint32_t maskOf(int clientMask) {
-    return std::uint32_t(clientMask);
-}
 
 // Every other word of the text in the same channel is marked dirty, so the whole text is sent.
 void markTextDirty(CElement** e, const TParamRef* ref, std::uint32_t mask) {
@@ -245,11 +244,11 @@ bool midiThruPortChange(CElement** e, TParamRef* ref, int clientMask) {
 
 using namespace NSRules;
 
-// Rows 1-55 not defined here and rows 56-153 are the channel-strip, patch, panel and system rows.
+// Rows left null here have no rule linked in yet; rows after the last listed are null as well.
 const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     noChangeRule,            // 0
-    nullptr,                 // 1
-    nullptr,                 // 2
+    hx716Change,             // 1
+    effectDestinationChange, // 2
     indicatorChange,         // 3
     nullptr,                 // 4
     libraryStateChange,      // 5
@@ -257,32 +256,144 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     soloSetupChange,         // 7
     nullptr,                 // 8
     nullptr,                 // 9
-    nullptr,                 // 10
+    balanceChange,           // 10
     textWordChange,          // 11
     currentFsChange,         // 12
-    nullptr,                 // 13
+    twoTrackSourceChange,    // 13
     nullptr,                 // 14
-    nullptr,                 // 15
+    dcaFaderChange,          // 15
     qrxComponentChange,      // 16
     qrxMonitorSetupChange,   // 17
     qrxSceneChange,          // 18
     qrxSetupChange,          // 19
     sceneDateTimeChange,     // 20
-    nullptr,                 // 21
+    delayChange,             // 21
     libraryTitleChange,      // 22
-    nullptr,                 // 23
-    nullptr,                 // 24
+    effectChange,            // 23
+    effectSourceChange,      // 24
     nullptr,                 // 25
     noChangeRule,            // 26
-    nullptr,                 // 27
-    nullptr,                 // 28
-    nullptr,                 // 29
+    geqPeqChange,            // 27
+    geqChange,               // 28
+    geqSourceChange,         // 29
     gpiInputChange,          // 30
     pasteSelectInChange,     // 31
     pasteSelectOthersChange, // 32
     pasteSelectOutChange,    // 33
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 34-43
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 44-53
+    attenuatorChange,        // 34
+    inputCompLinkChange,     // 35
+    inputCompPairChange,     // 36
+    inputCompChange,         // 37
+    inputDcaChange,          // 38
+    inputEqLinkChange,       // 39
+    inputEqChange,           // 40
+    inputFaderChange,        // 41
+    inputGatePairChange,     // 42
+    inputGateChange,         // 43
+    inputHpfChange,          // 44
+    inputLcrChange,          // 45
+    inputMuteChange,         // 46
+    inputOnChange,           // 47
+    inputPairCopyChange,     // 48
+    inputPanChange,          // 49
+    nullptr,                 // 50
+    inputToMixPanChange,     // 51
+    inputToMixChange,        // 52
+    nullptr,                 // 53
     midiPortChange,          // 54
     midiThruPortChange,      // 55
+    nullptr,                     // 56
+    nullptr,                     // 57
+    nullptr,                     // 58
+    nullptr,                     // 59
+    nullptr,                     // 60
+    nullptr,                     // 61
+    nullptr,                     // 62
+    nullptr,                     // 63
+    nullptr,                     // 64
+    nullptr,                     // 65
+    nullptr,                     // 66
+    nullptr,                     // 67
+    nullptr,                     // 68
+    nullptr,                     // 69
+    nullptr,                     // 70
+    nullptr,                     // 71
+    nullptr,                     // 72
+    nullptr,                     // 73
+    nullptr,                     // 74
+    nullptr,                     // 75
+    nullptr,                     // 76
+    nullptr,                     // 77
+    nullptr,                     // 78
+    nullptr,                     // 79
+    nullptr,                     // 80
+    nullptr,                     // 81
+    nullptr,                     // 82
+    nullptr,                     // 83
+    muteMasterChange,            // 84
+    nullptr,                     // 85
+    nullptr,                     // 86
+    nullptr,                     // 87
+    nullptr,                     // 88
+    nullptr,                     // 89
+    nullptr,                     // 90
+    nullptr,                     // 91
+    nullptr,                     // 92
+    pasteFilterInChange,         // 93
+    pasteFilterOutChange,        // 94
+    nullptr,                     // 95
+    nullptr,                     // 96
+    nullptr,                     // 97
+    nullptr,                     // 98
+    nullptr,                     // 99
+    nullptr,                     // 100
+    effectRecallSafeChange,      // 101
+    geqRecallSafeChange,         // 102
+    sceneRecallSafeInChange,     // 103
+    sceneRecallSafeMasterChange, // 104
+    sceneRecallSafeOutChange,    // 105
+    nullptr,                     // 106
+    nullptr,                     // 107
+    nullptr,                     // 108
+    nullptr,                     // 109
+    nullptr,                     // 110
+    nullptr,                     // 111
+    nullptr,                     // 112
+    nullptr,                     // 113
+    nullptr,                     // 114
+    nullptr,                     // 115
+    nullptr,                     // 116
+    nullptr,                     // 117
+    nullptr,                     // 118
+    nullptr,                     // 119
+    haRecallSafeChange,          // 120
+    setupRecallSafeInChange,     // 121
+    setupRecallSafeOutChange,    // 122
+    nullptr,                     // 123
+    soloSafeChange,              // 124
+    nullptr,                     // 125
+    nullptr,                     // 126
+    nullptr,                     // 127
+    nullptr,                     // 128
+    nullptr,                     // 129
+    nullptr,                     // 130
+    nullptr,                     // 131
+    nullptr,                     // 132
+    nullptr,                     // 133
+    nullptr,                     // 134
+    nullptr,                     // 135
+    nullptr,                     // 136
+    nullptr,                     // 137
+    nullptr,                     // 138
+    nullptr,                     // 139
+    nullptr,                     // 140
+    nullptr,                     // 141
+    nullptr,                     // 142
+    nullptr,                     // 143
+    nullptr,                     // 144
+    nullptr,                     // 145
+    nullptr,                     // 146
+    nullptr,                     // 147
+    nullptr,                     // 148
+    trackingRecallChange,        // 149
 };

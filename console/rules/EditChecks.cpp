@@ -569,12 +569,14 @@ std::int16_t inputPair(CElement** e, TParamRef* ref, int) { // 43
 std::int16_t inputPan(CElement** e, TParamRef* ref, int mask) { // 44
     if (!rulesActive(e))
         return kCheckAllowed;
+    int stored = ref->value;
     {
         ScopedInternalAccess internal(e, true);
-        runRuleOf(e, M::kInputPan, ref->channel, ref->element, ref->value, std::uint32_t(mask));
+        stored = runRuleOf(e, M::kInputPan, ref->channel, ref->element, ref->value, std::uint32_t(mask));
     }
-    // The pan rule stores the pan first; without one linked in, the pan is stored here.
-    writeAndMark(e, M::kInputPan, ref->channel, ref->element, ref->value, std::uint32_t(mask));
+    // The pan rule stores the pan itself, as far as a gang lets it move (the value it leaves in
+    // its record); this write then changes nothing.
+    writeAndMark(e, M::kInputPan, ref->channel, ref->element, stored, std::uint32_t(mask));
     return kCheckDone;
 }
 

@@ -20,10 +20,10 @@ int writeAndMark(CElement** elements, int moduleNumber, int channel, int element
                           : kErrOutOfRange;
 }
 
-void runRuleOf(CElement** elements, int moduleNumber, int channel, int element, int value,
-               std::uint32_t clientMask) {
-    if (CElement* any = anyModule(elements))
-        any->runChangeHandler(moduleNumber, channel, element, value, clientMask);
+int runRuleOf(CElement** elements, int moduleNumber, int channel, int element, int value,
+              std::uint32_t clientMask) {
+    CElement* any = anyModule(elements);
+    return any != nullptr ? any->runChangeHandler(moduleNumber, channel, element, value, clientMask) : value;
 }
 
 int checkedWrite(CElement** elements, int moduleNumber, int channel, int element, int value,

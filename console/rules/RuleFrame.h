@@ -51,8 +51,9 @@ int readValue(CElement** elements, int moduleNumber, int channel, int element);
 // -1 no such address.
 int writeAndMark(CElement** elements, int moduleNumber, int channel, int element, int value,
                  std::uint32_t clientMask);
-// The target's change handler alone (CElement::runChangeHandler); its answer is not used.
-void runRuleOf(CElement** elements, int moduleNumber, int channel, int element, int value,
+// The target's change handler alone (CElement::runChangeHandler): the value the handler left in
+// its record (value itself where the target has no handler); most rules do not use it.
+int runRuleOf(CElement** elements, int moduleNumber, int channel, int element, int value,
                std::uint32_t clientMask);
 // The full checked write of a parameter (CElement::setValue, mode 2).
 int checkedWrite(CElement** elements, int moduleNumber, int channel, int element, int value,
@@ -110,6 +111,9 @@ private:
     CElement* m_element;
     bool m_saved;
 };
+
+// A handler's client mask as its dependent writes take it.
+inline std::uint32_t maskOf(int clientMask) { return std::uint32_t(clientMask); }
 
 inline bool within(int value, int lo, int hi) { return value >= lo && value <= hi; }
 // value clamped to [lo, hi].

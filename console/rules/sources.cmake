@@ -7,9 +7,12 @@ list(APPEND ZEL7A_PART_SOURCES
     EditChecks.cpp
     LinkGroups.cpp
     PatchChecks.cpp
+    PatchHandlers.cpp
     ReadOverrides.cpp
     RuleFrame.cpp
     RuleTables.cpp
+    SafeHandlers.cpp
+    StripHandlers.cpp
 )
 
 # The effect-type model, the effect display, formatting and tempo rules.

@@ -176,7 +176,10 @@ TEST_F(ParameterFixture, ConsoleSeesFlatSwitchesInverted) {
         {kInputEQ, 2, 1, 1}, {kInputFader, 0, 700, 700},
     };
     for (const auto& c : cases) {
-        api->MAPI_setValue(c.element, c.parameter, 0, c.stored, kDirtyMaskAll, 0);
+        if (c.element == kInputEQ && c.parameter == 0) // the flat command is stored only as the console sends it
+            api->elements()[kInputEQ]->setModuleValueAndDirty(kInputEQ, 0, 0, c.stored, kDirtyMaskAll);
+        else
+            api->MAPI_setValue(c.element, c.parameter, 0, c.stored, kDirtyMaskAll, 0);
         long value = -1;
         EXPECT_EQ(api->MAPI_getValueForConsole(&value, c.element, c.parameter, 0), kMAPI_OK);
         EXPECT_EQ(value, c.sent) << c.element << "/" << c.parameter << " = " << c.stored;

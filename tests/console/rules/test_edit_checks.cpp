@@ -166,7 +166,7 @@ TEST(EditChecks, SendPansOfFixedMixesFollowTheChannelPan) {
     c.set(M::kInputToMix, 0, S::kFixedMixPan, 1);
     EXPECT_EQ(c.write(M::kInputToMixPan, 0, 1, 10), 0);
     EXPECT_EQ(c.value(M::kInputPan, 0, P::kInputPan::kChannelPan), 10) << "written as the channel pan";
-    EXPECT_EQ(c.value(M::kInputToMixPan, 0, 1), 0);
+    EXPECT_EQ(c.value(M::kInputToMixPan, 0, 1), 10) << "the pan rule carries it to the fixed send";
     // Variable mixes store their own pan.
     EXPECT_EQ(c.write(M::kInputToMixPan, 0, 0, -5), 0);
     EXPECT_EQ(c.value(M::kInputToMixPan, 0, 0), -5);
@@ -275,9 +275,9 @@ TEST(EditChecks, LinkedGeqRacksForwardToTheRackOnALinkedBus) {
     EXPECT_EQ(c.write(M::kPEQ, 2, P::kPEQ::kEQ1Q, 9), 0);
     EXPECT_EQ(c.value(M::kPEQ, 3, P::kPEQ::kEQ1Q), 9);
     // The link number itself is never forwarded; a rack on the linked bus keeps its writes.
-    EXPECT_EQ(c.write(M::kGEQ, 3, P::kGEQ::kGEQFlat, 1), 0);
-    EXPECT_EQ(c.value(M::kGEQ, 3, P::kGEQ::kGEQFlat), 1);
-    EXPECT_EQ(c.value(M::kGEQ, 2, P::kGEQ::kGEQFlat), 0);
+    EXPECT_EQ(c.write(M::kGEQ, 3, P::kGEQ::kGEQGain5, 20), 0);
+    EXPECT_EQ(c.value(M::kGEQ, 3, P::kGEQ::kGEQGain5), 20);
+    EXPECT_EQ(c.value(M::kGEQ, 2, P::kGEQ::kGEQGain5), 0);
 }
 
 TEST(EditChecks, SoloSafeWhilePreviewingIsWrittenLive) {

@@ -93,7 +93,7 @@ TEST(PatchRules, BackupSourcesForwardToTheHoldingModule) {
     EXPECT_EQ(c.write(M::kBackupEffectSrc, 1, 0, 10), 0);
     EXPECT_EQ(c.value(M::kPatchOutEffectSrc, 1, 0), 10) << "forwarded, then moved to its side";
     EXPECT_EQ(c.value(M::kPatchInEffectSrc, 1, 0), 0);
-    EXPECT_EQ(c.value(M::kBackupEffectSrc, 1, 0), 30) << "not stored by this write";
+    EXPECT_EQ(c.value(M::kBackupEffectSrc, 1, 0), 10) << "the effective source, as the source rule keeps it";
     c.set(M::kBackupGEQSrc, 6, 0, 70);
     EXPECT_EQ(c.write(M::kBackupGEQSrc, 6, 0, 75), 0);
     EXPECT_EQ(c.value(M::kPatchOutGEQSrc, 6, 0), 75);
