@@ -124,8 +124,6 @@ void CEditorHost::start() {
     m_menus->build();
     m_loader->hookHostMenus(0);
 
-    if (!m_loader->messages().isEmpty())
-        m_mainWindow->showMessage(m_loader->messages().join(QStringLiteral("; ")));
     if (m_options.restoreWorkspace) {
         QList<WindowRecord> windows;
         if (NSWorkspaceState::decode(m_settings->value(QLatin1String(kWorkspaceKey)).toByteArray(), &windows))
@@ -133,6 +131,10 @@ void CEditorHost::start() {
     }
     if (m_memAPI)
         openConsolePorts();
+    // The reasons add-ons were skipped show last, so that no port hint replaces them at once;
+    // the status bar's history keeps every message.
+    if (!m_loader->messages().isEmpty())
+        m_mainWindow->showMessage(m_loader->messages().join(QStringLiteral("; ")));
 }
 
 void CEditorHost::addHostEditors() {

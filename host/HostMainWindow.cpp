@@ -10,6 +10,8 @@ namespace {
 // chosen: room for a strip window beside the selected channel.
 constexpr QSize kInitialSize(1280, 800);
 constexpr int kMessageMs = 8000;
+// chosen: the messages the status bar's tool tip lists.
+constexpr int kHistoryLength = 50;
 
 } // namespace
 
@@ -32,6 +34,12 @@ CHostMainWindow::CHostMainWindow(QWidget* parent) : QMainWindow(parent), m_works
 CHostMainWindow::~CHostMainWindow() = default;
 
 void CHostMainWindow::showMessage(const QString& text) {
+    if (text.isEmpty())
+        return;
+    m_history.append(text);
+    while (m_history.size() > kHistoryLength)
+        m_history.removeFirst();
+    statusBar()->setToolTip(m_history.join(QLatin1Char('\n')));
     statusBar()->showMessage(text, kMessageMs);
 }
 

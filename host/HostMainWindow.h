@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 
 class QMdiArea;
@@ -20,7 +21,10 @@ public:
     ~CHostMainWindow() override;
 
     QMdiArea* workspace() const { return m_workspace; }
+    // Shows a host message in the status bar and keeps it in the history, which the status
+    // bar's tool tip lists: a message replaced by the next one stays there to be read.
     void showMessage(const QString& text);
+    const QStringList& messageHistory() const { return m_history; }
     void addIndicator(QWidget* indicator);
     // Answers whether the window may close; asked on every close request.
     void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
@@ -36,4 +40,5 @@ private:
     QFont m_statusFont;
     QPalette m_statusPalette;
     std::function<bool()> m_closeHandler;
+    QStringList m_history;
 };

@@ -76,6 +76,33 @@ QMdiSubWindow* CWindowManager::place(QWidget* window, const QString& title) {
     return holder;
 }
 
+void CWindowManager::bringForward(OpenWindow& open, const QString& title) {
+    if (open.holder) {
+        m_workspace->setActiveSubWindow(open.holder);
+        return;
+    }
+    QWidget* window = open.widget;
+    if (!window)
+        return;
+    // Opened without activation: placed now, unless an add-on embedded it in a window of its
+    // own, which is then shown and brought forward.
+    if (!window->parentWidget()) {
+        open.holder = place(window, title);
+        return;
+    }
+    window->show();
+    for (QWidget* w = window->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea() == m_workspace) {
+            m_workspace->setActiveSubWindow(sub);
+            break;
+        }
+    }
+    QWidget* top = window->window();
+    top->show();
+    top->raise();
+    top->activateWindow();
+}
+
 void CWindowManager::openEntry(const WindowEntry& entry) {
     const QUuid guid = NSHostIds::toUuid(entry.classGuid);
     long code = kAddOnOK;
@@ -108,8 +135,8 @@ QWidget* CWindowManager::open(const QUuid& classGuid, IGenericEditorPluginInterf
                               quint16 flags, const QString& title, bool activate, long* code,
                               IEditorExtensions_zel7a** extensionsOut) {
     if (OpenWindow* open = findOpen(classGuid, index); open && (flags & kDescriptorSingleWindow)) {
-        if (activate && open->holder)
-            m_workspace->setActiveSubWindow(open->holder);
+        if (activate)
+            bringForward(*open, title);
         *code = kAddOnOK;
         return open->widget;
     }

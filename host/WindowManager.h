@@ -85,6 +85,9 @@ private:
     QWidget* create(IGenericEditorPluginInterface_zel7a* plugIn, int index,
                     IEditorExtensions_zel7a** extensions, long* code);
     QMdiSubWindow* place(QWidget* window, const QString& title);
+    // Shows an open window asked for again: activates its place in the workspace, places one
+    // opened without activation, or brings forward the window an add-on embedded it in.
+    void bringForward(OpenWindow& open, const QString& title);
     OpenWindow* findOpen(const QUuid& classGuid, int index);
     void prune();
 

@@ -13,7 +13,9 @@ CSimpleNotifier_zel7a::CSimpleNotifier_zel7a(QObject* parent, const char* name)
         setObjectName(QString::fromLatin1(name));
 }
 
-CSimpleNotifier_zel7a::~CSimpleNotifier_zel7a() = default;
+CSimpleNotifier_zel7a::~CSimpleNotifier_zel7a() {
+    releaseBinding();
+}
 
 void CSimpleNotifier_zel7a::attachReceiver(QObject* receiver, const char* slot, void* user) {
     m_user = user;
@@ -167,7 +169,9 @@ bool CSimpleNotifier_zel7a::inActiveMode() const {
 CSimpleNotifierRange_zel7a::CSimpleNotifierRange_zel7a(QObject* parent, const char* name, int channelCount)
     : CSimpleNotifier_zel7a(parent, name), m_channelCount(channelCount) {}
 
-CSimpleNotifierRange_zel7a::~CSimpleNotifierRange_zel7a() = default;
+CSimpleNotifierRange_zel7a::~CSimpleNotifierRange_zel7a() {
+    releaseBinding();
+}
 
 template <typename Apply> void CSimpleNotifierRange_zel7a::forEachKey(const Apply& apply) {
     TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
@@ -190,12 +194,16 @@ void CSimpleNotifierRange_zel7a::disconnectMemAPI() {
 CProxyNotifier::CProxyNotifier(QObject* parent, const char* name, int channelCount)
     : CSimpleNotifierRange_zel7a(parent, name, channelCount) {}
 
-CProxyNotifier::~CProxyNotifier() = default;
+CProxyNotifier::~CProxyNotifier() {
+    releaseBinding();
+}
 
 CValueRangeProxy_zel7a::CValueRangeProxy_zel7a(QObject* parent, const char* name)
     : CSimpleNotifier_zel7a(parent, name) {}
 
-CValueRangeProxy_zel7a::~CValueRangeProxy_zel7a() = default;
+CValueRangeProxy_zel7a::~CValueRangeProxy_zel7a() {
+    releaseBinding();
+}
 
 void CValueRangeProxy_zel7a::connectMemAPI() {
     CSimpleNotifier_zel7a::connectMemAPI();

@@ -6,6 +6,7 @@
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QMutexLocker>
+#include <atomic>
 
 namespace {
 
@@ -16,9 +17,10 @@ long readCounter(long* counter) {
     return InterlockedExchangeAdd(counter, 0);
 }
 
-// Takes back what was counted so far; requests made meanwhile survive.
+// Takes back what was counted so far, in one step: a subtraction of a value read before could
+// race a request and leave the counter below zero.
 void drainCounter(long* counter) {
-    InterlockedExchangeAdd(counter, -readCounter(counter));
+    std::atomic_ref<long>(*counter).exchange(0, std::memory_order_acq_rel);
 }
 
 } // namespace
@@ -78,6 +80,7 @@ void MemAPITask_zel7a::run() {
         }
         drainCounter(&m_forcedWakeCount);
         drainCounter(&m_wakeCount);
+        m_consoleRefused = false;
         for (int pass = 0; pass < 2 && !stopping(); ++pass)
             for (int element = 0; element < count && !stopping(); ++element)
                 processSingleElement(element);
@@ -117,7 +120,9 @@ void MemAPITask_zel7a::processSingleElement(int element) {
         for (short p = 0; p < params && !stopping(); ++p) {
             if (!lockByTrying())
                 return;
-            const bool forConsole = codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, console, true));
+            // Once the link refused a send in this scan, console marks stay for a later one.
+            const bool forConsole =
+                !m_consoleRefused && codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, console, true));
             const bool forObservers = codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, observers, true));
             // Observers hear of every change, also of one marked only for
             // the console.
@@ -136,14 +141,21 @@ void MemAPITask_zel7a::processSingleElement(int element) {
             m_api->MAPI_lock(false);
             // The value was read under the mutex; it goes out after the
             // mutex is let go, as sending may have to wait for the console.
-            if (sendValue && !stopping())
-                m_api->MAPI_sendParamValue(e, p, c, unsigned(value));
+            // A refused send (the link not fully online) keeps its mark.
+            if (sendValue && (stopping() || m_api->MAPI_sendParamValue(e, p, c, unsigned(value)) != kMAPI_OK))
+                keepForConsole(e, p, c);
         }
         // Reads the channel's values under the mutex itself, and sends
         // without it.
-        if (sendChannel && !stopping())
-            m_api->MAPI_sendParamValues(e, kAllParameters, c);
+        if (sendChannel && (stopping() || m_api->MAPI_sendParamValues(e, kAllParameters, c) != kMAPI_OK))
+            keepForConsole(e, 0, c);
     }
+}
+
+void MemAPITask_zel7a::keepForConsole(short element, short parameter, short channel) {
+    m_consoleRefused = true;
+    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_api))
+        std->keepForConsole(element, parameter, channel);
 }
 
 bool MemAPITask_zel7a::alertProxy(int element, int parameter, int channel) {

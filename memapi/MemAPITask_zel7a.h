@@ -52,6 +52,8 @@ private:
     // Takes the memory mutex by trying; false (not held) once stop is asked.
     bool lockByTrying();
     bool stopping() const { return m_stop.load(std::memory_order_acquire); }
+    // Puts back the console mark of a value whose send was refused or not made.
+    void keepForConsole(short element, short parameter, short channel);
 
     IMemAPI* m_api;
     mutable QWaitCondition m_wake;
@@ -61,4 +63,6 @@ private:
     mutable long m_wakeCount = 0;
     mutable long m_forcedWakeCount = 0;
     TimingPolicy m_timing;
+    // Set when the link refused a send in the current scan (worker thread only).
+    bool m_consoleRefused = false;
 };

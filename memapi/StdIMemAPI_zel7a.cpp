@@ -108,7 +108,7 @@ StdIMemAPI_zel7a::~StdIMemAPI_zel7a() {
 
 long StdIMemAPI_zel7a::initialize() {
     delete m_mutex;
-    m_mutex = new QRecursiveMutex;
+    m_mutex = new TMemoryMutex;
     m_qself = nullptr;
     m_blinkTimer = nullptr;
     m_task = nullptr;
@@ -130,6 +130,8 @@ long StdIMemAPI_zel7a::initialize() {
 
 long StdIMemAPI_zel7a::terminate() {
     stopWorker();
+    // The memory API ends: nobody may hold its mutex any more.
+    deleteRetiredWorkers(true);
     if (m_blinkTimer && !m_blinkTimer->parent())
         delete m_blinkTimer;
     m_blinkTimer = nullptr;
@@ -139,7 +141,7 @@ long StdIMemAPI_zel7a::terminate() {
     QObject* anchor = m_anchor;
     m_anchor = nullptr;
     delete anchor;
-    QRecursiveMutex* mutex = m_mutex;
+    TMemoryMutex* mutex = m_mutex;
     m_mutex = nullptr;
     delete mutex;
     QObject* companion = m_qself;
@@ -149,13 +151,34 @@ long StdIMemAPI_zel7a::terminate() {
 }
 
 void StdIMemAPI_zel7a::stopWorker() {
-    // Taken without the memory mutex: whoever holds that may be the reason
-    // the worker has not finished yet.
+    checkMemoryMutexNotHeld(m_mutex, "stopping the worker");
+    // Stopped and waited for without the memory mutex: whoever holds that may be the reason the
+    // worker has not finished yet.
     MemAPITask_zel7a* task = std::atomic_ref<MemAPITask_zel7a*>(m_task).exchange(nullptr);
-    if (!task)
-        return;
-    task->stopAndWait();
-    delete task;
+    if (task) {
+        task->stopAndWait();
+        // A caller that fetched it with MAPI_task uses it while it holds the memory mutex: it is
+        // deleted once that mutex is free, not while such a caller may still be in it.
+        std::lock_guard guard(m_retiredGuard);
+        m_retiredWorkers.push_back(task);
+    }
+    deleteRetiredWorkers();
+}
+
+void StdIMemAPI_zel7a::deleteRetiredWorkers(bool force) {
+    std::vector<MemAPITask_zel7a*> workers;
+    {
+        std::lock_guard guard(m_retiredGuard);
+        if (m_retiredWorkers.empty())
+            return;
+        if (!force && m_mutex) {
+            if (!m_mutex->tryLock())
+                return;
+            m_mutex->unlock();
+        }
+        workers.swap(m_retiredWorkers);
+    }
+    qDeleteAll(workers);
 }
 
 long StdIMemAPI_zel7a::MAPI_stringList(int, QStringList*) {
@@ -312,6 +335,8 @@ bool StdIMemAPI_zel7a::memoryModelReady() const {
     return true;
 }
 
+void StdIMemAPI_zel7a::keepForConsole(short, short, short) {}
+
 long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
     if (!proxy || channel < 0)
         return kMAPI_Failed;
@@ -320,6 +345,7 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
     if (proxy->m_bound)
         proxy->disconnectMemAPI();
     proxy->m_memAPI = this;
+    proxy->m_bindingAPI = MemAPIRef(this);
     if (!proxy->m_filterInstalled) {
         auto* widget = dynamic_cast<QWidget*>(proxy);
         if (!widget) {

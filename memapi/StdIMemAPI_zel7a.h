@@ -15,6 +15,7 @@
 #pragma once
 
 #include "memapi/IMemAPI.h"
+#include "memapi/MemoryMutex.h"
 #include "memapi/TimingPolicy.h"
 #include "memapi/memapi_export.h"
 
@@ -22,9 +23,10 @@
 #include <QMap>
 #include <QPointer>
 #include <QUuid>
+#include <mutex>
 #include <span>
+#include <vector>
 
-class QRecursiveMutex;
 class QTimer;
 
 class ZEL7A_MEMAPI_EXPORT StdIMemAPI_zel7a : public IMemAPIxtnd {
@@ -149,6 +151,14 @@ public:
     // deletes it. Never call it while holding the memory mutex: the worker
     // may need it to finish.
     void stopWorker();
+    // The memory mutex, for the holder checks of code that must not run under it.
+    const TMemoryMutex* memoryMutex() const { return m_mutex; }
+    // Deletes the stopped workers nobody can be using any more (the memory mutex is free).
+    void deleteRetiredWorkers(bool force = false);
+
+    // Marks a parameter for the console again: the worker's send of it was refused (the link
+    // not fully online) or not made. Any thread; takes the memory mutex. The default keeps none.
+    virtual void keepForConsole(short element, short parameter, short channel);
 
 protected:
     // Whether named addresses can be resolved now (the memory model exists).
@@ -165,10 +175,14 @@ protected:
     // The state below is shared with the implementation; the dictionary,
     // the editor map, the suspend counter and the closing-down flag are only
     // touched under the memory mutex.
-    QRecursiveMutex* m_mutex = nullptr;
+    TMemoryMutex* m_mutex = nullptr;
     QObject* m_qself = nullptr;
     QTimer* m_blinkTimer = nullptr;
     MemAPITask_zel7a* m_task = nullptr;
+    // Stopped workers not yet deleted: a caller that fetched one with MAPI_task may still use it
+    // while it holds the memory mutex, so one is deleted only once that mutex is free.
+    std::vector<MemAPITask_zel7a*> m_retiredWorkers;
+    std::mutex m_retiredGuard;
     TMIDIProxyInOut_zel7a* m_midiProxy = nullptr;
     IPrefsQuery* m_prefs = nullptr;
     IClientServices* m_clientServices = nullptr;

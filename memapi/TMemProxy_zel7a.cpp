@@ -13,6 +13,7 @@ bool TMemProxyBasic_zel7a::autoUndoDisabled() const {
 TMemProxy_zel7a::TMemProxy_zel7a() = default;
 
 TMemProxy_zel7a::~TMemProxy_zel7a() {
+    releaseBinding();
     freeAddressList();
 }
 
@@ -24,6 +25,23 @@ void TMemProxy_zel7a::freeAddressList() {
 
 TMemProxy_zel7a* TMemProxy_zel7a::realMemoryProxy(QMouseEvent*) {
     return this;
+}
+
+void TMemProxy_zel7a::releaseBinding() {
+    if (!m_bound || !m_memAPI)
+        return;
+    // Only the memory API that bound the object, and only while it lives, is reached.
+    IMemAPI* api = m_bindingAPI.raw() == m_memAPI ? m_bindingAPI.get() : nullptr;
+    if (!api) {
+        m_bound = false;
+        return;
+    }
+    if (api->MAPI_lock(true) != kMAPI_OK) {
+        m_bound = false;
+        return;
+    }
+    disconnectMemAPI();
+    api->MAPI_lock(false);
 }
 
 void TMemProxy_zel7a::disconnectMemAPI() {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "memapi/IMemAPI.h"
+#include "memapi/MemAPIRef.h"
 #include "memapi/memapi_export.h"
 
 #include <QString>
@@ -94,6 +95,11 @@ public:
     void setWidgetShowState(QWidget* widget);
     // Drops the resolved ranges.
     void freeAddressList();
+    // The first thing every bound object's destructor does (each class of the hierarchy calls
+    // it; only the first call has work): under the memory mutex, so that no thread is inside the
+    // object's process at that moment or enters it afterwards, it unregisters the object's keys.
+    // Nothing when the memory API is gone.
+    void releaseBinding();
 
     // The resolved ranges of the named address (empty until resolved).
     IMemAPI::TAddressList m_addressList;
@@ -104,6 +110,8 @@ public:
     // its value back then.
     unsigned char m_silent = 0;
     int m_defaultKind = 1;
+    // The memory API that bound the object, as its destructor may find it.
+    MemAPIRef m_bindingAPI;
 
     TMemProxy_zel7a(const TMemProxy_zel7a&) = delete;
     TMemProxy_zel7a& operator=(const TMemProxy_zel7a&) = delete;

@@ -5,6 +5,7 @@
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
+#include <atomic>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -42,7 +43,9 @@ TNameObserver_zel7a::TNameObserver_zel7a(QObject* parent, QString namedAddress, 
     setNamedAddress(namedAddress);
 }
 
-TNameObserver_zel7a::~TNameObserver_zel7a() = default;
+TNameObserver_zel7a::~TNameObserver_zel7a() {
+    releaseBinding();
+}
 
 qint32 TNameObserver_zel7a::packWord(const QString& text, int firstCharacter) {
     quint32 word = 0;
@@ -77,20 +80,21 @@ void TNameObserver_zel7a::requestUpdate() {
         return;
     // The update reads memory later: it skips a memory API that is gone by then.
     const MemAPIRef api(m_memAPI);
-    TMarshallEvent_zel7a::postTo(this, [api](QObject* receiver) {
+    const bool posted = TMarshallEvent_zel7a::postTo(this, [api](QObject* receiver) {
         auto* observer = static_cast<TNameObserver_zel7a*>(receiver);
         if (api.isNull() && observer->m_memAPI == api.raw())
-            InterlockedExchangeAdd(&observer->m_pending, -InterlockedExchangeAdd(&observer->m_pending, 0));
+            std::atomic_ref<long>(observer->m_pending).exchange(0);
         else
             observer->runUpdate();
     });
+    // An update that could not be posted runs never: the next request posts again.
+    if (!posted)
+        std::atomic_ref<long>(m_pending).exchange(0);
 }
 
 void TNameObserver_zel7a::runUpdate() {
-    const long pending = InterlockedExchangeAdd(&m_pending, 0);
-    if (pending <= 0)
+    if (std::atomic_ref<long>(m_pending).exchange(0) <= 0)
         return;
-    InterlockedExchangeAdd(&m_pending, -pending);
     m_name = readName();
     emit nameChange(m_words < 2, m_name);
     emit nameChange(m_name);

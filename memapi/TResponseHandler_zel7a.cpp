@@ -7,12 +7,12 @@
 #include <QMutexLocker>
 
 TResponseHandler_zel7a::TResponseHandler_zel7a(IMemAPI& api)
-    : QObject(nullptr), m_api(&api), m_code(kMAPI_NoReply) {
+    : QObject(nullptr), m_api(&api), m_apiRef(&api), m_code(kMAPI_NoReply) {
     m_api->MAPI_setResponseHandler(this);
 }
 
 TResponseHandler_zel7a::~TResponseHandler_zel7a() {
-    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_api))
+    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_apiRef.get()))
         std->clearResponseHandler(this);
 }
 
@@ -32,6 +32,8 @@ long TResponseHandler_zel7a::wait(const void* request, int length, int timeoutMs
         result = m_api->MAPI_sendMIDI(request, length);
         sent = result == kMAPI_OK;
     }
+    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_api))
+        checkMemoryMutexNotHeld(std->memoryMutex(), "waiting for a reply");
     QMutexLocker lock(&m_mutex);
     if (sent) {
         const QDeadlineTimer deadline(timeoutMs);

@@ -12,6 +12,7 @@
 // it.
 #pragma once
 
+#include "memapi/MemAPIRef.h"
 #include "memapi/memapi_export.h"
 
 #include <QMutex>
@@ -47,6 +48,9 @@ protected:
 
 private:
     void uninstall();
+
+    // The memory API as the destructor may meet it: gone by then when the waiter outlived it.
+    MemAPIRef m_apiRef;
 
     long m_code;
     bool m_replied = false;

@@ -1,5 +1,4 @@
-// The built-in memory the console benchmarks run on, with the record versions the start-up
-// fix-ups write.
+// The built-in memory the console benchmarks run on.
 #pragma once
 
 #include "console/libraries/CLibraryBase.h"
@@ -13,9 +12,6 @@ struct BenchMemory {
     BenchMemory() {
         buffers.create(memory);
         memory.initialise(true);
-        for (int kind = 0; kind < kLibraryKindCount; kind++)
-            memory.element(NSLibModule::kBackupLibraryVersion)
-                ->writeRaw(kind, 0, memory.libraries()[kind]->currentVersion(), 0);
     }
     CLibraryBase& library(int kind) { return *memory.libraries()[kind]; }
 };

@@ -19,11 +19,6 @@ struct Memory {
     Memory() {
         buffers.create(memory);
         memory.initialise(true);
-        // The record versions, as the start-up fix-ups write them.
-        for (std::uint32_t i = 0; i < memory.collectionCount(); i++) {
-            CCollectionBase* c = memory.collections()[i];
-            memory.element(292)->writeRaw(c->descriptor()->libraryNumber, 0, c->currentVersion(), 0);
-        }
     }
 };
 

@@ -24,7 +24,15 @@ long CLibAccessMapi::store(int entry, unsigned mask) {
     if (!selectedChannel(&variant, &channel))
         return kMAPI_Failed;
     const bool scene = m_kind == kLibraryScene;
-    const long links = scene ? updateSceneLinks(mask) : kMAPI_OK;
+    // Every check precedes every change: the scene entry and each linked store are checked before
+    // a linked entry, a link or the scene is written.
+    const int refused = m_library->storeRefusal(quint16(entry));
+    if (refused != kErrNone)
+        return report(refused);
+    SceneLink links[3];
+    if (scene && planSceneLinks(links) != kMAPI_OK)
+        return kMAPI_Failed;
+    const long linked = scene ? applySceneLinks(links, mask) : kMAPI_OK;
     const QString linkText = m_errorText;
     const int lastScene = m_api->MAPI_getValue(kBackupLibrary, kLibLast, 0, false, nullptr);
     const int r = m_library->storeEntry(quint16(variant), quint16(channel), quint16(entry), mask);
@@ -41,21 +49,25 @@ long CLibAccessMapi::store(int entry, unsigned mask) {
     }
     refreshWindows();
     wakeWorker();
-    if (result == kMAPI_OK && links != kMAPI_OK)
+    // The scene is stored; a link that failed after all is reported with its own text.
+    if (result == kMAPI_OK && linked != kMAPI_OK)
         return fail(linkText);
     return result;
 }
 
-long CLibAccessMapi::updateSceneLinks(unsigned mask) {
+long CLibAccessMapi::planSceneLinks(SceneLink (&links)[3]) {
     static constexpr int kLinks[][2] = {{kLibraryInputPatch, kSceneInPatchLink},
                                         {kLibraryOutputPatch, kSceneOutPatchLink},
                                         {kLibraryHa, kSceneHALink}};
-    long result = succeed();
-    for (const auto& link : kLinks) {
-        CLibraryBase* linked = libraryOf(*m_library->memory(), link[0]);
+    for (int i = 0; i < 3; i++) {
+        SceneLink& link = links[i];
+        link.kind = kLinks[i][0];
+        link.linkModule = kLinks[i][1];
+        link.target = -1;
+        CLibraryBase* linked = libraryOf(*m_library->memory(), link.kind);
         if (linked == nullptr)
             continue;
-        const auto channel = short(link[0]);
+        const auto channel = short(link.kind);
         const int last = m_api->MAPI_getValue(kBackupLibrary, kLibLast, channel, false, nullptr);
         const bool edited =
             m_api->MAPI_getValue(kBackupLibrary, kLibEditFlagAll, channel, false, nullptr) != 0;
@@ -65,24 +77,41 @@ long CLibAccessMapi::updateSceneLinks(unsigned mask) {
             if (m_api->MAPI_maxValue(kBackupLibrary, kLibLast, channel, nullptr) >= firstFree)
                 target = firstFree;
         }
-        bool on;
-        if (edited || !linked->isValidEntry(quint16(target), false)) {
+        link.target = target;
+        link.store = edited || !linked->isValidEntry(quint16(target), false);
+        if (link.store) {
+            // A link to an entry that does not hold the settings would be worse than none.
+            const int r = linked->storeRefusal(quint16(target));
+            if (r != kErrNone)
+                return fail(errorTextFor(r));
+            link.on = true;
+        } else {
+            link.on = target != last || m_api->MAPI_getValue(short(link.linkModule), kLinkOn, 0, false, nullptr) != 0;
+        }
+    }
+    return succeed();
+}
+
+long CLibAccessMapi::applySceneLinks(const SceneLink (&links)[3], unsigned mask) {
+    long result = succeed();
+    for (const SceneLink& link : links) {
+        CLibraryBase* linked = link.target < 0 ? nullptr : libraryOf(*m_library->memory(), link.kind);
+        if (linked == nullptr)
+            continue;
+        const auto channel = short(link.kind);
+        if (link.store) {
             for (short word = 0; word < 4; word++)
                 m_api->MAPI_setValue(kBackupLibraryTitle, word, channel,
                                      m_api->MAPI_getValue(kBackupLibraryTitle, word, 0, true, nullptr),
                                      kDirtyMaskAll, 1);
-            const int r = linked->storeEntry(0, 0, quint16(target), mask);
-            // A link to an entry that does not hold the settings would be worse than none.
+            const int r = linked->storeEntry(0, 0, quint16(link.target), mask);
             if (r != kErrNone) {
                 result = fail(errorTextFor(r));
                 continue;
             }
-            on = true;
-        } else {
-            on = target != last || m_api->MAPI_getValue(short(link[1]), kLinkOn, 0, false, nullptr) != 0;
         }
-        m_api->MAPI_setValue(short(link[1]), kLinkNo, 0, target + 1, kDirtyMaskAll, 1);
-        m_api->MAPI_setValue(short(link[1]), kLinkOn, 0, on ? 1 : 0, kDirtyMaskAll, 1);
+        m_api->MAPI_setValue(short(link.linkModule), kLinkNo, 0, link.target + 1, kDirtyMaskAll, 1);
+        m_api->MAPI_setValue(short(link.linkModule), kLinkOn, 0, link.on ? 1 : 0, kDirtyMaskAll, 1);
     }
     // The worker sends the links (and copied titles) on its own thread, not under this lock.
     wakeWorker();

@@ -60,9 +60,17 @@ public:
 
 private:
     // Before a store of a scene: each patch or head-amplifier library the scene links to stores
-    // its edited settings (or an entry that holds none) and the link follows. kMAPI_Failed, with
-    // the linked library's text, when such a store was refused: that link is left as it was.
-    long updateSceneLinks(unsigned mask);
+    // its edited settings (or an entry that holds none) and the link follows.
+    struct SceneLink {
+        int kind = 0, linkModule = 0;
+        int target = 0;
+        bool store = false, on = false;
+    };
+    // Decides every link and checks every linked store, changing nothing: kMAPI_Failed, with the
+    // linked library's text, when one of them would be refused.
+    long planSceneLinks(SceneLink (&links)[3]);
+    // Carries out a checked plan; kMAPI_Failed when a linked store failed after all.
+    long applySceneLinks(const SceneLink (&links)[3], unsigned mask);
     // A user's write may not touch a protected entry, nor one in the user's read-only range.
     long checkUserWrite(int entry);
     long putImage(int entry, const TEntryImage& image, unsigned mask, bool force);

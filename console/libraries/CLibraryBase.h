@@ -130,6 +130,9 @@ public:
     bool isProtected(std::uint16_t entry) const;
 
     // ---- store and recall
+    // What storeEntry would refuse a store into `entry` (marker bits included) with before it
+    // changes anything: 0 when it would store.
+    TMemResult storeRefusal(std::uint16_t entry) const;
     TMemResult storeEntry(std::uint16_t variant, std::uint16_t channel, std::uint16_t entry,
                           std::uint32_t clientMask, int flag = 0);
     TMemResult storeEntryWithTitle(std::uint16_t variant, std::uint16_t channel, std::uint16_t entry,

@@ -125,8 +125,7 @@ TMemResult CLibraryBase::serialiseToStorage(std::uint16_t variant, std::uint16_t
     return r != kErrNone ? r : serialise(channel, record, true);
 }
 
-TMemResult CLibraryBase::storeEntry(std::uint16_t variant, std::uint16_t channel, std::uint16_t entryArgument,
-                                    std::uint32_t clientMask, int flag) {
+TMemResult CLibraryBase::storeRefusal(std::uint16_t entryArgument) const {
     if (!m_ready)
         return kErrNotAvailable;
     if ((entryArgument & kEntryMarkerMask) == kEntryFromConsole && m_index != kLibraryInputPatch &&
@@ -140,7 +139,16 @@ TMemResult CLibraryBase::storeEntry(std::uint16_t variant, std::uint16_t channel
         return kErrReadOnly;
     if (validBit(entry) && isProtected(entry))
         return kErrProtected;
-    TMemResult r = selectVariant(variant);
+    return kErrNone;
+}
+
+TMemResult CLibraryBase::storeEntry(std::uint16_t variant, std::uint16_t channel, std::uint16_t entryArgument,
+                                    std::uint32_t clientMask, int flag) {
+    TMemResult r = storeRefusal(entryArgument);
+    if (r != kErrNone)
+        return r;
+    const auto entry = std::uint16_t(entryArgument & kEntryNumberMask);
+    r = selectVariant(variant);
     if (r != kErrNone)
         return r;
 
@@ -163,6 +171,8 @@ TMemResult CLibraryBase::storeEntry(std::uint16_t variant, std::uint16_t channel
             dropStoreUndo();
         }
     }
+    // A clear or paste of this entry can no longer be undone: its undo would destroy this store.
+    dropEditUndoOf(entry);
     THookArgs args{variant, channel, entry, 0, nullptr};
     runHook(false, false, &args, clientMask, 0, 0);
     clearEntryRecord(entry);

@@ -185,8 +185,9 @@ TMemResult CLibraryBase::undoEdit(std::uint32_t clientMask) {
     const std::uint16_t last = lastEntryNumber();
     if ((status == kEditInsert || status == kEditPaste) && validBit(entry) && isProtected(entry))
         return kErrProtected;
-    // Undoing a cut re-inserts the entry: it must not push out a last entry stored since.
-    if (status == kEditCut && validBit(last))
+    // Undoing a cut re-inserts the entry: it must not push out a last entry stored since. Undoing
+    // a clear must not overwrite an entry stored since.
+    if ((status == kEditCut && validBit(last)) || (status == kEditClear && validBit(entry)))
         return kErrProtected;
     raise(kLibEventBeforeEditUndo, entry, 0, 0, 0, clientMask);
     switch (status) {

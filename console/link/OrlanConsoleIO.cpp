@@ -49,6 +49,7 @@ long OrlanIMemAPI::MAPI_sendMIDI(const void* data, int length) {
             return kMAPI_Failed;
         proxy = m_midiProxy;
     }
+    checkMemoryMutexNotHeld(memoryMutex(), "sending to the console");
     // The pacer has a lock of its own; the wait happens with no lock held.
     if (const int waitMs = m_pacer.admit(); waitMs > 0)
         m_pacingWait(waitMs);

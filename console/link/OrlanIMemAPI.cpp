@@ -24,6 +24,7 @@
 #include <QRecursiveMutex>
 #include <QThread>
 #include <QVariant>
+#include <utility>
 
 namespace {
 
@@ -145,10 +146,19 @@ void OrlanIMemAPI::teardown() {
             m_syncTask = nullptr;
         }
     }
-    delete m_warningStatus;
-    m_warningStatus = nullptr;
-    delete m_fsNotifier;
-    m_fsNotifier = nullptr;
+    {
+        // Taken out under the memory mutex, which the MIDI thread holds while it reports a
+        // warning or a file save; deleted once no one can reach them.
+        WarningStatus* warnings = nullptr;
+        CSimpleNotifier_zel7a* fsNotifier = nullptr;
+        {
+            QMutexLocker lock(m_mutex);
+            warnings = std::exchange(m_warningStatus, nullptr);
+            fsNotifier = std::exchange(m_fsNotifier, nullptr);
+        }
+        delete warnings;
+        delete fsNotifier;
+    }
     MAPI_flushUndoBuffers();
     m_syncMutex->lock();
     m_syncMutex->unlock();
@@ -263,6 +273,14 @@ bool OrlanIMemAPI::memoryModelReady() const {
     return m_model != nullptr;
 }
 
+void OrlanIMemAPI::keepForConsole(short element, short parameter, short channel) {
+    QMutexLocker lock(m_mutex);
+    if (!m_model || !addressValid(element, parameter, channel))
+        return;
+    if (CElement* e = module(element))
+        e->markDirty(channel, parameter, kDirtyMaskConsole);
+}
+
 void OrlanIMemAPI::onGuiThread(std::function<void()> work) {
     if (NS_Utilities::mainThreadRunning())
         work();
@@ -315,7 +333,7 @@ namespace {
 
 // The file state kept per library kind, under the memory mutex.
 template <typename T>
-long storeForKind(QRecursiveMutex* mutex, QMap<int, T>& map, unsigned kind, const T& value) {
+long storeForKind(TMemoryMutex* mutex, QMap<int, T>& map, unsigned kind, const T& value) {
     if (kind >= kLibraryKinds)
         return kMAPI_Failed;
     QMutexLocker lock(mutex);
@@ -324,7 +342,7 @@ long storeForKind(QRecursiveMutex* mutex, QMap<int, T>& map, unsigned kind, cons
 }
 
 template <typename T>
-T readForKind(QRecursiveMutex* mutex, const QMap<int, T>& map, unsigned kind, long* status) {
+T readForKind(TMemoryMutex* mutex, const QMap<int, T>& map, unsigned kind, long* status) {
     if (status)
         *status = kMAPI_OK;
     QMutexLocker lock(mutex);
@@ -438,9 +456,14 @@ void OrlanIMemAPI::emitLibAttrChanged(int library, int entry, int kind) {
 void OrlanIMemAPI::memoryChanged(int, qint32, qint32, qint32, qint32, qint32, quint32) {}
 
 void OrlanIMemAPI::MAPI_cancelRecall() {
-    if (TResponseHandler_zel7a* handler = responseHandler()) {
-        handler->msgReceived(kMAPI_Cancelled);
-        clearResponseHandler(handler);
+    {
+        // Under the memory mutex: a waiter that timed out uninstalls itself under it before it
+        // goes, so a handler still installed here is alive until the mutex is released.
+        QMutexLocker lock(m_mutex);
+        if (TResponseHandler_zel7a* handler = responseHandler()) {
+            handler->msgReceived(kMAPI_Cancelled);
+            clearResponseHandler(handler);
+        }
     }
     if (m_syncTask)
         m_syncTask->requestInterruption();

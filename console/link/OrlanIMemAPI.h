@@ -284,6 +284,7 @@ protected:
     ~OrlanIMemAPI() override;
 
     bool memoryModelReady() const override;
+    void keepForConsole(short element, short parameter, short channel) override;
     std::span<const float> valueNumberTable(int displayType, short variant) const override;
 
 private:

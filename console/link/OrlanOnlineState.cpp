@@ -7,6 +7,7 @@
 #include "console/link/SysexMessages.h"
 #include "addons/common/EditorPluginInterfaces.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
+#include "memapi/MemAPITask_zel7a.h"
 #include "memapi/host/IClientServices.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
@@ -68,6 +69,10 @@ long OrlanIMemAPI::MAPI_setOnline(unsigned state) {
         // A failure only stops the rest of the requests.
         sendStartupRequests();
         postConfirmSync();
+        // Edits kept for the console while it could not be reached go out now.
+        QMutexLocker lock(m_mutex);
+        if (MemAPITask_zel7a* task = MAPI_task(nullptr))
+            task->alert(true);
     }
     if ((old & kLinkWanted) && !(state & kLinkWanted))
         setBusyMarkersIdle();

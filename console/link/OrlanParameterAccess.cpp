@@ -412,6 +412,12 @@ long OrlanIMemAPI::MAPI_elementDirty(short element, unsigned mask) {
     CElement* e = module(element);
     if (!e)
         return kMAPI_Failed;
+    // The channels the worker never walks (see MAPI_numChannels) lose their marks here: kept,
+    // they would hold the element dirty for good.
+    const int walked = MAPI_numChannels(element, nullptr);
+    for (int c = walked; c < e->channelCount(); ++c)
+        for (int p = 0; p < e->paramCount(); ++p)
+            e->clearDirty(c, p, mask);
     for (int set = 0; set < CElement::kSetCount; ++set) {
         if ((mask & (1u << set)) && e->isDirtyAny(1u << set))
             return kMAPI_OK;

@@ -6,6 +6,7 @@
 #include "console/model/MemoryEvents.h"
 #include "console/model/ModuleNumbers.h"
 #include "console/model/RecordFormat.h"
+#include "console/model/RecordStamps.h"
 #include "console/model/map/MapNumbers.h"
 
 #include <algorithm>
@@ -221,6 +222,27 @@ std::uint32_t CCollectionBase::walkLength(const std::uint32_t* layout, std::uint
     return ok ? (cursor.pos + 1) & ~1u : 0;
 }
 
+bool CCollectionBase::channelExists(std::uint16_t channel) const {
+    if (m_memory == nullptr)
+        return false;
+    if ((m_desc != nullptr && sliceCount() > 1) && channel >= sliceCount())
+        return false;
+    bool exists = true;
+    TCursor cursor;
+    walkRows(
+        *m_memory, currentLayout(),
+        [&](const TRecordLayoutRow& row, CElement& module, TCursor&, int& base, int& count) {
+            const TRowRange r = rowRange(row, module, channel, false);
+            if ((row.flags & kRowSelectMask) == kRowFromChannel && r.base + r.count > module.channelCount())
+                exists = false;
+            base = r.base;
+            count = r.count;
+            return false;
+        },
+        [](const TLayoutRun&) {}, [](const TRecordLayoutRow&, CElement&) {}, cursor);
+    return exists;
+}
+
 std::uint32_t CCollectionBase::layoutSize(const std::uint32_t* layout) const {
     return walkLength(layout, 0, false);
 }
@@ -334,6 +356,8 @@ TMemResult CCollectionBase::serialise(std::uint16_t channel, std::uint8_t* recor
     const std::uint32_t length = layoutSize(layout);
     if (record == nullptr || length == 0)
         return kErrOutOfRange;
+    // The header's variant byte names the layout the record is written in.
+    stampRecordVariant(*m_memory, m_desc->libraryNumber, int(m_variant));
     // Alignment gaps, closed partial bytes and the unused channels of bit runs read as zero.
     std::memset(record, 0, length);
     TCursor cursor;
@@ -412,7 +436,7 @@ TMemResult CCollectionBase::store(std::uint16_t variant, std::uint16_t channel, 
                                   std::uint32_t length, bool) {
     if (!m_ready)
         return kErrNotAvailable;
-    if (buffer == nullptr || length < recordSize())
+    if (buffer == nullptr || length < recordSize() || !channelExists(channel))
         return kErrOutOfRange;
     return storeRecord(variant, channel, buffer, true);
 }
@@ -535,7 +559,7 @@ TMemResult CCollectionBase::recall(std::uint16_t, std::uint16_t channel, std::ui
                                    const std::uint8_t* record, std::uint32_t length, bool flag) {
     if (!m_ready)
         return kErrNotAvailable;
-    if (length > recordSize())
+    if (length > recordSize() || !channelExists(channel))
         return kErrOutOfRange;
     TMemResult r = validateRecord(record, length, m_scratch, m_largestSize);
     if (r != kErrNone)

@@ -87,6 +87,10 @@ public:
     // limits is corrected in the scratch copy. -3, -1 (too long, variant, a value outside its
     // limits), -6 (too short, not whole words) or the validation's code.
     virtual TMemResult recallRecord(const std::uint8_t* record, std::uint32_t length);
+    // Whether the channel argument names a channel (or bank) the collection has: every row that
+    // takes its channels from the argument lies inside its module, and a slice collection has the
+    // slice.
+    bool channelExists(std::uint16_t channel) const;
     // One value in a record, located in the layout of the record's own version. The write answers
     // -4 when the record holds the value already and leaves the checksum alone; the read answers
     // -9 when the record's version has no layout; both -1 when the value is not in the record.

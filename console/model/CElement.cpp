@@ -669,8 +669,10 @@ TMemResult CElement::writeParamRange(int channel, int first, int last, const voi
         for (int e = first; e <= last; e++) {
             const int size = storageSize(e);
             if (auto check = ruleAt(m_memory->tables().editCheck, row(e).editCheck, kEditCheckCount)) {
-                // The check sees the value about to be written.
-                TParamRef ref{std::int32_t(m_module), channel, e, decode(at, storageKind(e), 0)};
+                // The check sees the value about to be written; a bit parameter takes no byte of
+                // the source and keeps its own value.
+                const int value = size == 0 ? readRaw(channel, e, 2) : decode(at, storageKind(e), 0);
+                TParamRef ref{std::int32_t(m_module), channel, e, value};
                 const std::int16_t r = check(elements(), &ref, int(clientMask));
                 m_memory->takePendingMove(nullptr);
                 if (r != 0)
@@ -1033,7 +1035,8 @@ bool CElement::globalFlag2() const {
 
 void CElement::setRulesActiveWithEvent(bool on) {
     m_memory->setRulesActive(on);
-    if (m_memory->notificationsOn() && !internalAccess())
+    // Internal access does not hold this event back.
+    if (m_memory->notificationsOn())
         m_memory->notifier()->notify(kClientAll, kEventRulesSwitched, m_memory, on ? 1 : 0);
 }
 

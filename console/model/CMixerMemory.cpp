@@ -9,6 +9,7 @@
 #include "console/model/MemoryEvents.h"
 #include "console/model/MemoryResult.h"
 #include "console/model/ModuleNumbers.h"
+#include "console/model/RecordStamps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -369,6 +370,7 @@ void CMixerMemory::build(const TMemoryTables* tables, std::uint8_t viewCount) {
     setRulesActive(true);
     for (std::uint32_t i = 0; i < m_elementCount; i++)
         m_elements[i]->markAllDirty(19);
+    stampCurrentRecordHeaders(m_elements);
     if (m_tables.runInitFixups != nullptr)
         m_tables.runInitFixups(m_elements);
 
@@ -433,6 +435,7 @@ void CMixerMemory::initialise(bool resetLibraries) {
 
     if (m_tables.runInitSetups != nullptr)
         m_tables.runInitSetups(m_elements);
+    stampCurrentRecordHeaders(m_elements);
     if (m_tables.runInitFixups != nullptr)
         m_tables.runInitFixups(m_elements);
 

@@ -186,7 +186,9 @@ int CTimecodeEventList::readEvent(std::uint16_t index, TTimecodeEvent* event, bo
         if (!checkFit || i == 0)
             break;
         // The delays since the previous time-code event must end before the next one.
-        int sum = 0, previous = -1, next = -1;
+        // In 64 bits: a recalled record may carry delays up to 30 bits wide.
+        std::int64_t sum = 0;
+        int previous = -1, next = -1;
         for (int k = i - 1; k >= 0; k--) {
             const std::uint32_t tk = timeAt(k);
             if (kindOf(tk) == kTimecodeEvent) {
@@ -194,7 +196,7 @@ int CTimecodeEventList::readEvent(std::uint16_t index, TTimecodeEvent* event, bo
                 break;
             }
             if (kindOf(tk) == kDelayEvent)
-                sum += int(tk & kDelayValueMask);
+                sum += std::int64_t(tk & kDelayValueMask);
         }
         for (int k = i + 1; k < n; k++)
             if (kindOf(timeAt(k)) == kTimecodeEvent) {
@@ -203,7 +205,7 @@ int CTimecodeEventList::readEvent(std::uint16_t index, TTimecodeEvent* event, bo
             }
         if (previous >= 0 && next >= 0)
             event->fits = (event->delay + sum) * kFramesPerSecond / 10 <
-                                  timecodeDiffFrames(timeAt(previous), timeAt(next))
+                                  std::int64_t(timecodeDiffFrames(timeAt(previous), timeAt(next)))
                               ? 1
                               : 0;
         break;

@@ -82,6 +82,7 @@ enum : int {
     kSetupVSCTable = NSMapModule::kSetupVSCTable,
     kBackupKeySelect = NSMapModule::kBackupKeySelect,
     kBackupLibraryTitle = NSMapModule::kBackupLibraryTitle,
+    kBackupLibraryVersion = NSMapModule::kBackupLibraryVersion,
     kBackupLibraryExtra = NSMapModule::kBackupLibraryExtra,
     kBackupLibrary = NSMapModule::kBackupLibrary,
     kBackupSolo = NSMapModule::kBackupSolo,

@@ -40,6 +40,7 @@ list(APPEND ZEL7A_PART_SOURCES
     LibraryEntries.cpp
     MemoryCollections.cpp
     NameLists.cpp
+    RecordStamps.cpp
 )
 # The record converters live with the record layouts that name them, so every user of the
 # generated tables (the console library, tools/initdata) links them.

@@ -163,6 +163,21 @@ TEST_F(ConsoleHost, StartsWithTheConsoleLibraryAndHandsItOn) {
     EXPECT_EQ(host->memAPI(), nullptr);
 }
 
+// The reasons an add-on was skipped stay in view after the port hint, and the status bar's
+// history keeps both.
+TEST_F(ConsoleHost, SkippedAddOnsStayInViewAfterThePortHint) {
+    m_folder.addFile(QStringLiteral("libbroken_addon.so"), QByteArray("not a library"));
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    const QString shown = host->mainWindow()->statusBar()->currentMessage();
+    EXPECT_TRUE(shown.contains(QLatin1String("libbroken_addon.so skipped: "))) << shown.toStdString();
+    const QStringList history = host->mainWindow()->messageHistory();
+    ASSERT_GE(history.size(), 2);
+    EXPECT_TRUE(history.filter(QLatin1String("MIDI Ports")).size() == 1);
+    EXPECT_TRUE(host->mainWindow()->statusBar()->toolTip().contains(QLatin1String("libbroken_addon.so")));
+    EXPECT_TRUE(host->shutdown());
+}
+
 TEST_F(ConsoleHost, ChoosesThePeersPortsAndComesOnline) {
     auto peer = makePeer(0, true);
     auto host = makeHost();

@@ -57,6 +57,32 @@ TEST_F(HostWindows, OneWindowAtATimeWhereTheEntrySaysSo) {
     EXPECT_EQ(m_host->mainWindow()->workspace()->subWindowList().size(), 3);
 }
 
+// A single window opened without activation is shown by its menu entry: placed in the workspace,
+// or, when an add-on embedded it, with the window that holds it.
+TEST_F(HostWindows, TheMenuEntryShowsAWindowOpenedWithoutActivation) {
+    QMenu* windows = m_host->menus()->findMenu(QStringLiteral("Stub"));
+    ASSERT_NE(windows, nullptr);
+    QWidget* quiet = open(1, false);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_TRUE(m_host->mainWindow()->workspace()->subWindowList().isEmpty());
+    windows->actions().first()->trigger();
+    ASSERT_EQ(m_host->mainWindow()->workspace()->subWindowList().size(), 1);
+    EXPECT_EQ(m_host->mainWindow()->workspace()->subWindowList().first()->widget(), quiet);
+
+    m_host->windows()->closeWindow(quiet);
+    QCoreApplication::processEvents();
+    QWidget* embedded = open(1, false);
+    ASSERT_NE(embedded, nullptr);
+    QWidget holder;
+    embedded->setParent(&holder);
+    windows->actions().first()->trigger();
+    EXPECT_TRUE(holder.isVisible());
+    EXPECT_TRUE(embedded->isVisible());
+    EXPECT_TRUE(m_host->mainWindow()->workspace()->subWindowList().isEmpty());
+    embedded->setParent(nullptr);
+    m_host->windows()->closeWindow(embedded);
+}
+
 TEST_F(HostWindows, MenuEntriesOpenWindowsAndRunDialogs) {
     QMenu* windows = m_host->menus()->findMenu(QStringLiteral("Stub"));
     ASSERT_NE(windows, nullptr);

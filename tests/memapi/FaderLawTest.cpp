@@ -53,3 +53,32 @@ TEST(FaderLaw, ZeroStepsIsRefusedInsteadOfDividingByZero) {
     EXPECT_EQ(api.MAPI_faderValueFromStep(&inOut, 39, 0, 3), kMAPI_Failed);
     EXPECT_EQ(inOut, 0x100);
 }
+
+// The law as stated, worked in 64 bits, against every (n, step) pair and every (value, n) pair.
+namespace {
+long long statedValueOfStep(long long step, long long n) {
+    const long long a = (step * 5167104 / n) * 16;
+    if (a <= 246LL * 16384)
+        return (a + 16384) / 32768;
+    if (a <= 2046LL * 16384)
+        return (a - 243LL * 16384) / 98304 + 123;
+    if (a <= 2646LL * 16384)
+        return (a - 33497088) / 49152 + 423;
+    if (a <= 5046LL * 16384)
+        return (a - 2643LL * 16384) / 98304 + 623;
+    return 1023;
+}
+long long statedStepOfValue(long long v, long long n) {
+    const long long c = v <= 123 ? 2 * v : v <= 423 ? 6 * v - 492 : v <= 623 ? 3 * v + 777 : 6 * v - 1092;
+    return c < 5046 ? c * (n + 1) / 5046 : n;
+}
+} // namespace
+
+TEST(FaderLaw, EveryStepOfEveryStepCountFollowsTheStatedLaw) {
+    for (int n = 1; n <= 255; ++n) {
+        for (int s = 0; s <= n; ++s)
+            ASSERT_EQ(FaderLaw::valueFromStep(s, n), statedValueOfStep(s, n)) << "n " << n << " step " << s;
+        for (int v = 0; v <= 1023; ++v)
+            ASSERT_EQ(FaderLaw::stepFromValue(v, n), statedStepOfValue(v, n)) << "n " << n << " value " << v;
+    }
+}

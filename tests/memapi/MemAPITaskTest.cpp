@@ -1,7 +1,9 @@
 #include "memapi/MemAPITask_zel7a.h"
+#include "memapi/MemoryMutex.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "tests/support/memapi/TestMemAPI.h"
 
+#include <QMutexLocker>
 #include <QObject>
 #include <QThread>
 #include <atomic>
@@ -207,6 +209,33 @@ TEST(MemAPITask, TeardownStopsAWorkerWaitingForTheMutex) {
     release = true;
     holder.join();
     EXPECT_TRUE(api.sends().isEmpty());
+}
+
+// Stopping the worker (or sending, or waiting for a reply) while holding the memory mutex is
+// caught where it happens, not left to a deadlock.
+TEST(MemAPITaskDeathTest, StoppingTheWorkerUnderTheMemoryMutexIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEBUG_DEATH(
+        {
+            CountingMemAPI api(fastTiming());
+            api.MAPI_lock(true);
+            api.stopWorker();
+        },
+        "stopping the worker while holding the memory mutex");
+}
+
+TEST(MemAPITask, TheMemoryMutexKnowsItsHolder) {
+    TMemoryMutex mutex;
+    EXPECT_FALSE(mutex.heldByCurrentThread());
+    {
+        QMutexLocker outer(&mutex);
+        QMutexLocker inner(&mutex);
+        EXPECT_TRUE(mutex.heldByCurrentThread());
+        bool elsewhere = true;
+        std::thread([&] { elsewhere = mutex.heldByCurrentThread(); }).join();
+        EXPECT_FALSE(elsewhere);
+    }
+    EXPECT_FALSE(mutex.heldByCurrentThread());
 }
 
 #include "MemAPITaskTest.moc"

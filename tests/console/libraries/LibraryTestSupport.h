@@ -56,22 +56,6 @@ public:
     }
 };
 
-// What the console's rules do for the libraries at start-up and on every store: the version of
-// each record kind in kBackupLibraryVersion, and the variant of a multi-variant library's record
-// in kBackupLibraryExtra.
-inline void writeVariant(CElement** elements, THookArgs* args, int channel) {
-    elements[NSLibModule::kBackupLibraryExtra]->writeValue(channel, 0, args->variant, 8191, 2);
-}
-inline void outputChannelPreStore(CElement** e, THookArgs* a, int) {
-    writeVariant(e, a, kLibraryOutputChannel);
-}
-inline void outputEqPreStore(CElement** e, THookArgs* a, int) {
-    writeVariant(e, a, kLibraryOutputEq);
-}
-inline void compPreStore(CElement** e, THookArgs* a, int) {
-    writeVariant(e, a, kLibraryComp);
-}
-
 // Hook calls, for the tests of their order and arguments.
 struct HookCall {
     bool recall, post;
@@ -102,8 +86,7 @@ template <int Id> int recordApply(CElement**, int, int, int, int) {
 
 inline const TMemoryTables& testTables() {
     static const TStoreHookFn preStore[kPreStoreHookCount] = {
-        nullptr,     recordStoreHook<false>, nullptr, nullptr, outputChannelPreStore, outputEqPreStore,
-        compPreStore};
+        nullptr, recordStoreHook<false>};
     static const TStoreHookFn postStore[kPostStoreHookCount] = {nullptr, nullptr, recordStoreHook<true>};
     static const TRecallHookFn preRecall[kPreRecallHookCount] = {nullptr, nullptr, recordRecallHook<false>};
     static const TRecallHookFn postRecall[kPostRecallHookCount] = {nullptr, nullptr, recordRecallHook<true>};
@@ -130,9 +113,6 @@ public:
         m_memory = std::make_unique<CMixerMemory>();
         m_buffers.create(*m_memory, testHooks ? &testTables() : nullptr);
         m_memory->initialise(true);
-        for (int kind = 0; kind < kLibraryKindCount; kind++)
-            m_memory->element(NSLibModule::kBackupLibraryVersion)
-                ->writeRaw(kind, 0, lib(kind).currentVersion(), 0);
         m_memory->notifier()->add(8191, Recorder::callback);
         Recorder::all()[m_memory.get()] = &recorder;
         hookCalls().clear();

@@ -1,6 +1,6 @@
 // Test support for the accessors and slot objects: a memory API made offline on the real memory
-// map, with the record versions the console's rules will set at start-up, holding the memory
-// mutex for the test so the worker touches nothing a test reads.
+// map as the host makes it, holding the memory mutex for the test so the worker touches nothing a
+// test reads.
 #pragma once
 
 #include "console/libraries/CLibAccessFile.h"
@@ -22,12 +22,14 @@ namespace NSLibraryAccessTest {
 
 class MemAPIFixture : public ::testing::Test {
 protected:
+    // The memory API the test runs on; a fixture may make it another way.
+    virtual link_test::MemAPIPtr makeAPI() { return link_test::makeMemAPI(link_test::idleWorkerTiming()); }
+
     void SetUp() override {
-        api = link_test::makeMemAPI(link_test::idleWorkerTiming());
+        api = makeAPI();
+        ASSERT_NE(api, nullptr);
         ASSERT_NE(api->memoryModel(), nullptr);
         held = std::make_unique<link_test::HeldMemory>(*api);
-        for (int kind = 0; kind < kLibraryKindCount; kind++)
-            e(NSLibModule::kBackupLibraryVersion).writeRaw(kind, 0, lib(kind).currentVersion(), 0);
     }
     void TearDown() override {
         held.reset();
@@ -39,10 +41,6 @@ protected:
     CLibraryBase& lib(int kind) { return *api->libraries()[kind]; }
     CPlugin& plugins() { return *api->memoryModel()->plugin(); }
     void select(int element, int value) { e(NSLibModule::kBackupKeySelect).writeRaw(0, element, value, 0); }
-    // What the multi-variant pre-store rules write before a store.
-    void variantOfNextStore(int kind, int variant) {
-        e(NSLibModule::kBackupLibraryExtra).writeRaw(kind, 0, variant, 0);
-    }
     void setTitle(int kind, const std::string& text) {
         std::string t = text;
         t.resize(16, ' ');

@@ -70,7 +70,6 @@ TEST_F(LibraryAccess, AMatrixChannelIsStoredAsItsVariantAndRecalledIntoAnother) 
     select(kKeySelectSelCh, 90);
     select(kKeySelectMatrix, 3);
     e(kMatrixFader).writeRaw(3, kFader, 777, 0);
-    variantOfNextStore(kLibraryOutputChannel, 1);
     auto channels = live(kLibraryOutputChannel);
     ASSERT_EQ(channels->store(10, 8191), kMAPI_OK) << channels->errorText().toStdString();
     EXPECT_EQ(record(kLibraryOutputChannel, 10)[19], 1);
@@ -349,10 +348,8 @@ TEST_F(LibraryAccess, ASceneIsNotLinkedToAPatchThatCouldNotBeStored) {
     EXPECT_EQ(scenes->store(5, 8191), kMAPI_Failed);
     EXPECT_FALSE(scenes->errorText().isEmpty());
     EXPECT_EQ(e(kSceneInPatchLink).readRaw(0, kLinkNo, 0), 7);
-    int number = 0;
-    bool on = false;
-    ASSERT_EQ(lib(kLibraryScene).getInPatchLink(5, &number, &on), kErrNone);
-    EXPECT_EQ(number, 7);
+    // Every check precedes every change: the scene is not stored either.
+    EXPECT_FALSE(lib(kLibraryScene).isValidEntry(5, false));
 }
 
 TEST_F(LibraryAccess, APatchIsProtectedByAProtectedSceneThatLinksIt) {
@@ -403,6 +400,30 @@ TEST(LibraryAccessTexts, ErrorTextsOfTheLibraryCodes) {
     for (const auto& [code, text] : cases)
         EXPECT_EQ(ILibAccessor::errorTextFor(code), QString::fromLatin1(text)) << code;
     EXPECT_TRUE(ILibAccessor::errorTextFor(0).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A scene store that is refused (read-only scene 0, a protected scene) stores no linked patch and
+// leaves the links as they were; so does one whose linked store would be refused.
+TEST_F(LibraryAccess, ARefusedSceneStoreChangesNothing) {
+    ASSERT_EQ(store(kLibraryScene, 8, "protected"), kErrNone);
+    ASSERT_EQ(lib(kLibraryScene).setProtect(8, true, 8191), kErrNone);
+    const QByteArray held = record(kLibraryScene, 8);
+    for (int entry : {0, 8}) {
+        SCOPED_TRACE(entry);
+        e(kBackupLibrary).writeRaw(kLibraryInputPatch, kLibEditFlagAll, 1, 0);
+        e(kSceneInPatchLink).writeRaw(0, kLinkNo, 7, 0);
+        api->MAPI_testAndClearDirty(kSceneInPatchLink, kLinkNo, 0, kDirtyMaskAll, true);
+        auto scenes = live(kLibraryScene);
+        EXPECT_EQ(scenes->store(entry, 8191), kMAPI_Failed);
+        EXPECT_FALSE(lib(kLibraryInputPatch).isValidEntry(1, true));
+        EXPECT_EQ(e(kSceneInPatchLink).readRaw(0, kLinkNo, 0), 7);
+        EXPECT_FALSE(link_test::marked(*api, kSceneInPatchLink, kLinkNo, 0, kDirtyMaskAll));
+    }
+    EXPECT_EQ(record(kLibraryScene, 8), held);
 }
 
 } // namespace

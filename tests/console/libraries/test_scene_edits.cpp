@@ -140,6 +140,21 @@ TEST_F(SceneEdits, ClearWithEditUndoAndItsUndo) {
     EXPECT_EQ(scenes.clearEntryWithEditUndo(6, true, 8191), kErrNone);
 }
 
+// A scene stored into a cleared or pasted entry after the edit is not destroyed by its undo.
+TEST_F(SceneEdits, UndoOfAClearOrPasteKeepsASceneStoredSince) {
+    ASSERT_EQ(scenes.clearEntryWithEditUndo(6, false, 8191), kErrNone);
+    ASSERT_EQ(m.store(kLibraryScene, 6, "stored since"), kErrNone);
+    EXPECT_NE(scenes.undoEdit(8191), kErrNone);
+    EXPECT_EQ(name(6), "stored since    ");
+
+    ASSERT_EQ(scenes.copyEntry(4, 8191), kErrNone);
+    ASSERT_EQ(scenes.pasteEntry(30, 8191), kErrNone);
+    ASSERT_EQ(m.store(kLibraryScene, 30, "stored over"), kErrNone);
+    EXPECT_NE(scenes.undoEdit(8191), kErrNone);
+    EXPECT_EQ(name(30), "stored over     ");
+    EXPECT_TRUE(scenes.isValidEntry(30, true));
+}
+
 TEST_F(SceneEdits, UndoOfAnInsert) {
     ASSERT_EQ(scenes.copyEntry(9, 8191), kErrNone);
     ASSERT_EQ(scenes.insertEntry(2, 8191), kErrNone);

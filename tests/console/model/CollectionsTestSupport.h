@@ -86,20 +86,10 @@ public:
         m_memory->setParts(parts);
         m_buffers.create(*m_memory, tables);
         m_memory->initialise(true);
-        stampRecordVersions();
     }
     CMixerMemory& memory() { return *m_memory; }
     CElement& e(int module) { return *m_memory->element(module); }
     CCollectionBase& collection(int index) { return *m_memory->collections()[index]; }
-
-    // What the consistency fix-ups do at start-up: kBackupLibraryVersion of each collection's
-    // header channel holds its current version, so a store writes it into the header.
-    void stampRecordVersions() {
-        for (std::uint32_t i = 0; i < m_memory->collectionCount(); i++) {
-            CCollectionBase* c = m_memory->collections()[i];
-            m_memory->element(292)->writeRaw(c->descriptor()->libraryNumber, 0, c->currentVersion(), 0);
-        }
-    }
 
 private:
     CMemoryBuffers m_buffers;
@@ -114,8 +104,6 @@ inline std::unique_ptr<CCollectionBase> libraryRecords(CMixerMemory& memory, int
         at += 2 + 7 * decodeLibraryDescHeader(at).variantCount;
     auto records = std::make_unique<CCollectionBase>();
     records->init(&memory, at + 2, std::uint16_t(library));
-    const TCollectionDesc* d = records->descriptor();
-    memory.element(292)->writeRaw(d->libraryNumber, 0, d->currentVersion, 0);
     return records;
 }
 

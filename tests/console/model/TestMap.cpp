@@ -34,6 +34,7 @@ const RowSpec kRows[kRowCount] = {
     {0, 1, 0, 0, 0, 0, 0, 0, 6},
     {-63, 63, 0, 0x81, 0, 0, 0, 0, 0, 4},
     {0, 90, 30, 1, 0, 0, 0, 0, 0, 1},
+    {0, 1, 0, 0, kCheckId},
 };
 
 std::uint32_t poolTag(int m) {
@@ -77,6 +78,10 @@ ModuleSpec spec(int m) {
         s.channels = 4;
         s.handler = int(kHandlerId);
         s.params = {{kRowU8, 0}, {kRowU8, 0}};
+    } else if (m == kCheckedBits) {
+        s.channels = 2;
+        s.params = {{kRowBitChecked, 0}, {kRowChecked, 1}};
+        s.groups = 2;
     } else if (m == kBits) {
         s.channels = 20;
         s.params = {{kRowBit, 0}, {kRowBit, 0}, {kRowInitMax, 1}};

@@ -38,6 +38,7 @@ enum Row : std::uint16_t {
     kRowPairGang, // bit, input gang switch (pair kind 6)
     kRowPairPan,  // i8 -63..63, pair action 4 (left/right)
     kRowPairMin,  // u8 0..90, default 30, pair action 1 (minimum)
+    kRowBitChecked, // bit, edit check kCheckId
     kRowCount
 };
 
@@ -51,6 +52,7 @@ constexpr unsigned kHandlerId = 20;
 constexpr int kValues = 1;      // scene pool, 12 channels: one parameter of each row 0..12, preview copy
 constexpr int kHandled = 3;     // scene pool, 4 channels, change handler kHandlerId, u8 and u8
 constexpr int kBits = 4;        // scene pool, 20 channels, three bit parameters in groups 0, 0, 1
+constexpr int kCheckedBits = 7; // scene pool, 2 channels: a checked bit, then a checked u8
 constexpr int kPairFollow = 40; // scene pool, 64 channels: pair copy, link, gang, pan, min rows
 constexpr int kSetup = 150;     // setup pool, 3 channels, two u8 params, default 9, dirty sets 1 and 5
 constexpr int kLocked = 160;    // setup pool, 2 channels, edit-lock bitmap, one u8

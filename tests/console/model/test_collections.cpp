@@ -317,6 +317,43 @@ TEST(Collections, ARecallWritesOnlyWhatDiffersAndAlwaysRaisesItsEvent) {
     EXPECT_EQ(recalled, 2);
 }
 
+// A channel or bank the collection does not have: store and recall answer -1, write nothing and
+// raise no event.
+TEST(Collections, AChannelOrBankThatDoesNotExistIsRefused) {
+    BuiltinMemory b;
+    static int recalled;
+    recalled = 0;
+    b.memory().notifier()->add(2, [](int event, CMixerMemory*, std::int32_t, std::int32_t, std::int32_t,
+                                     std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) {
+        if (event == kEventCollectionRecalled)
+            recalled++;
+    });
+    const struct {
+        int collection, channel;
+    } cases[] = {{7, 64}, {7, 300}, {1, 8}, {1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "collection " << c.collection << " channel " << c.channel);
+        CCollectionBase& collection = b.collection(c.collection);
+        const Bytes good = stored(collection, 0);
+        Bytes buffer(collection.recordSize(), 0xA5);
+        EXPECT_EQ(collection.store(0, std::uint16_t(c.channel), buffer.data(), std::uint32_t(buffer.size()), false),
+                  kErrOutOfRange);
+        EXPECT_EQ(buffer, Bytes(collection.recordSize(), 0xA5));
+        const std::vector<std::uint8_t> before(b.memory().liveImageBase(),
+                                               b.memory().liveImageBase() + b.memory().poolUsed(0));
+        EXPECT_EQ(collection.recall(0, std::uint16_t(c.channel), kClientAll, good.data(),
+                                    std::uint32_t(good.size()), false),
+                  kErrOutOfRange);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), b.memory().liveImageBase()));
+    }
+    EXPECT_EQ(recalled, 0);
+    // The last channel and bank are there.
+    EXPECT_EQ(b.collection(7).recall(0, 63, kClientAll, stored(b.collection(7), 63).data(),
+                                     b.collection(7).recordSize(), false),
+              kErrNone);
+    EXPECT_EQ(recalled, 1);
+}
+
 TEST(Collections, BuildRecordTakesDefaultsWhereARowIsNotCurrent) {
     BuiltinMemory b;
     CCollectionBase& setup = b.collection(0);

@@ -217,6 +217,17 @@ TEST(ChangeEvents, AnnounceAndRuleSwitchEvents) {
     EXPECT_FALSE(m.e(0).globalFlag2());
 }
 
+// Internal access holds back the value, mark, pairing and refusal events, not the rule switch.
+TEST(ChangeEvents, TheRuleSwitchIsAnnouncedUnderInternalAccess) {
+    Memory m;
+    m.e(0).setInternalAccess(true);
+    m.e(0).setRulesActiveWithEvent(true);
+    m.e(0).setInternalAccess(false);
+    ASSERT_EQ(m.events().size(), 1u);
+    EXPECT_EQ(m.events()[0].event, kEventRulesSwitched);
+    EXPECT_EQ(m.events()[0].v1, 1);
+}
+
 namespace {
 std::vector<int> gOrder;
 void first(int event, CMixerMemory*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,

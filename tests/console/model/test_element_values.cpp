@@ -379,6 +379,25 @@ TEST(ElementParamRange, BitParametersCopyNothing) {
     EXPECT_EQ(m.e(kBits).writeParamRange(0, 0, 1, nullptr, 0, 2), kErrNone);
 }
 
+// A bit parameter takes no byte of the source: its edit check sees its own value, not the next
+// parameter's byte, and a range of bits alone needs no source at all.
+TEST(ElementParamRange, ABitParameterIsCheckedWithItsOwnValue) {
+    Memory m;
+    CElement& e = m.e(kCheckedBits);
+    e.writeRaw(1, 0, 1, 2);
+    std::vector<std::pair<int, int>> asked;
+    rules().editCheck = [&](CElement**, TParamRef* r, int) -> std::int16_t {
+        asked.push_back({r->element, r->value});
+        return 0;
+    };
+    const std::uint8_t source[] = {77};
+    ASSERT_EQ(e.writeParamRange(1, 0, 1, source, sizeof source, 2), kErrNone);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 1}, {1, 77}}));
+    asked.clear();
+    EXPECT_EQ(e.writeParamRange(1, 0, 0, nullptr, 0, 2), kErrNone);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 1}}));
+}
+
 TEST(LibraryEditMarks, AStoreMarksTheOwningLibraryEdited) {
     using namespace NSModule;
     const struct {

@@ -174,6 +174,20 @@ TEST_F(TimecodeList, ADelayFitsWhenItEndsBeforeTheNextTimeCode) {
     EXPECT_EQ(e.fits, 1) << "150 frames against 180";
 }
 
+// Delays of a recalled record may be up to 30 bits wide: their sum is no overflow and never fits.
+TEST_F(TimecodeList, HugeRecalledDelaysDoNotFit) {
+    list.addEvent(0, timecode(0, 0, 10, 0));
+    list.addEvent(1, delay(50));
+    list.addEvent(2, delay(50));
+    list.addEvent(3, delay(50));
+    list.addEvent(4, timecode(23, 0, 0, 0));
+    for (int slot : {1, 2})
+        b.e(kEvents).writeRaw(slot, 0, int(0x80000000u | 0x3FFFFFFFu), 0);
+    TTimecodeEvent e;
+    ASSERT_EQ(list.readEvent(3, &e, true), 0);
+    EXPECT_EQ(e.fits, 0);
+}
+
 TEST_F(TimecodeList, MovingDeletingClearingAndOneStepOfUndo) {
     list.addEvent(0, timecode(0, 0, 1, 0));
     list.addEvent(1, manual(5));

@@ -1,5 +1,6 @@
 // The change handlers of the patch sources, effect destinations, effects, GEQ racks and the
 // converter, written through the checked write path of the built memory.
+#include <algorithm>
 #include "RulesTestSupport.h"
 
 #include "console/model/MemoryResult.h"
@@ -228,8 +229,13 @@ TEST(PatchHandlers, EffectTypeChangeKeepsParametersInRange) {
     Console c;
     for (int p = F::kEffectParam1; p < F::kEffectParam1 + 32; p++)
         c.set(M::kEffect, 2, p, 30000);
+    // The handler runs before the new type is stored: the limits are those of the type the rack
+    // held until then.
+    int before[32];
+    for (int i = 0; i < 32; i++)
+        before[i] = NSRules::maximumOf(c.elements(), M::kEffect, F::kEffectParam1 + i, 2);
     const int type = c.value(M::kEffect, 2, F::kEffectType);
     EXPECT_EQ(c.write(M::kEffect, 2, F::kEffectType, type == 7 ? 9 : 7), 0);
-    for (int p = F::kEffectParam1; p < F::kEffectParam1 + 32; p++)
-        EXPECT_LE(c.value(M::kEffect, 2, p), NSRules::maximumOf(c.elements(), M::kEffect, p, 2)) << p;
+    for (int i = 0; i < 32; i++)
+        EXPECT_EQ(c.value(M::kEffect, 2, F::kEffectParam1 + i), std::min(30000, before[i])) << i;
 }

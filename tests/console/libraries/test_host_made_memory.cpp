@@ -1,0 +1,108 @@
+// A memory API made the way the host makes it (through the console library's factory, nothing set
+// by hand): records it writes read back into it, through the live and file accessors and a
+// collection.
+#include "tests/console/libraries/MemAPITestSupport.h"
+
+#include "console/link/OrlanMemAPIFactory_zel7a.h"
+#include "console/model/CCollectionBase.h"
+#include "console/model/CMixerMemory.h"
+#include "console/model/RecordFormat.h"
+
+#include <vector>
+
+using namespace NSLibModule;
+
+namespace {
+
+// Made through the console library's factory, as the host makes it.
+class HostMadeMemory : public NSLibraryAccessTest::MemAPIFixture {
+protected:
+    link_test::MemAPIPtr makeAPI() override {
+        OrlanMemAPIFactory_zel7a* factory = MemAPI_Factory();
+        void* out = nullptr;
+        const long code = factory->QueryInterface(kIMemAPIInterfaceID, &out);
+        factory->Release();
+        if (code != 0)
+            return nullptr;
+        return link_test::MemAPIPtr(static_cast<OrlanIMemAPI*>(static_cast<IMemAPI*>(out)));
+    }
+};
+
+// Stores the current settings into `entry`, copies its image into `copy`, changes the value and
+// recalls the copy: the value comes back.
+void storeCopyRecall(CLibAccessMapi& accessor, int entry, int copy, CElement& module, int channel, int param,
+                     int value, int other) {
+    module.writeRaw(channel, param, value, 0);
+    ASSERT_EQ(accessor.store(entry, 8191), kMAPI_OK) << accessor.errorText().toStdString();
+    QByteArray image;
+    ASSERT_EQ(accessor.getEntryImage(entry, &image), kMAPI_OK) << accessor.errorText().toStdString();
+    ASSERT_EQ(accessor.setEntryImage(copy, reinterpret_cast<const quint8*>(image.constData()), int(image.size()),
+                                     8191, 0),
+              kMAPI_OK)
+        << accessor.errorText().toStdString();
+    module.writeRaw(channel, param, other, 0);
+    ASSERT_EQ(accessor.recall(copy, 8191), kMAPI_OK) << accessor.errorText().toStdString();
+    EXPECT_EQ(module.readRaw(channel, param, 0), value);
+}
+
+TEST_F(HostMadeMemory, SceneAndInputPatchAreStoredCopiedAndRecalled) {
+    {
+        SCOPED_TRACE("scene");
+        auto scenes = live(kLibraryScene);
+        storeCopyRecall(*scenes, 5, 6, e(kInputFader), 3, kFader, 555, 100);
+    }
+    {
+        SCOPED_TRACE("input patch");
+        auto patches = live(kLibraryInputPatch);
+        storeCopyRecall(*patches, 4, 7, e(NSMapModule::kPatchInInput), 2, 0, 9, 3);
+    }
+}
+
+TEST_F(HostMadeMemory, ACollectionZeroRecordIsStoredCopiedAndRecalled) {
+    CCollectionBase& setup = *memory().collections()[0];
+    CElement& module = *memory().element(146);
+    const int before = module.readRaw(0, 0, 0);
+    std::vector<std::uint8_t> record(setup.recordSize());
+    ASSERT_EQ(setup.store(0, 0, record.data(), std::uint32_t(record.size()), false), kErrNone);
+    EXPECT_EQ(NSRecord::recordVersion(record.data()), setup.currentVersion());
+    const std::vector<std::uint8_t> copy = record;
+    module.writeRaw(0, 0, before == 0 ? 1 : 0, 0);
+    ASSERT_EQ(setup.recall(0, 0, 8191, copy.data(), std::uint32_t(copy.size()), false), kErrNone);
+    EXPECT_EQ(module.readRaw(0, 0, 0), before);
+}
+
+TEST_F(HostMadeMemory, ALibraryFileEntryIsStoredReloadedAndRecalled) {
+    select(kKeySelectSelCh, 4);
+    select(kKeySelectIn, 2);
+    e(kInputFader).writeRaw(2, kFader, 321, 0);
+    auto onFile = file(kLibraryInputChannel);
+    ASSERT_EQ(onFile->store(0, 8191), kMAPI_OK) << onFile->errorText().toStdString();
+    QByteArray image;
+    ASSERT_EQ(onFile->getEntryImage(0, &image), kMAPI_OK);
+    // The same bytes read into another file, as when the file is opened again.
+    auto reloaded = file(kLibraryInputChannel);
+    ASSERT_EQ(reloaded->setEntryImage(0, bytes(image), int(image.size()), 8191, 1), kMAPI_OK)
+        << reloaded->errorText().toStdString();
+    e(kInputFader).writeRaw(2, kFader, 10, 0);
+    ASSERT_EQ(reloaded->recall(0, 8191), kMAPI_OK) << reloaded->errorText().toStdString();
+    EXPECT_EQ(e(kInputFader).readRaw(2, kFader, 0), 321);
+}
+
+TEST_F(HostMadeMemory, AMatrixChannelIsRecalledIntoAMatrixAndRefusedForAMixBus) {
+    select(kKeySelectSelCh, 90);
+    select(kKeySelectMatrix, 3);
+    e(kMatrixFader).writeRaw(3, kFader, 777, 0);
+    auto channels = live(kLibraryOutputChannel);
+    ASSERT_EQ(channels->store(10, 8191), kMAPI_OK) << channels->errorText().toStdString();
+    select(kKeySelectMatrix, 5);
+    ASSERT_EQ(channels->recall(10, 8191), kMAPI_OK) << channels->errorText().toStdString();
+    EXPECT_EQ(e(kMatrixFader).readRaw(5, kFader, 0), 777);
+
+    select(kKeySelectSelCh, 70);
+    select(kKeySelectMix, 1);
+    const int mixFader = e(kMixFader).readRaw(1, kFader, 0);
+    EXPECT_EQ(channels->recall(10, 8191), kMAPI_Failed);
+    EXPECT_EQ(e(kMixFader).readRaw(1, kFader, 0), mixFader);
+}
+
+} // namespace

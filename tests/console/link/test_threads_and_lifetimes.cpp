@@ -1,0 +1,115 @@
+// The memory API's objects across threads: the document cleared while another thread announces
+// changes, notifiers deleted while another thread alerts them, and an edit made while the console
+// could not be reached, which goes out once it answers.
+
+#include "LinkTestSupport.h"
+#include "MessageTestSupport.h"
+
+#include "console/link/OrlanIMemAPIQObject.h"
+#include "console/link/SysexMessages.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
+
+#include <QObject>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+using namespace link_test;
+
+namespace {
+
+constexpr short kFaderModule = 39;
+constexpr short kFaderChannel = 3;
+
+// Runs `announce` on a thread of its own until the returned object goes.
+class Announcer {
+public:
+    explicit Announcer(std::function<void(int)> announce)
+        : m_thread([this, announce] {
+              for (int i = 0; !m_stop.load(); i++)
+                  announce(i);
+          }) {}
+    ~Announcer() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST(Threads, TheDocumentIsClearedWhileTheConsoleChangesValues) {
+    MemAPIPtr api = makeMemAPI();
+    {
+        // The MIDI thread applies console changes, which wake the worker and alert observers.
+        Announcer midi([&](int i) {
+            const auto change = buildParamChange(0, kFaderModule, 0, kFaderChannel, i % 1000);
+            feed(*api, change.value);
+        });
+        for (int round = 0; round < 100; round++)
+            api->companion()->DSL_clearDocument(0);
+    }
+    EXPECT_EQ(api->MAPI_numElements(nullptr), 402);
+}
+
+TEST(Threads, NotifiersComeAndGoWhileAnotherThreadAlertsTheirKey) {
+    MemAPIPtr api = makeMemAPI();
+    IMemAPI::TSingleAddress address;
+    address.element = kFaderModule;
+    address.parameter = 0;
+    address.channel = kFaderChannel;
+    address.channelCount = 1;
+    QObject owner;
+    {
+        Announcer editor([&](int i) {
+            api->MAPI_setValue(kFaderModule, 0, kFaderChannel, i % 1000, kDirtyMaskAll, 0);
+        });
+        for (int round = 0; round < 300; round++) {
+            auto* notifier = CSimpleNotifier_zel7a::Create(*api, &owner, &address, kFaderChannel, nullptr);
+            ASSERT_NE(notifier, nullptr);
+            QCoreApplication::processEvents();
+            delete notifier;
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+TEST(Threads, AnEditMadeOfflineReachesTheConsoleOnceItAnswers) {
+    RecordingProxy console;
+    MemAPIPtr api = makeMemAPI(consoleStays(shortTiming()));
+    console.attachTo(*api);
+    ASSERT_EQ(api->MAPI_online(), 1u);
+    ASSERT_EQ(api->MAPI_setValue(kFaderModule, 0, kFaderChannel, 700, kDirtyMaskAll, 1), kMAPI_OK);
+    // The worker tries and is refused while the console does not answer.
+    EXPECT_FALSE(processUntil([&] { return !console.sent().isEmpty(); }, 200));
+
+    const QByteArray edit = bytesOf(buildParamChange(0, kFaderModule, 0, kFaderChannel, 700).value);
+    api->consoleAlive();
+    ASSERT_EQ(api->MAPI_online(), 3u);
+    EXPECT_TRUE(processUntil([&] { return console.sent().contains(edit); }));
+}
+
+} // namespace
+
+namespace {
+
+// The cue input channels beyond the 64 the worker walks keep no marks that would hold the module
+// dirty for good.
+TEST(Worker, CueInputChannelsItNeverWalksLoseTheirMarks) {
+    MemAPIPtr api = makeMemAPI(idleWorkerTiming());
+    HeldMemory held(*api);
+    const short cueInput = kSetupCueInput;
+    ASSERT_EQ(api->MAPI_numChannels(cueInput, nullptr), 64);
+    const int params = api->MAPI_numParams(cueInput, nullptr);
+    for (short c = 0; c < 68; c++)
+        for (short p = 0; p < params; p++)
+            api->MAPI_testAndClearDirty(cueInput, p, c, kDirtyMaskAll, true);
+    api->MAPI_setValue(cueInput, 0, 66, 1, kDirtyMaskAll, 1);
+    ASSERT_EQ(api->MAPI_testAndClearDirty(cueInput, 0, 66, kDirtyMaskConsole, false), kMAPI_OK);
+    EXPECT_EQ(api->MAPI_elementDirty(cueInput, kDirtyMaskConsole | kDirtyMaskObservers), kMAPI_Failed);
+    EXPECT_NE(api->MAPI_testAndClearDirty(cueInput, 0, 66, kDirtyMaskConsole, false), kMAPI_OK);
+}
+
+} // namespace
