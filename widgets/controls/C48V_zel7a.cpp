@@ -85,7 +85,9 @@ void T48VTarget_zel7a::disconnect(TMemProxy_zel7a& proxy) {
 
 C48V_zel7a::C48V_zel7a(QWidget* parent, const char* name) : COnOffButton_zel7a(parent, name) {}
 
-C48V_zel7a::~C48V_zel7a() = default;
+C48V_zel7a::~C48V_zel7a() {
+    releaseBinding();
+}
 
 void C48V_zel7a::setXtraInfo(const QString& text) {
     m_hx.m_xtraInfo = text;
@@ -175,7 +177,9 @@ C48VDial_zel7a::C48VDial_zel7a(QWidget* parent, const char* name) : CDial_zel7a(
     Q_UNUSED(name);
 }
 
-C48VDial_zel7a::~C48VDial_zel7a() = default;
+C48VDial_zel7a::~C48VDial_zel7a() {
+    releaseBinding();
+}
 
 void C48VDial_zel7a::setXtraInfo(const QString& text) {
     m_hx.m_xtraInfo = text;

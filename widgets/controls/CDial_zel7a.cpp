@@ -46,6 +46,7 @@ CDial_zel7a::CDial_zel7a(QWidget* parent, const char* name) : QDial(parent) {
 }
 
 CDial_zel7a::~CDial_zel7a() {
+    releaseBinding();
     delete m_tip;
 }
 
@@ -155,11 +156,11 @@ void CDial_zel7a::emitValueChanges(bool write) {
         emit pixmapValueChange(picture);
     } else {
         emit textualValueChange(text);
-        setToolTip(text);
+        setToolTip(NSControls::shownText(text));
         if (m_tip) {
             const QFontMetrics metrics(m_tip->font());
             m_tip->resize(metrics.horizontalAdvance(text) + 2, metrics.height() + 2);
-            m_tip->setText(text);
+            m_tip->setText(NSControls::shownText(text));
         }
     }
     emit altAddressMode(value() == minimum());

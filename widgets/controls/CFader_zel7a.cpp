@@ -1,4 +1,5 @@
 #include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
 
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
@@ -17,7 +18,9 @@ CFader_zel7a::CFader_zel7a(QWidget* parent, const char* name)
     element = parameter = channel = -1;
 }
 
-CFader_zel7a::~CFader_zel7a() = default;
+CFader_zel7a::~CFader_zel7a() {
+    releaseBinding();
+}
 
 int CFader_zel7a::applyFlipedTransformation(int v, int lo, int hi) const {
     if (!m_flip)
@@ -148,7 +151,7 @@ void CFader_zel7a::emit_textualValueChange() {
         m_memAPI->MAPI_valueText(short(channel + firstChannel), m_tableId, &text, nullptr, value(), false, 0, 0);
     else
         text = QString::number(value());
-    setToolTip(text);
+    setToolTip(NSControls::shownText(text));
     emit textualValueChange(text);
 }
 

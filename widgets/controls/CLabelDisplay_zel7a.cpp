@@ -36,7 +36,7 @@ void CLabelDisplay_zel7a::setText(const QString& text) {
         return;
     m_hasText = true;
     slot = text;
-    QLabel::setText(text);
+    QLabel::setText(NSControls::shownText(text));
     updateErasePixmap(nullptr);
 }
 

@@ -27,6 +27,7 @@ COnOffButton_zel7a::COnOffButton_zel7a(QWidget* parent, const char* name)
 }
 
 COnOffButton_zel7a::~COnOffButton_zel7a() {
+    releaseBinding();
     TCachedData::release(m_pd);
 }
 

@@ -20,7 +20,9 @@ CRadioButton_zel7a::CRadioButton_zel7a(QWidget* parent, const char* name)
     connect(this, &QAbstractButton::toggled, this, [this](bool on) { handleStateChanged(on ? 2 : 0); });
 }
 
-CRadioButton_zel7a::~CRadioButton_zel7a() = default;
+CRadioButton_zel7a::~CRadioButton_zel7a() {
+    releaseBinding();
+}
 
 void CRadioButton_zel7a::connectMemAPI() {
     if (!memAPIReady() || !m_memAPI)

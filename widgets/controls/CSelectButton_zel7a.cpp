@@ -8,6 +8,7 @@
 CSelectButton_zel7a::CSelectButton_zel7a(QWidget* parent, const char* name) : COnOffButton_zel7a(parent, name) {}
 
 CSelectButton_zel7a::~CSelectButton_zel7a() {
+    releaseBinding();
     stopBlinking();
     delete m_pair;
 }

@@ -17,6 +17,7 @@ CStateDisplayMulti_zel7a::CStateDisplayMulti_zel7a(QWidget* parent, const char* 
 }
 
 CStateDisplayMulti_zel7a::~CStateDisplayMulti_zel7a() {
+    releaseBinding();
     TCachedData::release(m_pd);
 }
 

@@ -36,6 +36,11 @@ QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPain
     return rendered;
 }
 
+QString shownText(QString text) {
+    text.replace(QChar(0x20AC), QChar(0x221E));
+    return text;
+}
+
 QSize logicalSize(const QPixmap& pixmap) {
     return pixmap.isNull() ? QSize() : (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
 }

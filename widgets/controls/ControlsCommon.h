@@ -60,6 +60,9 @@ ZEL7A_WIDGETS_EXPORT void setTiming(const TimingPolicy& timing);
 // The size of a picture in device-independent pixels: an @2x image keeps the
 // geometry of its 1x form.
 ZEL7A_WIDGETS_EXPORT QSize logicalSize(const QPixmap& pixmap);
+// A console text as the screen shows it: the console font draws its infinity sign at U+20AC,
+// which the fonts standing in for it draw as a euro sign, so it is shown as U+221E.
+ZEL7A_WIDGETS_EXPORT QString shownText(QString text);
 // The logical size of one cell of a picture cut into columns x rows.
 ZEL7A_WIDGETS_EXPORT QSize cellSize(const QPixmap& pixmap, int columns, int rows);
 

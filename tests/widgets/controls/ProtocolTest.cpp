@@ -228,7 +228,9 @@ TEST_F(ProtocolTest, NoEmissionIsLostWhileAWindowBinds) {
     api->MAPI_valueText(kChannel, 0, &expected, nullptr, memory(), false, kEQ, kEQ1F);
     EXPECT_FALSE(expected.isEmpty());
     EXPECT_EQ(eqText->text(), expected);
-    EXPECT_EQ(faderText->text(), faderTexts.last().at(0).toString());
+    // The label shows the console's infinity sign (U+20AC in its texts) as an infinity sign.
+    EXPECT_EQ(faderText->text(), NSControls::shownText(faderTexts.last().at(0).toString()));
+    EXPECT_FALSE(faderText->text().contains(QChar(0x20AC)));
 }
 
 TEST_F(ProtocolTest, UnboundNothingIsReadOrWritten) {
