@@ -1,6 +1,7 @@
 // Scene entries: storing the current settings as a scene, recalling a scene that differs from the
 // current settings in every recalled value and one that differs in nothing, and a scene edit (cut
 // and re-insert, which renumbers 500 entries), beside a copy of the record's bytes.
+#include "bench/console/BenchMemory.h"
 #include "console/libraries/CLibraryBase.h"
 #include "console/libraries/LibraryModules.h"
 #include "console/model/CElement.h"
@@ -14,14 +15,8 @@
 
 namespace {
 
-struct Memory {
-    CMemoryBuffers buffers;
-    CMixerMemory memory;
-    Memory() {
-        buffers.create(memory);
-        memory.initialise(true);
-    }
-    CLibraryBase& scenes() { return *memory.libraries()[kLibraryScene]; }
+struct Memory : BenchMemory {
+    CLibraryBase& scenes() { return library(kLibraryScene); }
 };
 
 Memory& shared() {

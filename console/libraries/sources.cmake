@@ -7,6 +7,8 @@ list(APPEND ZEL7A_PART_SOURCES
     CLibraryUndo.cpp
     LibraryRuleHooks.cpp
     MemoryLibraries.cpp
+    CGlobalPaste.cpp
+    MemoryCopyObjects.cpp
 )
 
 # What library windows reach an entry through: the accessors and the slot objects.

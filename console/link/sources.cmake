@@ -24,7 +24,7 @@ list(APPEND ZEL7A_PART_SOURCES
     OrlanOnlineState.cpp
     OrlanUndo.cpp
     OrlanConsoleIO.cpp
-    OrlanPendingServices.cpp
+    OrlanChannelCopy.cpp
     OrlanEffectServices.cpp
     OrlanMemAPIFactory_zel7a.cpp
     WarningStatus.cpp

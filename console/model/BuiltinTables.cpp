@@ -25,6 +25,7 @@ const TMemoryTables& builtinMemoryTables() {
         t.runInitSetups = gRunInitSetups;
         t.runInitFixups = gRunInitFixups;
         t.syncActiveOnBackup = gSyncActiveOnBackup;
+        t.rerunCascadeFixups = gRerunCascadeFixups;
         return t;
     }();
     return tables;

@@ -1,5 +1,6 @@
 #include "console/model/CMixerMemory.h"
 
+#include "console/model/CChCopy.h"
 #include "console/model/CElement.h"
 #include "console/model/CElementVSC.h"
 #include "console/model/CLH5Decomp.h"
@@ -114,6 +115,10 @@ void CMixerMemory::destroyContents() {
     m_elementCount = 0;
     m_views.clear();
     m_heapBlocks.clear();
+}
+
+bool CMixerMemory::pairCopyActive() const {
+    return m_channelCopy != nullptr && m_channelCopy->pairCopyActive() != 0;
 }
 
 void CMixerMemory::setCopyObjects(CChCopy* channelCopy, CChCopy* pairCopy, CGlobalPaste* globalPaste) {

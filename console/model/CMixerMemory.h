@@ -144,10 +144,11 @@ public:
     CChCopy* pairCopy() const { return m_pairCopy; }
     CGlobalPaste* globalPaste() const { return m_globalPaste; }
     void setCopyObjects(CChCopy* channelCopy, CChCopy* pairCopy, CGlobalPaste* globalPaste);
+    // Set while the channel-copy object moves a channel or a channel pair to another position:
+    // edit checks let its writes through (past the locks) and the cascade fix-ups wait for the
+    // move's end.
+    bool pairCopyActive() const;
     CStackedCallback* notifier() const { return m_notifier.get(); }
-    // Whether the channel copier is moving a channel or a channel pair to another position (the
-    // rules let such moves pass the locks). chosen: false while no copier reports it.
-    bool pairCopyActive() const { return false; }
     // Nesting depth of GEQ-source changes, one per memory.
     int& geqNestingCount() { return m_geqNestingCount; }
 

@@ -1,5 +1,5 @@
-// The parts every memory gets by default: the libraries and the collections. The copy objects are
-// created here once they exist.
+// The parts every memory gets by default: the libraries, the collections and the copy objects.
+#include "console/libraries/MemoryCopyObjects.h"
 #include "console/libraries/MemoryLibraries.h"
 #include "console/model/MemoryCollections.h"
 #include "console/model/MemoryParts.h"
@@ -12,5 +12,6 @@ TMemoryParts defaultMemoryParts() {
     TMemoryParts parts;
     parts.libraries = &builtinLibraries();
     parts.collections = &builtinCollections();
+    parts.copyObjects = &builtinCopyObjects();
     return parts;
 }

@@ -91,6 +91,8 @@ struct TMemoryTables {
     TInitRuleFn runInitSetups = nullptr;
     TInitRuleFn runInitFixups = nullptr;
     TActiveOnSyncFn syncActiveOnBackup = nullptr;
+    // Run after a channel move, once the pair-copy state is cleared.
+    TInitRuleFn rerunCascadeFixups = nullptr;
 };
 
 // The tables the console library carries. Rule tables stay empty (every id means no rule) until

@@ -20,3 +20,5 @@ extern const TRecallHookFn gPostRecallHookTable[kPostRecallHookCount];
 extern const TInitRuleFn gRunInitSetups;
 extern const TInitRuleFn gRunInitFixups;
 extern const TActiveOnSyncFn gSyncActiveOnBackup;
+// Run after a channel move. Null while no rules are linked in.
+extern const TInitRuleFn gRerunCascadeFixups;

@@ -35,6 +35,7 @@ list(APPEND ZEL7A_PART_PUBLIC_LIBS zel7a_mapnumbers)
 # Collections and their records, the record converters, the timecode event list and the name lists.
 list(APPEND ZEL7A_PART_SOURCES
     CCollectionBase.cpp
+    CChCopy.cpp
     CTimecodeEventList.cpp
     LibraryEntries.cpp
     MemoryCollections.cpp
