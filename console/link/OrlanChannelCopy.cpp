@@ -36,11 +36,6 @@ TStripChannel splitStrip(unsigned strip) {
     return {0, 0};
 }
 
-void wakeWorker(IMemAPI& api) {
-    if (MemAPITask_zel7a* task = api.MAPI_task(nullptr))
-        task->alert(true);
-}
-
 // The end of a paste or move: a failure shown (on the GUI thread only), a success empties both
 // undo lists. Called without the memory mutex.
 long finishChannelEdit(IMemAPI& api, TMemResult code) {
@@ -68,7 +63,7 @@ long OrlanIMemAPI::MAPI_pairChannels(short element, short channelA, short channe
         if (!pairModule)
             return kMAPI_Failed;
         result = pairModule->pairChannels(element, channelA, channelB, resetBoth ? 1 : 0, kAllClients);
-        wakeWorker(*this);
+        wakeWorker();
     }
     return result;
 }
@@ -79,7 +74,7 @@ long OrlanIMemAPI::MAPI_unpairChannels(short element, short channelA, short chan
     if (!pairModule)
         return kMAPI_Failed;
     const long result = pairModule->unpairChannels(element, channelA, channelB, kAllClients);
-    wakeWorker(*this);
+    wakeWorker();
     return result;
 }
 
@@ -111,7 +106,7 @@ long OrlanIMemAPI::MAPI_pasteChannelSettings(int stripChannel) {
             return kMAPI_Failed;
         const TStripChannel strip = splitStrip(unsigned(stripChannel));
         code = channelCopy()->pasteChannel(strip.kind, strip.index, kAllClients, true, false);
-        wakeWorker(*this);
+        wakeWorker();
     }
     return finishChannelEdit(*this, code);
 }
@@ -123,7 +118,7 @@ long OrlanIMemAPI::MAPI_moveChannel(int from, int to) {
         if (from < 0 || !MAPI_channelMovable(unsigned(from)))
             return kMAPI_Failed;
         code = channelCopy()->copyToPair(from, to, kAllClients);
-        wakeWorker(*this);
+        wakeWorker();
     }
     return finishChannelEdit(*this, code);
 }
