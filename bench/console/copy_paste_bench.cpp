@@ -11,6 +11,8 @@
 #include "console/model/CMixerMemory.h"
 #include "console/model/map/MapNumbers.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,22 +20,6 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -58,7 +44,7 @@ Memory& shared() {
 
 void countAllocations(benchmark::State& state, long before) {
     state.counters["allocs"] =
-        benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 // Baseline: the library's own recall of the two channels' records.
@@ -67,7 +53,7 @@ void recallBaseline(benchmark::State& state, int libraryKind, int variant) {
     std::vector<std::uint8_t> one(library.recordSize()), two(library.recordSize());
     library.storeRecord(std::uint16_t(variant), 1, one.data(), false);
     library.storeRecord(std::uint16_t(variant), 2, two.data(), false);
-    const long before = gAllocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(library.recallChannel(std::uint16_t(variant), 5, 8191, one.data()));
         benchmark::DoNotOptimize(library.recallChannel(std::uint16_t(variant), 5, 8191, two.data()));
@@ -82,7 +68,7 @@ void pasteChannels(benchmark::State& state, int kind) {
     CChCopy& two = *memory.pairCopy();
     one.copyChannel(kind, 1, false);
     two.copyChannel(kind, 2, false);
-    const long before = gAllocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(one.pasteChannel(kind, 5, 8191, true, false));
         benchmark::DoNotOptimize(two.pasteChannel(kind, 5, 8191, true, false));
@@ -112,7 +98,7 @@ BENCHMARK(BM_PasteMixWithSends);
 
 void BM_CopyInput(benchmark::State& state) {
     CChCopy& copy = *shared().memory.channelCopy();
-    const long before = gAllocations.load();
+    const long before = allocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(copy.copyChannel(0, 1, false));
     countAllocations(state, before);
@@ -122,7 +108,7 @@ BENCHMARK(BM_CopyInput);
 // The longest move there is, there and back again.
 void BM_MoveInput0To63(benchmark::State& state) {
     CChCopy& copy = *shared().memory.channelCopy();
-    const long before = gAllocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(copy.copyToPair(0, 63, 8191));
         benchmark::DoNotOptimize(copy.copyToPair(63, 0, 8191));

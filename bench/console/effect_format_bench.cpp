@@ -7,6 +7,7 @@
 #include "console/rules/EffectTypes.h"
 #include "console/model/map/MapNumbers.h"
 #include "memapi/TimingPolicy.h"
+#include "bench/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,83 +16,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-} // namespace
-
-// Every allocation of the program is counted; the replacements come as a
-// complete set so that every form of new meets its own delete.
-namespace {
-
-void* counted(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAligned(std::size_t size, std::align_val_t align) {
-    ++gAllocations;
-    const std::size_t a = std::size_t(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return countedAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return countedAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -104,7 +28,7 @@ void BM_FormatEveryKindAndRawValue(benchmark::State& state) {
     char text[9];
     formatEffectKind(0, 0, context, text); // the tables are made once, before the run
     long long calls = 0;
-    const long long before = gAllocations;
+    const long long before = allocationCount();
     for (auto _ : state) {
         for (int k = 0; k < NSEffect::kKindCount; ++k) {
             const int maximum = gEffectParamKindTable[std::size_t(k)].rawMaximum;
@@ -115,7 +39,7 @@ void BM_FormatEveryKindAndRawValue(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(calls);
-    state.counters["allocations_per_call"] = double(gAllocations - before) / double(calls ? calls : 1);
+    state.counters["allocations_per_call"] = double(allocationCount() - before) / double(calls ? calls : 1);
 }
 BENCHMARK(BM_FormatEveryKindAndRawValue)->Unit(benchmark::kMillisecond);
 
@@ -162,7 +86,7 @@ void BM_FormatParamOfAUnit(benchmark::State& state) {
     unit.bpm = 120;
     char text[9];
     long long calls = 0;
-    const long long before = gAllocations;
+    const long long before = allocationCount();
     for (auto _ : state) {
         for (int s = 0; s < 8; ++s) {
             benchmark::DoNotOptimize(display.formatParam(s, unit, text));
@@ -170,7 +94,7 @@ void BM_FormatParamOfAUnit(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(calls);
-    state.counters["allocations_per_call"] = double(gAllocations - before) / double(calls ? calls : 1);
+    state.counters["allocations_per_call"] = double(allocationCount() - before) / double(calls ? calls : 1);
 }
 BENCHMARK(BM_FormatParamOfAUnit);
 

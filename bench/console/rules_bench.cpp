@@ -9,6 +9,8 @@
 #include "console/model/map/MapNumbers.h"
 #include "tests/console/RuleFreeTables.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,24 +18,6 @@
 #include <memory>
 #include <new>
 
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -61,13 +45,13 @@ Memory& withoutRules() {
 void writeInPort(benchmark::State& state, Memory& m) {
     CElement& qrx = *m.memory.element(M::kQRXSetup);
     int value = 1;
-    const long before = gAllocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         value = value == 1 ? 2 : 1;
         benchmark::DoNotOptimize(qrx.setValue(0, P::kQRXSetup::kQRXInPort, value, kClientAll, 2));
     }
     state.counters["allocations"] =
-        benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_RawWrite(benchmark::State& state) {
@@ -108,13 +92,13 @@ Memory& linkedInputs() {
 void writeEqGain(benchmark::State& state, Memory& m) {
     CElement& eq = *m.memory.element(M::kInputEQ);
     int value = 10;
-    const long before = gAllocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         value = value == 10 ? 20 : 10;
         benchmark::DoNotOptimize(eq.setValue(0, P::kInputEQ::kEQ2G, value, kClientAll, 2));
     }
     state.counters["allocations"] =
-        benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_EqGainWithoutRules(benchmark::State& state) {
