@@ -235,6 +235,9 @@ void TTotalRecallTask::deliverProgress() {
     }
     if (!tell)
         return;
+    // A receive's text is a template until its first block says how many follow: until then the
+    // user sees it without the counts.
+    text.remove(QStringLiteral(" [%3:%4:%5]"));
     if (codecActive(*m_api))
         text = QStringLiteral("%1 via Fast Sync").arg(text);
     m_progress->progress(context, done, total, reinterpret_cast<const char16_t*>(text.utf16()));
