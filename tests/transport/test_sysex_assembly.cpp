@@ -134,11 +134,20 @@ TEST_F(Delivery, SysexArrivesWholeOnTheDeliveryThreadAndChannelBytesAtOnce) {
     EXPECT_EQ(feed(hex("f07d10")), 3);
     EXPECT_EQ(feed(hex("3e0f01f7b0077f")), 3);
     ASSERT_TRUE(observer.waitFor(2));
-    // The channel block went out during the call, before the sysex could be delivered.
-    EXPECT_EQ(observer.received(), (std::vector<QByteArray>{hex("b0077f"), hex("f07d103e0f01f7")}));
+    // The channel block goes out during the call on the reading thread; the
+    // sysex goes out on the delivery thread, which may get there first.
+    const std::vector<QByteArray> received = observer.received();
     const std::vector<QThread*> threads = observer.threads();
-    EXPECT_EQ(threads[0], QThread::currentThread());
-    EXPECT_NE(threads[1], QThread::currentThread());
+    ASSERT_EQ(received.size(), 2u);
+    for (size_t i = 0; i < received.size(); ++i) {
+        if (received[i] == hex("b0077f"))
+            EXPECT_EQ(threads[i], QThread::currentThread());
+        else {
+            EXPECT_EQ(received[i], hex("f07d103e0f01f7"));
+            EXPECT_NE(threads[i], QThread::currentThread());
+        }
+    }
+    EXPECT_NE(received[0], received[1]);
 }
 
 TEST_F(Delivery, EachObserverGetsEachMessageOnceInOrder) {
