@@ -851,8 +851,15 @@ void CGrid_zel7a::setAllFieldsForChannel(int channelIndex, int on) {
         return;
     int channelOut = -1;
     if (m_memAPI) {
-        if (const IMemAPI::TSingleAddress* address = lookupAddress(channelIndex, &channelOut))
-            setBitParam(address->element, address->parameter, short(channelOut), on ? -1 : 0);
+        if (const IMemAPI::TSingleAddress* address = lookupAddress(channelIndex, &channelOut)) {
+            // Every bit the parameter holds: -1 cut to its maximum, since
+            // memory limits a written value rather than cutting its bits.
+            int all = -1;
+            const int maximum = m_memAPI->MAPI_maxValue(address->element, address->parameter, short(channelOut), nullptr);
+            if (maximum > 0)
+                all &= maximum;
+            setBitParam(address->element, address->parameter, short(channelOut), on ? all : 0);
+        }
     }
     for (int f = 0; f < fields(); ++f)
         emit patchUpdated(getGridRow(channelIndex, f), getGridCol(channelIndex, f), on != 0);
