@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -1032,12 +1033,51 @@ void CGrid_zel7a::drawGrid(QPainter& painter) {
 }
 
 void CGrid_zel7a::drawBall(QPainter& painter) {
-    if (d->ball.isNull())
+    if (d->ball.isNull() || !m_memAPI)
         return;
     const QSize ball = NSControls::logicalSize(d->ball);
-    for (int column = 0; column < cols(); ++column) {
-        for (int row = 0; row < rows(); ++row) {
-            if (cellDisabled(row, column) || !valueAt(row, column, nullptr))
+    // What valueAt answers for each cell, with every parameter read once per
+    // paint however many cells show it.
+    const bool multiAddress = !d->appended.isEmpty();
+    QVarLengthArray<int, 64> fieldValues(fields());
+    for (int f = 0; f < fields(); ++f) {
+        const int field = fieldToValue(f);
+        fieldValues[f] = field;
+        if (multiAddress && field >= 0 && field < d->appended.size()) {
+            const IMemAPI::TSingleAddress& address = d->appended[field];
+            fieldValues[f] = getBitParam(address.element, address.parameter, address.channel);
+        }
+    }
+    for (int c = 0; c < channels(); ++c) {
+        int value = 0;
+        int swapped = 0;
+        if (multiAddress) {
+            swapped = int(remapSwapValues(unsigned(c), true));
+        } else {
+            int channelOut = -1;
+            const IMemAPI::TSingleAddress* address = lookupAddress(c, &channelOut);
+            if (!address)
+                continue;
+            value = getBitParam(address->element, address->parameter, short(channelOut));
+        }
+        for (int f = 0; f < fields(); ++f) {
+            const int row = getGridRow(c, f);
+            const int column = getGridCol(c, f);
+            if (cellDisabled(row, column))
+                continue;
+            bool on;
+            if (multiAddress) {
+                const int field = fieldToValue(f);
+                if (field < 0 || field >= d->appended.size())
+                    continue;
+                const short element = d->appended[field].element;
+                on = swapped + lookup_multiAddressModeOffset(element, swapped, false) == fieldValues[f];
+            } else if (d->valueAsBitMask) {
+                on = (value & getMemApiBitMask(c, fieldValues[f])) != 0;
+            } else {
+                on = value == int(remapParams(unsigned(fieldValues[f]))) + 1;
+            }
+            if (!on)
                 continue;
             const int cx = cellLeft(column) + cellWidth(column) / 2;
             const int cy = cellTop(row) + cellHeight(row) / 2;

@@ -441,6 +441,33 @@ TEST(LiveGrid, BoundAtTheWindowsChannelEveryColumnIsAConsoleChannel) {
     EXPECT_EQ(f.grid->fields(), 8);
 }
 
+TEST(LiveGrid, SeveralRangesCountChannelsFromTheirFirst) {
+    MemAPIPtr api = makeMemAPI();
+    QWidget window;
+    auto* grid = new CGrid_zel7a(&window, "grid");
+    grid->setVerCount(88);
+    grid->setNamedAddress(QStringLiteral("FEkInputDCA/kDCAAssign;18FEkMixDCA/kDCAAssign"));
+    api->MAPI_bindChildProxies(&window, 0);
+    ASSERT_EQ(grid->m_addressList.count, 2u);
+    int out = -1;
+    const IMemAPI::TSingleAddress* address = grid->lookupAddress(70, &out);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->element, M::kMixDCA);
+    EXPECT_EQ(out, 6);
+    address = grid->lookupAddress(5, &out);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->element, kDCA);
+    EXPECT_EQ(out, 5);
+    EXPECT_EQ(grid->lookupAddress(88, &out), nullptr);
+    EXPECT_EQ(out, -1);
+    // With no grid channel past the range's first, there is no channel
+    // factor (and no division by zero).
+    grid->setVerCount(64);
+    address = grid->lookupAddress(64, &out);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(out, 0);
+}
+
 TEST(LiveGrid, APressInOneCellAndAReleaseInAnotherTogglesNothing) {
     LiveGrid f;
     QSignalSpy updated(f.grid, &CGrid_zel7a::patchUpdated);
