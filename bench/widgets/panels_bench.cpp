@@ -1,6 +1,7 @@
 // Cost of the patch grid and the aux-send column bound to live parameters of
-// the console link's memory API. Goals, each against its plain-fill
-// reference of the same area in the same run:
+// the console link's memory API. Goals, each against its reference in the
+// same run: a plain QWidget of the same size that only fills its area,
+// rendered the same way:
 //   - BM_GridFullPaint within 4x of BM_PlainFillGrid (a 48 x 48 grid of the
 //     input patch in index mode, every cell asked, balls and cursor drawn);
 //   - BM_AuxSendBurst within 3x of BM_PlainFillAux (24 send changes arriving
@@ -34,6 +35,9 @@ struct Bench {
     std::unique_ptr<OrlanIMemAPI, Release> api{new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
     QWidget gridWindow;
     QWidget auxWindow;
+    // The references: widgets that only fill their area.
+    QWidget plainGrid;
+    QWidget plainAux;
     CGrid_zel7a* grid;
     CCompositeAux_zel7a* aux;
 
@@ -71,6 +75,16 @@ struct Bench {
         api->MAPI_bindChildProxies(&auxWindow, kStrip);
         auxWindow.resize(aux->size());
         auxWindow.show();
+        for (QWidget* plain : {&plainGrid, &plainAux}) {
+            plain->setAutoFillBackground(true);
+            QPalette colours = plain->palette();
+            colours.setColor(QPalette::Window, QColor(0x2a, 0x2f, 0x35));
+            plain->setPalette(colours);
+        }
+        plainGrid.resize(grid->size());
+        plainAux.resize(aux->size());
+        plainGrid.show();
+        plainAux.show();
         QCoreApplication::processEvents();
     }
 };
@@ -91,11 +105,9 @@ Bench& bench() {
 
 void BM_PlainFillGrid(benchmark::State& state) {
     Bench& b = bench();
-    QPixmap target(b.grid->size());
-    for (auto _ : state) {
-        QPainter painter(&target);
-        painter.fillRect(target.rect(), Qt::white);
-    }
+    QPixmap target(b.plainGrid.size());
+    for (auto _ : state)
+        b.plainGrid.render(&target);
 }
 BENCHMARK(BM_PlainFillGrid);
 
@@ -109,17 +121,16 @@ BENCHMARK(BM_GridFullPaint);
 
 void BM_PlainFillAux(benchmark::State& state) {
     Bench& b = bench();
-    QPixmap target(b.aux->size());
-    for (auto _ : state) {
-        QPainter painter(&target);
-        painter.fillRect(target.rect(), QColor(0x2a, 0x2f, 0x35));
-    }
+    QPixmap target(b.plainAux.size());
+    for (auto _ : state)
+        b.plainAux.render(&target);
 }
 BENCHMARK(BM_PlainFillAux);
 
 void BM_AuxSendBurst(benchmark::State& state) {
     Bench& b = bench();
     IMemAPI* api = b.api.get();
+    QPixmap target(b.aux->size());
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -130,13 +141,27 @@ void BM_AuxSendBurst(benchmark::State& state) {
             api->MAPI_setValue(NSMapModule::kInputToMix, short(NSMapParam::kInputToMix::kMix1Level + 3 * s), kStrip,
                                (round * 37 + s * 41) % 1024, kDirtyMaskAll, 0);
         api->MAPI_suspendNotifications(false);
+        // What the memory API queued for itself meanwhile runs outside the timing.
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         // The 24 announcements, then the one rebuild their timer runs.
         for (CAuxChild* send : b.aux->sends())
             send->process(nullptr, kProcessRefresh, kProcessKeyObserver);
         b.aux->forceAnUpdate();
+        b.aux->render(&target);
     }
 }
 BENCHMARK(BM_AuxSendBurst);
+
+// The rebuild alone, as a drag repaints at once.
+void BM_AuxRebuild(benchmark::State& state) {
+    Bench& b = bench();
+    QPixmap target(b.aux->size());
+    for (auto _ : state) {
+        b.aux->forceAnUpdate();
+        b.aux->render(&target);
+    }
+}
+BENCHMARK(BM_AuxRebuild);
 
 } // namespace

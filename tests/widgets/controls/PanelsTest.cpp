@@ -102,6 +102,9 @@ TEST(TabWidget, ANewOneHasFiveTabsOf130PixelsAndNoCurrentTab) {
     }
     EXPECT_EQ(bar->pos(), QPoint(5, 0));
     EXPECT_EQ(bar->size(), QSize(690, 20));
+    tabs.setTabWidth(100);
+    EXPECT_EQ(bar->tabRect(3).left(), 300);
+    EXPECT_EQ(bar->tabRect(3).width(), 100);
 }
 
 TEST(TabWidget, ChangeTabAnnouncesBeforeAndAfterAndNothingForTheCurrentOne) {
