@@ -845,6 +845,16 @@ TEST(AuxColumn, TheTemplateNamesEverySend) {
     EXPECT_EQ(matrix.send(23)->namedAddress(), QStringLiteral("17kMixToMatrix/kLevel"));
 }
 
+TEST(AuxColumn, AStripWhoseChannelHasNoSendsHidesTheColumn) {
+    AuxColumn f(false);
+    // Input sends only: a mix strip has none of them.
+    f.api->MAPI_bindChildProxies(&f.window, 70);
+    EXPECT_FALSE(f.aux->send(23)->m_bound);
+    EXPECT_FALSE(f.aux->isVisibleTo(&f.window));
+    f.api->MAPI_bindChildProxies(&f.window, kStrip);
+    EXPECT_TRUE(f.aux->isVisibleTo(&f.window));
+}
+
 TEST(AuxColumn, ADragSetsTheLevelAndShowsItsText) {
     AuxColumn f;
     f.window.show();
