@@ -12,3 +12,6 @@ list(APPEND ZEL7A_PART_SOURCES
     CStateDisplayMulti_zel7a.cpp
     C48V_zel7a.cpp
     CSelectButton_zel7a.cpp)
+list(APPEND ZEL7A_PART_SOURCES
+    CPopup_zel7a.cpp
+    CNameEditor_zel7a.cpp)
