@@ -270,13 +270,8 @@ void CPopup_zel7a::setSelectionConfirm(int index) {
 // ---- memory ----
 
 void CPopup_zel7a::process(const quint8* data, int op, quint32) {
-    if (!memAPIReady() || !m_memAPI)
+    if (!NSControls::beginProcess(*this, this))
         return;
-    if (!NS_Utilities::mainThreadRunning()) {
-        MAPI_postObserverEvent(m_memAPI, this);
-        return;
-    }
-    setWidgetShowState(this);
     int v = m_memAPI->MAPI_getValue(element, parameter, channel, false, nullptr);
     if (op == kProcessCopy) {
         NSControls::copyValue(*this, data, v);

@@ -100,6 +100,17 @@ int valueForOp(TMemProxy_zel7a& proxy, const quint8* data, int op, int value, bo
     }
 }
 
+bool beginProcess(TMemProxy_zel7a& proxy, QWidget* widget) {
+    if (!proxy.memAPIReady() || !proxy.m_memAPI)
+        return false;
+    if (!NS_Utilities::mainThreadRunning()) {
+        MAPI_postObserverEvent(proxy.m_memAPI, &proxy);
+        return false;
+    }
+    proxy.setWidgetShowState(widget);
+    return true;
+}
+
 int TWheelSteps::notches(const QWheelEvent* event) {
     const QPoint angle = event->angleDelta();
     // A horizontal swipe counts where there is no vertical one.

@@ -80,6 +80,12 @@ ZEL7A_WIDGETS_EXPORT void copyValue(TMemProxy_zel7a& proxy, const quint8* data, 
 ZEL7A_WIDGETS_EXPORT int valueForOp(TMemProxy_zel7a& proxy, const quint8* data, int op, int value,
                                     bool hasAltDefault = true);
 
+// The first steps of process on a bound control: false (nothing more to do)
+// without a complete address and a memory API, or off the GUI thread, where
+// the refresh is posted to the GUI thread instead; otherwise applies the
+// memory API's edit state to widget and answers true.
+ZEL7A_WIDGETS_EXPORT bool beginProcess(TMemProxy_zel7a& proxy, QWidget* widget);
+
 // The first steps of a refresh of a control with a range, on the GUI
 // thread: the edit state, the parameter's range (set silently with
 // setRange(min, max)) and the value op gives.

@@ -15,3 +15,8 @@ list(APPEND ZEL7A_PART_SOURCES
 list(APPEND ZEL7A_PART_SOURCES
     CPopup_zel7a.cpp
     CNameEditor_zel7a.cpp)
+list(APPEND ZEL7A_PART_SOURCES
+    StateDisplayWidget_zel7a.cpp
+    CPullDownMenu_zel7a.cpp
+    CTextSlider_zel7a.cpp
+    CSmallLabels_zel7a.cpp)
