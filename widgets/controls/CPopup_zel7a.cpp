@@ -218,7 +218,7 @@ void CPopup_zel7a::setSelection(int index) {
 
 void CPopup_zel7a::setRawSelection(int value) {
     const int index = m_mapping ? int(m_mapping->indexOf(value)) : value;
-    if (index >= 0 && index < m_labels.size()) {
+    if (index >= 0) {
         setSelection(index);
         return;
     }
@@ -332,7 +332,11 @@ void CPopup_zel7a::mousePressEvent(QMouseEvent* event) {
 }
 
 void CPopup_zel7a::mouseReleaseEvent(QMouseEvent* event) {
-    if (isEnabled()) {
+    // The release of the press that opened the choice window, when it reaches
+    // the button at all, ends only the press; the window's closing sends
+    // the release that counts.
+    const bool opening = m_item && !m_item->isClosing();
+    if (isEnabled() && !opening) {
         emit closePopup();
         emit closePopup(!m_notTaken);
         m_notTaken = true;
@@ -364,6 +368,19 @@ void CPopup_zel7a::changeEvent(QEvent* event) {
 
 // ---- look ----
 
+Qt::Alignment CPopup_zel7a::qtAlignment(int formAlignment) {
+    // The forms' numbers: 1 left, 2 right, 4 centred across, 8 justified,
+    // 16 top, 32 bottom, 64 centred up and down.
+    static constexpr std::pair<int, Qt::AlignmentFlag> kBits[] = {
+        {1, Qt::AlignLeft}, {2, Qt::AlignRight}, {4, Qt::AlignHCenter}, {8, Qt::AlignJustify},
+        {16, Qt::AlignTop}, {32, Qt::AlignBottom}, {64, Qt::AlignVCenter}};
+    Qt::Alignment alignment;
+    for (const auto& [bit, flag] : kBits)
+        if (formAlignment & bit)
+            alignment |= flag;
+    return alignment;
+}
+
 QColor CPopup_zel7a::shownBackgroundColor() const {
     QColor colour = palette().color(QPalette::Window);
     if ((isEnabled() || !m_greyOnDisable) && m_focusColor.isValid() && hasFocus()) {
@@ -392,7 +409,7 @@ void CPopup_zel7a::drawAll(QPainter& painter) const {
         return;
     painter.setPen(QPen(shownTextColor(), 0));
     painter.setFont(font());
-    painter.drawText(rect(), m_alignment, text());
+    painter.drawText(rect(), int(qtAlignment(m_alignment)), text());
     if (hasFocus() && m_focusRect) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -570,7 +587,7 @@ void CPopupLabel::drawButton(QPainter* painter) {
 // ---- choice window ----
 
 CPopupItem::CPopupItem(CPopup_zel7a* owner, const QStringList& labels, QWidget* parent)
-    : QLabel(parent, Qt::Popup | Qt::WindowStaysOnTopHint), m_owner(owner), m_labels(labels) {
+    : QLabel(parent, Qt::Popup | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint), m_owner(owner), m_labels(labels) {
     // Dismissed or chosen, the window goes.
     setAttribute(Qt::WA_DeleteOnClose, true);
     setFrameStyle(QFrame::WinPanel | QFrame::Raised);
@@ -786,6 +803,7 @@ void CPopupItem::cancelClose() {
 
 void CPopupItem::closeEvent(QCloseEvent* event) {
     event->accept();
+    m_closing = true;
     if (m_owner) {
         // The press that opened the window never saw its release: the owner
         // gets one now.

@@ -143,6 +143,10 @@ public:
     QColor shownTextColor() const;
     QColor shownBackgroundColor() const;
 
+    // The alignment property holds the forms' alignment numbers (68 centres
+    // both ways); this is the Qt alignment they stand for.
+    static Qt::Alignment qtAlignment(int formAlignment);
+
     // Group sizes and rows of the choice grid for these settings: each row is
     // columns long, -1 for an empty cell.
     static QList<QList<int>> gridRows(const QStringList& labels, int columns, bool grouping,
@@ -223,7 +227,7 @@ private:
     QColor m_focusColor;
     bool m_focusRect = false;
     NS_Utilities::IConfirmUserAction* m_confirm = nullptr;
-    int m_alignment = Qt::AlignCenter;
+    int m_alignment = 68; // centred
     int m_valueOffset = 0;
     bool m_grouping = true;
     bool m_sizeToContents = false;
@@ -295,6 +299,7 @@ public:
     CPopupLabel* cell(int index) const;
     // Makes index the highlighted choice (entered by the mouse or a key).
     void highlight(int index);
+    bool isClosing() const { return m_closing; }
     // The index a key moves to from index (-1 when none).
     int indexAfterKey(int key, int index) const;
 

@@ -19,4 +19,6 @@ list(APPEND ZEL7A_PART_SOURCES
     StateDisplayWidget_zel7a.cpp
     CPullDownMenu_zel7a.cpp
     CTextSlider_zel7a.cpp
-    CSmallLabels_zel7a.cpp)
+    CTabWidget_zel7a.cpp
+    CTransLabel_zel7a.cpp
+    CMovieWidget_zel7a.cpp)

@@ -1,44 +1,6 @@
-// The tab widget, the transparent label and the movie label.
 #include "widgets/controls/CMovieWidget_zel7a.h"
-#include "widgets/controls/CTabWidget_zel7a.h"
-#include "widgets/controls/CTransLabel_zel7a.h"
-
-#include "platform/utilities/BackgroundPixmap.h"
 
 #include <QMovie>
-#include <QPainter>
-
-CTabWidget_zel7a::CTabWidget_zel7a(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QTabWidget(parent) {
-    if (name)
-        setObjectName(QLatin1String(name));
-    if (flags)
-        setWindowFlags(flags);
-}
-
-CTabWidget_zel7a::~CTabWidget_zel7a() = default;
-
-// ---- transparent label ----
-
-CTransLabel_zel7a::CTransLabel_zel7a(QWidget* parent, const char* name) : QLabel(parent) {
-    if (name)
-        setObjectName(QLatin1String(name));
-}
-
-CTransLabel_zel7a::~CTransLabel_zel7a() = default;
-
-void CTransLabel_zel7a::paintEvent(QPaintEvent* event) {
-    if (const QWidget* parent = parentWidget()) {
-        const QPixmap background = NS_Utilities::backgroundPixmap(parent);
-        if (!background.isNull()) {
-            QPainter painter(this);
-            painter.drawPixmap(-x(), -y(), background);
-        }
-    }
-    QLabel::paintEvent(event);
-}
-
-// ---- movie label ----
 
 CMovieWidget_zel7a::CMovieWidget_zel7a(QWidget* parent, const char* name) : QLabel(parent) {
     if (name)
