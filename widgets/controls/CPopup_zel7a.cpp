@@ -593,8 +593,12 @@ CPopupItem::CPopupItem(CPopup_zel7a* owner, const QStringList& labels, QWidget* 
     setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     setAlignment(Qt::AlignCenter);
     setMouseTracking(true);
-    if (owner)
+    if (owner) {
         m_selected = owner->currentSelection();
+        // A window of its own, drawn in the colours of the window it opens from.
+        setPalette(NSControls::explicitPalette(owner->palette()));
+        setFont(owner->font());
+    }
     const int columns = owner ? qMax(1, owner->columnsCount()) : 12;
     m_grid = owner ? CPopup_zel7a::gridRows(labels, columns, owner->grouping(), owner->getGroupOverride(),
                                             owner->groupMatchCnt())

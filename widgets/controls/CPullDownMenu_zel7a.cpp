@@ -183,6 +183,8 @@ void CPullDownMenu_zel7a::setEnableFocusRect(bool on) {
 }
 
 void CPullDownMenu_zel7a::popup() {
+    // A window of its own, drawn in the colours of the window it opens from.
+    m_menu->setPalette(NSControls::explicitPalette(palette()));
     m_menu->popupFor(this, mapToGlobal(QPoint(0, height())));
 }
 

@@ -53,6 +53,11 @@ QSize cellSize(const QPixmap& pixmap, int columns, int rows) {
     return QSize(qRound(pixmap.width() / columns / ratio), qRound(pixmap.height() / rows / ratio));
 }
 
+QPalette explicitPalette(QPalette palette) {
+    palette.setResolveMask(~QPalette::ResolveMask(0));
+    return palette;
+}
+
 void focusEditorWindow(QWidget* widget) {
     if (QWidget* window = NS_Utilities::editorWindowAbove(widget))
         window->setFocus(Qt::OtherFocusReason);

@@ -28,6 +28,7 @@
 #include "memapi/TimingPolicy.h"
 #include "widgets/widgets_export.h"
 
+#include <QPalette>
 #include <QPixmap>
 #include <QSize>
 #include <functional>
@@ -65,6 +66,10 @@ ZEL7A_WIDGETS_EXPORT QSize logicalSize(const QPixmap& pixmap);
 ZEL7A_WIDGETS_EXPORT QString shownText(QString text);
 // The logical size of one cell of a picture cut into columns x rows.
 ZEL7A_WIDGETS_EXPORT QSize cellSize(const QPixmap& pixmap, int columns, int rows);
+
+// palette with every role marked as set, so that a window of its own (a
+// pop-up) keeps the colours of the widget it opens from.
+ZEL7A_WIDGETS_EXPORT QPalette explicitPalette(QPalette palette);
 
 // Gives the keyboard focus to the editor window the widget sits in.
 ZEL7A_WIDGETS_EXPORT void focusEditorWindow(QWidget* widget);
