@@ -3,6 +3,7 @@
 // shown and drawn once; the choice window is made anew each time it opens,
 // as the pop-up does, and deleted again.
 //   Goal: BM_OpenChoiceWindow256 within 2x of BM_ShowMenu256.
+#include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
@@ -61,17 +62,8 @@ struct Bench {
     }
 };
 
-Bench* s_bench = nullptr;
-
 Bench& bench() {
-    if (!s_bench) {
-        s_bench = new Bench;
-        qAddPostRoutine([] {
-            delete s_bench;
-            s_bench = nullptr;
-        });
-    }
-    return *s_bench;
+    return guiBenchFixture<Bench>();
 }
 
 void BM_OpenChoiceWindow256(benchmark::State& state) {
