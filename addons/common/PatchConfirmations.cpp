@@ -181,36 +181,37 @@ int SearchablePatchConfirmation::confirm(QWidget*, int a, int b) {
     case OutPatch:
     case DirectOut:
     case InsertOut: {
-        QString name;
-        int type = kOutputPorts;
-        Occupant u;
-        QString first, second;
-        if (m_kind == OutPatch) {
-            name = h < 100 ? text(kChannelNames, h, h) : fixedSourceName(h);
-            u = outputPortOccupant(api, b);
-            first = tr("Change patch?\n[%1] : %2 -> %3\n\nYes to cancel the current %4 output patches.");
-            second = tr("Change patch?\n[%1] : %2 -> %3\n\n%4 is already patched to %5.\n\nYes to cancel the current "
-                        "%6 output patches.");
-        } else if (m_kind == DirectOut) {
-            name = text(kChannelNames, h, h);
-            type = kDirectOutDestinations;
-            u = directOutOccupant(api, b);
-            first = tr("Change patch?\n[DIR %1] : %2 -> %3\n\nYes to cancel the current DIR %4 patches.");
-            second = tr("Change patch?\n[DIR %1] : %2 -> %3\n\n%4 is already patched to %5.\n\nYes to cancel the "
-                        "current DIR %6 patches.");
-        } else {
-            name = text(kChannelNames, h, h);
-            type = kInsertOutDestinations;
-            u = insertOutOccupant(api, b);
-            first = tr("Change patch?\n[INS %1] : %2 -> %3\n\nYes to cancel the current INS %4 patches.");
-            second = tr("Change patch?\n[INS %1] : %2 -> %3\n\n%4 is already patched to %5.\n\nYes to cancel the "
-                        "current INS %6 patches.");
-        }
-        const QString before = text(type, a, h), after = text(type, b, h);
+        // The questions of the three kinds that cancel other patches: the
+        // first without an occupant, the second naming it.
+        struct Questions {
+            const char* first;
+            const char* second;
+            int type;
+            Occupant (*occupant)(IMemAPI&, int);
+        };
+        static const Questions kQuestions[] = {
+            {QT_TR_NOOP("Change patch?\n[%1] : %2 -> %3\n\nYes to cancel the current %4 output patches."),
+             QT_TR_NOOP("Change patch?\n[%1] : %2 -> %3\n\n%4 is already patched to %5.\n\nYes to cancel the "
+                        "current %6 output patches."),
+             kOutputPorts, outputPortOccupant},
+            {QT_TR_NOOP("Change patch?\n[DIR %1] : %2 -> %3\n\nYes to cancel the current DIR %4 patches."),
+             QT_TR_NOOP("Change patch?\n[DIR %1] : %2 -> %3\n\n%4 is already patched to %5.\n\nYes to cancel "
+                        "the current DIR %6 patches."),
+             kDirectOutDestinations, directOutOccupant},
+            {QT_TR_NOOP("Change patch?\n[INS %1] : %2 -> %3\n\nYes to cancel the current INS %4 patches."),
+             QT_TR_NOOP("Change patch?\n[INS %1] : %2 -> %3\n\n%4 is already patched to %5.\n\nYes to cancel "
+                        "the current INS %6 patches."),
+             kInsertOutDestinations, insertOutOccupant},
+        };
+        const Questions& q = kQuestions[m_kind == OutPatch ? 0 : m_kind == DirectOut ? 1 : 2];
+        // Output sources 100 to 106 are not channels and have names of their own.
+        const QString name = m_kind == OutPatch && h >= 100 ? fixedSourceName(h) : text(kChannelNames, h, h);
+        const Occupant u = q.occupant(api, b);
+        const QString before = text(q.type, a, h), after = text(q.type, b, h);
         const bool conflict = a > 0 || (a == 0 && u.source > 0);
         const QString question = u.source < 1 || b < 1
-                                     ? first.arg(name, before, after, name)
-                                     : second.arg(name, before, after, text(u.textType, u.source, h), after, name);
+                                     ? tr(q.first).arg(name, before, after, name)
+                                     : tr(q.second).arg(name, before, after, text(u.textType, u.source, h), after, name);
         return ask(always || (conflicts && conflict), question);
     }
     }

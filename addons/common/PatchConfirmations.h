@@ -76,32 +76,16 @@ private:
     CSearchablePopup* m_popup;
 };
 
-class OutPatchIConfirmUserAction : public SearchablePatchConfirmation {
-    Q_OBJECT
+// One class per kind, as the windows install them.
+template <SearchablePatchConfirmation::Kind kind>
+class SearchableConfirmationOf : public SearchablePatchConfirmation {
 public:
-    OutPatchIConfirmUserAction(IMemAPI* api, QObject* parent, CSearchablePopup* popup)
-        : SearchablePatchConfirmation(OutPatch, api, parent, popup) {}
+    SearchableConfirmationOf(IMemAPI* api, QObject* parent, CSearchablePopup* popup)
+        : SearchablePatchConfirmation(kind, api, parent, popup) {}
 };
-
-class DirectOutIConfirmUserAction : public SearchablePatchConfirmation {
-    Q_OBJECT
-public:
-    DirectOutIConfirmUserAction(IMemAPI* api, QObject* parent, CSearchablePopup* popup)
-        : SearchablePatchConfirmation(DirectOut, api, parent, popup) {}
-};
-
-class InsertInIConfirmUserAction : public SearchablePatchConfirmation {
-    Q_OBJECT
-public:
-    InsertInIConfirmUserAction(IMemAPI* api, QObject* parent, CSearchablePopup* popup)
-        : SearchablePatchConfirmation(InsertIn, api, parent, popup) {}
-};
-
-class InsertOutIConfirmUserAction : public SearchablePatchConfirmation {
-    Q_OBJECT
-public:
-    InsertOutIConfirmUserAction(IMemAPI* api, QObject* parent, CSearchablePopup* popup)
-        : SearchablePatchConfirmation(InsertOut, api, parent, popup) {}
-};
+using OutPatchIConfirmUserAction = SearchableConfirmationOf<SearchablePatchConfirmation::OutPatch>;
+using DirectOutIConfirmUserAction = SearchableConfirmationOf<SearchablePatchConfirmation::DirectOut>;
+using InsertInIConfirmUserAction = SearchableConfirmationOf<SearchablePatchConfirmation::InsertIn>;
+using InsertOutIConfirmUserAction = SearchableConfirmationOf<SearchablePatchConfirmation::InsertOut>;
 
 } // namespace NSPatchCommon
