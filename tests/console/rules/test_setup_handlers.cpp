@@ -187,6 +187,25 @@ TEST(SetupHandlers, ChangingACascadeSettingSwitchesTheCascadeOff) {
     EXPECT_EQ(c.value(M::kSetupDIOCascade, 0, D::kDIOCascadeOn), 1) << "a sync status is no setting";
 }
 
+TEST(SetupHandlers, CascadePortsStayWithinTheirLimits) {
+    namespace Q = P::kQRXSetup;
+    Console c;
+    c.set(M::kSetupDIOCascade, 0, D::kDIOCascadeInPortSel, 4);
+    c.set(M::kQRXSetup, 0, Q::kQRXInPort, 2);
+    c.set(M::kQRXSetup, 0, Q::kQRXMonitorPort, 1);
+    // Input port selection 4 is beyond what cascade source 4 allows: it moves to 1, and the QRX
+    // ports leave the cascade's input.
+    EXPECT_EQ(c.write(M::kSetupDIOCascade, 0, D::kDIOCascadeFrom, 4), 0);
+    EXPECT_EQ(c.value(M::kSetupDIOCascade, 0, D::kDIOCascadeFrom), 4);
+    EXPECT_EQ(c.value(M::kSetupDIOCascade, 0, D::kDIOCascadeInPortSel), 1);
+    EXPECT_EQ(c.value(M::kQRXSetup, 0, Q::kQRXInPort), 0);
+    EXPECT_EQ(c.value(M::kQRXSetup, 0, Q::kQRXMonitorPort), 0);
+    // A cascade output source other than 0 leaves no room for a destination.
+    c.set(M::kSetupDIOCascade, 0, D::kDIOCascadeTo, 1);
+    EXPECT_EQ(c.write(M::kSetupDIOCascade, 0, D::kDIOCascadeOutSrcSel, 2), 0);
+    EXPECT_EQ(c.value(M::kSetupDIOCascade, 0, D::kDIOCascadeTo), 0);
+}
+
 TEST(SetupHandlers, CascadeOnAndTypeStartTheCuesOver) {
     for (int el : {int(D::kDIOCascadeOn), int(D::kDIOCascadeType)}) {
         Console c;
