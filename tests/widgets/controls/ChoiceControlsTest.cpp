@@ -514,6 +514,16 @@ TEST_F(ChoiceWindowTest, DynamicListLoadsOnceAndReloadsWhenForced) {
     EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(bound->currentSelection(), 5);
     EXPECT_EQ(api.writes().size(), 1) << "the same choice is applied again";
+
+    // A value without a choice stays without one.
+    bound->removeMenuEntry(200);
+    bound->setRawSelection(200);
+    ASSERT_EQ(bound->currentSelection(), -1);
+    EXPECT_EQ(bound->text(), QStringLiteral("Name 200"));
+    bound->forceDynamicListRecreation(0);
+    EXPECT_FALSE(bound->indexMapping().has_value()) << "a reload brings every choice back";
+    EXPECT_EQ(bound->currentSelection(), -1);
+    EXPECT_EQ(bound->currentRawSelection(), 200);
 }
 
 // ---- state display and pixmap switcher ----
