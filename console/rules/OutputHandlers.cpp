@@ -197,21 +197,8 @@ bool stereoOnChange(CElement** e, TParamRef* ref, int m) { return switchChange(e
 bool stereoPairCopyChange(CElement** e, TParamRef* ref, int m) { return pairCopy(e, ref, m, kFamilies[kStereo]); }
 
 bool mixLcrChange(CElement** e, TParamRef* ref, int clientMask) {
-    namespace L = P::kMixLCR;
-    const std::uint32_t mask = maskOf(clientMask);
-    copyToPartnerIfLinked(e, ref, mask, M::kMixPair, 0);
-    if (ref->element != L::kLCROn)
-        return true;
     constexpr int kMixLcrIndicator = 1;
-    if (ref->value != 0) {
-        setIndicator(e, kMixLcrIndicator, 1, mask);
-        return true;
-    }
-    const int mixes = channelCount(e, M::kMixLCR);
-    for (int c = 0; c < mixes; c++)
-        if (c != ref->channel && readValue(e, M::kMixLCR, c, L::kLCROn) != 0)
-            return true;
-    setIndicator(e, kMixLcrIndicator, 0, mask);
+    lcrChange(e, ref, maskOf(clientMask), M::kMixPair, kMixLcrIndicator);
     return true;
 }
 

@@ -103,6 +103,19 @@ void setMixLayerByShortcut(CElement** e, int layer, std::uint32_t mask) {
     runRuleOf(e, M::kBackupKeySelect, 0, K::kKeySelectMixLayer, layer, mask);
 }
 
+// A layer shortcut switched on (1) moves the mix layer to `layer` when it may, and remembers that
+// it did; switched off (0) it moves the layer back only when it had moved it.
+void applyShortcut(CElement** e, const TParamRef* ref, std::uint32_t mask, int changedElement, bool mayStart,
+                   int layer) {
+    if (ref->value == 1 && mayStart) {
+        setMixLayerByShortcut(e, layer, mask);
+        writeAndMark(e, ref->module, ref->channel, changedElement, 1, mask);
+    } else if (ref->value == 0 && readValue(e, ref->module, ref->channel, changedElement) == 1) {
+        setMixLayerByShortcut(e, layer ^ 1, mask);
+        writeAndMark(e, ref->module, ref->channel, changedElement, 0, mask);
+    }
+}
+
 // Step S: a selection move cancels the layer shortcuts, restoring what they changed.
 void cancelShortcuts(CElement** e, std::uint32_t mask) {
     namespace X = P::kBackupToMatrix;
@@ -630,40 +643,18 @@ bool lcdPageChange(CElement** e, TParamRef* ref, int clientMask) {
 }
 
 bool toMatrixShortcutChange(CElement** e, TParamRef* ref, int clientMask) {
-    namespace X = P::kBackupToMatrix;
-    if (ref->element != X::kToMatrixShortCut)
+    if (ref->element != P::kBackupToMatrix::kToMatrixShortCut)
         return true;
-    const std::uint32_t mask = maskOf(clientMask);
-    if (ref->value == 1) {
-        if (keyValue(e, K::kKeySelectSelCh) >= 96 || keyValue(e, K::kKeySelectMixLayer) != 0)
-            return true;
-        setMixLayerByShortcut(e, 1, mask);
-        writeAndMark(e, ref->module, ref->channel, X::kToMatrixLayerChanged, 1, mask);
-    } else if (ref->value == 0) {
-        if (readValue(e, ref->module, ref->channel, X::kToMatrixLayerChanged) != 1)
-            return true;
-        setMixLayerByShortcut(e, 0, mask);
-        writeAndMark(e, ref->module, ref->channel, X::kToMatrixLayerChanged, 0, mask);
-    }
+    const bool mayStart = keyValue(e, K::kKeySelectSelCh) < kFirstStereo && keyValue(e, K::kKeySelectMixLayer) == 0;
+    applyShortcut(e, ref, maskOf(clientMask), P::kBackupToMatrix::kToMatrixLayerChanged, mayStart, 1);
     return true;
 }
 
 bool toMixShortcutChange(CElement** e, TParamRef* ref, int clientMask) {
-    namespace Y = P::kBackupToMix;
-    if (ref->element != Y::kToMixShortCut)
+    if (ref->element != P::kBackupToMix::kToMixShortCut)
         return true;
-    const std::uint32_t mask = maskOf(clientMask);
-    if (ref->value == 1) {
-        if (keyValue(e, K::kKeySelectMixLayer) != 1)
-            return true;
-        setMixLayerByShortcut(e, 0, mask);
-        writeAndMark(e, ref->module, ref->channel, Y::kToMixLayerChanged, 1, mask);
-    } else if (ref->value == 0) {
-        if (readValue(e, ref->module, ref->channel, Y::kToMixLayerChanged) != 1)
-            return true;
-        setMixLayerByShortcut(e, 1, mask);
-        writeAndMark(e, ref->module, ref->channel, Y::kToMixLayerChanged, 0, mask);
-    }
+    const bool mayStart = keyValue(e, K::kKeySelectMixLayer) == 1;
+    applyShortcut(e, ref, maskOf(clientMask), P::kBackupToMix::kToMixLayerChanged, mayStart, 0);
     return true;
 }
 
