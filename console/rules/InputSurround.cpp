@@ -55,14 +55,15 @@ void setSurround(CElement** e, int channel, int element, int value, std::uint32_
 enum TUpdate { kUpdateAll, kUpdateXY, kUpdateShape };
 
 // Step U: the partner's position derived from the channel's values s under pattern p.
-void updatePartner(CElement** e, int channel, TSurroundValues& s, int pattern, TUpdate what, std::uint32_t mask) {
+void updatePartner(CElement** e, int channel, TSurroundValues& s, int pattern, TUpdate what,
+                   std::uint32_t mask) {
     const int partner = channel ^ 1;
     TSurroundXY xy{};
     TSurroundShape shape{};
     int direction = 0;
     if (!surroundPartnerXY(channel, pattern, s[S::kSurroundX], s[S::kSurroundY], &xy) ||
-        !surroundPartnerShape(channel, s[S::kSurroundDirection], pattern, s[S::kSurroundWidth], s[S::kSurroundDepth],
-                              s[S::kSurroundOffsetX], s[S::kSurroundOffsetY], &shape))
+        !surroundPartnerShape(channel, s[S::kSurroundDirection], pattern, s[S::kSurroundWidth],
+                              s[S::kSurroundDepth], s[S::kSurroundOffsetX], s[S::kSurroundOffsetY], &shape))
         return;
     if (what == kUpdateAll) {
         if (!surroundPartnerDirection(pattern, s[S::kSurroundDirection], &direction))
@@ -270,7 +271,8 @@ bool inputSurroundChange(CElement** e, TParamRef* ref, int clientMask) {
         const bool isLinked = linked(e, ch);
         if (isLinked)
             updatePartner(e, ch, s, s[S::kSurroundPattLink], kUpdateXY, mask);
-        if (readValue(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectEffLink) != 0 || !panFollows(e, ch))
+        if (readValue(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectEffLink) != 0 ||
+            !panFollows(e, ch))
             break;
         if (ref->element == S::kSurroundX) {
             if (!panLocked(e, ch))
@@ -292,8 +294,8 @@ bool inputSurroundChange(CElement** e, TParamRef* ref, int clientMask) {
         if (v == 1) {
             setSurround(e, ch, S::kSurroundDivRear, s[S::kSurroundDiv], mask);
             if (inputPaired(e, ch))
-                setSurround(e, partner, S::kSurroundDivRear, readValue(e, M::kInputSurround, partner, S::kSurroundDiv),
-                            mask);
+                setSurround(e, partner, S::kSurroundDivRear,
+                            readValue(e, M::kInputSurround, partner, S::kSurroundDiv), mask);
             copyToPartnerIfLinked(e, ref, mask, M::kInputPair, 0);
         }
         break;

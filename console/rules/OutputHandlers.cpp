@@ -36,12 +36,12 @@ const TOutputFamily kFamilies[3] = {
      M::kBackupActiveMixOn, M::kMixDCA, kLinkMixDynamics, kLinkMixEQ, kMixFlat, std::size(kMixFlat)},
     {M::kMatrixPair, M::kMatrixCompLink, M::kMatrixCompPair, M::kMatrixComp, M::kMatrixEQLink, M::kMatrixEQ,
      M::kMatrixFader, M::kSetupCueMatrix, M::kBackupMatrixFader, M::kSetupTrackingRecallMatrix,
-     M::kBackupTrackingMatrixFader, M::kMatrixOn, M::kBackupActiveMatrixOn, M::kMatrixDCA, kLinkMatrixDynamics,
-     kLinkMatrixEQ, kMatrixFlat, std::size(kMatrixFlat)},
+     M::kBackupTrackingMatrixFader, M::kMatrixOn, M::kBackupActiveMatrixOn, M::kMatrixDCA,
+     kLinkMatrixDynamics, kLinkMatrixEQ, kMatrixFlat, std::size(kMatrixFlat)},
     {M::kStereoPair, M::kStereoCompLink, M::kStereoCompPair, M::kStereoComp, M::kStereoEQLink, M::kStereoEQ,
      M::kStereoFader, M::kSetupCueStereo, M::kBackupStereoFader, M::kSetupTrackingRecallStereo,
-     M::kBackupTrackingStereoFader, M::kStereoOn, M::kBackupActiveStereoOn, M::kStereoDCA, kLinkStereoDynamics,
-     kLinkStereoEQ, kMixFlat, std::size(kMixFlat)},
+     M::kBackupTrackingStereoFader, M::kStereoOn, M::kBackupActiveStereoOn, M::kStereoDCA,
+     kLinkStereoDynamics, kLinkStereoEQ, kMixFlat, std::size(kMixFlat)},
 };
 
 bool paired(CElement** e, int pairModule, int channel) {
@@ -163,38 +163,98 @@ bool pairCopy(CElement** e, TParamRef* ref, int clientMask, const TOutputFamily&
 
 } // namespace
 
-bool matrixCompLinkChange(CElement** e, TParamRef* ref, int m) { return compLinkChange(e, ref, m, kFamilies[kMatrix]); }
-bool matrixCompPairChange(CElement** e, TParamRef* ref, int m) { return compPairChange(e, ref, m, kFamilies[kMatrix]); }
-bool matrixCompChange(CElement** e, TParamRef* ref, int m) { return compChange(e, ref, m, kFamilies[kMatrix]); }
-bool matrixDcaChange(CElement** e, TParamRef* ref, int m) { return dcaChange(e, ref, m, kMatrix); }
-bool matrixEqLinkChange(CElement** e, TParamRef* ref, int m) { return eqLinkChange(e, ref, m, kFamilies[kMatrix]); }
-bool matrixEqChange(CElement** e, TParamRef* ref, int m) { return eqChange(e, ref, m, kFamilies[kMatrix]); }
-bool matrixFaderChange(CElement** e, TParamRef* ref, int m) { return faderChange(e, ref, m, kFamilies[kMatrix]); }
-bool matrixGroupChange(CElement** e, TParamRef* ref, int m) { return switchChange(e, ref, m, kFamilies[kMatrix]); }
-bool matrixOnChange(CElement** e, TParamRef* ref, int m) { return switchChange(e, ref, m, kFamilies[kMatrix]); }
-bool matrixPairCopyChange(CElement** e, TParamRef* ref, int m) { return pairCopy(e, ref, m, kFamilies[kMatrix]); }
+bool matrixCompLinkChange(CElement** e, TParamRef* ref, int m) {
+    return compLinkChange(e, ref, m, kFamilies[kMatrix]);
+}
+bool matrixCompPairChange(CElement** e, TParamRef* ref, int m) {
+    return compPairChange(e, ref, m, kFamilies[kMatrix]);
+}
+bool matrixCompChange(CElement** e, TParamRef* ref, int m) {
+    return compChange(e, ref, m, kFamilies[kMatrix]);
+}
+bool matrixDcaChange(CElement** e, TParamRef* ref, int m) {
+    return dcaChange(e, ref, m, kMatrix);
+}
+bool matrixEqLinkChange(CElement** e, TParamRef* ref, int m) {
+    return eqLinkChange(e, ref, m, kFamilies[kMatrix]);
+}
+bool matrixEqChange(CElement** e, TParamRef* ref, int m) {
+    return eqChange(e, ref, m, kFamilies[kMatrix]);
+}
+bool matrixFaderChange(CElement** e, TParamRef* ref, int m) {
+    return faderChange(e, ref, m, kFamilies[kMatrix]);
+}
+bool matrixGroupChange(CElement** e, TParamRef* ref, int m) {
+    return switchChange(e, ref, m, kFamilies[kMatrix]);
+}
+bool matrixOnChange(CElement** e, TParamRef* ref, int m) {
+    return switchChange(e, ref, m, kFamilies[kMatrix]);
+}
+bool matrixPairCopyChange(CElement** e, TParamRef* ref, int m) {
+    return pairCopy(e, ref, m, kFamilies[kMatrix]);
+}
 
-bool mixCompLinkChange(CElement** e, TParamRef* ref, int m) { return compLinkChange(e, ref, m, kFamilies[kMix]); }
-bool mixCompPairChange(CElement** e, TParamRef* ref, int m) { return compPairChange(e, ref, m, kFamilies[kMix]); }
-bool mixCompChange(CElement** e, TParamRef* ref, int m) { return compChange(e, ref, m, kFamilies[kMix]); }
-bool mixDcaChange(CElement** e, TParamRef* ref, int m) { return dcaChange(e, ref, m, kMix); }
-bool mixEqLinkChange(CElement** e, TParamRef* ref, int m) { return eqLinkChange(e, ref, m, kFamilies[kMix]); }
-bool mixEqChange(CElement** e, TParamRef* ref, int m) { return eqChange(e, ref, m, kFamilies[kMix]); }
-bool mixFaderChange(CElement** e, TParamRef* ref, int m) { return faderChange(e, ref, m, kFamilies[kMix]); }
-bool mixGroupChange(CElement** e, TParamRef* ref, int m) { return switchChange(e, ref, m, kFamilies[kMix]); }
-bool mixOnChange(CElement** e, TParamRef* ref, int m) { return switchChange(e, ref, m, kFamilies[kMix]); }
-bool mixPairCopyChange(CElement** e, TParamRef* ref, int m) { return pairCopy(e, ref, m, kFamilies[kMix]); }
+bool mixCompLinkChange(CElement** e, TParamRef* ref, int m) {
+    return compLinkChange(e, ref, m, kFamilies[kMix]);
+}
+bool mixCompPairChange(CElement** e, TParamRef* ref, int m) {
+    return compPairChange(e, ref, m, kFamilies[kMix]);
+}
+bool mixCompChange(CElement** e, TParamRef* ref, int m) {
+    return compChange(e, ref, m, kFamilies[kMix]);
+}
+bool mixDcaChange(CElement** e, TParamRef* ref, int m) {
+    return dcaChange(e, ref, m, kMix);
+}
+bool mixEqLinkChange(CElement** e, TParamRef* ref, int m) {
+    return eqLinkChange(e, ref, m, kFamilies[kMix]);
+}
+bool mixEqChange(CElement** e, TParamRef* ref, int m) {
+    return eqChange(e, ref, m, kFamilies[kMix]);
+}
+bool mixFaderChange(CElement** e, TParamRef* ref, int m) {
+    return faderChange(e, ref, m, kFamilies[kMix]);
+}
+bool mixGroupChange(CElement** e, TParamRef* ref, int m) {
+    return switchChange(e, ref, m, kFamilies[kMix]);
+}
+bool mixOnChange(CElement** e, TParamRef* ref, int m) {
+    return switchChange(e, ref, m, kFamilies[kMix]);
+}
+bool mixPairCopyChange(CElement** e, TParamRef* ref, int m) {
+    return pairCopy(e, ref, m, kFamilies[kMix]);
+}
 
-bool stereoCompLinkChange(CElement** e, TParamRef* ref, int m) { return compLinkChange(e, ref, m, kFamilies[kStereo]); }
-bool stereoCompPairChange(CElement** e, TParamRef* ref, int m) { return compPairChange(e, ref, m, kFamilies[kStereo]); }
-bool stereoCompChange(CElement** e, TParamRef* ref, int m) { return compChange(e, ref, m, kFamilies[kStereo]); }
-bool stereoDcaChange(CElement** e, TParamRef* ref, int m) { return dcaChange(e, ref, m, kStereo); }
-bool stereoEqLinkChange(CElement** e, TParamRef* ref, int m) { return eqLinkChange(e, ref, m, kFamilies[kStereo]); }
-bool stereoEqChange(CElement** e, TParamRef* ref, int m) { return eqChange(e, ref, m, kFamilies[kStereo]); }
-bool stereoFaderChange(CElement** e, TParamRef* ref, int m) { return faderChange(e, ref, m, kFamilies[kStereo]); }
-bool stereoGroupChange(CElement** e, TParamRef* ref, int m) { return switchChange(e, ref, m, kFamilies[kStereo]); }
-bool stereoOnChange(CElement** e, TParamRef* ref, int m) { return switchChange(e, ref, m, kFamilies[kStereo]); }
-bool stereoPairCopyChange(CElement** e, TParamRef* ref, int m) { return pairCopy(e, ref, m, kFamilies[kStereo]); }
+bool stereoCompLinkChange(CElement** e, TParamRef* ref, int m) {
+    return compLinkChange(e, ref, m, kFamilies[kStereo]);
+}
+bool stereoCompPairChange(CElement** e, TParamRef* ref, int m) {
+    return compPairChange(e, ref, m, kFamilies[kStereo]);
+}
+bool stereoCompChange(CElement** e, TParamRef* ref, int m) {
+    return compChange(e, ref, m, kFamilies[kStereo]);
+}
+bool stereoDcaChange(CElement** e, TParamRef* ref, int m) {
+    return dcaChange(e, ref, m, kStereo);
+}
+bool stereoEqLinkChange(CElement** e, TParamRef* ref, int m) {
+    return eqLinkChange(e, ref, m, kFamilies[kStereo]);
+}
+bool stereoEqChange(CElement** e, TParamRef* ref, int m) {
+    return eqChange(e, ref, m, kFamilies[kStereo]);
+}
+bool stereoFaderChange(CElement** e, TParamRef* ref, int m) {
+    return faderChange(e, ref, m, kFamilies[kStereo]);
+}
+bool stereoGroupChange(CElement** e, TParamRef* ref, int m) {
+    return switchChange(e, ref, m, kFamilies[kStereo]);
+}
+bool stereoOnChange(CElement** e, TParamRef* ref, int m) {
+    return switchChange(e, ref, m, kFamilies[kStereo]);
+}
+bool stereoPairCopyChange(CElement** e, TParamRef* ref, int m) {
+    return pairCopy(e, ref, m, kFamilies[kStereo]);
+}
 
 bool mixLcrChange(CElement** e, TParamRef* ref, int clientMask) {
     constexpr int kMixLcrIndicator = 1;
@@ -220,9 +280,15 @@ bool stereoToMatrixLevelChange(CElement** e, TParamRef* ref, int clientMask) {
     return true;
 }
 
-bool matrixIsolateChange(CElement** e, TParamRef* ref, int m) { return pairCopy(e, ref, m, kFamilies[kMatrix]); }
-bool mixIsolateChange(CElement** e, TParamRef* ref, int m) { return pairCopy(e, ref, m, kFamilies[kMix]); }
-bool stereoIsolateChange(CElement** e, TParamRef* ref, int m) { return pairCopy(e, ref, m, kFamilies[kStereo]); }
+bool matrixIsolateChange(CElement** e, TParamRef* ref, int m) {
+    return pairCopy(e, ref, m, kFamilies[kMatrix]);
+}
+bool mixIsolateChange(CElement** e, TParamRef* ref, int m) {
+    return pairCopy(e, ref, m, kFamilies[kMix]);
+}
+bool stereoIsolateChange(CElement** e, TParamRef* ref, int m) {
+    return pairCopy(e, ref, m, kFamilies[kStereo]);
+}
 
 bool peqChange(CElement** e, TParamRef* ref, int clientMask) {
     const std::uint32_t mask = maskOf(clientMask);

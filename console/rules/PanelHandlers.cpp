@@ -76,8 +76,8 @@ void switchCuesOff(CElement** e, int cueModule, std::uint32_t mask) {
 
 void clearRemoteLearn(CElement** e, int channel, std::uint32_t mask) {
     namespace R = P::kSetupRemote;
-    for (int element : {int(R::kSetupRemoteOnLearn), int(R::kSetupRemoteFdLearn), int(R::kSetupRemoteEncOnLearn),
-                        int(R::kSetupRemoteEncLearn)})
+    for (int element : {int(R::kSetupRemoteOnLearn), int(R::kSetupRemoteFdLearn),
+                        int(R::kSetupRemoteEncOnLearn), int(R::kSetupRemoteEncLearn)})
         writeAndMark(e, M::kSetupRemote, channel, element, 0, mask);
 }
 
@@ -283,7 +283,8 @@ void applyDcaAssignSet(CElement** e, int set, std::uint32_t mask) {
         setKey(e, K::kKeySelectInLayer, input - 1, mask);
         meterFollowsFaderLayer(e, K::kKeySelectLeftMeterLayer, input - 1, mask);
     }
-    const int layer = applyStinFxrtnAssign(e, readValue(e, M::kSetupDCAAssign, set, D::kStinFxrtnAssign), mask);
+    const int layer =
+        applyStinFxrtnAssign(e, readValue(e, M::kSetupDCAAssign, set, D::kStinFxrtnAssign), mask);
     if (layer >= 0) {
         setKey(e, K::kKeySelectStLayer, layer, mask);
         meterFollowsFaderLayer(e, K::kKeySelectRightMeterLayer, layer, mask);
@@ -645,7 +646,8 @@ bool lcdPageChange(CElement** e, TParamRef* ref, int clientMask) {
 bool toMatrixShortcutChange(CElement** e, TParamRef* ref, int clientMask) {
     if (ref->element != P::kBackupToMatrix::kToMatrixShortCut)
         return true;
-    const bool mayStart = keyValue(e, K::kKeySelectSelCh) < kFirstStereo && keyValue(e, K::kKeySelectMixLayer) == 0;
+    const bool mayStart =
+        keyValue(e, K::kKeySelectSelCh) < kFirstStereo && keyValue(e, K::kKeySelectMixLayer) == 0;
     applyShortcut(e, ref, maskOf(clientMask), P::kBackupToMatrix::kToMatrixLayerChanged, mayStart, 1);
     return true;
 }
@@ -723,7 +725,9 @@ bool keySelectChange(CElement** e, TParamRef* ref, int clientMask) {
     case K::kKeySelectRightMeterLayer: {
         const int follow = meterFollow(e);
         if (follow != 1 && follow != 2)
-            setKey(e, el == K::kKeySelectLeftMeterLayer ? K::kKeySelectRightMeterLayer : K::kKeySelectLeftMeterLayer,
+            setKey(e,
+                   el == K::kKeySelectLeftMeterLayer ? K::kKeySelectRightMeterLayer
+                                                     : K::kKeySelectLeftMeterLayer,
                    v, mask);
         break;
     }

@@ -10,12 +10,12 @@
 
 namespace NSRules {
 
-bool lcdPageChange(CElement** elements, TParamRef* ref, int clientMask);           // 4
-bool toMatrixShortcutChange(CElement** elements, TParamRef* ref, int clientMask);  // 8
-bool toMixShortcutChange(CElement** elements, TParamRef* ref, int clientMask);     // 9
-bool dcaAssignSetupChange(CElement** elements, TParamRef* ref, int clientMask);    // 14
-bool excludeTriggerChange(CElement** elements, TParamRef* ref, int clientMask);    // 25
-bool keySelectChange(CElement** elements, TParamRef* ref, int clientMask);         // 53
+bool lcdPageChange(CElement** elements, TParamRef* ref, int clientMask);          // 4
+bool toMatrixShortcutChange(CElement** elements, TParamRef* ref, int clientMask); // 8
+bool toMixShortcutChange(CElement** elements, TParamRef* ref, int clientMask);    // 9
+bool dcaAssignSetupChange(CElement** elements, TParamRef* ref, int clientMask);   // 14
+bool excludeTriggerChange(CElement** elements, TParamRef* ref, int clientMask);   // 25
+bool keySelectChange(CElement** elements, TParamRef* ref, int clientMask);        // 53
 
 // Display pages: four characters, the first in the most significant byte.
 constexpr std::uint32_t pageCode(char a, char b, char c, char d) {
