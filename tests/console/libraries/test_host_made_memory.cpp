@@ -126,8 +126,10 @@ TEST_F(HostMadeMemory, EveryValueTheRulesWriteIsHeld) {
         EXPECT_GE(top, w.highest);
         for (const int value : {lowest, w.lowest, w.highest, highest}) {
             long result = api->MAPI_setValue(module, param, channel, value, 8191, 0);
-            if (result != kMAPI_OK && result != kErrSameParam) {
-                // Refused to the host (the cue stack is the rules' own): written as the rules write it.
+            if ((result != kMAPI_OK && result != kErrSameParam) ||
+                api->MAPI_getValue(module, param, channel, true, &status) != value) {
+                // Refused or reshaped for the host in this state (the cue stack is the rules' own, the
+                // monitor matrix follows the surround mode): written as the rules write it.
                 api->MAPI_lock(true);
                 result = e(w.module).setModuleValueAndDirty(w.module, w.channel, w.param, value, 8191);
                 api->MAPI_lock(false);
