@@ -1,0 +1,62 @@
+#include "widgets/graphs/GraphsCommon.h"
+
+#include "memapi/MemAPITypes.h"
+#include "memapi/TParamInfo.h"
+
+#include <QDataStream>
+
+namespace NSGraphs {
+
+QDataStream* streamOf(const quint8* data) {
+    return reinterpret_cast<QDataStream*>(const_cast<quint8*>(data));
+}
+
+bool pasteRecords(IMemAPI& api, QDataStream* stream, short channel, const QList<TGraphParam>& targets) {
+    if (!stream)
+        return false;
+    QList<int> values;
+    values.reserve(targets.size());
+    for (const TGraphParam& target : targets) {
+        TParamInfoReader_zel7a record(stream);
+        if (!record.valid() || record.element != target.element ||
+            !api.MAPI_isSameParamGroup(target.element, target.parameter, record.parameter, nullptr))
+            return false;
+        values.append(record.value);
+    }
+    const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        api.MAPI_setValue(targets[i].element, targets[i].parameter, channel, values[i], mask, 1);
+    return true;
+}
+
+void copyRecords(IMemAPI& api, QDataStream* stream, short channel, const QList<TGraphParam>& targets) {
+    if (!stream)
+        return;
+    for (const TGraphParam& target : targets) {
+        TParamInfo info;
+        info.element = target.element;
+        info.parameter = target.parameter;
+        info.channel = channel;
+        info.value = api.MAPI_getValue(target.element, target.parameter, channel, false, nullptr);
+        TParamInfoWriter_zel7a(info, stream);
+    }
+}
+
+void resetParams(IMemAPI& api, short channel, const QList<TGraphParam>& targets) {
+    const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
+    for (const TGraphParam& target : targets)
+        api.MAPI_setValue(target.element, target.parameter, channel,
+                          api.MAPI_defaultValue(target.element, target.parameter, channel, 0, nullptr), mask, 1);
+}
+
+IMemAPI::TSingleBaseAddress addressOf(IMemAPI& api, const char* name) {
+    IMemAPI::TAddressTableRow table[2] = {{name, -1, -1}, {nullptr, -1, -1}};
+    IMemAPI::TSingleBaseAddress address;
+    if (api.MAPI_resolveAddressTable(table) == kMAPI_OK && table[0].element > 0 && table[0].parameter >= 0) {
+        address.element = table[0].element;
+        address.parameter = table[0].parameter;
+    }
+    return address;
+}
+
+} // namespace NSGraphs
