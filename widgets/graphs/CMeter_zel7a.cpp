@@ -4,6 +4,8 @@
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
 
+#include "widgets/graphs/GraphsCommon.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -207,6 +209,8 @@ CMeter_zel7a::CMeter_zel7a(QWidget* parent, const char* name)
 }
 
 CMeter_zel7a::~CMeter_zel7a() {
+    // Stops the meter data at once (a destructor never runs under the memory mutex).
+    m_meterRequest.stopNow(*this);
     // releaseBinding stops the meter data under the memory mutex.
     releaseBinding();
 }
@@ -336,7 +340,7 @@ void CMeter_zel7a::connectMemAPI() {
     if (!memAPIReady() || !m_memAPI)
         return;
     if (m_bound) {
-        m_memAPI->MAPI_reqMeterData(true, this, element, parameter, channel);
+        m_meterRequest.post(this, *this, true);
         m_memAPI->MAPI_signalSlot("2onlineChanged(bool)", this, "1onlineChange(bool)", true);
     }
     resetMeter();
@@ -344,7 +348,7 @@ void CMeter_zel7a::connectMemAPI() {
 
 void CMeter_zel7a::disconnectMemAPI() {
     if (memAPIReady() && m_memAPI && m_bound) {
-        m_memAPI->MAPI_reqMeterData(false, this, element, parameter, channel);
+        m_meterRequest.post(this, *this, false);
         m_memAPI->MAPI_signalSlot("2onlineChanged(bool)", this, "1onlineChange(bool)", false);
     }
     m_bound = false;

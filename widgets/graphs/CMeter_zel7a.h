@@ -16,6 +16,7 @@
 #pragma once
 
 #include "widgets/controls/ControlsCommon.h"
+#include "widgets/graphs/GraphsCommon.h"
 
 #include <QWidget>
 #include <atomic>
@@ -124,6 +125,7 @@ private:
     // Written by process() on any thread, read on the GUI thread.
     std::atomic<int> m_peakCode{0};
     std::atomic<int> m_levelIndex{0};
+    NSGraphs::TMeterRequest m_meterRequest;
     std::atomic<int> m_peakIndex{0};
     int m_shownPeakIndex = 0;
 };

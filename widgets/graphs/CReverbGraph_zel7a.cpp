@@ -307,6 +307,18 @@ void CReverbGraph_zel7a::CreateAmpMemoryPoints() {
     }
 }
 
+QList<QPoint> CReverbGraph_zel7a::gridLines() const {
+    QList<QPoint> lines;
+    // Frequency lines: up the left wall, then across the floor.
+    for (qsizetype i = 0; i + 2 < m_freqGrid.size(); i += 3)
+        lines << m_freqGrid[i] << m_freqGrid[i + 1] << m_freqGrid[i + 1] << m_freqGrid[i + 2];
+    lines << m_timeGrid << m_levelGrid;
+    // The box: floor, wall and the 0 dB top.
+    lines << QPoint(39, 293) << QPoint(319, 293) << QPoint(129, 203) << QPoint(409, 203) << QPoint(39, 209)
+          << QPoint(129, 119) << QPoint(129, 119) << QPoint(409, 119) << QPoint(39, 209) << QPoint(319, 209);
+    return lines;
+}
+
 ReverbKnob* CReverbGraph_zel7a::knobOfType(int type) const {
     for (ReverbKnob* knob : m_knobs)
         if (knob->type() == type)

@@ -105,6 +105,9 @@ public:
     QPoint baselineStart(int band) const { return m_baseStart[std::size_t(band)]; }
     QPoint baselineEnd(int band) const { return m_baseEnd[std::size_t(band)]; }
     QColor fillColour(int band) const { return m_fill[std::size_t(band)]; }
+    // The computed grid as pairs of end points (frequency, time and level
+    // lines), for the background a form draws.
+    QList<QPoint> gridLines() const;
 
     void setDefaults(int type);
     float GetParameter(int type) const;

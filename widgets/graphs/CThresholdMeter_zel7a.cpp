@@ -5,6 +5,8 @@
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
 
+#include "widgets/graphs/GraphsCommon.h"
+
 #include <QPainter>
 #include <algorithm>
 
@@ -20,6 +22,8 @@ CThresholdMeter_zel7a::CThresholdMeter_zel7a(QWidget* parent, const char* name) 
 }
 
 CThresholdMeter_zel7a::~CThresholdMeter_zel7a() {
+    // Stops the meter data at once (a destructor never runs under the memory mutex).
+    m_meterRequest.stopNow(*this);
     releaseBinding();
 }
 
@@ -133,7 +137,7 @@ void CThresholdMeter_zel7a::connectMemAPI() {
     if (!memAPIReady() || !m_memAPI)
         return;
     if (m_bound) {
-        m_memAPI->MAPI_reqMeterData(true, this, element, parameter, channel);
+        m_meterRequest.post(this, *this, true);
         m_memAPI->MAPI_signalSlot("2onlineChanged(bool)", this, "1onlineChange(bool)", true);
         m_online = m_memAPI->MAPI_online() == 3u;
         delete m_stateNotifier;
@@ -154,7 +158,7 @@ void CThresholdMeter_zel7a::connectMemAPI() {
 void CThresholdMeter_zel7a::disconnectMemAPI() {
     if (memAPIReady() && m_memAPI) {
         if (m_bound) {
-            m_memAPI->MAPI_reqMeterData(false, this, element, parameter, channel);
+            m_meterRequest.post(this, *this, false);
             m_memAPI->MAPI_signalSlot("2onlineChanged(bool)", this, "1onlineChange(bool)", false);
             m_online = false;
             delete m_stateNotifier;
@@ -179,6 +183,8 @@ CPixmapMeter_zel7a::CPixmapMeter_zel7a(QWidget* parent, const char* name) : QWid
 }
 
 CPixmapMeter_zel7a::~CPixmapMeter_zel7a() {
+    // Stops the meter data at once (a destructor never runs under the memory mutex).
+    m_meterRequest.stopNow(*this);
     releaseBinding();
 }
 
@@ -343,7 +349,7 @@ void CPixmapMeter_zel7a::connectMemAPI() {
     if (!memAPIReady() || !m_memAPI)
         return;
     if (m_bound) {
-        m_memAPI->MAPI_reqMeterData(true, this, element, parameter, channel);
+        m_meterRequest.post(this, *this, true);
         m_memAPI->MAPI_signalSlot("2onlineChanged( bool )", this, "1onlineChange( bool )", true);
     }
     resetMeter();
@@ -351,7 +357,7 @@ void CPixmapMeter_zel7a::connectMemAPI() {
 
 void CPixmapMeter_zel7a::disconnectMemAPI() {
     if (memAPIReady() && m_memAPI && m_bound) {
-        m_memAPI->MAPI_reqMeterData(false, this, element, parameter, channel);
+        m_meterRequest.post(this, *this, false);
         m_memAPI->MAPI_signalSlot("2onlineChanged( bool )", this, "1onlineChange( bool )", false);
     }
     m_bound = false;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "widgets/controls/ControlsCommon.h"
+#include "widgets/graphs/GraphsCommon.h"
 
 #include <QVector>
 #include <QWidget>
@@ -84,6 +85,7 @@ private:
 
     QPixmap m_image;
     std::atomic<int> m_level{0};
+    NSGraphs::TMeterRequest m_meterRequest;
     int m_currentImage = 0;
     int m_subImages = 3;
     QString m_stateAddress;
@@ -176,6 +178,7 @@ private:
     const unsigned short* m_consoleTable = nullptr; // null: the bounds
     int m_lastIndex = 0;
     std::atomic<int> m_levelIndex{0};
+    NSGraphs::TMeterRequest m_meterRequest;
     int m_shownIndex = 0;
     int m_category = 0;
     bool m_online = false;

@@ -1,6 +1,7 @@
 #include "widgets/graphs/CTimeDisplay_zel7a.h"
 
 #include "memapi/CSimpleNotifier_zel7a.h"
+#include "memapi/MemAPIRef.h"
 #include "memapi/TObserverProxy_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
@@ -59,9 +60,19 @@ void CTimeDisplay_zel7a::postTimecodeRequest() {
 }
 
 void CTimeDisplay_zel7a::withdrawRequest() {
-    if (m_requested && m_memAPI)
-        m_memAPI->MAPI_reqTimeCodeCounter(false, this);
-    m_requested = false;
+    // Unbinding runs under the memory mutex and the stop goes to the console: it waits for the
+    // event loop. Until it has gone, the destructor still sends it.
+    if (!m_requested || !m_memAPI)
+        return;
+    const MemAPIRef api(m_memAPI);
+    QMetaObject::invokeMethod(
+        this,
+        [this, api] {
+            if (IMemAPI* live = api.get())
+                live->MAPI_reqTimeCodeCounter(false, this);
+            m_requested = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void CTimeDisplay_zel7a::applyConnection(int) {
@@ -78,7 +89,8 @@ void CTimeDisplay_zel7a::connectMemAPI() {
                                                     0, "1setTimeCodeFormat(int)");
     if (!m_requestTimer.isActive())
         m_requestTimer.start(NSControls::timing().timeCodeRequestMs);
-    postTimecodeRequest();
+    // Binding holds the memory mutex; the request goes to the console once it is free.
+    QMetaObject::invokeMethod(this, &CTimeDisplay_zel7a::postTimecodeRequest, Qt::QueuedConnection);
 }
 
 void CTimeDisplay_zel7a::disconnectMemAPI() {

@@ -4,6 +4,7 @@
 #include "memapi/TParamInfo.h"
 
 #include <QDataStream>
+#include <QMetaObject>
 
 namespace NSGraphs {
 
@@ -57,6 +58,42 @@ IMemAPI::TSingleBaseAddress addressOf(IMemAPI& api, const char* name) {
         address.parameter = table[0].parameter;
     }
     return address;
+}
+
+void TMeterRequest::post(QObject* owner, TMemProxy_zel7a& proxy, bool on) {
+    const MemAPIRef api(proxy.m_memAPI);
+    const short e = proxy.element, p = proxy.parameter, c = proxy.channel;
+    TMemProxyBasic_zel7a* basic = &proxy;
+    QMetaObject::invokeMethod(
+        owner, [this, basic, api, e, p, c, on] { apply(*basic, api, e, p, c, on); }, Qt::QueuedConnection);
+}
+
+void TMeterRequest::apply(TMemProxyBasic_zel7a& proxy, const MemAPIRef& api, short e, short p, short c, bool on) {
+    const bool same = m_requested && m_api.raw() == api.raw() && m_element == e && m_parameter == p && m_channel == c;
+    if (on && same)
+        return;
+    if (m_requested) {
+        if (IMemAPI* old = m_api.get())
+            old->MAPI_reqMeterData(false, &proxy, m_element, m_parameter, m_channel);
+        m_requested = false;
+    }
+    if (!on)
+        return;
+    if (IMemAPI* now = api.get()) {
+        now->MAPI_reqMeterData(true, &proxy, e, p, c);
+        m_api = api;
+        m_element = e;
+        m_parameter = p;
+        m_channel = c;
+        m_requested = true;
+    }
+}
+
+void TMeterRequest::stopNow(TMemProxyBasic_zel7a& proxy) {
+    if (m_requested)
+        if (IMemAPI* api = m_api.get())
+            api->MAPI_reqMeterData(false, &proxy, m_element, m_parameter, m_channel);
+    m_requested = false;
 }
 
 } // namespace NSGraphs

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "memapi/IMemAPI.h"
+#include "memapi/MemAPIRef.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "widgets/widgets_export.h"
 
@@ -37,5 +38,25 @@ ZEL7A_WIDGETS_EXPORT void resetParams(IMemAPI& api, short channel, const QList<T
 // Element and parameter of "module/element" through the memory API's
 // module-name table (-1, -1 when it has none).
 ZEL7A_WIDGETS_EXPORT IMemAPI::TSingleBaseAddress addressOf(IMemAPI& api, const char* name);
+
+// The meter data of a meter's address, asked for and stopped outside the
+// memory mutex: a bind runs connectMemAPI and disconnectMemAPI under it,
+// while the first request and the last stop go to the console. post() queues
+// the change to the owner's thread (dropped with the owner); stopNow() stops
+// at once, for a destructor.
+class ZEL7A_WIDGETS_EXPORT TMeterRequest {
+public:
+    void post(QObject* owner, TMemProxy_zel7a& proxy, bool on);
+    void stopNow(TMemProxyBasic_zel7a& proxy);
+    bool requested() const { return m_requested; }
+
+private:
+    void apply(TMemProxyBasic_zel7a& proxy, const MemAPIRef& api, short element, short parameter, short channel,
+               bool on);
+
+    MemAPIRef m_api;
+    short m_element = -1, m_parameter = -1, m_channel = -1;
+    bool m_requested = false;
+};
 
 } // namespace NSGraphs
