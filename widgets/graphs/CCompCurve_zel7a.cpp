@@ -4,6 +4,8 @@
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
 
+#include "widgets/graphs/GraphsCommon.h"
+
 #include <QPainter>
 #include <cmath>
 
@@ -182,12 +184,7 @@ void CCompCurve_zel7a::repaintScreenPrimitive(QPainter& painter) {
 
 void CCompCurve_zel7a::updateErasePixmap(QPixmap* pixmap) {
     ++m_renders;
-    if (pixmap) {
-        NS_Utilities::setBackgroundPixmap(this, *pixmap);
-        return;
-    }
-    NS_Utilities::setBackgroundPixmap(this,
-                                      NSControls::renderWidgetPixmap(this, [this](QPainter& p) { repaintScreenPrimitive(p); }));
+    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CCompCurve_zel7a::connectMemAPI() {
@@ -195,8 +192,7 @@ void CCompCurve_zel7a::connectMemAPI() {
         return;
     {
         TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
-        for (short p : parameters())
-            m_memAPI->MAPI_registerObserver(this, observerKey(element, p, channel), nullptr);
+        NSGraphs::observeParams(*m_memAPI, this, element, channel, parameters(), true);
     }
     updateErasePixmap(nullptr);
     update();
@@ -204,8 +200,7 @@ void CCompCurve_zel7a::connectMemAPI() {
 
 void CCompCurve_zel7a::disconnectMemAPI() {
     if (m_bound && memAPIReady() && m_memAPI)
-        for (short p : parameters())
-            m_memAPI->MAPI_unregisterObserver(this, observerKey(element, p, channel));
+        NSGraphs::observeParams(*m_memAPI, this, element, channel, parameters(), false);
     m_bound = false;
 }
 
@@ -289,26 +284,19 @@ void CGateCurve_zel7a::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CGateCurve_zel7a::updateErasePixmap(QPixmap* pixmap) {
-    if (pixmap) {
-        NS_Utilities::setBackgroundPixmap(this, *pixmap);
-        return;
-    }
-    NS_Utilities::setBackgroundPixmap(this,
-                                      NSControls::renderWidgetPixmap(this, [this](QPainter& p) { repaintScreenPrimitive(p); }));
+    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CGateCurve_zel7a::connectMemAPI() {
     if (!memAPIReady() || !m_memAPI)
         return;
     TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
-    for (short p : parameters())
-        m_memAPI->MAPI_registerObserver(this, observerKey(element, p, channel), nullptr);
+    NSGraphs::observeParams(*m_memAPI, this, element, channel, parameters(), true);
 }
 
 void CGateCurve_zel7a::disconnectMemAPI() {
     if (m_bound && memAPIReady() && m_memAPI)
-        for (short p : parameters())
-            m_memAPI->MAPI_unregisterObserver(this, observerKey(element, p, channel));
+        NSGraphs::observeParams(*m_memAPI, this, element, channel, parameters(), false);
     m_bound = false;
 }
 

@@ -428,16 +428,12 @@ void CMeter_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 
 void CMeter_zel7a::updateErasePixmap(QPixmap* pixmap) {
     ++m_renders;
-    if (pixmap) {
-        NS_Utilities::setBackgroundPixmap(this, *pixmap);
-        return;
-    }
     // chosen: without a meter image the erase picture is the widget's background colour.
-    NS_Utilities::setBackgroundPixmap(this, NSControls::renderWidgetPixmap(this, [this](QPainter& painter) {
+    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) {
         if (m_meterImage.width() == 0)
             painter.fillRect(rect(), palette().color(backgroundRole()));
         repaintScreenPrimitive(painter);
-    }));
+    });
 }
 
 void CMeter_zel7a::paintEvent(QPaintEvent*) {

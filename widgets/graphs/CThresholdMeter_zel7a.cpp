@@ -79,12 +79,7 @@ void CThresholdMeter_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 
 void CThresholdMeter_zel7a::updateErasePixmap(QPixmap* pixmap) {
     ++m_renders;
-    if (pixmap) {
-        NS_Utilities::setBackgroundPixmap(this, *pixmap);
-        return;
-    }
-    NS_Utilities::setBackgroundPixmap(
-        this, NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); }));
+    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CThresholdMeter_zel7a::triggerUpdate() {
@@ -307,12 +302,7 @@ void CPixmapMeter_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 }
 
 void CPixmapMeter_zel7a::updateErasePixmap(QPixmap* pixmap) {
-    if (pixmap) {
-        NS_Utilities::setBackgroundPixmap(this, *pixmap);
-        return;
-    }
-    NS_Utilities::setBackgroundPixmap(
-        this, NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); }));
+    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CPixmapMeter_zel7a::paintEvent(QPaintEvent*) {

@@ -2,6 +2,8 @@
 
 #include "memapi/MemAPITypes.h"
 #include "memapi/TParamInfo.h"
+#include "platform/utilities/BackgroundPixmap.h"
+#include "widgets/controls/ControlsCommon.h"
 
 #include <QDataStream>
 #include <QMetaObject>
@@ -48,6 +50,24 @@ void resetParams(IMemAPI& api, short channel, const QList<TGraphParam>& targets)
     for (const TGraphParam& target : targets)
         api.MAPI_setValue(target.element, target.parameter, channel,
                           api.MAPI_defaultValue(target.element, target.parameter, channel, 0, nullptr), mask, 1);
+}
+
+void observeParams(IMemAPI& api, TMemProxyBasic_zel7a* proxy, short element, short channel,
+                   const QList<short>& parameters, bool on) {
+    for (short p : parameters) {
+        const quint32 key = observerKey(element, p, channel);
+        if (on)
+            api.MAPI_registerObserver(proxy, key, nullptr);
+        else
+            api.MAPI_unregisterObserver(proxy, key);
+    }
+}
+
+void installErasePicture(QWidget* widget, const QPixmap* given, const std::function<void(QPainter&)>& paint) {
+    if (given)
+        NS_Utilities::setBackgroundPixmap(widget, *given);
+    else
+        NS_Utilities::setBackgroundPixmap(widget, NSControls::renderWidgetPixmap(widget, paint));
 }
 
 IMemAPI::TSingleBaseAddress addressOf(IMemAPI& api, const char* name) {

@@ -9,6 +9,10 @@
 #include "widgets/widgets_export.h"
 
 #include <QList>
+#include <functional>
+
+class QPainter;
+class QWidget;
 
 class QDataStream;
 
@@ -34,6 +38,15 @@ ZEL7A_WIDGETS_EXPORT void copyRecords(IMemAPI& api, QDataStream* stream, short c
                                       const QList<TGraphParam>& targets);
 // Reset: each target's ordinary default (kind 0), all dirty sets, sent.
 ZEL7A_WIDGETS_EXPORT void resetParams(IMemAPI& api, short channel, const QList<TGraphParam>& targets);
+
+// Registers (on) or unregisters the proxy for the keys of the parameters of
+// one element and channel.
+ZEL7A_WIDGETS_EXPORT void observeParams(IMemAPI& api, TMemProxyBasic_zel7a* proxy, short element, short channel,
+                                        const QList<short>& parameters, bool on);
+// The widget's erase picture: paint rendered into a widget-sized picture
+// that becomes the widget's background (with a picture given, that one).
+ZEL7A_WIDGETS_EXPORT void installErasePicture(QWidget* widget, const QPixmap* given,
+                                              const std::function<void(QPainter&)>& paint);
 
 // Element and parameter of "module/element" through the memory API's
 // module-name table (-1, -1 when it has none).
