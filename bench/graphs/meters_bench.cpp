@@ -4,6 +4,7 @@
 // Reported as CPU milliseconds per second of updates (counter
 // cpu_ms_per_second, ten delivery rounds a second). Goal: under 50 (5 % of
 // one core).
+#include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
@@ -61,7 +62,7 @@ double cpuMs() {
 // One delivery round: every meter a new level (a slow sweep, as music moves
 // a meter), then the event loop paints.
 void BM_FortyEightMetersPerSecondOfUpdates(benchmark::State& state) {
-    MeterWindow w;
+    MeterWindow& w = guiBenchFixture<MeterWindow>();
     int round = 0;
     double cpu = 0;
     for (auto _ : state) {

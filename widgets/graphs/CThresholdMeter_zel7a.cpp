@@ -134,7 +134,7 @@ void CThresholdMeter_zel7a::connectMemAPI() {
     if (m_bound) {
         m_meterRequest.post(this, *this, true);
         m_memAPI->MAPI_signalSlot("2onlineChanged(bool)", this, "1onlineChange(bool)", true);
-        m_online = m_memAPI->MAPI_online() == 3u;
+        m_online = m_memAPI->MAPI_online() != 0;
         delete m_stateNotifier;
         m_stateNotifier = nullptr;
         if (!m_stateAddress.isEmpty())

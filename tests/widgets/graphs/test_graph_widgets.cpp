@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <thread>
 
 using namespace link_test;
@@ -614,6 +615,46 @@ TEST(Dynamics, TransferFunctionsAsTheConsoleDrawsThem) {
     EXPECT_EQ(NSDynamics::gateOutput(1, -10, -40, -20), -30);
 }
 
+TEST_F(Online, DynamicsAndGraphicEqCurvesDrawFromTheirParameters) {
+    GraphImages images;
+    Window window(QSize(420, 120));
+    auto* comp = new CCompCurve_zel7a(&window, "compCurve");
+    comp->setGeometry(10, 10, 91, 91);
+    NS_Utilities::setBackgroundPixmap(comp, images.get(QStringLiteral("graphs_comp_background.png")));
+    comp->setNamedAddress(QStringLiteral("FEkInputComp/kCompThreshold"));
+    auto* gate = new CGateCurve_zel7a(&window, "gateCurve");
+    gate->setGeometry(110, 10, 91, 91);
+    gate->setPixmap(images.get(QStringLiteral("graphs_comp_background.png")));
+    gate->setNamedAddress(QStringLiteral("FEkInputGate/kGateThreshold"));
+    auto* geq = new CGEQCurve_zel7a(&window, "geqCurve");
+    geq->setGeometry(210, 10, 200, 90);
+    NS_Utilities::setBackgroundPixmap(geq, images.get(QStringLiteral("graphs_geq_background.png")));
+    QPalette bars = geq->palette();
+    bars.setColor(QPalette::WindowText, QColor(0x46, 0xc8, 0xe0));
+    geq->setPalette(bars);
+    geq->setNamedAddress(QStringLiteral("FEkGEQ/kGEQGain1"));
+    for (int band = 0; band < 31; ++band)
+        set(M::kGEQ, short(P::kGEQ::kGEQGain1 + band), 0, int(std::lround(120 * std::sin(band / 4.0))));
+    set(M::kInputComp, P::kInputComp::kCompThreshold, 0, -200);
+    set(M::kInputComp, P::kInputComp::kCompRatio, 0, 5);
+    set(M::kInputGate, P::kInputGate::kGateThreshold, 0, -400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    api.MAPI_bindChildProxies(&window, 0);
+    QCoreApplication::processEvents();
+    // A change redraws the compressor curve once; a refresh with nothing changed does not.
+    const int renders = comp->renderCount();
+    set(M::kInputComp, P::kInputComp::kCompRatio, 0, 9);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(comp->renderCount(), renders + 1);
+    comp->process(nullptr, kProcessRefresh, 0);
+    EXPECT_EQ(comp->renderCount(), renders + 1);
+    // The graphic EQ's bars mix into its background.
+    const QImage before = images.get(QStringLiteral("graphs_geq_background.png")).toImage();
+    EXPECT_NE(geq->grab().toImage(), before);
+    window.grab().save(artefact(QStringLiteral("graphs_dynamics_geq@%1x.png").arg(scale())));
+}
+
 // ---- surround pad
 
 TEST_F(Online, SurroundPadWritesItsKindsValuesAndReadsItsText) {
@@ -633,7 +674,7 @@ TEST_F(Online, SurroundPadWritesItsKindsValuesAndReadsItsText) {
     fx->setnSubImages(2);
     fx->setPixmapBgnd(images.get(QStringLiteral("graphs_surround_pad.png")));
     fx->setPixmapMain(images.get(QStringLiteral("graphs_surround_puck.png")));
-    fx->setNamedAddress(QStringLiteral("FEkInputSurround/kSurroundWidth"));
+    fx->setNamedAddress(QStringLiteral("FEkInputComp/kCompAttack"));
     QSignalSpy texts(pad, &CSurround_zel7a::textualPositionChange);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -643,12 +684,12 @@ TEST_F(Online, SurroundPadWritesItsKindsValuesAndReadsItsText) {
     pad->setXY(10, -20);
     EXPECT_EQ(value(M::kInputSurround, 6, 6), 10);
     EXPECT_EQ(value(M::kInputSurround, 7, 6), 20);
+    // An effect's pad: parameters p and p + 1 (two that hold 0 to 126 here).
     const short p = fx->parameter;
-    const int low = api.MAPI_minValue(M::kInputSurround, p, 6, nullptr);
-    const int high = api.MAPI_maxValue(M::kInputSurround, p, 6, nullptr);
+    ASSERT_EQ(p, P::kInputComp::kCompAttack);
     fx->setXY(10, -20);
-    EXPECT_EQ(value(M::kInputSurround, p, 6), qBound(low, 73, high));
-    EXPECT_EQ(value(M::kInputSurround, short(p + 1), 6), qBound(low, 43, high));
+    EXPECT_EQ(value(M::kInputComp, p, 6), 73);
+    EXPECT_EQ(value(M::kInputComp, short(p + 1), 6), 43);
 
     pad->setXY(-63, 63);
     EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("L63 R63"));
