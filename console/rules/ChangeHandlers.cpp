@@ -2,11 +2,18 @@
 
 #include "console/model/RuleTables.h"
 #include "console/rules/ChannelState.h"
+#include "console/rules/CueHandlers.h"
 #include "console/rules/DynamicRanges.h"
+#include "console/rules/InputSurround.h"
+#include "console/rules/OutputHandlers.h"
+#include "console/rules/PanelHandlers.h"
 #include "console/rules/RuleFrame.h"
+#include "console/rules/InsertHandlers.h"
 #include "console/rules/SafeHandlers.h"
+#include "console/rules/SetupHandlers.h"
 #include "console/rules/PatchHandlers.h"
 #include "console/rules/StripHandlers.h"
+#include "console/rules/SurroundHandlers.h"
 
 namespace NSRules {
 
@@ -244,23 +251,23 @@ bool midiThruPortChange(CElement** e, TParamRef* ref, int clientMask) {
 
 using namespace NSRules;
 
-// Rows left null here have no rule linked in yet; rows after the last listed are null as well.
+// Every row names its rule; rows without side effects name noChangeRule.
 const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     noChangeRule,            // 0
     hx716Change,             // 1
     effectDestinationChange, // 2
     indicatorChange,         // 3
-    nullptr,                 // 4
+    lcdPageChange,           // 4
     libraryStateChange,      // 5
     noChangeRule,            // 6
     soloSetupChange,         // 7
-    nullptr,                 // 8
-    nullptr,                 // 9
+    toMatrixShortcutChange,  // 8
+    toMixShortcutChange,     // 9
     balanceChange,           // 10
     textWordChange,          // 11
     currentFsChange,         // 12
     twoTrackSourceChange,    // 13
-    nullptr,                 // 14
+    dcaAssignSetupChange,    // 14
     dcaFaderChange,          // 15
     qrxComponentChange,      // 16
     qrxMonitorSetupChange,   // 17
@@ -271,7 +278,7 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     libraryTitleChange,      // 22
     effectChange,            // 23
     effectSourceChange,      // 24
-    nullptr,                 // 25
+    excludeTriggerChange,    // 25
     noChangeRule,            // 26
     geqPeqChange,            // 27
     geqChange,               // 28
@@ -296,104 +303,108 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     inputOnChange,           // 47
     inputPairCopyChange,     // 48
     inputPanChange,          // 49
-    nullptr,                 // 50
+    inputSurroundChange,     // 50
     inputToMixPanChange,     // 51
     inputToMixChange,        // 52
-    nullptr,                 // 53
+    keySelectChange,         // 53
     midiPortChange,          // 54
     midiThruPortChange,      // 55
-    nullptr,                     // 56
-    nullptr,                     // 57
-    nullptr,                     // 58
-    nullptr,                     // 59
-    nullptr,                     // 60
-    nullptr,                     // 61
-    nullptr,                     // 62
-    nullptr,                     // 63
-    nullptr,                     // 64
-    nullptr,                     // 65
-    nullptr,                     // 66
-    nullptr,                     // 67
-    nullptr,                     // 68
-    nullptr,                     // 69
-    nullptr,                     // 70
-    nullptr,                     // 71
-    nullptr,                     // 72
-    nullptr,                     // 73
-    nullptr,                     // 74
-    nullptr,                     // 75
-    nullptr,                     // 76
-    nullptr,                     // 77
-    nullptr,                     // 78
-    nullptr,                     // 79
-    nullptr,                     // 80
-    nullptr,                     // 81
-    nullptr,                     // 82
-    nullptr,                     // 83
+    matrixCompLinkChange,        // 56
+    matrixCompPairChange,        // 57
+    matrixCompChange,            // 58
+    matrixDcaChange,             // 59
+    matrixEqLinkChange,          // 60
+    matrixEqChange,              // 61
+    matrixFaderChange,           // 62
+    matrixGroupChange,           // 63
+    matrixOnChange,              // 64
+    matrixPairCopyChange,        // 65
+    mixCompLinkChange,           // 66
+    mixCompPairChange,           // 67
+    mixCompChange,               // 68
+    mixDcaChange,                // 69
+    mixEqLinkChange,             // 70
+    mixEqChange,                 // 71
+    mixFaderChange,              // 72
+    mixGroupChange,              // 73
+    mixLcrChange,                // 74
+    mixMinusChange,              // 75
+    mixOnChange,                 // 76
+    mixPairCopyChange,           // 77
+    mixNameChange,               // 78
+    mixToMatrixLevelChange,      // 79
+    mixTypeChange,               // 80
+    modelNameChange,             // 81
+    monitorDelayChange,          // 82
+    monitorSelectChange,         // 83
     muteMasterChange,            // 84
-    nullptr,                     // 85
-    nullptr,                     // 86
-    nullptr,                     // 87
-    nullptr,                     // 88
-    nullptr,                     // 89
-    nullptr,                     // 90
-    nullptr,                     // 91
-    nullptr,                     // 92
+    omniOutSourceChange,         // 85
+    operationLockChange,         // 86
+    outTrimChange,               // 87
+    matrixIsolateChange,         // 88
+    mixIsolateChange,            // 89
+    stereoIsolateChange,         // 90
+    peqChange,                   // 91
+    pairChange,                  // 92
     pasteFilterInChange,         // 93
     pasteFilterOutChange,        // 94
-    nullptr,                     // 95
-    nullptr,                     // 96
-    nullptr,                     // 97
-    nullptr,                     // 98
-    nullptr,                     // 99
-    nullptr,                     // 100
+    insertPatchChange,           // 95
+    phantomMasterChange,         // 96
+    plugInChange,                // 97
+    preferenceByteChange,        // 98
+    preferenceChange,            // 99
+    noChangeRule,                // 100
     effectRecallSafeChange,      // 101
     geqRecallSafeChange,         // 102
     sceneRecallSafeInChange,     // 103
     sceneRecallSafeMasterChange, // 104
     sceneRecallSafeOutChange,    // 105
-    nullptr,                     // 106
-    nullptr,                     // 107
-    nullptr,                     // 108
-    nullptr,                     // 109
-    nullptr,                     // 110
-    nullptr,                     // 111
-    nullptr,                     // 112
-    nullptr,                     // 113
-    nullptr,                     // 114
-    nullptr,                     // 115
-    nullptr,                     // 116
-    nullptr,                     // 117
-    nullptr,                     // 118
-    nullptr,                     // 119
+    remoteFunctionChange,        // 106
+    hx716SetupChange,            // 107
+    hx716TypeChange,             // 108
+    effectCueChange,             // 109
+    externalCueChange,           // 110
+    keyInCueChange,              // 111
+    cueChange,                   // 112
+    cueSetupChange,              // 113
+    cascadeIoChange,             // 114
+    cascadeParamLinkChange,      // 115
+    cascadeChange,               // 116
+    noChangeRule,                // 117
+    meterSetupChange,            // 118
+    oscillatorChange,            // 119
     haRecallSafeChange,          // 120
     setupRecallSafeInChange,     // 121
     setupRecallSafeOutChange,    // 122
-    nullptr,                     // 123
+    remoteLearnChange,           // 123
     soloSafeChange,              // 124
-    nullptr,                     // 125
-    nullptr,                     // 126
-    nullptr,                     // 127
-    nullptr,                     // 128
-    nullptr,                     // 129
-    nullptr,                     // 130
-    nullptr,                     // 131
-    nullptr,                     // 132
-    nullptr,                     // 133
-    nullptr,                     // 134
-    nullptr,                     // 135
-    nullptr,                     // 136
-    nullptr,                     // 137
-    nullptr,                     // 138
-    nullptr,                     // 139
-    nullptr,                     // 140
-    nullptr,                     // 141
-    nullptr,                     // 142
-    nullptr,                     // 143
-    nullptr,                     // 144
-    nullptr,                     // 145
-    nullptr,                     // 146
-    nullptr,                     // 147
-    nullptr,                     // 148
+    surroundBusAssignChange,     // 125
+    surroundBusGroupChange,      // 126
+    surroundMonitorBusChange,    // 127
+    surroundMonitorChange,       // 128
+    timecodeEventParamsChange,   // 129
+    timecodeEventChange,         // 130
+    talkbackChange,              // 131
+    userDefineChange,            // 132
+    slotOutSourceChange,         // 133
+    stereoCompLinkChange,        // 134
+    stereoCompPairChange,        // 135
+    stereoCompChange,            // 136
+    stereoDcaChange,             // 137
+    stereoEqLinkChange,          // 138
+    stereoEqChange,              // 139
+    stereoFaderChange,           // 140
+    stereoGroupChange,           // 141
+    stereoOnChange,              // 142
+    stereoPairCopyChange,        // 143
+    stereoNameChange,            // 144
+    stereoToMatrixLevelChange,   // 145
+    kestrinePortChange,          // 146
+    surroundModeChange,          // 147
+    talkbackDimmerChange,        // 148
     trackingRecallChange,        // 149
+    useCueChange,                // 150
+    noChangeRule,                // 151
+    vscOnChange,                 // 152
+    vscTableChange,              // 153
 };

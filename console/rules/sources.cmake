@@ -5,7 +5,10 @@ list(APPEND ZEL7A_PART_SOURCES
     ChannelState.cpp
     DynamicRanges.cpp
     EditChecks.cpp
+    InputSurround.cpp
     LinkGroups.cpp
+    OutputHandlers.cpp
+    PanelHandlers.cpp
     PatchChecks.cpp
     PatchHandlers.cpp
     ReadOverrides.cpp
@@ -13,6 +16,10 @@ list(APPEND ZEL7A_PART_SOURCES
     RuleTables.cpp
     SafeHandlers.cpp
     StripHandlers.cpp
+    CueHandlers.cpp
+    SurroundHandlers.cpp
+    InsertHandlers.cpp
+    SetupHandlers.cpp
 )
 
 # The effect-type model, the effect display, formatting and tempo rules.
