@@ -66,4 +66,6 @@ struct TimingPolicy {
     int sliderRepeatFirstMs = 300;
     int sliderRepeatMs = 100;
     int labelAltDisplayMs = 700;
+    // Library lists: while a drag hovers at the view's edge the list scrolls this often.
+    int listAutoScrollMs = 100;
 };

@@ -11,4 +11,9 @@ list(APPEND ZEL7A_PART_SOURCES
     CFrame_zel7a.cpp
     CStateDisplayMulti_zel7a.cpp
     C48V_zel7a.cpp
-    CSelectButton_zel7a.cpp)
+    CSelectButton_zel7a.cpp
+    ListDragData.cpp
+    CListWidge_zel7a.cpp
+    CListWidgeOps.cpp
+    CListWidgeDrop.cpp
+    CListWidgeNav.cpp)
