@@ -53,6 +53,11 @@ QSize cellSize(const QPixmap& pixmap, int columns, int rows) {
     return QSize(qRound(pixmap.width() / columns / ratio), qRound(pixmap.height() / rows / ratio));
 }
 
+QPalette explicitPalette(QPalette palette) {
+    palette.setResolveMask(~QPalette::ResolveMask(0));
+    return palette;
+}
+
 void focusEditorWindow(QWidget* widget) {
     if (QWidget* window = NS_Utilities::editorWindowAbove(widget))
         window->setFocus(Qt::OtherFocusReason);
@@ -98,6 +103,17 @@ int valueForOp(TMemProxy_zel7a& proxy, const quint8* data, int op, int value, bo
     default:
         return value;
     }
+}
+
+bool beginProcess(TMemProxy_zel7a& proxy, QWidget* widget) {
+    if (!proxy.memAPIReady() || !proxy.m_memAPI)
+        return false;
+    if (!NS_Utilities::mainThreadRunning()) {
+        MAPI_postObserverEvent(proxy.m_memAPI, &proxy);
+        return false;
+    }
+    proxy.setWidgetShowState(widget);
+    return true;
 }
 
 int TWheelSteps::notches(const QWheelEvent* event) {

@@ -11,7 +11,18 @@ list(APPEND ZEL7A_PART_SOURCES
     CFrame_zel7a.cpp
     CStateDisplayMulti_zel7a.cpp
     C48V_zel7a.cpp
-    CSelectButton_zel7a.cpp
+    CSelectButton_zel7a.cpp)
+list(APPEND ZEL7A_PART_SOURCES
+    CPopup_zel7a.cpp
+    CNameEditor_zel7a.cpp)
+list(APPEND ZEL7A_PART_SOURCES
+    StateDisplayWidget_zel7a.cpp
+    CPullDownMenu_zel7a.cpp
+    CTextSlider_zel7a.cpp
+    CTabWidget_zel7a.cpp
+    CTransLabel_zel7a.cpp
+    CMovieWidget_zel7a.cpp)
+list(APPEND ZEL7A_PART_SOURCES
     ListDragData.cpp
     CListWidge_zel7a.cpp
     CListWidgeOps.cpp
