@@ -2,6 +2,9 @@
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include "platform/utilities/CNumEdit_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -422,13 +425,133 @@ void CListWidge_zel7a::doNumEditBox(CListWidgeItem_zel7a* r, QObject* receiver, 
     field->setPalette(fieldColours);
 }
 
+CListWidge_zel7a::PreparePopup::~PreparePopup() = default;
+
+CListWidgeItem_zel7a* CListWidge_zel7a::editedRowAlive() const {
+    return m_editedRow != nullptr && indexOf(m_editedRow) >= 0 ? m_editedRow : nullptr;
+}
+
+// ---------------------------------------------------------------- name editor
+
+void CListWidge_zel7a::doEditBox(CListWidgeItem_zel7a* r, int column, QString& text, QRect& rect, int maxLength) {
+    if (m_nameEditor == nullptr) {
+        m_nameEditor = new CNameEditor_zel7a(this, "Edit");
+        m_nameEditor->setAttribute(Qt::WA_InputMethodEnabled, false);
+        // Opening the editor's own context menu does not end the edit.
+        m_nameEditor->keepEditingDuringMenu = true;
+        QPalette colours = m_nameEditor->palette();
+        colours.setColor(QPalette::Base, m_colSelectBack);
+        m_nameEditor->setPalette(colours);
+        connect(m_nameEditor, &CNameEditor_zel7a::acceptEdit, this, &CListWidge_zel7a::editDoneUpd);
+        connect(m_nameEditor, &CNameEditor_zel7a::abortEdit, this, &CListWidge_zel7a::editDoneCan);
+        // Scrolling takes the edit.
+        connect(this, &CListWidge_zel7a::contentsMoving, this, &CListWidge_zel7a::editDoneUpd);
+    }
+    const QRect area = rect.translated(viewport()->pos());
+    m_nameEditor->move(area.topLeft());
+    m_nameEditor->resize(area.width() - 1, area.height() - 1);
+    m_nameEditor->setMaxLength(maxLength);
+    m_nameEditor->setText(text);
+    m_nameEditor->selectAll();
+    m_nameEditor->setFrame(false);
+    m_editedRow = r;
+    m_editedColumn = column;
+    m_editClosed = false;
+    setEditing(true);
+    m_nameEditor->show();
+    m_nameEditor->setFocus(Qt::OtherFocusReason);
+}
+
+void CListWidge_zel7a::editDoneUpd() {
+    if (m_editClosed || m_nameEditor == nullptr || !m_nameEditor->isVisible())
+        return;
+    m_editClosed = true;
+    setEditing(false);
+    CListWidgeItem_zel7a* r = editedRowAlive();
+    if (r != nullptr) {
+        const QString text = m_nameEditor->text();
+        if (text != r->columnText(m_editedColumn, false)) {
+            goClearAllUndo(true);
+            r->setColumnText(m_editedColumn, text);
+        }
+    }
+    if (m_nameEditor->hasFocus())
+        setFocus();
+    m_nameEditor->hide();
+    repaintItem_Polymorphic(r);
+    emit selectionChanged();
+}
+
+void CListWidge_zel7a::editDoneCan() {
+    if (m_nameEditor != nullptr) {
+        m_editClosed = true;
+        setEditing(false);
+        setFocus();
+        m_nameEditor->hide();
+    }
+    emit selectionChanged();
+}
+
+// ---------------------------------------------------------------- value pop-up
+
+void CListWidge_zel7a::doPopup(CListWidgeItem_zel7a* r, int column, int selection, QRect& rect, int tableId,
+                               IMemAPI* memApi, int tag, QSize labelSize, const QString& groupOverride,
+                               PreparePopup* hook) {
+    if (memApi == nullptr)
+        return;
+    if (m_popup == nullptr) {
+        m_popup = new CPopup_zel7a(this, "popup");
+        m_popup->setFont(QFont(QStringLiteral("Kestrine Dot Font 1"), NS_Utilities::adjustFontSizeForMac(8)));
+        connect(m_popup, qOverload<bool>(&CPopup_zel7a::closePopup), this, &CListWidge_zel7a::popupDoneUpd);
+        m_popup->setColumnsCount(10);
+        m_popup->hide();
+    }
+    m_popup->m_memAPI = memApi;
+    QStringList strings;
+    memApi->MAPI_stringList(tableId, &strings);
+    m_popup->setGroupOverride(groupOverride.isEmpty() ? QString::number(strings.size()) : groupOverride);
+    const QRect area = rect.translated(viewport()->pos());
+    m_popup->setGeometry(QRect(QPoint(area.left(), area.top() + 10), QSize(0, 0)));
+    m_popup->setSelectText(selection, true);
+    m_popup->setTableId(tableId);
+    if (hook != nullptr)
+        hook->prepare(m_popup);
+    // The cell is known before the choice window opens, so a choice always finds it.
+    m_editedRow = r;
+    m_editedColumn = column;
+    m_popupTag = tag;
+    setEditing(true);
+    m_popup->show();
+    m_popup->setFocus(Qt::OtherFocusReason);
+    m_popup->setLabelSize(labelSize);
+    m_popup->dynamicPopup();
+    m_popup->show();
+    m_popup->repaint();
+}
+
+void CListWidge_zel7a::popupDoneUpd(bool taken) {
+    setEditing(false);
+    if (m_popup == nullptr)
+        return;
+    CListWidgeItem_zel7a* r = editedRowAlive();
+    if (r != nullptr && taken)
+        r->setColumnValue(m_editedColumn, m_popup->currentRawSelection(), m_popupTag);
+    m_popup->hide();
+    setFocus();
+    if (r != nullptr)
+        r->setSelected(true);
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- number editor end
+
 void CListWidge_zel7a::numEditDone() {
     if (!m_numEditFrame.isNull()) {
         m_numEditFrame->deleteLater();
         m_numEditFrame = nullptr;
     }
-    if (m_editedRow != nullptr && indexOf(m_editedRow) >= 0)
-        m_editedRow->setSelected(true);
+    if (CListWidgeItem_zel7a* r = editedRowAlive())
+        r->setSelected(true);
     m_editedRow = nullptr;
     setFocus();
     viewport()->update();

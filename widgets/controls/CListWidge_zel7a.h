@@ -30,7 +30,9 @@
 #include <vector>
 
 class CListWidge_zel7a;
+class CNameEditor_zel7a;
 class COnOffButton_zel7a;
+class CPopup_zel7a;
 class COrlanStyle;
 class IMemAPI;
 class QProgressDialog;
@@ -201,6 +203,13 @@ public:
         virtual bool isEnabled(const std::vector<CListWidgeItem_zel7a*>& selectedRows) = 0;
     };
 
+    // Called by doPopup once the pop-up's labels, selection and table are set, before it shows.
+    class ZEL7A_WIDGETS_EXPORT PreparePopup {
+    public:
+        virtual ~PreparePopup();
+        virtual void prepare(CPopup_zel7a* popup) = 0;
+    };
+
     CListWidge_zel7a(QWidget* parent, const char* name);
     ~CListWidge_zel7a() override;
 
@@ -324,6 +333,14 @@ public:
     int visibleHeight() const;
     QList<CListWidgeItem_zel7a*> hiddenSelection() const { return m_hiddenSelection; }
 
+    // The in-place editors a row opens over one of its cells (rect in the viewport's
+    // coordinates). The name editor hands its text to the row's setColumnText, the value pop-up
+    // its choice to setColumnValue with tag.
+    void doEditBox(CListWidgeItem_zel7a* row, int column, QString& text, QRect& rect, int maxLength);
+    void doPopup(CListWidgeItem_zel7a* row, int column, int selection, QRect& rect, int tableId, IMemAPI* memApi,
+                 int tag, QSize labelSize, const QString& groupOverride, PreparePopup* hook);
+    CNameEditor_zel7a* nameEditor() const { return m_nameEditor; }
+    CPopup_zel7a* valuePopup() const { return m_popup; }
     // The number editor over rect: receiver's acceptNum(double) gets the number.
     void doNumEditBox(CListWidgeItem_zel7a* row, QObject* receiver, const QString& text, const QString& format,
                       QRect& rect);
@@ -348,6 +365,9 @@ signals:
 
 public slots:
     void scrollTimerDone();
+    void editDoneUpd();
+    void editDoneCan();
+    void popupDoneUpd(bool taken);
     void setColTitle(const QColor& colour);
     void setcolTitleBorder(const QColor& colour);
     void setColNormText(const QColor& colour);
@@ -427,6 +447,8 @@ private:
     bool insertRangeWritable(CListWidgeItem_zel7a* above, CListWidgeItem_zel7a* below,
                              const QList<QByteArray>& records) const;
     void showError(const QString& caption, const QString& text);
+    // The edited row while it is still in the list.
+    CListWidgeItem_zel7a* editedRowAlive() const;
     // Clear's and Protect's walk: operation on every row that applies, with progress.
     void walkRows(const QList<CListWidgeItem_zel7a*>& rows, const QString& label,
                   const std::function<bool(CListWidgeItem_zel7a*)>& applies,
@@ -454,7 +476,9 @@ private:
     bool m_columnOffsetsBuilt = false;
     CListWidgeItem_zel7a* m_dropTarget = nullptr;
     CListWidgeItem_zel7a* m_dropNeighbour = nullptr;
+    CNameEditor_zel7a* m_nameEditor = nullptr;
     QPointer<QWidget> m_numEditFrame;
+    CPopup_zel7a* m_popup = nullptr;
     bool m_editClosed = false;
     CListWidgeItem_zel7a* m_editedRow = nullptr;
     int m_editedColumn = 0;

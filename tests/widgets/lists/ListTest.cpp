@@ -4,6 +4,8 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/widgets/lists/ListTestSupport.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
 #include "widgets/controls/ListDragData.h"
 
@@ -119,6 +121,12 @@ protected:
         list->setColSizes(QStringLiteral("40.3;150.6;60.3"));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setContentType(kLibraryGate);
+    }
+    void TearDown() override {
+        // The rows go before the memory API that holds their slots.
+        delete list;
+        list = nullptr;
+        ListFixture::TearDown();
     }
     void show() {
         window.show();
@@ -666,6 +674,156 @@ TEST_F(ListWindow, ScrollingAcceptsTheNumberAndClosesTheEditor) {
     EXPECT_EQ(receiver.numbers, QList<double>({3.5}));
     EXPECT_EQ(list->numEditFrame(), nullptr);
     EXPECT_TRUE(rows[2]->isSelected());
+}
+
+// ---------------------------------------------------------------- name editor and value pop-up
+
+class ListInPlace : public ListWindow {
+protected:
+    void SetUp() override {
+        ListWindow::SetUp();
+        rows = fill(*list, 30, 30);
+        show();
+        QApplication::setActiveWindow(&window);
+        list->setFocus();
+        ASSERT_TRUE(test_support::processUntil([&] { return list->hasFocus(); }));
+    }
+    QRect cell(int index, int column) const {
+        QRect r = list->visualItemRect(rows[size_t(index)]);
+        int x = 0;
+        for (int c = 0; c < column; ++c)
+            x += list->columnWidth(c);
+        return QRect(r.left() + x, r.top(), list->columnWidth(column), r.height());
+    }
+    CNameEditor_zel7a* openName(int index) {
+        QString text = rows[size_t(index)]->columnText(1, false);
+        QRect area = cell(index, 1);
+        list->doEditBox(rows[size_t(index)], 1, text, area, 16);
+        CNameEditor_zel7a* editor = list->nameEditor();
+        EXPECT_NE(editor, nullptr);
+        EXPECT_TRUE(test_support::processUntil([&] { return editor->hasFocus(); }));
+        EXPECT_TRUE(list->isEditing());
+        return editor;
+    }
+    std::vector<SlotRow*> rows;
+};
+
+TEST_F(ListInPlace, RenamingACellToItsUnchangedTextCallsNothing) {
+    rows[1]->setColumnText(1, QStringLiteral("Lead vox"));
+    rows[1]->textsSet = 0;
+    ASSERT_TRUE(rows[1]->hasUndo());
+    CNameEditor_zel7a* editor = openName(1);
+    EXPECT_EQ(editor->text(), QStringLiteral("Lead vox"));
+    EXPECT_EQ(editor->geometry().topLeft(), cell(1, 1).topLeft() + list->viewport()->pos());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(rows[1]->textsSet, 0);
+    EXPECT_TRUE(rows[1]->hasUndo()); // nothing changed: the undo data stays
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(list->isEditing());
+
+    editor = openName(1);
+    QTest::keyClicks(editor, QStringLiteral("Backing"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(rows[1]->textsSet, 1);
+    EXPECT_EQ(rows[1]->title(), QStringLiteral("Backing"));
+
+    editor = openName(2);
+    QTest::keyClicks(editor, QStringLiteral("Dropped"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(rows[2]->textsSet, 0);
+    EXPECT_EQ(rows[2]->title(), QStringLiteral("3"));
+}
+
+TEST_F(ListInPlace, ScrollingTakesTheNameEdit) {
+    CNameEditor_zel7a* editor = openName(3);
+    QTest::keyClicks(editor, QStringLiteral("Scrolled"));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 30);
+    EXPECT_EQ(rows[3]->textsSet, 1);
+    EXPECT_EQ(rows[3]->title(), QStringLiteral("Scrolled"));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(list->isEditing());
+}
+
+TEST_F(ListInPlace, APopupChoiceReachesTheRowWithItsTag) {
+    struct Hook : CListWidge_zel7a::PreparePopup {
+        CPopup_zel7a* prepared = nullptr;
+        int tableId = 0;
+        void prepare(CPopup_zel7a* popup) override {
+            prepared = popup;
+            tableId = popup->tableId();
+        }
+    } hook;
+    QRect area = cell(0, 2);
+    list->doPopup(rows[0], 2, 0, area, 15, nullptr, 77, QSize(40, 16), QString(), &hook);
+    EXPECT_EQ(list->valuePopup(), nullptr); // no memory API: nothing happens
+
+    list->doPopup(rows[0], 2, 0, area, 15, api.get(), 77, QSize(40, 16), QString(), &hook);
+    CPopup_zel7a* popup = list->valuePopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(hook.prepared, popup);
+    EXPECT_EQ(hook.tableId, 15);
+    QStringList sources;
+    api->MAPI_stringList(15, &sources);
+    ASSERT_FALSE(sources.isEmpty());
+    EXPECT_EQ(popup->getGroupOverride(), QList<quint16>({quint16(sources.size())}));
+    EXPECT_EQ(popup->objectName(), QStringLiteral("popup"));
+    EXPECT_EQ(popup->columnsCount(), 10);
+    EXPECT_EQ(popup->font().family(), QStringLiteral("Kestrine Dot Font 1"));
+    EXPECT_TRUE(list->isEditing());
+    QPointer<CPopupItem> item = popup->PopupItem();
+    ASSERT_FALSE(item.isNull());
+    QTest::keyClick(item, Qt::Key_Right);
+    QTest::keyClick(item, Qt::Key_Return);
+    ASSERT_EQ(rows[0]->valuesSet.size(), 1);
+    EXPECT_EQ(rows[0]->valuesSet[0].column, 2);
+    EXPECT_EQ(rows[0]->valuesSet[0].value, 1);
+    EXPECT_EQ(rows[0]->valuesSet[0].tag, 77);
+    EXPECT_FALSE(list->isEditing());
+    EXPECT_TRUE(rows[0]->isSelected());
+
+    list->doPopup(rows[4], 1, 0, area, 15, api.get(), 5, QSize(40, 16), QStringLiteral("4;4"), nullptr);
+    EXPECT_EQ(popup->getGroupOverride(), QList<quint16>({4, 4}));
+    item = popup->PopupItem();
+    ASSERT_FALSE(item.isNull());
+    QTest::keyClick(item, Qt::Key_Escape); // nothing taken
+    EXPECT_TRUE(rows[4]->valuesSet.isEmpty());
+    EXPECT_FALSE(list->isEditing());
+}
+
+TEST_F(ListOperations, ADoubleClickGoesToTheRowWithTheButtonsOff) {
+    auto rows = fill(*list, 3, 3);
+    show();
+    select({0});
+    ASSERT_TRUE(buttons[0]->isEnabled());
+    int column = -1;
+    rows[1]->onDoubleClick = [&](int c, const QPoint&) {
+        column = c;
+        EXPECT_FALSE(buttons[0]->isEnabled()); // every button is off while the row acts
+        return true;
+    };
+    const QRect r = list->visualItemRect(rows[1]);
+    const QPoint pos(60, r.center().y());
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    EXPECT_EQ(column, 1);
+}
+
+TEST_F(ListFixture, TabGoesToTheOtherPane) {
+    QWidget window;
+    auto* left = new CListWidge_zel7a(&window, "left");
+    auto* right = new CListWidge_zel7a(&window, "right");
+    left->setGeometry(0, 0, 100, 100);
+    right->setGeometry(100, 0, 100, 100);
+    left->oppositeList = right;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    left->setFocus();
+    ASSERT_TRUE(test_support::processUntil([&] { return left->hasFocus(); }));
+    QTest::keyClick(left, Qt::Key_Tab);
+    EXPECT_TRUE(test_support::processUntil([&] { return right->hasFocus(); }));
 }
 
 // ---------------------------------------------------------------- paired halves

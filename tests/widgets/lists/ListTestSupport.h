@@ -12,6 +12,7 @@
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QDir>
+#include <functional>
 #include <QHash>
 #include <QProgressDialog>
 #include <QStringList>
@@ -115,6 +116,11 @@ public:
     IMemAPI* memAPI() override { return m_api; }
     void clearUndo() override { set("lib_clear_undo", true); }
     QString libraryName() override { return QStringLiteral("Gate Library"); }
+    // What a library window's row does on a double click: opens an editor over the cell.
+    bool cellDoubleClicked(int column, const QPoint& pos) override {
+        return onDoubleClick ? onDoubleClick(column, pos) : false;
+    }
+    std::function<bool(int, const QPoint&)> onDoubleClick;
 
     struct Value {
         int column, value, tag;
