@@ -103,6 +103,9 @@ TEST_F(ListGallery, TwoPanesAndADropMarker) {
     // The header in its title colour.
     const QPoint head = file->header()->mapTo(&window, QPoint(30, 3));
     EXPECT_EQ(shot.pixelColor(head * scale()), file->colTitle());
+    // Every column of these sizes has a divider at its right edge, in the border colour.
+    const QPoint divider = file->header()->mapTo(&window, QPoint(file->columnWidth(0) - 1, 10));
+    EXPECT_EQ(shot.pixelColor(divider * scale()), file->colTitleBorder());
 
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(console->viewport(), &leave);

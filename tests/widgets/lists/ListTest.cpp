@@ -461,6 +461,22 @@ TEST_F(ListOperations, StoreWithoutThePreferenceAsksNothingAndStopEndsTheWalk) {
     EXPECT_FALSE(rows[3]->isValid());
 }
 
+TEST_F(ListOperations, AClearTheSlotRefusesIsReportedNotPassedOver) {
+    // A preset of the library cannot be written: its refusal is shown.
+    auto* preset = new SlotRow(list, api.get(), kLibraryGate, 1);
+    ASSERT_TRUE(preset->isReadOnly());
+    if (!preset->isValid())
+        GTEST_SKIP() << "the initial memory holds no preset";
+    preset->setSelected(true);
+    prompts.answers = {QMessageBox::Yes};
+    list->Clear();
+    EXPECT_TRUE(preset->isValid());
+    ASSERT_EQ(prompts.boxes.size(), 2);
+    EXPECT_EQ(prompts.boxes[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(prompts.boxes[1].caption, QStringLiteral("Error"));
+    EXPECT_FALSE(prompts.boxes[1].text.isEmpty());
+}
+
 TEST_F(ListOperations, ProtectMakesAMixedSelectionProtectedAndTogglesAUniformOne) {
     auto rows = fill(*list, 2, 2);
     rows[0]->protect();
@@ -624,6 +640,24 @@ TEST_F(ListNavigation, TheWheelMovesTheSelectionOneRow) {
     QWheelEvent down(QPointF(20, 20), list->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(list->viewport(), &down);
+    EXPECT_EQ(selected(), real[1]);
+}
+
+TEST_F(ListNavigation, LosingTheFocusHidesTheSelectionAndRegainingItRestoresIt) {
+    auto* elsewhere = new QLineEdit(&window);
+    window.layout()->addWidget(elsewhere);
+    elsewhere->show();
+    QApplication::setActiveWindow(&window);
+    list->setFocus();
+    ASSERT_TRUE(test_support::processUntil([&] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(selected(), real[1]);
+    elsewhere->setFocus();
+    ASSERT_TRUE(test_support::processUntil([&] { return elsewhere->hasFocus(); }));
+    EXPECT_EQ(selected(), nullptr);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test_support::processUntil([&] { return list->hasFocus(); }));
     EXPECT_EQ(selected(), real[1]);
 }
 
@@ -851,6 +885,27 @@ TEST_F(ListFixture, PairedHalvesShareTheirSelection) {
     left->clearSelection();
     EXPECT_FALSE(r[2]->isSelected());
     EXPECT_FALSE(r[3]->isSelected());
+
+    // A drag over one half marks the same row in the other.
+    left->setGeometry(0, 0, 200, 200);
+    right->setGeometry(200, 0, 200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    l[0]->setSelected(true);
+    std::unique_ptr<CListWidgeDrag> data(left->makeDrag(nullptr));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(right->dragStartItem(), r[0]);
+    const QPoint over = left->visualItemRect(l[2]).center();
+    QDragEnterEvent enter(over, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(left->viewport(), &enter);
+    QDragMoveEvent move(over, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(Qt::CopyAction);
+    QCoreApplication::sendEvent(left->viewport(), &move);
+    EXPECT_EQ(l[2]->dragLocation(), CListWidgeItem_zel7a::DragReplace);
+    EXPECT_EQ(r[2]->dragLocation(), CListWidgeItem_zel7a::DragReplace);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(left->viewport(), &leave);
+    EXPECT_EQ(r[2]->dragLocation(), CListWidgeItem_zel7a::DragNone);
 }
 
 } // namespace
