@@ -99,7 +99,9 @@ void CListWidge_zel7a::startDrag() {
     drag->exec(action, action);
     if (self.isNull())
         return;
+    // A drag dropped elsewhere or cancelled leaves nothing behind.
     clearMarkers();
+    setDragStartItem(nullptr);
     doMyAutoScroll(QPoint(0, 0));
 }
 
