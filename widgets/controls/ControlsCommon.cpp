@@ -27,13 +27,21 @@ void setTiming(const TimingPolicy& policy) {
 }
 
 QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPainter&)>& paint) {
-    const qreal ratio = widget->devicePixelRatioF();
-    QPixmap rendered(widget->size() * ratio);
-    rendered.setDevicePixelRatio(ratio);
-    rendered.fill(Qt::transparent);
-    QPainter painter(&rendered);
-    paint(painter);
+    QPixmap rendered;
+    renderWidgetPixmap(widget, rendered, paint);
     return rendered;
+}
+
+void renderWidgetPixmap(const QWidget* widget, QPixmap& target, const std::function<void(QPainter&)>& paint) {
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize size = widget->size() * ratio;
+    if (target.size() != size || target.devicePixelRatio() != ratio || target.isDetached() == false) {
+        target = QPixmap(size);
+        target.setDevicePixelRatio(ratio);
+    }
+    target.fill(Qt::transparent);
+    QPainter painter(&target);
+    paint(painter);
 }
 
 QString shownText(QString text) {

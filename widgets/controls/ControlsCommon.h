@@ -53,6 +53,10 @@ namespace NSControls {
 // Paints with paint into a pixmap of the widget's size at its device pixel
 // ratio (transparent where paint leaves it).
 ZEL7A_WIDGETS_EXPORT QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPainter&)>& paint);
+// The same into target, whose storage is reused when it already has that
+// size and ratio and nobody else shares it (a value change allocates nothing).
+ZEL7A_WIDGETS_EXPORT void renderWidgetPixmap(const QWidget* widget, QPixmap& target,
+                                             const std::function<void(QPainter&)>& paint);
 
 // The intervals of the controls' timers; tests shorten them.
 ZEL7A_WIDGETS_EXPORT const TimingPolicy& timing();
