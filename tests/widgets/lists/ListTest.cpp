@@ -330,6 +330,16 @@ TEST_P(ListBadDrops, ChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListBadDrops, ::testing::Range(0, 5));
 
+TEST_F(ListDrops, ARecordTheSlotRefusesLeavesItsRowAsItWas) {
+    auto rows = fill(*list, 6, 6);
+    show();
+    select({0});
+    CListWidgeDrag data(list, list->contentType(),
+                        {NSListDrag::identityRecord({firstFree}), QByteArray("not a library entry")});
+    dropOn(&data, 4, Middle, Qt::CopyAction);
+    EXPECT_EQ(titles(rows), QStringList({"1", "2", "3", "4", "5", "6"}));
+}
+
 TEST_F(ListDrops, ADragOfAnotherKindIsNotEntered) {
     auto rows = fill(*list, 3, 3);
     show();
