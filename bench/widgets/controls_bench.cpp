@@ -6,6 +6,7 @@
 //   - BM_FaderValueChange within 3x of BM_PlainFillChanged (one value
 //     written; the fader and its label rendered and painted again);
 //   - BM_DialImageCacheHit within 1x of BM_FillDialCell.
+#include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
@@ -84,18 +85,8 @@ struct Bench {
     }
 };
 
-Bench* s_bench = nullptr;
-
-// Made on first use, gone with the application (before its widgets would be).
 Bench& bench() {
-    if (!s_bench) {
-        s_bench = new Bench;
-        qAddPostRoutine([] {
-            delete s_bench;
-            s_bench = nullptr;
-        });
-    }
-    return *s_bench;
+    return guiBenchFixture<Bench>();
 }
 
 // A plain widget filling its background, rendered the way the controls are.

@@ -175,9 +175,14 @@ void CPopup_zel7a::forceDynamicListRecreation(int) {
         m_tableId = ~m_tableId;
     createDynamicStringList();
     // The same index passes the test for an unchanged selection and is
-    // applied and signalled again.
-    --m_selection;
-    setSelection(m_selection + 1);
+    // applied and signalled again (and stays when the new list refuses it).
+    const int selection = m_selection;
+    if (selection >= 0) {
+        m_selection = selection - 1;
+        setSelection(selection);
+        if (m_selection == selection - 1)
+            m_selection = selection;
+    }
     updateErasePixmap(nullptr);
     repaint();
 }
@@ -540,6 +545,12 @@ void CPopupLabel::polish() {
     m_palette = m_previous = m_looks[Normal];
 }
 
+void CPopupLabel::polish(const QPalette (&looks)[3]) {
+    for (int look = 0; look < 3; ++look)
+        m_looks[look] = looks[look];
+    m_palette = m_previous = m_looks[Normal];
+}
+
 void CPopupLabel::setLook(Look look) {
     m_previous = m_palette;
     m_palette = m_looks[look];
@@ -608,6 +619,10 @@ CPopupItem::CPopupItem(CPopup_zel7a* owner, const QStringList& labels, QWidget* 
     layout->setSpacing(owner ? owner->cellSpacing() : 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     const QSize cellSize = owner ? owner->labelSize() : QSize(37, 16);
+    // Every cell has the three looks of the window's palette.
+    QPalette looks[3];
+    for (CPopupLabel::Look look : {CPopupLabel::Normal, CPopupLabel::Hovered, CPopupLabel::Selected})
+        looks[look] = CPopupLabel::lookPalette(palette(), look);
     m_cells.resize(labels.size(), nullptr);
     for (int r = 0; r < m_grid.size(); ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -619,10 +634,8 @@ CPopupItem::CPopupItem(CPopup_zel7a* owner, const QStringList& labels, QWidget* 
                 continue;
             }
             auto* cell = new CPopupLabel(this, this);
-            cell->polish();
+            cell->polish(looks);
             cell->setFixedSize(cellSize);
-            if (owner)
-                cell->setFont(owner->font());
             cell->setText(NSControls::shownText(labels.at(index)));
             cell->setIndex(index);
             cell->setEnabled(!owner || owner->isItemEnabled(index));

@@ -265,6 +265,8 @@ public:
     QSize sizeHint() const override { return maximumSize(); }
     // Builds the three palettes from the widget's palette.
     void polish();
+    // Takes the three palettes (normal, hovered, selected) made already.
+    void polish(const QPalette (&looks)[3]);
 
 public slots:
     void customPressed();

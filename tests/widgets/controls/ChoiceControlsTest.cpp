@@ -15,6 +15,7 @@
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QMovie>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace controls_test;
 
@@ -163,6 +165,52 @@ TEST_F(ChoiceTest, PopupRefreshNeverWritesBackAndResetWritesTheDefault) {
     EXPECT_EQ(popup->currentSelection(), 2);
     EXPECT_EQ(stored(), 2);
     EXPECT_EQ(api.writes().size(), 1);
+}
+
+TEST_F(ChoiceTest, PopupCopyAndPasteThroughAStream) {
+    auto* popup = new CPopup_zel7a(&window, "p");
+    popup->setLabels(QStringLiteral("A;B;C;D"));
+    bind(popup, QStringLiteral("FEkChoices/kChoice"));
+    api.poke(kChoices, 0, 3, 3, 0);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        popup->process(reinterpret_cast<const quint8*>(&out), kProcessCopy, 0);
+    }
+    EXPECT_TRUE(api.writes().isEmpty());
+    api.poke(kChoices, 0, 3, 1, 0);
+    popup->process(nullptr, kProcessRefresh, 0);
+    ASSERT_EQ(popup->currentSelection(), 1);
+    QDataStream in(bytes);
+    popup->process(reinterpret_cast<const quint8*>(&in), kProcessPaste, 0);
+    EXPECT_EQ(popup->currentSelection(), 3);
+    EXPECT_EQ(stored(), 3) << "a paste writes like a user's choice";
+}
+
+TEST(PopupSettings, GroupOverrideIsParsedAndCellsFitTheirLabels) {
+    CPopup_zel7a popup(nullptr, "p");
+    popup.setGroupOverride(QStringLiteral("1;24;;4"));
+    EXPECT_EQ(popup.getGroupOverride(), QList<quint16>({1, 24, 4}));
+    EXPECT_EQ(popup.groupOverride(), QString()) << "the text is emptied once parsed";
+    popup.setLabels(QStringLiteral("IN;GEQOUT20;X"));
+    EXPECT_EQ(popup.labels(), QStringLiteral("IN;GEQOUT20;X"));
+    EXPECT_EQ(popup.labelSize(), QSize(37, 16));
+    popup.setLabelSizeToContents(true);
+    const QFontMetrics metrics(popup.font());
+    EXPECT_EQ(popup.labelSize().width(), metrics.boundingRect(QStringLiteral("GEQOUT20")).width() + 6);
+}
+
+TEST_F(ChoiceTest, PopupRefreshOffTheGuiThreadIsPostedToIt) {
+    auto* popup = new CPopup_zel7a(&window, "p");
+    popup->setLabels(QStringLiteral("A;B;C;D"));
+    bind(popup, QStringLiteral("FEkChoices/kChoice"));
+    api.poke(kChoices, 0, 3, 2, 0);
+    std::thread other([&] { popup->process(nullptr, kProcessRefresh, kProcessKeyObserver); });
+    other.join();
+    EXPECT_EQ(popup->currentSelection(), 0) << "nothing touched off the GUI thread";
+    ASSERT_TRUE(processUntil([&] { return popup->currentSelection() == 2; }));
+    EXPECT_EQ(popup->text(), QStringLiteral("C"));
+    EXPECT_TRUE(api.writes().isEmpty());
 }
 
 TEST_F(ChoiceTest, PopupRemapTablesExchangeTwoBlocks) {
@@ -436,6 +484,22 @@ TEST_F(ChoiceWindowTest, AClickChoosesTheFirstCellOfItsTextAndDisabledCellsStay)
     EXPECT_TRUE(closed[0][0].toBool());
 }
 
+TEST_F(ChoiceWindowTest, ThePointerHighlightsTheCellItEnters) {
+    openFourteen();
+    CPopupItem* item = open();
+    ASSERT_NE(item, nullptr);
+    const QColor hovered = item->palette().color(QPalette::Active, QPalette::Highlight);
+    QTest::mouseMove(item->cell(3));
+    ASSERT_TRUE(processUntil([&] { return item->highlightedItem() == 3; }));
+    EXPECT_EQ(item->cell(3)->shownPalette().color(QPalette::Button), hovered);
+    QTest::mouseMove(item->cell(9));
+    ASSERT_TRUE(processUntil([&] { return item->highlightedItem() == 9; }));
+    EXPECT_NE(item->cell(3)->shownPalette().color(QPalette::Button), hovered) << "the former look comes back";
+    QTest::keyClick(item, Qt::Key_Right);
+    EXPECT_EQ(item->highlightedItem(), 10) << "keys go on from the pointer's cell";
+    popup->cancel();
+}
+
 TEST_F(ChoiceWindowTest, WindowAtTheScreensCornerIsShiftedOntoIt) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.setGeometry(available);
@@ -484,6 +548,16 @@ TEST_F(ChoiceWindowTest, DynamicListLoadsOnceAndReloadsWhenForced) {
     EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(bound->currentSelection(), 5);
     EXPECT_EQ(api.writes().size(), 1) << "the same choice is applied again";
+
+    // A value without a choice stays without one.
+    bound->removeMenuEntry(200);
+    bound->setRawSelection(200);
+    ASSERT_EQ(bound->currentSelection(), -1);
+    EXPECT_EQ(bound->text(), QStringLiteral("Name 200"));
+    bound->forceDynamicListRecreation(0);
+    EXPECT_FALSE(bound->indexMapping().has_value()) << "a reload brings every choice back";
+    EXPECT_EQ(bound->currentSelection(), -1);
+    EXPECT_EQ(bound->currentRawSelection(), 200);
 }
 
 // ---- state display and pixmap switcher ----
@@ -667,6 +741,11 @@ TEST_F(ChoiceTest, PullDownTextsOpeningAndImageSteps) {
     ASSERT_TRUE(processUntil([&] { return menu->hasFocus(); })) << "the focus comes back";
     QTest::mousePress(menu, Qt::LeftButton);
     EXPECT_TRUE(menu->menu()->isVisible());
+    QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(-5, -5), menu->menu()->mapToGlobal(QPointF(-5, -5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu->menu(), &outside);
+    EXPECT_TRUE(menu->menu()->isVisible()) << "the release of the opening press closes nothing";
+    EXPECT_EQ(menu->menu()->owner(), menu);
     menu->menu()->hide();
 
     // Image mode.
@@ -928,6 +1007,19 @@ TEST(NameEditor, ReturnAcceptsOnceEscapeAbortsAndLeavingAccepts) {
     other->setFocus();
     ASSERT_TRUE(processUntil([&] { return !editor->isEditing(); }));
     EXPECT_EQ(accepted.count(), 2) << "clicking elsewhere confirms";
+
+    // The editor's own context menu keeps the edit going when asked to.
+    editor->keepEditingDuringMenu = true;
+    editor->setFocus();
+    ASSERT_TRUE(processUntil([&] { return editor->isEditing(); }));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), editor->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(editor, &menuEvent);
+    ASSERT_NE(editor->lastContextMenu(), nullptr);
+    ASSERT_TRUE(processUntil([&] { return editor->lastContextMenu()->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->isEditing());
+    EXPECT_EQ(accepted.count(), 2);
+    editor->lastContextMenu()->close();
 }
 
 // ---- small labels ----
