@@ -5,7 +5,10 @@ list(APPEND ZEL7A_PART_SOURCES
     ChannelState.cpp
     DynamicRanges.cpp
     EditChecks.cpp
+    InputSurround.cpp
     LinkGroups.cpp
+    OutputHandlers.cpp
+    PanelHandlers.cpp
     PatchChecks.cpp
     PatchHandlers.cpp
     ReadOverrides.cpp
