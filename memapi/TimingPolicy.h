@@ -77,4 +77,6 @@ struct TimingPolicy {
     int gridRepaintMs = 10;
     int auxLayoutMs = 250;
     int auxRepaintMs = 10;
+    // Library lists: while a drag hovers at the view's edge the list scrolls this often.
+    int listAutoScrollMs = 100;
 };

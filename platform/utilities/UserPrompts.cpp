@@ -1,6 +1,7 @@
 #include "platform/utilities/UserPrompts.h"
 
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <atomic>
 
 namespace NS_Utilities {
@@ -39,6 +40,13 @@ std::atomic<IUserPrompts*> s_installed{nullptr};
 } // namespace
 
 IUserPrompts::~IUserPrompts() = default;
+
+QProgressDialog* IUserPrompts::progressDialog(const QString& cancelText, int steps) {
+    auto* dialog = new QProgressDialog(QString(), cancelText, 0, steps, nullptr,
+                                       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
 
 IUserPrompts& userPrompts() {
     static QtPrompts qtPrompts;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QProgressDialog;
 class QWidget;
 
 namespace NS_Utilities {
@@ -30,6 +31,9 @@ public:
                                  const QString& filter) = 0;
     // Existing folder, empty when the user cancelled.
     virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& folder) = 0;
+    // A modal progress dialog without parent and label text, with the cancel text given and
+    // steps steps; the caller deletes it. Tests answer a dialog of their own to stop a walk.
+    virtual QProgressDialog* progressDialog(const QString& cancelText, int steps);
 };
 
 // The prompts in force: the installed ones, else the Qt dialogs.

@@ -32,3 +32,9 @@ list(APPEND ZEL7A_PART_SOURCES
     CAnimMenu_zel7a.cpp
     CGrid_zel7a.cpp
     CCompositeAux_zel7a.cpp)
+list(APPEND ZEL7A_PART_SOURCES
+    ListDragData.cpp
+    CListWidge_zel7a.cpp
+    CListWidgeOps.cpp
+    CListWidgeDrop.cpp
+    CListWidgeNav.cpp)
