@@ -5,10 +5,13 @@ list(APPEND ZEL7A_PART_SOURCES
     ChannelState.cpp
     DynamicRanges.cpp
     EditChecks.cpp
+    InitSteps.cpp
     LinkGroups.cpp
     PatchChecks.cpp
     PatchHandlers.cpp
     ReadOverrides.cpp
+    RecallHooks.cpp
+    RecallSafe.cpp
     RuleFrame.cpp
     RuleTables.cpp
     SafeHandlers.cpp
