@@ -4,7 +4,9 @@
 #include "console/libraries/LibraryRuleHooks.h"
 #include "console/rules/RuleFrame.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace NSRules {
 
@@ -134,11 +136,52 @@ void markChannel(CElement** e, int m, int channel) {
             x->setValueMark(channel, p, true);
 }
 
-bool masterOn(CElement** e) {
-    return readValue(e, M::kSceneRecallSafeMaster, 0, kOn) == 1;
+// Where the tests read the recall-safe flags (modules 5-14 and 250-259): the memory, or a copy
+// of them taken once for the many tests of one scene recall.
+class TFlags {
+public:
+    explicit TFlags(CElement** e) : m_elements(e) {}
+    // Takes the copy.
+    void snapshot() {
+        m_values.assign(std::size_t(kModules * kChannels * 2), 0);
+        for (int i = 0; i < kModules; i++) {
+            const int m = moduleOf(i);
+            const int channels = std::min(channelCount(m_elements, m), kChannels);
+            for (int c = 0; c < channels; c++)
+                for (int p = 0; p < 2; p++)
+                    m_values[std::size_t((i * kChannels + c) * 2 + p)] = readValue(m_elements, m, c, p);
+        }
+        m_copied = true;
+    }
+    int read(int m, int c, int p) const {
+        const int i = indexOf(m);
+        if (!m_copied || i < 0 || c < 0 || c >= kChannels || p < 0 || p > 1)
+            return readValue(m_elements, m, c, p);
+        return m_values[std::size_t((i * kChannels + c) * 2 + p)];
+    }
+    CElement** elements() const { return m_elements; }
+
+private:
+    static constexpr int kModules = 20;
+    static constexpr int kChannels = 128;
+    static int moduleOf(int i) { return i < 10 ? M::kSceneRecallSafeMaster + i : M::kSetupRecallSafeHA + i - 10; }
+    static int indexOf(int m) {
+        if (m >= M::kSceneRecallSafeMaster && m <= M::kSceneRecallSafeMIDIRemote)
+            return m - M::kSceneRecallSafeMaster;
+        if (m >= M::kSetupRecallSafeHA && m <= M::kSetupRecallSafeMIDIRemote)
+            return 10 + m - M::kSetupRecallSafeHA;
+        return -1;
+    }
+    CElement** m_elements;
+    bool m_copied = false;
+    std::vector<int> m_values;
+};
+
+bool masterOn(const TFlags& f) {
+    return f.read(M::kSceneRecallSafeMaster, 0, kOn) == 1;
 }
-bool selectiveRecall(CElement** e) {
-    return readValue(e, M::kSceneRecallSafeMaster, 0, kMode) != 0;
+bool selectiveRecall(const TFlags& f) {
+    return f.read(M::kSceneRecallSafeMaster, 0, kMode) != 0;
 }
 
 // The rule of each module, found once.
@@ -151,6 +194,12 @@ const std::array<const TRecallGroupRule*, CMixerMemory::kModuleCount>& ruleOfMod
         return t;
     }();
     return table;
+}
+
+// Modules whose recall test is their own, not only their rule's.
+bool hasOwnTest(int m) {
+    return m == M::kSceneCenterBusControl || m == M::kSceneMuteMaster || m == M::kDCAMute || m == M::kDCAFader ||
+           m == M::kDCAAssignNum || m == M::kDCAName;
 }
 
 // The cascade link of a DCA or mute master takes it out of the scene recall.
@@ -352,72 +401,61 @@ int StoredSceneView::read(int m, int channel, int parameter) const {
 
 // ---- the tests
 
-int recallAllowed(CElement** e, int c, int setupModule, int sceneModule, bool useMode, int modeMask) {
+namespace {
+
+int recallAllowedBy(const TFlags& f, int c, int setupModule, int sceneModule, bool useMode, int modeMask) {
     const bool whole = !(sceneModule == M::kSceneRecallSafeMix && modeMask == 64);
     auto protects = [&](int mode) { return (whole && (mode & 1) != 0) || (mode & modeMask) != 0; };
-    if (readValue(e, setupModule, c, kOn) != 0) {
-        if (!useMode || protects(readValue(e, setupModule, c, kMode)))
+    if (f.read(setupModule, c, kOn) != 0) {
+        if (!useMode || protects(f.read(setupModule, c, kMode)))
             return 0;
     }
-    if (!masterOn(e))
+    if (!masterOn(f))
         return 1;
-    const bool sceneOn = readValue(e, sceneModule, c, kOn) != 0;
-    if (selectiveRecall(e)) {
+    const bool sceneOn = f.read(sceneModule, c, kOn) != 0;
+    if (selectiveRecall(f)) {
         if (!sceneOn)
             return 0;
         if (!useMode)
             return 1;
-        return protects(readValue(e, sceneModule, c, kMode)) ? 1 : 0;
+        return protects(f.read(sceneModule, c, kMode)) ? 1 : 0;
     }
     if (!sceneOn)
         return 1;
     if (!useMode)
         return 0;
-    return protects(readValue(e, sceneModule, c, kMode)) ? 0 : 1;
+    return protects(f.read(sceneModule, c, kMode)) ? 0 : 1;
 }
 
-int recallAllowedForPair(CElement** e, int c, int setupModule, int sceneModule, bool useMode, int modeMask) {
-    if (recallAllowed(e, c, setupModule, sceneModule, useMode, modeMask) == 0)
-        return 0;
-    return recallAllowed(e, c ^ 1, setupModule, sceneModule, useMode, modeMask);
-}
-
-int mixSendRecallAllowed(CElement** e, int bus, int inputAllowed) {
-    const int m = recallAllowed(e, bus, M::kSetupRecallSafeMix, M::kSceneRecallSafeMix, true, 64);
-    if (selectiveRecall(e) && masterOn(e))
-        return (inputAllowed != 0 || m != 0) ? 1 : 0;
-    return (inputAllowed != 0 && m != 0) ? 1 : 0;
-}
-
-int sceneDcaNameRecallAllowed(CElement** e, int dca) {
-    if (!masterOn(e))
+int sceneDcaNameRecallAllowedBy(const TFlags& f, int dca) {
+    if (!masterOn(f))
         return 1;
-    const bool selective = selectiveRecall(e);
-    if (readValue(e, M::kSceneRecallSafeDCA, dca, kOn) == 1) {
-        const bool names = readValue(e, M::kSceneRecallSafeMuteMaster, 1, kOn) == 1;
+    const bool selective = selectiveRecall(f);
+    if (f.read(M::kSceneRecallSafeDCA, dca, kOn) == 1) {
+        const bool names = f.read(M::kSceneRecallSafeMuteMaster, 1, kOn) == 1;
         return selective ? (names ? 0 : 1) : (names ? 1 : 0);
     }
     return selective ? 0 : 1;
 }
 
-int dcaNameRecallAllowed(CElement** e, int dca) {
-    if (readValue(e, M::kSetupRecallSafeDCA, dca, kOn) == 1 &&
-        readValue(e, M::kSetupRecallSafeMuteMaster, 1, kOn) != 1)
+int dcaNameRecallAllowedBy(const TFlags& f, int dca) {
+    if (f.read(M::kSetupRecallSafeDCA, dca, kOn) == 1 && f.read(M::kSetupRecallSafeMuteMaster, 1, kOn) != 1)
         return 0;
-    return sceneDcaNameRecallAllowed(e, dca);
+    return sceneDcaNameRecallAllowedBy(f, dca);
 }
 
-int moduleRecallAllowed(CElement** e, int m, int c, int flag) {
+int moduleRecallAllowedBy(const TFlags& f, int m, int c, int flag) {
+    CElement** e = f.elements();
     const CElement* x = module(e, m);
     if (x == nullptr || !x->isSceneModule())
         return 1;
     switch (m) {
     case M::kSceneCenterBusControl:
-        return recallAllowed(e, 2, M::kSetupRecallSafeStereo, M::kSceneRecallSafeStereo, true, 1);
+        return recallAllowedBy(f, 2, M::kSetupRecallSafeStereo, M::kSceneRecallSafeStereo, true, 1);
     case M::kSceneMuteMaster:
         if (cascadeHolds(e, c + 20))
             return 0;
-        return recallAllowed(e, 0, M::kSetupRecallSafeMuteMaster, M::kSceneRecallSafeMuteMaster, false, 0);
+        return recallAllowedBy(f, 0, M::kSetupRecallSafeMuteMaster, M::kSceneRecallSafeMuteMaster, false, 0);
     case M::kDCAMute:
     case M::kDCAFader:
         if ((flag & 1) == 0 && cascadeHolds(e, c + 12))
@@ -428,14 +466,46 @@ int moduleRecallAllowed(CElement** e, int m, int c, int flag) {
     case M::kDCAName:
         if ((flag & 1) == 0 && cascadeHolds(e, c + 12))
             return 0;
-        return dcaNameRecallAllowed(e, c);
+        return dcaNameRecallAllowedBy(f, c);
     default:
         break;
     }
     const TRecallGroupRule* rule = ruleOfModule()[std::size_t(m)];
     if (rule == nullptr)
         return 1;
-    return recallAllowed(e, c, rule->setupModule, rule->sceneModule, rule->useMode, rule->modeMask);
+    return recallAllowedBy(f, c, rule->setupModule, rule->sceneModule, rule->useMode, rule->modeMask);
+}
+
+} // namespace
+
+int recallAllowed(CElement** e, int c, int setupModule, int sceneModule, bool useMode, int modeMask) {
+    return recallAllowedBy(TFlags(e), c, setupModule, sceneModule, useMode, modeMask);
+}
+
+int recallAllowedForPair(CElement** e, int c, int setupModule, int sceneModule, bool useMode, int modeMask) {
+    if (recallAllowed(e, c, setupModule, sceneModule, useMode, modeMask) == 0)
+        return 0;
+    return recallAllowed(e, c ^ 1, setupModule, sceneModule, useMode, modeMask);
+}
+
+int mixSendRecallAllowed(CElement** e, int bus, int inputAllowed) {
+    const TFlags f(e);
+    const int m = recallAllowedBy(f, bus, M::kSetupRecallSafeMix, M::kSceneRecallSafeMix, true, 64);
+    if (selectiveRecall(f) && masterOn(f))
+        return (inputAllowed != 0 || m != 0) ? 1 : 0;
+    return (inputAllowed != 0 && m != 0) ? 1 : 0;
+}
+
+int sceneDcaNameRecallAllowed(CElement** e, int dca) {
+    return sceneDcaNameRecallAllowedBy(TFlags(e), dca);
+}
+
+int dcaNameRecallAllowed(CElement** e, int dca) {
+    return dcaNameRecallAllowedBy(TFlags(e), dca);
+}
+
+int moduleRecallAllowed(CElement** e, int m, int c, int flag) {
+    return moduleRecallAllowedBy(TFlags(e), m, c, flag);
 }
 
 int itemRecallAllowed(CElement** e, int m, int p, int c, int flag) {
@@ -501,31 +571,54 @@ int haApply(CElement** e, int m, int p, int u, int) {
 
 // ---- marking
 
-void markGroupRecallExclusions(CElement** e, const TRecallSafeGroup& g) {
-    const bool a = masterOn(e);
-    const bool b = readValue(e, M::kSceneRecallSafeMaster, 0, kMode) != 0;
+namespace {
+
+void markGroupBy(const TFlags& f, const TRecallSafeGroup& g) {
+    CElement** e = f.elements();
+    const bool a = masterOn(f);
+    const bool b = f.read(M::kSceneRecallSafeMaster, 0, kMode) != 0;
     const bool mixGroup = g.sceneModule == M::kSceneRecallSafeMix;
     const CElement* setup = module(e, g.setupModule);
     const bool hasMode = setup != nullptr && setup->paramCount() > kMode;
+    // Whether the flags of a governing channel ask for anything to be kept, found once per channel.
+    constexpr int kMaxSafe = 64;
+    std::array<bool, kMaxSafe> asks{};
+    for (int k = g.firstSafe; k <= g.lastSafe && k < kMaxSafe; k++) {
+        const bool setupProtects = (f.read(g.setupModule, k, kOn) != 0) != g.invert;
+        if (!setupProtects && !a)
+            continue;
+        const bool sceneProtects = (f.read(g.sceneModule, k, kOn) != 0) != g.invert;
+        int setupMode = 1, sceneMode = 1;
+        if (hasMode) {
+            setupMode = f.read(g.setupModule, k, kMode);
+            sceneMode = f.read(g.sceneModule, k, kMode);
+            if (mixGroup) {
+                setupMode &= ~0x40;
+                sceneMode &= ~0x40;
+            }
+        }
+        asks[std::size_t(k)] = (setupProtects && setupMode != 0) || (a && (b || (sceneProtects && sceneMode != 0)));
+    }
+    // The modules of one rule share their answer per channel.
+    constexpr int kMaxChannels = 128;
+    std::vector<std::int8_t> answers(std::size_t(gRecallGroupRuleCount) * kMaxChannels, -1);
     for (const int* m = g.modules; *m != kEnd; m++) {
+        const TRecallGroupRule* rule = ruleOfModule()[std::size_t(*m)];
         const int channels = channelCount(e, *m);
         for (int j = 0; j < channels; j++) {
             const int k = clampTo(j, g.firstSafe, g.lastSafe);
-            const bool setupProtects = (readValue(e, g.setupModule, k, kOn) != 0) != g.invert;
-            if (!setupProtects && !a)
+            if (k >= kMaxSafe || !asks[std::size_t(k)])
                 continue;
-            const bool sceneProtects = (readValue(e, g.sceneModule, k, kOn) != 0) != g.invert;
-            int setupMode = 1, sceneMode = 1;
-            if (hasMode) {
-                setupMode = readValue(e, g.setupModule, k, kMode);
-                sceneMode = readValue(e, g.sceneModule, k, kMode);
-                if (mixGroup) {
-                    setupMode &= ~0x40;
-                    sceneMode &= ~0x40;
-                }
+            int allowed;
+            if (rule != nullptr && j < kMaxChannels && !hasOwnTest(*m)) {
+                std::int8_t& known = answers[std::size_t(rule - gRecallGroupRules) * kMaxChannels + std::size_t(j)];
+                if (known < 0)
+                    known = std::int8_t(moduleRecallAllowedBy(f, *m, j, 0));
+                allowed = known;
+            } else {
+                allowed = moduleRecallAllowedBy(f, *m, j, 0);
             }
-            if (((setupProtects && setupMode != 0) || (a && (b || (sceneProtects && sceneMode != 0)))) &&
-                moduleRecallAllowed(e, *m, j, 0) == 0)
+            if (allowed == 0)
                 markChannel(e, *m, j);
         }
     }
@@ -533,11 +626,11 @@ void markGroupRecallExclusions(CElement** e, const TRecallSafeGroup& g) {
         return;
     const int inputs = channelCount(e, M::kInputToMix);
     for (int i = 0; i < 24; i++) {
-        const bool setupSends = readValue(e, M::kSetupRecallSafeMix, i, kOn) != 0 &&
-                                (readValue(e, M::kSetupRecallSafeMix, i, kMode) & 0x40) != 0;
+        const bool setupSends = f.read(M::kSetupRecallSafeMix, i, kOn) != 0 &&
+                                (f.read(M::kSetupRecallSafeMix, i, kMode) & 0x40) != 0;
         bool sceneKeep = false, sceneSelect = false;
-        if (a && readValue(e, M::kSceneRecallSafeMix, i, kOn) != 0 &&
-            (readValue(e, M::kSceneRecallSafeMix, i, kMode) & 0x40) != 0) {
+        if (a && f.read(M::kSceneRecallSafeMix, i, kOn) != 0 &&
+            (f.read(M::kSceneRecallSafeMix, i, kMode) & 0x40) != 0) {
             sceneKeep = !b;
             sceneSelect = b;
         }
@@ -546,8 +639,8 @@ void markGroupRecallExclusions(CElement** e, const TRecallSafeGroup& g) {
         const bool on = setupSends || sceneKeep;
         for (int j = 0; j < inputs; j++) {
             if (!on) {
-                const int mode = readValue(e, M::kSetupRecallSafeIn, j, kMode);
-                if (readValue(e, M::kSetupRecallSafeIn, j, kOn) != 0 && (mode & (0x1 | 0x80)) != 0)
+                const int mode = f.read(M::kSetupRecallSafeIn, j, kMode);
+                if (f.read(M::kSetupRecallSafeIn, j, kOn) != 0 && (mode & (0x1 | 0x80)) != 0)
                     continue;
             }
             for (int p = 3 + 3 * i; p <= 5 + 3 * i; p++)
@@ -557,9 +650,19 @@ void markGroupRecallExclusions(CElement** e, const TRecallSafeGroup& g) {
     }
 }
 
+} // namespace
+
+void markGroupRecallExclusions(CElement** e, const TRecallSafeGroup& g) {
+    TFlags f(e);
+    f.snapshot();
+    markGroupBy(f, g);
+}
+
 void markSceneRecallExclusions(CElement** e) {
+    TFlags f(e);
+    f.snapshot();
     for (const TRecallSafeGroup& g : gRecallSafeGroups)
-        markGroupRecallExclusions(e, g);
+        markGroupBy(f, g);
 }
 
 void alignPairRecallExclusions(CElement** e, std::uint32_t clientMask, const THookArgs* args) {
