@@ -66,4 +66,12 @@ struct TimingPolicy {
     int sliderRepeatFirstMs = 300;
     int sliderRepeatMs = 100;
     int labelAltDisplayMs = 700;
+    // The sliding menu reveals its picture by one step this often; a grid
+    // coalesces the repaints its observers ask for over this long; a column of
+    // aux sends lays itself out once this long after the first request and
+    // rebuilds its background once this long after the first change.
+    int animMenuStepMs = 20;
+    int gridRepaintMs = 10;
+    int auxLayoutMs = 250;
+    int auxRepaintMs = 10;
 };

@@ -1,10 +1,12 @@
 // Cost of the strip controls bound to live parameters of the console link's
-// memory API. Goals, each against its plain-fill reference in the same run:
+// memory API. Goals, each against its plain-fill reference in the same run
+// (a plain widget of the same area filling its background):
 //   - BM_StripFullRepaint within 3x of BM_PlainFillWindow (48 faders and
 //     48 x 8 dials, the whole window painted);
 //   - BM_FaderValueChange within 3x of BM_PlainFillChanged (one value
 //     written; the fader and its label rendered and painted again);
 //   - BM_DialImageCacheHit within 1x of BM_FillDialCell.
+#include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
@@ -83,27 +85,37 @@ struct Bench {
     }
 };
 
-Bench* s_bench = nullptr;
-
-// Made on first use, gone with the application (before its widgets would be).
 Bench& bench() {
-    if (!s_bench) {
-        s_bench = new Bench;
-        qAddPostRoutine([] {
-            delete s_bench;
-            s_bench = nullptr;
-        });
-    }
-    return *s_bench;
+    return guiBenchFixture<Bench>();
 }
 
+// A plain widget filling its background, rendered the way the controls are.
+struct PlainWidget : QWidget {
+    explicit PlainWidget(QSize size, QWidget* parent = nullptr) : QWidget(parent) {
+        setAutoFillBackground(true);
+        resize(size);
+    }
+};
+
+// The window's tree with a plain widget in place of every control, each at
+// the control's geometry, filling its background.
 void BM_PlainFillWindow(benchmark::State& state) {
     Bench& b = bench();
-    QPixmap target(b.window.size());
-    for (auto _ : state) {
-        QPainter painter(&target);
-        painter.fillRect(target.rect(), QColor(0x20, 0x24, 0x28));
+    QWidget plain;
+    plain.resize(b.window.size());
+    for (QObject* object : b.window.children()) {
+        auto* column = qobject_cast<QWidget*>(object);
+        if (!column)
+            continue;
+        auto* plainColumn = new QWidget(&plain);
+        plainColumn->setGeometry(column->geometry());
+        for (QObject* child : column->children())
+            if (auto* control = qobject_cast<QWidget*>(child))
+                (new PlainWidget(control->size(), plainColumn))->move(control->pos());
     }
+    QPixmap target(plain.size());
+    for (auto _ : state)
+        plain.render(&target);
 }
 BENCHMARK(BM_PlainFillWindow);
 
@@ -115,12 +127,18 @@ void BM_StripFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StripFullRepaint);
 
+// Two plain widgets of the fader's and label's sizes in the same window.
 void BM_PlainFillChanged(benchmark::State& state) {
-    QPixmap fader(kFader);
-    QPixmap label(kLabel);
+    Bench& b = bench();
+    QWidget* column = b.faders[7]->parentWidget();
+    PlainWidget fader(kFader, column), label(kLabel, column);
+    fader.show();
+    label.show();
+    QPixmap faderTarget(kFader);
+    QPixmap labelTarget(kLabel);
     for (auto _ : state) {
-        QPainter(&fader).fillRect(fader.rect(), Qt::darkGray);
-        QPainter(&label).fillRect(label.rect(), Qt::darkGray);
+        fader.render(&faderTarget);
+        label.render(&labelTarget);
     }
 }
 BENCHMARK(BM_PlainFillChanged);

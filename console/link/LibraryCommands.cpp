@@ -457,7 +457,15 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
         break;
     case kLibEventRecalled:
         queue([a, e] { return sendLibStore(*a, e, "LibRcl__"); });
+        // Recalling an effect shows that rack's editor (or hides it when it
+        // is the one in front).
+        if (e.owner == kLibraryEffect)
+            api.toggleEffectEditor(false, e.value4);
         api.documentChangedByLibrary();
+        break;
+    case kLibEventRecalledFromBuffer:
+        if (e.owner == kLibraryEffect && e.value4 == api.MAPI_selectedEffectRack(nullptr))
+            api.toggleEffectEditor(false, e.value4);
         break;
     case kLibEventClearedWithUndo:
         if (e.owner == kOwnerScene && api.memoryModel() && api.memoryModel()->plugin())

@@ -221,7 +221,9 @@ long OrlanIMemAPI::MAPI_sendEffectTrigger(const char* command, int rack, unsigne
 }
 
 void OrlanIMemAPI::toggleEffectEditor(bool flag, int rack) {
-    if (!NS_Utilities::mainThreadRunning()) {
+    // Windows open on the GUI thread and never under the memory mutex: a
+    // library notification asks for this while it holds the mutex.
+    if (!NS_Utilities::mainThreadRunning() || m_mutex->heldByCurrentThread()) {
         post([this, flag, rack] { toggleEffectEditor(flag, rack); });
         return;
     }

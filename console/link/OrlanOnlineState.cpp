@@ -211,7 +211,7 @@ void OrlanIMemAPI::markSelectiveEntry(int owner, int entry, TSelectiveListKind l
             pending = new TSelectiveList;
         QBitArray& bits = (*pending)[owner];
         if (bits.size() <= entry)
-            bits.resize(entry + 1);
+            bits.resize(entry + 256);
         bits.setBit(entry);
     }
     post([this] { startSelectiveTimer(); });

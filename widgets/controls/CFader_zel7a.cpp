@@ -194,25 +194,34 @@ void CFader_zel7a::drawSlider(QPainter& painter) {
 }
 
 void CFader_zel7a::updateErasePixmap(QPixmap* pixmap) {
-    if (pixmap) {
+    m_backgroundStale = pixmap == nullptr;
+    if (pixmap)
         m_background = *pixmap;
-    } else {
-        m_background = NSControls::renderWidgetPixmap(this, [this](QPainter& painter) {
+    update();
+}
+
+QPixmap CFader_zel7a::background() {
+    if (m_backgroundStale) {
+        m_backgroundStale = false;
+        NSControls::renderWidgetPixmap(this, m_background, [this](QPainter& painter) {
             if (m_thumb.isNull())
                 CSlider_zel7a::drawSlider(painter);
             else
                 repaintScreenPrimitive(painter);
         });
     }
-    update();
+    return m_background;
 }
 
 void CFader_zel7a::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Idle, the rendered background already shows the whole fader.
-    if (state() == kIdle && !m_background.isNull() && m_background.size() == size() * devicePixelRatioF()) {
-        painter.drawPixmap(0, 0, m_background);
-        return;
+    if (state() == kIdle) {
+        const QPixmap shown = background();
+        if (!shown.isNull() && shown.size() == size() * devicePixelRatioF()) {
+            painter.drawPixmap(0, 0, shown);
+            return;
+        }
     }
     drawSlider(painter);
 }

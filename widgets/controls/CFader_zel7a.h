@@ -49,10 +49,11 @@ public:
     bool isUndoEnable() const override;
     int numDefaultKind() const override;
     // With a pixmap that pixmap becomes the background; without one the
-    // fader is rendered into its background.
+    // fader is rendered into its background when it is next painted or read
+    // (a value change costs no rendering until the fader is shown).
     void updateErasePixmap(QPixmap* pixmap);
     // The rendered background (tests and benchmarks read it).
-    QPixmap background() const { return m_background; }
+    QPixmap background();
 
 public slots:
     void process(const quint8* data, int op, quint32 key) override;
@@ -89,6 +90,7 @@ private:
     QPixmap m_thumb;
     QPixmap m_pixmap;
     QPixmap m_background;
+    bool m_backgroundStale = false;
     int m_tableId = 5;
     int m_nSubImages = 1;
     bool m_flip = false;

@@ -114,19 +114,26 @@ void CLabelDisplay_zel7a::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CLabelDisplay_zel7a::updateErasePixmap(QPixmap* pixmap) {
-    if (pixmap) {
+    m_backgroundStale = pixmap == nullptr;
+    if (pixmap)
         m_background = *pixmap;
-    } else if (!size().isEmpty()) {
-        m_background = NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    }
     update();
+}
+
+QPixmap CLabelDisplay_zel7a::background() {
+    if (m_backgroundStale && !size().isEmpty()) {
+        m_backgroundStale = false;
+        NSControls::renderWidgetPixmap(this, m_background, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    }
+    return m_background;
 }
 
 void CLabelDisplay_zel7a::paintEvent(QPaintEvent*) {
     if (m_background.isNull() || m_background.size() != size() * devicePixelRatioF())
-        updateErasePixmap(nullptr);
+        m_backgroundStale = true;
+    const QPixmap shown = background();
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(0, 0, shown);
 }
 
 void CLabelDisplay_zel7a::changeEvent(QEvent* event) {

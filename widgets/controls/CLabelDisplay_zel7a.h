@@ -56,9 +56,9 @@ public:
     // The label owns the hook.
     void setEditTextPreprocessor(CEditTextPreprocessor* hook);
     // With a pixmap that pixmap becomes the background; without one the
-    // label is rendered into it.
+    // label is rendered into it when it is next painted or read.
     void updateErasePixmap(QPixmap* pixmap);
-    QPixmap background() const { return m_background; }
+    QPixmap background();
     void setFont(const QFont& font);
 
 public slots:
@@ -98,6 +98,7 @@ private:
     bool m_hasText = false;
     QPixmap m_combinedImage;
     QPixmap m_background;
+    bool m_backgroundStale = false;
     int m_nSubImages = 1;
     bool m_inverseColorOnFocus = false;
     bool m_editable = false;

@@ -7,7 +7,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 float CSlider_zel7a::s_wheelAccumulator = 0;
 const CSlider_zel7a* CSlider_zel7a::s_wheelOwner = nullptr;
@@ -35,6 +37,7 @@ void CSlider_zel7a::init(Qt::Orientation orientation) {
     m_orientation = orientation;
     m_handleValue = value();
     setFocusPolicy(Qt::ClickFocus);
+    m_tickOffset = style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, nullptr, this);
     setOrientation(orientation);
 }
 
@@ -144,6 +147,18 @@ void CSlider_zel7a::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_handlePosition = qBound(0, positionFromValue(value()), available());
     update();
+}
+
+void CSlider_zel7a::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) {
+        m_tickOffset = style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, nullptr, this);
+        m_handlePosition = qBound(0, positionFromValue(value()), available());
+        updateGeometry();
+        update();
+    } else if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
 }
 
 void CSlider_zel7a::resetRepeat() {
@@ -282,6 +297,8 @@ void CSlider_zel7a::wheelEvent(QWheelEvent* event) {
 
 void CSlider_zel7a::keyPressEvent(QKeyEvent* event) {
     const bool horizontal = m_orientation == Qt::Horizontal;
+    // Styles with sloppy key events take both pairs of arrows in either orientation.
+    const bool sloppy = style()->styleHint(QStyle::SH_Slider_SloppyKeyEvents, nullptr, this) != 0;
     const int saved = m_state;
     m_state = kDragging;
     bool handled = true;
@@ -294,14 +311,14 @@ void CSlider_zel7a::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (horizontal)
+        if (horizontal || sloppy)
             event->key() == Qt::Key_Left ? subtractLine() : addLine();
         else
             handled = false;
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (!horizontal)
+        if (!horizontal || sloppy)
             event->key() == Qt::Key_Up ? addLine() : subtractLine();
         else
             handled = false;
@@ -329,9 +346,50 @@ void CSlider_zel7a::drawSlider(QPainter& painter) {
     else
         groove = QRect((width() - thickness) / 2, 0, thickness, height());
     painter.fillRect(groove, colours.color(QPalette::Dark));
+    drawTicks(painter);
     painter.fillRect(sliderRect(), colours.color(QPalette::Button));
     painter.setPen(colours.color(QPalette::Shadow));
     painter.drawRect(sliderRect().adjusted(0, 0, -1, -1));
+}
+
+void CSlider_zel7a::drawTicks(QPainter& painter) const {
+    if (m_ticks == NoMarks || maxValue() <= minValue())
+        return;
+    int interval = m_tickInterval;
+    if (interval <= 0) {
+        interval = lineStep();
+        if (positionFromValue(minValue() + interval) - positionFromValue(minValue()) < 3)
+            interval = pageStep();
+    }
+    interval = std::max(1, interval);
+    // Never more marks than every second pixel holds (a wide range with a
+    // small step would otherwise loop over every value).
+    const qint64 marks = (qint64(maxValue()) - minValue()) / interval;
+    const qint64 room = std::max(1, available() / 2);
+    if (marks > room)
+        interval = int(std::min<qint64>(INT_MAX, qint64(interval) * ((marks + room - 1) / room)));
+    const bool horizontal = m_orientation == Qt::Horizontal;
+    const int across = horizontal ? height() : width();
+    // chosen: marks reach from the edge to the tick offset (at least 3 pixels).
+    const int length = std::max(3, m_tickOffset - 1);
+    const int half = getSlideLength() / 2;
+    painter.setPen(palette().color(QPalette::WindowText));
+    std::optional<int> last;
+    for (qint64 v = minValue(); v <= maxValue(); v += interval) {
+        const int at = positionFromValue(int(v)) + half;
+        if (last && std::abs(at - *last) < 2)
+            continue; // closer than the pixels allow: one mark
+        last = at;
+        for (const bool first : {true, false}) {
+            if (!(m_ticks & (first ? Above : Below)))
+                continue;
+            const int from = first ? 0 : across - length;
+            if (horizontal)
+                painter.drawLine(at, from, at, from + length - 1);
+            else
+                painter.drawLine(from, at, from + length - 1, at);
+        }
+    }
 }
 
 void CSlider_zel7a::paintEvent(QPaintEvent*) {

@@ -91,11 +91,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A new palette repaints; a new style brings its tick offset and handle size.
+    void changeEvent(QEvent* event) override;
     // Whether the slider is bound to a parameter: a left press beside the
     // handle then does nothing and a drag never snaps back.
     virtual bool boundSlider() const { return false; }
-    // Paints groove and handle (the plain slider uses the style).
+    // Paints groove, tick marks and handle in the palette's colours.
     virtual void drawSlider(QPainter& painter);
+    // The tick marks on the sides tickmarks names, one every tick interval
+    // (without one, every line step, or every page step where line steps
+    // would lie closer than 3 pixels).
+    void drawTicks(QPainter& painter) const;
 
     void moveHandle(int position);
     int pointerAlong(const QPoint& p) const { return m_orientation == Qt::Horizontal ? p.x() : p.y(); }
@@ -116,6 +122,7 @@ private:
     int m_state = kIdle;
     bool m_tracking = true;
     TickSetting m_ticks = NoMarks;
+    int m_tickOffset = 0;
     int m_tickInterval = 0;
     bool m_horDir = false;
     Qt::Orientation m_orientation = Qt::Vertical;

@@ -27,13 +27,21 @@ void setTiming(const TimingPolicy& policy) {
 }
 
 QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPainter&)>& paint) {
-    const qreal ratio = widget->devicePixelRatioF();
-    QPixmap rendered(widget->size() * ratio);
-    rendered.setDevicePixelRatio(ratio);
-    rendered.fill(Qt::transparent);
-    QPainter painter(&rendered);
-    paint(painter);
+    QPixmap rendered;
+    renderWidgetPixmap(widget, rendered, paint);
     return rendered;
+}
+
+void renderWidgetPixmap(const QWidget* widget, QPixmap& target, const std::function<void(QPainter&)>& paint) {
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize size = widget->size() * ratio;
+    if (target.size() != size || target.devicePixelRatio() != ratio || target.isDetached() == false) {
+        target = QPixmap(size);
+        target.setDevicePixelRatio(ratio);
+    }
+    target.fill(Qt::transparent);
+    QPainter painter(&target);
+    paint(painter);
 }
 
 QString shownText(QString text) {
@@ -51,6 +59,11 @@ QSize cellSize(const QPixmap& pixmap, int columns, int rows) {
     // Cells are cut in device pixels, then measured in logical ones.
     const qreal ratio = pixmap.devicePixelRatio();
     return QSize(qRound(pixmap.width() / columns / ratio), qRound(pixmap.height() / rows / ratio));
+}
+
+QPalette explicitPalette(QPalette palette) {
+    palette.setResolveMask(~QPalette::ResolveMask(0));
+    return palette;
 }
 
 void focusEditorWindow(QWidget* widget) {
@@ -98,6 +111,17 @@ int valueForOp(TMemProxy_zel7a& proxy, const quint8* data, int op, int value, bo
     default:
         return value;
     }
+}
+
+bool beginProcess(TMemProxy_zel7a& proxy, QWidget* widget) {
+    if (!proxy.memAPIReady() || !proxy.m_memAPI)
+        return false;
+    if (!NS_Utilities::mainThreadRunning()) {
+        MAPI_postObserverEvent(proxy.m_memAPI, &proxy);
+        return false;
+    }
+    proxy.setWidgetShowState(widget);
+    return true;
 }
 
 int TWheelSteps::notches(const QWheelEvent* event) {

@@ -28,6 +28,7 @@
 #include "memapi/TimingPolicy.h"
 #include "widgets/widgets_export.h"
 
+#include <QPalette>
 #include <QPixmap>
 #include <QSize>
 #include <functional>
@@ -52,6 +53,10 @@ namespace NSControls {
 // Paints with paint into a pixmap of the widget's size at its device pixel
 // ratio (transparent where paint leaves it).
 ZEL7A_WIDGETS_EXPORT QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPainter&)>& paint);
+// The same into target, whose storage is reused when it already has that
+// size and ratio and nobody else shares it (a value change allocates nothing).
+ZEL7A_WIDGETS_EXPORT void renderWidgetPixmap(const QWidget* widget, QPixmap& target,
+                                             const std::function<void(QPainter&)>& paint);
 
 // The intervals of the controls' timers; tests shorten them.
 ZEL7A_WIDGETS_EXPORT const TimingPolicy& timing();
@@ -66,6 +71,10 @@ ZEL7A_WIDGETS_EXPORT QString shownText(QString text);
 // The logical size of one cell of a picture cut into columns x rows.
 ZEL7A_WIDGETS_EXPORT QSize cellSize(const QPixmap& pixmap, int columns, int rows);
 
+// palette with every role marked as set, so that a window of its own (a
+// pop-up) keeps the colours of the widget it opens from.
+ZEL7A_WIDGETS_EXPORT QPalette explicitPalette(QPalette palette);
+
 // Gives the keyboard focus to the editor window the widget sits in.
 ZEL7A_WIDGETS_EXPORT void focusEditorWindow(QWidget* widget);
 
@@ -79,6 +88,12 @@ ZEL7A_WIDGETS_EXPORT void copyValue(TMemProxy_zel7a& proxy, const quint8* data, 
 // kept when the control has no alternative default).
 ZEL7A_WIDGETS_EXPORT int valueForOp(TMemProxy_zel7a& proxy, const quint8* data, int op, int value,
                                     bool hasAltDefault = true);
+
+// The first steps of process on a bound control: false (nothing more to do)
+// without a complete address and a memory API, or off the GUI thread, where
+// the refresh is posted to the GUI thread instead; otherwise applies the
+// memory API's edit state to widget and answers true.
+ZEL7A_WIDGETS_EXPORT bool beginProcess(TMemProxy_zel7a& proxy, QWidget* widget);
 
 // The first steps of a refresh of a control with a range, on the GUI
 // thread: the edit state, the parameter's range (set silently with

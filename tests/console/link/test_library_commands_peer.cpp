@@ -11,6 +11,7 @@
 #include "tests/support/sysex/ConsoleSysex.h"
 
 #include <QElapsedTimer>
+#include <QMdiArea>
 #include <QMutexLocker>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -187,3 +188,40 @@ TEST_F(LibraryCommandsWithPeer, SendersRefuseNumbersBeyond14Bits) {
 }
 
 } // namespace
+
+TEST_F(LibraryCommandsWithPeer, AnEffectRecalledHereShowsItsRacksEditor) {
+    constexpr int kEffectLibrary = 10;
+    constexpr int kToggleWindow = 16384;
+    RecordingServices services;
+    api->MAPI_associate(nullptr, nullptr, 0, &services);
+    QMdiArea workspace;
+    api->MAPI_setWorkspace(&workspace);
+    // A preset recalled here into rack 3 shows rack 3's editor.
+    ASSERT_EQ(locked([&] { return library(kEffectLibrary)->recallEntry(0, 3, 1, kDirtyMaskAll); }), 0);
+    ASSERT_TRUE(processUntil([&] { return services.opened.size() == 1; }));
+    EXPECT_EQ(services.opened[0].index, kToggleWindow + 3 + 1);
+    // One recalled by the console opens nothing.
+    ASSERT_EQ(locked([&] { return library(kEffectLibrary)->recallEntry(0, 2, 1, kFromConsole); }), 0);
+    settledCommandCount();
+    EXPECT_EQ(services.opened.size(), 1);
+
+    // A record put straight into a rack (a file or the clipboard) shows the
+    // editor only when that rack is the selected one.
+    api->MAPI_selectEffectRack(5, false);
+    const auto recallRecordInto = [&](int rack) {
+        return locked([&] {
+            CLibraryBase* effects = library(kEffectLibrary);
+            std::vector<std::uint8_t> record(effects->entryRecordPointer(1),
+                                             effects->entryRecordPointer(1) + effects->recordSize());
+            return effects->recall(0, std::uint16_t(rack), kDirtyMaskAll, record.data(),
+                                   std::uint32_t(record.size()), false);
+        });
+    };
+    ASSERT_EQ(recallRecordInto(4), 0);
+    settledCommandCount();
+    EXPECT_EQ(services.opened.size(), 1);
+    ASSERT_EQ(recallRecordInto(5), 0);
+    ASSERT_TRUE(processUntil([&] { return services.opened.size() == 2; }));
+    EXPECT_EQ(services.opened[1].index, kToggleWindow + 5 + 1);
+    api->MAPI_associate(nullptr, nullptr, 0, nullptr);
+}

@@ -18,6 +18,7 @@
 #include "widgets/controls/CStateDisplayMulti_zel7a.h"
 
 #include <QBuffer>
+#include <QProxyStyle>
 #include <QDataStream>
 #include <QSignalSpy>
 #include <QTest>
@@ -331,6 +332,118 @@ TEST_F(ControlsTest, FaderClicksBesideTheHandle) {
     EXPECT_TRUE(api.writes().last().send);
 }
 
+// The slider as a window without a memory API makes it: unbound, values
+// mapped straight along the track.
+class PlainSlider : public CSlider_zel7a {
+public:
+    using CSlider_zel7a::CSlider_zel7a;
+    int applyFlipedTransformation(int v, int, int) const override { return v; }
+    int tableId() const override { return 0; }
+};
+
+// A style whose arrow keys work in either orientation and whose handles are
+// longer than the platform's.
+class SloppyStyle : public QProxyStyle {
+public:
+    SloppyStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_Slider_SloppyKeyEvents)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SliderLength)
+            return 40;
+        if (metric == PM_SliderTickmarkOffset)
+            return 9;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+TEST_F(ControlsTest, PlainSliderDrawsItsTickMarksOnTheSidesAsked) {
+    auto* slider = new PlainSlider(0, 100, 10, 0, Qt::Horizontal, &window, "plain");
+    slider->resize(220, 30);
+    QPalette colours = slider->palette();
+    colours.setColor(QPalette::WindowText, Qt::red);
+    colours.setColor(QPalette::Window, Qt::black);
+    slider->setPalette(colours);
+    slider->setAutoFillBackground(true);
+    slider->setTickInterval(25);
+    const int half = slider->getSlideLength() / 2;
+    const auto redAt = [&](int x, int y) { return slider->grab().toImage().pixelColor(x, y) == QColor(Qt::red); };
+    EXPECT_FALSE(redAt(slider->positionFromValue(50) + half, 0)) << "no marks by default";
+
+    struct Case {
+        CSlider_zel7a::TickSetting ticks;
+        bool top, bottom;
+    };
+    for (const Case c : {Case{CSlider_zel7a::Above, true, false}, Case{CSlider_zel7a::Below, false, true},
+                         Case{CSlider_zel7a::Both, true, true}}) {
+        slider->setTickmarks(c.ticks);
+        for (int v : {25, 50, 75, 100}) {
+            const int x = slider->positionFromValue(v) + half;
+            EXPECT_EQ(redAt(x, 0), c.top) << c.ticks << " value " << v;
+            EXPECT_EQ(redAt(x, 29), c.bottom) << c.ticks << " value " << v;
+        }
+        EXPECT_FALSE(redAt(slider->positionFromValue(37) + half, 0)) << "nothing between marks";
+    }
+    // Without an interval the marks follow the page step where line steps lie too close.
+    slider->setTickInterval(0);
+    slider->setTickmarks(CSlider_zel7a::Above);
+    EXPECT_TRUE(redAt(slider->positionFromValue(30) + half, 0));
+    EXPECT_FALSE(redAt(slider->positionFromValue(35) + half, 0));
+    // A range wider than the slider's pixels still paints (one mark per two pixels at most).
+    slider->setRange(0, 1000000000);
+    slider->setLineStep(1);
+    EXPECT_FALSE(slider->grab().isNull());
+}
+
+TEST_F(ControlsTest, PlainSliderFollowsItsStyleAndArrowKeys) {
+    auto* slider = new PlainSlider(0, 100, 10, 50, Qt::Vertical, &window, "plain");
+    slider->resize(20, 200);
+    window.show();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(slider->value(), 50) << "Left and Right leave a vertical slider alone";
+    QTest::keyClick(slider, Qt::Key_Up);
+    EXPECT_EQ(slider->value(), 51);
+
+    const int positionsBefore = slider->available();
+    SloppyStyle style;
+    slider->setStyle(&style);
+    EXPECT_EQ(slider->available(), 200 - 40);
+    EXPECT_NE(slider->available(), positionsBefore);
+    EXPECT_EQ(slider->handlePosition(), slider->positionFromValue(51)) << "the handle placed anew";
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(slider->value(), 52) << "a sloppy style takes both pairs of arrows";
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(slider->value(), 51);
+    slider->setStyle(nullptr);
+}
+
+TEST_F(ControlsTest, UnboundSliderPagesTowardsThePointerUntilRelease) {
+    TimingPolicy fast = NSControls::timing();
+    fast.sliderRepeatFirstMs = 30;
+    fast.sliderRepeatMs = 10;
+    NSControls::setTiming(fast);
+    auto* slider = new PlainSlider(0, 1000, 10, 0, Qt::Vertical, &window, "plain");
+    slider->resize(20, 400);
+    window.show();
+    QSignalSpy changes(slider, &CSlider_zel7a::valueChanged);
+    // Value 0 sits at the top: a press below the handle pages up.
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(10, 300));
+    EXPECT_EQ(slider->value(), 10) << "one page at the press";
+    EXPECT_EQ(slider->state(), CSlider_zel7a::kPagingUp);
+    ASSERT_TRUE(processUntil([&] { return slider->value() >= 40; }, 2000)) << "then repeated while held";
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(10, 300));
+    const int released = slider->value();
+    QTest::qWait(60);
+    EXPECT_EQ(slider->value(), released) << "release stops the repeat";
+    EXPECT_EQ(slider->state(), CSlider_zel7a::kIdle);
+    EXPECT_GE(changes.count(), 4);
+}
+
 TEST_F(ControlsTest, FaderWheelWithAndWithoutFlip) {
     for (bool flip : {false, true}) {
         CFader_zel7a fader(&window, "fader");
@@ -522,6 +635,35 @@ TEST_F(ControlsTest, RadioButtonsFormAChoice) {
     QTest::mouseClick(buttons[2], Qt::LeftButton);
     EXPECT_TRUE(buttons[2]->isChecked());
     EXPECT_TRUE(api.writes().isEmpty());
+}
+
+TEST_F(ControlsTest, RadioButtonShowsItsTrackingImageForTheClickDelay) {
+    auto* button = new CRadioButton_zel7a(&window, "type");
+    const auto solid = [](QColor c) {
+        QPixmap p(20, 20);
+        p.fill(c);
+        return p;
+    };
+    button->setOffState(solid(Qt::black));
+    button->setTrackingState(solid(Qt::yellow));
+    button->setOnState(solid(Qt::green));
+    button->setOnValue(1);
+    button->setClickDelay(40);
+    bind(button, QStringLiteral("FEkInputEQ/kEQType"));
+    window.show();
+    const auto shown = [&] { return button->currentImage().toImage().pixelColor(5, 5); };
+    EXPECT_EQ(shown(), QColor(Qt::black));
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_EQ(shown(), QColor(Qt::yellow)) << "pressed: tracking";
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(shown(), QColor(Qt::yellow)) << "released: tracking until the delay has passed";
+    EXPECT_TRUE(button->clickPending());
+    ASSERT_EQ(api.writes().size(), 1);
+    // A second click inside the delay is not taken.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(api.writes().size(), 1);
+    ASSERT_TRUE(processUntil([&] { return !button->clickPending(); }, 2000));
+    EXPECT_EQ(shown(), QColor(Qt::green));
 }
 
 // ---- labels ----

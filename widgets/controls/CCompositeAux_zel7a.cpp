@@ -1,0 +1,605 @@
+#include "widgets/controls/CCompositeAux_zel7a.h"
+
+#include "memapi/TParamInfo.h"
+#include "platform/utilities/BackgroundPixmap.h"
+#include "platform/utilities/NS_Utilities.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+constexpr int kUnboundState = 2;
+} // namespace
+
+// ---- one send
+
+CAuxChild_zel7a::CAuxChild_zel7a(CCompositeAux_zel7a* parent) : QObject(parent) {
+    m_defaultKind = 2;
+}
+
+CAuxChild_zel7a::~CAuxChild_zel7a() {
+    releaseBinding();
+}
+
+ZEL7A_CONTROL_FORWARDS_BINDING(CAuxChild_zel7a)
+
+CCompositeAux_zel7a* CAuxChild_zel7a::composite() const {
+    return qobject_cast<CCompositeAux_zel7a*>(parent());
+}
+
+IMemAPI::TSingleBaseAddress CAuxChild_zel7a::onOffAddress() const {
+    IMemAPI::TSingleBaseAddress at;
+    at.channel = channel;
+    const CCompositeAux_zel7a* owner = composite();
+    if (owner && owner->addrMode() == CCompositeAux_zel7a::eInputs) {
+        at.element = element;
+        at.parameter = qint16(parameter - 2);
+    } else {
+        at.element = qint16(element - 2);
+        at.parameter = 0;
+    }
+    return at;
+}
+
+IMemAPI::TSingleBaseAddress CAuxChild_zel7a::prePostAddress() const {
+    IMemAPI::TSingleBaseAddress at;
+    at.channel = channel;
+    const CCompositeAux_zel7a* owner = composite();
+    if (owner && owner->addrMode() == CCompositeAux_zel7a::eInputs) {
+        at.element = element;
+        at.parameter = qint16(parameter - 1);
+    } else {
+        at.element = qint16(element - 1);
+        at.parameter = 0;
+    }
+    return at;
+}
+
+int CAuxChild_zel7a::getSelectorState() const {
+    if (!memAPIReady() || !m_memAPI)
+        return kUnboundState;
+    const IMemAPI::TSingleBaseAddress onOff = onOffAddress();
+    const bool on = m_memAPI->MAPI_getValue(onOff.element, onOff.parameter, onOff.channel, false, nullptr) & 1;
+    bool pre = false;
+    if (!m_fixed) {
+        const IMemAPI::TSingleBaseAddress prePost = prePostAddress();
+        const int value = m_memAPI->MAPI_getValue(prePost.element, prePost.parameter, prePost.channel, false, nullptr);
+        const CCompositeAux_zel7a* owner = composite();
+        pre = owner && owner->addrMode() == CCompositeAux_zel7a::eInputs ? value == 1 : (value & 3) == 2;
+    }
+    return (on ? 2 : 0) + (pre ? 1 : 0);
+}
+
+void CAuxChild_zel7a::connectMemAPI() {
+    if (!memAPIReady() || !m_memAPI)
+        return;
+    TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
+    const IMemAPI::TSingleBaseAddress onOff = onOffAddress();
+    const IMemAPI::TSingleBaseAddress prePost = prePostAddress();
+    m_keys = {memAPIKey(), observerKey(onOff.element, onOff.parameter, onOff.channel),
+              observerKey(prePost.element, prePost.parameter, prePost.channel)};
+    for (quint32 key : m_keys)
+        m_memAPI->MAPI_registerObserver(this, key, nullptr);
+}
+
+void CAuxChild_zel7a::disconnectMemAPI() {
+    // The keys registered are unregistered, whatever the mode is now.
+    if (memAPIReady() && m_bound && m_memAPI) {
+        for (quint32 key : m_keys)
+            m_memAPI->MAPI_unregisterObserver(this, key);
+    }
+    m_keys.clear();
+    m_bound = false;
+}
+
+void CAuxChild_zel7a::process(const quint8* data, int op, quint32) {
+    if (!memAPIReady() || !m_memAPI)
+        return;
+    if (!NS_Utilities::mainThreadRunning()) {
+        MAPI_postObserverEvent(m_memAPI, this);
+        return;
+    }
+    IMemAPI* api = m_memAPI;
+    int v = api->MAPI_getValue(element, parameter, channel, false, nullptr);
+    switch (op) {
+    case kProcessPaste:
+        v = NSControls::pastedValue(*this, data, v);
+        break;
+    case kProcessCopy:
+        if (data)
+            NSControls::copyValue(*this, data, v);
+        break;
+    case kProcessResetAlt:
+    case kProcessReset:
+        v = NSControls::valueForOp(*this, data, op, v);
+        break;
+    default:
+        break;
+    }
+    // A refresh only shows; the other operations write like a user edit.
+    TMemSilentHelper_zel7a silent(m_silent, op);
+    const int state = getSelectorState();
+    if (state != m_state) {
+        m_state = state;
+        if (CCompositeAux_zel7a* owner = composite())
+            owner->valueChange(v, this);
+    }
+    SetValue(v);
+}
+
+void CAuxChild_zel7a::SetValue(int v) {
+    if (m_fixed)
+        v = kFixedLevel;
+    if (v == m_value)
+        return;
+    m_value = v;
+    if (m_silent == 0 && !m_fixed && memAPIReady() && m_memAPI)
+        m_memAPI->MAPI_setValue(element, parameter, channel, v, m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+    if (CCompositeAux_zel7a* owner = composite())
+        owner->valueChange(v, this);
+}
+
+void CAuxChild_zel7a::SetFixed(bool fixed) {
+    m_fixed = fixed;
+    process(nullptr, kProcessRefresh, 0);
+}
+
+void CAuxChild_zel7a::limits(int& minimum, int& maximum) const {
+    minimum = maximum = 0;
+    if (!memAPIReady() || !m_memAPI)
+        return;
+    minimum = m_memAPI->MAPI_minValue(element, parameter, channel, nullptr);
+    maximum = m_memAPI->MAPI_maxValue(element, parameter, channel, nullptr);
+}
+
+int CAuxChild_zel7a::ValueFromPosition(int x) {
+    const CCompositeAux_zel7a* owner = composite();
+    const int full = owner ? NSControls::logicalSize(owner->thumbImage()).width() : 0;
+    // Without a bar length no position means a level: the level stays.
+    if (full <= 0)
+        return m_value;
+    int minimum = 0, maximum = 0;
+    limits(minimum, maximum);
+    const float share = float(x - m_rect.left()) / float(full);
+    const int v = minimum + int(share * float(maximum - minimum));
+    return qBound(minimum, v, qMax(minimum, maximum));
+}
+
+int CAuxChild_zel7a::PositionFromValue(int v) {
+    const CCompositeAux_zel7a* owner = composite();
+    const int full = owner ? NSControls::logicalSize(owner->thumbImage()).width() : 0;
+    int minimum = 0, maximum = 0;
+    limits(minimum, maximum);
+    // An empty range draws no bar.
+    if (maximum == minimum || full <= 0)
+        return 0;
+    return int(float(v - minimum) / float(maximum - minimum) * float(full));
+}
+
+void CAuxChild_zel7a::paintEventPrimitive(QPainter& painter) {
+    const CCompositeAux_zel7a* owner = composite();
+    if (m_hidden || !owner)
+        return;
+    const int p = PositionFromValue(m_value);
+    if (p <= 0)
+        return;
+    const QPixmap bar = owner->barImage(m_state);
+    const QPixmap tip = owner->tipImage(m_state);
+    const QSize barSize = NSControls::logicalSize(bar);
+    const int t = NSControls::logicalSize(tip).width();
+    const qreal ratio = bar.devicePixelRatio();
+    auto drawBar = [&](int w) {
+        if (w <= 0 || bar.isNull())
+            return;
+        painter.drawPixmap(QRectF(m_rect.left(), m_rect.top(), w, barSize.height()), bar,
+                           QRectF(0, 0, w * ratio, barSize.height() * ratio));
+    };
+    if (t > 0) {
+        drawBar(p - t);
+        painter.drawPixmap(m_rect.left() + p - t, m_rect.top(), tip);
+    } else {
+        drawBar(p);
+    }
+}
+
+void CAuxChild_zel7a::mousePressEvent(QMouseEvent* event) {
+    if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        SetValue(ValueFromPosition(event->position().toPoint().x()));
+        m_pressed = true;
+    }
+}
+
+void CAuxChild_zel7a::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressed && !m_hidden)
+        SetValue(ValueFromPosition(event->position().toPoint().x()));
+}
+
+void CAuxChild_zel7a::mouseReleaseEvent(QMouseEvent* event) {
+    // A press with Shift or Control held only showed the value: its release
+    // leaves the level alone too.
+    if (m_pressed)
+        SetValue(ValueFromPosition(event->position().toPoint().x()));
+    m_pressed = false;
+}
+
+// ---- the column
+
+CCompositeAux_zel7a::CCompositeAux_zel7a(QWidget* parent, const char* name) : QWidget(parent) {
+    if (name)
+        setObjectName(QLatin1String(name));
+    m_defaultKind = 0;
+    m_undoEnabled = false;
+}
+
+CCompositeAux_zel7a::~CCompositeAux_zel7a() {
+    releaseBinding();
+    // The sends go first, while the column they ask for their mode is whole.
+    const QList<CAuxChild_zel7a*> sends = m_sends;
+    m_sends.clear();
+    qDeleteAll(sends);
+}
+
+QString CCompositeAux_zel7a::namedAddress() const {
+    return m_template;
+}
+bool CCompositeAux_zel7a::isUndoEnable() const {
+    return TMemProxy_zel7a::isUndoEnable();
+}
+int CCompositeAux_zel7a::numDefaultKind() const {
+    return TMemProxy_zel7a::numDefaultKind();
+}
+void CCompositeAux_zel7a::setUndoEnable(bool enable) {
+    TMemProxy_zel7a::setUndoEnable(enable);
+}
+void CCompositeAux_zel7a::setNumDefaultKind(int kind) {
+    TMemProxy_zel7a::setNumDefaultKind(kind);
+}
+
+void CCompositeAux_zel7a::connectMemAPI() {}
+
+void CCompositeAux_zel7a::process(const quint8*, int, quint32) {}
+
+QPixmap CCompositeAux_zel7a::barImage(int state) const {
+    return state >= 0 && state < 4 ? m_images[state] : m_images[kUnboundState];
+}
+
+QPixmap CCompositeAux_zel7a::tipImage(int state) const {
+    return state == 1 || state == 3 ? m_tipPre : m_tipPost;
+}
+
+void CCompositeAux_zel7a::setNamedAddress(const QString& text) {
+    if (text == m_template)
+        return;
+    m_template = text;
+    for (qsizetype i = 0; i < m_sends.size(); ++i) {
+        const int number = int(i) + m_childIndexStart;
+        const QString code = m_addrMode == eMatrix ? QString::asprintf("%02x", number - 1) : QString::number(number);
+        m_sends[i]->setNamedAddress(QString(text).replace(QStringLiteral("%1"), code));
+    }
+    QString own = m_addrMode == eMatrix && !m_sends.isEmpty() ? m_sends.first()->TMemProxy_zel7a::namedAddress()
+                                                              : QString(text).replace(QStringLiteral("%1"), QStringLiteral("1"));
+    TMemProxy_zel7a::setNamedAddress(own);
+    parseSymbolicAddress();
+}
+
+void CCompositeAux_zel7a::parseSymbolicAddress() {
+    // The column's own address follows the strip's channel.
+    for (quint32 i = 0; i < m_addressList.count && m_addressList.addresses; ++i)
+        m_addressList.addresses[i].channel = -2;
+}
+
+void CCompositeAux_zel7a::applyConnection(int) {
+    const TMemProxy_zel7a* decider = m_sends.isEmpty() ? static_cast<const TMemProxy_zel7a*>(this) : m_sends.last();
+    if (decider->m_bound)
+        show();
+    else if (!m_template.isEmpty())
+        hide();
+}
+
+TMemProxy_zel7a* CCompositeAux_zel7a::realMemoryProxy(QMouseEvent* event) {
+    const Hit hit = hitTest(event->position().toPoint());
+    return hit.send && !hit.zone ? hit.send : nullptr;
+}
+
+CCompositeAux_zel7a::Hit CCompositeAux_zel7a::hitTest(const QPoint& at) const {
+    for (CAuxChild_zel7a* send : m_sends) {
+        if (send->m_hidden)
+            continue;
+        if (send->m_rect.contains(at))
+            return {send, false};
+        if (send->m_rect.adjusted(-m_margin, 0, 0, 0).contains(at))
+            return {send, true};
+    }
+    return {};
+}
+
+// ---- setters
+
+void CCompositeAux_zel7a::setThumbImage(const QPixmap& image) {
+    m_images[2] = image;
+    requestLayout();
+}
+void CCompositeAux_zel7a::setOffPreFader(const QPixmap& image) {
+    m_images[1] = image;
+    requestLayout();
+}
+void CCompositeAux_zel7a::setOnPreFader(const QPixmap& image) {
+    m_images[3] = image;
+    requestLayout();
+}
+void CCompositeAux_zel7a::setOffPostFader(const QPixmap& image) {
+    m_images[0] = image;
+    requestLayout();
+}
+void CCompositeAux_zel7a::setThumbNailPostImage(const QPixmap& image) {
+    m_tipPost = image;
+    requestLayout();
+}
+void CCompositeAux_zel7a::setThumbNailPreImage(const QPixmap& image) {
+    m_tipPre = image;
+    requestLayout();
+}
+void CCompositeAux_zel7a::setTableId(int id) {
+    m_tableId = id;
+}
+void CCompositeAux_zel7a::setAddrMode(EAddressingMode mode) {
+    m_addrMode = mode;
+}
+
+void CCompositeAux_zel7a::setNumChildren(int count) {
+    if (count == m_numChildren)
+        return;
+    const QList<CAuxChild_zel7a*> old = m_sends;
+    m_sends.clear();
+    for (CAuxChild_zel7a* send : old) {
+        send->setParent(nullptr);
+        delete send;
+    }
+    m_numChildren = quint8(count);
+    for (int k = 0; k < m_numChildren; ++k)
+        m_sends.append(new CAuxChild_zel7a(this));
+    requestLayout();
+}
+
+QList<int> CCompositeAux_zel7a::numbers(const QString& text) {
+    QList<int> values;
+    for (const QString& item : text.split(u';', Qt::SkipEmptyParts))
+        values.append(item.trimmed().toInt());
+    return values;
+}
+
+void CCompositeAux_zel7a::setHeaderList(const QString& text) {
+    if (text == m_headerText)
+        return;
+    m_headerGaps.append(numbers(text));
+    m_headerText.clear();
+    requestLayout();
+}
+
+void CCompositeAux_zel7a::setLayerList(const QString& text) {
+    if (text == m_layerText)
+        return;
+    m_layerHeights.append(numbers(text));
+    m_layerText.clear();
+    requestUpdate();
+}
+
+bool CCompositeAux_zel7a::hasLayering() const {
+    return m_layerHeights.size() >= 2;
+}
+
+void CCompositeAux_zel7a::setSeparation(int separation) {
+    if (separation < 0 || separation == m_separation)
+        return;
+    m_separation = separation;
+    requestLayout();
+}
+
+void CCompositeAux_zel7a::setMargin(int margin) {
+    if (margin < 0 || margin == m_margin)
+        return;
+    m_margin = margin;
+    requestLayout();
+}
+
+void CCompositeAux_zel7a::setChildIndexStart(int start) {
+    if (start > 0 && start != m_childIndexStart)
+        m_childIndexStart = quint8(start);
+}
+
+void CCompositeAux_zel7a::setHeaderHeight(int height) {
+    if (quint8(height) == m_headerHeight)
+        return;
+    m_headerHeight = quint8(height);
+    requestUpdate();
+}
+
+void CCompositeAux_zel7a::setPixmap(const QPixmap& pixmap) {
+    m_pixmap = pixmap;
+    requestUpdate();
+}
+
+// ---- layout and layers
+
+void CCompositeAux_zel7a::requestLayout() {
+    if (!NS_Utilities::mainThreadRunning())
+        return;
+    if (m_layoutRequests++ == 0)
+        QTimer::singleShot(NSControls::timing().auxLayoutMs, this, &CCompositeAux_zel7a::ylayout);
+}
+
+void CCompositeAux_zel7a::requestUpdate() {
+    if (!NS_Utilities::mainThreadRunning())
+        return;
+    if (m_repaintRequests++ == 0)
+        QTimer::singleShot(NSControls::timing().auxRepaintMs, this, &CCompositeAux_zel7a::forceAnUpdate);
+}
+
+void CCompositeAux_zel7a::ylayout() {
+    m_layoutRequests = 0;
+    const QSize bar = NSControls::logicalSize(m_images[2]);
+    int y = m_headerHeight;
+    for (qsizetype k = 0; k < m_sends.size(); ++k) {
+        const int layer = int(k / 4);
+        // chosen: a layer without a header gap has a gap of 0.
+        if (k % 4 == 0 && !layerCollapsed(layer))
+            y += m_headerGaps.value(layer, 0);
+        CAuxChild_zel7a* send = m_sends[k];
+        if (send->m_hidden)
+            continue;
+        send->m_rect = QRect(QPoint(m_margin, y), bar);
+        y += m_separation;
+    }
+    requestUpdate();
+}
+
+bool CCompositeAux_zel7a::layerCollapsed(int layer) const {
+    return layer < 0 || layer >= 8 || !(m_layerMask & (1u << layer));
+}
+
+int CCompositeAux_zel7a::available() const {
+    return width();
+}
+
+int CCompositeAux_zel7a::calcHeight() const {
+    int sum = 0;
+    for (qsizetype i = 0; i < m_layerHeights.size(); ++i) {
+        if (!layerCollapsed(int(i)))
+            sum += m_layerHeights[i];
+    }
+    return sum != 0 ? sum + m_headerHeight : 0;
+}
+
+void CCompositeAux_zel7a::setLayerCollapsed(quint8 mask) {
+    if (mask == m_layerMask)
+        return;
+    m_layerMask = mask;
+    for (qsizetype k = 0; k < m_sends.size(); ++k) {
+        m_sends[k]->m_hidden = layerCollapsed(int(k / 4));
+        emit layerChanged(mask);
+    }
+    setFixedHeight(calcHeight());
+    requestLayout();
+}
+
+void CCompositeAux_zel7a::setLayerMoved(int y) {
+    if (y == this->y())
+        return;
+    move(x(), y);
+    emit layerMoved(y);
+}
+
+void CCompositeAux_zel7a::setFixed(bool fixed, int first) {
+    setFixed(fixed, first, 1);
+}
+
+void CCompositeAux_zel7a::setFixed(bool fixed, int first, int count) {
+    for (int k = first; k >= 0 && k < first + count && k < m_sends.size(); ++k)
+        m_sends[k]->SetFixed(fixed);
+}
+
+void CCompositeAux_zel7a::valueChange(int v, CAuxChild* send) {
+    if (!signalsBlocked() && m_press.send && !m_press.zone && m_memAPI && send == m_press.send) {
+        QString text;
+        m_memAPI->MAPI_valueText(send->channel, m_tableId, &text, nullptr, v, false, send->element, send->parameter);
+        emit textualValueChange(text);
+    }
+    requestUpdate();
+}
+
+// ---- painting
+
+void CCompositeAux_zel7a::repaintScreenPrimitive(QPainter& painter) {
+    if (!m_pixmap.isNull()) {
+        const qreal ratio = m_pixmap.devicePixelRatio();
+        const int w = NSControls::logicalSize(m_pixmap).width();
+        painter.drawPixmap(QRectF(0, 0, w, m_headerHeight), m_pixmap, QRectF(0, 0, w * ratio, m_headerHeight * ratio));
+        int source = m_headerHeight;
+        int target = m_headerHeight;
+        for (qsizetype i = 0; i < m_layerHeights.size(); ++i) {
+            const int h = m_layerHeights[i];
+            if (!layerCollapsed(int(i))) {
+                painter.drawPixmap(QRectF(0, target, w, h), m_pixmap, QRectF(0, source * ratio, w * ratio, h * ratio));
+                target += h;
+            }
+            source += h;
+        }
+    }
+    for (CAuxChild_zel7a* send : m_sends)
+        send->paintEventPrimitive(painter);
+}
+
+void CCompositeAux_zel7a::updateErasePixmap(QPixmap* given) {
+    if (given) {
+        NS_Utilities::setBackgroundPixmap(this, *given);
+        return;
+    }
+    ++m_backgroundBuilds;
+    NS_Utilities::setBackgroundPixmap(
+        this, NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); }));
+}
+
+void CCompositeAux_zel7a::forceAnUpdate() {
+    m_repaintRequests = 0;
+    updateErasePixmap(nullptr);
+    update();
+}
+
+bool CCompositeAux_zel7a::event(QEvent* e) {
+    const bool result = QWidget::event(e);
+    if (e->type() == QEvent::Polish)
+        updateErasePixmap(nullptr);
+    return result;
+}
+
+void CCompositeAux_zel7a::paintEvent(QPaintEvent*) {}
+
+// ---- mouse
+
+void CCompositeAux_zel7a::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_press = hitTest(event->position().toPoint());
+    if (m_press.send && !m_press.zone) {
+        emit alternativeDisplayBegin();
+        m_press.send->mousePressEvent(event);
+    }
+}
+
+void CCompositeAux_zel7a::mouseMoveEvent(QMouseEvent* event) {
+    CAuxChild_zel7a* send = m_press.send;
+    if (!send || m_press.zone || !send->m_pressed || send->m_hidden)
+        return;
+    send->mouseMoveEvent(event);
+    forceAnUpdate();
+}
+
+void CCompositeAux_zel7a::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Hit press = m_press;
+    CAuxChild_zel7a* send = press.send;
+    if (send && !press.zone) {
+        send->mouseReleaseEvent(event);
+        emit alternativeDisplayEnd();
+    } else if (send && press.zone && m_memAPI && send->memAPIReady() && send->m_memAPI &&
+               send->m_rect.adjusted(-m_margin, 0, 0, 0).contains(event->position().toPoint())) {
+        IMemAPI* api = send->m_memAPI;
+        const IMemAPI::TSingleBaseAddress onOff = send->onOffAddress();
+        const int current = api->MAPI_getValue(onOff.element, onOff.parameter, onOff.channel, false, nullptr);
+        auto* step = new QBuffer;
+        step->open(QIODevice::WriteOnly);
+        {
+            QDataStream stream(step);
+            TParamInfoWriter_zel7a(TParamInfo{onOff.element, onOff.channel, onOff.parameter, current}, &stream);
+        }
+        step->close();
+        api->MAPI_pushUndoObject(step);
+        api->MAPI_setValue(onOff.element, onOff.parameter, onOff.channel, current == 0 ? 1 : 0,
+                           api->MAPI_dirtyMaskAll(nullptr), 1);
+    }
+    m_press = Hit();
+}
