@@ -2,11 +2,15 @@
 
 #include "console/model/RuleTables.h"
 #include "console/rules/ChannelState.h"
+#include "console/rules/CueHandlers.h"
 #include "console/rules/DynamicRanges.h"
 #include "console/rules/RuleFrame.h"
+#include "console/rules/InsertHandlers.h"
 #include "console/rules/SafeHandlers.h"
+#include "console/rules/SetupHandlers.h"
 #include "console/rules/PatchHandlers.h"
 #include "console/rules/StripHandlers.h"
+#include "console/rules/SurroundHandlers.h"
 
 namespace NSRules {
 
@@ -321,19 +325,19 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     nullptr,                     // 72
     nullptr,                     // 73
     nullptr,                     // 74
-    nullptr,                     // 75
+    mixMinusChange,              // 75
     nullptr,                     // 76
     nullptr,                     // 77
     nullptr,                     // 78
     nullptr,                     // 79
-    nullptr,                     // 80
-    nullptr,                     // 81
-    nullptr,                     // 82
-    nullptr,                     // 83
+    mixTypeChange,               // 80
+    modelNameChange,             // 81
+    monitorDelayChange,          // 82
+    monitorSelectChange,         // 83
     muteMasterChange,            // 84
-    nullptr,                     // 85
-    nullptr,                     // 86
-    nullptr,                     // 87
+    omniOutSourceChange,         // 85
+    operationLockChange,         // 86
+    outTrimChange,               // 87
     nullptr,                     // 88
     nullptr,                     // 89
     nullptr,                     // 90
@@ -341,45 +345,45 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     nullptr,                     // 92
     pasteFilterInChange,         // 93
     pasteFilterOutChange,        // 94
-    nullptr,                     // 95
-    nullptr,                     // 96
-    nullptr,                     // 97
-    nullptr,                     // 98
-    nullptr,                     // 99
+    insertPatchChange,           // 95
+    phantomMasterChange,         // 96
+    plugInChange,                // 97
+    preferenceByteChange,        // 98
+    preferenceChange,            // 99
     nullptr,                     // 100
     effectRecallSafeChange,      // 101
     geqRecallSafeChange,         // 102
     sceneRecallSafeInChange,     // 103
     sceneRecallSafeMasterChange, // 104
     sceneRecallSafeOutChange,    // 105
-    nullptr,                     // 106
-    nullptr,                     // 107
-    nullptr,                     // 108
-    nullptr,                     // 109
-    nullptr,                     // 110
-    nullptr,                     // 111
-    nullptr,                     // 112
-    nullptr,                     // 113
-    nullptr,                     // 114
-    nullptr,                     // 115
-    nullptr,                     // 116
-    nullptr,                     // 117
-    nullptr,                     // 118
-    nullptr,                     // 119
+    remoteFunctionChange,        // 106
+    hx716SetupChange,            // 107
+    hx716TypeChange,             // 108
+    effectCueChange,             // 109
+    externalCueChange,           // 110
+    keyInCueChange,              // 111
+    cueChange,                   // 112
+    cueSetupChange,              // 113
+    cascadeIoChange,             // 114
+    cascadeParamLinkChange,      // 115
+    cascadeChange,               // 116
+    noChangeRule,                // 117
+    meterSetupChange,            // 118
+    oscillatorChange,            // 119
     haRecallSafeChange,          // 120
     setupRecallSafeInChange,     // 121
     setupRecallSafeOutChange,    // 122
-    nullptr,                     // 123
+    remoteLearnChange,           // 123
     soloSafeChange,              // 124
-    nullptr,                     // 125
-    nullptr,                     // 126
-    nullptr,                     // 127
-    nullptr,                     // 128
-    nullptr,                     // 129
-    nullptr,                     // 130
-    nullptr,                     // 131
-    nullptr,                     // 132
-    nullptr,                     // 133
+    surroundBusAssignChange,     // 125
+    surroundBusGroupChange,      // 126
+    surroundMonitorBusChange,    // 127
+    surroundMonitorChange,       // 128
+    timecodeEventParamsChange,   // 129
+    timecodeEventChange,         // 130
+    talkbackChange,              // 131
+    userDefineChange,            // 132
+    slotOutSourceChange,         // 133
     nullptr,                     // 134
     nullptr,                     // 135
     nullptr,                     // 136
@@ -392,8 +396,12 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     nullptr,                     // 143
     nullptr,                     // 144
     nullptr,                     // 145
-    nullptr,                     // 146
-    nullptr,                     // 147
-    nullptr,                     // 148
+    kestrinePortChange,          // 146
+    surroundModeChange,          // 147
+    talkbackDimmerChange,        // 148
     trackingRecallChange,        // 149
+    useCueChange,                // 150
+    noChangeRule,                // 151
+    vscOnChange,                 // 152
+    vscTableChange,              // 153
 };

@@ -10,11 +10,6 @@ namespace NSRules {
 
 namespace {
 
-// Nested GEQ source changes (a source change clears other points, whose rules change sources
-// again): the use counts are rebuilt once, when the outermost change ends. Changed only under the
-// memory mutex.
-int geqNestingCount = 0;
-
 // The other side's module of a pair of input-patch and output-patch source modules.
 int otherSide(int moduleNumber, int inModule, int outModule) {
     return moduleNumber == inModule ? outModule : inModule;
@@ -185,7 +180,8 @@ bool geqSourceChange(CElement** e, TParamRef* ref, int clientMask) {
     const int g = ref->channel;
     const int other = otherSide(ref->module, M::kPatchInGEQSrc, M::kPatchOutGEQSrc);
     const bool patchRecall = patchLibraryRecalling(e);
-    geqNestingCount++;
+    int& nesting = geqNestingCount(e);
+    nesting++;
     TGeqInsert at{};
     if (geqInsertOf(readValue(e, ref->module, g, ref->element), &at)) {
         runAndSet(e, at.patchModule, at.patchChannel, 0, mask);
@@ -210,9 +206,15 @@ bool geqSourceChange(CElement** e, TParamRef* ref, int clientMask) {
     if (ref->value != 0 || readValue(e, other, g, ref->element) == 0)
         writeAndMark(e, M::kBackupGEQSrc, g, 0, ref->value, mask);
     writeAndMark(e, ref->module, g, ref->element, ref->value, mask);
-    if (--geqNestingCount == 0)
+    if (--nesting == 0)
         rerunCascadeFixups(e);
     return true;
+}
+
+int& geqNestingCount(CElement** e) {
+    static int unbuilt = 0;
+    CElement* any = anyModule(e);
+    return any != nullptr && any->memory() != nullptr ? any->memory()->geqNestingCount() : unbuilt;
 }
 
 bool effectChange(CElement** e, TParamRef* ref, int clientMask) {

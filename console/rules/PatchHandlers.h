@@ -27,6 +27,11 @@ inline int geqSourceCountCode(int value) {
     return value == 0 ? 0 : value + 92;
 }
 
+// Nested GEQ and insert patch changes (a change clears other points, whose rules change sources
+// again): the use counts are rebuilt once, when the outermost change ends. The memory's own
+// counter, changed only under the memory mutex.
+int& geqNestingCount(CElement** elements);
+
 bool hx716Change(CElement** elements, TParamRef* ref, int clientMask);             // 1
 bool effectDestinationChange(CElement** elements, TParamRef* ref, int clientMask); // 2
 bool twoTrackSourceChange(CElement** elements, TParamRef* ref, int clientMask);    // 13

@@ -16,6 +16,10 @@ list(APPEND ZEL7A_PART_SOURCES
     RuleTables.cpp
     SafeHandlers.cpp
     StripHandlers.cpp
+    CueHandlers.cpp
+    SurroundHandlers.cpp
+    InsertHandlers.cpp
+    SetupHandlers.cpp
 )
 
 # The effect-type model, the effect display, formatting and tempo rules.

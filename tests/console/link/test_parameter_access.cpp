@@ -176,8 +176,9 @@ TEST_F(ParameterFixture, ConsoleSeesFlatSwitchesInverted) {
         {kInputEQ, 2, 1, 1}, {kInputFader, 0, 700, 700},
     };
     for (const auto& c : cases) {
-        if (c.element == kInputEQ && c.parameter == 0) // the flat command is stored only as the console sends it
-            api->elements()[kInputEQ]->setModuleValueAndDirty(kInputEQ, 0, 0, c.stored, kDirtyMaskAll);
+        // The flat and trim-reset commands are stored only as the console sends them.
+        if ((c.element == kInputEQ && c.parameter == 0) || c.element == kBackupOutTrimParam)
+            api->elements()[c.element]->setModuleValueAndDirty(c.element, 0, c.parameter, c.stored, kDirtyMaskAll);
         else
             api->MAPI_setValue(c.element, c.parameter, 0, c.stored, kDirtyMaskAll, 0);
         long value = -1;
