@@ -175,9 +175,14 @@ void CPopup_zel7a::forceDynamicListRecreation(int) {
         m_tableId = ~m_tableId;
     createDynamicStringList();
     // The same index passes the test for an unchanged selection and is
-    // applied and signalled again.
-    --m_selection;
-    setSelection(m_selection + 1);
+    // applied and signalled again (and stays when the new list refuses it).
+    const int selection = m_selection;
+    if (selection >= 0) {
+        m_selection = selection - 1;
+        setSelection(selection);
+        if (m_selection == selection - 1)
+            m_selection = selection;
+    }
     updateErasePixmap(nullptr);
     repaint();
 }

@@ -15,6 +15,7 @@
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QMovie>
 #include <QPainter>
@@ -164,6 +165,39 @@ TEST_F(ChoiceTest, PopupRefreshNeverWritesBackAndResetWritesTheDefault) {
     EXPECT_EQ(popup->currentSelection(), 2);
     EXPECT_EQ(stored(), 2);
     EXPECT_EQ(api.writes().size(), 1);
+}
+
+TEST_F(ChoiceTest, PopupCopyAndPasteThroughAStream) {
+    auto* popup = new CPopup_zel7a(&window, "p");
+    popup->setLabels(QStringLiteral("A;B;C;D"));
+    bind(popup, QStringLiteral("FEkChoices/kChoice"));
+    api.poke(kChoices, 0, 3, 3, 0);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        popup->process(reinterpret_cast<const quint8*>(&out), kProcessCopy, 0);
+    }
+    EXPECT_TRUE(api.writes().isEmpty());
+    api.poke(kChoices, 0, 3, 1, 0);
+    popup->process(nullptr, kProcessRefresh, 0);
+    ASSERT_EQ(popup->currentSelection(), 1);
+    QDataStream in(bytes);
+    popup->process(reinterpret_cast<const quint8*>(&in), kProcessPaste, 0);
+    EXPECT_EQ(popup->currentSelection(), 3);
+    EXPECT_EQ(stored(), 3) << "a paste writes like a user's choice";
+}
+
+TEST(PopupSettings, GroupOverrideIsParsedAndCellsFitTheirLabels) {
+    CPopup_zel7a popup(nullptr, "p");
+    popup.setGroupOverride(QStringLiteral("1;24;;4"));
+    EXPECT_EQ(popup.getGroupOverride(), QList<quint16>({1, 24, 4}));
+    EXPECT_EQ(popup.groupOverride(), QString()) << "the text is emptied once parsed";
+    popup.setLabels(QStringLiteral("IN;GEQOUT20;X"));
+    EXPECT_EQ(popup.labels(), QStringLiteral("IN;GEQOUT20;X"));
+    EXPECT_EQ(popup.labelSize(), QSize(37, 16));
+    popup.setLabelSizeToContents(true);
+    const QFontMetrics metrics(popup.font());
+    EXPECT_EQ(popup.labelSize().width(), metrics.boundingRect(QStringLiteral("GEQOUT20")).width() + 6);
 }
 
 TEST_F(ChoiceTest, PopupRefreshOffTheGuiThreadIsPostedToIt) {
@@ -514,6 +548,16 @@ TEST_F(ChoiceWindowTest, DynamicListLoadsOnceAndReloadsWhenForced) {
     EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(bound->currentSelection(), 5);
     EXPECT_EQ(api.writes().size(), 1) << "the same choice is applied again";
+
+    // A value without a choice stays without one.
+    bound->removeMenuEntry(200);
+    bound->setRawSelection(200);
+    ASSERT_EQ(bound->currentSelection(), -1);
+    EXPECT_EQ(bound->text(), QStringLiteral("Name 200"));
+    bound->forceDynamicListRecreation(0);
+    EXPECT_FALSE(bound->indexMapping().has_value()) << "a reload brings every choice back";
+    EXPECT_EQ(bound->currentSelection(), -1);
+    EXPECT_EQ(bound->currentRawSelection(), 200);
 }
 
 // ---- state display and pixmap switcher ----
