@@ -4,6 +4,9 @@
 #include "console/rules/ChannelState.h"
 #include "console/rules/CueHandlers.h"
 #include "console/rules/DynamicRanges.h"
+#include "console/rules/InputSurround.h"
+#include "console/rules/OutputHandlers.h"
+#include "console/rules/PanelHandlers.h"
 #include "console/rules/RuleFrame.h"
 #include "console/rules/InsertHandlers.h"
 #include "console/rules/SafeHandlers.h"
@@ -248,23 +251,23 @@ bool midiThruPortChange(CElement** e, TParamRef* ref, int clientMask) {
 
 using namespace NSRules;
 
-// Rows left null here have no rule linked in yet; rows after the last listed are null as well.
+// Every row names its rule; rows without side effects name noChangeRule.
 const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     noChangeRule,            // 0
     hx716Change,             // 1
     effectDestinationChange, // 2
     indicatorChange,         // 3
-    nullptr,                 // 4
+    lcdPageChange,           // 4
     libraryStateChange,      // 5
     noChangeRule,            // 6
     soloSetupChange,         // 7
-    nullptr,                 // 8
-    nullptr,                 // 9
+    toMatrixShortcutChange,  // 8
+    toMixShortcutChange,     // 9
     balanceChange,           // 10
     textWordChange,          // 11
     currentFsChange,         // 12
     twoTrackSourceChange,    // 13
-    nullptr,                 // 14
+    dcaAssignSetupChange,    // 14
     dcaFaderChange,          // 15
     qrxComponentChange,      // 16
     qrxMonitorSetupChange,   // 17
@@ -275,7 +278,7 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     libraryTitleChange,      // 22
     effectChange,            // 23
     effectSourceChange,      // 24
-    nullptr,                 // 25
+    excludeTriggerChange,    // 25
     noChangeRule,            // 26
     geqPeqChange,            // 27
     geqChange,               // 28
@@ -300,36 +303,36 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     inputOnChange,           // 47
     inputPairCopyChange,     // 48
     inputPanChange,          // 49
-    nullptr,                 // 50
+    inputSurroundChange,     // 50
     inputToMixPanChange,     // 51
     inputToMixChange,        // 52
-    nullptr,                 // 53
+    keySelectChange,         // 53
     midiPortChange,          // 54
     midiThruPortChange,      // 55
-    nullptr,                     // 56
-    nullptr,                     // 57
-    nullptr,                     // 58
-    nullptr,                     // 59
-    nullptr,                     // 60
-    nullptr,                     // 61
-    nullptr,                     // 62
-    nullptr,                     // 63
-    nullptr,                     // 64
-    nullptr,                     // 65
-    nullptr,                     // 66
-    nullptr,                     // 67
-    nullptr,                     // 68
-    nullptr,                     // 69
-    nullptr,                     // 70
-    nullptr,                     // 71
-    nullptr,                     // 72
-    nullptr,                     // 73
-    nullptr,                     // 74
+    matrixCompLinkChange,        // 56
+    matrixCompPairChange,        // 57
+    matrixCompChange,            // 58
+    matrixDcaChange,             // 59
+    matrixEqLinkChange,          // 60
+    matrixEqChange,              // 61
+    matrixFaderChange,           // 62
+    matrixGroupChange,           // 63
+    matrixOnChange,              // 64
+    matrixPairCopyChange,        // 65
+    mixCompLinkChange,           // 66
+    mixCompPairChange,           // 67
+    mixCompChange,               // 68
+    mixDcaChange,                // 69
+    mixEqLinkChange,             // 70
+    mixEqChange,                 // 71
+    mixFaderChange,              // 72
+    mixGroupChange,              // 73
+    mixLcrChange,                // 74
     mixMinusChange,              // 75
-    nullptr,                     // 76
-    nullptr,                     // 77
-    nullptr,                     // 78
-    nullptr,                     // 79
+    mixOnChange,                 // 76
+    mixPairCopyChange,           // 77
+    mixNameChange,               // 78
+    mixToMatrixLevelChange,      // 79
     mixTypeChange,               // 80
     modelNameChange,             // 81
     monitorDelayChange,          // 82
@@ -338,11 +341,11 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     omniOutSourceChange,         // 85
     operationLockChange,         // 86
     outTrimChange,               // 87
-    nullptr,                     // 88
-    nullptr,                     // 89
-    nullptr,                     // 90
-    nullptr,                     // 91
-    nullptr,                     // 92
+    matrixIsolateChange,         // 88
+    mixIsolateChange,            // 89
+    stereoIsolateChange,         // 90
+    peqChange,                   // 91
+    pairChange,                  // 92
     pasteFilterInChange,         // 93
     pasteFilterOutChange,        // 94
     insertPatchChange,           // 95
@@ -350,7 +353,7 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     plugInChange,                // 97
     preferenceByteChange,        // 98
     preferenceChange,            // 99
-    nullptr,                     // 100
+    noChangeRule,                // 100
     effectRecallSafeChange,      // 101
     geqRecallSafeChange,         // 102
     sceneRecallSafeInChange,     // 103
@@ -384,18 +387,18 @@ const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
     talkbackChange,              // 131
     userDefineChange,            // 132
     slotOutSourceChange,         // 133
-    nullptr,                     // 134
-    nullptr,                     // 135
-    nullptr,                     // 136
-    nullptr,                     // 137
-    nullptr,                     // 138
-    nullptr,                     // 139
-    nullptr,                     // 140
-    nullptr,                     // 141
-    nullptr,                     // 142
-    nullptr,                     // 143
-    nullptr,                     // 144
-    nullptr,                     // 145
+    stereoCompLinkChange,        // 134
+    stereoCompPairChange,        // 135
+    stereoCompChange,            // 136
+    stereoDcaChange,             // 137
+    stereoEqLinkChange,          // 138
+    stereoEqChange,              // 139
+    stereoFaderChange,           // 140
+    stereoGroupChange,           // 141
+    stereoOnChange,              // 142
+    stereoPairCopyChange,        // 143
+    stereoNameChange,            // 144
+    stereoToMatrixLevelChange,   // 145
     kestrinePortChange,          // 146
     surroundModeChange,          // 147
     talkbackDimmerChange,        // 148

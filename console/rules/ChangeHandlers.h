@@ -9,9 +9,6 @@
 // channel xor 1 of the same module; a follow-up that needs the target's own side effects pairs
 // runRuleOf with writeAndMark of the same value; a write made by a library recall leaves out what
 // the recall applies itself. Handlers keep no state of their own.
-//
-// Rows without a handler of their own here stay null until their rule is linked in; the write
-// then stores the value with no side effect.
 #pragma once
 
 #include "console/model/MemoryTables.h"

@@ -4,6 +4,7 @@
 #include "console/model/ChannelHelpers.h"
 #include "console/model/RuleTables.h"
 #include "console/rules/EditChecks.h"
+#include "console/rules/LinkGroups.h"
 #include "console/rules/RuleFrame.h"
 
 #include <array>
@@ -45,6 +46,22 @@ int setIndicator(CElement** e, int channel, int value, std::uint32_t clientMask)
     const int r = writeAndMark(e, M::kBackupIndicator, channel, 0, value, clientMask);
     runRuleOf(e, M::kBackupIndicator, channel, 0, value, clientMask);
     return r;
+}
+
+void lcrChange(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule, int indicatorChannel) {
+    constexpr int kLcrOn = 0;
+    copyToPartnerIfLinked(e, ref, clientMask, pairModule, 0);
+    if (ref->element != kLcrOn)
+        return;
+    if (ref->value != 0) {
+        setIndicator(e, indicatorChannel, 1, clientMask);
+        return;
+    }
+    const int channels = channelCount(e, ref->module);
+    for (int c = 0; c < channels; c++)
+        if (c != ref->channel && readValue(e, ref->module, c, kLcrOn) != 0)
+            return;
+    setIndicator(e, indicatorChannel, 0, clientMask);
 }
 
 void faderFollowUp(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule, int cueModule,

@@ -19,6 +19,10 @@ void updateAllActiveOn(CElement** elements, std::uint32_t clientMask);
 
 // Stores an indicator (kBackupIndicator channel) and runs the indicator's rule.
 int setIndicator(CElement** elements, int channel, int value, std::uint32_t clientMask);
+// An LCR switch of an input or mix (element 0 of ref's module): the paired partner follows
+// (pairModule); the indicator is on while any channel of the module has LCR on.
+void lcrChange(CElement** elements, const TParamRef* ref, std::uint32_t clientMask, int pairModule,
+               int indicatorChannel);
 
 void faderFollowUp(CElement** elements, const TParamRef* ref, std::uint32_t clientMask, int pairModule,
                    int cueModule, int backupFaderModule);

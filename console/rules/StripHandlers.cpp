@@ -323,21 +323,8 @@ bool inputGateChange(CElement** e, TParamRef* ref, int clientMask) {
 }
 
 bool inputLcrChange(CElement** e, TParamRef* ref, int clientMask) {
-    namespace L = P::kInputLCR;
-    const std::uint32_t mask = maskOf(clientMask);
-    copyToPartnerIfLinked(e, ref, mask, M::kInputPair, P::kInputPair::kPair);
-    if (ref->element != L::kLCROn)
-        return true;
-    constexpr int kLcrIndicator = 0;
-    if (ref->value != 0) {
-        setIndicator(e, kLcrIndicator, 1, mask);
-        return true;
-    }
-    const int inputs = channelCount(e, M::kInputLCR);
-    for (int c = 0; c < inputs; c++)
-        if (c != ref->channel && readValue(e, M::kInputLCR, c, L::kLCROn) != 0)
-            return true;
-    setIndicator(e, kLcrIndicator, 0, mask);
+    constexpr int kInputLcrIndicator = 0;
+    lcrChange(e, ref, maskOf(clientMask), M::kInputPair, kInputLcrIndicator);
     return true;
 }
 

@@ -6,7 +6,10 @@ list(APPEND ZEL7A_PART_SOURCES
     DynamicRanges.cpp
     EditChecks.cpp
     InitSteps.cpp
+    InputSurround.cpp
     LinkGroups.cpp
+    OutputHandlers.cpp
+    PanelHandlers.cpp
     PatchChecks.cpp
     PatchHandlers.cpp
     ReadOverrides.cpp

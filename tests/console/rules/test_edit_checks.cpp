@@ -150,7 +150,8 @@ TEST(EditChecks, BackupCopiesForwardToTheLiveModule) {
     events().clear();
     EXPECT_EQ(c.write(M::kBackupMixFader, 2, 0, 700), 0);
     EXPECT_EQ(c.value(M::kMixFader, 2, 0), 700);
-    EXPECT_EQ(c.value(M::kBackupMixFader, 2, 0), 0);
+    // The mix fader's own rule keeps its backup copy.
+    EXPECT_EQ(c.value(M::kBackupMixFader, 2, 0), 700);
     EXPECT_EQ(c.write(M::kBackupInputPan, 4, P::kBackupInputPan::kChannelPan, -20), 0);
     EXPECT_EQ(c.value(M::kInputPan, 4, P::kInputPan::kChannelPan), -20);
     // The input pan is stored by its own rule: the write itself stores nothing more.
