@@ -1,7 +1,6 @@
 #include "widgets/controls/CCompositeAux_zel7a.h"
 
 #include "memapi/TParamInfo.h"
-#include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QBuffer>
@@ -9,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <numeric>
 
 namespace {
 constexpr int kUnboundState = 2;
@@ -151,8 +151,16 @@ void CAuxChild_zel7a::limits(int& minimum, int& maximum) const {
     minimum = maximum = 0;
     if (!memAPIReady() || !m_memAPI)
         return;
-    minimum = m_memAPI->MAPI_minValue(element, parameter, channel, nullptr);
-    maximum = m_memAPI->MAPI_maxValue(element, parameter, channel, nullptr);
+    // Read once per address: a repaint asks for them for every bar.
+    const quint32 key = memAPIKey();
+    if (!m_limitsRead || m_limitsKey != key) {
+        m_min = m_memAPI->MAPI_minValue(element, parameter, channel, nullptr);
+        m_max = m_memAPI->MAPI_maxValue(element, parameter, channel, nullptr);
+        m_limitsKey = key;
+        m_limitsRead = true;
+    }
+    minimum = m_min;
+    maximum = m_max;
 }
 
 int CAuxChild_zel7a::ValueFromPosition(int x) {
@@ -194,8 +202,7 @@ void CAuxChild_zel7a::paintEventPrimitive(QPainter& painter) {
     auto drawBar = [&](int w) {
         if (w <= 0 || bar.isNull())
             return;
-        painter.drawPixmap(QRectF(m_rect.left(), m_rect.top(), w, barSize.height()), bar,
-                           QRectF(0, 0, w * ratio, barSize.height() * ratio));
+        painter.drawPixmap(QPointF(m_rect.topLeft()), bar, QRectF(0, 0, w * ratio, barSize.height() * ratio));
     };
     if (t > 0) {
         drawBar(p - t);
@@ -232,6 +239,13 @@ CCompositeAux_zel7a::CCompositeAux_zel7a(QWidget* parent, const char* name) : QW
         setObjectName(QLatin1String(name));
     m_defaultKind = 0;
     m_undoEnabled = false;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setSingleShot(true);
+    connect(m_layoutTimer, &QTimer::timeout, this, &CCompositeAux_zel7a::ylayout);
+    m_repaintTimer = new QTimer(this);
+    m_repaintTimer->setSingleShot(true);
+    connect(m_repaintTimer, &QTimer::timeout, this, &CCompositeAux_zel7a::forceAnUpdate);
 }
 
 CCompositeAux_zel7a::~CCompositeAux_zel7a() {
@@ -428,18 +442,20 @@ void CCompositeAux_zel7a::requestLayout() {
     if (!NS_Utilities::mainThreadRunning())
         return;
     if (m_layoutRequests++ == 0)
-        QTimer::singleShot(NSControls::timing().auxLayoutMs, this, &CCompositeAux_zel7a::ylayout);
+        m_layoutTimer->start(NSControls::timing().auxLayoutMs);
 }
 
 void CCompositeAux_zel7a::requestUpdate() {
     if (!NS_Utilities::mainThreadRunning())
         return;
     if (m_repaintRequests++ == 0)
-        QTimer::singleShot(NSControls::timing().auxRepaintMs, this, &CCompositeAux_zel7a::forceAnUpdate);
+        m_repaintTimer->start(NSControls::timing().auxRepaintMs);
 }
 
 void CCompositeAux_zel7a::ylayout() {
+    // A layout run before its time answers the requests that are waiting.
     m_layoutRequests = 0;
+    m_layoutTimer->stop();
     const QSize bar = NSControls::logicalSize(m_images[2]);
     int y = m_headerHeight;
     for (qsizetype k = 0; k < m_sends.size(); ++k) {
@@ -516,13 +532,13 @@ void CCompositeAux_zel7a::repaintScreenPrimitive(QPainter& painter) {
     if (!m_pixmap.isNull()) {
         const qreal ratio = m_pixmap.devicePixelRatio();
         const int w = NSControls::logicalSize(m_pixmap).width();
-        painter.drawPixmap(QRectF(0, 0, w, m_headerHeight), m_pixmap, QRectF(0, 0, w * ratio, m_headerHeight * ratio));
+        painter.drawPixmap(QPointF(0, 0), m_pixmap, QRectF(0, 0, w * ratio, m_headerHeight * ratio));
         int source = m_headerHeight;
         int target = m_headerHeight;
         for (qsizetype i = 0; i < m_layerHeights.size(); ++i) {
             const int h = m_layerHeights[i];
             if (!layerCollapsed(int(i))) {
-                painter.drawPixmap(QRectF(0, target, w, h), m_pixmap, QRectF(0, source * ratio, w * ratio, h * ratio));
+                painter.drawPixmap(QPointF(0, target), m_pixmap, QRectF(0, source * ratio, w * ratio, h * ratio));
                 target += h;
             }
             source += h;
@@ -534,16 +550,36 @@ void CCompositeAux_zel7a::repaintScreenPrimitive(QPainter& painter) {
 
 void CCompositeAux_zel7a::updateErasePixmap(QPixmap* given) {
     if (given) {
-        NS_Utilities::setBackgroundPixmap(this, *given);
+        m_background = *given;
+        update();
         return;
     }
     ++m_backgroundBuilds;
-    NS_Utilities::setBackgroundPixmap(
-        this, NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); }));
+    // Drawn again in place: opaque, in the window's colour where no band
+    // reaches, so that showing it is a plain copy.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = size() * ratio;
+    if (m_background.size() != device || m_background.devicePixelRatio() != ratio) {
+        m_background = QPixmap(device);
+        m_background.setDevicePixelRatio(ratio);
+    }
+    // Where the bands cover the widget there is nothing to fill first.
+    const QSize picture = NSControls::logicalSize(m_pixmap);
+    const bool covered = picture.width() >= width() && !m_pixmap.hasAlphaChannel() &&
+                         m_headerHeight + std::accumulate(m_layerHeights.cbegin(), m_layerHeights.cend(), 0) <=
+                             picture.height() &&
+                         calcHeight() >= height();
+    if (!covered)
+        m_background.fill(palette().color(QPalette::Window));
+    QPainter painter(&m_background);
+    repaintScreenPrimitive(painter);
+    painter.end();
+    update();
 }
 
 void CCompositeAux_zel7a::forceAnUpdate() {
     m_repaintRequests = 0;
+    m_repaintTimer->stop();
     updateErasePixmap(nullptr);
     update();
 }
@@ -555,7 +591,10 @@ bool CCompositeAux_zel7a::event(QEvent* e) {
     return result;
 }
 
-void CCompositeAux_zel7a::paintEvent(QPaintEvent*) {}
+void CCompositeAux_zel7a::paintEvent(QPaintEvent*) {
+    if (!m_background.isNull())
+        QPainter(this).drawPixmap(0, 0, m_background);
+}
 
 // ---- mouse
 

@@ -26,6 +26,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QTimer;
+
 class CCompositeAux_zel7a;
 class CAuxChild_zel7a;
 using CAuxChild = CAuxChild_zel7a;
@@ -91,6 +93,10 @@ private:
     bool m_hidden = false;
     bool m_fixed = false;
     QList<quint32> m_keys;
+    // The level's limits as last read, and for which address.
+    mutable int m_min = 0, m_max = 0;
+    mutable quint32 m_limitsKey = 0;
+    mutable bool m_limitsRead = false;
 };
 
 class ZEL7A_WIDGETS_EXPORT CCompositeAux_zel7a : public QWidget, public TMemProxy_zel7a {
@@ -148,8 +154,10 @@ public:
     // that goes with it.
     QPixmap barImage(int state) const;
     QPixmap tipImage(int state) const;
-    // Backgrounds built since construction (change bursts coalesce).
+    // Backgrounds built since construction (change bursts coalesce) and the
+    // one shown.
     int backgroundBuilds() const { return m_backgroundBuilds; }
+    QPixmap background() const { return m_background; }
 
     void requestLayout();
     void requestUpdate();
@@ -243,4 +251,9 @@ private:
     QString m_template;
     QList<CAuxChild_zel7a*> m_sends;
     int m_backgroundBuilds = 0;
+    // What the widget shows: bands and bars, rebuilt by updateErasePixmap.
+    QPixmap m_background;
+    // Single shot: the coalesced layout and background rebuild.
+    QTimer* m_layoutTimer = nullptr;
+    QTimer* m_repaintTimer = nullptr;
 };

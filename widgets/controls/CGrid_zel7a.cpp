@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -94,8 +95,13 @@ struct CGrid_zel7a::CGridPrivate {
     QList<QRect> disabledPixels;
     int repaintPending = 0;
     bool autoUpdate = false;
+    QTimer* repaintTimer = nullptr;
     std::map<BufferKey, BufferEntry> buffer;
     bool useBuffer = false;
+    // The white ground with the grey and the grid lines, drawn again only when
+    // what it shows changed (its signature differs).
+    QPixmap ground;
+    std::vector<int> groundSignature;
     std::unique_ptr<PreprocessSetBitParam> preprocess;
     // The notifiers of the auto updates, one per addressed channel.
     QList<QPointer<CSimpleNotifier_zel7a>> notifiers;
@@ -977,12 +983,20 @@ void CGrid_zel7a::setupAutoUpdate(IMemAPI& api) {
 }
 
 void CGrid_zel7a::onAutoUpdate() {
-    if (d->repaintPending++ == 0)
-        QTimer::singleShot(NSControls::timing().gridRepaintMs, this, &CGrid_zel7a::onUpdate);
+    if (d->repaintPending++ != 0)
+        return;
+    if (!d->repaintTimer) {
+        d->repaintTimer = new QTimer(this);
+        d->repaintTimer->setSingleShot(true);
+        connect(d->repaintTimer, &QTimer::timeout, this, &CGrid_zel7a::onUpdate);
+    }
+    d->repaintTimer->start(NSControls::timing().gridRepaintMs);
 }
 
 void CGrid_zel7a::onUpdate() {
     d->repaintPending = 0;
+    if (d->repaintTimer)
+        d->repaintTimer->stop();
     update();
 }
 
@@ -1018,26 +1032,67 @@ void CGrid_zel7a::drawLineCursor(QPainter& painter, QColor& colour, int column, 
 }
 
 void CGrid_zel7a::drawGrid(QPainter& painter) {
-    painter.setPen(QPen(m_gridColour, 1));
+    // gridSize lines of one pixel after each cell: one band as wide.
     for (int column = 0; column < cols(); ++column) {
-        const int x = cellRight(column);
-        for (int k = 0; k < gridWidth(column); ++k)
-            painter.drawLine(x + k, 0, x + k, height() - 1);
+        if (gridWidth(column) > 0)
+            painter.fillRect(QRect(cellRight(column), 0, gridWidth(column), height()), m_gridColour);
     }
     for (int row = 0; row < rows(); ++row) {
-        const int y = cellBottom(row);
-        for (int k = 0; k < gridHeight(row); ++k)
-            painter.drawLine(0, y + k, width() - 1, y + k);
+        if (gridHeight(row) > 0)
+            painter.fillRect(QRect(0, cellBottom(row), width(), gridHeight(row)), m_gridColour);
     }
 }
 
 void CGrid_zel7a::drawBall(QPainter& painter) {
-    if (d->ball.isNull())
+    if (d->ball.isNull() || !m_memAPI)
         return;
     const QSize ball = NSControls::logicalSize(d->ball);
-    for (int column = 0; column < cols(); ++column) {
-        for (int row = 0; row < rows(); ++row) {
-            if (cellDisabled(row, column) || !valueAt(row, column, nullptr))
+    // What valueAt answers for each cell, with every parameter read once per
+    // paint however many cells show it.
+    const bool multiAddress = !d->appended.isEmpty();
+    // Per field: the multi-address field's value, the index an index-mode
+    // channel holds when connected to it, or the field's bit number.
+    QVarLengthArray<int, 64> fieldValues(fields());
+    for (int f = 0; f < fields(); ++f) {
+        const int field = fieldToValue(f);
+        fieldValues[f] = field;
+        if (multiAddress && field >= 0 && field < d->appended.size()) {
+            const IMemAPI::TSingleAddress& address = d->appended[field];
+            fieldValues[f] = getBitParam(address.element, address.parameter, address.channel);
+        } else if (!multiAddress && !d->valueAsBitMask) {
+            fieldValues[f] = int(remapParams(unsigned(field))) + 1;
+        }
+    }
+    for (int c = 0; c < channels(); ++c) {
+        int value = 0;
+        int swapped = 0;
+        if (multiAddress) {
+            swapped = int(remapSwapValues(unsigned(c), true));
+        } else {
+            int channelOut = -1;
+            const IMemAPI::TSingleAddress* address = lookupAddress(c, &channelOut);
+            if (!address)
+                continue;
+            value = getBitParam(address->element, address->parameter, short(channelOut));
+        }
+        for (int f = 0; f < fields(); ++f) {
+            bool on;
+            if (multiAddress) {
+                const int field = fieldToValue(f);
+                if (field < 0 || field >= d->appended.size())
+                    continue;
+                const short element = d->appended[field].element;
+                on = swapped + lookup_multiAddressModeOffset(element, swapped, false) == fieldValues[f];
+            } else if (d->valueAsBitMask) {
+                on = (value & getMemApiBitMask(c, fieldValues[f])) != 0;
+            } else {
+                on = value == fieldValues[f];
+            }
+            if (!on)
+                continue;
+            const int row = getGridRow(c, f);
+            const int column = getGridCol(c, f);
+            if (cellDisabled(row, column))
                 continue;
             const int cx = cellLeft(column) + cellWidth(column) / 2;
             const int cy = cellTop(row) + cellHeight(row) / 2;
@@ -1048,15 +1103,56 @@ void CGrid_zel7a::drawBall(QPainter& painter) {
 
 void CGrid_zel7a::clearBG() {}
 
+std::vector<int> CGrid_zel7a::groundSignature() const {
+    std::vector<int> signature{width(), height(), qRound(devicePixelRatioF() * 100), int(m_gridColour.rgba()),
+                               cols(), rows()};
+    for (const CCellProp& prop : d->columns)
+        signature.insert(signature.end(), {prop.cellSize, prop.gridSize});
+    for (const CCellProp& prop : d->rowList)
+        signature.insert(signature.end(), {prop.cellSize, prop.gridSize});
+    for (const QList<QRect>* list : {&d->disabledPixels, &d->maskedPixels}) {
+        signature.push_back(int(list->size()));
+        for (const QRect& area : *list)
+            signature.insert(signature.end(), {area.x(), area.y(), area.width(), area.height()});
+    }
+    return signature;
+}
+
 void CGrid_zel7a::paintEvent(QPaintEvent*) {
     ++m_repaints;
+    // Ground, grey cells and grid lines change seldom: they are drawn into a
+    // picture kept until they change.
+    std::vector<int> signature = groundSignature();
+    if (d->ground.isNull() || signature != d->groundSignature) {
+        // Opaque, so that showing it is a plain copy.
+        const qreal ratio = devicePixelRatioF();
+        d->ground = QPixmap(size() * ratio);
+        d->ground.setDevicePixelRatio(ratio);
+        d->ground.fill(Qt::white);
+        QPainter painter(&d->ground);
+        drawBG(painter);
+        drawDisabledCellBG(painter);
+        drawMaskedCellBG(painter);
+        drawGrid(painter);
+        d->groundSignature = std::move(signature);
+    }
     QPainter painter(this);
-    drawBG(painter);
-    drawDisabledCellBG(painter);
-    drawMaskedCellBG(painter);
-    if (d->cursorVisible)
+    painter.drawPixmap(0, 0, d->ground);
+    if (d->cursorVisible && rows() > 0 && cols() > 0) {
         drawLineCursor(painter, m_cursorColour, d->cursor.x(), d->cursor.y(), true, true, false);
-    drawGrid(painter);
+        // The grid lines lie over the cursor's bars.
+        const int row = d->cursor.y();
+        const int column = d->cursor.x();
+        const QRect rowBar(0, cellTop(row) + (cellHeight(row) - d->cursorThickness) / 2, width(), d->cursorThickness);
+        const QRect columnBar(cellLeft(column) + (cellWidth(column) - d->cursorThickness) / 2, 0, d->cursorThickness,
+                              height());
+        for (const QRect& bar : {rowBar, columnBar}) {
+            painter.save();
+            painter.setClipRect(bar);
+            drawGrid(painter);
+            painter.restore();
+        }
+    }
     drawBall(painter);
 }
 

@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class CSimpleNotifier_zel7a;
 
@@ -240,6 +241,8 @@ private:
     // Writes the undo record of the cells to a new undo step.
     void pushUndo(const QList<QPoint>& cells);
     void unregisterAppended();
+    // What the kept ground picture depends on.
+    std::vector<int> groundSignature() const;
 
     std::unique_ptr<CGridPrivate> d;
     QColor m_cursorColour{Qt::red};

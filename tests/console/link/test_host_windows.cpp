@@ -2,6 +2,7 @@
 // the host's synchronisation window.
 
 #include "LinkTestSupport.h"
+#include "MessageTestSupport.h"
 
 #include "addons/common/EditorPluginInterfaces.h"
 #include "platform/utilities/X_GUID_zel7a.h"
@@ -147,8 +148,10 @@ public:
     }
 };
 
+// The console stays for the whole test: a loaded machine must not let it
+// drop out between the mark and the reception window.
 struct SelectiveFixture {
-    MemAPIPtr api = makeMemAPI();
+    MemAPIPtr api = makeMemAPI(consoleStays(shortTiming()));
     SyncServices services;
     SelectiveFixture() { api->MAPI_associate(nullptr, nullptr, 0, &services); }
 };

@@ -102,6 +102,9 @@ TEST(TabWidget, ANewOneHasFiveTabsOf130PixelsAndNoCurrentTab) {
     }
     EXPECT_EQ(bar->pos(), QPoint(5, 0));
     EXPECT_EQ(bar->size(), QSize(690, 20));
+    tabs.setTabWidth(100);
+    EXPECT_EQ(bar->tabRect(3).left(), 300);
+    EXPECT_EQ(bar->tabRect(3).width(), 100);
 }
 
 TEST(TabWidget, ChangeTabAnnouncesBeforeAndAfterAndNothingForTheCurrentOne) {
@@ -439,6 +442,33 @@ TEST(LiveGrid, BoundAtTheWindowsChannelEveryColumnIsAConsoleChannel) {
     EXPECT_EQ(out, 11);
     EXPECT_EQ(f.grid->channels(), 16);
     EXPECT_EQ(f.grid->fields(), 8);
+}
+
+TEST(LiveGrid, SeveralRangesCountChannelsFromTheirFirst) {
+    MemAPIPtr api = makeMemAPI();
+    QWidget window;
+    auto* grid = new CGrid_zel7a(&window, "grid");
+    grid->setVerCount(88);
+    grid->setNamedAddress(QStringLiteral("FEkInputDCA/kDCAAssign;18FEkMixDCA/kDCAAssign"));
+    api->MAPI_bindChildProxies(&window, 0);
+    ASSERT_EQ(grid->m_addressList.count, 2u);
+    int out = -1;
+    const IMemAPI::TSingleAddress* address = grid->lookupAddress(70, &out);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->element, M::kMixDCA);
+    EXPECT_EQ(out, 6);
+    address = grid->lookupAddress(5, &out);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->element, kDCA);
+    EXPECT_EQ(out, 5);
+    EXPECT_EQ(grid->lookupAddress(88, &out), nullptr);
+    EXPECT_EQ(out, -1);
+    // With no grid channel past the range's first, there is no channel
+    // factor (and no division by zero).
+    grid->setVerCount(64);
+    address = grid->lookupAddress(64, &out);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(out, 0);
 }
 
 TEST(LiveGrid, APressInOneCellAndAReleaseInAnotherTogglesNothing) {
@@ -813,6 +843,16 @@ TEST(AuxColumn, TheTemplateNamesEverySend) {
     matrix.setNamedAddress(QStringLiteral("%1kMixToMatrix/kLevel"));
     EXPECT_EQ(matrix.send(0)->namedAddress(), QStringLiteral("00kMixToMatrix/kLevel"));
     EXPECT_EQ(matrix.send(23)->namedAddress(), QStringLiteral("17kMixToMatrix/kLevel"));
+}
+
+TEST(AuxColumn, AStripWhoseChannelHasNoSendsHidesTheColumn) {
+    AuxColumn f(false);
+    // Input sends only: a mix strip has none of them.
+    f.api->MAPI_bindChildProxies(&f.window, 70);
+    EXPECT_FALSE(f.aux->send(23)->m_bound);
+    EXPECT_FALSE(f.aux->isVisibleTo(&f.window));
+    f.api->MAPI_bindChildProxies(&f.window, kStrip);
+    EXPECT_TRUE(f.aux->isVisibleTo(&f.window));
 }
 
 TEST(AuxColumn, ADragSetsTheLevelAndShowsItsText) {
