@@ -53,6 +53,9 @@ struct TimingPolicy {
     int meterRequestMs = 8000;
     int meterUpdateMs = 100;
     int meterPointDelayMs = 200;
+    // The time-code display renews its request for the console's time code
+    // this often.
+    int timeCodeRequestMs = 8000;
     // chosen: the host looks this often whether the document's name or
     // modified state changed, for the main window's title.
     int documentTitlePollMs = 250;

@@ -1,8 +1,10 @@
 #include "console/libraries/MemoryLibraries.h"
 
 #include "console/libraries/CLibraryBase.h"
+#include "console/libraries/MemoryCopyObjects.h"
 #include "console/model/CElement.h"
 #include "console/model/CMixerMemory.h"
+#include "console/model/MemoryCollections.h"
 #include "console/model/MemoryResult.h"
 
 #include <cstring>
@@ -125,4 +127,12 @@ int CMemoryLibraries::recallEntry(CMixerMemory& memory, int kind, std::uint16_t 
 CMemoryLibraries& builtinLibraries() {
     static CMemoryLibraries libraries;
     return libraries;
+}
+
+TMemoryParts defaultMemoryParts() {
+    TMemoryParts parts;
+    parts.libraries = &builtinLibraries();
+    parts.collections = &builtinCollections();
+    parts.copyObjects = &builtinCopyObjects();
+    return parts;
 }

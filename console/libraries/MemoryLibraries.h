@@ -21,6 +21,7 @@ public:
     std::uint16_t sceneEntryPosition(const CMixerMemory& memory, std::uint16_t entry) const override;
     bool isSceneProtected(const CMixerMemory& memory, std::uint16_t entry) const override;
     int sceneEntryRecord(CMixerMemory& memory, std::uint16_t entry, std::uint8_t** record) override;
+    ILibraryEntries* entries() override { return this; }
 
     // ILibraryEntries
     std::uint16_t firstEntryNumber(CMixerMemory& memory, int kind) override;

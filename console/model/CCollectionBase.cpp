@@ -817,7 +817,7 @@ TMemResult CCollectionBase::readRecordValue(int module, int parameter, int chann
     if (locateInRecord(layout, module, parameter, channelIndex, &byte, &bit, &count) != kErrNone)
         return kErrOutOfRange;
     const std::uint8_t kind = m_memory->element(module)->storageKind(parameter);
-    *value = kind == kStorageBit ? (record[byte] >> bit) & 1 : NSRecord::decodeValue(record + byte, kind, 0);
+    *value = NSRecord::decodeValue(record + byte, kind, kind == kStorageBit ? int(bit) : 0);
     return kErrNone;
 }
 
@@ -830,21 +830,10 @@ TMemResult CCollectionBase::writeRecordValue(int module, int parameter, int chan
                        &bit, &count) != kErrNone)
         return kErrOutOfRange;
     const std::uint8_t kind = m_memory->element(module)->storageKind(parameter);
-    if (kind == kStorageBit) {
-        const std::uint8_t mask = std::uint8_t(1u << bit);
-        const std::uint8_t updated =
-            value != 0 ? std::uint8_t(record[byte] | mask) : std::uint8_t(record[byte] & ~mask);
-        if (updated == record[byte])
-            return kErrSameParam;
-        record[byte] = updated;
-        return kErrNone;
-    }
-    std::uint8_t encoded[4] = {};
-    NSRecord::encodeValue(encoded, kind, 0, value);
-    const std::uint32_t bytes = NSRecord::valueBytes(kind);
-    if (std::memcmp(record + byte, encoded, bytes) == 0)
+    const int i = kind == kStorageBit ? int(bit) : 0;
+    if (NSRecord::valueEquals(record + byte, kind, i, value))
         return kErrSameParam;
-    std::memcpy(record + byte, encoded, bytes);
+    NSRecord::encodeValue(record + byte, kind, i, value);
     return kErrNone;
 }
 

@@ -3,6 +3,7 @@
 #include "console/model/MemoryEvents.h"
 #include "console/model/MemoryParts.h"
 #include "console/model/ModuleNumbers.h"
+#include "console/model/RecordFormat.h"
 
 #include <cstring>
 
@@ -88,7 +89,7 @@ void CElement::init(TElementDesc descriptor, CMixerMemory* memory, std::uint32_t
                 m_live[e][count - 1] = std::uint8_t((1u << (m_channels % 8)) - 1);
         } else {
             for (int c = 0; c < m_channels; c++)
-                encode(m_live[e], kind, c, v);
+                NSRecord::encodeValue(m_live[e], kind, c, v);
         }
     }
 
@@ -235,77 +236,6 @@ int CElement::defaultValue(int channel, int element) const {
     return staticDefault(element);
 }
 
-// ---- value encoding
-
-int CElement::decode(const std::uint8_t* a, std::uint8_t kind, int c) {
-    switch (kind) {
-    case kStorageBit:
-        return (a[c / 8] >> (c % 8)) & 1;
-    case kStorageU8:
-        return a[c];
-    case kStorageI8:
-        return std::int8_t(a[c]);
-    case kStorageU16:
-        return (a[2 * c] << 8) | a[2 * c + 1];
-    case kStorageI16:
-        return std::int16_t(std::uint16_t((a[2 * c] << 8) | a[2 * c + 1]));
-    case kStorageU32:
-    case kStorageI32: {
-        const std::uint8_t* p = a + 4 * c;
-        return std::int32_t(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-                            p[3]);
-    }
-    default:
-        return 0;
-    }
-}
-
-void CElement::encode(std::uint8_t* a, std::uint8_t kind, int c, int value) {
-    const auto v = std::uint32_t(value);
-    switch (kind) {
-    case kStorageBit:
-        if (v != 0)
-            a[c / 8] = std::uint8_t(a[c / 8] | (1u << (c % 8)));
-        else
-            a[c / 8] = std::uint8_t(a[c / 8] & ~(1u << (c % 8)));
-        break;
-    case kStorageU8:
-    case kStorageI8:
-        a[c] = std::uint8_t(v);
-        break;
-    case kStorageU16:
-    case kStorageI16:
-        a[2 * c] = std::uint8_t(v >> 8);
-        a[2 * c + 1] = std::uint8_t(v);
-        break;
-    case kStorageU32:
-    case kStorageI32:
-        a[4 * c] = std::uint8_t(v >> 24);
-        a[4 * c + 1] = std::uint8_t(v >> 16);
-        a[4 * c + 2] = std::uint8_t(v >> 8);
-        a[4 * c + 3] = std::uint8_t(v);
-        break;
-    default:
-        break;
-    }
-}
-
-bool CElement::storedEquals(const std::uint8_t* a, std::uint8_t kind, int c, int value) {
-    const auto v = std::uint32_t(value);
-    switch (kind) {
-    case kStorageBit:
-        return std::uint32_t((a[c / 8] >> (c % 8)) & 1) == (v != 0 ? 1u : 0u);
-    case kStorageU8:
-    case kStorageI8:
-        return a[c] == std::uint8_t(v);
-    case kStorageU16:
-    case kStorageI16:
-        return std::uint16_t((a[2 * c] << 8) | a[2 * c + 1]) == std::uint16_t(v);
-    default:
-        return std::uint32_t(decode(a, kind, c)) == v;
-    }
-}
-
 // ---- modes and views
 
 bool CElement::previewActive() const {
@@ -344,7 +274,7 @@ bool CElement::isLiveView(int mode) const {
 int CElement::readRaw(int channel, int element, int mode) const {
     if (poolTag() == kNoStorageTag || !validAddress(channel, element))
         return 0;
-    return decode(valuePointer(element, mode), storageKind(element), channel);
+    return NSRecord::decodeValue(valuePointer(element, mode), storageKind(element), channel);
 }
 
 int CElement::getValue(int channel, int element, bool raw, int mode) const {
@@ -385,7 +315,7 @@ int CElement::readActiveImage(int channel, int element, bool raw, bool preview) 
     if (isSceneModule())
         p = preview ? relocate(p, m_memory->view().previewBase, m_memory->livePreviewBase())
                     : relocate(p, m_memory->view().imageBase, m_memory->liveImageBase());
-    const int value = decode(p, storageKind(element), channel);
+    const int value = NSRecord::decodeValue(p, storageKind(element), channel);
     return (raw || m_memory->bulkMode()) ? value : withinLimitsOrDefault(value, channel, element);
 }
 
@@ -410,7 +340,7 @@ TMemResult CElement::writeRaw(int channel, int element, int value, int mode) {
         return kErrNotAvailable;
     if (!validAddress(channel, element))
         return kErrOutOfRange;
-    encode(valuePointer(element, mode), storageKind(element), channel, value);
+    NSRecord::encodeValue(valuePointer(element, mode), storageKind(element), channel, value);
     if (!m_memory->bulkMode())
         markLibraryEdited(channel, element);
     raiseStored(value, element, channel);
@@ -424,9 +354,9 @@ TMemResult CElement::writeRawIfChanged(int channel, int element, int value) {
         return kErrOutOfRange;
     std::uint8_t* p = valuePointer(element, 2);
     const std::uint8_t kind = storageKind(element);
-    if (storedEquals(p, kind, channel, value))
+    if (NSRecord::valueEquals(p, kind, channel, value))
         return kErrSameParam;
-    encode(p, kind, channel, value);
+    NSRecord::encodeValue(p, kind, channel, value);
     if (!m_memory->bulkMode())
         markLibraryEdited(channel, element);
     raiseStored(value, element, channel);
@@ -671,7 +601,8 @@ TMemResult CElement::writeParamRange(int channel, int first, int last, const voi
             if (auto check = ruleAt(m_memory->tables().editCheck, row(e).editCheck, kEditCheckCount)) {
                 // The check sees the value about to be written; a bit parameter takes no byte of
                 // the source and keeps its own value.
-                const int value = size == 0 ? readRaw(channel, e, 2) : decode(at, storageKind(e), 0);
+                const int value =
+                    size == 0 ? readRaw(channel, e, 2) : NSRecord::decodeValue(at, storageKind(e), 0);
                 TParamRef ref{std::int32_t(m_module), channel, e, value};
                 const std::int16_t r = check(elements(), &ref, int(clientMask));
                 m_memory->takePendingMove(nullptr);
@@ -688,7 +619,7 @@ TMemResult CElement::writeParamRange(int channel, int first, int last, const voi
         std::uint8_t* stored = valuePointer(e, 2) + std::size_t(size) * std::size_t(channel);
         if (size != 0 && std::memcmp(stored, at, std::size_t(size)) != 0) {
             std::memcpy(stored, at, std::size_t(size));
-            raiseStored(decode(stored, storageKind(e), 0), e, channel);
+            raiseStored(NSRecord::decodeValue(stored, storageKind(e), 0), e, channel);
             markDirtyAt(channel, e, clientMask, 2);
             markLibraryEdited(channel, e);
         }
@@ -732,7 +663,7 @@ TMemResult CElement::writeShadow(int channel, int element, int value) {
     std::uint8_t* p = m_shadow[element];
     const int size = kind & 0x7F;
     if (size == 0) {
-        encode(p, kind, channel, value);
+        NSRecord::encodeValue(p, kind, channel, value);
     } else if (size == 1) {
         p[channel] = std::uint8_t(value);
     } else if (size == 2) {
@@ -751,7 +682,7 @@ int CElement::readShadow(int channel, int element) const {
     const std::uint8_t* p = m_shadow[element];
     switch (kind) {
     case kStorageBit:
-        return decode(p, kind, channel);
+        return NSRecord::decodeValue(p, kind, channel);
     case kStorageU8:
         return p[channel];
     case kStorageI8:
@@ -870,8 +801,9 @@ void CElement::markLibraryEdited(int channel, int element) {
         library = 2;
         break;
     case 3:
-        if ((m_module == 143 && element == 0) || (m_module == 145 && element == 0) ||
-            (m_module == 144 && element == 1))
+        if ((m_module == kHX716Host && element == NSMapParam::kHX716Host::kHX716HostID) ||
+            (m_module == kHX716 && element == NSMapParam::kHX716::kHX716Type) ||
+            (m_module == NSMapModule::kHX716Setup && element == NSMapParam::kHX716Setup::kHX716PortValidity))
             return;
         library = 11;
         break;
@@ -1081,7 +1013,7 @@ TMemResult CElement::markPreviewDifferences(std::uint32_t clientMask) {
         const std::uint8_t* live = valuePointer(e, 0);
         const std::uint8_t* preview = valuePointer(e, 1);
         for (int c = 0; c < m_channels; c++)
-            if (decode(live, kind, c) != decode(preview, kind, c))
+            if (NSRecord::decodeValue(live, kind, c) != NSRecord::decodeValue(preview, kind, c))
                 markDirtyAt(c, e, mask, 2);
     }
     setInternalAccess(saved);
@@ -1110,7 +1042,7 @@ void CElement::fillStaticDefaults() {
         case kStorageU32:
         case kStorageI32:
             for (int c = 0; c < m_channels; c++)
-                encode(p, kind, c, v);
+                NSRecord::encodeValue(p, kind, c, v);
             break;
         default:
             return;

@@ -224,9 +224,6 @@ protected:
     static int withinStorage(int value, std::uint8_t kind);
     int withinLimitsOrDefault(int value, int channel, int element) const;
     int readActiveImage(int channel, int element, bool raw, bool preview) const;
-    static int decode(const std::uint8_t* array, std::uint8_t kind, int channel);
-    static void encode(std::uint8_t* array, std::uint8_t kind, int channel, int value);
-    static bool storedEquals(const std::uint8_t* array, std::uint8_t kind, int channel, int value);
     void raiseStored(int value, int element, int channel);
     void setDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);
     void clearDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);

@@ -130,6 +130,16 @@ extern const TParamTypeDesc gParamTypeTable[];
 extern const std::uint32_t gCollectionDescTable[];
 extern const std::uint32_t gLibraryDescTable[];
 
+// A parameter and the values the console's rules, start-up fix-ups or the console write into it at
+// one channel (map/written.tsv; the generator checks that storage and limits hold them).
+struct TMapWrittenValue {
+    int module, param, channel;
+    std::int32_t lowest, highest;
+    const char* writer;
+};
+extern const TMapWrittenValue gMapWrittenValues[];
+extern const unsigned gMapWrittenValueCount;
+
 // Walks an element table. A module number not below the count gives module 0's record.
 class CElementDescParser {
 public:

@@ -1,6 +1,6 @@
 // What the name lists and the timecode event list need of the libraries: entry ranges, validity,
-// titles and the scene recall. The libraries part of a memory (IMemoryLibraries) provides it by
-// implementing this interface as well; libraryEntries() finds it there.
+// titles and the scene recall. The libraries part of a memory (IMemoryLibraries) provides it through
+// IMemoryLibraries::entries(); libraryEntries() asks it there.
 #pragma once
 
 #include <cstdint>

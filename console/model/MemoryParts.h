@@ -8,6 +8,7 @@
 class CMixerMemory;
 class CLibraryBase;
 class CCollectionBase;
+class ILibraryEntries;
 
 class IMemoryLibraries {
 public:
@@ -31,6 +32,10 @@ public:
     virtual std::uint16_t sceneEntryPosition(const CMixerMemory& memory, std::uint16_t entry) const = 0;
     virtual bool isSceneProtected(const CMixerMemory& memory, std::uint16_t entry) const = 0;
     virtual int sceneEntryRecord(CMixerMemory& memory, std::uint16_t entry, std::uint8_t** record) = 0;
+
+    // What the name lists and the timecode event list ask of the libraries; null when this part
+    // does not answer it.
+    virtual ILibraryEntries* entries() { return nullptr; }
 };
 
 class IMemoryCollections {
@@ -57,5 +62,7 @@ struct TMemoryParts {
     IMemoryCopyObjects* copyObjects = nullptr;
 };
 
-// The parts a memory gets unless its creator sets others (CMixerMemory::setParts before create).
+// The parts a memory gets unless its creator sets others (CMixerMemory::setParts before create):
+// the model's own collections with the libraries and copy objects of the layer above, which
+// defines this function (as the rules define the rule tables).
 TMemoryParts defaultMemoryParts();

@@ -5,6 +5,7 @@
 #include "console/model/LibraryEntries.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/MemoryResult.h"
+#include "console/model/map/MapNumbers.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+namespace M = NSMapModule;
 
 using TName = std::string; // always 4 characters
 
@@ -137,14 +140,19 @@ const std::vector<TPatchRow>& patchRows() {
         listed(outInserts, {"STAL", "STAR", "STBL", "STBR"});
         listed(monitor, {"MONL", "MONR", "MONC"});
         numbered(omni, "OM", 1, 24);
-        return std::vector<TPatchRow>{
-            {125, 64, 64, 0, 0, kInputSources, inputs},     {126, 64, 64, 0, 0, kInputSources, inserts},
-            {128, 4, 4, 0, 15, kOutputSources, slots},      {129, 8, 8, 0, 1, kEffectSources, effects},
-            {130, 20, 12, 0, 0, kGeqSources, geqs},         {131, 6, 6, 0, 0, kOutputSources, twoTracks},
-            {133, 36, 36, 0, 0, kInputSources, outInserts}, {134, 3, 3, 0, 0, kInputSources, monitor},
-            {136, 4, 4, 0, 15, kOutputSources, slots},      {137, 8, 8, 0, 1, kEffectSources, effects},
-            {138, 20, 12, 0, 0, kGeqSources, geqs},         {139, 6, 6, 0, 0, kOutputSources, twoTracks},
-            {135, 24, 0, 0, 0, kOutputSources, omni}};
+        return std::vector<TPatchRow>{{M::kPatchInInput, 64, 64, 0, 0, kInputSources, inputs},
+                                      {M::kPatchInInsertInput, 64, 64, 0, 0, kInputSources, inserts},
+                                      {M::kPatchInSlotOutSrc, 4, 4, 0, 15, kOutputSources, slots},
+                                      {M::kPatchInEffectSrc, 8, 8, 0, 1, kEffectSources, effects},
+                                      {M::kPatchInGEQSrc, 20, 12, 0, 0, kGeqSources, geqs},
+                                      {M::kPatchInD2trSrc, 6, 6, 0, 0, kOutputSources, twoTracks},
+                                      {M::kPatchOutInsertInput, 36, 36, 0, 0, kInputSources, outInserts},
+                                      {M::kPatchMonitorInsertInput, 3, 3, 0, 0, kInputSources, monitor},
+                                      {M::kPatchOutSlotOutSrc, 4, 4, 0, 15, kOutputSources, slots},
+                                      {M::kPatchOutEffectSrc, 8, 8, 0, 1, kEffectSources, effects},
+                                      {M::kPatchOutGEQSrc, 20, 12, 0, 0, kGeqSources, geqs},
+                                      {M::kPatchOutD2trSrc, 6, 6, 0, 0, kOutputSources, twoTracks},
+                                      {M::kPatchOutOMNIOutSrc, 24, 0, 0, 0, kOutputSources, omni}};
     }();
     return rows;
 }
@@ -163,27 +171,28 @@ struct TSection {
     std::uint32_t size;    // with every item present
 };
 
-constexpr TSection kSections[kNameListSections] = {{"IN,NAME", kNames, 132, 0, 48, 0, 0, 489},
-                                                   {"ST,NAME", kNames, 132, 48, 8, 0, 0, 89},
-                                                   {"FX,NAME", kNames, 132, 56, 8, 0, 0, 89},
-                                                   {"DCA,NAME", kNames, 113, 0, 8, 0, 0, 90},
-                                                   {"IN PATCH,SOURCE", kPatches, 0, 0, 0, 0, 5, 2591},
-                                                   {"OUT PATCH,SOURCE", kPatches, 0, 0, 0, 6, 12, 1877},
-                                                   {"SCENE,TITLE", kTitles, 0, 0, 0, 0, 0, 11536},
-                                                   {"IN PATCH LIB,TITLE", kTitles, 0, 0, 0, 1, 0, 2320},
-                                                   {"OUT PATCH LIB,TITLE", kTitles, 0, 0, 0, 2, 0, 2321},
-                                                   {"IN CH LIB,TITLE", kTitles, 0, 0, 0, 3, 0, 4617},
-                                                   {"OUT CH LIB,TITLE", kTitles, 0, 0, 0, 4, 0, 4618},
-                                                   {"IN EQ LIB,TITLE", kTitles, 0, 0, 0, 5, 0, 4594},
-                                                   {"OUT EQ LIB,TITLE", kTitles, 0, 0, 0, 6, 0, 4595},
-                                                   {"GATE LIB,TITLE", kTitles, 0, 0, 0, 7, 0, 4593},
-                                                   {"COMP LIB,TITLE", kTitles, 0, 0, 0, 8, 0, 4593},
-                                                   {"GEQ LIB,TITLE", kTitles, 0, 0, 0, 9, 0, 4615},
-                                                   {"FX LIB,TITLE", kTitles, 0, 0, 0, 10, 0, 4591},
-                                                   {"HA LIB,TITLE", kTitles, 0, 0, 0, 11, 0, 4614},
-                                                   {"MIX,NAME", kNames, 140, 0, 24, 0, 0, 250},
-                                                   {"MATRIX,NAME", kNames, 141, 0, 8, 0, 0, 93},
-                                                   {"STEREO,NAME", kNames, 142, 0, 4, 0, 0, 53}};
+constexpr TSection kSections[kNameListSections] = {
+    {"IN,NAME", kNames, M::kNameInputChannel, 0, 48, 0, 0, 489},
+    {"ST,NAME", kNames, M::kNameInputChannel, 48, 8, 0, 0, 89},
+    {"FX,NAME", kNames, M::kNameInputChannel, 56, 8, 0, 0, 89},
+    {"DCA,NAME", kNames, M::kDCAName, 0, 8, 0, 0, 90},
+    {"IN PATCH,SOURCE", kPatches, 0, 0, 0, 0, 5, 2591},
+    {"OUT PATCH,SOURCE", kPatches, 0, 0, 0, 6, 12, 1877},
+    {"SCENE,TITLE", kTitles, 0, 0, 0, 0, 0, 11536},
+    {"IN PATCH LIB,TITLE", kTitles, 0, 0, 0, 1, 0, 2320},
+    {"OUT PATCH LIB,TITLE", kTitles, 0, 0, 0, 2, 0, 2321},
+    {"IN CH LIB,TITLE", kTitles, 0, 0, 0, 3, 0, 4617},
+    {"OUT CH LIB,TITLE", kTitles, 0, 0, 0, 4, 0, 4618},
+    {"IN EQ LIB,TITLE", kTitles, 0, 0, 0, 5, 0, 4594},
+    {"OUT EQ LIB,TITLE", kTitles, 0, 0, 0, 6, 0, 4595},
+    {"GATE LIB,TITLE", kTitles, 0, 0, 0, 7, 0, 4593},
+    {"COMP LIB,TITLE", kTitles, 0, 0, 0, 8, 0, 4593},
+    {"GEQ LIB,TITLE", kTitles, 0, 0, 0, 9, 0, 4615},
+    {"FX LIB,TITLE", kTitles, 0, 0, 0, 10, 0, 4591},
+    {"HA LIB,TITLE", kTitles, 0, 0, 0, 11, 0, 4614},
+    {"MIX,NAME", kNames, M::kNameMixModule, 0, 24, 0, 0, 250},
+    {"MATRIX,NAME", kNames, M::kNameMatrixModule, 0, 8, 0, 0, 93},
+    {"STEREO,NAME", kNames, M::kNameStereoOutModule, 0, 4, 0, 0, 53}};
 
 // The previous layout ends section 5 at row 11 and has no sections above 17.
 constexpr int kPreviousLastRow = 11;

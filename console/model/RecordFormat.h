@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "console/model/DescriptorTables.h"
+
 namespace NSRecord {
 
 enum : std::uint32_t {
@@ -77,22 +79,23 @@ inline bool checksumMatches(const std::uint8_t* record, std::uint32_t length) {
     return length >= 4 && readBE32(record + checksumOffset(length)) == recordChecksum(record, length);
 }
 
+// The one codec of stored values, for the modules' value arrays and for records alike.
 // One value of a run of values of one storage kind (TStorageKind): channel i of a bit run is bit
 // (i mod 8) of byte i/8; the wider kinds are big-endian; i8 and i16 are sign-extended.
 inline int decodeValue(const std::uint8_t* run, std::uint8_t kind, int i) {
     switch (kind) {
-    case 0x00:
+    case kStorageBit:
         return (run[i / 8] >> (i % 8)) & 1;
-    case 0x01:
+    case kStorageU8:
         return run[i];
-    case 0x81:
+    case kStorageI8:
         return std::int8_t(run[i]);
-    case 0x02:
+    case kStorageU16:
         return readBE16(run + 2 * i);
-    case 0x82:
+    case kStorageI16:
         return std::int16_t(readBE16(run + 2 * i));
-    case 0x04:
-    case 0x84:
+    case kStorageU32:
+    case kStorageI32:
         return std::int32_t(readBE32(run + 4 * i));
     default:
         return 0;
@@ -102,26 +105,44 @@ inline int decodeValue(const std::uint8_t* run, std::uint8_t kind, int i) {
 inline void encodeValue(std::uint8_t* run, std::uint8_t kind, int i, int value) {
     const auto v = std::uint32_t(value);
     switch (kind) {
-    case 0x00:
+    case kStorageBit:
         if (v != 0)
             run[i / 8] = std::uint8_t(run[i / 8] | (1u << (i % 8)));
         else
             run[i / 8] = std::uint8_t(run[i / 8] & ~(1u << (i % 8)));
         break;
-    case 0x01:
-    case 0x81:
+    case kStorageU8:
+    case kStorageI8:
         run[i] = std::uint8_t(v);
         break;
-    case 0x02:
-    case 0x82:
+    case kStorageU16:
+    case kStorageI16:
         writeBE16(run + 2 * i, v);
         break;
-    case 0x04:
-    case 0x84:
+    case kStorageU32:
+    case kStorageI32:
         writeBE32(run + 4 * i, v);
         break;
     default:
         break;
+    }
+}
+
+// Whether value i of a run holds `value` as its storage kind keeps it (cut to the kind's width; for
+// a bit, any non-zero value is 1).
+inline bool valueEquals(const std::uint8_t* run, std::uint8_t kind, int i, int value) {
+    const auto v = std::uint32_t(value);
+    switch (kind) {
+    case kStorageBit:
+        return std::uint32_t((run[i / 8] >> (i % 8)) & 1) == (v != 0 ? 1u : 0u);
+    case kStorageU8:
+    case kStorageI8:
+        return run[i] == std::uint8_t(v);
+    case kStorageU16:
+    case kStorageI16:
+        return readBE16(run + 2 * i) == std::uint16_t(v);
+    default:
+        return std::uint32_t(decodeValue(run, kind, i)) == v;
     }
 }
 

@@ -187,6 +187,13 @@ void storageRange(int code, long long* lo, long long* hi) {
     }
 }
 
+// A value the console's rules, fix-ups or the console itself write into a parameter (written.tsv).
+struct Written {
+    int module, param, channel;
+    long long lowest, highest;
+    std::string by;
+};
+
 struct Map {
     std::vector<TypeRow> types;
     std::vector<Module> modules;
@@ -194,6 +201,7 @@ struct Map {
     std::vector<Layout> layouts;
     std::vector<CollectionRow> collections;
     std::vector<Library> libraries;
+    std::vector<Written> written;
 };
 
 void readTypes(Map& map, const std::string& dir) {
@@ -281,6 +289,40 @@ void readBlock(Map& map, const std::string& path) {
         if (p.group < 0 || p.group >= mod.groups)
             fail(w, "group not below the module's group count");
         mod.params.push_back(p);
+    }
+}
+
+// The values written into a parameter must fit its storage kind and its static limits, or a write
+// would be cut or clamped and the setting silently changed.
+void readWritten(Map& map, const std::string& dir) {
+    Table t = readTable(dir + "/written.tsv");
+    for (size_t i = 0; i < t.rows.size(); i++) {
+        const std::string w = t.where(i);
+        const auto mod = map.moduleByName.find(t.at(i, "module_name"));
+        if (mod == map.moduleByName.end())
+            fail(w, "no such module");
+        const Module& m = map.modules[size_t(mod->second)];
+        Written v{mod->second,         -1,           int(t.num(i, "channel")), t.num(i, "lowest"),
+                  t.num(i, "highest"), t.at(i, "by")};
+        for (size_t p = 0; p < m.params.size(); p++)
+            if (m.params[p].name == t.at(i, "element_name"))
+                v.param = int(p);
+        if (v.param < 0)
+            fail(w, "no parameter '" + t.at(i, "element_name") + "' in " + m.name);
+        if (v.channel < 0 || v.channel >= m.channels || v.lowest > v.highest)
+            fail(w, "channel outside the module or values reversed");
+        if (v.by.find('"') != std::string::npos || v.by.find('\\') != std::string::npos)
+            fail(w, "the note may hold no quote or backslash");
+        const TypeRow& r = map.types[size_t(m.params[size_t(v.param)].typeRow)];
+        long long lo, hi;
+        storageRange(r.storage, &lo, &hi);
+        if (v.lowest < lo || v.highest > hi)
+            fail(w, m.name + "/" + m.params[size_t(v.param)].name + " cannot hold " +
+                        std::to_string(v.lowest) + ".." + std::to_string(v.highest) + " in its storage kind");
+        if (v.lowest < r.minimum || v.highest > r.maximum)
+            fail(w, m.name + "/" + m.params[size_t(v.param)].name + ": " + std::to_string(v.lowest) + ".." +
+                        std::to_string(v.highest) + " lies outside the limits of its type row");
+        map.written.push_back(v);
     }
 }
 
@@ -533,6 +575,12 @@ void writeTables(const Map& map, const std::string& path) {
     }
     o << "};\n\n";
 
+    o << "const TMapWrittenValue gMapWrittenValues[] = {\n";
+    for (const Written& v : map.written)
+        o << "    {" << v.module << ", " << v.param << ", " << v.channel << ", " << cInt(v.lowest) << ", "
+          << cInt(v.highest) << ", \"" << v.by << "\"},\n";
+    o << "};\nconst unsigned gMapWrittenValueCount = " << map.written.size() << ";\n\n";
+
     std::set<std::string> converters;
     for (const Layout& l : map.layouts)
         if (!l.converter.empty() && converters.insert(l.converter).second)
@@ -682,6 +730,7 @@ int main(int argc, char** argv) {
         for (size_t m = 0; m < map.modules.size(); m++)
             if (map.modules[m].params.empty())
                 fail(dir, "module " + std::to_string(m) + " has no parameters");
+        readWritten(map, dir);
         readLayouts(map, dir);
         readCollections(map, dir);
         readLibraries(map, dir);

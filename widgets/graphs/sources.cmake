@@ -20,3 +20,25 @@ add_custom_command(
     COMMENT "Generating the EQ shape tables"
     VERBATIM)
 list(APPEND ZEL7A_PART_SOURCES ${ZEL7A_EQSHAPES_OUT})
+
+# The graphs and meters.
+list(APPEND ZEL7A_PART_SOURCES
+    GraphsCommon.cpp
+    CMeter_zel7a.cpp
+    CThresholdMeter_zel7a.cpp
+    CEqCurve_zel7a.cpp
+)
+list(APPEND ZEL7A_PART_SOURCES
+    CSurround_zel7a.cpp
+    CTimeDisplay_zel7a.cpp
+)
+list(APPEND ZEL7A_PART_SOURCES
+    CGEQCurve_zel7a.cpp
+    CCompCurve_zel7a.cpp
+)
+list(APPEND ZEL7A_PART_SOURCES
+    CReverbGraph_zel7a.cpp
+)
+list(APPEND ZEL7A_PART_SOURCES
+    CVEQGraph_zel7a.cpp
+)

@@ -25,8 +25,8 @@ void storeCopyRecall(CLibAccessMapi& accessor, int entry, int copy, CElement& mo
     ASSERT_EQ(accessor.store(entry, 8191), kMAPI_OK) << accessor.errorText().toStdString();
     QByteArray image;
     ASSERT_EQ(accessor.getEntryImage(entry, &image), kMAPI_OK) << accessor.errorText().toStdString();
-    ASSERT_EQ(accessor.setEntryImage(copy, reinterpret_cast<const quint8*>(image.constData()), int(image.size()),
-                                     8191, 0),
+    ASSERT_EQ(accessor.setEntryImage(copy, reinterpret_cast<const quint8*>(image.constData()),
+                                     int(image.size()), 8191, 0),
               kMAPI_OK)
         << accessor.errorText().toStdString();
     module.writeRaw(channel, param, other, 0);
@@ -95,3 +95,37 @@ TEST_F(HostMadeMemory, AMatrixChannelIsRecalledIntoAMatrixAndRefusedForAMixBus) 
 }
 
 } // namespace
+
+// Every parameter the console's rules, start-up fix-ups or the console write wide values into holds
+// them: the lowest and highest value written, and the widest its limits allow at that channel, are
+// written through the memory API and read back unchanged. Counts come before the numbers they
+// bound (the table lists them first, and each is left at its highest).
+TEST_F(HostMadeMemory, EveryValueTheRulesWriteIsHeld) {
+    for (unsigned i = 0; i < gMapWrittenValueCount; i++) {
+        const TMapWrittenValue& w = gMapWrittenValues[i];
+        SCOPED_TRACE(testing::Message() << "module " << w.module << " parameter " << w.param << " channel "
+                                        << w.channel << ": " << w.writer);
+        const auto module = short(w.module), param = short(w.param), channel = short(w.channel);
+        long status = 0;
+        const int lowest = api->MAPI_minValue(module, param, channel, &status);
+        const int highest = api->MAPI_maxValue(module, param, channel, &status);
+        // A full-range u32 row answers its maximum as the bit pattern -1.
+        const std::int64_t top = highest < lowest ? std::int64_t(std::uint32_t(highest)) : highest;
+        EXPECT_LE(lowest, w.lowest);
+        EXPECT_GE(top, w.highest);
+        for (const int value : {lowest, w.lowest, w.highest, highest}) {
+            long result = api->MAPI_setValue(module, param, channel, value, 8191, 0);
+            if ((result != kMAPI_OK && result != kErrSameParam) ||
+                api->MAPI_getValue(module, param, channel, true, &status) != value) {
+                // Refused or reshaped for the host in this state (the cue stack is the rules' own, the
+                // monitor matrix follows the surround mode): written as the rules write it.
+                api->MAPI_lock(true);
+                result = e(w.module).setModuleValueAndDirty(w.module, w.channel, w.param, value, 8191);
+                api->MAPI_lock(false);
+            }
+            EXPECT_TRUE(result == kMAPI_OK || result == kErrSameParam) << value << ": " << result;
+            EXPECT_EQ(api->MAPI_getValue(module, param, channel, true, &status), value);
+            EXPECT_EQ(api->MAPI_getValue(module, param, channel, false, &status), value);
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/link/OrlanIMemAPI.h"
+#include "console/model/map/MapNumbers.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/link/LinkMemAPI.h"
 #include "memapi/TMemProxy_zel7a.h"
@@ -25,27 +26,26 @@
 
 namespace link_test {
 
-// Module numbers of the module-name table that the tests write to, taken
-// from the table as it stands rather than from the code under test.
+// Module numbers of the memory map that the tests write to, by the map's own generated names.
 enum : short {
-    kInputFader = 39,
-    kInputComp = 45,
-    kInputEQ = 48,
-    kInputToMix = 54,
-    kMixFader = 62,
-    kMixEQ = 67,
-    kMatrixFader = 81,
-    kGEQ = 115,
-    kEffect = 118,
-    kSetupPairMode = 148,
-    kSetupDIOCascade = 197,
-    kSetupCue = 206,
-    kSetupCueInput = 207,
-    kBackupCurrentFs = 312,
-    kBackupEffect = 318,
-    kBackupOutTrimParam = 321,
-    kBackupOperationLock = 328,
-    kBackupFileAccess = 366,
+    kInputFader = NSMapModule::kInputFader,
+    kInputComp = NSMapModule::kInputComp,
+    kInputEQ = NSMapModule::kInputEQ,
+    kInputToMix = NSMapModule::kInputToMix,
+    kMixFader = NSMapModule::kMixFader,
+    kMixEQ = NSMapModule::kMixEQ,
+    kMatrixFader = NSMapModule::kMatrixFader,
+    kGEQ = NSMapModule::kGEQ,
+    kEffect = NSMapModule::kEffect,
+    kSetupPairMode = NSMapModule::kSetupPairMode,
+    kSetupDIOCascade = NSMapModule::kSetupDIOCascade,
+    kSetupCue = NSMapModule::kSetupCue,
+    kSetupCueInput = NSMapModule::kSetupCueInput,
+    kBackupCurrentFs = NSMapModule::kBackupCurrentFs,
+    kBackupEffect = NSMapModule::kBackupEffect,
+    kBackupOutTrimParam = NSMapModule::kBackupOutTrimParam,
+    kBackupOperationLock = NSMapModule::kBackupOperationLock,
+    kBackupFileAccess = NSMapModule::kBackupFileAccess,
 };
 
 // The host's MIDI proxy as a recorder: it takes every message, or refuses

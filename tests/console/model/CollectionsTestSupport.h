@@ -49,6 +49,8 @@ public:
     std::vector<Recall> recalls;
     int recallResult = 0;
 
+    ILibraryEntries* entries() override { return this; }
+
     // ILibraryEntries.
     std::uint16_t firstEntryNumber(CMixerMemory&, int kind) override {
         return kind >= 0 && kind < 12 ? std::uint16_t(kEntryRanges[std::size_t(kind)].first) : 1;

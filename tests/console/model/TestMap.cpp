@@ -37,20 +37,22 @@ const RowSpec kRows[kRowCount] = {
     {0, 1, 0, 0, kCheckId},
 };
 
+// The pools by block of the module numbering, as the map places them.
 std::uint32_t poolTag(int m) {
-    if (m <= 124)
+    namespace M = NSMapModule;
+    if (m <= M::kSceneReserved)
         return 0;
-    if (m <= 132)
+    if (m <= M::kNameInputChannel)
         return 1;
-    if (m <= 142)
+    if (m <= M::kNameStereoOutModule)
         return 2;
-    if (m <= 145)
+    if (m <= M::kHX716)
         return 3;
-    if (m <= 278)
+    if (m <= M::kSetupReserved)
         return 4;
-    if (m >= 378 && m <= 392)
+    if (m >= M::kMeterInputRaw && m <= M::kMeterSigmaClip)
         return 31;
-    if (m >= 394 && m <= 396)
+    if (m >= M::kQRXComponent2 && m <= M::kQRXMonListName)
         return 7;
     return 5;
 }
@@ -116,10 +118,13 @@ ModuleSpec spec(int m) {
         s.channels = 19;
         s.params.assign(14, {kRowU8, 0});
         s.dirtyMask = 0x1C7E;
-    } else if (m >= 291 && m <= 294) {
+    } else if (m >= NSMapModule::kBackupLibraryTitle && m <= NSMapModule::kBackupLibraryExtra) {
         s.channels = 32;
-        const std::uint16_t row = m == 291 ? kRowU32 : m == 292 ? kRowU16 : kRowU8;
-        s.params.assign(m == 291 ? 4 : 1, {row, 0});
+        const bool title = m == NSMapModule::kBackupLibraryTitle;
+        const std::uint16_t row = title                                     ? kRowU32
+                                  : m == NSMapModule::kBackupLibraryVersion ? kRowU16
+                                                                            : kRowU8;
+        s.params.assign(title ? 4 : 1, {row, 0});
     } else if (m == NSModule::kSetupVSCOn) {
         s.params = {{kRowBit, 0}};
     } else if (m == NSModule::kSetupVSCTable) {

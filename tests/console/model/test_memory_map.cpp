@@ -99,8 +99,13 @@ TEST(MemoryMap, StatedTotals) {
         EXPECT_EQ(ids[r.rule].size(), r.distinct) << r.rule;
     }
 
-    const std::map<int, unsigned> storageCounts = {{kStorageBit, 653}, {kStorageU8, 621}, {kStorageU16, 372},
-                                                   {kStorageU32, 161}, {kStorageI8, 124}, {kStorageI16, 124},
+    // The documented breakdown is 653 bits, 621 u8, 372 u16, 161 u32, 124 i8, 124 i16 and 14 i32. 24
+    // parameters the console's rules write values above 1 into are no longer bits (14 are u8, 2 i8,
+    // 7 u16 and 1 u32, see map/written.tsv), and the MIDI thru port numbers are u8 instead of u16,
+    // which keeps every position of the setup record after the widened thru terminals.
+    const std::map<int, unsigned> storageCounts = {{kStorageBit, 653 - 24},    {kStorageU8, 621 + 14 + 1},
+                                                   {kStorageU16, 372 + 7 - 1}, {kStorageU32, 161 + 1},
+                                                   {kStorageI8, 124 + 2},      {kStorageI16, 124},
                                                    {kStorageI32, 14}};
     EXPECT_EQ(storage, storageCounts);
 }
@@ -162,24 +167,28 @@ TEST(MemoryMap, EveryRangeFitsItsStorage) {
         }
     }
 
-    const struct {
-        unsigned module, param;
-        const char* name;
-        std::int32_t largest; // the largest value the console stores
-    } written[] = {
-        {206, 4, "kSetupCue/kCueActive (cue kinds)", 4},
-        {215, 0, "kSetupCueStack/kCueStack (cue kinds)", 4},
-        {303, 0, "kBackupEffectLibrary/kEffectLibLast (effect entries)", 199},
-        {221, 0, "kSetupSurrMonitor/kMonitorMatrix", 3},
-        {267, 4, "kSetupMonitor/kMonitorDefineAssignL", 16},
-        {267, 5, "kSetupMonitor/kMonitorDefineAssignR", 16},
-        {312, 1, "kBackupCurrentFs/kLockStatus", 2},
-        {168, 0, "kSetupHX716Type/kHX716Type", 2},
-    };
-    for (const auto& w : written) {
-        const TParamTypeDesc& t = typeOf(elements().descriptor(w.module), w.param);
-        EXPECT_LE(t.minimum, 0) << w.name;
-        EXPECT_GE(t.maximum, w.largest) << w.name;
+    // Every value the console's rules, fix-ups or the console write fits the storage and the limits
+    // (the generator refuses a map where it does not; this keeps the generated table honest).
+    ASSERT_GT(gMapWrittenValueCount, 0u);
+    for (unsigned i = 0; i < gMapWrittenValueCount; i++) {
+        const TMapWrittenValue& w = gMapWrittenValues[i];
+        const TElementDesc d = elements().descriptor(unsigned(w.module));
+        ASSERT_LT(unsigned(w.param), d.paramCount()) << w.writer;
+        const TParamTypeDesc& t = typeOf(d, unsigned(w.param));
+        SCOPED_TRACE(testing::Message()
+                     << "module " << w.module << " parameter " << w.param << ": " << w.writer);
+        if (t.storageKind == kStorageU32) {
+            EXPECT_LE(std::uint32_t(t.minimum), std::uint32_t(w.lowest));
+            EXPECT_GE(std::uint32_t(t.maximum), std::uint32_t(w.highest));
+            continue;
+        }
+        EXPECT_LE(t.minimum, w.lowest);
+        EXPECT_GE(t.maximum, w.highest);
+        const auto kind = kinds.find(t.storageKind);
+        if (kind != kinds.end()) {
+            EXPECT_GE(w.lowest, kind->second.first);
+            EXPECT_LE(w.highest, kind->second.second);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/link/SysexDecoders.h"
 #include "console/link/SysexMessages.h"
+#include "console/model/map/MapNumbers.h"
 #include "tests/support/sysex/ConsoleSysex.h"
 
 #include <stdexcept>
@@ -26,7 +27,9 @@ struct MarkerAddress {
     int parameter;
 };
 constexpr MarkerAddress markerAddress(BusyMarker marker) {
-    return marker == BusyMarker::CascadeSync ? MarkerAddress{197, 10} : MarkerAddress{366, 0};
+    return marker == BusyMarker::CascadeSync
+               ? MarkerAddress{NSMapModule::kSetupDIOCascade, NSMapParam::kSetupDIOCascade::kDIOMemSyncStatus}
+               : MarkerAddress{NSMapModule::kBackupFileAccess, NSMapParam::kBackupFileAccess::kAccess};
 }
 
 void check(NSMidiService::Status status, const char* what) {
