@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace NSLibModule;
 
@@ -399,7 +400,11 @@ TMemResult CLibraryBase::recallEntry(std::uint16_t variant, std::uint16_t channe
     const bool savedViewFlag = m_memory->viewFlag4();
     if (scene)
         m_memory->setViewFlag4(true);
-    THookArgs args{variant, channel, target, storedVariant, nullptr};
+    // The recall applies a private copy of the stored record, which the hooks may change: the
+    // stored entry itself is never written, whatever happens between the hooks.
+    std::vector<std::uint8_t> copy(m_libraryRecordSize);
+    copyStorageOut(storageIndex(target), copy.data(), m_libraryRecordSize);
+    THookArgs args{variant, channel, target, storedVariant, copy.data()};
     const std::uint32_t effective = clientMask & m_memory->recallClientMask() & ~kClientNeverRecalled;
 
     TMemResult result;
@@ -426,7 +431,9 @@ TMemResult CLibraryBase::recallEntry(std::uint16_t variant, std::uint16_t channe
                 setState(kLibRecallUndoCh, channel, clientMask);
             }
             runHook(true, false, &args, effective, 0, 1);
-            result = applyStorage(variant, channel, storageIndex(target), effective);
+            result = selectVariant(variant);
+            if (result == kErrNone)
+                result = deserialise(channel, effective, true, copy.data());
             runHook(true, true, &args, effective, 0, 1);
             if (result == kErrNone) {
                 char title[kTitleBytes + 1];

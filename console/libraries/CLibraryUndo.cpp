@@ -72,8 +72,9 @@ TMemResult CLibraryBase::undoRecall(std::uint32_t clientMask, int flag) {
     m_recallingEntry = true;
     m_entryBeingRecalled = d;
 
+    // The hooks see the record being applied, never the stored entry.
     THookArgs args{std::uint16_t(variant), std::uint16_t(channel), std::uint16_t(readState(kLibLast)), 0,
-                   nullptr};
+                   saved};
     std::uint8_t* spare = m_recallUndo.record[1 - m_recallUndo.current];
     selectVariant(std::uint16_t(variant));
     storeRecord(std::uint16_t(variant), std::uint16_t(channel), spare, true);

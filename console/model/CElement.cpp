@@ -882,6 +882,13 @@ TMemResult CElement::selectSceneEntryImage(std::uint16_t entry) {
     return kErrNone;
 }
 
+TMemResult CElement::selectSceneRecordImage(std::uint8_t* record) {
+    if (record == nullptr)
+        return kErrOutOfRange;
+    setActiveImageBase(record + sceneHeaderBytes(*m_memory));
+    return kErrNone;
+}
+
 TMemResult CElement::selectSceneEntryPreview(std::uint16_t entry) {
     std::uint8_t* record = nullptr;
     const int r = m_memory->sceneEntryRecord(entry, &record);

@@ -136,6 +136,8 @@ public:
     std::uint8_t* liveImageBase() const;
     void setActiveImageBase(std::uint8_t* base);
     TMemResult selectSceneEntryImage(std::uint16_t entry);
+    // The active image on a scene record held elsewhere (a caller's record or a private copy).
+    TMemResult selectSceneRecordImage(std::uint8_t* record);
     std::uint8_t* activeImageBase() const;
     void setLivePreviewBase(std::uint8_t* base);
     std::uint8_t* livePreviewBase() const;

@@ -370,9 +370,11 @@ void CMixerMemory::build(const TMemoryTables* tables, std::uint8_t viewCount) {
     setRulesActive(true);
     for (std::uint32_t i = 0; i < m_elementCount; i++)
         m_elements[i]->markAllDirty(19);
-    stampCurrentRecordHeaders(m_elements);
+    // The fix-ups stamp the record versions among their steps; without them the memory does.
     if (m_tables.runInitFixups != nullptr)
         m_tables.runInitFixups(m_elements);
+    else
+        stampCurrentRecordHeaders(m_elements);
 
     m_collectionNotificationsOn = true;
     m_notificationsOn = true;
@@ -418,6 +420,8 @@ void CMixerMemory::initialise(bool resetLibraries) {
 
     if (m_parts.libraries != nullptr) {
         m_parts.libraries->recallScene(*this, 0, 3);
+        // The scene recall switches the rules back on when it ends; initialising runs without.
+        setRulesActive(false);
     } else {
         // Without a scene library the scene modules start from their static defaults, which is
         // what the initial scene holds.
@@ -435,9 +439,11 @@ void CMixerMemory::initialise(bool resetLibraries) {
 
     if (m_tables.runInitSetups != nullptr)
         m_tables.runInitSetups(m_elements);
-    stampCurrentRecordHeaders(m_elements);
+    // The fix-ups stamp the record versions among their steps; without them the memory does.
     if (m_tables.runInitFixups != nullptr)
         m_tables.runInitFixups(m_elements);
+    else
+        stampCurrentRecordHeaders(m_elements);
 
     m_bulkMode = false;
     setRulesActive(true);

@@ -5,6 +5,7 @@ list(APPEND ZEL7A_PART_SOURCES
     ChannelState.cpp
     DynamicRanges.cpp
     EditChecks.cpp
+    InitSteps.cpp
     InputSurround.cpp
     LinkGroups.cpp
     OutputHandlers.cpp
@@ -12,6 +13,8 @@ list(APPEND ZEL7A_PART_SOURCES
     PatchChecks.cpp
     PatchHandlers.cpp
     ReadOverrides.cpp
+    RecallHooks.cpp
+    RecallSafe.cpp
     RuleFrame.cpp
     RuleTables.cpp
     SafeHandlers.cpp

@@ -4,6 +4,22 @@
 
 #include "console/model/MemoryTables.h"
 
+// The tables without the store and recall hooks and the applicability functions: records are
+// stored and applied as they stand.
+inline TMemoryTables hookFreeTablesOver(TMemoryTables tables) {
+    static const TStoreHookFn preStore[kPreStoreHookCount] = {};
+    static const TStoreHookFn postStore[kPostStoreHookCount] = {};
+    static const TRecallHookFn preRecall[kPreRecallHookCount] = {};
+    static const TRecallHookFn postRecall[kPostRecallHookCount] = {};
+    static const TCollectionApplyFn apply[kCollectionApplyCount] = {};
+    tables.preStoreHook = preStore;
+    tables.postStoreHook = postStore;
+    tables.preRecallHook = preRecall;
+    tables.postRecallHook = postRecall;
+    tables.collectionApply = apply;
+    return tables;
+}
+
 inline TMemoryTables ruleFreeTablesOver(TMemoryTables tables) {
     static const TDynamicRangeFn ranges[kDynamicRangeCount] = {};
     static const TDynamicDefaultFn defaults[kDynamicDefaultCount] = {};
@@ -15,7 +31,7 @@ inline TMemoryTables ruleFreeTablesOver(TMemoryTables tables) {
     tables.changeHandler = handlers;
     tables.editCheck = checks;
     tables.readOverride = overrides;
-    return tables;
+    return hookFreeTablesOver(tables);
 }
 
 inline const TMemoryTables& ruleFreeTables() {

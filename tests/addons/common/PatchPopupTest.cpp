@@ -217,6 +217,12 @@ TEST_F(PatchPopupTest, OutputPatchNamesThePatchItWouldCancel) {
     Answers answers;
     NS_Utilities::ScopedUserPrompts scoped(&answers);
     prefs.values[kPrefConfirmPatchReplace] = true;
+    // The initial setup feeds OMNI outputs 1-22 from the output side; this test starts from
+    // unpatched outputs.
+    constexpr short kOutputSideOmniSrc = 135; // kPatchOutOMNIOutSrc
+    for (short output = 0; output < 24; output++)
+        ASSERT_EQ(api->MAPI_setValue(kOutputSideOmniSrc, 0, output, 0, api->MAPI_dirtyMaskAll(nullptr), 0),
+                  kMAPI_OK);
 
     // An unpatched source to a free port: applied at once.
     EXPECT_EQ(confirm.confirm(nullptr, 0, 1), 0);

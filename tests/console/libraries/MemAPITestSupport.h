@@ -9,6 +9,7 @@
 #include "console/libraries/COrlanLibInfo.h"
 #include "console/libraries/LibraryModules.h"
 #include "console/link/OrlanCMixerMemory.h"
+#include "console/link/OrlanMemAPIFactory_zel7a.h"
 #include "console/model/CElement.h"
 #include "console/model/CPlugin.h"
 #include "tests/console/link/LinkTestSupport.h"
@@ -72,6 +73,20 @@ protected:
 
     link_test::MemAPIPtr api;
     std::unique_ptr<link_test::HeldMemory> held;
+};
+
+// The memory API made through the console library's factory, as the host makes it.
+class HostMadeMemAPIFixture : public MemAPIFixture {
+protected:
+    link_test::MemAPIPtr makeAPI() override {
+        OrlanMemAPIFactory_zel7a* factory = MemAPI_Factory();
+        void* out = nullptr;
+        const long code = factory->QueryInterface(kIMemAPIInterfaceID, &out);
+        factory->Release();
+        if (code != 0)
+            return nullptr;
+        return link_test::MemAPIPtr(static_cast<OrlanIMemAPI*>(static_cast<IMemAPI*>(out)));
+    }
 };
 
 } // namespace NSLibraryAccessTest

@@ -15,18 +15,7 @@ using namespace NSLibModule;
 namespace {
 
 // Made through the console library's factory, as the host makes it.
-class HostMadeMemory : public NSLibraryAccessTest::MemAPIFixture {
-protected:
-    link_test::MemAPIPtr makeAPI() override {
-        OrlanMemAPIFactory_zel7a* factory = MemAPI_Factory();
-        void* out = nullptr;
-        const long code = factory->QueryInterface(kIMemAPIInterfaceID, &out);
-        factory->Release();
-        if (code != 0)
-            return nullptr;
-        return link_test::MemAPIPtr(static_cast<OrlanIMemAPI*>(static_cast<IMemAPI*>(out)));
-    }
-};
+using HostMadeMemory = NSLibraryAccessTest::HostMadeMemAPIFixture;
 
 // Stores the current settings into `entry`, copies its image into `copy`, changes the value and
 // recalls the copy: the value comes back.

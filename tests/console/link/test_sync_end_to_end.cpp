@@ -22,6 +22,7 @@ using namespace console_peer;
 namespace {
 
 constexpr short kInputFader = 39;
+constexpr short kHX716Host = 143;
 constexpr short kAccessModule = 366;
 constexpr short kConsoleInfo = 399;
 constexpr short kCodec = 398;
@@ -39,6 +40,8 @@ struct SyncWithPeer : ::testing::Test, PeerLink {
     // Settings and entries that differ from a fresh memory.
     void makeDistinct() {
         api->MAPI_setValue(kInputFader, 0, 3, 512, kFromConsole, 0);
+        // The peer hosts no head amplifiers; a synchronisation asks it first, as a console would.
+        api->MAPI_setValue(kHX716Host, 0, 0, 0, kFromConsole, 0);
         QMutexLocker lock(api->lockableMemoryMutex());
         ASSERT_EQ(library(0)->storeEntry(0, 0, 3, kFromConsole), 0);
         ASSERT_EQ(library(0)->setTitle(3, "Third scene     ", kFromConsole), 0);

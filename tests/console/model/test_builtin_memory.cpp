@@ -97,6 +97,11 @@ TEST(BuiltinMemory, TheInitialSceneRecordIsTheSceneImage) {
     ASSERT_EQ(scene.length, 15776u);
     const std::uint32_t used = b.memory->poolUsed(0);
     ASSERT_LE(used + 24, scene.length);
+    // The initial fix-ups recompute the output patch as after a recall of its entry 0, which
+    // numbers the scene's output patch link 1; everything else is the record's.
+    CElement& link = b.e(NSModule::kSceneOutPatchLink);
+    EXPECT_EQ(link.readRaw(0, 1, 2), 1);
+    link.writeRaw(0, 1, 0, 2);
     EXPECT_EQ(std::memcmp(scene.data + 20, b.memory->liveImageBase(), used), 0);
 
     // A value written to a scene module lands at its image offset, big-endian.
@@ -181,6 +186,9 @@ TEST(BuiltinMemory, HX716BehindAPatchSource) {
     CElement& any = b.e(0);
     THX716InputInfo info{};
     bool found = true;
+    // The initial fix-ups name this console the head amplifiers' host; without a host nothing is
+    // found behind a source.
+    any.setModuleValueAndDirty(kHX716Host, 0, kHX716HostID, 0, 0);
     hx716InfoForPatchSource(b.elements(), 9, &info, &found);
     EXPECT_FALSE(found);
     EXPECT_EQ(info.hpfFrequency, 28);

@@ -44,6 +44,8 @@ TEST(PatchRules, SourcesMoveToThePatchOfTheirSide) {
 
 TEST(PatchRules, SourcesAPointCannotTakeAreRefused) {
     Console c;
+    // The initial setup patches every OMNI output; this one starts unpatched.
+    c.set(M::kPatchOutOMNIOutSrc, 3, 0, 0);
     c.set(M::kPatchInOMNIOutSrc, 3, 0, 100);
     EXPECT_EQ(c.write(M::kPatchInOMNIOutSrc, 3, 0, 50), kErrNotAvailable);
     EXPECT_EQ(c.write(M::kPatchOutOMNIOutSrc, 3, 0, 50), kErrNotAvailable);
@@ -131,6 +133,7 @@ TEST(PatchRules, ADeclinedMoveLeavesTheOldSource) {
     tables.changeHandler = handlers.data();
 
     Console c(&tables);
+    c.set(M::kPatchOutOMNIOutSrc, 3, 0, 0);
     c.set(M::kPatchInOMNIOutSrc, 3, 0, 100);
     EXPECT_EQ(c.write(M::kPatchInOMNIOutSrc, 3, 0, 5), kErrSameParam);
     EXPECT_EQ(c.value(M::kPatchInOMNIOutSrc, 3, 0), 100) << "the source is put back";

@@ -124,6 +124,8 @@ TEST(SafeHandlers, SoloSafeAndMuteMastersKeepActiveStates) {
 
 TEST(SafeHandlers, PasteFiltersAllAndBlocks) {
     Console c;
+    // The initial setup selects "all"; the blocks are tested from a cleared filter.
+    c.set(M::kSetupPasteFilterIn, 0, 0, 0);
     for (int ch : {3, 13, 14})
         c.set(M::kSetupPasteFilterIn, ch, 0, 1);
     EXPECT_EQ(c.write(M::kSetupPasteFilterIn, 0, 0, 1), 0);

@@ -177,7 +177,8 @@ TEST(SetupHandlers, ChangingACascadeSettingSwitchesTheCascadeOff) {
     for (int el : elements) {
         Console c;
         c.set(M::kSetupDIOCascade, 0, D::kDIOCascadeOn, 1);
-        c.write(M::kSetupDIOCascade, 0, el, 1);
+        // A change of the setting (the initial setup gives the machine ID 1).
+        c.write(M::kSetupDIOCascade, 0, el, c.value(M::kSetupDIOCascade, 0, el) + 1);
         EXPECT_EQ(c.value(M::kSetupDIOCascade, 0, D::kDIOCascadeOn), 0) << el;
     }
     Console c;

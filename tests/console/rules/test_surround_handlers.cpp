@@ -123,6 +123,8 @@ TEST(SurroundHandlers, TheBusGroupMovesTheSurroundBuses) {
 TEST(SurroundHandlers, BusAssignmentsSwapWithTheirSends) {
     namespace A = P::kSetupSurrBusAssign;
     Console c;
+    // The initial setup assigns bus 3 to channel 3; it moves out of the way.
+    c.set(M::kSetupSurrBusAssign, 3, A::kSurr51BusAssign, 7);
     c.set(M::kSetupSurrBusAssign, 2, A::kSurr51BusAssign, 1);
     c.set(M::kSetupSurrBusAssign, 4, A::kSurr51BusAssign, 3);
     c.set(M::kInputToMix, 0, sendOn(2), 1);
