@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHeaderView>
 #include <QDropEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -486,6 +487,29 @@ void CListWidge_zel7a::copyElemToElem(CListWidgeItem_zel7a* source, CListWidgeIt
 ListWidgeViewportEventFilter::ListWidgeViewportEventFilter(CListWidge_zel7a* list) : QObject(list), m_list(list) {}
 
 bool ListWidgeViewportEventFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header && m_header != nullptr) {
+        // A drag over the header, just above the rows, scrolls the list up.
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!isListDrag(drag, m_list->dragType()))
+                return false;
+            if (event->type() == QEvent::DragEnter)
+                drag->accept();
+            else
+                drag->ignore(); // nothing is dropped on the header
+            m_list->doMyAutoScroll(m_header->mapTo(m_list, drag->position().toPoint()));
+            return true;
+        }
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            m_list->doMyAutoScroll(QPoint(0, 0));
+            return event->type() == QEvent::Drop;
+        default:
+            return false;
+        }
+    }
     QPoint pos;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -259,7 +259,11 @@ CListWidge_zel7a::CListWidge_zel7a(QWidget* parent, const char* name) : QTreeWid
     connect(this, &QTreeWidget::itemClicked, this, &CListWidge_zel7a::onItemClicked);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &CListWidge_zel7a::onItemDoubleClicked);
     setupCentreScroll();
-    viewport()->installEventFilter(new ListWidgeViewportEventFilter(this));
+    auto* filter = new ListWidgeViewportEventFilter(this);
+    viewport()->installEventFilter(filter);
+    head->setAcceptDrops(true);
+    filter->setHeader(head);
+    head->installEventFilter(filter);
 }
 
 CListWidge_zel7a::~CListWidge_zel7a() {

@@ -147,15 +147,19 @@ private:
     int m_contentType;
 };
 
-// Keeps mouse and drag events off filler rows and the empty part of the viewport.
+// Keeps mouse and drag events off filler rows and the empty part of the viewport; on the
+// header, turns a hovering drag into the list's scrolling up.
 class ZEL7A_WIDGETS_EXPORT ListWidgeViewportEventFilter : public QObject {
     Q_OBJECT
 public:
     explicit ListWidgeViewportEventFilter(CListWidge_zel7a* list);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The list's header, whose drags scroll the list.
+    void setHeader(QWidget* header) { m_header = header; }
 
 private:
     CListWidge_zel7a* m_list;
+    QWidget* m_header = nullptr;
 };
 
 class ZEL7A_WIDGETS_EXPORT CListWidge_zel7a : public QTreeWidget {

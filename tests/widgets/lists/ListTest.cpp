@@ -407,9 +407,21 @@ TEST_F(ListDrops, EdgeOfTheViewScrollsWhileADragHovers) {
     list->doMyAutoScroll(QPoint(view.center().x(), view.bottom() - 2));
     EXPECT_TRUE(list->isAutoScrolling());
     ASSERT_TRUE(test_support::processUntil([&] { return list->contentsY() >= 80; }));
-    list->doMyAutoScroll(QPoint(view.center().x(), view.top() - 10));
+    // Above the rows the drag is over the header, which hands it to the list.
     const int down = list->contentsY();
+    const QPoint overHeader = list->header()->mapFrom(list, QPoint(view.center().x(), view.top() - 10));
+    select({0});
+    auto data = drag();
+    ASSERT_NE(data, nullptr);
+    QDragEnterEvent enter(overHeader, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->header(), &enter);
+    QDragMoveEvent move(overHeader, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->header(), &move);
+    EXPECT_TRUE(list->isAutoScrolling());
     ASSERT_TRUE(test_support::processUntil([&] { return list->contentsY() <= down - 40; }));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(list->header(), &leave);
+    EXPECT_FALSE(list->isAutoScrolling());
     list->doMyAutoScroll(QPoint(0, 0));
     EXPECT_FALSE(list->isAutoScrolling());
     NSControls::setTiming(TimingPolicy());
