@@ -7,6 +7,7 @@
 #include "console/model/CMixerMemory.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/map/MapNumbers.h"
+#include "console/rules/ChannelState.h"
 #include "console/rules/RuleFrame.h"
 
 #include <gtest/gtest.h>
@@ -105,5 +106,27 @@ public:
 private:
     CLibraryBase* m_library;
 };
+
+// Every value of a module, channel by channel.
+inline std::vector<int> moduleValues(Console& c, int moduleNumber) {
+    std::vector<int> out;
+    CElement& m = c.e(moduleNumber);
+    for (int ch = 0; ch < m.channelCount(); ch++)
+        for (int p = 0; p < m.paramCount(); p++)
+            out.push_back(c.value(moduleNumber, ch, p));
+    return out;
+}
+
+// The patch use counts (inputs, then outputs) as the memory holds them.
+inline std::pair<std::vector<int>, std::vector<int>> useCounts(Console& c) {
+    return {moduleValues(c, M::kBackupPatchAssignIn), moduleValues(c, M::kBackupPatchAssignOut)};
+}
+
+// The patch use counts as a full recount from the stored patch gives them.
+inline std::pair<std::vector<int>, std::vector<int>> recountedUseCounts(Console& c) {
+    NSRules::fixupInputPatchUseCounts(c.elements());
+    NSRules::fixupOutputSourceUseCounts(c.elements());
+    return useCounts(c);
+}
 
 } // namespace rules_test

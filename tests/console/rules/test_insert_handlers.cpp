@@ -12,22 +12,10 @@ using namespace rules_test;
 
 namespace {
 
-std::vector<int> moduleValues(Console& c, int moduleNumber) {
-    std::vector<int> out;
-    CElement& m = c.e(moduleNumber);
-    for (int ch = 0; ch < m.channelCount(); ch++)
-        for (int p = 0; p < m.paramCount(); p++)
-            out.push_back(c.value(moduleNumber, ch, p));
-    return out;
-}
-
 // The patch use counts equal a full recount from the stored patch.
 bool useCountsRecounted(Console& c) {
-    const auto in = moduleValues(c, M::kBackupPatchAssignIn);
-    const auto out = moduleValues(c, M::kBackupPatchAssignOut);
-    NSRules::fixupInputPatchUseCounts(c.elements());
-    NSRules::fixupOutputSourceUseCounts(c.elements());
-    return in == moduleValues(c, M::kBackupPatchAssignIn) && out == moduleValues(c, M::kBackupPatchAssignOut);
+    const auto stored = useCounts(c);
+    return stored == recountedUseCounts(c);
 }
 
 int effectDst(Console& c, int unit, int output) {

@@ -13,23 +13,12 @@ using namespace rules_test;
 
 namespace {
 
-std::vector<int> channelValues(Console& c, int moduleNumber) {
-    std::vector<int> out;
-    CElement& m = c.e(moduleNumber);
-    for (int ch = 0; ch < m.channelCount(); ch++)
-        for (int p = 0; p < m.paramCount(); p++)
-            out.push_back(c.value(moduleNumber, ch, p));
-    return out;
-}
-
 // The patch use counts equal a full recount from the stored patch.
 void expectUseCountsRecounted(Console& c) {
-    const auto in = channelValues(c, M::kBackupPatchAssignIn);
-    const auto out = channelValues(c, M::kBackupPatchAssignOut);
-    NSRules::fixupInputPatchUseCounts(c.elements());
-    NSRules::fixupOutputSourceUseCounts(c.elements());
-    EXPECT_EQ(in, channelValues(c, M::kBackupPatchAssignIn));
-    EXPECT_EQ(out, channelValues(c, M::kBackupPatchAssignOut));
+    const auto [in, out] = useCounts(c);
+    const auto [recountedIn, recountedOut] = recountedUseCounts(c);
+    EXPECT_EQ(in, recountedIn);
+    EXPECT_EQ(out, recountedOut);
 }
 
 } // namespace
@@ -146,13 +135,13 @@ TEST(PatchHandlers, GeqInsertCodesByRackAndSourceClass) {
 
 TEST(PatchHandlers, InputPatchRecallLeavesInsertSwitchesAlone) {
     Console c;
-    const auto counts = channelValues(c, M::kBackupPatchAssignIn);
+    const auto counts = moduleValues(c, M::kBackupPatchAssignIn);
     {
         RecallScope recall(c, NSRules::kLibInputPatch);
         EXPECT_EQ(c.write(M::kPatchInGEQSrc, 2, 0, 7), 0);
         EXPECT_EQ(c.value(M::kPatchInInsertInput, 6, 0), 139);
         EXPECT_EQ(c.value(M::kInputInsert, 6, 0), 0) << "the recall sets the switches itself";
-        EXPECT_EQ(channelValues(c, M::kBackupPatchAssignIn), counts) << "no recount during the recall";
+        EXPECT_EQ(moduleValues(c, M::kBackupPatchAssignIn), counts) << "no recount during the recall";
     }
     EXPECT_EQ(c.write(M::kPatchInGEQSrc, 2, 0, 9), 0);
     EXPECT_EQ(c.value(M::kInputInsert, 8, 0), 1);

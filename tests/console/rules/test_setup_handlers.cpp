@@ -233,26 +233,16 @@ TEST(SetupHandlers, MemorySyncStartEndsPreviewAndReadsZero) {
 }
 
 TEST(SetupHandlers, AFinishedMemorySyncRebuildsTheUseCounts) {
-    const auto counts = [](Console& c) {
-        std::vector<int> v;
-        for (int m : {int(M::kBackupPatchAssignIn), int(M::kBackupPatchAssignOut)})
-            for (int ch = 0; ch < c.e(m).channelCount(); ch++)
-                for (int p = 0; p < c.e(m).paramCount(); p++)
-                    v.push_back(c.value(m, ch, p));
-        return v;
-    };
     Console c;
     // While a sync runs the patch arrives without its counts.
     c.set(M::kSetupDIOCascade, 0, D::kDIOMemSyncStatus, 1);
     EXPECT_EQ(c.write(M::kPatchInInput, 3, 0, 40), 0);
     EXPECT_EQ(c.write(M::kPatchInInput, 4, 0, 40), 0);
-    const auto stale = counts(c);
+    const auto stale = useCounts(c);
     EXPECT_EQ(c.write(M::kSetupDIOCascade, 0, D::kDIOMemSyncStatus, 0), 0);
-    const auto rebuilt = counts(c);
+    const auto rebuilt = useCounts(c);
     EXPECT_NE(rebuilt, stale);
-    NSRules::fixupInputPatchUseCounts(c.elements());
-    NSRules::fixupOutputSourceUseCounts(c.elements());
-    EXPECT_EQ(counts(c), rebuilt);
+    EXPECT_EQ(recountedUseCounts(c), rebuilt);
 }
 
 TEST(SetupHandlers, FrameRateBoundsTheFrameNumbers) {
