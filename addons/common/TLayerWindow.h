@@ -54,6 +54,8 @@ public:
     // Bit i set: section i is a layer.
     unsigned validMask = 0;
     T* firstStrip = nullptr;
+    // Strips placed in the row so far.
+    int placedStrips = 0;
 
     // The strips in child order (a type test that needs no meta-object of T).
     QList<T*> strips() const {
@@ -157,7 +159,7 @@ public:
                 group->validMask = data->validMask();
         }
         if (!parentOverride)
-            strip->move(int(group->strips().indexOf(strip)) * group->stripWidth, 0);
+            strip->move(group->placedStrips++ * group->stripWidth, 0);
         strip->setLayerNumber(n);
     }
 

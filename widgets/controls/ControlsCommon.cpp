@@ -35,7 +35,7 @@ QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPain
 void renderWidgetPixmap(const QWidget* widget, QPixmap& target, const std::function<void(QPainter&)>& paint) {
     const qreal ratio = widget->devicePixelRatioF();
     const QSize size = widget->size() * ratio;
-    if (target.size() != size || target.devicePixelRatio() != ratio || target.isDetached() == false) {
+    if (target.size() != size || target.devicePixelRatio() != ratio || !target.isDetached()) {
         target = QPixmap(size);
         target.setDevicePixelRatio(ratio);
     }
