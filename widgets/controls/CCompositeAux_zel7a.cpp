@@ -5,18 +5,121 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <numeric>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// The background is rebuilt in place. The bands (header and expanded
+// layers) are drawn once into a picture of their own; each bar is drawn over
+// them and remembered with the length, state and pixels it drew. A rebuild
+// draws again only the bars whose length or state changed: it copies the
+// bands back over what such a bar drew, then draws the bar. That holds while
+// every bar draws only within rows no other bar draws in; otherwise, and
+// whenever bands, images, layout or size change, the whole picture is drawn.
+//
+// Bar and tip images that are opaque and of the background's pixel ratio
+// are copied pixel for pixel (what a painter would draw for them); others
+// are drawn with a painter.
+struct CCompositeAux_zel7a::Canvas {
+    // What the bands are drawn from.
+    struct Key {
+        QSize device;
+        qreal ratio = 0;
+        qint64 picture = 0;
+        int header = -1;
+        QList<int> layers;
+        quint8 mask = 0;
+        QRgb window = 0;
+        bool operator==(const Key&) const = default;
+    };
+    // A bar or tip image, ready to be copied into the background.
+    struct Stamp {
+        QImage image;
+        bool copyable = false;
+    };
+    // What a send drew last: its bar length, state and device pixels (rows
+    // of its band when a painter drew it).
+    struct Drawn {
+        int position = 0;
+        int state = -1;
+        QRect device;
+    };
+
+    Key key;
+    QImage bands;
+    QImage shown;
+    Stamp bars[4];
+    Stamp tipPost, tipPre;
+    QList<Drawn> drawn;
+    // Per send, the device rows its bar may draw in (full width; empty for
+    // a hidden send).
+    QList<QRect> rows;
+    // The drawn list tells what shown holds.
+    bool current = false;
+    // No two sends' rows meet.
+    bool apart = false;
+};
 
 namespace {
+
 constexpr int kUnboundState = 2;
+
+// The pixel format a plain pixmap has here: the background keeps it, so it
+// holds what a pixmap would.
+QImage::Format pixmapFormat() {
+    static const QImage::Format format = QPixmap(1, 1).toImage().format();
+    return format;
+}
+
+bool allOpaque(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < plain.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        for (int x = 0; x < plain.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The pixels of target, written straight.
+struct Pixels {
+    uchar* bits;
+    qsizetype stride;
+    QRect bounds;
+    int bytes;
+};
+
+// Copies the pixels of from (in source) to at in target, as far as both
+// reach; returns the target pixels written. Both have one format.
+QRect copyPixels(const Pixels& target, const QImage& source, QRect from, QPoint at) {
+    const QRect inSource = from.intersected(source.rect());
+    QRect to = QRect(at + (inSource.topLeft() - from.topLeft()), inSource.size()).intersected(target.bounds);
+    if (to.isEmpty())
+        return {};
+    const QPoint start = inSource.topLeft() + (to.topLeft() - (at + (inSource.topLeft() - from.topLeft())));
+    const qsizetype length = qsizetype(to.width()) * target.bytes;
+    for (int row = 0; row < to.height(); ++row) {
+        const uchar* line = source.constScanLine(start.y() + row) + qsizetype(start.x()) * target.bytes;
+        std::memcpy(target.bits + qsizetype(to.y() + row) * target.stride + qsizetype(to.x()) * target.bytes, line,
+                    size_t(length));
+    }
+    return to;
+}
+
 } // namespace
 
 // ---- one send
 
-CAuxChild_zel7a::CAuxChild_zel7a(CCompositeAux_zel7a* parent) : QObject(parent) {
+CAuxChild_zel7a::CAuxChild_zel7a(CCompositeAux_zel7a* parent) : QObject(parent), m_owner(parent) {
     m_defaultKind = 2;
 }
 
@@ -27,7 +130,8 @@ CAuxChild_zel7a::~CAuxChild_zel7a() {
 ZEL7A_CONTROL_FORWARDS_BINDING(CAuxChild_zel7a)
 
 CCompositeAux_zel7a* CAuxChild_zel7a::composite() const {
-    return qobject_cast<CCompositeAux_zel7a*>(parent());
+    // Asked several times for every change: a pointer comparison, no cast.
+    return m_owner && parent() == m_owner ? m_owner : nullptr;
 }
 
 IMemAPI::TSingleBaseAddress CAuxChild_zel7a::onOffAddress() const {
@@ -178,7 +282,10 @@ int CAuxChild_zel7a::ValueFromPosition(int x) {
 
 int CAuxChild_zel7a::PositionFromValue(int v) {
     const CCompositeAux_zel7a* owner = composite();
-    const int full = owner ? NSControls::logicalSize(owner->thumbImage()).width() : 0;
+    return position(v, owner ? NSControls::logicalSize(owner->m_images[2]).width() : 0);
+}
+
+int CAuxChild_zel7a::position(int v, int full) const {
     int minimum = 0, maximum = 0;
     limits(minimum, maximum);
     // An empty range draws no bar.
@@ -234,7 +341,8 @@ void CAuxChild_zel7a::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- the column
 
-CCompositeAux_zel7a::CCompositeAux_zel7a(QWidget* parent, const char* name) : QWidget(parent) {
+CCompositeAux_zel7a::CCompositeAux_zel7a(QWidget* parent, const char* name)
+    : QWidget(parent), m_canvas(std::make_unique<Canvas>()) {
     if (name)
         setObjectName(QLatin1String(name));
     m_defaultKind = 0;
@@ -334,26 +442,32 @@ CCompositeAux_zel7a::Hit CCompositeAux_zel7a::hitTest(const QPoint& at) const {
 
 void CCompositeAux_zel7a::setThumbImage(const QPixmap& image) {
     m_images[2] = image;
+    redrawAll();
     requestLayout();
 }
 void CCompositeAux_zel7a::setOffPreFader(const QPixmap& image) {
     m_images[1] = image;
+    redrawAll();
     requestLayout();
 }
 void CCompositeAux_zel7a::setOnPreFader(const QPixmap& image) {
     m_images[3] = image;
+    redrawAll();
     requestLayout();
 }
 void CCompositeAux_zel7a::setOffPostFader(const QPixmap& image) {
     m_images[0] = image;
+    redrawAll();
     requestLayout();
 }
 void CCompositeAux_zel7a::setThumbNailPostImage(const QPixmap& image) {
     m_tipPost = image;
+    redrawAll();
     requestLayout();
 }
 void CCompositeAux_zel7a::setThumbNailPreImage(const QPixmap& image) {
     m_tipPre = image;
+    redrawAll();
     requestLayout();
 }
 void CCompositeAux_zel7a::setTableId(int id) {
@@ -375,6 +489,7 @@ void CCompositeAux_zel7a::setNumChildren(int count) {
     m_numChildren = quint8(count);
     for (int k = 0; k < m_numChildren; ++k)
         m_sends.append(new CAuxChild_zel7a(this));
+    redrawAll();
     requestLayout();
 }
 
@@ -469,6 +584,7 @@ void CCompositeAux_zel7a::ylayout() {
         send->m_rect = QRect(QPoint(m_margin, y), bar);
         y += m_separation;
     }
+    redrawAll();
     requestUpdate();
 }
 
@@ -493,6 +609,7 @@ void CCompositeAux_zel7a::setLayerCollapsed(quint8 mask) {
     if (mask == m_layerMask)
         return;
     m_layerMask = mask;
+    redrawAll();
     for (qsizetype k = 0; k < m_sends.size(); ++k) {
         m_sends[k]->m_hidden = layerCollapsed(int(k / 4));
         emit layerChanged(mask);
@@ -528,60 +645,217 @@ void CCompositeAux_zel7a::valueChange(int v, CAuxChild* send) {
 
 // ---- painting
 
-void CCompositeAux_zel7a::repaintScreenPrimitive(QPainter& painter) {
-    if (!m_pixmap.isNull()) {
-        const qreal ratio = m_pixmap.devicePixelRatio();
-        const int w = NSControls::logicalSize(m_pixmap).width();
-        painter.drawPixmap(QPointF(0, 0), m_pixmap, QRectF(0, 0, w * ratio, m_headerHeight * ratio));
-        int source = m_headerHeight;
-        int target = m_headerHeight;
-        for (qsizetype i = 0; i < m_layerHeights.size(); ++i) {
-            const int h = m_layerHeights[i];
-            if (!layerCollapsed(int(i))) {
-                painter.drawPixmap(QPointF(0, target), m_pixmap, QRectF(0, source * ratio, w * ratio, h * ratio));
-                target += h;
-            }
-            source += h;
+void CCompositeAux_zel7a::paintBands(QPainter& painter) {
+    if (m_pixmap.isNull())
+        return;
+    const qreal ratio = m_pixmap.devicePixelRatio();
+    const int w = NSControls::logicalSize(m_pixmap).width();
+    painter.drawPixmap(QPointF(0, 0), m_pixmap, QRectF(0, 0, w * ratio, m_headerHeight * ratio));
+    int source = m_headerHeight;
+    int target = m_headerHeight;
+    for (qsizetype i = 0; i < m_layerHeights.size(); ++i) {
+        const int h = m_layerHeights[i];
+        if (!layerCollapsed(int(i))) {
+            painter.drawPixmap(QPointF(0, target), m_pixmap, QRectF(0, source * ratio, w * ratio, h * ratio));
+            target += h;
         }
+        source += h;
     }
+}
+
+void CCompositeAux_zel7a::repaintScreenPrimitive(QPainter& painter) {
+    paintBands(painter);
     for (CAuxChild_zel7a* send : m_sends)
         send->paintEventPrimitive(painter);
 }
 
+QPixmap CCompositeAux_zel7a::background() const {
+    return QPixmap::fromImage(m_canvas->shown);
+}
+
+void CCompositeAux_zel7a::redrawAll() {
+    m_canvas->current = false;
+}
+
 void CCompositeAux_zel7a::updateErasePixmap(QPixmap* given) {
+    Canvas& canvas = *m_canvas;
     if (given) {
-        m_background = *given;
+        canvas.shown = given->toImage();
+        canvas.current = false;
         update();
         return;
     }
     ++m_backgroundBuilds;
-    // Drawn again in place: opaque, in the window's colour where no band
-    // reaches, so that showing it is a plain copy.
     const qreal ratio = devicePixelRatioF();
-    const QSize device = size() * ratio;
-    if (m_background.size() != device || m_background.devicePixelRatio() != ratio) {
-        m_background = QPixmap(device);
-        m_background.setDevicePixelRatio(ratio);
+    Canvas::Key key{size() * ratio,
+                    ratio,
+                    m_pixmap.cacheKey(),
+                    m_headerHeight,
+                    m_layerHeights,
+                    m_layerMask,
+                    palette().color(QPalette::Window).rgba()};
+    if (!(key == canvas.key)) {
+        // The bands, in the window's colour where none reaches.
+        canvas.key = std::move(key);
+        canvas.bands = QImage(canvas.key.device, pixmapFormat());
+        canvas.bands.setDevicePixelRatio(ratio);
+        if (!canvas.bands.isNull()) {
+            canvas.bands.fill(palette().color(QPalette::Window));
+            QPainter painter(&canvas.bands);
+            paintBands(painter);
+        }
+        canvas.current = false;
     }
-    // Where the bands cover the widget there is nothing to fill first.
-    const QSize picture = NSControls::logicalSize(m_pixmap);
-    const bool covered = picture.width() >= width() && !m_pixmap.hasAlphaChannel() &&
-                         m_headerHeight + std::accumulate(m_layerHeights.cbegin(), m_layerHeights.cend(), 0) <=
-                             picture.height() &&
-                         calcHeight() >= height();
-    if (!covered)
-        m_background.fill(palette().color(QPalette::Window));
-    QPainter painter(&m_background);
-    repaintScreenPrimitive(painter);
-    painter.end();
+    const int full = NSControls::logicalSize(m_images[2]).width();
+    if (canvas.current && canvas.apart && canvas.shown.size() == canvas.bands.size() &&
+        canvas.drawn.size() == m_sends.size()) {
+        const QRect changed = rebuildChanged(canvas, full);
+        if (!changed.isEmpty()) {
+            update(QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio, changed.height() / ratio)
+                       .toAlignedRect());
+        }
+        return;
+    }
+    rebuildAll(canvas, full);
     update();
+}
+
+void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
+    const QImage& bands = canvas.bands;
+    if (canvas.shown.size() != bands.size() || canvas.shown.format() != bands.format() || !canvas.shown.isDetached())
+        canvas.shown = QImage(bands.size(), bands.format());
+    canvas.shown.setDevicePixelRatio(bands.devicePixelRatio());
+    if (!bands.isNull())
+        std::memcpy(canvas.shown.bits(), bands.constBits(), size_t(bands.sizeInBytes()));
+    canvas.drawn.fill(Canvas::Drawn(), m_sends.size());
+    canvas.rows.fill(QRect(), m_sends.size());
+    canvas.current = !bands.isNull();
+    if (bands.isNull())
+        return;
+
+    // The images as the copies need them.
+    const qreal ratio = bands.devicePixelRatio();
+    const bool copies = ratio == qreal(qRound(ratio)) && (bands.format() == QImage::Format_RGB32 ||
+                                                          bands.format() == QImage::Format_ARGB32_Premultiplied);
+    auto stamp = [&](const QPixmap& image) {
+        Canvas::Stamp made;
+        if (copies && !image.isNull() && image.devicePixelRatio() == ratio) {
+            const QImage pixels = image.toImage();
+            if (allOpaque(pixels)) {
+                made.image = pixels.convertToFormat(bands.format());
+                made.copyable = true;
+            }
+        }
+        return made;
+    };
+    for (int state = 0; state < 4; ++state)
+        canvas.bars[state] = stamp(m_images[state]);
+    canvas.tipPost = stamp(m_tipPost);
+    canvas.tipPre = stamp(m_tipPre);
+
+    // The rows each shown send may draw in: as high as the highest image.
+    qreal high = 0;
+    for (const QPixmap* image : {&m_images[0], &m_images[1], &m_images[2], &m_images[3], &m_tipPost, &m_tipPre}) {
+        if (!image->isNull())
+            high = qMax(high, image->height() / image->devicePixelRatio());
+    }
+    // A painter at a fractional ratio may reach a row further either way.
+    const int spare = ratio == qreal(qRound(ratio)) ? 0 : 1;
+    QList<QRect> shownRows;
+    for (qsizetype k = 0; k < m_sends.size(); ++k) {
+        const CAuxChild_zel7a* send = m_sends[k];
+        if (send->m_hidden)
+            continue;
+        const int top = int(std::floor(send->m_rect.top() * ratio)) - spare;
+        const int bottom = int(std::ceil((send->m_rect.top() + high) * ratio)) + spare;
+        canvas.rows[k] = QRect(0, top, bands.width(), bottom - top);
+        shownRows.append(canvas.rows[k]);
+    }
+    std::sort(shownRows.begin(), shownRows.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    canvas.apart = true;
+    for (qsizetype i = 1; i < shownRows.size(); ++i) {
+        if (shownRows[i].top() <= shownRows[i - 1].bottom())
+            canvas.apart = false;
+    }
+
+    if (!canvas.apart) {
+        // Bars that overlap are drawn in order by one painter.
+        QPainter painter(&canvas.shown);
+        for (qsizetype k = 0; k < m_sends.size(); ++k) {
+            CAuxChild_zel7a* send = m_sends[k];
+            send->paintEventPrimitive(painter);
+            canvas.drawn[k] = {send->m_hidden ? 0 : send->position(send->m_value, full), send->m_state, canvas.rows[k]};
+        }
+        return;
+    }
+    rebuildChanged(canvas, full);
+}
+
+QRect CCompositeAux_zel7a::rebuildChanged(Canvas& canvas, int full) {
+    const Pixels target{canvas.shown.bits(), canvas.shown.bytesPerLine(), canvas.shown.rect(),
+                        canvas.shown.depth() / 8};
+    const int ratio = qRound(canvas.shown.devicePixelRatio());
+    QRect changed;
+    // Sends a painter draws, after every copy (a painter holds the image).
+    QVarLengthArray<qsizetype, 32> painted;
+    for (qsizetype k = 0; k < m_sends.size(); ++k) {
+        CAuxChild_zel7a* send = m_sends[k];
+        if (send->m_hidden)
+            continue;
+        Canvas::Drawn& drawn = canvas.drawn[k];
+        const int p = send->position(send->m_value, full);
+        if (p == drawn.position && send->m_state == drawn.state)
+            continue;
+        if (!drawn.device.isEmpty()) {
+            copyPixels(target, canvas.bands, drawn.device, drawn.device.topLeft());
+            changed |= drawn.device;
+        }
+        drawn = {p, send->m_state, QRect()};
+        if (p <= 0)
+            continue;
+        // As paintEventPrimitive draws it: the bar up to the tip, the tip.
+        const int state = send->m_state >= 0 && send->m_state < 4 ? send->m_state : kUnboundState;
+        const QPixmap& bar = m_images[state];
+        const bool pre = send->m_state == 1 || send->m_state == 3;
+        const QPixmap& tip = pre ? m_tipPre : m_tipPost;
+        const Canvas::Stamp& barStamp = canvas.bars[state];
+        const Canvas::Stamp& tipStamp = pre ? canvas.tipPre : canvas.tipPost;
+        const int t = NSControls::logicalSize(tip).width();
+        const int w = t > 0 ? p - t : p;
+        const bool drawsBar = w > 0 && !bar.isNull();
+        if ((drawsBar && !barStamp.copyable) || (t > 0 && !tipStamp.copyable)) {
+            painted.append(k);
+            drawn.device = canvas.rows[k];
+            copyPixels(target, canvas.bands, drawn.device, drawn.device.topLeft());
+            changed |= drawn.device;
+            continue;
+        }
+        const QPoint at = send->m_rect.topLeft() * ratio;
+        if (drawsBar) {
+            int rows = NSControls::logicalSize(bar).height() * ratio;
+            // As a painter takes a source rectangle of no height: the image's.
+            if (rows <= 0)
+                rows = barStamp.image.height();
+            drawn.device |= copyPixels(target, barStamp.image, QRect(0, 0, w * ratio, rows), at);
+        }
+        if (t > 0) {
+            drawn.device |= copyPixels(target, tipStamp.image, tipStamp.image.rect(),
+                                       QPoint(send->m_rect.left() + p - t, send->m_rect.top()) * ratio);
+        }
+        changed |= drawn.device;
+    }
+    if (!painted.isEmpty()) {
+        QPainter painter(&canvas.shown);
+        for (qsizetype k : painted)
+            m_sends[k]->paintEventPrimitive(painter);
+    }
+    return changed;
 }
 
 void CCompositeAux_zel7a::forceAnUpdate() {
     m_repaintRequests = 0;
     m_repaintTimer->stop();
     updateErasePixmap(nullptr);
-    update();
 }
 
 bool CCompositeAux_zel7a::event(QEvent* e) {
@@ -592,8 +866,8 @@ bool CCompositeAux_zel7a::event(QEvent* e) {
 }
 
 void CCompositeAux_zel7a::paintEvent(QPaintEvent*) {
-    if (!m_background.isNull())
-        QPainter(this).drawPixmap(0, 0, m_background);
+    if (!m_canvas->shown.isNull())
+        QPainter(this).drawImage(0, 0, m_canvas->shown);
 }
 
 // ---- mouse

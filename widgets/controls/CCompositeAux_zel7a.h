@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
+#include <memory>
 
 class QTimer;
 
@@ -85,7 +86,11 @@ private:
     friend class CCompositeAux_zel7a;
     // The level's limits (0, 0 while the address is not ready).
     void limits(int& minimum, int& maximum) const;
+    // The bar length of a level for a full bar of full pixels.
+    int position(int value, int full) const;
 
+    // The column that made the send, while it is still its parent.
+    CCompositeAux_zel7a* const m_owner;
     QRect m_rect;
     int m_value = 0;
     int m_state = -1;
@@ -157,14 +162,18 @@ public:
     // Backgrounds built since construction (change bursts coalesce) and the
     // one shown.
     int backgroundBuilds() const { return m_backgroundBuilds; }
-    QPixmap background() const { return m_background; }
+    QPixmap background() const;
 
     void requestLayout();
     void requestUpdate();
     int calcHeight() const;
     bool layerCollapsed(int layer) const;
     int available() const;
+    // Brings the background up to date: only the bars whose length or
+    // state changed are drawn again, over the bands kept apart (the whole
+    // picture when bands, bars, layout or size changed).
     void updateErasePixmap(QPixmap* given);
+    // The whole picture, bands then bars, drawn with painter.
     void repaintScreenPrimitive(QPainter& painter);
     // The send whose bar is under the event, or null: window-level copy,
     // paste and reset act on it.
@@ -222,11 +231,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class CAuxChild_zel7a;
     struct Hit {
         CAuxChild_zel7a* send = nullptr;
         bool zone = false;
     };
     Hit hitTest(const QPoint& at) const;
+    // The header and the bands of the expanded layers.
+    void paintBands(QPainter& painter);
+    // What the background's rebuild keeps between rebuilds.
+    struct Canvas;
+    void rebuildAll(Canvas& canvas, int full);
+    QRect rebuildChanged(Canvas& canvas, int full);
+    // Forgets what the background's bars were drawn from: the next rebuild
+    // draws the whole picture.
+    void redrawAll();
     // Items of text split at ';' (empty ones dropped), read as decimal.
     static QList<int> numbers(const QString& text);
 
@@ -251,8 +270,9 @@ private:
     QString m_template;
     QList<CAuxChild_zel7a*> m_sends;
     int m_backgroundBuilds = 0;
-    // What the widget shows: bands and bars, rebuilt by updateErasePixmap.
-    QPixmap m_background;
+    // What the widget shows (bands and bars, rebuilt by updateErasePixmap)
+    // and what it is made from.
+    std::unique_ptr<Canvas> m_canvas;
     // Single shot: the coalesced layout and background rebuild.
     QTimer* m_layoutTimer = nullptr;
     QTimer* m_repaintTimer = nullptr;
