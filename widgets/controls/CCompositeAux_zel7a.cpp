@@ -25,45 +25,6 @@
 // Bar and tip images that are opaque and of the background's pixel ratio
 // are copied pixel for pixel (what a painter would draw for them); others
 // are drawn with a painter.
-struct CCompositeAux_zel7a::Canvas {
-    // What the bands are drawn from.
-    struct Key {
-        QSize device;
-        qreal ratio = 0;
-        qint64 picture = 0;
-        int header = -1;
-        QList<int> layers;
-        quint8 mask = 0;
-        QRgb window = 0;
-        bool operator==(const Key&) const = default;
-    };
-    // A bar or tip image, ready to be copied into the background.
-    struct Stamp {
-        QImage image;
-        bool copyable = false;
-    };
-    // What a send drew last: its bar length, state and device pixels (rows
-    // of its band when a painter drew it).
-    struct Drawn {
-        int position = 0;
-        int state = -1;
-        QRect device;
-    };
-
-    Key key;
-    QImage bands;
-    QImage shown;
-    Stamp bars[4];
-    Stamp tipPost, tipPre;
-    QList<Drawn> drawn;
-    // Per send, the device rows its bar may draw in (full width; empty for
-    // a hidden send).
-    QList<QRect> rows;
-    // The drawn list tells what shown holds.
-    bool current = false;
-    // No two sends' rows meet.
-    bool apart = false;
-};
 
 namespace {
 
@@ -90,32 +51,103 @@ bool allOpaque(const QImage& image) {
     return true;
 }
 
-// The pixels of target, written straight.
+// Pixels read or written straight, rectangles in plain integers: a
+// rebuild moves a few short rows for each bar.
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    QRect rect() const { return empty() ? QRect() : QRect(x, y, w, h); }
+};
+
+Area meet(const Area& a, const Area& b) {
+    const int left = qMax(a.x, b.x), top = qMax(a.y, b.y);
+    const int right = qMin(a.x + a.w, b.x + b.w), bottom = qMin(a.y + a.h, b.y + b.h);
+    return {left, top, right - left, bottom - top};
+}
+
+Area join(const Area& a, const Area& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    const int left = qMin(a.x, b.x), top = qMin(a.y, b.y);
+    return {left, top, qMax(a.x + a.w, b.x + b.w) - left, qMax(a.y + a.h, b.y + b.h) - top};
+}
+
 struct Pixels {
-    uchar* bits;
-    qsizetype stride;
-    QRect bounds;
-    int bytes;
+    const uchar* bits = nullptr;
+    qsizetype stride = 0;
+    Area bounds;
+
+    Pixels() = default;
+    explicit Pixels(const QImage& image)
+        : bits(image.constBits()), stride(image.bytesPerLine()), bounds{0, 0, image.width(), image.height()} {}
 };
 
 // Copies the pixels of from (in source) to at in target, as far as both
-// reach; returns the target pixels written. Both have one format.
-QRect copyPixels(const Pixels& target, const QImage& source, QRect from, QPoint at) {
-    const QRect inSource = from.intersected(source.rect());
-    QRect to = QRect(at + (inSource.topLeft() - from.topLeft()), inSource.size()).intersected(target.bounds);
-    if (to.isEmpty())
+// reach; returns the target pixels written. Both have one format of bytes
+// bytes a pixel.
+Area copyPixels(uchar* target, const Pixels& shape, int bytes, const Pixels& source, Area from, int atX, int atY) {
+    const Area inSource = meet(from, source.bounds);
+    const int shiftX = atX - from.x, shiftY = atY - from.y;
+    const Area to = meet({inSource.x + shiftX, inSource.y + shiftY, inSource.w, inSource.h}, shape.bounds);
+    if (to.empty())
         return {};
-    const QPoint start = inSource.topLeft() + (to.topLeft() - (at + (inSource.topLeft() - from.topLeft())));
-    const qsizetype length = qsizetype(to.width()) * target.bytes;
-    for (int row = 0; row < to.height(); ++row) {
-        const uchar* line = source.constScanLine(start.y() + row) + qsizetype(start.x()) * target.bytes;
-        std::memcpy(target.bits + qsizetype(to.y() + row) * target.stride + qsizetype(to.x()) * target.bytes, line,
-                    size_t(length));
-    }
+    const uchar* line = source.bits + qsizetype(to.y - shiftY) * source.stride + qsizetype(to.x - shiftX) * bytes;
+    uchar* out = target + qsizetype(to.y) * shape.stride + qsizetype(to.x) * bytes;
+    const size_t length = size_t(to.w) * size_t(bytes);
+    for (int row = 0; row < to.h; ++row, line += source.stride, out += shape.stride)
+        std::memcpy(out, line, length);
     return to;
 }
 
 } // namespace
+
+struct CCompositeAux_zel7a::Canvas {
+    // What the bands are drawn from.
+    struct Key {
+        QSize device;
+        qreal ratio = 0;
+        qint64 picture = 0;
+        int header = -1;
+        QList<int> layers;
+        quint8 mask = 0;
+        QRgb window = 0;
+        bool operator==(const Key&) const = default;
+    };
+    // A bar or tip image, ready to be copied into the background.
+    struct Stamp {
+        QImage image;
+        Pixels pixels;
+        bool null = true;
+        bool copyable = false;
+        // Its logical width and, for a bar, the device rows a painter takes
+        // from it.
+        int width = -1;
+        int rows = 0;
+    };
+    // What a send drew last: its bar length, state and device pixels (rows
+    // of its band when a painter drew it).
+    struct Drawn {
+        int position = 0;
+        int state = -1;
+        Area device;
+    };
+
+    Key key;
+    QImage bands;
+    QImage shown;
+    Stamp bars[4];
+    Stamp tipPost, tipPre;
+    QList<Drawn> drawn;
+    // Per send, the device rows its bar may draw in (full width; empty for
+    // a hidden send).
+    QList<Area> rows;
+    // The drawn list tells what shown holds.
+    bool current = false;
+    // No two sends' rows meet.
+    bool apart = false;
+};
 
 // ---- one send
 
@@ -728,22 +760,31 @@ void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
     if (!bands.isNull())
         std::memcpy(canvas.shown.bits(), bands.constBits(), size_t(bands.sizeInBytes()));
     canvas.drawn.fill(Canvas::Drawn(), m_sends.size());
-    canvas.rows.fill(QRect(), m_sends.size());
+    canvas.rows.fill(Area(), m_sends.size());
     canvas.current = !bands.isNull();
     if (bands.isNull())
         return;
 
     // The images as the copies need them.
     const qreal ratio = bands.devicePixelRatio();
-    const bool copies = ratio == qreal(qRound(ratio)) && (bands.format() == QImage::Format_RGB32 ||
-                                                          bands.format() == QImage::Format_ARGB32_Premultiplied);
+    const bool whole = ratio == qreal(qRound(ratio));
+    const bool copies = whole && (bands.format() == QImage::Format_RGB32 ||
+                                  bands.format() == QImage::Format_ARGB32_Premultiplied);
     auto stamp = [&](const QPixmap& image) {
         Canvas::Stamp made;
+        made.null = image.isNull();
+        made.width = NSControls::logicalSize(image).width();
+        made.rows = NSControls::logicalSize(image).height() * qRound(ratio);
         if (copies && !image.isNull() && image.devicePixelRatio() == ratio) {
             const QImage pixels = image.toImage();
             if (allOpaque(pixels)) {
                 made.image = pixels.convertToFormat(bands.format());
+                made.pixels = Pixels(made.image);
                 made.copyable = true;
+                // As a painter takes a source rectangle of no height: the
+                // image's.
+                if (made.rows <= 0)
+                    made.rows = made.image.height();
             }
         }
         return made;
@@ -760,21 +801,21 @@ void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
             high = qMax(high, image->height() / image->devicePixelRatio());
     }
     // A painter at a fractional ratio may reach a row further either way.
-    const int spare = ratio == qreal(qRound(ratio)) ? 0 : 1;
-    QList<QRect> shownRows;
+    const int spare = whole ? 0 : 1;
+    QList<Area> shownRows;
     for (qsizetype k = 0; k < m_sends.size(); ++k) {
         const CAuxChild_zel7a* send = m_sends[k];
         if (send->m_hidden)
             continue;
         const int top = int(std::floor(send->m_rect.top() * ratio)) - spare;
         const int bottom = int(std::ceil((send->m_rect.top() + high) * ratio)) + spare;
-        canvas.rows[k] = QRect(0, top, bands.width(), bottom - top);
+        canvas.rows[k] = {0, top, bands.width(), bottom - top};
         shownRows.append(canvas.rows[k]);
     }
-    std::sort(shownRows.begin(), shownRows.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    std::sort(shownRows.begin(), shownRows.end(), [](const Area& a, const Area& b) { return a.y < b.y; });
     canvas.apart = true;
     for (qsizetype i = 1; i < shownRows.size(); ++i) {
-        if (shownRows[i].top() <= shownRows[i - 1].bottom())
+        if (shownRows[i].y < shownRows[i - 1].y + shownRows[i - 1].h)
             canvas.apart = false;
     }
 
@@ -792,10 +833,12 @@ void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
 }
 
 QRect CCompositeAux_zel7a::rebuildChanged(Canvas& canvas, int full) {
-    const Pixels target{canvas.shown.bits(), canvas.shown.bytesPerLine(), canvas.shown.rect(),
-                        canvas.shown.depth() / 8};
+    uchar* bits = canvas.shown.bits();
+    const Pixels shape(canvas.shown);
+    const Pixels bands(canvas.bands);
+    const int bytes = canvas.shown.depth() / 8;
     const int ratio = qRound(canvas.shown.devicePixelRatio());
-    QRect changed;
+    Area changed;
     // Sends a painter draws, after every copy (a painter holds the image).
     QVarLengthArray<qsizetype, 32> painted;
     for (qsizetype k = 0; k < m_sends.size(); ++k) {
@@ -806,50 +849,45 @@ QRect CCompositeAux_zel7a::rebuildChanged(Canvas& canvas, int full) {
         const int p = send->position(send->m_value, full);
         if (p == drawn.position && send->m_state == drawn.state)
             continue;
-        if (!drawn.device.isEmpty()) {
-            copyPixels(target, canvas.bands, drawn.device, drawn.device.topLeft());
-            changed |= drawn.device;
+        if (!drawn.device.empty()) {
+            copyPixels(bits, shape, bytes, bands, drawn.device, drawn.device.x, drawn.device.y);
+            changed = join(changed, drawn.device);
         }
-        drawn = {p, send->m_state, QRect()};
+        drawn = {p, send->m_state, Area()};
         if (p <= 0)
             continue;
         // As paintEventPrimitive draws it: the bar up to the tip, the tip.
         const int state = send->m_state >= 0 && send->m_state < 4 ? send->m_state : kUnboundState;
-        const QPixmap& bar = m_images[state];
         const bool pre = send->m_state == 1 || send->m_state == 3;
-        const QPixmap& tip = pre ? m_tipPre : m_tipPost;
-        const Canvas::Stamp& barStamp = canvas.bars[state];
-        const Canvas::Stamp& tipStamp = pre ? canvas.tipPre : canvas.tipPost;
-        const int t = NSControls::logicalSize(tip).width();
+        const Canvas::Stamp& bar = canvas.bars[state];
+        const Canvas::Stamp& tip = pre ? canvas.tipPre : canvas.tipPost;
+        const int t = tip.width;
         const int w = t > 0 ? p - t : p;
-        const bool drawsBar = w > 0 && !bar.isNull();
-        if ((drawsBar && !barStamp.copyable) || (t > 0 && !tipStamp.copyable)) {
+        const bool drawsBar = w > 0 && !bar.null;
+        if ((drawsBar && !bar.copyable) || (t > 0 && !tip.copyable)) {
             painted.append(k);
             drawn.device = canvas.rows[k];
-            copyPixels(target, canvas.bands, drawn.device, drawn.device.topLeft());
-            changed |= drawn.device;
+            copyPixels(bits, shape, bytes, bands, drawn.device, drawn.device.x, drawn.device.y);
+            changed = join(changed, drawn.device);
             continue;
         }
-        const QPoint at = send->m_rect.topLeft() * ratio;
+        const int left = send->m_rect.left(), top = send->m_rect.top();
         if (drawsBar) {
-            int rows = NSControls::logicalSize(bar).height() * ratio;
-            // As a painter takes a source rectangle of no height: the image's.
-            if (rows <= 0)
-                rows = barStamp.image.height();
-            drawn.device |= copyPixels(target, barStamp.image, QRect(0, 0, w * ratio, rows), at);
+            drawn.device =
+                copyPixels(bits, shape, bytes, bar.pixels, {0, 0, w * ratio, bar.rows}, left * ratio, top * ratio);
         }
         if (t > 0) {
-            drawn.device |= copyPixels(target, tipStamp.image, tipStamp.image.rect(),
-                                       QPoint(send->m_rect.left() + p - t, send->m_rect.top()) * ratio);
+            drawn.device = join(drawn.device, copyPixels(bits, shape, bytes, tip.pixels, tip.pixels.bounds,
+                                                         (left + p - t) * ratio, top * ratio));
         }
-        changed |= drawn.device;
+        changed = join(changed, drawn.device);
     }
     if (!painted.isEmpty()) {
         QPainter painter(&canvas.shown);
         for (qsizetype k : painted)
             m_sends[k]->paintEventPrimitive(painter);
     }
-    return changed;
+    return changed.rect();
 }
 
 void CCompositeAux_zel7a::forceAnUpdate() {

@@ -961,6 +961,89 @@ TEST(AuxColumn, AFixedSendShows823AndNeverWrites) {
     EXPECT_EQ(f.aux->send(1)->value(), 100);
 }
 
+// The whole column as a painter draws it, bands then bars, on the window's
+// colour: what every rebuild must show.
+QImage wholeColumn(CCompositeAux_zel7a* aux) {
+    const QImage shown = aux->background().toImage();
+    QImage whole(shown.size(), shown.format());
+    whole.setDevicePixelRatio(shown.devicePixelRatio());
+    whole.fill(aux->palette().color(QPalette::Window));
+    QPainter painter(&whole);
+    aux->repaintScreenPrimitive(painter);
+    painter.end();
+    return whole;
+}
+
+// Where two pictures differ first ("" where they are the same).
+std::string difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return "sizes differ";
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            if (left.pixel(x, y) != right.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2): %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(left.pixel(x, y), 8, 16)
+                    .arg(right.pixel(x, y), 8, 16)
+                    .toStdString();
+        }
+    }
+    return {};
+}
+
+TEST(AuxColumn, ARebuildOfTheChangedBarsShowsWhatAWholeRedrawShows) {
+    const QColor off(0x5a, 0x62, 0x6c);
+    struct Case {
+        const char* name;
+        std::function<void(CCompositeAux_zel7a*)> setup;
+    };
+    const Case cases[] = {
+        {"opaque bars and tips", {}},
+        {"a translucent pre tip",
+         [](CCompositeAux_zel7a* aux) {
+             aux->setThumbNailPreImage(
+                 picture(QSize(2, 5), [](QPainter& p) { p.fillRect(0, 0, 2, 5, QColor(255, 255, 255, 110)); }));
+         }},
+        {"short off bars and a tall tip",
+         [off](CCompositeAux_zel7a* aux) {
+             aux->setOffPostFader(picture(QSize(20, 5), [off](QPainter& p) { p.fillRect(0, 0, 20, 5, off); }));
+             aux->setThumbNailPostImage(
+                 picture(QSize(3, 7), [](QPainter& p) { p.fillRect(0, 0, 3, 7, QColor(0xe0, 0x40, 0x40)); }));
+         }},
+        {"bars that overlap", [](CCompositeAux_zel7a* aux) { aux->setSeparation(3); }},
+        {"collapsed layers", [](CCompositeAux_zel7a* aux) { aux->setLayerCollapsed(0x05); }},
+    };
+    // Levels from none through a bar shorter than its tip to full.
+    const int levels[] = {0, 24, 1023, 500, 47, 823, 300, 1000, 12, 700};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuxColumn f;
+        if (c.setup)
+            c.setup(f.aux);
+        f.aux->ylayout();
+        f.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+        f.aux->forceAnUpdate();
+        EXPECT_EQ(difference(f.aux->background().toImage(), wholeColumn(f.aux)), "") << "first";
+        // Rounds that change every send, then every second, then every
+        // third: levels, on/off, pre/post and a fixed send.
+        for (int round = 0; round < 4; ++round) {
+            for (int s = 0; s < 24; s += 1 + round % 3) {
+                f.setLevelQuietly(s, levels[(s + 3 * round) % 10]);
+                f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 2), kStrip, (s + round) % 3 != 0, kDirtyMaskAll, 0);
+                f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 1), kStrip, (s + round) % 2, kDirtyMaskAll, 0);
+                f.aux->send(s)->process(nullptr, kProcessRefresh, kProcessKeyObserver);
+            }
+            f.aux->setFixed(round == 2, 5);
+            f.aux->forceAnUpdate();
+            EXPECT_EQ(difference(f.aux->background().toImage(), wholeColumn(f.aux)), "") << "round " << round;
+        }
+    }
+}
+
 TEST(AuxColumn, NoBarLengthOrNoRangeChangesNothing) {
     AuxColumn f(false);
     CAuxChild* send = f.aux->send(0);
