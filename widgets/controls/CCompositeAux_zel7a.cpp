@@ -84,21 +84,44 @@ struct Pixels {
         : bits(image.constBits()), stride(image.bytesPerLine()), bounds{0, 0, image.width(), image.height()} {}
 };
 
-// Copies the pixels of from (in source) to at in target, as far as both
-// reach; returns the target pixels written. Both have one format of bytes
-// bytes a pixel.
-Area copyPixels(uchar* target, const Pixels& shape, int bytes, const Pixels& source, Area from, int atX, int atY) {
+// Both pictures the copies join hold four bytes a pixel.
+constexpr int kBytes = 4;
+
+// Where the pixels of from (in source) land in target when from's corner
+// goes to at, as far as both reach.
+struct Placed {
+    Area to;
+    int shiftX = 0, shiftY = 0;
+};
+
+Placed place(const Pixels& target, const Pixels& source, Area from, int atX, int atY) {
     const Area inSource = meet(from, source.bounds);
     const int shiftX = atX - from.x, shiftY = atY - from.y;
-    const Area to = meet({inSource.x + shiftX, inSource.y + shiftY, inSource.w, inSource.h}, shape.bounds);
+    return {meet({inSource.x + shiftX, inSource.y + shiftY, inSource.w, inSource.h}, target.bounds), shiftX, shiftY};
+}
+
+void copyPixels(uchar* target, const Pixels& shape, const Pixels& source, const Placed& placed) {
+    const Area& to = placed.to;
     if (to.empty())
-        return {};
-    const uchar* line = source.bits + qsizetype(to.y - shiftY) * source.stride + qsizetype(to.x - shiftX) * bytes;
-    uchar* out = target + qsizetype(to.y) * shape.stride + qsizetype(to.x) * bytes;
-    const size_t length = size_t(to.w) * size_t(bytes);
-    for (int row = 0; row < to.h; ++row, line += source.stride, out += shape.stride)
-        std::memcpy(out, line, length);
-    return to;
+        return;
+    const uchar* line =
+        source.bits + qsizetype(to.y - placed.shiftY) * source.stride + qsizetype(to.x - placed.shiftX) * kBytes;
+    uchar* out = target + qsizetype(to.y) * shape.stride + qsizetype(to.x) * kBytes;
+    const int length = to.w * kBytes;
+    for (int row = 0; row < to.h; ++row, line += source.stride, out += shape.stride) {
+        if (length <= 16) {
+            // A tip's few pixels: no call for them.
+            for (int i = 0; i < length; i += kBytes)
+                std::memcpy(out + i, line + i, kBytes);
+        } else {
+            std::memcpy(out, line, size_t(length));
+        }
+    }
+}
+
+// Puts the bands back over area.
+void restore(uchar* target, const Pixels& shape, const Pixels& bands, const Area& area) {
+    copyPixels(target, shape, bands, {meet(area, shape.bounds), 0, 0});
 }
 
 } // namespace
@@ -813,7 +836,8 @@ void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
         shownRows.append(canvas.rows[k]);
     }
     std::sort(shownRows.begin(), shownRows.end(), [](const Area& a, const Area& b) { return a.y < b.y; });
-    canvas.apart = true;
+    // Bands go back by plain copies of four-byte pixels.
+    canvas.apart = bands.depth() == 32;
     for (qsizetype i = 1; i < shownRows.size(); ++i) {
         if (shownRows[i].y < shownRows[i - 1].y + shownRows[i - 1].h)
             canvas.apart = false;
@@ -836,7 +860,6 @@ QRect CCompositeAux_zel7a::rebuildChanged(Canvas& canvas, int full) {
     uchar* bits = canvas.shown.bits();
     const Pixels shape(canvas.shown);
     const Pixels bands(canvas.bands);
-    const int bytes = canvas.shown.depth() / 8;
     const int ratio = qRound(canvas.shown.devicePixelRatio());
     Area changed;
     // Sends a painter draws, after every copy (a painter holds the image).
@@ -849,13 +872,9 @@ QRect CCompositeAux_zel7a::rebuildChanged(Canvas& canvas, int full) {
         const int p = send->position(send->m_value, full);
         if (p == drawn.position && send->m_state == drawn.state)
             continue;
-        if (!drawn.device.empty()) {
-            copyPixels(bits, shape, bytes, bands, drawn.device, drawn.device.x, drawn.device.y);
-            changed = join(changed, drawn.device);
-        }
+        const Area old = drawn.device;
         drawn = {p, send->m_state, Area()};
-        if (p <= 0)
-            continue;
+        changed = join(changed, old);
         // As paintEventPrimitive draws it: the bar up to the tip, the tip.
         const int state = send->m_state >= 0 && send->m_state < 4 ? send->m_state : kUnboundState;
         const bool pre = send->m_state == 1 || send->m_state == 3;
@@ -863,24 +882,43 @@ QRect CCompositeAux_zel7a::rebuildChanged(Canvas& canvas, int full) {
         const Canvas::Stamp& tip = pre ? canvas.tipPre : canvas.tipPost;
         const int t = tip.width;
         const int w = t > 0 ? p - t : p;
-        const bool drawsBar = w > 0 && !bar.null;
-        if ((drawsBar && !bar.copyable) || (t > 0 && !tip.copyable)) {
+        const bool drawsBar = p > 0 && w > 0 && !bar.null;
+        const bool drawsTip = p > 0 && t > 0;
+        if ((drawsBar && !bar.copyable) || (drawsTip && !tip.copyable)) {
             painted.append(k);
             drawn.device = canvas.rows[k];
-            copyPixels(bits, shape, bytes, bands, drawn.device, drawn.device.x, drawn.device.y);
+            restore(bits, shape, bands, drawn.device);
             changed = join(changed, drawn.device);
             continue;
         }
         const int left = send->m_rect.left(), top = send->m_rect.top();
-        if (drawsBar) {
-            drawn.device =
-                copyPixels(bits, shape, bytes, bar.pixels, {0, 0, w * ratio, bar.rows}, left * ratio, top * ratio);
+        const Placed barAt = drawsBar ? place(shape, bar.pixels, {0, 0, w * ratio, bar.rows}, left * ratio, top * ratio)
+                                      : Placed();
+        const Placed tipAt = drawsTip ? place(shape, tip.pixels, tip.pixels.bounds, (left + p - t) * ratio, top * ratio)
+                                      : Placed();
+        const Area now = join(barAt.to, tipAt.to);
+        // What the new bar covers needs no bands first: where the bar and
+        // tip fill one block of the old one's rows, only the old one's ends
+        // outside it go back.
+        const bool block = barAt.to.empty() || tipAt.to.empty() ||
+                           (barAt.to.y == tipAt.to.y && barAt.to.h == tipAt.to.h &&
+                            barAt.to.x + barAt.to.w == tipAt.to.x);
+        if (!old.empty()) {
+            if (now.empty() || !block || now.y != old.y || now.h != old.h) {
+                restore(bits, shape, bands, old);
+            } else {
+                if (old.x < now.x)
+                    restore(bits, shape, bands, {old.x, old.y, qMin(old.x + old.w, now.x) - old.x, old.h});
+                if (old.x + old.w > now.x + now.w) {
+                    const int from = qMax(old.x, now.x + now.w);
+                    restore(bits, shape, bands, {from, old.y, old.x + old.w - from, old.h});
+                }
+            }
         }
-        if (t > 0) {
-            drawn.device = join(drawn.device, copyPixels(bits, shape, bytes, tip.pixels, tip.pixels.bounds,
-                                                         (left + p - t) * ratio, top * ratio));
-        }
-        changed = join(changed, drawn.device);
+        copyPixels(bits, shape, bar.pixels, barAt);
+        copyPixels(bits, shape, tip.pixels, tipAt);
+        drawn.device = now;
+        changed = join(changed, now);
     }
     if (!painted.isEmpty()) {
         QPainter painter(&canvas.shown);

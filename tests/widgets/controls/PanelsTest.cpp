@@ -1029,12 +1029,14 @@ TEST(AuxColumn, ARebuildOfTheChangedBarsShowsWhatAWholeRedrawShows) {
         f.aux->forceAnUpdate();
         EXPECT_EQ(difference(f.aux->background().toImage(), wholeColumn(f.aux)), "") << "first";
         // Rounds that change every send, then every second, then every
-        // third: levels, on/off, pre/post and a fixed send.
-        for (int round = 0; round < 4; ++round) {
+        // third: levels each round, on/off and pre/post every other round
+        // (so bars also change length in one state), and a fixed send.
+        for (int round = 0; round < 5; ++round) {
             for (int s = 0; s < 24; s += 1 + round % 3) {
+                const int states = s + round / 2;
                 f.setLevelQuietly(s, levels[(s + 3 * round) % 10]);
-                f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 2), kStrip, (s + round) % 3 != 0, kDirtyMaskAll, 0);
-                f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 1), kStrip, (s + round) % 2, kDirtyMaskAll, 0);
+                f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 2), kStrip, states % 3 != 0, kDirtyMaskAll, 0);
+                f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 1), kStrip, states % 2, kDirtyMaskAll, 0);
                 f.aux->send(s)->process(nullptr, kProcessRefresh, kProcessKeyObserver);
             }
             f.aux->setFixed(round == 2, 5);
