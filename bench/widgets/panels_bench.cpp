@@ -127,23 +127,26 @@ void BM_PlainFillAux(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFillAux);
 
+// What the console changed: every level, without telling anyone yet; then
+// what the memory API queued for itself meanwhile runs outside the timing.
+void changeEveryLevel(Bench& b, benchmark::State& state, int round) {
+    state.PauseTiming();
+    IMemAPI* api = b.api.get();
+    api->MAPI_suspendNotifications(true);
+    for (int s = 0; s < 24; ++s)
+        api->MAPI_setValue(NSMapModule::kInputToMix, short(NSMapParam::kInputToMix::kMix1Level + 3 * s), kStrip,
+                           (round * 37 + s * 41) % 1024, kDirtyMaskAll, 0);
+    api->MAPI_suspendNotifications(false);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
+
 void BM_AuxSendBurst(benchmark::State& state) {
     Bench& b = bench();
-    IMemAPI* api = b.api.get();
     QPixmap target(b.aux->size());
     int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        // What the console changed: every level, without telling anyone yet.
-        ++round;
-        api->MAPI_suspendNotifications(true);
-        for (int s = 0; s < 24; ++s)
-            api->MAPI_setValue(NSMapModule::kInputToMix, short(NSMapParam::kInputToMix::kMix1Level + 3 * s), kStrip,
-                               (round * 37 + s * 41) % 1024, kDirtyMaskAll, 0);
-        api->MAPI_suspendNotifications(false);
-        // What the memory API queued for itself meanwhile runs outside the timing.
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        changeEveryLevel(b, state, ++round);
         // The 24 announcements, then the one rebuild their timer runs.
         for (CAuxChild* send : b.aux->sends())
             send->process(nullptr, kProcessRefresh, kProcessKeyObserver);
@@ -152,6 +155,44 @@ void BM_AuxSendBurst(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AuxSendBurst);
+
+// Not goals, but what the burst is made of, each in the burst's own
+// setting (after the same changes, timed the same way):
+//   - BM_PlainFillAuxShown: the plain widget asks for its repaint and is
+//     rendered: what any widget that shows a change pays here, beyond the
+//     plain fill, for the timing's pause and the repaint request;
+//   - BM_AuxSendReads: the 72 reads of the burst's 24 sends (level, on/off,
+//     pre/post) through the memory API.
+void BM_PlainFillAuxShown(benchmark::State& state) {
+    Bench& b = bench();
+    QPixmap target(b.plainAux.size());
+    int round = 0;
+    for (auto _ : state) {
+        changeEveryLevel(b, state, ++round);
+        b.plainAux.update();
+        b.plainAux.render(&target);
+    }
+}
+BENCHMARK(BM_PlainFillAuxShown);
+
+void BM_AuxSendReads(benchmark::State& state) {
+    Bench& b = bench();
+    IMemAPI* api = b.api.get();
+    int round = 0;
+    int sum = 0;
+    for (auto _ : state) {
+        changeEveryLevel(b, state, ++round);
+        for (int s = 0; s < 24; ++s) {
+            for (int offset = -2; offset <= 0; ++offset) {
+                sum += api->MAPI_getValue(NSMapModule::kInputToMix,
+                                          short(NSMapParam::kInputToMix::kMix1Level + 3 * s + offset), kStrip, false,
+                                          nullptr);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_AuxSendReads);
 
 // The rebuild alone, as a drag repaints at once.
 void BM_AuxRebuild(benchmark::State& state) {
