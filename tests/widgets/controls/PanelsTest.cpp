@@ -1013,19 +1013,38 @@ TEST(AuxColumn, ARebuildOfTheChangedBarsShowsWhatAWholeRedrawShows) {
              aux->setThumbNailPostImage(
                  picture(QSize(3, 7), [](QPainter& p) { p.fillRect(0, 0, 3, 7, QColor(0xe0, 0x40, 0x40)); }));
          }},
-        {"bars that overlap", [](CCompositeAux_zel7a* aux) { aux->setSeparation(3); }},
-        {"collapsed layers", [](CCompositeAux_zel7a* aux) { aux->setLayerCollapsed(0x05); }},
+        {"bars that overlap",
+         [](CCompositeAux_zel7a* aux) {
+             aux->setSeparation(3);
+             aux->ylayout();
+         }},
+        {"collapsed layers",
+         [](CCompositeAux_zel7a* aux) {
+             aux->setLayerCollapsed(0x05);
+             aux->ylayout();
+         }},
+        {"a new window colour",
+         [](CCompositeAux_zel7a* aux) {
+             QPalette colours = aux->palette();
+             colours.setColor(QPalette::Window, QColor(0x30, 0x20, 0x40));
+             aux->setPalette(colours);
+         }},
+        {"a wider column", [](CCompositeAux_zel7a* aux) { aux->resize(80, aux->height()); }},
     };
     // Levels from none through a bar shorter than its tip to full.
     const int levels[] = {0, 24, 1023, 500, 47, 823, 300, 1000, 12, 700};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AuxColumn f;
-        if (c.setup)
-            c.setup(f.aux);
-        f.aux->ylayout();
+        // Wider than its picture: the window's colour shows at the right.
+        f.aux->resize(72, f.aux->height());
         f.window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+        f.aux->forceAnUpdate();
+        // The change comes after a first picture, before any layout its
+        // setter asks for: it must redraw what it touches.
+        if (c.setup)
+            c.setup(f.aux);
         f.aux->forceAnUpdate();
         EXPECT_EQ(difference(f.aux->background().toImage(), wholeColumn(f.aux)), "") << "first";
         // Rounds that change every send, then every second, then every
