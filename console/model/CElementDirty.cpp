@@ -75,9 +75,21 @@ void CElement::markDirtyAt(int channel, int element, std::uint32_t clientMask, i
     if (m_dirtyMask == 0 || !validAddress(channel, element) || !isLiveView(mode))
         return;
     std::uint8_t* const* sets = preview ? m_previewSets : m_sets;
-    for (int k = 0; k < kSetCount; k++)
-        if ((clientMask & (1u << k)) && sets[k] != nullptr)
-            setDirtyBit(sets, k, channel, element);
+    // setDirtyBit of every named set, with the bit positions found once.
+    const std::uint32_t named = clientMask & ((1u << kSetCount) - 1);
+    if (named & 1u) {
+        if (sets[0] != nullptr)
+            setDirtyBit(sets, 0, channel, element);
+    }
+    const int bit = element + channel * m_paramCount;
+    for (int k = 1; k < kSetCount; k++) {
+        if (!(named & (1u << k)) || sets[k] == nullptr)
+            continue;
+        setBit(sets[k], bit);
+        if (m_summaries != nullptr)
+            setBit(m_summaries[k], element);
+        m_dirtyFlags |= 1u << k;
+    }
     if (m_memory->notificationsOn() && !internalAccess())
         m_memory->notifier()->notify(clientMask, kEventDirtyMarked, m_memory,
                                      std::int32_t(clientMask & m_dirtyMask), std::int32_t(m_module), element,

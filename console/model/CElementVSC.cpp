@@ -42,6 +42,18 @@ int CElementVSC::readRaw(int channel, int element, int mode) const {
     return substituteArray(element, preview)[channel];
 }
 
+int CElementVSC::readColumn(int element, int mode, int* out, int capacity) const {
+    if (m_substitute == nullptr || m_suspended || m_bypass || element < 0 || element >= m_paramCount ||
+        !substitutionOn())
+        return CElement::readColumn(element, mode, out, capacity);
+    const int n = capacity < m_channels ? (capacity < 0 ? 0 : capacity) : m_channels;
+    const bool preview = mode == 1 || (mode == 2 && !m_memory->bulkMode() && previewActive());
+    const std::uint8_t* values = substituteArray(element, preview);
+    for (int c = 0; c < n; c++)
+        out[c] = values[c];
+    return n;
+}
+
 TMemResult CElementVSC::writeRaw(int channel, int element, int value, int mode) {
     if (m_substitute == nullptr || m_bypass || !substitutionOn())
         return CElement::writeRaw(channel, element, value, mode);
