@@ -339,10 +339,12 @@ void countRecallSafe(CElement** e, int counterModule, int counterElement, std::i
     std::array<int, 12> counts{};
     for (int m : modules) {
         const int channels = channelCount(e, m);
+        const TColumn on(e, m, 0);
+        const TColumn modes(e, m, 1);
         for (int c = 0; c < channels; c++) {
-            if (readValue(e, m, c, 0) != 0)
+            if (on[c] != 0)
                 counts[0]++;
-            const int mode = readValue(e, m, c, 1);
+            const int mode = modes[c];
             for (int i = 0; i < bitCount; i++)
                 if (mode & bits[i].bit)
                     counts[std::size_t(bits[i].counterChannel)]++;
@@ -350,8 +352,9 @@ void countRecallSafe(CElement** e, int counterModule, int counterElement, std::i
     }
     if (headAmpModule >= 0) {
         const int channels = channelCount(e, headAmpModule);
+        const TColumn on(e, headAmpModule, 0);
         for (int c = 0; c < channels; c++)
-            if (readValue(e, headAmpModule, c, 0) != 0)
+            if (on[c] != 0)
                 counts[10]++;
     }
     for (int c = 0; c < 12; c++)

@@ -496,8 +496,9 @@ void scenePostRecall(CElement** e, THookArgs* args, int clientMask, int undo, in
     for (int i = 0; i < 2; i++) {
         const int lcr = i == 0 ? M::kInputLCR : M::kMixLCR;
         checkedWrite(e, M::kBackupIndicator, i, 0, 0, mask);
+        const TColumn lcrOn(e, lcr, 0);
         for (int c = 0; c < channelCount(e, lcr); c++)
-            if (readValue(e, lcr, c, 0) != 0) {
+            if (lcrOn[c] != 0) {
                 checkedWrite(e, M::kBackupIndicator, i, 0, 1, mask);
                 break;
             }
