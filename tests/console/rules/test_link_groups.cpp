@@ -287,10 +287,13 @@ std::pair<std::vector<int>, std::vector<int>> countedByHand(Console& c) {
         count(out, m, [](int v) { return v > 24 ? v + 68 : v; });
     for (int m : {M::kPatchInGEQSrc, M::kPatchOutGEQSrc})
         count(out, m, [](int v) { return v != 0 ? v + 92 : v; });
+    // As the count module stores them (a byte holds a count modulo 256).
     auto held = [&](int module, const std::vector<int>& uses) {
+        const int bytes = c.e(module).storageSize(0);
+        const int mask = bytes == 1 ? 0xFF : bytes == 2 ? 0xFFFF : -1;
         std::vector<int> v;
         for (int ch = 0; ch < c.e(module).channelCount() && ch < 256; ch++)
-            v.push_back(uses[std::size_t(ch)]);
+            v.push_back(uses[std::size_t(ch)] & mask);
         return v;
     };
     return {held(M::kBackupPatchAssignIn, in), held(M::kBackupPatchAssignOut, out)};
