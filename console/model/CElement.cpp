@@ -748,6 +748,19 @@ void CElement::setValueMark(int channel, int element, bool on) {
         m_valueMarks[bit / 8] = std::uint8_t(m_valueMarks[bit / 8] & ~(1u << (bit % 8)));
 }
 
+void CElement::setChannelValueMarks(int channel, bool on) {
+    if (m_valueMarks == nullptr || !validAddress(channel, 0))
+        return;
+    // The marks of one channel are consecutive bits.
+    const int first = channel * m_paramCount;
+    for (int bit = first; bit < first + m_paramCount; bit++) {
+        if (on)
+            m_valueMarks[bit / 8] = std::uint8_t(m_valueMarks[bit / 8] | (1u << (bit % 8)));
+        else
+            m_valueMarks[bit / 8] = std::uint8_t(m_valueMarks[bit / 8] & ~(1u << (bit % 8)));
+    }
+}
+
 void CElement::clearValueMarks() {
     if (m_valueMarks != nullptr)
         std::memset(m_valueMarks, 0, m_setSize);

@@ -211,6 +211,8 @@ public:
     // Value marks of scene modules (used by the recall hooks).
     bool valueMark(int channel, int element) const;
     void setValueMark(int channel, int element, bool on);
+    // setValueMark of every element of one channel.
+    void setChannelValueMarks(int channel, bool on);
     void clearValueMarks();
 
     static bool isEditMarkExempt(int module, int element);

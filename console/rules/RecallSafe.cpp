@@ -132,8 +132,7 @@ void setMark(CElement** e, int m, int channel, int parameter, bool on) {
 }
 void markChannel(CElement** e, int m, int channel) {
     if (CElement* x = module(e, m))
-        for (int p = 0; p < x->paramCount(); p++)
-            x->setValueMark(channel, p, true);
+        x->setChannelValueMarks(channel, true);
 }
 
 // Where the tests read the recall-safe flags (modules 5-14 and 250-259): the memory, or a copy
@@ -625,6 +624,16 @@ void markGroupBy(const TFlags& f, const TRecallSafeGroup& g) {
     constexpr int kMaxRules = 64;
     std::array<std::int8_t, std::size_t(kMaxRules) * kMaxChannels> answers;
     std::array<bool, kMaxRules> rowReady{};
+    // The channels whose governing channel asks, in order, for the widest module of the group.
+    int widest = 0;
+    for (const int* m = g.modules; anyAsks && *m != kEnd; m++)
+        widest = std::max(widest, channelCount(e, *m));
+    std::vector<int> asked;
+    for (int j = 0; j < widest; j++) {
+        const int k = clampTo(j, g.firstSafe, g.lastSafe);
+        if (k < kMaxSafe && asks[std::size_t(k)])
+            asked.push_back(j);
+    }
     for (const int* m = g.modules; anyAsks && *m != kEnd; m++) {
         const TRecallGroupRule* rule = ruleOfModule()[std::size_t(*m)];
         const int channels = channelCount(e, *m);
@@ -634,10 +643,9 @@ void markGroupBy(const TFlags& f, const TRecallSafeGroup& g) {
             std::fill_n(answers.begin() + ruleIndex * kMaxChannels, kMaxChannels, std::int8_t(-1));
             rowReady[std::size_t(ruleIndex)] = true;
         }
-        for (int j = 0; j < channels; j++) {
-            const int k = clampTo(j, g.firstSafe, g.lastSafe);
-            if (k >= kMaxSafe || !asks[std::size_t(k)])
-                continue;
+        for (const int j : asked) {
+            if (j >= channels)
+                break;
             int allowed;
             if (cached && j < kMaxChannels) {
                 std::int8_t& known = answers[std::size_t(ruleIndex) * kMaxChannels + std::size_t(j)];

@@ -518,3 +518,29 @@ TEST(ElementReadPath, ThePreviewTestFollowsTheKeyAndTheImageAccess) {
     EXPECT_TRUE(values.previewActive());
     EXPECT_FALSE(m.e(kSetup).previewActive()) << "a module without a preview copy";
 }
+
+TEST(ValueMarks, AChannelsMarksGoTogetherAndTouchNoOtherChannel) {
+    Memory m;
+    for (int module : {kValues, kBits}) {
+        SCOPED_TRACE(module);
+        CElement& e = m.e(module);
+        const int channels = e.channelCount();
+        e.setValueMark(0, 1, true);
+        e.setValueMark(channels - 1, 0, true);
+        e.setChannelValueMarks(1, true);
+        e.setChannelValueMarks(channels, true); // no such channel: nothing
+        e.setChannelValueMarks(-1, true);
+        for (int c = 0; c < channels; c++)
+            for (int p = 0; p < e.paramCount(); p++)
+                EXPECT_EQ(e.valueMark(c, p), c == 1 || (c == 0 && p == 1) || (c == channels - 1 && p == 0))
+                    << c << " " << p;
+        e.setChannelValueMarks(1, false);
+        e.setChannelValueMarks(0, false);
+        for (int p = 0; p < e.paramCount(); p++) {
+            EXPECT_FALSE(e.valueMark(0, p));
+            EXPECT_FALSE(e.valueMark(1, p));
+        }
+        EXPECT_TRUE(e.valueMark(channels - 1, 0));
+        e.clearValueMarks();
+    }
+}
