@@ -23,6 +23,7 @@
 #include "widgets/graphs/CMeter_zel7a.h"
 #include "widgets/graphs/CThresholdMeter_zel7a.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 
@@ -401,6 +402,10 @@ void CLayerChannel::finishConstruction(unsigned flags) {
     hotChannel->setFont(stripFont());
     labelSliderValue->setFont(stripFont());
     connect(dialHaGain, SIGNAL(enabledUpdate(bool)), this, SLOT(changeEnabledStatus4gain(bool)));
+    // The memory API binds with the controls' signals blocked: a dial that
+    // loses its converter then would leave the section and label looking
+    // usable. The filter sees every change of the dial's state.
+    dialHaGain->installEventFilter(this);
 
     // A plain double-click on the channel number opens the selected-channel
     // window 1, one with Control alone its window 2.
@@ -411,6 +416,16 @@ void CLayerChannel::finishConstruction(unsigned flags) {
     m_panMode = new CSimpleNotifier_zel7a(this, "panModeNotifier");
     m_panMode->setNamedAddress(QStringLiteral("FEkInputPan/kPanMode"));
     connect(m_panMode, SIGNAL(valueChanged(int)), this, SLOT(slotInputPanModeChanged(int)));
+}
+
+bool CLayerChannel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dialHaGain && event->type() == QEvent::EnabledChange) {
+        const bool enabled = dialHaGain->isEnabled();
+        if (enabled != m_gainLookEnabled)
+            changeEnabledStatus4gain(enabled);
+        lblHaGain->setEnabled(enabled);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CLayerData_zel7a* CLayerChannel::layerData() {

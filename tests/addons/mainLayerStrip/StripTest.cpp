@@ -28,6 +28,8 @@
 #include "widgets/graphs/CThresholdMeter_zel7a.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFrame>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -422,6 +424,23 @@ TEST_F(StripTest, ImagesComeFromTheManifestAtTheirSizes) {
               manifestSize("orv3_layr_bak_ch_number.png"));
 }
 
+// Every image name the strip's sources hold is drawn by the manifest.
+TEST_F(StripTest, EveryImageTheStripNamesIsInTheManifest) {
+    const QDir folder(QStringLiteral(ZEL7A_MAINLAYER_SOURCES));
+    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_.+-]*\\.png)\""));
+    int names = 0;
+    for (const QString& file : folder.entryList({QStringLiteral("CLayerChannel*")}, QDir::Files)) {
+        QFile source(folder.filePath(file));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(source.readAll());
+        for (const QRegularExpressionMatch& m : literal.globalMatch(text)) {
+            ++names;
+            EXPECT_NE(images.manifest.find(m.captured(1)), nullptr) << m.captured(1).toStdString();
+        }
+    }
+    EXPECT_GE(names, 40);
+}
+
 // ---- bound to the memory API ----
 
 TEST_F(StripTest, EveryAddressedWidgetResolvesOnTheRealMap) {
@@ -609,6 +628,23 @@ TEST_F(StripTest, GainSectionLookFollowsTheDialsState) {
     QMetaObject::invokeMethod(strip.gainDial(), "enabledUpdate", Q_ARG(bool, true));
     EXPECT_EQ(NS_Utilities::backgroundPixmap(section).toImage(), enabled.toImage());
     EXPECT_TRUE(strip.gainLabel()->isEnabled());
+}
+
+// A channel patched to no converter port has no gain to set: binding it
+// shows the gain section disabled, though the dial's announcement comes
+// while the binding holds the signals back.
+TEST_F(StripTest, BindingToAChannelWithoutConverterShowsTheGainDisabled) {
+    CLayerChannel strip;
+    strip.show();
+    ASSERT_TRUE(strip.gainDial()->isEnabled());
+    ASSERT_TRUE(strip.gainSectionEnabledLook());
+    ASSERT_EQ(api->MAPI_bindChildProxies(&strip, 4), kMAPI_OK);
+    EXPECT_FALSE(strip.gainDial()->hasTarget());
+    EXPECT_FALSE(strip.gainDial()->isEnabled());
+    EXPECT_FALSE(strip.gainSectionEnabledLook());
+    EXPECT_FALSE(strip.gainLabel()->isEnabled());
+    const QPixmap disabled = NS_Utilities::loadPixmap(QStringLiteral("orv3_layr_bak_ch_hagain_disabled.png"));
+    EXPECT_EQ(NS_Utilities::backgroundPixmap(strip.gainSection()).toImage(), disabled.toImage());
 }
 
 TEST_F(StripTest, PanModeChoosesTheKnob) {
