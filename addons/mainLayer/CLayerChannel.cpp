@@ -221,6 +221,7 @@ void CLayerChannel::buildForm() {
     Channel_No = NSStripForm::makeSection(frmMainOutline, "Channel_No", y, kSectionWidth, 15, true, "orv3_layr_bak_ch_number.png");
     setColours(Channel_No, Qt::white, kStripColour);
     hotChannel = new CHotspotLabel_zel7a(Channel_No, "hotChannel");
+    hotChannel->setObjectName(QStringLiteral("hotChannel")); // the label keeps no name of its own
     hotChannel->setGeometry(0, 0, kSectionWidth, 15);
     hotChannel->setAlignment(Qt::AlignCenter);
     hotChannel->setcombinedImage(image("orv3_layr_bak_ch_number.png"));

@@ -245,6 +245,10 @@ TEST_F(StripTest, ControlsCarryTheirNamedAddressesAndSettings) {
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->property("namedAddress").toString(), QLatin1String(b.address));
     }
+    // The controls without an address are found by name too.
+    for (const char* name : {"lblHaGain", "hotChannel", "lblPan", "nameEdName", "labelSliderValue"})
+        EXPECT_NE(strip.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(strip.findChild<QWidget*>(QStringLiteral("hotChannel")), strip.channelLabel());
     // Extra addresses.
     EXPECT_EQ(child<C48V_zel7a>(&strip, "onof48v")->xtraInfo(), QStringLiteral("kHX716/kHX716Phantom1"));
     EXPECT_EQ(child<C48VDial_zel7a>(&strip, "dialHaGain")->xtraInfo(), QStringLiteral("kHX716/kHX716Gain1"));
