@@ -550,6 +550,23 @@ TEST_F(StripTest, FilterAndDelayShowTheirValuesOnceBound) {
     EXPECT_TRUE(processUntil([&] { return delay->valueText() == QStringLiteral("0.05"); }));
 }
 
+// A strip bound to a channel whose fader stands where the strip's fader
+// stands already shows that channel's fader text.
+TEST_F(StripTest, FaderTextShowsOnceBoundAtTheSameValue) {
+    setByUser(QStringLiteral("kInputFader/kFader"), 10, 0);
+    setByUser(QStringLiteral("kInputFader/kFader"), 11, 0);
+    CLayerChannel strip;
+    auto* label = child<CLabelDisplay_zel7a>(&strip, "labelSliderValue");
+    ASSERT_EQ(strip.fader()->value(), 0);
+    // The bottom of the fader: minus infinity.
+    auto bottom = [&] { return label->text() == QStringLiteral("-\u221EdB") || label->text() == QStringLiteral("-InfdB"); };
+    ASSERT_EQ(api->MAPI_bindChildProxies(&strip, 10), kMAPI_OK);
+    EXPECT_TRUE(processUntil(bottom)) << label->text().toStdString();
+    label->setText(QString());
+    ASSERT_EQ(api->MAPI_bindChildProxies(&strip, 11), kMAPI_OK);
+    EXPECT_TRUE(processUntil(bottom)) << label->text().toStdString();
+}
+
 TEST_F(StripTest, ModifyOverrideAndNumber) {
     CLayerChannel strip;
     for (int section = 0; section < 20; ++section)
