@@ -17,6 +17,11 @@ long OrlanIMemAPI::MAPI_reqMeterData(bool on, TMemProxyBasic_zel7a* proxy, short
     TMeterObserverProxy* meters = nullptr;
     {
         QMutexLocker lock(m_mutex);
+        // Ending a watch when no meter was ever watched needs nothing; once
+        // the memory API closes down (its distributor deleted) no new
+        // distributor is made that would outlive it.
+        if (!m_meterProxy && (!on || m_closingDown))
+            return on ? kMAPI_Failed : kMAPI_OK;
         if (!m_meterProxy) {
             // Meters are requested unless the host's preference says no.
             const QVariant active = m_prefs ? m_prefs->value(kPrefMeterRequests) : QVariant();

@@ -354,20 +354,6 @@ public:
     }
 };
 
-// A widget as it shows at a device pixel ratio.
-QPixmap picture(QWidget* widget, qreal ratio) {
-    QPixmap out(widget->size() * ratio);
-    out.setDevicePixelRatio(ratio);
-    out.fill(Qt::transparent);
-    widget->render(&out);
-    return out;
-}
-
-void savePictures(QWidget* widget, const QString& name) {
-    EXPECT_TRUE(picture(widget, 1).save(artefact(name + QStringLiteral(".png"))));
-    EXPECT_TRUE(picture(widget, 2).save(artefact(name + QStringLiteral("@2x.png"))));
-}
-
 TEST_F(ConsoleHost, TheSyncWindowRunsSynchronisationsWithProgressAndCancel) {
     auto dims = std::make_shared<HostDimensions>();
     PeerOptions o;
