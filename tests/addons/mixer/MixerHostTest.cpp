@@ -199,13 +199,28 @@ TEST_F(MixerHost, TenNotificationsInsideThePeriodRelabelOnce) {
     ASSERT_TRUE(relabelled(window, 0));
     const int before = window->property("relabelCount").toInt();
     IMemAPI* api = m_host->memAPI();
-    for (int bus = 0; bus < 10; ++bus) {
-        const int type = api->MAPI_getValue(kMixType, 0, short(bus), false, nullptr);
-        ASSERT_EQ(api->MAPI_setValue(kMixType, 0, short(bus), 1 - type, api->MAPI_dirtyMaskAll(nullptr), 0), 0);
-    }
-    ASSERT_TRUE(relabelled(window, before));
-    EXPECT_EQ(window->property("relabelCount").toInt(), before + 1);
-    for (int bus = 0; bus < 10; ++bus)
+    const auto set = [&](int module, int element, int channel, int value) {
+        ASSERT_EQ(api->MAPI_setValue(short(module), short(element), short(channel), value,
+                                     api->MAPI_dirtyMaskAll(nullptr), 0),
+                  0);
+    };
+    // Ten watched parameters change at once: the mix types of eight pairs of
+    // buses (a pair shares its type), the bus group and the surround format.
+    set(kSceneSurroundMode, 0, 0, 0);
+    set(kSetupSurrBusGroup, 0, 0, 0);
+    if (window->property("pending").toInt() > 0)
+        ASSERT_TRUE(relabelled(window, before));
+    const int start = window->property("relabelCount").toInt();
+    for (int pair = 0; pair < 8; ++pair)
+        set(kMixType, 0, 2 * pair, 1 - api->MAPI_getValue(kMixType, 0, short(2 * pair), false, nullptr));
+    set(kSetupSurrBusGroup, 0, 0, 1);
+    set(kSceneSurroundMode, 0, 0, 1);
+    EXPECT_GE(window->property("pending").toInt(), 10);
+    ASSERT_TRUE(relabelled(window, start));
+    EXPECT_EQ(window->property("relabelCount").toInt(), start + 1);
+    for (int bus = 8; bus < 12; ++bus)
+        EXPECT_TRUE(shown(window, bus + 1).endsWith(kOrange.name())) << bus;
+    for (int bus = 12; bus < 16; ++bus)
         EXPECT_EQ(busType(window, bus + 1)->text(),
                   api->MAPI_getValue(kMixType, 0, short(bus), false, nullptr) ? QStringLiteral("FIXED")
                                                                              : QStringLiteral("VARI"));
