@@ -2,6 +2,7 @@
 
 #include "addons/common/BackgroundPixmap.h"
 #include "addons/common/SelectedChannelOpeners.h"
+#include "addons/common/StripForm.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -29,53 +30,18 @@ const char kStripFont[] = "Kestrine Dot Font 1";
 constexpr int kStripPointSize = 7;
 constexpr int kBusLabelPointSize = 8;
 constexpr int kSectionWidth = 38;
-const QColor kLabelText(165, 207, 211);
-const QColor kLabelBack(48, 48, 112);
 const QColor kNameText(255, 165, 165);
 const QColor kMeterFloor(16, 18, 20);
 
-QPixmap image(const char* name) {
-    return NS_Utilities::loadPixmap(QLatin1String(name));
-}
+using NSStripForm::image;
+using NSStripForm::kLabelBack;
+using NSStripForm::kLabelText;
+using NSStripForm::makeKey;
+using NSStripForm::setColours;
+using NSStripForm::setLabelColours;
 
-void setColours(QWidget* widget, const QColor& text, const QColor& back) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Window, back);
-    palette.setColor(QPalette::Base, back);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(false);
-}
-
-void setLabelColours(QWidget* widget) {
-    setColours(widget, kLabelText, kLabelBack);
-}
-
-// A borderless section of the strip, fixed at 38 x height, over its picture.
 QFrame* makeSection(QWidget* parent, const char* name, int y, int height, const char* picture) {
-    auto* section = new QFrame(parent);
-    section->setObjectName(QLatin1String(name));
-    section->setGeometry(0, y, kSectionWidth, height);
-    section->setMinimumSize(kSectionWidth, height);
-    section->setMaximumSize(kSectionWidth, height);
-    section->setFrameShape(QFrame::NoFrame);
-    section->setFrameShadow(QFrame::Plain);
-    section->setLineWidth(0);
-    NSAddOnFrame::setBackgroundPixmap(section, image(picture));
-    return section;
-}
-
-// The strip's on/off keys: 35 x 11, three images (on, off, pressed), no
-// keyboard focus, no text of their own.
-template <class Button> Button* makeKey(QWidget* parent, const char* name, int x, int y, const char* picture) {
-    auto* key = new Button(parent, name);
-    key->setGeometry(x, y, 35, 11);
-    key->setFixedSize(35, 11);
-    key->setFocusPolicy(Qt::NoFocus);
-    key->setnSubImages(3);
-    key->setCombinedImage(image(picture));
-    return key;
+    return NSStripForm::makeSection(parent, name, y, kSectionWidth, height, picture);
 }
 
 } // namespace
