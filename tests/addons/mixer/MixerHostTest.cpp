@@ -21,6 +21,7 @@
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollArea>
@@ -152,9 +153,11 @@ TEST_F(MixerHost, OpensFromItsMenuEntryWithTwentyFourLabelledStrips) {
     holder->resize(holder->size() + window->maximumSize() - window->size());
     ASSERT_TRUE(processUntil([&] { return window->property("relabelCount").toInt() > 0; }));
     QCoreApplication::processEvents();
-    savePictures(window, QStringLiteral("mix_window"));
-    savePictures(strip(window, 3), QStringLiteral("mix_strip"));
-    EXPECT_TRUE(m_host->mainWindow()->grab().save(artefact(QStringLiteral("mix_in_host.png"))));
+    // Run again with QT_SCALE_FACTOR=2, the window draws its @2x images.
+    const QString scale = qApp->devicePixelRatio() > 1.5 ? QStringLiteral("@2x") : QString();
+    EXPECT_TRUE(window->grab().save(artefact(QStringLiteral("mix_window%1.png").arg(scale))));
+    EXPECT_TRUE(strip(window, 3)->grab().save(artefact(QStringLiteral("mix_strip%1.png").arg(scale))));
+    EXPECT_TRUE(m_host->mainWindow()->grab().save(artefact(QStringLiteral("mix_in_host%1.png").arg(scale))));
 }
 
 TEST_F(MixerHost, BusLabelsFollowTheConsolesSurroundSettings) {
