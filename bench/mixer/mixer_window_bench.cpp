@@ -2,8 +2,9 @@
 // link's memory API over the real map, and painted once. The reference in
 // the same run is a plain window with as many child widgets (each a filled
 // frame of the same size and place), made and painted the same way.
-// Goal: the MIX window opens and paints in under 100 ms; the ratio to the
-// reference says what the strips' controls and binding cost.
+// Goal: the MIX window opens and paints (BM_OpenMixWindow/2) in under
+// 100 ms; the ratio to the reference says what the strips' controls and
+// binding cost. /0 and /1 show the share of making and of binding.
 #include "addons/mixer/MixerAddOn.h"
 #include "console/link/OrlanIMemAPI.h"
 
@@ -43,19 +44,23 @@ QList<QRect> mixWidgetGeometry() {
     return out;
 }
 
+// Argument: how far the window gets (0 made, 1 made and bound, 2 made,
+// bound and painted: the window opening as the user sees it).
 void BM_OpenMixWindow(benchmark::State& state) {
     OrlanIMemAPI& api = memAPI();
     int widgets = 0;
     for (auto _ : state) {
         MixerIEditorExtensions window(nullptr, nullptr, nullptr, 0, MixerIEditorExtensions::kStrips,
                                       QStringLiteral("MIX"), 1);
-        window.SetMemAPI(&api);
-        paintOnce(window);
+        if (state.range(0) >= 1)
+            window.SetMemAPI(&api);
+        if (state.range(0) >= 2)
+            paintOnce(window);
         widgets = int(window.findChildren<QWidget*>().size());
     }
     state.counters["widgets"] = widgets;
 }
-BENCHMARK(BM_OpenMixWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMixWindow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_OpenPlainWindowOfAsManyWidgets(benchmark::State& state) {
     const QList<QRect> geometry = mixWidgetGeometry();
