@@ -32,16 +32,25 @@ constexpr int kBusLabelPointSize = 8;
 constexpr int kSectionWidth = 38;
 const QColor kNameText(255, 165, 165);
 const QColor kMeterFloor(16, 18, 20);
+const QColor kLabelText(165, 207, 211);
+const QColor kLabelBack(48, 48, 112);
 
 using NSStripForm::image;
-using NSStripForm::kLabelBack;
-using NSStripForm::kLabelText;
-using NSStripForm::makeKey;
 using NSStripForm::setColours;
 using NSStripForm::setLabelColours;
 
+// A fixed section of the strip, 38 wide, over its picture.
 QFrame* makeSection(QWidget* parent, const char* name, int y, int height, const char* picture) {
-    return NSStripForm::makeSection(parent, name, y, kSectionWidth, height, picture);
+    return NSStripForm::makeSection(parent, name, y, kSectionWidth, height, true, picture);
+}
+
+// The strip's on/off keys: 35 x 11, three images (on, off, pressed), no
+// keyboard focus, no text of their own.
+template <class Button> Button* makeKey(QWidget* parent, const char* name, int x, int y, const char* picture) {
+    auto* key = NSStripForm::makeKey<Button>(parent, name, QRect(x, y, 35, 11), picture);
+    key->setFixedSize(35, 11);
+    key->setText(QString());
+    return key;
 }
 
 } // namespace
@@ -229,8 +238,7 @@ void MixerChannelStrip::connectControls() {
 }
 
 void MixerChannelStrip::finishSetup() {
-    // A resized strip keeps what it has drawn.
-    setAttribute(Qt::WA_StaticContents);
+    NSStripForm::applyNoEraseFlags(this, NSStripForm::kStripFlags);
     m_layers.appendUILayer(EQ, true, nullptr);
     m_layers.appendUILayer(Comp, true, nullptr);
     m_layers.appendUILayer(Insert, true, nullptr);

@@ -17,9 +17,10 @@ long OrlanIMemAPI::MAPI_reqMeterData(bool on, TMemProxyBasic_zel7a* proxy, short
     TMeterObserverProxy* meters = nullptr;
     {
         QMutexLocker lock(m_mutex);
-        // Ending a watch when no meter was ever watched needs nothing; once
-        // the memory API closes down (its distributor deleted) no new
-        // distributor is made that would outlive it.
+        // Nothing was started, so there is nothing to stop: an end of
+        // watching (a meter widget that outlives the meters, say) makes no
+        // distributor that nobody would free; nor does any request once the
+        // memory API closes down (its distributor is gone by then).
         if (!m_meterProxy && (!on || m_closingDown))
             return on ? kMAPI_Failed : kMAPI_OK;
         if (!m_meterProxy) {
