@@ -182,6 +182,9 @@ TEST_F(MixerWindowTest, ABoundStripAddressesItsBus) {
     const QPair<int, int> fader = resolved(*api, QStringLiteral("00kMixFader/kFader"));
     EXPECT_EQ(qMakePair(int(strip.fader->element), int(strip.fader->parameter)), fader);
     EXPECT_EQ(strip.fader->channel, 2);
+    // Bound, the fader's value label shows its level.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strip.fader_display->text().isEmpty());
 
     // A typed fader value is written to the bus's fader.
     emit strip.fader_display->valueChanged(-20.0);
