@@ -24,6 +24,20 @@ using mainlayer::LayerAddOn;
 using mainlayer::LayerIEditorExtensions;
 using test_support::processUntil;
 
+namespace other_addon {
+
+// Another add-on's window class under the same short name, as the stereo
+// add-on has one.
+class LayerIEditorExtensions : public QWidget, public IEditorExtensions_zel7a {
+public:
+    long GetPrivateData(QVariant*) override { return 0; }
+    long SetPrivateData(const QVariant*) override { return 0; }
+    long SetMemAPI(IMemAPI*) override { return 0; }
+    long GetAddOn(IGenericEditorPluginInterface_zel7a**) override { return 0; }
+};
+
+} // namespace other_addon
+
 namespace {
 
 constexpr long kFailed = 0x80000008L;
@@ -161,10 +175,15 @@ TEST_F(MainLayerAddOnTest, MakesParentlessWindowsThatCloseForGood) {
         EXPECT_EQ(window->GetPrivateData(nullptr), kFailed);
         EXPECT_EQ(window->SetPrivateData(nullptr), kFailed);
     }
-    QWidget other;
-    long status = 12345;
-    EXPECT_EQ(m_addOn->GetEditorExtensions(&other, &status), nullptr);
-    EXPECT_EQ(status, 0);
+    // Neither a plain widget nor another add-on's window of the same short
+    // class name is taken for one of this add-on's windows.
+    QWidget plain;
+    other_addon::LayerIEditorExtensions namesake;
+    for (QWidget* other : {&plain, static_cast<QWidget*>(&namesake)}) {
+        long status = 12345;
+        EXPECT_EQ(m_addOn->GetEditorExtensions(other, &status), nullptr);
+        EXPECT_EQ(status, 0);
+    }
 }
 
 // A second memory API replaces the first: the strips, the confirmations and
