@@ -123,7 +123,7 @@ TEST_F(MainLayerAddOnTest, DescribesTwoInputWindowsInTheWindowsMenu) {
         ASSERT_NE(d->title, nullptr);
         EXPECT_EQ(*d->title, QLatin1String(row.title));
         ASSERT_NE(d->shortcut, nullptr);
-        EXPECT_EQ(*d->shortcut, QKeySequence(QLatin1String(row.shortcut)));
+        EXPECT_EQ(d->shortcut->toString(QKeySequence::PortableText), QLatin1String(row.shortcut));
         ASSERT_NE(d->menuPath, nullptr);
         EXPECT_EQ(*d->menuPath, QLatin1String(row.menuPath));
         EXPECT_EQ(d->order, 300);
