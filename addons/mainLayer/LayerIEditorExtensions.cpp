@@ -51,7 +51,13 @@ void renewButton(COnOffButton_zel7a* button) {
 LayerIEditorExtensions::LayerIEditorExtensions(IGenericEditorPluginInterface_zel7a* addOn, QWidget* parent,
                                                const char* name, int flags, int count, const QString& caption,
                                                int firstChannel)
-    : TLayerWindow<CLayerChannel>(parent, name, flags, count, caption, firstChannel), m_addOn(addOn) {}
+    : TLayerWindow<CLayerChannel>(parent, name, flags, count, caption, firstChannel), m_addOn(addOn) {
+    // chosen: the window's edge beside the strips in the strips' own colour.
+    QPalette colours = viewport()->palette();
+    colours.setColor(QPalette::Window, QColor(31, 32, 42));
+    viewport()->setPalette(colours);
+    viewport()->setAutoFillBackground(true);
+}
 
 LayerIEditorExtensions::~LayerIEditorExtensions() {
     releaseBindings();

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 extern "C" IUnknown* zel7a_factory();
 
@@ -46,24 +47,28 @@ struct Bench {
             addOn->Release();
     }
 
+    using Windows = std::vector<std::unique_ptr<QWidget>>;
+
     // What the host does for each window, then one paint.
-    void openInputWindows(QPixmap& target) {
-        std::unique_ptr<QWidget> windows[2];
+    Windows openInputWindows(QPixmap& target) {
+        Windows windows;
         for (int index : {1, 2}) {
-            QWidget* window = addOn->CreateWindow(index, nullptr);
+            windows.emplace_back(addOn->CreateWindow(index, nullptr));
             long status = 0;
-            addOn->GetEditorExtensions(window, &status)->SetMemAPI(api.get());
-            windows[index - 1].reset(window);
+            addOn->GetEditorExtensions(windows.back().get(), &status)->SetMemAPI(api.get());
         }
         for (auto& window : windows)
             window->render(&target);
+        return windows;
     }
 
     // The same number of plain child widgets in the same kind of window.
-    void openPlainWindows(QPixmap& target) const {
-        std::unique_ptr<QScrollArea> windows[2];
-        for (auto& window : windows) {
-            window = std::make_unique<QScrollArea>();
+    Windows openPlainWindows(QPixmap& target) const {
+        Windows windows;
+        for (int index : {1, 2}) {
+            Q_UNUSED(index);
+            auto* window = new QScrollArea;
+            windows.emplace_back(window);
             auto* content = new QWidget;
             content->resize(windowSize);
             // Side by side in 24 columns like the strips, each filling its cell.
@@ -81,14 +86,26 @@ struct Bench {
         }
         for (auto& window : windows)
             window->render(&target);
+        return windows;
     }
 };
+
+// Closing the windows, and what they leave for the event loop, is not timed.
+void closeUntimed(benchmark::State& state, Bench::Windows& windows) {
+    state.PauseTiming();
+    windows.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+}
 
 void BM_OpenPlainWindows(benchmark::State& state) {
     Bench& b = guiBenchFixture<Bench>();
     QPixmap target(b.windowSize);
-    for (auto _ : state)
-        b.openPlainWindows(target);
+    for (auto _ : state) {
+        Bench::Windows windows = b.openPlainWindows(target);
+        closeUntimed(state, windows);
+    }
     state.counters["childWidgets"] = double(b.childWidgets) * 2;
 }
 BENCHMARK(BM_OpenPlainWindows)->Unit(benchmark::kMillisecond);
@@ -97,15 +114,53 @@ void BM_OpenInputWindows(benchmark::State& state) {
     Bench& b = guiBenchFixture<Bench>();
     QPixmap target(b.windowSize);
     for (auto _ : state) {
-        b.openInputWindows(target);
-        // What the closed windows left for the event loop goes outside the timing.
-        state.PauseTiming();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        Bench::Windows windows = b.openInputWindows(target);
+        closeUntimed(state, windows);
     }
     state.counters["childWidgets"] = double(b.childWidgets) * 2;
 }
 BENCHMARK(BM_OpenInputWindows)->Unit(benchmark::kMillisecond);
+
+// The three steps apart, one window each, for finding where the time goes.
+void BM_InputWindowCreate(benchmark::State& state) {
+    Bench& b = guiBenchFixture<Bench>();
+    for (auto _ : state) {
+        Bench::Windows windows;
+        windows.emplace_back(b.addOn->CreateWindow(1, nullptr));
+        closeUntimed(state, windows);
+    }
+}
+BENCHMARK(BM_InputWindowCreate)->Unit(benchmark::kMillisecond);
+
+void BM_InputWindowBind(benchmark::State& state) {
+    Bench& b = guiBenchFixture<Bench>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::Windows windows;
+        windows.emplace_back(b.addOn->CreateWindow(1, nullptr));
+        long status = 0;
+        IEditorExtensions_zel7a* extensions = b.addOn->GetEditorExtensions(windows.back().get(), &status);
+        state.ResumeTiming();
+        extensions->SetMemAPI(b.api.get());
+        closeUntimed(state, windows);
+    }
+}
+BENCHMARK(BM_InputWindowBind)->Unit(benchmark::kMillisecond);
+
+void BM_InputWindowPaint(benchmark::State& state) {
+    Bench& b = guiBenchFixture<Bench>();
+    QPixmap target(b.windowSize);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::Windows windows;
+        windows.emplace_back(b.addOn->CreateWindow(1, nullptr));
+        long status = 0;
+        b.addOn->GetEditorExtensions(windows.back().get(), &status)->SetMemAPI(b.api.get());
+        state.ResumeTiming();
+        windows.back()->render(&target);
+        closeUntimed(state, windows);
+    }
+}
+BENCHMARK(BM_InputWindowPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace

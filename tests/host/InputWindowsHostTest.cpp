@@ -86,8 +86,15 @@ protected:
         host->mainWindow()->show();
     }
     void TearDown() override {
-        if (host)
+        // The windows are closed and gone before the host ends: the host's
+        // own closing of several windows at once leaves all but the last
+        // waiting for deletion until after the memory API has ended.
+        if (host) {
+            for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+                host->windows()->closeWindow(w.widget);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(host->shutdown());
+        }
         dims->api = nullptr;
         host.reset();
         peer.reset();
@@ -178,9 +185,11 @@ TEST_F(InputWindows, TheWindowsMenuOpensBothWindowsBoundToTheirChannels) {
         QScrollArea* window = openFromMenu(QLatin1String(w.title));
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->maximumSize(), QSize(938, 817));
+        EXPECT_EQ(window->size(), window->maximumSize()) << "the workspace has room for all strips";
         EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
         for (int i = 0; i < kStrips; ++i) {
-            auto* number = control<CLabelDisplay_zel7a>(window, w.firstNumber + i, "hotChannel");
+            auto* section = control<QWidget>(window, w.firstNumber + i, "Channel_No");
+            auto* number = section ? section->findChild<CLabelDisplay_zel7a*>() : nullptr;
             ASSERT_NE(number, nullptr) << i;
             EXPECT_EQ(number->text(), QString::number(w.firstNumber + i));
         }
@@ -198,9 +207,6 @@ TEST_F(InputWindows, TheWindowsMenuOpensBothWindowsBoundToTheirChannels) {
         }
         EXPECT_GT(addressed, kStrips * 20);
 
-        // The window fills the workspace up to its maximum size, scrolled to the first strip.
-        if (auto* holder = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-            holder->resize(holder->size().expandedTo(QSize(960, 860)));
         QCoreApplication::processEvents();
         savePictures(window, QLatin1String(w.picture));
     }
