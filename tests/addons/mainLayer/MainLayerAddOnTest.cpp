@@ -8,8 +8,10 @@
 #include "tests/addons/AddOnTestSupport.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/link/LinkMemAPI.h"
+#include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QKeySequence>
@@ -239,6 +241,82 @@ TEST_F(MainLayerAddOnTest, AnotherMemoryAPIReplacesWhatTheFirstOneInstalled) {
     ASSERT_TRUE(processUntil([&] { return window->pairingMode() == 0; }));
     EXPECT_EQ(faderChannels(*window), channels(24, 1));
     window.reset();
+}
+
+// A pairing change binds every strip anew and brings its gain section up
+// to date with the converter behind the new channel's patch: the section's
+// look and the gain label follow whether the gain dial is usable.
+TEST_F(MainLayerAddOnTest, PairingRebindsTheStripsAndRefreshesTheirGainSections) {
+    MemAPIPtr api = makeMemAPI();
+    auto window = open(1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->SetMemAPI(api.get()), 0);
+    EXPECT_EQ(faderChannels(*window), channels(0, 1));
+    const QList<mainlayer::CLayerChannel*> strips = window->channelStrips();
+    ASSERT_EQ(strips.size(), 24);
+    // Each strip's gain section shows the opposite of its dial.
+    const auto dialUsable = [](mainlayer::CLayerChannel* strip) {
+        return !strip->gainDial()->testAttribute(Qt::WA_Disabled);
+    };
+    for (mainlayer::CLayerChannel* strip : strips) {
+        strip->changeEnabledStatus4gain(!dialUsable(strip));
+        strip->gainLabel()->setEnabled(!dialUsable(strip));
+    }
+
+    set(*api, "00kSetupPairMode/kPairMode", 1);
+    ASSERT_TRUE(processUntil([&] { return window->pairingMode() == 1; }));
+    EXPECT_EQ(faderChannels(*window), channels(0, 2));
+    for (mainlayer::CLayerChannel* strip : strips) {
+        SCOPED_TRACE(strip->objectName().toStdString());
+        EXPECT_EQ(strip->gainSectionEnabledLook(), dialUsable(strip));
+        EXPECT_EQ(!strip->gainLabel()->testAttribute(Qt::WA_Disabled), dialUsable(strip));
+    }
+
+    // The same mode again changes nothing; any mode but 1 gives the plain order.
+    strips[0]->changeEnabledStatus4gain(!dialUsable(strips[0]));
+    window->handle_pairingModeChange(1);
+    EXPECT_EQ(strips[0]->gainSectionEnabledLook(), !dialUsable(strips[0]));
+    window->handle_pairingModeChange(2);
+    EXPECT_EQ(faderChannels(*window), channels(0, 1));
+    EXPECT_EQ(strips[0]->gainSectionEnabledLook(), dialUsable(strips[0]));
+}
+
+// The surround sends follow the surround mode and the bus group: the sends
+// of the surround buses are fixed, every other send of the first 16 free.
+TEST_F(MainLayerAddOnTest, SurroundModesFixTheSendsOfTheSurroundBuses) {
+    MemAPIPtr api = makeMemAPI();
+    auto window = open(2);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->SetMemAPI(api.get()), 0);
+    const auto fixedSends = [&](mainlayer::CLayerChannel* strip) {
+        QList<int> fixed;
+        for (int k = 0; k < strip->sends()->sends().size(); ++k)
+            if (strip->sends()->sends()[k]->isFixed())
+                fixed << k;
+        return fixed;
+    };
+    const struct {
+        int mode;
+        int group;
+        QList<int> fixed;
+    } cases[] = {
+        {1, 0, {0, 1, 2, 3}},
+        {2, 1, {8, 9, 10, 11, 12, 13}},
+        {3, 1, {8, 9, 10, 11, 12, 13, 14}},
+        {3, 0, {0, 1, 2, 3, 4, 5, 6}},
+        {0, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", group " << c.group);
+        set(*api, "00kSetupSurrBusGroup/kSurrBusGroup", c.group);
+        set(*api, "00kSceneSurroundMode/kSurroundMode", c.mode);
+        ASSERT_TRUE(processUntil([&] {
+            for (mainlayer::CLayerChannel* strip : window->channelStrips())
+                if (fixedSends(strip) != c.fixed)
+                    return false;
+            return true;
+        }));
+    }
 }
 
 } // namespace
