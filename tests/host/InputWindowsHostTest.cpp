@@ -86,15 +86,8 @@ protected:
         host->mainWindow()->show();
     }
     void TearDown() override {
-        // The windows are closed and gone before the host ends: the host's
-        // own closing of several windows at once leaves all but the last
-        // waiting for deletion until after the memory API has ended.
-        if (host) {
-            for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
-                host->windows()->closeWindow(w.widget);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (host)
             EXPECT_TRUE(host->shutdown());
-        }
         dims->api = nullptr;
         host.reset();
         peer.reset();
@@ -188,8 +181,7 @@ TEST_F(InputWindows, TheWindowsMenuOpensBothWindowsBoundToTheirChannels) {
         EXPECT_EQ(window->size(), window->maximumSize()) << "the workspace has room for all strips";
         EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
         for (int i = 0; i < kStrips; ++i) {
-            auto* section = control<QWidget>(window, w.firstNumber + i, "Channel_No");
-            auto* number = section ? section->findChild<CLabelDisplay_zel7a*>() : nullptr;
+            auto* number = control<CLabelDisplay_zel7a>(window, w.firstNumber + i, "hotChannel");
             ASSERT_NE(number, nullptr) << i;
             EXPECT_EQ(number->text(), QString::number(w.firstNumber + i));
         }
