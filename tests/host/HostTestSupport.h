@@ -41,6 +41,16 @@ public:
         return to;
     }
 #endif
+#ifdef ZEL7A_ADDON_DIR
+    // Copies the built add-on lib<target>.so (a target of zel7a_deliverable ... ADDON).
+    QString addBuilt(const QString& target) {
+        const QString file = QStringLiteral("lib%1.so").arg(target);
+        const QString from = QStringLiteral(ZEL7A_ADDON_DIR "/") + file;
+        const QString to = QDir(path()).filePath(file);
+        EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        return to;
+    }
+#endif
     QString addFile(const QString& name, const QByteArray& bytes) {
         QFile f(QDir(path()).filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
