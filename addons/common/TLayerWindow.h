@@ -143,6 +143,9 @@ public:
         m_handler = nullptr;
     }
 
+    // A window opens showing all its strips, as far as its place allows.
+    QSize sizeHint() const override { return maximumSize(); }
+
     TStripGroup<T>* stripGroup() const { return m_group; }
     int firstChannel() const { return m_firstChannel; }
 
