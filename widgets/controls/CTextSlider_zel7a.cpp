@@ -110,6 +110,15 @@ void CTextSlider_zel7a::process(const quint8* data, int op, quint32) {
     v = NSControls::valueForOp(*this, data, op, v, false);
     TMemSilentHelper_zel7a silent(m_silent, op);
     setValue(v);
+    // A value that stays as it was still shows its text: a slider polished
+    // before it was bound has none yet.
+    QString text;
+    stringForValue(value(), text);
+    if (text != m_text) {
+        m_text = text;
+        updateErasePixmap();
+        update();
+    }
 }
 
 void CTextSlider_zel7a::valueChange() {
