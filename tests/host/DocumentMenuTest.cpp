@@ -64,6 +64,16 @@ QAction* entry(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
+// A window's picture at 1x and 2x device pixel ratio.
+void saveShots(QWidget* widget, const QString& name) {
+    EXPECT_TRUE(widget->grab().save(artefact(name + QStringLiteral(".png"))));
+    QPixmap twice(widget->size() * 2);
+    twice.setDevicePixelRatio(2);
+    twice.fill(Qt::transparent);
+    widget->render(&twice);
+    EXPECT_TRUE(twice.save(artefact(name + QStringLiteral("@2x.png"))));
+}
+
 class DocumentHost : public testing::Test {
 protected:
     static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }

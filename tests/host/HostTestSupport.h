@@ -10,8 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
-#include <QPixmap>
-#include <QWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -74,22 +72,6 @@ inline QString artefact(const QString& name) {
         folder = QDir::tempPath();
     QDir().mkpath(folder);
     return QDir(folder).filePath(name);
-}
-
-// A window's picture at 1x and 2x device pixel ratio, kept as artefacts
-// <name>.png and <name>@2x.png once the events due (coalesced relayouts of
-// controls) have run.
-inline void saveShots(QWidget* widget, const QString& name) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(widget->grab().save(artefact(name + QStringLiteral(".png"))));
-    QPixmap twice(widget->size() * 2);
-    twice.setDevicePixelRatio(2);
-    twice.fill(Qt::transparent);
-    widget->render(&twice);
-    EXPECT_TRUE(twice.save(artefact(name + QStringLiteral("@2x.png"))));
 }
 
 // The memory API the stub at that path was initialised with.

@@ -36,6 +36,19 @@ using console_peer::PeerOptions;
 const QUuid kStereoClass(QStringLiteral("65CCF5BB-C352-4318-B528-591848CA8354"));
 const QUuid kMatrixClass(QStringLiteral("A10B8F09-8960-4E7F-998D-EC4BE8E35FC5"));
 
+// A window's picture at 1x and 2x device pixel ratio, once the controls'
+// coalesced relayouts have run.
+void saveShots(QWidget* widget, const QString& name) {
+    QTest::qWait(50);
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap shot(widget->size() * ratio);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::transparent);
+        widget->render(&shot);
+        EXPECT_TRUE(shot.save(artefact(name + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")))));
+    }
+}
+
 // The strips of a strip window, left to right.
 QList<QWidget*> strips(QWidget* window) {
     QList<QWidget*> found;
