@@ -25,7 +25,8 @@ inline const char* stripFontFamily() {
 // The selected-channel add-on, whose window a double-click on a strip's
 // channel label opens: 95304B36-33F5-4803-B8D7-8DFFC9E2C22B.
 inline const X_GUID_zel7a& selectedChannelClassGuid() {
-    static const X_GUID_zel7a guid(0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9, 0xE2, 0xC2, 0x2B);
+    static const X_GUID_zel7a guid(0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9, 0xE2, 0xC2,
+                                   0x2B);
     return guid;
 }
 
@@ -82,8 +83,8 @@ inline QFrame* section(QWidget* parent, const char* name, const QRect& geometry,
 }
 
 // A switch without keyboard focus showing the rows of one combined image.
-template <class Button> Button* button(QWidget* parent, const char* name, QPoint at, const char* combined,
-                                       int subImages = 3) {
+template <class Button>
+Button* button(QWidget* parent, const char* name, QPoint at, const char* combined, int subImages = 3) {
     auto* b = new Button(parent, name);
     b->setFocusPolicy(Qt::NoFocus);
     b->setProperty("nSubImages", subImages);

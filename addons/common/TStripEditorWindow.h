@@ -12,8 +12,8 @@
 template <class T, class Cache = TCacheServer>
 class TStripEditorWindow : public TLayerWindow<T, Cache>, public IEditorExtensions_zel7a {
 public:
-    TStripEditorWindow(IGenericEditorPluginInterface_zel7a* addOn, QWidget* parent, const char* name, int flags,
-                       int count, const QString& caption, int firstChannel)
+    TStripEditorWindow(IGenericEditorPluginInterface_zel7a* addOn, QWidget* parent, const char* name,
+                       int flags, int count, const QString& caption, int firstChannel)
         : TLayerWindow<T, Cache>(parent, name, flags, count, caption, firstChannel), m_addOn(addOn) {
         NSAddOnFrame::markEditorWindow(this);
     }

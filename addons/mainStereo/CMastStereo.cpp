@@ -69,7 +69,8 @@ CCompositeAux_zel7a* sendBlock(QWidget* parent, const char* name, int x, int y) 
 }
 
 CSelectButton_zel7a* selectButton(QWidget* parent, const char* name, int x) {
-    auto* b = NSStripForm::button<CSelectButton_zel7a>(parent, name, QPoint(x, 19), "orv3_mste_mstr_nsw_select.png");
+    auto* b = NSStripForm::button<CSelectButton_zel7a>(parent, name, QPoint(x, 19),
+                                                       "orv3_mste_mstr_nsw_select.png");
     b->setProperty("selBaseOffset", kStereoChannelBase);
     return b;
 }
@@ -121,34 +122,37 @@ void CMastStereo::buildForm() {
     NSStripForm::setStripFont(frame3);
     CMastStereoLayout->addWidget(frame3, 0, 0);
 
-    Equalizer = section(frame3, "Equalizer", QRect(0, 0, kSectionWidth, 46), "orv3_mste_mstr_bak_stereo_eq.png");
-    onofEq = NSStripForm::button<COnOffButton_zel7a>(Equalizer, "onofEq", QPoint(4, 3), "orv3_mste_mstr_nsw_eq.png");
+    Equalizer =
+        section(frame3, "Equalizer", QRect(0, 0, kSectionWidth, 46), "orv3_mste_mstr_bak_stereo_eq.png");
+    onofEq = NSStripForm::button<COnOffButton_zel7a>(Equalizer, "onofEq", QPoint(4, 3),
+                                                     "orv3_mste_mstr_nsw_eq.png");
     eqEq = new CEqCurve_zel7a(Equalizer, "eqEq");
     eqEq->setPixmap(image("orv3_mste_bak_mix_eq_gr.png"));
     eqEq->setGeometry(4, 17, 69, 26);
 
     Compressor =
         section(frame3, "Compressor", QRect(0, 46, kSectionWidth, 24), "orv3_mste_mstr_bak_stereo_comp.png");
-    onofComp =
-        NSStripForm::button<COnOffButton_zel7a>(Compressor, "onofComp", QPoint(4, 6), "orv3_mste_mstr_nsw_comp.png");
+    onofComp = NSStripForm::button<COnOffButton_zel7a>(Compressor, "onofComp", QPoint(4, 6),
+                                                       "orv3_mste_mstr_nsw_comp.png");
     metComp = new CThresholdMeter_zel7a(Compressor, "metComp");
     metComp->setnSubImages(7);
     metComp->setCombinedImage(image("orv3_mste_mstr_lmt_comp.png"));
     metComp->setMeterThresholdTableId(6);
     metComp->setGeometry(38, 8, 35, 8);
 
-    Insert = section(frame3, "Insert", QRect(0, 70, kSectionWidth, 13), "orv3_mste_mstr_bak_stereo_insert.png");
-    onofInsert =
-        NSStripForm::button<COnOffButton_zel7a>(Insert, "onofInsert", QPoint(4, 1), "orv3_mste_mstr_nsw_insert.png");
+    Insert =
+        section(frame3, "Insert", QRect(0, 70, kSectionWidth, 13), "orv3_mste_mstr_bak_stereo_insert.png");
+    onofInsert = NSStripForm::button<COnOffButton_zel7a>(Insert, "onofInsert", QPoint(4, 1),
+                                                         "orv3_mste_mstr_nsw_insert.png");
 
     Delay = section(frame3, "Delay", QRect(0, 83, kSectionWidth, 26), "orv3_mste_mstr_bak_stereo_delay.png");
-    onofDelay =
-        NSStripForm::button<COnOffButton_zel7a>(Delay, "onofDelay", QPoint(4, 1), "orv3_mste_mstr_nsw_delay.png");
+    onofDelay = NSStripForm::button<COnOffButton_zel7a>(Delay, "onofDelay", QPoint(4, 1),
+                                                        "orv3_mste_mstr_nsw_delay.png");
     txtsldDelayL = delaySlider(Delay, "txtsldDelayL", 2);
     txtsldR = delaySlider(Delay, "txtsldR", 39);
 
-    Channel_No =
-        section(frame3, "Channel_No", QRect(0, 109, kSectionWidth, 14), "orv3_mste_mstr_bak_stereo_number.png");
+    Channel_No = section(frame3, "Channel_No", QRect(0, 109, kSectionWidth, 14),
+                         "orv3_mste_mstr_bak_stereo_number.png");
     hotChannel = new CHotspotLabel_zel7a(Channel_No, "hotChannel");
     hotChannel->setObjectName(QStringLiteral("hotChannel"));
     hotChannel->setGeometry(0, 0, kSectionWidth, 14);
@@ -175,10 +179,11 @@ void CMastStereo::buildForm() {
     dialPan->move(22, 18);
 
     Fader = section(frame3, "Fader", QRect(0, 252, kSectionWidth, 259), "orv3_mste_mstr_bak_stereo_rest.png");
-    onofIn = NSStripForm::button<COnOffButton_zel7a>(Fader, "onofIn", QPoint(3, 3), "orv3_mste_mstr_nsw_on.png");
+    onofIn =
+        NSStripForm::button<COnOffButton_zel7a>(Fader, "onofIn", QPoint(3, 3), "orv3_mste_mstr_nsw_on.png");
     onofIn->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
-    cOnOffButton63 =
-        NSStripForm::button<COnOffButton_zel7a>(Fader, "cOnOffButton63", QPoint(40, 3), "orv3_mste_mstr_nsw_cue.png");
+    cOnOffButton63 = NSStripForm::button<COnOffButton_zel7a>(Fader, "cOnOffButton63", QPoint(40, 3),
+                                                             "orv3_mste_mstr_nsw_cue.png");
     onofSelectL = selectButton(Fader, "onofSelectL", 3);
     onofSelectR = selectButton(Fader, "onofSelectR", 40);
     edNameL = nameEditor(Fader, "edNameL", 2);
@@ -208,9 +213,9 @@ void CMastStereo::buildForm() {
 
 void CMastStereo::languageChange() {
     setWindowTitle(translated("Form1"));
-    for (COnOffButton_zel7a* b : {onofEq, onofComp, onofInsert, onofDelay, cOnOffButton63, onofIn,
-                                  static_cast<COnOffButton_zel7a*>(onofSelectL),
-                                  static_cast<COnOffButton_zel7a*>(onofSelectR)})
+    for (COnOffButton_zel7a* b :
+         {onofEq, onofComp, onofInsert, onofDelay, cOnOffButton63, onofIn,
+          static_cast<COnOffButton_zel7a*>(onofSelectL), static_cast<COnOffButton_zel7a*>(onofSelectR)})
         b->setText(QString());
     onofEq->setNamedAddress(translated("FEkStereoEQ/kEQOn"));
     eqEq->setNamedAddress(translated("FEkStereoEQ;"));
@@ -240,8 +245,8 @@ void CMastStereo::languageChange() {
     cStateDisplayMulti1->setProperty("strItemGroups", translated("2;10"));
     cStateDisplayMulti1->setProperty("strItemStarts", translated("27;108"));
     cStateDisplayMulti1->setNamedAddress(translated("FEkStereoDCA/kDCAAssign"));
-    cStateDisplayMulti1->setXtraInfo(
-        translated("00kStereoGroup/kMuteAssign;0100kSetupRecallSafeStereo/kRecallSafeOn;0100kMuteSafeStereo/kMuteSafeOn"));
+    cStateDisplayMulti1->setXtraInfo(translated("00kStereoGroup/kMuteAssign;0100kSetupRecallSafeStereo/"
+                                                "kRecallSafeOn;0100kMuteSafeStereo/kMuteSafeOn"));
     onofIn->setNamedAddress(translated("FEkStereoOn/kChannelOn"));
     onofSelectL->setNamedAddress(translated("FEkBackupKeySelect/kKeySelectSelCh"));
     onofSelectR->setNamedAddress(translated("FDkBackupKeySelect/kKeySelectSelCh"));
@@ -253,8 +258,10 @@ void CMastStereo::languageChange() {
 
 void CMastStereo::makeConnections() {
     for (CCompositeAux_zel7a* block : {CompositeAuxL, CompositeAuxR}) {
-        connect(block, &CCompositeAux_zel7a::alternativeDisplayBegin, lblPan, &CLabelDisplay_zel7a::altDisplayBegin);
-        connect(block, &CCompositeAux_zel7a::alternativeDisplayEnd, lblPan, &CLabelDisplay_zel7a::altDisplayEnd);
+        connect(block, &CCompositeAux_zel7a::alternativeDisplayBegin, lblPan,
+                &CLabelDisplay_zel7a::altDisplayBegin);
+        connect(block, &CCompositeAux_zel7a::alternativeDisplayEnd, lblPan,
+                &CLabelDisplay_zel7a::altDisplayEnd);
         connect(block, &CCompositeAux_zel7a::textualValueChange, lblPan, &CLabelDisplay_zel7a::setText);
     }
     connect(dialPan, &CDial_zel7a::textualValueChange, lblPan, &CLabelDisplay_zel7a::setText);
@@ -275,12 +282,15 @@ void CMastStereo::setUpStrip() {
     m_layerData.appendUILayer(Pan, true, "Balance");
     m_layerData.appendUILayer(Fader, false, nullptr);
     // The right send block is not in the layer data: it follows the left.
-    connect(CompositeAuxL, &CCompositeAux_zel7a::layerChanged, CompositeAuxR, &CCompositeAux_zel7a::setLayerCollapsed);
-    connect(CompositeAuxL, &CCompositeAux_zel7a::layerMoved, CompositeAuxR, &CCompositeAux_zel7a::setLayerMoved);
+    connect(CompositeAuxL, &CCompositeAux_zel7a::layerChanged, CompositeAuxR,
+            &CCompositeAux_zel7a::setLayerCollapsed);
+    connect(CompositeAuxL, &CCompositeAux_zel7a::layerMoved, CompositeAuxR,
+            &CCompositeAux_zel7a::setLayerMoved);
     setupNameEdit();
-    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripForm::selectedChannelClassGuid(), 2, NS_Utilities::ControlButton,
+    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripForm::selectedChannelClassGuid(), 2,
+                           NS_Utilities::ControlButton, kStereoChannelBase);
+    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripForm::selectedChannelClassGuid(), 1, 0,
                            kStereoChannelBase);
-    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripForm::selectedChannelClassGuid(), 1, 0, kStereoChannelBase);
 }
 
 CLayerData_zel7a* CMastStereo::layerData() {
@@ -290,8 +300,10 @@ CLayerData_zel7a* CMastStereo::layerData() {
 void CMastStereo::setLayerNumber(const int) {}
 
 void CMastStereo::setupNameEdit() {
-    TNameObserver_zel7a::CreateAndConnect(edNameL, QStringLiteral("FEkNameStereoOutModule/kNameShort"), false);
-    TNameObserver_zel7a::CreateAndConnect(edNameR, QStringLiteral("FDkNameStereoOutModule/kNameShort"), false);
+    TNameObserver_zel7a::CreateAndConnect(edNameL, QStringLiteral("FEkNameStereoOutModule/kNameShort"),
+                                          false);
+    TNameObserver_zel7a::CreateAndConnect(edNameR, QStringLiteral("FDkNameStereoOutModule/kNameShort"),
+                                          false);
 }
 
 bool CMastStereo::modifyOverride(int, bool visible, unsigned) {

@@ -85,7 +85,8 @@ void MatrixChannelStrip::buildForm() {
     MatrixChannelStripLayout->setContentsMargins(0, 0, 0, 0);
     MatrixChannelStripLayout->setSpacing(0);
 
-    wholeStrip = section(this, "wholeStrip", QRect(0, 0, kStripWidth, kStripHeight), "orv3_mtxl_layr_bgnd_strip.png");
+    wholeStrip =
+        section(this, "wholeStrip", QRect(0, 0, kStripWidth, kStripHeight), "orv3_mtxl_layr_bgnd_strip.png");
     wholeStrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     wholeStrip->setMinimumSize(kStripWidth, kStripHeight);
     wholeStrip->setMaximumSize(kStripWidth, kStripHeight);
@@ -107,28 +108,33 @@ void MatrixChannelStrip::buildForm() {
     chIndex_Display->setHotSpot(QRect(0, 0, kSectionWidth, 15));
 
     EQ = section(wholeStrip, "EQ", QRect(0, 271, kSectionWidth, 45), "orv3_mtxl_mstr_bak_matrix_eq.png");
-    eqButton = NSStripForm::button<COnOffButton_zel7a>(EQ, "eqButton", QPoint(4, 2), "orv3_mtxl_mstr_nsw_eq.png");
+    eqButton =
+        NSStripForm::button<COnOffButton_zel7a>(EQ, "eqButton", QPoint(4, 2), "orv3_mtxl_mstr_nsw_eq.png");
     eqCurve = new CEqCurve_zel7a(EQ, "eqCurve");
     NSAddOnFrame::setBackgroundPixmap(eqCurve, image("orv3_mtxl_mstr_bak_matrix_eq.png"));
     eqCurve->setMouseTracking(true);
     eqCurve->setPixmap(image("orv3_mtxl_mstr_bak_mix_eq_gr.png"));
     eqCurve->setGeometry(2, 15, 34, 28);
 
-    Comp = section(wholeStrip, "Comp", QRect(0, 316, kSectionWidth, 24), "orv3_mtxl_mstr_bak_matrix_comp.png");
-    compButton = NSStripForm::button<COnOffButton_zel7a>(Comp, "compButton", QPoint(4, 1), "orv3_mtxl_mstr_nsw_comp.png");
+    Comp =
+        section(wholeStrip, "Comp", QRect(0, 316, kSectionWidth, 24), "orv3_mtxl_mstr_bak_matrix_comp.png");
+    compButton = NSStripForm::button<COnOffButton_zel7a>(Comp, "compButton", QPoint(4, 1),
+                                                         "orv3_mtxl_mstr_nsw_comp.png");
     compGRMeter = new CThresholdMeter_zel7a(Comp, "compGRMeter");
     compGRMeter->setnSubImages(7);
     compGRMeter->setCombinedImage(image("orv3_mtxl_mstr_lmt_comp.png"));
     compGRMeter->setMeterThresholdTableId(6);
     compGRMeter->setGeometry(4, 14, 30, 8);
 
-    Insert = section(wholeStrip, "Insert", QRect(0, 340, kSectionWidth, 13), "orv3_mtxl_mstr_bak_matrix_insert.png");
-    insertButton =
-        NSStripForm::button<COnOffButton_zel7a>(Insert, "insertButton", QPoint(4, 1), "orv3_mtxl_mstr_nsw_insert.png");
+    Insert = section(wholeStrip, "Insert", QRect(0, 340, kSectionWidth, 13),
+                     "orv3_mtxl_mstr_bak_matrix_insert.png");
+    insertButton = NSStripForm::button<COnOffButton_zel7a>(Insert, "insertButton", QPoint(4, 1),
+                                                           "orv3_mtxl_mstr_nsw_insert.png");
 
-    Delay = section(wholeStrip, "Delay", QRect(0, 353, kSectionWidth, 24), "orv3_mtxl_mstr_bak_matrix_delay.png");
-    delayButton =
-        NSStripForm::button<COnOffButton_zel7a>(Delay, "delayButton", QPoint(4, 1), "orv3_mtxl_mstr_nsw_delay.png");
+    Delay =
+        section(wholeStrip, "Delay", QRect(0, 353, kSectionWidth, 24), "orv3_mtxl_mstr_bak_matrix_delay.png");
+    delayButton = NSStripForm::button<COnOffButton_zel7a>(Delay, "delayButton", QPoint(4, 1),
+                                                          "orv3_mtxl_mstr_nsw_delay.png");
     cTextSlider = new CTextSlider_zel7a(Delay, "cTextSlider");
     cTextSlider->setGeometry(1, 12, 36, 11);
     NSStripForm::setValueColours(cTextSlider);
@@ -139,12 +145,13 @@ void MatrixChannelStrip::buildForm() {
     cTextSlider->setUseTableId(false);
     cTextSlider->setEditable(true);
 
-    MatrixFader =
-        section(wholeStrip, "MatrixFader", QRect(0, 377, kSectionWidth, 270), "orv3_mtxl_mstr_bak_matrix_rest.png");
-    onButton = NSStripForm::button<COnOffButton_zel7a>(MatrixFader, "onButton", QPoint(4, 3), "orv3_mtxl_mstr_nsw_on.png");
+    MatrixFader = section(wholeStrip, "MatrixFader", QRect(0, 377, kSectionWidth, 270),
+                          "orv3_mtxl_mstr_bak_matrix_rest.png");
+    onButton = NSStripForm::button<COnOffButton_zel7a>(MatrixFader, "onButton", QPoint(4, 3),
+                                                       "orv3_mtxl_mstr_nsw_on.png");
     onButton->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
-    cueButton =
-        NSStripForm::button<COnOffButton_zel7a>(MatrixFader, "cueButton", QPoint(4, 17), "orv3_mtxl_mstr_nsw_cue.png");
+    cueButton = NSStripForm::button<COnOffButton_zel7a>(MatrixFader, "cueButton", QPoint(4, 17),
+                                                        "orv3_mtxl_mstr_nsw_cue.png");
     selectButton = NSStripForm::button<CSelectButton_zel7a>(MatrixFader, "selectButton", QPoint(4, 31),
                                                             "orv3_mtxl_mstr_nsw_select.png");
     selectButton->setProperty("selBaseOffset", kMatrixChannelBase);
@@ -216,8 +223,8 @@ void MatrixChannelStrip::languageChange() {
     cStateDisplayMulti1->setProperty("strItemGroups", translated("2;10"));
     cStateDisplayMulti1->setProperty("strItemStarts", translated("26;107"));
     cStateDisplayMulti1->setNamedAddress(translated("FEkMatrixDCA/kDCAAssign"));
-    cStateDisplayMulti1->setXtraInfo(
-        translated("00kMatrixGroup/kMuteAssign;0100kSetupRecallSafeMatrix/kRecallSafeOn;0100kMuteSafeMatrix/kMuteSafeOn"));
+    cStateDisplayMulti1->setXtraInfo(translated("00kMatrixGroup/kMuteAssign;0100kSetupRecallSafeMatrix/"
+                                                "kRecallSafeOn;0100kMuteSafeMatrix/kMuteSafeOn"));
     selectButton->setNamedAddress(translated("FEkBackupKeySelect/kKeySelectSelCh"));
     matrixMeter->setNamedAddress(translated("FEkMeterMatrixRaw/kMeterOutPostOn"));
     fader->setNamedAddress(translated("FEkMatrixFader/kFader"));
@@ -227,7 +234,8 @@ void MatrixChannelStrip::languageChange() {
 
 void MatrixChannelStrip::setUpStrip() {
     setAttribute(Qt::WA_StaticContents);
-    static const char* const mixLayers[] = {"MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20", "MIX 21-24"};
+    static const char* const mixLayers[] = {"MIX 1-4",   "MIX 5-8",   "MIX 9-12",
+                                            "MIX 13-16", "MIX 17-20", "MIX 21-24"};
     for (const char* layer : mixLayers)
         m_layerData.appendUILayer(CompositeAux, true, layer);
     m_layerData.appendUILayer(Stereo, true, "Stereo");
@@ -252,7 +260,8 @@ CLayerData_zel7a* MatrixChannelStrip::layerData() {
 }
 
 void MatrixChannelStrip::setupNameEdit() {
-    TNameObserver_zel7a::CreateAndConnect(nameEdName, QStringLiteral("FEkNameMatrixModule/kNameShort"), false);
+    TNameObserver_zel7a::CreateAndConnect(nameEdName, QStringLiteral("FEkNameMatrixModule/kNameShort"),
+                                          false);
 }
 
 bool MatrixChannelStrip::modifyOverride(int, bool visible, unsigned) {

@@ -40,7 +40,8 @@ struct Bench {
     struct Release {
         void operator()(OrlanIMemAPI* api) const { api->Release(); }
     };
-    std::unique_ptr<OrlanIMemAPI, Release> api{new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
+    std::unique_ptr<OrlanIMemAPI, Release> api{
+        new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
     AddOn stereo{"libzel7a_editor_MainStereo_addon.so"};
     AddOn matrix{"libzel7a_matrix_addon.so"};
 };

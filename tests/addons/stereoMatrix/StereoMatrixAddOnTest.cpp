@@ -16,7 +16,8 @@ namespace {
 // The plug-in interface of a built add-on library.
 class LoadedAddOn {
 public:
-    explicit LoadedAddOn(const char* file) : m_library(QStringLiteral(ZEL7A_ADDON_DIR "/") + QLatin1String(file)) {
+    explicit LoadedAddOn(const char* file)
+        : m_library(QStringLiteral(ZEL7A_ADDON_DIR "/") + QLatin1String(file)) {
         EXPECT_TRUE(m_library.load()) << m_library.errorString().toStdString();
         auto factory = reinterpret_cast<zel7a_factory_fn>(m_library.resolve(kAddOnFactorySymbol));
         if (!factory)
@@ -41,7 +42,12 @@ private:
 };
 
 QString guidText(const CFUUIDBytes& b) {
-    return QUuid(QByteArray(reinterpret_cast<const char*>(&b), 16).toHex().insert(20, '-').insert(16, '-').insert(12, '-').insert(8, '-'))
+    return QUuid(QByteArray(reinterpret_cast<const char*>(&b), 16)
+                     .toHex()
+                     .insert(20, '-')
+                     .insert(16, '-')
+                     .insert(12, '-')
+                     .insert(8, '-'))
         .toString(QUuid::WithoutBraces)
         .toUpper();
 }
@@ -70,12 +76,27 @@ struct AddOnCase {
 };
 
 const AddOnCase kAddOns[] = {
-    {"libzel7a_editor_MainStereo_addon.so", "65CCF5BB-C352-4318-B528-591848CA8354", "STEREO", "&Windows[/]STEREO",
-     208, "STEREO__", {{"ChannelStrip1", 0}, {"ChannelStrip2", 2}}},
-    {"libzel7a_matrix_addon.so", "A10B8F09-8960-4E7F-998D-EC4BE8E35FC5", "MATRIX", "&Windows[/]MATRIX", 207,
+    {"libzel7a_editor_MainStereo_addon.so",
+     "65CCF5BB-C352-4318-B528-591848CA8354",
+     "STEREO",
+     "&Windows[/]STEREO",
+     208,
+     "STEREO__",
+     {{"ChannelStrip1", 0}, {"ChannelStrip2", 2}}},
+    {"libzel7a_matrix_addon.so",
+     "A10B8F09-8960-4E7F-998D-EC4BE8E35FC5",
+     "MATRIX",
+     "&Windows[/]MATRIX",
+     207,
      "MATRIX__",
-     {{"ChannelStrip1", 0}, {"ChannelStrip2", 1}, {"ChannelStrip3", 2}, {"ChannelStrip4", 3},
-      {"ChannelStrip5", 4}, {"ChannelStrip6", 5}, {"ChannelStrip7", 6}, {"ChannelStrip8", 7}}},
+     {{"ChannelStrip1", 0},
+      {"ChannelStrip2", 1},
+      {"ChannelStrip3", 2},
+      {"ChannelStrip4", 3},
+      {"ChannelStrip5", 4},
+      {"ChannelStrip6", 5},
+      {"ChannelStrip7", 6},
+      {"ChannelStrip8", 7}}},
 };
 
 TEST(StripAddOns, DescribeOneWindowAndNothingBeyondIt) {
@@ -139,7 +160,8 @@ TEST(StripAddOns, WindowsBindTheirStripsOnceAndRestoreTheirLayers) {
         EXPECT_EQ(extensions->GetAddOn(nullptr), long(0x80000008));
         // Each add-on's window class is its own, apart from every other
         // add-on's (the stereo and input windows share a class name).
-        EXPECT_NE(QLatin1String(typeid(*window).name()).indexOf(QLatin1String("NS")), -1) << typeid(*window).name();
+        EXPECT_NE(QLatin1String(typeid(*window).name()).indexOf(QLatin1String("NS")), -1)
+            << typeid(*window).name();
 
         BindingMemAPI api;
         EXPECT_EQ(extensions->SetMemAPI(&api), 0);

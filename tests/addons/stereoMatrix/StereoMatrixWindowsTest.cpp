@@ -45,7 +45,8 @@ void saveShots(QWidget* widget, const QString& name) {
         shot.setDevicePixelRatio(ratio);
         shot.fill(Qt::transparent);
         widget->render(&shot);
-        EXPECT_TRUE(shot.save(artefact(name + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")))));
+        EXPECT_TRUE(
+            shot.save(artefact(name + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")))));
     }
 }
 
@@ -83,7 +84,8 @@ protected:
         peer = std::make_unique<ConsolePeer>(options);
         for (const char* library : {"libzel7a_editor_MainStereo_addon.so", "libzel7a_matrix_addon.so"}) {
             const QString name = QLatin1String(library);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ZEL7A_ADDON_DIR "/") + name, QDir(m_folder.path()).filePath(name)))
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(ZEL7A_ADDON_DIR "/") + name, QDir(m_folder.path()).filePath(name)))
                 << library;
         }
         HostOptions o = m_folder.options();
@@ -149,9 +151,9 @@ protected:
 
     // Comes online with the peer as the console.
     void goOnline(ConsolePeer& peer) {
-        const QStringList failed = host->ports()->choose(
-            host->ports()->accessor()->portIdentity(peer.transportInputName(), false),
-            host->ports()->accessor()->portIdentity(peer.transportOutputName(), true));
+        const QStringList failed =
+            host->ports()->choose(host->ports()->accessor()->portIdentity(peer.transportInputName(), false),
+                                  host->ports()->accessor()->portIdentity(peer.transportOutputName(), true));
         EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char(';')).toStdString();
         ASSERT_TRUE(waitUntil([&] { return (host->memAPI()->MAPI_online() & 3) == 3; }));
     }
@@ -258,7 +260,8 @@ TEST_F(StripWindows, MatrixOpensWithEightStripsLabelledAndBound) {
     ASSERT_EQ(shown.size(), 8);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(part<CHotspotLabel_zel7a>(shown[i], "chIndex_Display")->text(), QStringLiteral("MTRX%1").arg(i + 1));
+        EXPECT_EQ(part<CHotspotLabel_zel7a>(shown[i], "chIndex_Display")->text(),
+                  QStringLiteral("MTRX%1").arg(i + 1));
         for (const char* name : {"eqButton", "fader", "matrixMeter", "cTextSlider"}) {
             auto* proxy = dynamic_cast<TMemProxy_zel7a*>(part<QWidget>(shown[i], name));
             ASSERT_NE(proxy, nullptr) << name;
@@ -284,7 +287,8 @@ TEST_F(StripWindows, MatrixSendsWriteTheirMatrixLevelsAndTheConsoleGetsThem) {
     ASSERT_EQ(mixSends->sends().size(), 24);
     ASSERT_EQ(stereoSends->sends().size(), 4);
     // Laid out: the bars have their places.
-    ASSERT_TRUE(waitUntil([&] { return !mixSends->send(4)->rect().isEmpty() && !stereoSends->send(0)->rect().isEmpty(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !mixSends->send(4)->rect().isEmpty() && !stereoSends->send(0)->rect().isEmpty(); }));
 
     IMemAPI* api = host->memAPI();
     const struct {
@@ -297,7 +301,8 @@ TEST_F(StripWindows, MatrixSendsWriteTheirMatrixLevelsAndTheConsoleGetsThem) {
         // From MIX 5 into matrix 3.
         {mixSends, 4, NSMapModule::kMixToMatrixLevel, NSMapParam::kMixToMatrixLevel::kToMatrix3Level, 4},
         // From ST L into matrix 3.
-        {stereoSends, 0, NSMapModule::kStereoToMatrixLevel, NSMapParam::kStereoToMatrixLevel::kToMatrix3Level, 0},
+        {stereoSends, 0, NSMapModule::kStereoToMatrixLevel, NSMapParam::kStereoToMatrixLevel::kToMatrix3Level,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
