@@ -1,6 +1,6 @@
 #include "addons/mainStereo/CMastStereo.h"
 
-#include "addons/common/StripForm.h"
+#include "addons/common/StripParts.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CDial_zel7a.h"
@@ -22,8 +22,8 @@ namespace NSMainStereo {
 
 namespace {
 
-using NSStripForm::image;
-using NSStripForm::section;
+using NSStripParts::image;
+using NSStripParts::section;
 
 constexpr int kStripWidth = 78;
 constexpr int kStripHeight = 511;
@@ -41,8 +41,8 @@ QString translated(const char* text) {
 CTextSlider_zel7a* delaySlider(QWidget* parent, const char* name, int x) {
     auto* slider = new CTextSlider_zel7a(parent, name);
     slider->setGeometry(x, 13, 36, 12);
-    NSStripForm::setValueColours(slider);
-    NSStripForm::setStripFont(slider);
+    NSStripParts::setValueColours(slider);
+    NSStripParts::setStripFont(slider);
     slider->setFocusPolicy(Qt::ClickFocus);
     slider->setRangeDiv(100);
     slider->setTableId(-1);
@@ -69,8 +69,8 @@ CCompositeAux_zel7a* sendBlock(QWidget* parent, const char* name, int x, int y) 
 }
 
 CSelectButton_zel7a* selectButton(QWidget* parent, const char* name, int x) {
-    auto* b = NSStripForm::button<CSelectButton_zel7a>(parent, name, QPoint(x, 19),
-                                                       "orv3_mste_mstr_nsw_select.png");
+    auto* b = NSStripParts::button<CSelectButton_zel7a>(parent, name, QPoint(x, 19),
+                                                        "orv3_mste_mstr_nsw_select.png");
     b->setProperty("selBaseOffset", kStereoChannelBase);
     return b;
 }
@@ -78,8 +78,8 @@ CSelectButton_zel7a* selectButton(QWidget* parent, const char* name, int x) {
 CNameEditor_zel7a* nameEditor(QWidget* parent, const char* name, int x) {
     auto* edit = new CNameEditor_zel7a(parent, name);
     edit->setGeometry(x, 35, 36, 12);
-    NSStripForm::setNameColours(edit);
-    NSStripForm::setStripFont(edit, 8);
+    NSStripParts::setNameColours(edit);
+    NSStripParts::setStripFont(edit, 8);
     edit->setFocusPolicy(Qt::StrongFocus);
     edit->setMaxLength(4);
     edit->setFrame(false);
@@ -91,7 +91,7 @@ CMeter_zel7a* levelMeter(QWidget* parent, const char* name, int x) {
     auto* meter = new CMeter_zel7a(parent, name);
     meter->setMeterImage(image("orv3_mste_mstr_lmt_fader.png"));
     meter->setMeterSelector(CMeter_zel7a::eMtr_Layer);
-    NSStripForm::setMeterColours(meter);
+    NSStripParts::setMeterColours(meter);
     meter->setGeometry(x, 56, 3, 160);
     return meter;
 }
@@ -119,21 +119,21 @@ void CMastStereo::buildForm() {
 
     frame3 = section(this, "frame3", QRect(0, 0, kStripWidth, kStripHeight), "orv3_mste_layr_bgnd_strip.png");
     frame3->setFixedSize(kStripWidth, kStripHeight);
-    NSStripForm::setStripFont(frame3);
+    NSStripParts::setStripFont(frame3);
     CMastStereoLayout->addWidget(frame3, 0, 0);
 
     Equalizer =
         section(frame3, "Equalizer", QRect(0, 0, kSectionWidth, 46), "orv3_mste_mstr_bak_stereo_eq.png");
-    onofEq = NSStripForm::button<COnOffButton_zel7a>(Equalizer, "onofEq", QPoint(4, 3),
-                                                     "orv3_mste_mstr_nsw_eq.png");
+    onofEq = NSStripParts::button<COnOffButton_zel7a>(Equalizer, "onofEq", QPoint(4, 3),
+                                                      "orv3_mste_mstr_nsw_eq.png");
     eqEq = new CEqCurve_zel7a(Equalizer, "eqEq");
     eqEq->setPixmap(image("orv3_mste_bak_mix_eq_gr.png"));
     eqEq->setGeometry(4, 17, 69, 26);
 
     Compressor =
         section(frame3, "Compressor", QRect(0, 46, kSectionWidth, 24), "orv3_mste_mstr_bak_stereo_comp.png");
-    onofComp = NSStripForm::button<COnOffButton_zel7a>(Compressor, "onofComp", QPoint(4, 6),
-                                                       "orv3_mste_mstr_nsw_comp.png");
+    onofComp = NSStripParts::button<COnOffButton_zel7a>(Compressor, "onofComp", QPoint(4, 6),
+                                                        "orv3_mste_mstr_nsw_comp.png");
     metComp = new CThresholdMeter_zel7a(Compressor, "metComp");
     metComp->setnSubImages(7);
     metComp->setCombinedImage(image("orv3_mste_mstr_lmt_comp.png"));
@@ -142,12 +142,12 @@ void CMastStereo::buildForm() {
 
     Insert =
         section(frame3, "Insert", QRect(0, 70, kSectionWidth, 13), "orv3_mste_mstr_bak_stereo_insert.png");
-    onofInsert = NSStripForm::button<COnOffButton_zel7a>(Insert, "onofInsert", QPoint(4, 1),
-                                                         "orv3_mste_mstr_nsw_insert.png");
+    onofInsert = NSStripParts::button<COnOffButton_zel7a>(Insert, "onofInsert", QPoint(4, 1),
+                                                          "orv3_mste_mstr_nsw_insert.png");
 
     Delay = section(frame3, "Delay", QRect(0, 83, kSectionWidth, 26), "orv3_mste_mstr_bak_stereo_delay.png");
-    onofDelay = NSStripForm::button<COnOffButton_zel7a>(Delay, "onofDelay", QPoint(4, 1),
-                                                        "orv3_mste_mstr_nsw_delay.png");
+    onofDelay = NSStripParts::button<COnOffButton_zel7a>(Delay, "onofDelay", QPoint(4, 1),
+                                                         "orv3_mste_mstr_nsw_delay.png");
     txtsldDelayL = delaySlider(Delay, "txtsldDelayL", 2);
     txtsldR = delaySlider(Delay, "txtsldR", 39);
 
@@ -156,8 +156,8 @@ void CMastStereo::buildForm() {
     hotChannel = new CHotspotLabel_zel7a(Channel_No, "hotChannel");
     hotChannel->setObjectName(QStringLiteral("hotChannel"));
     hotChannel->setGeometry(0, 0, kSectionWidth, 14);
-    NSStripForm::setColours(hotChannel, Qt::white, Qt::black);
-    NSStripForm::setStripFont(hotChannel);
+    NSStripParts::setColours(hotChannel, Qt::white, Qt::black);
+    NSStripParts::setStripFont(hotChannel);
     hotChannel->setAlignment(Qt::AlignCenter);
     hotChannel->setProperty("combinedImage", image("orv3_mste_mstr_bak_stereo_number.png"));
     hotChannel->setHotSpot(QRect(0, 0, kSectionWidth, 14));
@@ -168,8 +168,8 @@ void CMastStereo::buildForm() {
     Pan = section(frame3, "Pan", QRect(0, 200, kSectionWidth, 52), "orv3_mste_mstr_bak_stereo_balance.png");
     lblPan = new CLabelDisplay_zel7a(Pan, "lblPan");
     lblPan->setGeometry(8, 3, 61, 12);
-    NSStripForm::setValueColours(lblPan);
-    NSStripForm::setStripFont(lblPan);
+    NSStripParts::setValueColours(lblPan);
+    NSStripParts::setStripFont(lblPan);
     lblPan->setAlignment(Qt::AlignCenter);
     dialPan = new CDial_zel7a(Pan, "dialPan");
     dialPan->setFocusPolicy(Qt::ClickFocus);
@@ -180,10 +180,10 @@ void CMastStereo::buildForm() {
 
     Fader = section(frame3, "Fader", QRect(0, 252, kSectionWidth, 259), "orv3_mste_mstr_bak_stereo_rest.png");
     onofIn =
-        NSStripForm::button<COnOffButton_zel7a>(Fader, "onofIn", QPoint(3, 3), "orv3_mste_mstr_nsw_on.png");
+        NSStripParts::button<COnOffButton_zel7a>(Fader, "onofIn", QPoint(3, 3), "orv3_mste_mstr_nsw_on.png");
     onofIn->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
-    cOnOffButton63 = NSStripForm::button<COnOffButton_zel7a>(Fader, "cOnOffButton63", QPoint(40, 3),
-                                                             "orv3_mste_mstr_nsw_cue.png");
+    cOnOffButton63 = NSStripParts::button<COnOffButton_zel7a>(Fader, "cOnOffButton63", QPoint(40, 3),
+                                                              "orv3_mste_mstr_nsw_cue.png");
     onofSelectL = selectButton(Fader, "onofSelectL", 3);
     onofSelectR = selectButton(Fader, "onofSelectR", 40);
     edNameL = nameEditor(Fader, "edNameL", 2);
@@ -205,8 +205,8 @@ void CMastStereo::buildForm() {
     cMeter15 = levelMeter(Fader, "cMeter15", 58);
     lblFader = new CLabelDisplay_zel7a(Fader, "lblFader");
     lblFader->setGeometry(2, 244, 73, 12);
-    NSStripForm::setValueColours(lblFader);
-    NSStripForm::setStripFont(lblFader);
+    NSStripParts::setValueColours(lblFader);
+    NSStripParts::setStripFont(lblFader);
     lblFader->setAlignment(Qt::AlignCenter);
     lblFader->setEditable(true);
 }
@@ -287,9 +287,9 @@ void CMastStereo::setUpStrip() {
     connect(CompositeAuxL, &CCompositeAux_zel7a::layerMoved, CompositeAuxR,
             &CCompositeAux_zel7a::setLayerMoved);
     setupNameEdit();
-    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripForm::selectedChannelClassGuid(), 2,
+    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripParts::selectedChannelClassGuid(), 2,
                            NS_Utilities::ControlButton, kStereoChannelBase);
-    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripForm::selectedChannelClassGuid(), 1, 0,
+    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripParts::selectedChannelClassGuid(), 1, 0,
                            kStereoChannelBase);
 }
 

@@ -1,6 +1,6 @@
 #include "addons/matrix/MatrixChannelStrip.h"
 
-#include "addons/common/StripForm.h"
+#include "addons/common/StripParts.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
@@ -21,8 +21,8 @@ namespace NSMatrix {
 
 namespace {
 
-using NSStripForm::image;
-using NSStripForm::section;
+using NSStripParts::image;
+using NSStripParts::section;
 
 constexpr int kStripWidth = 39;
 constexpr int kStripHeight = 647;
@@ -100,8 +100,8 @@ void MatrixChannelStrip::buildForm() {
     chIndex_Display = new CHotspotLabel_zel7a(wholeStrip, "chIndex_Display");
     chIndex_Display->setObjectName(QStringLiteral("chIndex_Display"));
     chIndex_Display->setGeometry(0, 256, kSectionWidth, 15);
-    NSStripForm::setColours(chIndex_Display, Qt::white, Qt::black);
-    NSStripForm::setStripFont(chIndex_Display);
+    NSStripParts::setColours(chIndex_Display, Qt::white, Qt::black);
+    NSStripParts::setStripFont(chIndex_Display);
     NSAddOnFrame::setBackgroundPixmap(chIndex_Display, image("orv3_mtxl_mstr_bak_matrix_number.png"));
     chIndex_Display->setProperty("combinedImage", image("orv3_mtxl_mstr_bak_matrix_number.png"));
     chIndex_Display->setAlignment(Qt::AlignCenter);
@@ -109,7 +109,7 @@ void MatrixChannelStrip::buildForm() {
 
     EQ = section(wholeStrip, "EQ", QRect(0, 271, kSectionWidth, 45), "orv3_mtxl_mstr_bak_matrix_eq.png");
     eqButton =
-        NSStripForm::button<COnOffButton_zel7a>(EQ, "eqButton", QPoint(4, 2), "orv3_mtxl_mstr_nsw_eq.png");
+        NSStripParts::button<COnOffButton_zel7a>(EQ, "eqButton", QPoint(4, 2), "orv3_mtxl_mstr_nsw_eq.png");
     eqCurve = new CEqCurve_zel7a(EQ, "eqCurve");
     NSAddOnFrame::setBackgroundPixmap(eqCurve, image("orv3_mtxl_mstr_bak_matrix_eq.png"));
     eqCurve->setMouseTracking(true);
@@ -118,8 +118,8 @@ void MatrixChannelStrip::buildForm() {
 
     Comp =
         section(wholeStrip, "Comp", QRect(0, 316, kSectionWidth, 24), "orv3_mtxl_mstr_bak_matrix_comp.png");
-    compButton = NSStripForm::button<COnOffButton_zel7a>(Comp, "compButton", QPoint(4, 1),
-                                                         "orv3_mtxl_mstr_nsw_comp.png");
+    compButton = NSStripParts::button<COnOffButton_zel7a>(Comp, "compButton", QPoint(4, 1),
+                                                          "orv3_mtxl_mstr_nsw_comp.png");
     compGRMeter = new CThresholdMeter_zel7a(Comp, "compGRMeter");
     compGRMeter->setnSubImages(7);
     compGRMeter->setCombinedImage(image("orv3_mtxl_mstr_lmt_comp.png"));
@@ -128,17 +128,17 @@ void MatrixChannelStrip::buildForm() {
 
     Insert = section(wholeStrip, "Insert", QRect(0, 340, kSectionWidth, 13),
                      "orv3_mtxl_mstr_bak_matrix_insert.png");
-    insertButton = NSStripForm::button<COnOffButton_zel7a>(Insert, "insertButton", QPoint(4, 1),
-                                                           "orv3_mtxl_mstr_nsw_insert.png");
+    insertButton = NSStripParts::button<COnOffButton_zel7a>(Insert, "insertButton", QPoint(4, 1),
+                                                            "orv3_mtxl_mstr_nsw_insert.png");
 
     Delay =
         section(wholeStrip, "Delay", QRect(0, 353, kSectionWidth, 24), "orv3_mtxl_mstr_bak_matrix_delay.png");
-    delayButton = NSStripForm::button<COnOffButton_zel7a>(Delay, "delayButton", QPoint(4, 1),
-                                                          "orv3_mtxl_mstr_nsw_delay.png");
+    delayButton = NSStripParts::button<COnOffButton_zel7a>(Delay, "delayButton", QPoint(4, 1),
+                                                           "orv3_mtxl_mstr_nsw_delay.png");
     cTextSlider = new CTextSlider_zel7a(Delay, "cTextSlider");
     cTextSlider->setGeometry(1, 12, 36, 11);
-    NSStripForm::setValueColours(cTextSlider);
-    NSStripForm::setStripFont(cTextSlider);
+    NSStripParts::setValueColours(cTextSlider);
+    NSStripParts::setStripFont(cTextSlider);
     cTextSlider->setFocusPolicy(Qt::ClickFocus);
     cTextSlider->setRangeDiv(100);
     cTextSlider->setTableId(-1);
@@ -147,18 +147,18 @@ void MatrixChannelStrip::buildForm() {
 
     MatrixFader = section(wholeStrip, "MatrixFader", QRect(0, 377, kSectionWidth, 270),
                           "orv3_mtxl_mstr_bak_matrix_rest.png");
-    onButton = NSStripForm::button<COnOffButton_zel7a>(MatrixFader, "onButton", QPoint(4, 3),
-                                                       "orv3_mtxl_mstr_nsw_on.png");
+    onButton = NSStripParts::button<COnOffButton_zel7a>(MatrixFader, "onButton", QPoint(4, 3),
+                                                        "orv3_mtxl_mstr_nsw_on.png");
     onButton->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
-    cueButton = NSStripForm::button<COnOffButton_zel7a>(MatrixFader, "cueButton", QPoint(4, 17),
-                                                        "orv3_mtxl_mstr_nsw_cue.png");
-    selectButton = NSStripForm::button<CSelectButton_zel7a>(MatrixFader, "selectButton", QPoint(4, 31),
-                                                            "orv3_mtxl_mstr_nsw_select.png");
+    cueButton = NSStripParts::button<COnOffButton_zel7a>(MatrixFader, "cueButton", QPoint(4, 17),
+                                                         "orv3_mtxl_mstr_nsw_cue.png");
+    selectButton = NSStripParts::button<CSelectButton_zel7a>(MatrixFader, "selectButton", QPoint(4, 31),
+                                                             "orv3_mtxl_mstr_nsw_select.png");
     selectButton->setProperty("selBaseOffset", kMatrixChannelBase);
     nameEdName = new CNameEditor_zel7a(MatrixFader, "nameEdName");
     nameEdName->setGeometry(2, 45, 34, 12);
-    NSStripForm::setNameColours(nameEdName);
-    NSStripForm::setStripFont(nameEdName);
+    NSStripParts::setNameColours(nameEdName);
+    NSStripParts::setStripFont(nameEdName);
     nameEdName->setFocusPolicy(Qt::StrongFocus);
     nameEdName->setAcceptDrops(false);
     nameEdName->setMaxLength(4);
@@ -173,11 +173,11 @@ void MatrixChannelStrip::buildForm() {
     matrixMeter = new CMeter_zel7a(MatrixFader, "matrixMeter");
     matrixMeter->setMeterImage(image("orv3_mtxl_mstr_lmt_fader.png"));
     matrixMeter->setMeterSelector(CMeter_zel7a::eMtr_Layer);
-    NSStripForm::setMeterColours(matrixMeter);
+    NSStripParts::setMeterColours(matrixMeter);
     matrixMeter->setGeometry(33, 64, 3, 160);
     fader = new CFader_zel7a(MatrixFader, "fader");
     fader->setObjectName(QStringLiteral("fader"));
-    NSStripForm::setStripFont(fader);
+    NSStripParts::setStripFont(fader);
     fader->setFocusPolicy(Qt::ClickFocus);
     fader->setMinValue(kFaderMinimum);
     fader->setMaxValue(kFaderMaximum);
@@ -189,8 +189,8 @@ void MatrixChannelStrip::buildForm() {
     fader->setGeometry(10, 60, 22, 190);
     faderDisplay = new CLabelDisplay_zel7a(MatrixFader, "faderDisplay");
     faderDisplay->setGeometry(1, 254, 36, 12);
-    NSStripForm::setValueColours(faderDisplay);
-    NSStripForm::setStripFont(faderDisplay);
+    NSStripParts::setValueColours(faderDisplay);
+    NSStripParts::setStripFont(faderDisplay);
     faderDisplay->setAlignment(Qt::AlignCenter);
     faderDisplay->setEditable(true);
 }
@@ -249,9 +249,9 @@ void MatrixChannelStrip::setUpStrip() {
     QFont font = chIndex_Display->font();
     font.setPointSize(8);
     chIndex_Display->setFont(font);
-    new EditorOpener_zel7a(chIndex_Display, fader, NSStripForm::selectedChannelClassGuid(), 2,
+    new EditorOpener_zel7a(chIndex_Display, fader, NSStripParts::selectedChannelClassGuid(), 2,
                            NS_Utilities::ControlButton, kMatrixChannelBase);
-    new EditorOpener_zel7a(chIndex_Display, fader, NSStripForm::selectedChannelClassGuid(), 1, 0,
+    new EditorOpener_zel7a(chIndex_Display, fader, NSStripParts::selectedChannelClassGuid(), 1, 0,
                            kMatrixChannelBase);
 }
 

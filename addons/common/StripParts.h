@@ -15,7 +15,7 @@
 #include <QPalette>
 #include <QRect>
 
-namespace NSStripForm {
+namespace NSStripParts {
 
 // The family every strip form draws its texts in.
 inline const char* stripFontFamily() {
@@ -93,4 +93,4 @@ Button* button(QWidget* parent, const char* name, QPoint at, const char* combine
     return b;
 }
 
-} // namespace NSStripForm
+} // namespace NSStripParts
