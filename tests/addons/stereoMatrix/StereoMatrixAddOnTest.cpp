@@ -6,6 +6,8 @@
 #include "addons/common/EditorPluginInterfaces.h"
 #include "platform/corefoundation/CFUUID.h"
 #include "tests/support/memapi/TestMemAPI.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/TCacheServer.h"
 
 #include <QFrame>
 #include <QKeySequence>
@@ -73,6 +75,8 @@ struct AddOnCase {
     const char* tag;
     // What binding gives: strip, channel.
     QList<std::pair<QString, int>> binding;
+    // Whether the strips' keys share their images through the window.
+    bool sharesImages;
 };
 
 const AddOnCase kAddOns[] = {
@@ -82,7 +86,8 @@ const AddOnCase kAddOns[] = {
      "&Windows[/]STEREO",
      208,
      "STEREO__",
-     {{"ChannelStrip1", 0}, {"ChannelStrip2", 2}}},
+     {{"ChannelStrip1", 0}, {"ChannelStrip2", 2}},
+     false},
     {"libzel7a_matrix_addon.so",
      "A10B8F09-8960-4E7F-998D-EC4BE8E35FC5",
      "MATRIX",
@@ -96,7 +101,8 @@ const AddOnCase kAddOns[] = {
       {"ChannelStrip5", 4},
       {"ChannelStrip6", 5},
       {"ChannelStrip7", 6},
-      {"ChannelStrip8", 7}}},
+      {"ChannelStrip8", 7}},
+     true},
 };
 
 TEST(StripAddOns, DescribeOneWindowAndNothingBeyondIt) {
@@ -162,6 +168,11 @@ TEST(StripAddOns, WindowsBindTheirStripsOnceAndRestoreTheirLayers) {
         // add-on's (the stereo and input windows share a class name).
         EXPECT_NE(QLatin1String(typeid(*window).name()).indexOf(QLatin1String("NS")), -1)
             << typeid(*window).name();
+
+        // The stereo window is no image cache; the matrix window is one.
+        auto* key = window->findChild<COnOffButton_zel7a*>();
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(TCacheServer::findCacheServer(key, nullptr) != nullptr, c.sharesImages);
 
         BindingMemAPI api;
         EXPECT_EQ(extensions->SetMemAPI(&api), 0);
