@@ -4,6 +4,9 @@
 #include "HostTestSupport.h"
 
 #include "addons/common/EditorPluginInterfaces.h"
+#include "console/link/OrlanIMemAPI.h"
+#include "memapi/host/IClientServices.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "platform/corefoundation/CFUUID.h"
 #include "tests/support/memapi/TestMemAPI.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
@@ -11,6 +14,7 @@
 
 #include <QFrame>
 #include <QKeySequence>
+#include <QTest>
 #include <typeinfo>
 
 namespace {
@@ -202,6 +206,83 @@ TEST(StripAddOns, WindowsBindTheirStripsOnceAndRestoreTheirLayers) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(watched.isNull());
     }
+}
+
+// Host services that hand out one window for whatever editor is asked for,
+// and note what was asked.
+class OpeningServices : public IClientServices {
+public:
+    QWidget opened;
+    QStringList asked;
+    long GetMainWindow(QObject**) override { return kMAPI_NotImplemented; }
+    long GetPlugIn(const QUuid&, IGenericEditorPluginInterface_zel7a**) override { return kMAPI_Failed; }
+    long EmbedEditor(QWidget*, QWidget*, const QPoint&, bool) override { return kMAPI_NotImplemented; }
+    long OpenEditor(const CFUUIDBytes* classGuid, int index, QWidget** out, int, int) override {
+        asked.append(QStringLiteral("%1 window %2").arg(guidText(*classGuid)).arg(index));
+        opened.setProperty("channel", QVariant());
+        *out = &opened;
+        return kMAPI_OK;
+    }
+    long CloseEditorWindow(QWidget*) override { return kMAPI_OK; }
+    long MemoryRebuilt(QWidget*) override { return kMAPI_OK; }
+    long FindMenu(const QString&, QMenu**) override { return kMAPI_Failed; }
+    long GetActiveEditorWindow(QWidget**) override { return kMAPI_Failed; }
+    long SaveState(QDataStream*) override { return kMAPI_OK; }
+    long LoadState(QDataStream*) override { return kMAPI_OK; }
+    IUnknown* ProgressContext() override { return nullptr; }
+    IHostCodec* GetCodec(const CFUUIDBytes*) override { return nullptr; }
+};
+
+// A double-click on a strip's channel label asks the host for the
+// selected-channel window on the strip's channel: window 1, with Control
+// window 2, with other keys nothing.
+TEST(StripAddOns, ChannelLabelsOpenTheSelectedChannelWindowOnTheirChannel) {
+    struct Release {
+        void operator()(OrlanIMemAPI* api) const { api->Release(); }
+    };
+    std::unique_ptr<OrlanIMemAPI, Release> api(
+        new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy()));
+    OpeningServices services;
+    api->MAPI_associate(nullptr, nullptr, 0, &services);
+    const QString selectedChannel = QStringLiteral("95304B36-33F5-4803-B8D7-8DFFC9E2C22B");
+    const struct {
+        const char* library;
+        int strip;
+        const char* label;
+        int channel;
+    } cases[] = {
+        {"libzel7a_editor_MainStereo_addon.so", 2, "hotChannel", 98},
+        {"libzel7a_editor_MainStereo_addon.so", 1, "hotChannel", 96},
+        {"libzel7a_matrix_addon.so", 1, "chIndex_Display", 88},
+        {"libzel7a_matrix_addon.so", 8, "chIndex_Display", 95},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        LoadedAddOn addOn(c.library);
+        ASSERT_TRUE(addOn);
+        long status = 0;
+        QWidget* window = addOn->CreateWindow(1, &status);
+        ASSERT_NE(window, nullptr);
+        addOn->GetEditorExtensions(window, &status)->SetMemAPI(api.get());
+        window->show();
+        auto* strip = window->findChild<QWidget*>(QStringLiteral("ChannelStrip%1").arg(c.strip));
+        ASSERT_NE(strip, nullptr);
+        auto* label = strip->findChild<CHotspotLabel_zel7a*>(QLatin1String(c.label));
+        ASSERT_NE(label, nullptr);
+        const QPoint inside = label->rect().center();
+
+        services.asked.clear();
+        QTest::mouseDClick(label, Qt::LeftButton, Qt::NoModifier, inside);
+        EXPECT_EQ(services.asked, QStringList{selectedChannel + QStringLiteral(" window 1")});
+        EXPECT_EQ(services.opened.property("channel"), QVariant(c.channel));
+        QTest::mouseDClick(label, Qt::LeftButton, Qt::ControlModifier, inside);
+        EXPECT_EQ(services.asked.value(1), selectedChannel + QStringLiteral(" window 2"));
+        EXPECT_EQ(services.opened.property("channel"), QVariant(c.channel));
+        QTest::mouseDClick(label, Qt::LeftButton, Qt::ShiftModifier, inside);
+        EXPECT_EQ(services.asked.size(), 2);
+        delete window;
+    }
+    api->MAPI_associate(nullptr, nullptr, 0, nullptr);
 }
 
 } // namespace
