@@ -100,7 +100,7 @@ void CFader_zel7a::connectMemAPI() {
 
 ZEL7A_CONTROL_FORWARDS_BINDING(CFader_zel7a)
 
-void CFader_zel7a::process(const quint8* data, int op, quint32) {
+void CFader_zel7a::process(const quint8* data, int op, quint32 key) {
     if (!m_bound || !memAPIReady() || !m_memAPI)
         return;
     if (!NS_Utilities::mainThreadRunning()) {
@@ -110,11 +110,15 @@ void CFader_zel7a::process(const quint8* data, int op, quint32) {
     const int v =
         NSControls::rangedValueForOp(*this, this, data, op, [this](int lo, int hi) { setRange(lo, hi); });
     TMemSilentHelper_zel7a silent(m_silent, op);
+    const int before = value();
     setValue(v);
     // Binding may have brought the fader law: place the handle by it.
     moveHandle(positionFromValue(value()));
     updateErasePixmap(nullptr);
-    if (m_textOwed && !signalsBlocked())
+    // A bind that finds the value the fader shows already still tells its
+    // text: the channel (and so the text's owner) may be new.
+    const bool boundSameValue = key == kProcessKeyBind && value() == before;
+    if ((m_textOwed || boundSameValue) && !signalsBlocked())
         emit_textualValueChange();
 }
 
