@@ -1,5 +1,6 @@
 #include "addons/mainStereo/CMastStereo.h"
 
+#include "addons/common/StripForm.h"
 #include "addons/common/StripParts.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -22,8 +23,7 @@ namespace NSMainStereo {
 
 namespace {
 
-using NSStripParts::image;
-using NSStripParts::section;
+using NSStripForm::image;
 
 constexpr int kStripWidth = 78;
 constexpr int kStripHeight = 511;
@@ -41,7 +41,7 @@ QString translated(const char* text) {
 CTextSlider_zel7a* delaySlider(QWidget* parent, const char* name, int x) {
     auto* slider = new CTextSlider_zel7a(parent, name);
     slider->setGeometry(x, 13, 36, 12);
-    NSStripParts::setValueColours(slider);
+    NSStripForm::setLabelColours(slider);
     NSStripParts::setStripFont(slider);
     slider->setFocusPolicy(Qt::ClickFocus);
     slider->setRangeDiv(100);
@@ -69,7 +69,7 @@ CCompositeAux_zel7a* sendBlock(QWidget* parent, const char* name, int x, int y) 
 }
 
 CSelectButton_zel7a* selectButton(QWidget* parent, const char* name, int x) {
-    auto* b = NSStripParts::button<CSelectButton_zel7a>(parent, name, QPoint(x, 19),
+    auto* b = NSStripForm::makeKey<CSelectButton_zel7a>(parent, name, QRect(x, 19, 34, 13),
                                                         "orv3_mste_mstr_nsw_select.png");
     b->setProperty("selBaseOffset", kStereoChannelBase);
     return b;
@@ -117,22 +117,23 @@ void CMastStereo::buildForm() {
     CMastStereoLayout->setContentsMargins(0, 0, 0, 0);
     CMastStereoLayout->setSpacing(0);
 
-    frame3 = section(this, "frame3", QRect(0, 0, kStripWidth, kStripHeight), "orv3_mste_layr_bgnd_strip.png");
+    frame3 = NSStripForm::makeSection(this, "frame3", 0, kStripWidth, kStripHeight, false,
+                                      "orv3_mste_layr_bgnd_strip.png");
     frame3->setFixedSize(kStripWidth, kStripHeight);
     NSStripParts::setStripFont(frame3);
     CMastStereoLayout->addWidget(frame3, 0, 0);
 
-    Equalizer =
-        section(frame3, "Equalizer", QRect(0, 0, kSectionWidth, 46), "orv3_mste_mstr_bak_stereo_eq.png");
-    onofEq = NSStripParts::button<COnOffButton_zel7a>(Equalizer, "onofEq", QPoint(4, 3),
+    Equalizer = NSStripForm::makeSection(frame3, "Equalizer", 0, kSectionWidth, 46, false,
+                                         "orv3_mste_mstr_bak_stereo_eq.png");
+    onofEq = NSStripForm::makeKey<COnOffButton_zel7a>(Equalizer, "onofEq", QRect(4, 3, 30, 12),
                                                       "orv3_mste_mstr_nsw_eq.png");
     eqEq = new CEqCurve_zel7a(Equalizer, "eqEq");
     eqEq->setPixmap(image("orv3_mste_bak_mix_eq_gr.png"));
     eqEq->setGeometry(4, 17, 69, 26);
 
-    Compressor =
-        section(frame3, "Compressor", QRect(0, 46, kSectionWidth, 24), "orv3_mste_mstr_bak_stereo_comp.png");
-    onofComp = NSStripParts::button<COnOffButton_zel7a>(Compressor, "onofComp", QPoint(4, 6),
+    Compressor = NSStripForm::makeSection(frame3, "Compressor", 46, kSectionWidth, 24, false,
+                                          "orv3_mste_mstr_bak_stereo_comp.png");
+    onofComp = NSStripForm::makeKey<COnOffButton_zel7a>(Compressor, "onofComp", QRect(4, 6, 30, 12),
                                                         "orv3_mste_mstr_nsw_comp.png");
     metComp = new CThresholdMeter_zel7a(Compressor, "metComp");
     metComp->setnSubImages(7);
@@ -140,23 +141,24 @@ void CMastStereo::buildForm() {
     metComp->setMeterThresholdTableId(6);
     metComp->setGeometry(38, 8, 35, 8);
 
-    Insert =
-        section(frame3, "Insert", QRect(0, 70, kSectionWidth, 13), "orv3_mste_mstr_bak_stereo_insert.png");
-    onofInsert = NSStripParts::button<COnOffButton_zel7a>(Insert, "onofInsert", QPoint(4, 1),
+    Insert = NSStripForm::makeSection(frame3, "Insert", 70, kSectionWidth, 13, false,
+                                      "orv3_mste_mstr_bak_stereo_insert.png");
+    onofInsert = NSStripForm::makeKey<COnOffButton_zel7a>(Insert, "onofInsert", QRect(4, 1, 30, 11),
                                                           "orv3_mste_mstr_nsw_insert.png");
 
-    Delay = section(frame3, "Delay", QRect(0, 83, kSectionWidth, 26), "orv3_mste_mstr_bak_stereo_delay.png");
-    onofDelay = NSStripParts::button<COnOffButton_zel7a>(Delay, "onofDelay", QPoint(4, 1),
+    Delay = NSStripForm::makeSection(frame3, "Delay", 83, kSectionWidth, 26, false,
+                                     "orv3_mste_mstr_bak_stereo_delay.png");
+    onofDelay = NSStripForm::makeKey<COnOffButton_zel7a>(Delay, "onofDelay", QRect(4, 1, 30, 11),
                                                          "orv3_mste_mstr_nsw_delay.png");
     txtsldDelayL = delaySlider(Delay, "txtsldDelayL", 2);
     txtsldR = delaySlider(Delay, "txtsldR", 39);
 
-    Channel_No = section(frame3, "Channel_No", QRect(0, 109, kSectionWidth, 14),
-                         "orv3_mste_mstr_bak_stereo_number.png");
+    Channel_No = NSStripForm::makeSection(frame3, "Channel_No", 109, kSectionWidth, 14, false,
+                                          "orv3_mste_mstr_bak_stereo_number.png");
     hotChannel = new CHotspotLabel_zel7a(Channel_No, "hotChannel");
     hotChannel->setObjectName(QStringLiteral("hotChannel"));
     hotChannel->setGeometry(0, 0, kSectionWidth, 14);
-    NSStripParts::setColours(hotChannel, Qt::white, Qt::black);
+    NSStripForm::setColours(hotChannel, Qt::white, Qt::black);
     NSStripParts::setStripFont(hotChannel);
     hotChannel->setAlignment(Qt::AlignCenter);
     hotChannel->setProperty("combinedImage", image("orv3_mste_mstr_bak_stereo_number.png"));
@@ -165,10 +167,11 @@ void CMastStereo::buildForm() {
     CompositeAuxL = sendBlock(frame3, "CompositeAuxL", 0, 123);
     CompositeAuxR = sendBlock(frame3, "CompositeAuxR", 39, 123);
 
-    Pan = section(frame3, "Pan", QRect(0, 200, kSectionWidth, 52), "orv3_mste_mstr_bak_stereo_balance.png");
+    Pan = NSStripForm::makeSection(frame3, "Pan", 200, kSectionWidth, 52, false,
+                                   "orv3_mste_mstr_bak_stereo_balance.png");
     lblPan = new CLabelDisplay_zel7a(Pan, "lblPan");
     lblPan->setGeometry(8, 3, 61, 12);
-    NSStripParts::setValueColours(lblPan);
+    NSStripForm::setLabelColours(lblPan);
     NSStripParts::setStripFont(lblPan);
     lblPan->setAlignment(Qt::AlignCenter);
     dialPan = new CDial_zel7a(Pan, "dialPan");
@@ -178,11 +181,12 @@ void CMastStereo::buildForm() {
     dialPan->setTableId(2);
     dialPan->move(22, 18);
 
-    Fader = section(frame3, "Fader", QRect(0, 252, kSectionWidth, 259), "orv3_mste_mstr_bak_stereo_rest.png");
-    onofIn =
-        NSStripParts::button<COnOffButton_zel7a>(Fader, "onofIn", QPoint(3, 3), "orv3_mste_mstr_nsw_on.png");
+    Fader = NSStripForm::makeSection(frame3, "Fader", 252, kSectionWidth, 259, false,
+                                     "orv3_mste_mstr_bak_stereo_rest.png");
+    onofIn = NSStripForm::makeKey<COnOffButton_zel7a>(Fader, "onofIn", QRect(3, 3, 34, 13),
+                                                      "orv3_mste_mstr_nsw_on.png");
     onofIn->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
-    cOnOffButton63 = NSStripParts::button<COnOffButton_zel7a>(Fader, "cOnOffButton63", QPoint(40, 3),
+    cOnOffButton63 = NSStripForm::makeKey<COnOffButton_zel7a>(Fader, "cOnOffButton63", QRect(40, 3, 34, 13),
                                                               "orv3_mste_mstr_nsw_cue.png");
     onofSelectL = selectButton(Fader, "onofSelectL", 3);
     onofSelectR = selectButton(Fader, "onofSelectR", 40);
@@ -205,7 +209,7 @@ void CMastStereo::buildForm() {
     cMeter15 = levelMeter(Fader, "cMeter15", 58);
     lblFader = new CLabelDisplay_zel7a(Fader, "lblFader");
     lblFader->setGeometry(2, 244, 73, 12);
-    NSStripParts::setValueColours(lblFader);
+    NSStripForm::setLabelColours(lblFader);
     NSStripParts::setStripFont(lblFader);
     lblFader->setAlignment(Qt::AlignCenter);
     lblFader->setEditable(true);

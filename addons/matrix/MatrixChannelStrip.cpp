@@ -1,5 +1,6 @@
 #include "addons/matrix/MatrixChannelStrip.h"
 
+#include "addons/common/StripForm.h"
 #include "addons/common/StripParts.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -21,8 +22,7 @@ namespace NSMatrix {
 
 namespace {
 
-using NSStripParts::image;
-using NSStripParts::section;
+using NSStripForm::image;
 
 constexpr int kStripWidth = 39;
 constexpr int kStripHeight = 647;
@@ -85,8 +85,8 @@ void MatrixChannelStrip::buildForm() {
     MatrixChannelStripLayout->setContentsMargins(0, 0, 0, 0);
     MatrixChannelStripLayout->setSpacing(0);
 
-    wholeStrip =
-        section(this, "wholeStrip", QRect(0, 0, kStripWidth, kStripHeight), "orv3_mtxl_layr_bgnd_strip.png");
+    wholeStrip = NSStripForm::makeSection(this, "wholeStrip", 0, kStripWidth, kStripHeight, false,
+                                          "orv3_mtxl_layr_bgnd_strip.png");
     wholeStrip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     wholeStrip->setMinimumSize(kStripWidth, kStripHeight);
     wholeStrip->setMaximumSize(kStripWidth, kStripHeight);
@@ -95,30 +95,31 @@ void MatrixChannelStrip::buildForm() {
     CompositeAux = sendBlock(wholeStrip, "CompositeAux", 24, "orv3_mtxl_mstr_bak_matrix_mix_all.png", 0, 216);
     CompositeAux->setEnabled(true);
     Stereo = sendBlock(wholeStrip, "Stereo", 4, "orv3_mtxl_mstr_bak_matrix_stereo.png", 216, 40);
-    NSAddOnFrame::setBackgroundPixmap(Stereo, QPixmap());
+    NS_Utilities::setBackgroundPixmap(Stereo, QPixmap());
 
     chIndex_Display = new CHotspotLabel_zel7a(wholeStrip, "chIndex_Display");
     chIndex_Display->setObjectName(QStringLiteral("chIndex_Display"));
     chIndex_Display->setGeometry(0, 256, kSectionWidth, 15);
-    NSStripParts::setColours(chIndex_Display, Qt::white, Qt::black);
+    NSStripForm::setColours(chIndex_Display, Qt::white, Qt::black);
     NSStripParts::setStripFont(chIndex_Display);
-    NSAddOnFrame::setBackgroundPixmap(chIndex_Display, image("orv3_mtxl_mstr_bak_matrix_number.png"));
+    NS_Utilities::setBackgroundPixmap(chIndex_Display, image("orv3_mtxl_mstr_bak_matrix_number.png"));
     chIndex_Display->setProperty("combinedImage", image("orv3_mtxl_mstr_bak_matrix_number.png"));
     chIndex_Display->setAlignment(Qt::AlignCenter);
     chIndex_Display->setHotSpot(QRect(0, 0, kSectionWidth, 15));
 
-    EQ = section(wholeStrip, "EQ", QRect(0, 271, kSectionWidth, 45), "orv3_mtxl_mstr_bak_matrix_eq.png");
-    eqButton =
-        NSStripParts::button<COnOffButton_zel7a>(EQ, "eqButton", QPoint(4, 2), "orv3_mtxl_mstr_nsw_eq.png");
+    EQ = NSStripForm::makeSection(wholeStrip, "EQ", 271, kSectionWidth, 45, false,
+                                  "orv3_mtxl_mstr_bak_matrix_eq.png");
+    eqButton = NSStripForm::makeKey<COnOffButton_zel7a>(EQ, "eqButton", QRect(4, 2, 30, 11),
+                                                        "orv3_mtxl_mstr_nsw_eq.png");
     eqCurve = new CEqCurve_zel7a(EQ, "eqCurve");
-    NSAddOnFrame::setBackgroundPixmap(eqCurve, image("orv3_mtxl_mstr_bak_matrix_eq.png"));
+    NS_Utilities::setBackgroundPixmap(eqCurve, image("orv3_mtxl_mstr_bak_matrix_eq.png"));
     eqCurve->setMouseTracking(true);
     eqCurve->setPixmap(image("orv3_mtxl_mstr_bak_mix_eq_gr.png"));
     eqCurve->setGeometry(2, 15, 34, 28);
 
-    Comp =
-        section(wholeStrip, "Comp", QRect(0, 316, kSectionWidth, 24), "orv3_mtxl_mstr_bak_matrix_comp.png");
-    compButton = NSStripParts::button<COnOffButton_zel7a>(Comp, "compButton", QPoint(4, 1),
+    Comp = NSStripForm::makeSection(wholeStrip, "Comp", 316, kSectionWidth, 24, false,
+                                    "orv3_mtxl_mstr_bak_matrix_comp.png");
+    compButton = NSStripForm::makeKey<COnOffButton_zel7a>(Comp, "compButton", QRect(4, 1, 30, 11),
                                                           "orv3_mtxl_mstr_nsw_comp.png");
     compGRMeter = new CThresholdMeter_zel7a(Comp, "compGRMeter");
     compGRMeter->setnSubImages(7);
@@ -126,18 +127,18 @@ void MatrixChannelStrip::buildForm() {
     compGRMeter->setMeterThresholdTableId(6);
     compGRMeter->setGeometry(4, 14, 30, 8);
 
-    Insert = section(wholeStrip, "Insert", QRect(0, 340, kSectionWidth, 13),
-                     "orv3_mtxl_mstr_bak_matrix_insert.png");
-    insertButton = NSStripParts::button<COnOffButton_zel7a>(Insert, "insertButton", QPoint(4, 1),
+    Insert = NSStripForm::makeSection(wholeStrip, "Insert", 340, kSectionWidth, 13, false,
+                                      "orv3_mtxl_mstr_bak_matrix_insert.png");
+    insertButton = NSStripForm::makeKey<COnOffButton_zel7a>(Insert, "insertButton", QRect(4, 1, 30, 11),
                                                             "orv3_mtxl_mstr_nsw_insert.png");
 
-    Delay =
-        section(wholeStrip, "Delay", QRect(0, 353, kSectionWidth, 24), "orv3_mtxl_mstr_bak_matrix_delay.png");
-    delayButton = NSStripParts::button<COnOffButton_zel7a>(Delay, "delayButton", QPoint(4, 1),
+    Delay = NSStripForm::makeSection(wholeStrip, "Delay", 353, kSectionWidth, 24, false,
+                                     "orv3_mtxl_mstr_bak_matrix_delay.png");
+    delayButton = NSStripForm::makeKey<COnOffButton_zel7a>(Delay, "delayButton", QRect(4, 1, 30, 11),
                                                            "orv3_mtxl_mstr_nsw_delay.png");
     cTextSlider = new CTextSlider_zel7a(Delay, "cTextSlider");
     cTextSlider->setGeometry(1, 12, 36, 11);
-    NSStripParts::setValueColours(cTextSlider);
+    NSStripForm::setLabelColours(cTextSlider);
     NSStripParts::setStripFont(cTextSlider);
     cTextSlider->setFocusPolicy(Qt::ClickFocus);
     cTextSlider->setRangeDiv(100);
@@ -145,15 +146,15 @@ void MatrixChannelStrip::buildForm() {
     cTextSlider->setUseTableId(false);
     cTextSlider->setEditable(true);
 
-    MatrixFader = section(wholeStrip, "MatrixFader", QRect(0, 377, kSectionWidth, 270),
-                          "orv3_mtxl_mstr_bak_matrix_rest.png");
-    onButton = NSStripParts::button<COnOffButton_zel7a>(MatrixFader, "onButton", QPoint(4, 3),
+    MatrixFader = NSStripForm::makeSection(wholeStrip, "MatrixFader", 377, kSectionWidth, 270, false,
+                                           "orv3_mtxl_mstr_bak_matrix_rest.png");
+    onButton = NSStripForm::makeKey<COnOffButton_zel7a>(MatrixFader, "onButton", QRect(4, 3, 30, 12),
                                                         "orv3_mtxl_mstr_nsw_on.png");
     onButton->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
-    cueButton = NSStripParts::button<COnOffButton_zel7a>(MatrixFader, "cueButton", QPoint(4, 17),
+    cueButton = NSStripForm::makeKey<COnOffButton_zel7a>(MatrixFader, "cueButton", QRect(4, 17, 30, 12),
                                                          "orv3_mtxl_mstr_nsw_cue.png");
-    selectButton = NSStripParts::button<CSelectButton_zel7a>(MatrixFader, "selectButton", QPoint(4, 31),
-                                                             "orv3_mtxl_mstr_nsw_select.png");
+    selectButton = NSStripForm::makeKey<CSelectButton_zel7a>(
+        MatrixFader, "selectButton", QRect(4, 31, 30, 12), "orv3_mtxl_mstr_nsw_select.png");
     selectButton->setProperty("selBaseOffset", kMatrixChannelBase);
     nameEdName = new CNameEditor_zel7a(MatrixFader, "nameEdName");
     nameEdName->setGeometry(2, 45, 34, 12);
@@ -189,7 +190,7 @@ void MatrixChannelStrip::buildForm() {
     fader->setGeometry(10, 60, 22, 190);
     faderDisplay = new CLabelDisplay_zel7a(MatrixFader, "faderDisplay");
     faderDisplay->setGeometry(1, 254, 36, 12);
-    NSStripParts::setValueColours(faderDisplay);
+    NSStripForm::setLabelColours(faderDisplay);
     NSStripParts::setStripFont(faderDisplay);
     faderDisplay->setAlignment(Qt::AlignCenter);
     faderDisplay->setEditable(true);
