@@ -147,8 +147,7 @@ public:
         m_handler = nullptr;
     }
 
-    // The window opens showing every strip whole (a workspace frame sizes
-    // itself by its window's hint).
+    // A window opens showing all its strips, as far as its place allows.
     QSize sizeHint() const override { return maximumSize(); }
 
     TStripGroup<T>* stripGroup() const { return m_group; }
