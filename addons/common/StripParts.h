@@ -1,10 +1,9 @@
 // What the stereo and matrix strip forms add to the strip form helpers
-// (StripForm.h): the strips' font, the name editors' and meters' colours,
-// and the selected-channel add-on their channel labels open.
+// (StripForm.h): the strips' font and the name editors' and meters'
+// colours.
 #pragma once
 
 #include "addons/common/StripForm.h"
-#include "platform/utilities/X_GUID_zel7a.h"
 
 #include <QFont>
 
@@ -31,14 +30,6 @@ inline void setNameColours(QWidget* widget) {
 // Meters without a background picture show their unlit part in this colour.
 inline void setMeterColours(QWidget* meter) {
     NSStripForm::setColours(meter, QColor(20, 24, 28), QColor(20, 24, 28));
-}
-
-// The selected-channel add-on, whose window a double-click on a strip's
-// channel label opens: 95304B36-33F5-4803-B8D7-8DFFC9E2C22B.
-inline const X_GUID_zel7a& selectedChannelClassGuid() {
-    static const X_GUID_zel7a guid(0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9, 0xE2, 0xC2,
-                                   0x2B);
-    return guid;
 }
 
 } // namespace NSStripParts

@@ -1,6 +1,7 @@
 #include "addons/mainStereo/CMastStereo.h"
 
 #include "addons/common/StripForm.h"
+#include "addons/common/SelectedChannelOpeners.h"
 #include "addons/common/StripParts.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -291,10 +292,7 @@ void CMastStereo::setUpStrip() {
     connect(CompositeAuxL, &CCompositeAux_zel7a::layerMoved, CompositeAuxR,
             &CCompositeAux_zel7a::setLayerMoved);
     setupNameEdit();
-    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripParts::selectedChannelClassGuid(), 2,
-                           NS_Utilities::ControlButton, kStereoChannelBase);
-    new EditorOpener_zel7a(hotChannel, fadMainFader, NSStripParts::selectedChannelClassGuid(), 1, 0,
-                           kStereoChannelBase);
+    NSStripOpeners::attachSelectedChannelOpeners(hotChannel, fadMainFader, kStereoChannelBase);
 }
 
 CLayerData_zel7a* CMastStereo::layerData() {

@@ -1,6 +1,7 @@
 #include "addons/matrix/MatrixChannelStrip.h"
 
 #include "addons/common/StripForm.h"
+#include "addons/common/SelectedChannelOpeners.h"
 #include "addons/common/StripParts.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -250,10 +251,7 @@ void MatrixChannelStrip::setUpStrip() {
     QFont font = chIndex_Display->font();
     font.setPointSize(8);
     chIndex_Display->setFont(font);
-    new EditorOpener_zel7a(chIndex_Display, fader, NSStripParts::selectedChannelClassGuid(), 2,
-                           NS_Utilities::ControlButton, kMatrixChannelBase);
-    new EditorOpener_zel7a(chIndex_Display, fader, NSStripParts::selectedChannelClassGuid(), 1, 0,
-                           kMatrixChannelBase);
+    NSStripOpeners::attachSelectedChannelOpeners(chIndex_Display, fader, kMatrixChannelBase);
 }
 
 CLayerData_zel7a* MatrixChannelStrip::layerData() {

@@ -11,6 +11,7 @@
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
 #include "platform/midiservice/MidiService.h"
+#include "tests/addons/support/OpenerRecorder.h"
 #include "tests/support/consolepeer/ConsolePeer.h"
 #include "transport/IMIDIPortAccessor_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -88,6 +89,11 @@ protected:
                 QFile::copy(QStringLiteral(ZEL7A_ADDON_DIR "/") + name, QDir(m_folder.path()).filePath(name)))
                 << library;
         }
+        // The stand-in of the selected-channel add-on, which the channel
+        // labels open.
+        m_recorder = QDir(m_folder.path()).filePath(QStringLiteral("libzel7a_opener_recorder_addon.so"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZEL7A_OPENER_RECORDER_ADDON), m_recorder));
+        clearOpenerRecords(m_recorder);
         HostOptions o = m_folder.options();
         o.loadConsole = true;
         o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
@@ -160,6 +166,7 @@ protected:
 
     AddOnFolder m_folder;
     std::unique_ptr<ConsolePeer> peer;
+    QString m_recorder;
     std::unique_ptr<CEditorHost> host;
 };
 
@@ -324,6 +331,40 @@ TEST_F(StripWindows, MatrixSendsWriteTheirMatrixLevelsAndTheConsoleGetsThem) {
         })) << "the console never got the level";
     }
     saveShots(window, QStringLiteral("matrix_window_sends"));
+}
+
+TEST_F(StripWindows, ChannelLabelsOpenTheRecordingSelectedChannelAddOnOnTheirChannel) {
+    const struct {
+        const char* entry;
+        QUuid classGuid;
+        int strip;
+        const char* label;
+        int channel;
+    } cases[] = {
+        {"STEREO", kStereoClass, 2, "hotChannel", 98},
+        {"STEREO", kStereoClass, 1, "hotChannel", 96},
+        {"MATRIX", kMatrixClass, 1, "chIndex_Display", 88},
+        {"MATRIX", kMatrixClass, 8, "chIndex_Display", 95},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        clearOpenerRecords(m_recorder);
+        QWidget* window = openFromMenu(QLatin1String(c.entry), c.classGuid);
+        ASSERT_NE(window, nullptr);
+        QWidget* strip = strips(window).value(c.strip - 1);
+        ASSERT_NE(strip, nullptr);
+        auto* label = part<CHotspotLabel_zel7a>(strip, c.label);
+        const QPoint inside = label->rect().center();
+        QTest::mouseDClick(label, Qt::LeftButton, Qt::NoModifier, inside);
+        ASSERT_TRUE(waitUntil([&] { return !openerRecords(m_recorder).isEmpty(); }));
+        const QString first = QStringLiteral("window 1 channel %1").arg(c.channel);
+        EXPECT_EQ(openerRecords(m_recorder), first);
+        QTest::mouseDClick(label, Qt::LeftButton, Qt::ControlModifier, inside);
+        EXPECT_EQ(openerRecords(m_recorder), first + QStringLiteral(";window 2 channel %1").arg(c.channel));
+        // Other keys held open nothing.
+        QTest::mouseDClick(label, Qt::LeftButton, Qt::ShiftModifier, inside);
+        EXPECT_EQ(openerRecords(m_recorder), first + QStringLiteral(";window 2 channel %1").arg(c.channel));
+    }
 }
 
 } // namespace
