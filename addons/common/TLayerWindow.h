@@ -3,7 +3,8 @@
 // (source, +48V, gain, EQ, send blocks ...) the user shows or hides in every
 // strip at once through the layer menu. The window also keeps its layer mask
 // as private data for the host's workspace, and is the cache server of the
-// images its strips' controls share.
+// images its strips' controls share (unless Cache is TNoCacheServer: then
+// every control keeps its images to itself).
 //
 // What a strip class T provides:
 //   - a constructor T(QWidget* parent, const char* name);
@@ -111,8 +112,11 @@ public:
     }
 };
 
-template <class T>
-class TLayerWindow : public QScrollArea, public layerBase_zel7a, public TCacheServer {
+// The cache base of a window whose controls share nothing.
+struct TNoCacheServer {};
+
+template <class T, class Cache = TCacheServer>
+class TLayerWindow : public QScrollArea, public layerBase_zel7a, public Cache {
 public:
     // flags: 0x10000 closes the window for good (it is deleted on close).
     // The strips are numbered firstChannel, firstChannel + 1 ...
@@ -245,7 +249,7 @@ public:
             return;
         }
         TMarshallEvent_zel7a::postTo(this, [mask](QObject* receiver) {
-            if (auto* window = dynamic_cast<TLayerWindow<T>*>(receiver))
+            if (auto* window = dynamic_cast<TLayerWindow<T, Cache>*>(receiver))
                 window->setLayerMaskMarshalled(mask);
         });
     }
