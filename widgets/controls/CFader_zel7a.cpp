@@ -110,11 +110,14 @@ void CFader_zel7a::process(const quint8* data, int op, quint32) {
     const int v =
         NSControls::rangedValueForOp(*this, this, data, op, [this](int lo, int hi) { setRange(lo, hi); });
     TMemSilentHelper_zel7a silent(m_silent, op);
+    const int before = value();
     setValue(v);
     // Binding may have brought the fader law: place the handle by it.
     moveHandle(positionFromValue(value()));
     updateErasePixmap(nullptr);
-    if (m_textOwed && !signalsBlocked())
+    // A changed value gave its text already; an unchanged one (a fader bound
+    // at the value it stood at) still owes the text of its table.
+    if ((m_textOwed || value() == before) && !signalsBlocked())
         emit_textualValueChange();
 }
 
