@@ -121,6 +121,9 @@ void CMasterDCA::buildForm() {
     edName->setFrame(false);
     edName->setAlignment(Qt::AlignCenter);
     edName->setDragEnabled(false);
+    // chosen: the name shows without the spaces that fill it up to four
+    // characters, so that it stands centred; memory pads it again on storing.
+    edName->setTrancateMode(CNameEditor_zel7a::trancateRight);
     edName->setGeometry(kName);
 
     cOnOffButton14 = new COnOffButton_zel7a(frmMain, "cOnOffButton14");

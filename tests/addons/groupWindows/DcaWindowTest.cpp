@@ -5,7 +5,10 @@
 #include "GroupWindowsHost.h"
 
 #include "widgets/controls/CFader_zel7a.h"
+#include "memapi/TNameObserver_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 
 #include <QScrollArea>
@@ -120,6 +123,42 @@ TEST_F(DcaWindow, StripsAreBoundToTheirDcasBothWays) {
     }));
 }
 
+TEST_F(DcaWindow, EachStripFollowsItsOwnDca) {
+    comeOnline();
+    openDca();
+    // Every DCA of the console set apart from the others.
+    const auto faderOf = [](int dca) { return 100 + 37 * dca; };
+    const auto nameOf = [](int dca) { return QStringLiteral("GRP%1").arg(dca); };
+    for (int dca = 0; dca < 8; ++dca) {
+        ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, dca, faderOf(dca)));
+        ASSERT_TRUE(peer->sendParamChange(M::kDCAMute, P::kDCAMute::kDCAMuteOn, dca, dca % 2));
+        ASSERT_TRUE(peer->sendParamChange(M::kSetupCueDCA, P::kSetupCueDCA::kCueOn, dca, dca % 3 == 0 ? 1 : 0));
+        ASSERT_TRUE(peer->sendParamChange(M::kDCAName, P::kDCAName::kNameShort, dca,
+                                          TNameObserver_zel7a::packWord(nameOf(dca), 0)));
+    }
+    const auto matches = [&](int i) {
+        return strips[i]->findChild<CFader_zel7a*>(QStringLiteral("fadFader"))->value() == faderOf(i) &&
+               strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("onofMute"))->isChecked() == (i % 2 == 1) &&
+               strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("cOnOffButton14"))->isChecked() ==
+                   (i % 3 == 0) &&
+               strips[i]->findChild<CNameEditor_zel7a*>(QStringLiteral("edName"))->text() == nameOf(i);
+    };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(waitUntil([&] { return matches(i); }, 2000)) << "strip DCA" << i + 1 << " fader "
+            << strips[i]->findChild<CFader_zel7a*>(QStringLiteral("fadFader"))->value() << " mute "
+            << strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("onofMute"))->isChecked() << " cue "
+            << strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("cOnOffButton14"))->isChecked() << " name "
+            << strips[i]->findChild<CNameEditor_zel7a*>(QStringLiteral("edName"))->text().toStdString();
+
+    // A click on DCA 7's mute reaches the console for DCA 7 alone.
+    auto* mute = strips[6]->findChild<COnOffButton_zel7a*>(QStringLiteral("onofMute"));
+    ASSERT_FALSE(mute->isChecked());
+    QTest::mouseClick(mute, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return peer->value(M::kDCAMute, P::kDCAMute::kDCAMuteOn, 6) == 1; }));
+    for (int dca = 0; dca < 8; ++dca)
+        EXPECT_EQ(peer->value(M::kDCAMute, P::kDCAMute::kDCAMuteOn, dca), dca == 6 ? 1 : dca % 2) << dca;
+}
+
 TEST_F(DcaWindow, RecallSafeLightsOnlyItsOwnStrip) {
     comeOnline();
     openDca();
@@ -196,7 +235,15 @@ TEST_F(DcaWindow, Screenshot) {
     ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, 3, 600));
     ASSERT_TRUE(peer->sendParamChange(M::kDCAMute, 0, 1, 1));
     ASSERT_TRUE(peer->sendParamChange(M::kSetupRecallSafeDCA, P::kSetupRecallSafeDCA::kRecallSafeOn, 2, 1));
-    ASSERT_TRUE(waitUntil([&] { return rows("RecallSafePixmap")[2] == 1 && rows("NominalDisplay")[0] == 1; }));
+    ASSERT_TRUE(peer->sendParamChange(M::kSetupCueDCA, P::kSetupCueDCA::kCueOn, 5, 1));
+    const char* names[] = {"VOX", "DRUM", "GTR", "KEYS", "BASS", "FX", "BAND", "AUD"};
+    for (int dca = 0; dca < 8; ++dca)
+        ASSERT_TRUE(peer->sendParamChange(M::kDCAName, P::kDCAName::kNameShort, dca,
+                                          TNameObserver_zel7a::packWord(QLatin1String(names[dca]), 0)));
+    ASSERT_TRUE(waitUntil([&] {
+        return rows("RecallSafePixmap")[2] == 1 && rows("NominalDisplay")[0] == 1 &&
+               strips[7]->findChild<CNameEditor_zel7a*>(QStringLiteral("edName"))->text().startsWith(QLatin1String("AUD"));
+    }));
     runFor(100);
     expectWholeRowShown();
     const QPixmap shot = window->grab();
