@@ -11,7 +11,9 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 
+#include <QContextMenuEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <thread>
@@ -87,6 +89,19 @@ TEST_F(DcaWindow, OpensFromItsMenuEntryWithEightTitledStrips) {
         // Side by side, each as wide as its frame.
         EXPECT_EQ(strips[i]->x(), 39 * i);
     }
+    // The strips have no layers: a right click offers no layer menu.
+    bool menuShown = false;
+    QTimer::singleShot(0, window, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuShown = true;
+            popup->close();
+        }
+    });
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 100), window->mapToGlobal(QPoint(20, 100)));
+    QCoreApplication::sendEvent(window, &rightClick);
+    runFor(20);
+    EXPECT_FALSE(menuShown);
+
     // Opening the entry again brings the same window forward.
     choose(QStringLiteral("&Windows"), QStringLiteral("DCA"));
     EXPECT_EQ(openWindows(kDcaClass).size(), 1);
