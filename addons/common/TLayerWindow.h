@@ -143,6 +143,10 @@ public:
         m_handler = nullptr;
     }
 
+    // The window opens at its full size: the host's workspace places a
+    // window by its size hint.
+    QSize sizeHint() const override { return maximumSize(); }
+
     TStripGroup<T>* stripGroup() const { return m_group; }
     int firstChannel() const { return m_firstChannel; }
 

@@ -76,6 +76,7 @@ TEST_F(DcaWindow, OpensFromItsMenuEntryWithEightTitledStrips) {
     openDca();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("DCA"));
     EXPECT_EQ(window->maximumSize(), QSize(314, 265));
+    EXPECT_EQ(window->size(), QSize(314, 265));
     expectWholeRowShown();
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -192,7 +193,6 @@ TEST_F(DcaWindow, RestoredLayerMaskLeavesTheWindowWhole) {
     ASSERT_NE(extensions, nullptr);
     QVariant saved;
     ASSERT_EQ(extensions->GetPrivateData(&saved), 0);
-    const int height = window->height();
     // Masks a workspace may bring, handed over on the GUI thread and from
     // another one.
     for (const uint mask : {0u, 1u, 0xFFFFFFFEu}) {
@@ -203,7 +203,7 @@ TEST_F(DcaWindow, RestoredLayerMaskLeavesTheWindowWhole) {
         other.join();
         runFor(50);
         EXPECT_EQ(window->maximumSize(), QSize(314, 265));
-        EXPECT_EQ(window->height(), height);
+        EXPECT_EQ(window->height(), 265);
         expectWholeRowShown();
     }
     QVariant now;
