@@ -5,6 +5,7 @@
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/controls/CKNTabWidget_zel7a.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QStackedWidget>
@@ -143,9 +144,17 @@ long DcaMuteIEditorExtensions::SetPrivateData(const QVariant* in) {
         return kAddOnFailed;
     bool isNumber = false;
     const int tab = in->toInt(&isNumber);
-    if (!isNumber || tab < 0 || tab >= cOrlanDcaMuteTabWidget->tabBar()->count())
+    if (!isNumber || tab < 0 || tab >= pageCount())
         return kAddOnFailed;
-    cOrlanDcaMuteTabWidget->changeTab(tab);
+    if (NS_Utilities::mainThreadRunning()) {
+        cOrlanDcaMuteTabWidget->changeTab(tab);
+        return kAddOnOK;
+    }
+    // Widgets change on the GUI thread only.
+    TMarshallEvent_zel7a::postTo(this, [tab](QObject* receiver) {
+        if (auto* window = dynamic_cast<DcaMuteIEditorExtensions*>(receiver))
+            window->cOrlanDcaMuteTabWidget->changeTab(tab);
+    });
     return kAddOnOK;
 }
 
@@ -167,16 +176,36 @@ void DcaMuteIEditorExtensions::showPage(int n) {
         return;
     }
     auto* action = new DcaMute_ShowPageAction(this);
+    // It lives on the GUI thread, where it is used and deleted, whichever
+    // thread asked.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        action->moveToThread(app->thread());
     if (!(new TMarshallEvent_zel7a(action, &DcaMute_ShowPageAction::pageCallback, long(n < 0 ? ~n : n)))->post())
         delete action;
 }
 
 void DcaMuteIEditorExtensions::stackChanged(int index) {
-    if (index != m_raising)
-        showPage(index);
+    if (index == m_raising)
+        return;
+    // The tab is there already: the page is only filled, later, so that a
+    // page request made meanwhile keeps the last word on the tab.
+    TMarshallEvent_zel7a::postTo(this, [index](QObject* receiver) {
+        if (auto* window = dynamic_cast<DcaMuteIEditorExtensions*>(receiver))
+            window->fillPage(index);
+    });
 }
 
 void DcaMuteIEditorExtensions::pageStep(int page) {
+    if (page < 0 || page >= pageCount())
+        return;
+    fillPage(page);
+    const int before = m_raising;
+    m_raising = page;
+    cOrlanDcaMuteTabWidget->changeTab(page);
+    m_raising = before;
+}
+
+void DcaMuteIEditorExtensions::fillPage(int page) {
     if (page < 0 || page >= pageCount())
         return;
     NSTabCommon::tabDialogInfo& info = *m_pages[size_t(page)];
@@ -192,10 +221,6 @@ void DcaMuteIEditorExtensions::pageStep(int page) {
             info.created = true;
         }
     }
-    const int before = m_raising;
-    m_raising = page;
-    cOrlanDcaMuteTabWidget->changeTab(page);
-    m_raising = before;
 }
 
 // ---- the page request

@@ -69,8 +69,9 @@ public:
     long SetMemAPI(IMemAPI* memAPI) override;
     // The current tab.
     long GetPrivateData(QVariant* out) override;
-    // Switches to the tab in *in: 0, or 0x80000008 for null or a tab that
-    // does not exist (nothing switched).
+    // Switches to the tab in *in (off the GUI thread through a posted
+    // event): 0, or 0x80000008 for null or a tab that does not exist
+    // (nothing switched).
     long SetPrivateData(const QVariant* in) override;
     long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override;
 
@@ -85,11 +86,16 @@ public slots:
     void showPage(int n);
 
 private slots:
-    // The stack raised another page (a tab click): that page is asked for.
+    // The stack raised another page (a tab click, a restored tab): that
+    // page is filled when it is still empty.
     void stackChanged(int index);
 
 private:
+    // Fills the page when it is still empty, then shows its tab.
     void pageStep(int page);
+    // The first time: the host opens the page's editor and embeds it. A
+    // failed attempt leaves the page empty for the next one.
+    void fillPage(int page);
 
     IMemAPI* m_memAPI = nullptr;
     DcaMuteAddOn* m_addOn;

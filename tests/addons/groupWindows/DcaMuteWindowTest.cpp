@@ -11,6 +11,7 @@
 
 #include <QStackedWidget>
 #include <QTest>
+#include <thread>
 
 namespace group_windows_test {
 namespace {
@@ -120,6 +121,21 @@ TEST_F(DcaMuteWindow, RetargetingShowsTheDcaPageAndFillsItOnce) {
     EXPECT_EQ(editors(NSHostEditors::kMuteAssignClass).size(), 1);
     EXPECT_EQ(page("page1")->findChildren<CGroupAssignEditor*>().size(), 1);
     EXPECT_EQ(page("page2")->findChildren<CGroupAssignEditor*>().size(), 1);
+
+    // From another thread the same happens on the GUI thread.
+    std::thread other([&] {
+        EXPECT_EQ(addOn->SetWindowUnit(window, 2), 0);
+        const QVariant dcaPage(0);
+        EXPECT_EQ(extensions->SetPrivateData(&dcaPage), 0);
+        EXPECT_EQ(addOn->SetWindowUnit(window, 2), 0);
+    });
+    other.join();
+    EXPECT_EQ(tab(), 0);
+    ASSERT_TRUE(waitUntil([&] { return tab() == 1; }));
+    runFor(50);
+    EXPECT_EQ(tab(), 1);
+    EXPECT_EQ(stack->currentWidget(), page("page2"));
+    EXPECT_EQ(editors(NSHostEditors::kMuteAssignClass).size(), 1);
 }
 
 TEST_F(DcaMuteWindow, PrivateDataIsTheTab) {
