@@ -12,6 +12,7 @@ const TMemoryTables& builtinMemoryTables() {
         t.collectionDescriptors = gCollectionDescTable;
         t.libraryDescriptors = gLibraryDescTable;
         t.recordFormats = gRecordFormatTable;
+        t.recordKinds = gParamRecordKindTable;
         t.dynamicRange = gDynamicRangeTable;
         t.dynamicDefault = gDynamicDefaultTable;
         t.changeHandler = gChangeHandlerTable;

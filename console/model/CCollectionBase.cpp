@@ -71,8 +71,33 @@ std::uint32_t runBytes(std::uint8_t kind, int n) {
     return kind == kStorageBit ? std::uint32_t(n + 7) / 8 : NSRecord::valueBytes(kind) * std::uint32_t(n);
 }
 
-// Whether the channels [base, base + n) of a run hold the same values in both arrays.
-bool runEqual(const std::uint8_t* record, const std::uint8_t* stored, std::uint8_t kind, int base, int n) {
+// The storage kind a record holds a parameter's values in: the memory's own, except for the rows
+// the record layouts give less room (map/record_forms.tsv).
+std::uint8_t recordKindOf(const CMixerMemory& memory, const CElement& module, int param) {
+    const std::uint8_t* kinds = memory.tables().recordKinds;
+    if (kinds == nullptr || param < 0 || param >= module.paramCount())
+        return module.storageKind(param);
+    return kinds[module.descriptor().paramTypeRow(unsigned(param))];
+}
+
+// Whether value i of a record run (of kind `kind`) is what the memory's value `stored` becomes in
+// the record. Where the record is narrower than the memory, a memory value the record agrees with
+// counts as equal, so a recall leaves it as it is.
+bool recordHolds(const std::uint8_t* record, std::uint8_t kind, int i, const std::uint8_t* stored,
+                 std::uint8_t storedKind, int k) {
+    return NSRecord::valueEquals(record, kind, i, NSRecord::decodeValue(stored, storedKind, k));
+}
+
+// Whether the channels [base, base + n) of a run hold the same values in both arrays; the record's
+// kind may be narrower than the memory's.
+bool runEqual(const std::uint8_t* record, const std::uint8_t* stored, std::uint8_t kind, std::uint8_t storedKind,
+              int base, int n) {
+    if (kind != storedKind) {
+        for (int i = 0; i < n; i++)
+            if (!recordHolds(record, kind, i, stored, storedKind, base + i))
+                return false;
+        return true;
+    }
     if (kind != kStorageBit)
         return std::memcmp(record, stored + NSRecord::valueBytes(kind) * std::uint32_t(base),
                            runBytes(kind, n)) == 0;
@@ -89,12 +114,14 @@ bool runEqual(const std::uint8_t* record, const std::uint8_t* stored, std::uint8
     return n % 8 == 0 || ((record[n / 8] ^ s[n / 8]) & tailMask) == 0;
 }
 
-// One parameter's run of values in a record: channels [base, base + count) of the module.
+// One parameter's run of values in a record: channels [base, base + count) of the module. `kind` is
+// the record's storage kind of the values, `storedKind` the module's.
 struct TLayoutRun {
     const TRecordLayoutRow* row;
     CElement* module;
     int param;
     std::uint8_t kind;
+    std::uint8_t storedKind;
     std::uint32_t offset;
     int base;
     int count;
@@ -116,15 +143,15 @@ bool walkRows(CMixerMemory& memory, const std::uint32_t* layout, RowFn&& onRow, 
             row.firstParam > row.lastParam || row.lastParam >= module->paramCount())
             return false;
         for (int p = row.firstParam; p <= row.lastParam; p++)
-            if (!knownKind(module->storageKind(p)))
+            if (!knownKind(module->storageKind(p)) || !knownKind(recordKindOf(memory, *module, p)))
                 return false;
         int base = 0, count = 0;
         const bool visit = onRow(row, *module, cursor, base, count);
         for (int p = row.firstParam; p <= row.lastParam; p++) {
-            const std::uint8_t kind = module->storageKind(p);
+            const std::uint8_t kind = recordKindOf(memory, *module, p);
             const std::uint32_t at = cursor.place(kind, count);
             if (visit)
-                onRun(TLayoutRun{&row, module, p, kind, at, base, count});
+                onRun(TLayoutRun{&row, module, p, kind, module->storageKind(p), at, base, count});
         }
         cursor.close();
         onEnd(row, *module);
@@ -379,9 +406,14 @@ TMemResult CCollectionBase::serialise(std::uint16_t channel, std::uint8_t* recor
             const int mode = modeOf(m);
             if (whole) {
                 if (current) {
-                    // The module keeps its values in the record encoding.
-                    if (const std::uint8_t* values = m.valuePointer(run.param, mode))
+                    // The module keeps its values in the record encoding, except the rows that
+                    // records hold narrower.
+                    const std::uint8_t* values = m.valuePointer(run.param, mode);
+                    if (values != nullptr && run.kind == run.storedKind)
                         std::memcpy(out, values, runBytes(run.kind, run.count));
+                    else if (values != nullptr)
+                        for (int k = 0; k < run.count; k++)
+                            NSRecord::encodeValue(out, run.kind, k, NSRecord::decodeValue(values, run.storedKind, k));
                 } else if (m.hasDynamicDefault(run.param)) {
                     for (int k = 0; k < run.count; k++)
                         NSRecord::encodeValue(out, run.kind, k, m.defaultValue(k, run.param));
@@ -652,7 +684,7 @@ TMemResult CCollectionBase::deserialise(std::uint16_t channel, std::uint32_t cli
             if (module.imageOffset(0, row.firstParam, &offset, &bytes, &bit) == kErrNone) {
                 probe.pos = offset + NSRecord::kHeaderBytes;
                 for (int p = row.firstParam; p <= row.lastParam; p++)
-                    probe.place(module.storageKind(p), count);
+                    probe.place(recordKindOf(*m_memory, module, p), count);
                 probe.close();
                 if (probe.pos <= length) {
                     at.pos = offset + NSRecord::kHeaderBytes;
@@ -664,11 +696,11 @@ TMemResult CCollectionBase::deserialise(std::uint16_t channel, std::uint32_t cli
             TCursor scan = at;
             bool equal = true;
             for (int p = row.firstParam; p <= row.lastParam && equal; p++) {
-                const std::uint8_t kind = module.storageKind(p);
+                const std::uint8_t kind = recordKindOf(*m_memory, module, p);
                 const std::uint32_t runAt = scan.place(kind, count);
                 const std::uint8_t* stored = module.valuePointer(p, imageMode);
                 equal = stored != nullptr && base + count <= module.channelCount() &&
-                        runEqual(record + runAt, stored, kind, base, count);
+                        runEqual(record + runAt, stored, kind, module.storageKind(p), base, count);
             }
             if (equal)
                 return false;
@@ -691,7 +723,7 @@ TMemResult CCollectionBase::deserialise(std::uint16_t channel, std::uint32_t cli
             // Only what differs goes through the write path, so handlers, marks and events fire
             // for real changes only.
             if (!swapped && run.base + run.count <= channels &&
-                runEqual(values, stored, run.kind, run.base, run.count))
+                runEqual(values, stored, run.kind, run.storedKind, run.base, run.count))
                 return;
             for (int i = 0; i < run.count; i++) {
                 int k = run.base + i;
@@ -701,9 +733,11 @@ TMemResult CCollectionBase::deserialise(std::uint16_t channel, std::uint32_t cli
                     k ^= 1;
                 if (k >= channels)
                     continue;
-                const int v = NSRecord::decodeValue(values, run.kind, i);
-                if (NSRecord::decodeValue(stored, run.kind, k) == v)
+                // chosen: where the record is narrower than the memory (map/record_forms.tsv), a
+                // memory value the record agrees with stays; any other takes the record's value.
+                if (recordHolds(values, run.kind, i, stored, run.storedKind, k))
                     continue;
+                const int v = NSRecord::decodeValue(values, run.kind, i);
                 if (m_apply != nullptr && m_apply(elements, module, run.param, k, 0) == 0)
                     continue;
                 m.setValue(k, run.param, v, clientMask, mode);
@@ -816,7 +850,7 @@ TMemResult CCollectionBase::readRecordValue(int module, int parameter, int chann
     std::uint32_t byte = 0, bit = 0, count = 0;
     if (locateInRecord(layout, module, parameter, channelIndex, &byte, &bit, &count) != kErrNone)
         return kErrOutOfRange;
-    const std::uint8_t kind = m_memory->element(module)->storageKind(parameter);
+    const std::uint8_t kind = recordKindOf(*m_memory, *m_memory->element(module), parameter);
     *value = NSRecord::decodeValue(record + byte, kind, kind == kStorageBit ? int(bit) : 0);
     return kErrNone;
 }
@@ -829,7 +863,7 @@ TMemResult CCollectionBase::writeRecordValue(int module, int parameter, int chan
     if (locateInRecord(layoutOf(NSRecord::recordVersion(record)), module, parameter, channelIndex, &byte,
                        &bit, &count) != kErrNone)
         return kErrOutOfRange;
-    const std::uint8_t kind = m_memory->element(module)->storageKind(parameter);
+    const std::uint8_t kind = recordKindOf(*m_memory, *m_memory->element(module), parameter);
     const int i = kind == kStorageBit ? int(bit) : 0;
     if (NSRecord::valueEquals(record + byte, kind, i, value))
         return kErrSameParam;

@@ -129,6 +129,10 @@ extern const std::uint32_t gElementDescTable[];
 extern const TParamTypeDesc gParamTypeTable[];
 extern const std::uint32_t gCollectionDescTable[];
 extern const std::uint32_t gLibraryDescTable[];
+// Per parameter-type row (kMapParamTypeCount entries): the storage kind records hold the row's values
+// in. It is the row's own storage kind except where the record layouts leave a row less room than
+// the memory gives it (map/record_forms.tsv).
+extern const std::uint8_t gParamRecordKindTable[];
 
 // A parameter and the values the console's rules, start-up fix-ups or the console write into it at
 // one channel (map/written.tsv; the generator checks that storage and limits hold them).

@@ -87,7 +87,10 @@ struct TMemoryTables {
     const TRecallHookFn* preRecallHook = nullptr;         // 14
     const TRecallHookFn* postRecallHook = nullptr;        // 15
 
-    // Not among the sixteen: the rule lists the memory runs itself (null: nothing to run).
+    // Not among the sixteen: per parameter-type row, the storage kind records hold its values in
+    // (null: every row's own storage kind).
+    const std::uint8_t* recordKinds = nullptr;
+    // The rule lists the memory runs itself (null: nothing to run).
     TInitRuleFn runInitSetups = nullptr;
     TInitRuleFn runInitFixups = nullptr;
     TActiveOnSyncFn syncActiveOnBackup = nullptr;

@@ -61,8 +61,11 @@ std::vector<std::uint8_t> buildRecord(const MapTables& map, const RecordSpec& sp
             }
             if (unsigned(p) >= m.paramCount())
                 throw std::runtime_error("layout names an unknown parameter");
-            const TParamTypeDesc& row = map.paramTypes[m.paramTypeRow(unsigned(p))];
-            const int size = int(row.bytesPerValue());
+            const unsigned typeRow = m.paramTypeRow(unsigned(p));
+            const TParamTypeDesc& row = map.paramTypes[typeRow];
+            // Records hold some rows narrower than the memory does (the record kind's table).
+            const std::uint8_t kind = map.recordKinds != nullptr ? map.recordKinds[typeRow] : row.storageKind;
+            const int size = int(kind & 0x7Fu);
             // chosen: every initial value is its parameter's static default (the rules' dynamic
             // defaults are not known at build time).
             std::int32_t value = row.defaultValue;

@@ -16,6 +16,8 @@ namespace NSInitData {
 struct MapTables {
     const std::uint32_t* elementDescriptors = nullptr;
     const TParamTypeDesc* paramTypes = nullptr;
+    // Per parameter-type row, the storage kind records hold its values in; null: its own storage kind.
+    const std::uint8_t* recordKinds = nullptr;
     // Layout word stream of a record kind and version; null for none.
     std::function<const std::uint32_t*(int kind, int version)> layout;
 };

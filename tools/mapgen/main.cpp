@@ -202,6 +202,9 @@ struct Map {
     std::vector<CollectionRow> collections;
     std::vector<Library> libraries;
     std::vector<Written> written;
+    // Per parameter-type row: the storage kind records hold its values in (record_forms.tsv; the
+    // row's own storage kind where the file names no other).
+    std::vector<int> recordKinds;
 };
 
 void readTypes(Map& map, const std::string& dir) {
@@ -323,6 +326,42 @@ void readWritten(Map& map, const std::string& dir) {
             fail(w, m.name + "/" + m.params[size_t(v.param)].name + ": " + std::to_string(v.lowest) + ".." +
                         std::to_string(v.highest) + " lies outside the limits of its type row");
         map.written.push_back(v);
+    }
+}
+
+// Bits a value of a storage kind takes in a record (a bit: 1).
+int recordBits(int code) {
+    return code == 0x00 ? 1 : 8 * (code & 0x7F);
+}
+
+// Rows that records hold narrower than the memory. A record form must be narrower than the row's
+// storage (a wider one would hold nothing the memory has), and no scene module may use the row:
+// the scene library's records hold the scene modules at their image positions, which the memory's
+// storage kinds make.
+void readRecordForms(Map& map, const std::string& dir) {
+    map.recordKinds.clear();
+    for (const TypeRow& r : map.types)
+        map.recordKinds.push_back(r.storage);
+    Table t = readTable(dir + "/record_forms.tsv");
+    std::set<long long> seen;
+    for (size_t i = 0; i < t.rows.size(); i++) {
+        const std::string w = t.where(i);
+        const long long row = t.num(i, "typerow");
+        if (row < 0 || row >= static_cast<long long>(map.types.size()) || !seen.insert(row).second)
+            fail(w, "no such type row, or the row is listed twice");
+        const TypeRow& r = map.types[size_t(row)];
+        if (t.at(i, "label") != r.label)
+            fail(w, "label differs from param_types.tsv");
+        const int kind = storageCode(t.at(i, "record"), w);
+        if (recordBits(kind) >= recordBits(r.storage))
+            fail(w, "the record form is not narrower than the row's storage kind");
+        if (t.at(i, "lost").empty() || t.at(i, "lost").find('"') != std::string::npos)
+            fail(w, "say what the record cannot carry (no quotes)");
+        for (size_t m = 0; m < map.modules.size(); m++)
+            for (const Param& p : map.modules[m].params)
+                if (p.typeRow == int(row) && map.modules[m].pool == 0)
+                    fail(w, map.modules[m].name + " is a scene module: its records follow the image");
+        map.recordKinds[size_t(row)] = kind;
     }
 }
 
@@ -575,6 +614,14 @@ void writeTables(const Map& map, const std::string& path) {
     }
     o << "};\n\n";
 
+    o << "const std::uint8_t gParamRecordKindTable[] = {";
+    for (size_t i = 0; i < map.recordKinds.size(); i++) {
+        char kind[8];
+        std::snprintf(kind, sizeof kind, "0x%02X", map.recordKinds[i]);
+        o << (i % 16 == 0 ? "\n    " : " ") << kind << ",";
+    }
+    o << "\n};\n\n";
+
     o << "const TMapWrittenValue gMapWrittenValues[] = {\n";
     for (const Written& v : map.written)
         o << "    {" << v.module << ", " << v.param << ", " << v.channel << ", " << cInt(v.lowest) << ", "
@@ -731,6 +778,7 @@ int main(int argc, char** argv) {
             if (map.modules[m].params.empty())
                 fail(dir, "module " + std::to_string(m) + " has no parameters");
         readWritten(map, dir);
+        readRecordForms(map, dir);
         readLayouts(map, dir);
         readCollections(map, dir);
         readLibraries(map, dir);

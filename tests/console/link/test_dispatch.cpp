@@ -85,6 +85,28 @@ TEST(Dispatch, ChangesReachEveryChannelTheirCodeAddresses) {
             << m.toHex(' ').constData();
 }
 
+// The preference bytes hold the whole value the console sends at each channel, and the editor's
+// edits go out whole, though the setup records keep them one bit a channel.
+TEST(Dispatch, PreferenceBytesKeepWholeValuesBothWays) {
+    constexpr short kPreferenceBytes = NSMapModule::kSetupPreferenceByte;
+    OnlineMemAPI online(idleWorkerTiming());
+    OrlanIMemAPI& api = *online.api;
+    const std::vector<std::int32_t> fromConsole = {2, 1, 7, 2, 0, 2, 3, 1};
+    feed(api, paramChange(0, kPreferenceBytes, 0, 127, fromConsole));
+    for (short c = 0; c < 8; ++c)
+        EXPECT_EQ(modelValue(api, kPreferenceBytes, 0, c), fromConsole[std::size_t(c)]) << c;
+
+    const struct {
+        short channel;
+        int value;
+    } edits[] = {{2, 5}, {2, 6}, {0, 1}, {6, 2}, {3, 1}, {2, 0}};
+    for (const auto& edit : edits) {
+        EXPECT_TRUE(online.probe(kPreferenceBytes, 0, edit.channel, edit.value))
+            << edit.channel << " := " << edit.value;
+        EXPECT_EQ(online.value(kPreferenceBytes, 0, edit.channel), edit.value) << edit.channel;
+    }
+}
+
 TEST(Dispatch, TheEditFlagsAConsoleChangeRaisesStayHere) {
     constexpr short kBackupLibrary = 302;
     constexpr short kLibEditFlag = 2;

@@ -80,6 +80,15 @@ int someValue(CElement& module, int p, int k, int salt) {
     return int(lo + (std::int64_t(k) * 7 + p * 3 + salt) % span);
 }
 
+// A value as a record holds it: cut to the storage kind records give its parameter, which is
+// narrower than the memory's for a few rows (a preference byte goes into a record as one bit).
+int asRecordHolds(const CElement& m, int p, int value) {
+    const std::uint8_t kind = gParamRecordKindTable[m.descriptor().paramTypeRow(unsigned(p))];
+    std::uint8_t run[4] = {};
+    NSRecord::encodeValue(run, kind, 0, value);
+    return NSRecord::decodeValue(run, kind, 0);
+}
+
 // The channel argument that exercises each collection away from channel 0.
 std::uint16_t channelFor(CCollectionBase& c) {
     return c.sliceCount() > 1 || c.index() >= 7 ? 1 : 0;
@@ -138,12 +147,83 @@ TEST(Collections, EveryCollectionStoresAndRecallsToTheSameMemory) {
                   kErrNone);
         int compared = 0;
         forEachRecalledValue(to.memory(), target, channel, [&](CElement& m, int p, int k) {
-            EXPECT_EQ(m.readRaw(k, p, 0), from.e(int(m.moduleNumber())).readRaw(k, p, 0))
+            EXPECT_EQ(asRecordHolds(m, p, m.readRaw(k, p, 0)),
+                      asRecordHolds(m, p, from.e(int(m.moduleNumber())).readRaw(k, p, 0)))
                 << "module " << m.moduleNumber() << " parameter " << p << " channel " << k;
             compared++;
         });
         EXPECT_GT(compared, 5);
         EXPECT_EQ(stored(target, channel), record) << "the recalled memory stores the same record";
+    }
+}
+
+// The preference bytes hold a byte a channel in the memory and one bit a channel in the setup
+// record (byte 26 of version 2, byte 25 of versions 0 and 1): a recall writes a channel only where
+// the bit disagrees with the memory's value, and then writes the bit.
+TEST(Collections, TheSetupRecordHoldsThePreferenceBytesAsBits) {
+    constexpr int kBytes = NSMapModule::kSetupPreferenceByte;
+    const int memory[8] = {0, 3, 6, 0, 1, 2, 7, 0};
+    const struct {
+        const char* what;
+        std::uint16_t version;
+        std::size_t length, bitsAt;
+        std::uint8_t bits;
+        int recalled[8];
+    } cases[] = {
+        {"current version", 2, 1720, 26, 0x46, {0, 3, 6, 0, 0, 0, 7, 0}},
+        {"version 1, converted", 1, 1484, 25, 0x0F, {1, 3, 6, 1, 0, 0, 0, 0}},
+        // Its checksum is the last word of its 1,476 bytes.
+        {"version 0, converted", 0, 1476, 25, 0xFF, {1, 3, 6, 1, 1, 2, 7, 1}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        BuiltinMemory b(nullptr, &ruleFreeTables());
+        CCollectionBase& setup = b.collection(0);
+        for (int c = 0; c < 8; c++)
+            b.e(kBytes).writeRaw(c, 0, memory[c], 0);
+        Bytes record = stored(setup, 0);
+        EXPECT_EQ(record[26], 0x76) << "1 for each byte that is not 0";
+        if (k.version != 2) {
+            // An older record: the header, then the rest zero but the preference bits.
+            record.assign(k.length, 0);
+            Bytes current = stored(setup, 0);
+            std::memcpy(record.data(), current.data(), 16);
+            NSRecord::writeBE16(record.data() + 16, k.version);
+        }
+        record[k.bitsAt] = k.bits;
+        reseal(record);
+        ASSERT_EQ(setup.recall(0, 0, kClientAll, record.data(), std::uint32_t(record.size()), false), kErrNone);
+        for (int c = 0; c < 8; c++)
+            EXPECT_EQ(b.e(kBytes).readRaw(c, 0, 0), k.recalled[c]) << c;
+    }
+}
+
+// One value of a record, read and written as the record holds it.
+TEST(Collections, RecordValuesOfThePreferenceBytesAreBits) {
+    constexpr int kBytes = NSMapModule::kSetupPreferenceByte;
+    BuiltinMemory b(nullptr, &ruleFreeTables());
+    CCollectionBase& setup = b.collection(0);
+    b.e(kBytes).writeRaw(2, 0, 6, 0);
+    b.e(kBytes).writeRaw(3, 0, 0, 0);
+    Bytes record = stored(setup, 0);
+    const struct {
+        int channel, write, answer, read;
+        std::uint8_t bitsAfter;
+    } steps[] = {
+        {2, 5, kErrSameParam, 1, 0x04}, // on already: 5 goes in as 1
+        {3, 4, kErrNone, 1, 0x0C},      // sets channel 3's bit
+        {3, 1, kErrSameParam, 1, 0x0C},
+        {2, 0, kErrNone, 0, 0x08}, // clears channel 2's bit
+    };
+    const std::uint8_t others = record[26] & std::uint8_t(~0x0C);
+    ASSERT_EQ(record[26] & 0x0C, 0x04);
+    for (const auto& s : steps) {
+        EXPECT_EQ(setup.writeRecordValue(kBytes, 0, s.channel, s.write, record.data()), s.answer) << s.write;
+        int value = -1;
+        EXPECT_EQ(setup.readRecordValue(kBytes, 0, s.channel, &value, record.data()), kErrNone);
+        EXPECT_EQ(value, s.read) << s.channel;
+        EXPECT_EQ(record[26] & 0x0C, s.bitsAfter) << s.channel << " := " << s.write;
+        EXPECT_EQ(record[26] & ~0x0C, others);
     }
 }
 

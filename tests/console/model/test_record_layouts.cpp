@@ -1,5 +1,5 @@
-// Record lengths recomputed from the layouts and the storage kinds of the map, against the
-// lengths the record formats are known by.
+// Record lengths recomputed from the layouts and the storage kinds records hold the map's values in,
+// against the lengths the record formats are known by.
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ std::uint32_t recordLength(const std::uint32_t* layout, unsigned slices) {
         for (unsigned p = row.firstParam; p <= row.lastParam; p++) {
             if (partial)
                 pos++, partial = false;
-            const TParamTypeDesc& t = gParamTypeTable[d.paramTypeRow(p)];
-            if (t.isBit()) {
+            const std::uint8_t kind = gParamRecordKindTable[d.paramTypeRow(p)];
+            if (kind == kStorageBit) {
                 pos += n / 8;
                 partial = n % 8 != 0;
             } else {
-                const unsigned size = t.bytesPerValue();
+                const unsigned size = kind & 0x7Fu;
                 pos = (pos + size - 1) / size * size + size * n;
             }
         }

@@ -291,12 +291,11 @@ TEST(CueHandlers, UseCueIsOneAtATimeAndSetsTheGroupKey) {
     EXPECT_EQ(c.value(M::kBackupKeySelect, 0, group), 0);
 }
 
-// The DCA group key holds 2; needs the key-select storage wide enough for it.
+// The DCA group key holds 2.
 TEST(CueHandlers, UseCueDcaStoresGroupTwo) {
     const int group = P::kBackupKeySelect::kKeySelectMuteDCAGroup;
     Console c;
-    if (c.e(M::kBackupKeySelect).maxValue(group, 0) < 2)
-        GTEST_SKIP() << "kKeySelectMuteDCAGroup is still one bit wide in this map";
+    ASSERT_GE(c.e(M::kBackupKeySelect).maxValue(group, 0), 2);
     c.set(M::kBackupUseCue, 0, P::kBackupUseCue::kUseCueMute, 1);
     EXPECT_EQ(c.write(M::kBackupUseCue, 0, P::kBackupUseCue::kUseCueDCA, 6), 0);
     EXPECT_EQ(c.value(M::kBackupKeySelect, 0, group), 2);

@@ -46,9 +46,6 @@ TEST_F(InitialisedConsole, PortNamesAreCountedPortByPort) {
 
 TEST_F(InitialisedConsole, PreferenceBytesReadBackAsWritten) {
     const int preferences[8] = {1, 1, 5, 2, 2, 0, 0, 0};
-    // The preference bytes hold the written values only once their storage is wider than a bit.
-    if (e(M::kSetupPreferenceByte).staticMax(0) < 5)
-        GTEST_SKIP() << "kSetupPreferenceByte is stored in one bit in this memory map";
     for (int c = 0; c < 8; c++) {
         EXPECT_EQ(value(M::kSetupPreferenceByte, c), preferences[c]) << c;
         EXPECT_EQ(e(M::kSetupPreferenceByte).getValue(c, 0, false, 2), preferences[c]) << c;

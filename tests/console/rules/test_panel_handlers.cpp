@@ -422,8 +422,7 @@ TEST(PanelHandlers, MeterLayersFollowByPreference) {
 // What the key-select rule writes is kept by the map: the encoder follows every mix.
 TEST(PanelHandlers, TheEncoderMixHoldsEveryMix) {
     Console c;
-    if (c.e(M::kBackupKeySelect).storageKind(K::kKeySelectEncMix) == kStorageBit)
-        GTEST_SKIP() << "the map still keeps the encoder mix in one bit: the map's storage work widens it";
+    ASSERT_NE(c.e(M::kBackupKeySelect).storageKind(K::kKeySelectEncMix), kStorageBit);
     c.set(M::kSetupPreference, 42, 0, 1);
     for (int mix : {1, 6, 23}) {
         SCOPED_TRACE(mix);

@@ -81,12 +81,12 @@ TEST(SetupHandlers, PreferencesSetTheMeterLayers) {
         expectMeterLayers(k);
 }
 
-// Preference 2 inverts the layers; needs the preference bytes wider than one bit.
+// Preference 2 inverts the layers: the preference bytes hold a byte a channel.
 TEST(SetupHandlers, PreferenceTwoInvertsTheMeterLayers) {
     Console c;
-    if (c.e(M::kSetupPreferenceByte).maxValue(0, 0) < 2)
-        GTEST_SKIP() << "kSetupPreferenceByte is still one bit wide in this map";
+    EXPECT_EQ(c.e(M::kSetupPreferenceByte).maxValue(0, 0), 2);
     expectMeterLayers({2, 1, 0, 0, 1});
+    expectMeterLayers({2, 0, 1, 1, 0});
 }
 
 TEST(SetupHandlers, PreferencesAndMeterSetupMirrorEachOther) {
@@ -105,11 +105,10 @@ TEST(SetupHandlers, PreferencesAndMeterSetupMirrorEachOther) {
     EXPECT_EQ(keySelect(c, K::kKeySelectMeterLayer), 1);
 }
 
-// The encoder mix takes the selected mix (0-23); needs the key-select storage wide enough.
+// The encoder mix takes the selected mix (0-23).
 TEST(SetupHandlers, EncoderMixTakesTheSelectedMix) {
     Console c;
-    if (c.e(M::kBackupKeySelect).maxValue(K::kKeySelectEncMix, 0) < 23)
-        GTEST_SKIP() << "kKeySelectEncMix is still one bit wide in this map";
+    ASSERT_GE(c.e(M::kBackupKeySelect).maxValue(K::kKeySelectEncMix, 0), 23);
     for (int mix : {0, 6, 23}) {
         c.set(M::kSetupPreference, 42, 0, 0);
         c.set(M::kBackupKeySelect, 0, K::kKeySelectMix, mix);

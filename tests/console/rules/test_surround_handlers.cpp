@@ -170,13 +170,13 @@ TEST(SurroundHandlers, BassManagementPatterns) {
     EXPECT_EQ(NSRules::bassManagePattern(-1), nullptr);
 }
 
-// What the patterns write is kept; needs the bass-management settings wider than one bit.
+// What the patterns write is kept: the bass-management settings are wider than one bit.
 TEST(SurroundHandlers, BassManagementPatternsAreStored) {
     Console c;
     CElement& m = c.e(M::kSetupSurrMonitor);
-    if (m.maxValue(S::kBassManageAMP, 0) < 10 || m.minValue(S::kBassManageATT, 0) > -3 ||
-        m.maxValue(S::kBassManageLPF1, 0) < 3 || m.maxValue(S::kBassManageLPF2, 0) < 3)
-        GTEST_SKIP() << "the bass-management settings are still one bit wide in this map";
+    ASSERT_FALSE(m.maxValue(S::kBassManageAMP, 0) < 10 || m.minValue(S::kBassManageATT, 0) > -3 ||
+                 m.maxValue(S::kBassManageLPF1, 0) < 3 || m.maxValue(S::kBassManageLPF2, 0) < 3)
+        << "the bass-management settings cannot hold what the patterns write";
     for (int pattern : {3, 4, 1, 0, 2}) {
         const NSRules::TBassPattern* p = NSRules::bassManagePattern(pattern);
         c.write(M::kSetupSurrMonitor, 0, S::kBassManagePattern, pattern);
