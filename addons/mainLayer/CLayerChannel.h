@@ -79,6 +79,11 @@ public slots:
     virtual void slotHaGainDisplay(int value);
     virtual void languageChange();
 
+protected:
+    // Follows the gain dial's enabled state also where its announcement
+    // found the signals blocked (while the window binds the strip).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildForm();
     void connectForm();

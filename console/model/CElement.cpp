@@ -5,6 +5,7 @@
 #include "console/model/ModuleNumbers.h"
 #include "console/model/RecordFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -241,6 +242,10 @@ int CElement::defaultValue(int channel, int element) const {
 bool CElement::previewActive() const {
     if (!m_hasPreview || (m_memory->view().flags & kViewImageAccess))
         return false;
+    // Every read of a mode-2 value asks this: the key's stored value is read straight where the
+    // memory found it once, else through the key-select module.
+    if (const std::uint8_t* key = m_memory->previewKeyRun())
+        return NSRecord::decodeValue(key, m_memory->previewKeyKind(), 0) != 0;
     const CElement* keySelect = m_memory->element(NSModule::kBackupKeySelect);
     return keySelect != nullptr && keySelect->readRaw(0, NSModule::kKeySelectPreview, 0) != 0;
 }
@@ -251,15 +256,19 @@ bool CElement::usesPreview(int mode) const {
     return mode == 1 || (mode == 2 && !m_memory->bulkMode() && previewActive());
 }
 
-std::uint8_t* CElement::valuePointer(int element, int mode) const {
-    if (m_live == nullptr || element < 0 || element >= m_paramCount)
-        return nullptr;
+std::uint8_t* CElement::runOf(int element, int mode) const {
     const TMemoryView& v = m_memory->view();
     if (usesPreview(mode))
         return isSceneModule() ? relocate(m_preview[element], v.previewBase, m_memory->livePreviewBase())
                                : m_preview[element];
     return isSceneModule() ? relocate(m_live[element], v.imageBase, m_memory->liveImageBase())
                            : m_live[element];
+}
+
+std::uint8_t* CElement::valuePointer(int element, int mode) const {
+    if (m_live == nullptr || element < 0 || element >= m_paramCount)
+        return nullptr;
+    return runOf(element, mode);
 }
 
 bool CElement::isLiveView(int mode) const {
@@ -274,7 +283,20 @@ bool CElement::isLiveView(int mode) const {
 int CElement::readRaw(int channel, int element, int mode) const {
     if (poolTag() == kNoStorageTag || !validAddress(channel, element))
         return 0;
-    return NSRecord::decodeValue(valuePointer(element, mode), storageKind(element), channel);
+    return NSRecord::decodeValue(runOf(element, mode), row(element).storageKind, channel);
+}
+
+int CElement::readColumn(int element, int mode, int* out, int capacity) const {
+    const int n = capacity < m_channels ? (capacity < 0 ? 0 : capacity) : m_channels;
+    if (poolTag() == kNoStorageTag || element < 0 || element >= m_paramCount) {
+        std::fill(out, out + n, 0);
+        return n;
+    }
+    const std::uint8_t* run = runOf(element, mode);
+    const std::uint8_t kind = row(element).storageKind;
+    for (int c = 0; c < n; c++)
+        out[c] = NSRecord::decodeValue(run, kind, c);
+    return n;
 }
 
 int CElement::getValue(int channel, int element, bool raw, int mode) const {
@@ -724,6 +746,19 @@ void CElement::setValueMark(int channel, int element, bool on) {
         m_valueMarks[bit / 8] = std::uint8_t(m_valueMarks[bit / 8] | (1u << (bit % 8)));
     else
         m_valueMarks[bit / 8] = std::uint8_t(m_valueMarks[bit / 8] & ~(1u << (bit % 8)));
+}
+
+void CElement::setChannelValueMarks(int channel, bool on) {
+    if (m_valueMarks == nullptr || !validAddress(channel, 0))
+        return;
+    // The marks of one channel are consecutive bits.
+    const int first = channel * m_paramCount;
+    for (int bit = first; bit < first + m_paramCount; bit++) {
+        if (on)
+            m_valueMarks[bit / 8] = std::uint8_t(m_valueMarks[bit / 8] | (1u << (bit % 8)));
+        else
+            m_valueMarks[bit / 8] = std::uint8_t(m_valueMarks[bit / 8] & ~(1u << (bit % 8)));
+    }
 }
 
 void CElement::clearValueMarks() {

@@ -56,6 +56,9 @@ public:
     // Reads.
     int getValue(int channel, int element, bool raw, int mode) const;
     virtual int readRaw(int channel, int element, int mode) const;
+    // readRaw of element on channels 0..n-1 into out, n = the lesser of the channel count and
+    // capacity: one test of the mode for a whole column. Returns n.
+    virtual int readColumn(int element, int mode, int* out, int capacity) const;
     int readImage(int channel, int element, bool raw) const;
     int readPreviewImage(int channel, int element, bool raw) const;
 
@@ -208,6 +211,8 @@ public:
     // Value marks of scene modules (used by the recall hooks).
     bool valueMark(int channel, int element) const;
     void setValueMark(int channel, int element, bool on);
+    // setValueMark of every element of one channel.
+    void setChannelValueMarks(int channel, bool on);
     void clearValueMarks();
 
     static bool isEditMarkExempt(int module, int element);
@@ -224,6 +229,8 @@ protected:
     static int withinStorage(int value, std::uint8_t kind);
     int withinLimitsOrDefault(int value, int channel, int element) const;
     int readActiveImage(int channel, int element, bool raw, bool preview) const;
+    // The values of an element in the view of mode; the module has storage and element is valid.
+    std::uint8_t* runOf(int element, int mode) const;
     void raiseStored(int value, int element, int channel);
     void setDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);
     void clearDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);

@@ -5,6 +5,7 @@
 
 #include "console/model/MemoryEvents.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -75,9 +76,24 @@ void CElement::markDirtyAt(int channel, int element, std::uint32_t clientMask, i
     if (m_dirtyMask == 0 || !validAddress(channel, element) || !isLiveView(mode))
         return;
     std::uint8_t* const* sets = preview ? m_previewSets : m_sets;
-    for (int k = 0; k < kSetCount; k++)
-        if ((clientMask & (1u << k)) && sets[k] != nullptr)
-            setDirtyBit(sets, k, channel, element);
+    // setDirtyBit of every named set the module has (only those are allocated), with the bit
+    // position found once.
+    std::uint32_t named = clientMask & m_dirtyMask & ((1u << kSetCount) - 1);
+    if (named & 1u) {
+        if (sets[0] != nullptr)
+            setDirtyBit(sets, 0, channel, element);
+        named &= ~1u;
+    }
+    const int bit = element + channel * m_paramCount;
+    for (; named != 0; named &= named - 1) {
+        const int k = std::countr_zero(named);
+        if (sets[k] == nullptr)
+            continue;
+        setBit(sets[k], bit);
+        if (m_summaries != nullptr)
+            setBit(m_summaries[k], element);
+        m_dirtyFlags |= 1u << k;
+    }
     if (m_memory->notificationsOn() && !internalAccess())
         m_memory->notifier()->notify(clientMask, kEventDirtyMarked, m_memory,
                                      std::int32_t(clientMask & m_dirtyMask), std::int32_t(m_module), element,

@@ -3,6 +3,7 @@
 #include "console/model/ModuleNumbers.h"
 
 #include <cstring>
+#include <vector>
 
 CElementVSC::CElementVSC() = default;
 CElementVSC::~CElementVSC() = default;
@@ -40,6 +41,18 @@ int CElementVSC::readRaw(int channel, int element, int mode) const {
         return CElement::readRaw(channel, element, mode);
     const bool preview = mode == 1 || (mode == 2 && !m_memory->bulkMode() && previewActive());
     return substituteArray(element, preview)[channel];
+}
+
+int CElementVSC::readColumn(int element, int mode, int* out, int capacity) const {
+    if (m_substitute == nullptr || m_suspended || m_bypass || element < 0 || element >= m_paramCount ||
+        !substitutionOn())
+        return CElement::readColumn(element, mode, out, capacity);
+    const int n = capacity < m_channels ? (capacity < 0 ? 0 : capacity) : m_channels;
+    const bool preview = mode == 1 || (mode == 2 && !m_memory->bulkMode() && previewActive());
+    const std::uint8_t* values = substituteArray(element, preview);
+    for (int c = 0; c < n; c++)
+        out[c] = values[c];
+    return n;
 }
 
 TMemResult CElementVSC::writeRaw(int channel, int element, int value, int mode) {
@@ -81,23 +94,34 @@ int CElementVSC::syncVSCTable(std::uint32_t clientMask) {
     const bool preview = previewActive();
     const CElement* table = m_memory->element(NSModule::kSetupVSCTable);
     const int tableChannels = table != nullptr ? table->channelCount() : 0;
+    // The stored patches of a parameter are read at once; each table entry is read once.
+    std::vector<int> stored(std::size_t(m_channels), 0);
+    std::vector<int> entries(std::size_t(tableChannels), -1);
+    auto entry = [&](int index) {
+        if (index < 0)
+            return table->getValue(index, NSModule::kVSCTable, false, 2);
+        int& known = entries[std::size_t(index)];
+        if (known < 0)
+            known = std::uint8_t(table->getValue(index, NSModule::kVSCTable, false, 2));
+        return known;
+    };
     for (int i = 0; i < m_paramCount; i++) {
         std::uint8_t* sub = substituteArray(i, preview);
+        CElement::readColumn(i, preview ? 1 : 0, stored.data(), m_channels);
         for (int j = 0; j < m_channels; j++) {
-            const int stored = CElement::readRaw(j, i, preview ? 1 : 0);
-            if (stored < tableChannels) {
-                const auto t = std::uint8_t(table->getValue(stored, NSModule::kVSCTable, false, 2));
+            if (stored[std::size_t(j)] < tableChannels) {
+                const auto t = std::uint8_t(entry(stored[std::size_t(j)]));
                 if (on) {
                     if (t != sub[j])
                         markDirtyAt(j, i, clientMask, 2);
                     sub[j] = t;
                 }
-                if (std::uint8_t(stored) != sub[j])
+                if (std::uint8_t(stored[std::size_t(j)]) != sub[j])
                     markDirtyAt(j, i, clientMask, 2);
             } else {
-                if (std::uint8_t(stored) != sub[j])
+                if (std::uint8_t(stored[std::size_t(j)]) != sub[j])
                     markDirtyAt(j, i, clientMask, 2);
-                sub[j] = std::uint8_t(stored);
+                sub[j] = std::uint8_t(stored[std::size_t(j)]);
             }
         }
     }

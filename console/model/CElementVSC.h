@@ -11,6 +11,7 @@ public:
 
     void init(TElementDesc descriptor, CMixerMemory* memory, std::uint32_t module) override;
     int readRaw(int channel, int element, int mode) const override;
+    int readColumn(int element, int mode, int* out, int capacity) const override;
     TMemResult writeRaw(int channel, int element, int value, int mode) override;
     TMemResult writeRawIfChanged(int channel, int element, int value) override;
     TMemResult copyLiveToPreview() override;

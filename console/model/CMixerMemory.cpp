@@ -316,6 +316,15 @@ void CMixerMemory::createModules() {
         m_elementCount = i + 1;
         e->init(parser.descriptor(i), this, i);
     }
+    // The key-select module is a plain module outside the scene image: its values never move.
+    m_previewKeyRun = nullptr;
+    m_previewKeyKind = 0;
+    const CElement* key = element(NSModule::kBackupKeySelect);
+    if (key != nullptr && key->poolTag() != CElement::kNoStorageTag && !key->isSceneModule() &&
+        key->validAddress(0, NSModule::kKeySelectPreview)) {
+        m_previewKeyRun = key->valuePointer(NSModule::kKeySelectPreview, 0);
+        m_previewKeyKind = key->storageKind(NSModule::kKeySelectPreview);
+    }
 }
 
 void CMixerMemory::build(const TMemoryTables* tables, std::uint8_t viewCount) {

@@ -179,6 +179,10 @@ public:
 
     bool bulkMode() const { return m_bulkMode; }
     void setBulkMode(bool on) { m_bulkMode = on; }
+    // The stored preview key of the key-select module, found when the modules are built (null
+    // when that module keeps its values elsewhere): every read of a mode-2 value tests it.
+    const std::uint8_t* previewKeyRun() const { return m_previewKeyRun; }
+    std::uint8_t previewKeyKind() const { return m_previewKeyKind; }
     // The client sets a write's library edit marks go to: every set, unless
     // the writer narrows them for its writes (a change from the console must
     // not return to the console) and widens them again after.
@@ -241,6 +245,8 @@ private:
     bool m_collectionNotificationsOn = false;
     std::uint32_t m_collectionCount = 0;
     std::uint32_t m_compactFlag = 0;
+    const std::uint8_t* m_previewKeyRun = nullptr;
+    std::uint8_t m_previewKeyKind = 0;
 
     TMemoryTables m_tables;
     TMemoryParts m_parts;

@@ -7,6 +7,7 @@
 #include "console/rules/LinkGroups.h"
 #include "console/rules/RuleFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -273,18 +274,18 @@ namespace {
 
 // Counts one use of every value 0..255 found in (module, every channel, element).
 void countUses(CElement** e, int module, int element, std::array<int, 256>& uses, int (*code)(int)) {
+    const TColumn values(e, module, element);
     const int channels = channelCount(e, module);
     for (int c = 0; c < channels; c++) {
-        const int v = code(readValue(e, module, c, element));
+        const int v = code(values[c]);
         if (within(v, 0, 255))
             uses[std::size_t(v)]++;
     }
 }
 
 void writeCounts(CElement** e, int module, const std::array<int, 256>& uses) {
-    const int channels = channelCount(e, module);
-    for (int c = 0; c < channels && c < 256; c++)
-        writeAndMark(e, module, c, 0, uses[std::size_t(c)], kClientAll);
+    const int channels = std::min(channelCount(e, module), 256);
+    writeColumnAndMark(e, module, 0, uses.data(), channels, kClientAll);
 }
 
 int asIs(int v) {
@@ -338,10 +339,12 @@ void countRecallSafe(CElement** e, int counterModule, int counterElement, std::i
     std::array<int, 12> counts{};
     for (int m : modules) {
         const int channels = channelCount(e, m);
+        const TColumn on(e, m, 0);
+        const TColumn modes(e, m, 1);
         for (int c = 0; c < channels; c++) {
-            if (readValue(e, m, c, 0) != 0)
+            if (on[c] != 0)
                 counts[0]++;
-            const int mode = readValue(e, m, c, 1);
+            const int mode = modes[c];
             for (int i = 0; i < bitCount; i++)
                 if (mode & bits[i].bit)
                     counts[std::size_t(bits[i].counterChannel)]++;
@@ -349,8 +352,9 @@ void countRecallSafe(CElement** e, int counterModule, int counterElement, std::i
     }
     if (headAmpModule >= 0) {
         const int channels = channelCount(e, headAmpModule);
+        const TColumn on(e, headAmpModule, 0);
         for (int c = 0; c < channels; c++)
-            if (readValue(e, headAmpModule, c, 0) != 0)
+            if (on[c] != 0)
                 counts[10]++;
     }
     for (int c = 0; c < 12; c++)

@@ -9,8 +9,10 @@
 #include "console/rules/RecallSafe.h"
 #include "console/rules/RuleFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace NSRules {
 
@@ -149,10 +151,12 @@ void patchPostRecall(CElement** e, THookArgs* args, int clientMask, int flag, bo
                                           {M::kPatchInD2trSrc, M::kPatchOutD2trSrc, 1}};
         for (const auto& s : kShared) {
             const int channels = channelCount(e, s[1]);
-            for (int p = 0; p < s[2]; p++)
+            for (int p = 0; p < s[2]; p++) {
+                const TColumn used(e, s[1], p);
                 for (int c = 0; c < channels; c++)
-                    if (readValue(e, s[1], c, p) != 0)
+                    if (used[c] != 0)
                         writeAndMark(e, s[0], c, p, 0, mask);
+            }
         }
     }
     if (!plainLoad(args, flag)) {
@@ -279,34 +283,59 @@ void scenePreRecall(CElement** e, THookArgs* args, int clientMask, int, int flag
         int index = 0;
         for (const TTrackingKind& k : gTrackingKinds) {
             const int channels = channelCount(e, k.faderModule);
+            const TColumn backup(e, k.backupModule, 0);
+            const TColumn tracking(e, k.trackingModule, P::kSetupTrackingRecallIn::kTrackingOn);
+            const TColumn fader(e, k.faderModule, 0);
             for (int c = 0; c < channels; c++, index++) {
                 if (scene != nullptr)
-                    scene->setSceneWord(index, std::int16_t(readValue(e, k.backupModule, c, 0)));
-                if (readValue(e, k.trackingModule, c, P::kSetupTrackingRecallIn::kTrackingOn) == 1)
-                    writeAndMark(e, k.backupModule, c, 0, readValue(e, k.faderModule, c, 0), 0);
+                    scene->setSceneWord(index, std::int16_t(backup[c]));
+                if (tracking[c] == 1)
+                    writeAndMark(e, k.backupModule, c, 0, fader[c], 0);
             }
         }
     }
     // 4. The incoming scene's recall-safe settings first.
-    struct TFlag {
-        int module, channel, parameter, value;
-    };
-    std::vector<TFlag> incoming;
+    // The stored settings are read whole while the stored scene is in view, then written where they
+    // differ, module by module, channel by channel.
+    constexpr int kFirstSafe = M::kSceneRecallSafeMaster;
+    constexpr int kSafeModules = M::kSceneRecallSafeMIDIRemote - kFirstSafe + 1;
+    std::array<std::size_t, kSafeModules> at{};
+    std::vector<int> incoming;
+    bool haveIncoming = false;
     {
         const StoredSceneView stored(e, args);
-        if (stored.valid())
-            for (int m = M::kSceneRecallSafeMaster; m <= M::kSceneRecallSafeMIDIRemote; m++) {
-                const CElement* x = module(e, m);
-                if (x == nullptr)
-                    continue;
-                for (int c = 0; c < x->channelCount(); c++)
+        haveIncoming = stored.valid();
+        std::size_t total = 0;
+        for (int i = 0; i < kSafeModules; i++) {
+            const CElement* x = module(e, kFirstSafe + i);
+            at[std::size_t(i)] = total;
+            if (x != nullptr)
+                total += std::size_t(x->channelCount()) * 2;
+        }
+        if (haveIncoming) {
+            incoming.assign(total, 0);
+            for (int i = 0; i < kSafeModules; i++)
+                if (const CElement* x = module(e, kFirstSafe + i))
                     for (int p = 0; p < x->paramCount() && p < 2; p++)
-                        incoming.push_back({m, c, p, stored.read(m, c, p)});
-            }
+                        x->readColumn(p, 0, incoming.data() + at[std::size_t(i)] + std::size_t(p * x->channelCount()),
+                                      x->channelCount());
+        }
     }
-    for (const TFlag& f : incoming)
-        if (readValue(e, f.module, f.channel, f.parameter) != f.value)
-            writeAndMark(e, f.module, f.channel, f.parameter, f.value, mask);
+    if (haveIncoming)
+        for (int i = 0; i < kSafeModules; i++) {
+            const int m = kFirstSafe + i;
+            const CElement* x = module(e, m);
+            if (x == nullptr)
+                continue;
+            const int channels = x->channelCount();
+            const int params = std::min(x->paramCount(), 2);
+            const TColumn held[2] = {TColumn(e, m, 0), TColumn(e, m, 1)};
+            const int* stored = incoming.data() + at[std::size_t(i)];
+            for (int c = 0; c < channels; c++)
+                for (int p = 0; p < params; p++)
+                    if (held[p][c] != stored[p * channels + c])
+                        writeAndMark(e, m, c, p, stored[p * channels + c], mask);
+        }
     // 5. The surround mode first.
     namespace Lock = P::kBackupOperationLock;
     if (!(readValue(e, M::kBackupOperationLock, 0, Lock::kRecallLock) == 1 &&
@@ -332,8 +361,9 @@ void scenePreRecall(CElement** e, THookArgs* args, int clientMask, int, int flag
     const bool isolate = readValue(e, M::kSetupOutputIsolate, 0, 0) == 1;
     for (const auto& pair : kPairs) {
         const int channels = channelCount(e, pair[0]);
+        const std::vector<int> allowed = recallAllowedForPairs(e, channels, pair[1], pair[2], true, 1);
         for (int c = 0; c + 1 < channels; c += 2) {
-            if (recallAllowedForPair(e, c, pair[1], pair[2], true, 1) != 1)
+            if (allowed[std::size_t(c / 2)] != 1)
                 continue;
             if (pair[0] != M::kInputPair && isolate && pairCheck != nullptr) {
                 TParamRef ref{pair[0], c, 0, 0};
@@ -466,8 +496,9 @@ void scenePostRecall(CElement** e, THookArgs* args, int clientMask, int undo, in
     for (int i = 0; i < 2; i++) {
         const int lcr = i == 0 ? M::kInputLCR : M::kMixLCR;
         checkedWrite(e, M::kBackupIndicator, i, 0, 0, mask);
+        const TColumn lcrOn(e, lcr, 0);
         for (int c = 0; c < channelCount(e, lcr); c++)
-            if (readValue(e, lcr, c, 0) != 0) {
+            if (lcrOn[c] != 0) {
                 checkedWrite(e, M::kBackupIndicator, i, 0, 1, mask);
                 break;
             }
@@ -524,17 +555,22 @@ void applyTrackingRecall(CElement** e, const TTrackingKind& k, std::uint32_t cli
     const bool master =
         readValue(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOn) != 0;
     const int channels = channelCount(e, k.trackingModule);
+    // Each channel's own values are read before its writes, and its writes touch no other channel.
+    const TColumn tracking(e, k.trackingModule, P::kSetupTrackingRecallIn::kTrackingOn);
+    const TColumn offset(e, k.trackingModule, P::kSetupTrackingRecallIn::kTrackingOffset);
+    const TColumn fader(e, k.faderModule, 0);
+    const TColumn backup(e, k.backupModule, 0);
     for (int c = 0; c < channels; c++) {
-        if (readValue(e, k.trackingModule, c, P::kSetupTrackingRecallIn::kTrackingOn) != 1)
+        if (tracking[c] != 1)
             continue;
-        const int v = readValue(e, k.faderModule, c, 0);
+        const int v = fader[c];
         if (master && sceneApply(e, k.faderModule, 0, c, 0) != 0 && within(v, 1, 1023)) {
-            const int o = readValue(e, k.trackingModule, c, P::kSetupTrackingRecallIn::kTrackingOffset);
+            const int o = offset[c];
             if (o != 0) {
                 const int s = faderStepForLevel(law, law[v] + 10 * o);
                 if (s != v) {
                     writeAndMark(e, k.faderModule, c, 0, s, clientMask);
-                    if (s == readValue(e, k.backupModule, c, 0))
+                    if (s == backup[c])
                         module(e, k.faderModule)->clearDirty(c, 0, 1);
                 }
             }
@@ -589,9 +625,10 @@ void updateEffectDestinations(CElement** e) {
     std::array<int, 16> found{};
     int count = 0;
     for (const auto& s : kScan) {
+        const TColumn codes(e, s[0], 0);
         const int channels = s[2] < 0 ? channelCount(e, s[0]) : std::min(s[2], channelCount(e, s[0]));
         for (int c = 0; c < channels && count < 16; c++) {
-            const int code = readValue(e, s[0], c, 0);
+            const int code = codes[c];
             if (!within(code, 121, 136))
                 continue;
             const int slot = 2 * ((code - 121) / 2) + ((code & 1) != 0 ? 0 : 1);
@@ -609,11 +646,20 @@ void mergePatchSources(CElement** e, int first, int second, int target, std::uin
     const CElement* f = module(e, first);
     if (f == nullptr)
         return;
-    for (int p = 0; p < f->paramCount(); p++)
-        for (int c = 0; c < f->channelCount(); c++) {
-            const int v = readValue(e, first, c, p);
-            writeAndMark(e, target, c, p, v != 0 ? v : readValue(e, second, c, p), clientMask);
+    std::array<int, 256> merged;
+    const int channels = f->channelCount();
+    for (int p = 0; p < f->paramCount(); p++) {
+        const TColumn a(e, first, p);
+        const TColumn b(e, second, p);
+        if (channels > int(merged.size())) {
+            for (int c = 0; c < channels; c++)
+                writeAndMark(e, target, c, p, a[c] != 0 ? a[c] : b[c], clientMask);
+            continue;
         }
+        for (int c = 0; c < channels; c++)
+            merged[std::size_t(c)] = a[c] != 0 ? a[c] : b[c];
+        writeColumnAndMark(e, target, p, merged.data(), channels, clientMask);
+    }
 }
 
 // ---- patch libraries

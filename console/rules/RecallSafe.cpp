@@ -132,39 +132,37 @@ void setMark(CElement** e, int m, int channel, int parameter, bool on) {
 }
 void markChannel(CElement** e, int m, int channel) {
     if (CElement* x = module(e, m))
-        for (int p = 0; p < x->paramCount(); p++)
-            x->setValueMark(channel, p, true);
+        x->setChannelValueMarks(channel, true);
 }
 
 // Where the tests read the recall-safe flags (modules 5-14 and 250-259): the memory, or a copy
-// of them taken once for the many tests of one scene recall.
+// of them taken for the many tests of one scene recall. The copy reads a flag's column the first
+// time a test asks for it; the flags must not change while it is in use.
 class TFlags {
 public:
     explicit TFlags(CElement** e) : m_elements(e) {}
-    // Takes the copy.
+    // Starts the copy.
     void snapshot() {
-        m_values.assign(std::size_t(kModules * kChannels * 2), 0);
-        for (int i = 0; i < kModules; i++) {
-            const int m = moduleOf(i);
-            const int channels = std::min(channelCount(m_elements, m), kChannels);
-            for (int c = 0; c < channels; c++)
-                for (int p = 0; p < 2; p++)
-                    m_values[std::size_t((i * kChannels + c) * 2 + p)] = readValue(m_elements, m, c, p);
-        }
+        m_loaded.fill(false);
         m_copied = true;
     }
     int read(int m, int c, int p) const {
         const int i = indexOf(m);
         if (!m_copied || i < 0 || c < 0 || c >= kChannels || p < 0 || p > 1)
             return readValue(m_elements, m, c, p);
-        return m_values[std::size_t((i * kChannels + c) * 2 + p)];
+        int* column = m_values.data() + std::size_t((i * 2 + p) * kChannels);
+        if (!m_loaded[std::size_t(i * 2 + p)]) {
+            const int n = readColumn(m_elements, m, p, column, kChannels);
+            std::fill(column + n, column + kChannels, 0);
+            m_loaded[std::size_t(i * 2 + p)] = true;
+        }
+        return column[c];
     }
     CElement** elements() const { return m_elements; }
 
 private:
     static constexpr int kModules = 20;
     static constexpr int kChannels = 128;
-    static int moduleOf(int i) { return i < 10 ? M::kSceneRecallSafeMaster + i : M::kSetupRecallSafeHA + i - 10; }
     static int indexOf(int m) {
         if (m >= M::kSceneRecallSafeMaster && m <= M::kSceneRecallSafeMIDIRemote)
             return m - M::kSceneRecallSafeMaster;
@@ -174,7 +172,8 @@ private:
     }
     CElement** m_elements;
     bool m_copied = false;
-    std::vector<int> m_values;
+    mutable std::array<int, std::size_t(kModules * 2 * kChannels)> m_values; // read as loaded
+    mutable std::array<bool, kModules * 2> m_loaded{};
 };
 
 bool masterOn(const TFlags& f) {
@@ -210,13 +209,19 @@ bool cascadeHolds(CElement** e, int linkParameter) {
            readValue(e, M::kSetupDIOCascadeLink, 0, linkParameter) == 1;
 }
 
-void alignPairRangeExclusion(CElement** e, int c, const TPairExclusionRow& row) {
-    if (row.conditionModule != 0 && readValue(e, row.conditionModule, c, 0) == 0)
+// pairModule and paired: the pair switch of channel c as the caller read it, for the rows it
+// conditions.
+void alignPairRangeExclusion(CElement** e, int c, const TPairExclusionRow& row, int pairModule, int paired) {
+    if (row.conditionModule != 0 &&
+        (row.conditionModule == pairModule ? paired : readValue(e, row.conditionModule, c, 0)) == 0)
+        return;
+    CElement* x = module(e, row.module);
+    if (x == nullptr)
         return;
     for (int p = row.firstParam; p <= row.lastParam; p++)
-        if (mark(e, row.module, c, p) != mark(e, row.module, c + 1, p)) {
-            setMark(e, row.module, c, p, true);
-            setMark(e, row.module, c + 1, p, true);
+        if (x->valueMark(c, p) != x->valueMark(c + 1, p)) {
+            x->setValueMark(c, p, true);
+            x->setValueMark(c + 1, p, true);
         }
 }
 
@@ -314,8 +319,9 @@ void alignInputPair(CElement** e, int c, std::uint32_t clientMask, const THookAr
         for (int p = 0; p < pans; p++)
             setMark(e, M::kInputToMixPan, x, p, kept);
     }
+    const int paired = readValue(e, M::kInputPair, c, 0);
     for (const TPairExclusionRow& row : kInputPairRows)
-        alignPairRangeExclusion(e, c, row);
+        alignPairRangeExclusion(e, c, row, M::kInputPair, paired);
     alignPairFlagExclusion(e, M::kInputGatePair, 0, c, clientMask);
     alignPairFlagExclusion(e, M::kInputCompPair, 0, c, clientMask);
     alignGangExclusion(e, M::kInputDelay, P::kInputDelay::kDelayGang, c, clientMask, args);
@@ -488,6 +494,18 @@ int recallAllowedForPair(CElement** e, int c, int setupModule, int sceneModule, 
     return recallAllowed(e, c ^ 1, setupModule, sceneModule, useMode, modeMask);
 }
 
+std::vector<int> recallAllowedForPairs(CElement** e, int channels, int setupModule, int sceneModule, bool useMode,
+                                       int modeMask) {
+    TFlags f(e);
+    f.snapshot();
+    std::vector<int> allowed;
+    for (int c = 0; c + 1 < channels; c += 2)
+        allowed.push_back(recallAllowedBy(f, c, setupModule, sceneModule, useMode, modeMask) == 0
+                              ? 0
+                              : recallAllowedBy(f, c ^ 1, setupModule, sceneModule, useMode, modeMask));
+    return allowed;
+}
+
 int mixSendRecallAllowed(CElement** e, int bus, int inputAllowed) {
     const TFlags f(e);
     const int m = recallAllowedBy(f, bus, M::kSetupRecallSafeMix, M::kSceneRecallSafeMix, true, 64);
@@ -599,19 +617,38 @@ void markGroupBy(const TFlags& f, const TRecallSafeGroup& g) {
         }
         asks[std::size_t(k)] = (setupProtects && setupMode != 0) || (a && (b || (sceneProtects && sceneMode != 0)));
     }
+    const bool anyAsks = std::find(asks.begin(), asks.end(), true) != asks.end();
     // The modules of one rule share their answer per channel.
+    // A rule's row of answers is cleared when a module of the rule first needs it.
     constexpr int kMaxChannels = 128;
-    std::vector<std::int8_t> answers(std::size_t(gRecallGroupRuleCount) * kMaxChannels, -1);
-    for (const int* m = g.modules; *m != kEnd; m++) {
+    constexpr int kMaxRules = 64;
+    std::array<std::int8_t, std::size_t(kMaxRules) * kMaxChannels> answers;
+    std::array<bool, kMaxRules> rowReady{};
+    // The channels whose governing channel asks, in order, for the widest module of the group.
+    int widest = 0;
+    for (const int* m = g.modules; anyAsks && *m != kEnd; m++)
+        widest = std::max(widest, channelCount(e, *m));
+    std::vector<int> asked;
+    for (int j = 0; j < widest; j++) {
+        const int k = clampTo(j, g.firstSafe, g.lastSafe);
+        if (k < kMaxSafe && asks[std::size_t(k)])
+            asked.push_back(j);
+    }
+    for (const int* m = g.modules; anyAsks && *m != kEnd; m++) {
         const TRecallGroupRule* rule = ruleOfModule()[std::size_t(*m)];
         const int channels = channelCount(e, *m);
-        for (int j = 0; j < channels; j++) {
-            const int k = clampTo(j, g.firstSafe, g.lastSafe);
-            if (k >= kMaxSafe || !asks[std::size_t(k)])
-                continue;
+        const long ruleIndex = rule != nullptr ? long(rule - gRecallGroupRules) : -1;
+        const bool cached = ruleIndex >= 0 && ruleIndex < kMaxRules && !hasOwnTest(*m);
+        if (cached && !rowReady[std::size_t(ruleIndex)]) {
+            std::fill_n(answers.begin() + ruleIndex * kMaxChannels, kMaxChannels, std::int8_t(-1));
+            rowReady[std::size_t(ruleIndex)] = true;
+        }
+        for (const int j : asked) {
+            if (j >= channels)
+                break;
             int allowed;
-            if (rule != nullptr && j < kMaxChannels && !hasOwnTest(*m)) {
-                std::int8_t& known = answers[std::size_t(rule - gRecallGroupRules) * kMaxChannels + std::size_t(j)];
+            if (cached && j < kMaxChannels) {
+                std::int8_t& known = answers[std::size_t(ruleIndex) * kMaxChannels + std::size_t(j)];
                 if (known < 0)
                     known = std::int8_t(moduleRecallAllowedBy(f, *m, j, 0));
                 allowed = known;
@@ -669,8 +706,9 @@ void alignPairRecallExclusions(CElement** e, std::uint32_t clientMask, const THo
     for (int c = 0; c + 1 < channelCount(e, M::kInputPair); c += 2)
         alignInputPair(e, c, clientMask, args);
     for (int c = 0; c + 1 < channelCount(e, M::kMixPair); c += 2) {
+        const int paired = readValue(e, M::kMixPair, c, 0);
         for (const TPairExclusionRow& row : kMixPairRows)
-            alignPairRangeExclusion(e, c, row);
+            alignPairRangeExclusion(e, c, row, M::kMixPair, paired);
         alignMixPairSendExclusion(e, c, 3 + 3 * c);
         alignPairFlagExclusion(e, M::kMixCompPair, 0, c, clientMask);
         alignGangExclusion(e, M::kMixDelay, 1, c, clientMask, args);
@@ -685,13 +723,15 @@ void alignPairRecallExclusions(CElement** e, std::uint32_t clientMask, const THo
     for (int c = first; c < first + n; c++)
         setMark(e, M::kMixType, c, 0, false);
     for (int c = 0; c + 1 < channelCount(e, M::kMatrixPair); c += 2) {
+        const int paired = readValue(e, M::kMatrixPair, c, 0);
         for (const TPairExclusionRow& row : kMatrixPairRows)
-            alignPairRangeExclusion(e, c, row);
+            alignPairRangeExclusion(e, c, row, M::kMatrixPair, paired);
         alignPairFlagExclusion(e, M::kMatrixCompPair, 0, c, clientMask);
         alignGangExclusion(e, M::kMatrixDelay, 1, c, clientMask, args);
     }
+    const int stereoPaired = readValue(e, M::kStereoPair, 0, 0);
     for (const TPairExclusionRow& row : kStereoPairRows)
-        alignPairRangeExclusion(e, 0, row);
+        alignPairRangeExclusion(e, 0, row, M::kStereoPair, stereoPaired);
     alignPairFlagExclusion(e, M::kStereoCompPair, 0, 0, clientMask);
     alignGangExclusion(e, M::kStereoDelay, 1, 0, clientMask, args);
     for (int c = 0; c + 1 < channelCount(e, M::kGEQ); c += 2)

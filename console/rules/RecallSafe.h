@@ -11,6 +11,7 @@
 #include "console/model/MemoryTables.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace NSRules {
 
@@ -48,6 +49,10 @@ struct TPairExclusionRow {
 int recallAllowed(CElement** elements, int channel, int setupModule, int sceneModule, bool useMode, int modeMask);
 int recallAllowedForPair(CElement** elements, int channel, int setupModule, int sceneModule, bool useMode,
                          int modeMask);
+// recallAllowedForPair of the even channels 0, 2, ... below channels, all against one reading of
+// the recall-safe flags (which must not change meanwhile): the answer of channel c in allowed[c / 2].
+std::vector<int> recallAllowedForPairs(CElement** elements, int channels, int setupModule, int sceneModule,
+                                       bool useMode, int modeMask);
 int mixSendRecallAllowed(CElement** elements, int bus, int inputAllowed);
 int sceneDcaNameRecallAllowed(CElement** elements, int dca);
 int dcaNameRecallAllowed(CElement** elements, int dca);

@@ -1,10 +1,13 @@
 #include "console/rules/RuleFrame.h"
 
 #include "console/libraries/CLibraryBase.h"
+#include "console/model/CElementVSC.h"
 #include "console/model/CMixerMemory.h"
 #include "console/model/CStackedCallback.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/ModuleNumbers.h"
+
+#include <array>
 
 namespace NSRules {
 
@@ -18,6 +21,26 @@ int writeAndMark(CElement** elements, int moduleNumber, int channel, int element
     CElement* any = anyModule(elements);
     return any != nullptr ? any->setModuleValueAndDirty(moduleNumber, channel, element, value, clientMask)
                           : kErrOutOfRange;
+}
+
+int readColumn(CElement** elements, int moduleNumber, int element, int* out, int capacity) {
+    const CElement* m = module(elements, moduleNumber);
+    return m != nullptr ? m->readColumn(element, 2, out, capacity) : 0;
+}
+
+void writeColumnAndMark(CElement** elements, int moduleNumber, int element, const int* values, int count,
+                        std::uint32_t clientMask) {
+    constexpr int kRoom = 512;
+    std::array<int, kRoom> held{};
+    // A substituted module compares and stores elsewhere than it reads in bulk mode: every channel
+    // takes the write there.
+    const CElement* m = module(elements, moduleNumber);
+    const int known = (m == nullptr || dynamic_cast<const CElementVSC*>(m) != nullptr)
+                          ? 0
+                          : m->readColumn(element, 2, held.data(), kRoom);
+    for (int c = 0; c < count; c++)
+        if (c >= known || held[std::size_t(c)] != values[c])
+            writeAndMark(elements, moduleNumber, c, element, values[c], clientMask);
 }
 
 int runRuleOf(CElement** elements, int moduleNumber, int channel, int element, int value,

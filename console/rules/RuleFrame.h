@@ -51,6 +51,13 @@ int readValue(CElement** elements, int moduleNumber, int channel, int element);
 // -1 no such address.
 int writeAndMark(CElement** elements, int moduleNumber, int channel, int element, int value,
                  std::uint32_t clientMask);
+// readValue of element on channels 0..n-1 into out, n = the lesser of the module's channel count
+// and capacity (0 for a module that does not exist). Returns n.
+int readColumn(CElement** elements, int moduleNumber, int element, int* out, int capacity);
+// writeAndMark of values[c] on channels 0..count-1; channels that already hold their value are
+// passed over without the write (the result writeAndMark would have had).
+void writeColumnAndMark(CElement** elements, int moduleNumber, int element, const int* values, int count,
+                        std::uint32_t clientMask);
 // The target's change handler alone (CElement::runChangeHandler): the value the handler left in
 // its record (value itself where the target has no handler); most rules do not use it.
 int runRuleOf(CElement** elements, int moduleNumber, int channel, int element, int value,
@@ -60,6 +67,27 @@ int checkedWrite(CElement** elements, int moduleNumber, int channel, int element
                  std::uint32_t clientMask);
 
 int channelCount(CElement** elements, int moduleNumber);
+
+// One element of a module on every channel, read at once (readColumn) for a loop over the
+// channels: column[c] is readValue(module, c, element) as it stood when the column was read.
+class TColumn {
+public:
+    TColumn(CElement** elements, int moduleNumber, int element)
+        : m_elements(elements), m_module(moduleNumber), m_element(element),
+          m_count(readColumn(elements, moduleNumber, element, m_values, kRoom)) {}
+    int operator[](int channel) const {
+        return (channel >= 0 && channel < m_count) ? m_values[channel]
+                                                   : readValue(m_elements, m_module, channel, m_element);
+    }
+
+private:
+    static constexpr int kRoom = 256;
+    CElement** m_elements;
+    int m_module;
+    int m_element;
+    int m_values[kRoom];
+    int m_count;
+};
 int minimumOf(CElement** elements, int moduleNumber, int element, int channel);
 int maximumOf(CElement** elements, int moduleNumber, int element, int channel);
 

@@ -58,7 +58,8 @@ bool parsePair(const QString& text, int* a, int* b, int maxSide) {
 
 // Names become file names in the generated folder: nothing that could leave it.
 bool validName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*\\.png$"));
+    // "+" appears in the forms' names ("..._+48v.png").
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.+-]*\\.png$"));
     return pattern.match(name).hasMatch() && !name.contains(QLatin1String("@2x")) &&
            !name.contains(QLatin1String(".."));
 }
@@ -82,7 +83,8 @@ QString checkValues(const ImageRow& row) {
     static const QStringList numberKeys = {QStringLiteral("darken"),  QStringLiteral("segments"),
                                            QStringLiteral("yellow"),  QStringLiteral("red"),
                                            QStringLiteral("sweep"),   QStringLiteral("ticks"),
-                                           QStringLiteral("textsize")};
+                                           QStringLiteral("textsize"), QStringLiteral("band"),
+                                           QStringLiteral("disabled"), QStringLiteral("lit")};
     for (const QString& key : numberKeys) {
         if (!row.params.contains(key))
             continue;
@@ -107,6 +109,23 @@ QString checkValues(const ImageRow& row) {
     }
     if (row.kind == QLatin1String("meter") && row.param(QStringLiteral("segments")).toInt() < 1)
         return QStringLiteral("segments: at least one segment");
+    // Lists of boxes (x,y,w,h separated by spaces) and of numbers.
+    static const QRegularExpression boxes(QStringLiteral("^\\d{1,4}(,\\d{1,4}){3}( \\d{1,4}(,\\d{1,4}){3})*$"));
+    for (const QString& key : {QStringLiteral("wells"), QStringLiteral("slot")}) {
+        if (row.params.contains(key) && !boxes.match(row.params.value(key)).hasMatch())
+            return QStringLiteral("%1: expects boxes x,y,w,h separated by spaces").arg(key);
+    }
+    if (row.params.contains(QStringLiteral("tops"))) {
+        static const QRegularExpression numbers(QStringLiteral("^\\d{1,4}(,\\d{1,4})*$"));
+        if (!numbers.match(row.params.value(QStringLiteral("tops"))).hasMatch())
+            return QStringLiteral("tops: expects numbers separated by commas");
+    }
+    if (row.params.contains(QStringLiteral("colors"))) {
+        for (const QString& c : row.params.value(QStringLiteral("colors")).split(QLatin1Char(','))) {
+            if (!parseColour(c).isValid())
+                return QStringLiteral("colors: unknown colour \"%1\"").arg(c);
+        }
+    }
     if (row.params.contains(QStringLiteral("at")) || row.params.contains(QStringLiteral("inset"))) {
         static const QRegularExpression numbers(QStringLiteral("^\\d{1,4}(,\\d{1,4})*$"));
         const QString key =
@@ -125,15 +144,16 @@ const QList<KindSpec>& kindSpecs() {
     static const QList<KindSpec> specs = {
         {QStringLiteral("panel"),
          {},
-         {QStringLiteral("color"), QStringLiteral("inset"), QStringLiteral("title"),
-          QStringLiteral("textsize")}},
+         {QStringLiteral("color"), QStringLiteral("inset"), QStringLiteral("title"), QStringLiteral("textsize"),
+          QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("ticks")}},
         {QStringLiteral("picture"),
          {QStringLiteral("text")},
          {QStringLiteral("subtitle"), QStringLiteral("color")}},
         {QStringLiteral("cutout"), {QStringLiteral("of"), QStringLiteral("at")}, {QStringLiteral("darken")}},
         {QStringLiteral("knob"),
          {},
-         {QStringLiteral("arc"), QStringLiteral("body"), QStringLiteral("center"), QStringLiteral("sweep")}},
+         {QStringLiteral("arc"), QStringLiteral("body"), QStringLiteral("center"), QStringLiteral("sweep"),
+          QStringLiteral("disabled")}},
         {QStringLiteral("fader"), {}, {QStringLiteral("color")}},
         {QStringLiteral("slot"), {}, {QStringLiteral("ticks")}},
         {QStringLiteral("button"),
@@ -143,6 +163,9 @@ const QList<KindSpec>& kindSpecs() {
         {QStringLiteral("meter"),
          {QStringLiteral("segments")},
          {QStringLiteral("yellow"), QStringLiteral("red")}},
+        {QStringLiteral("lamps"),
+         {QStringLiteral("tops"), QStringLiteral("band")},
+         {QStringLiteral("color"), QStringLiteral("colors"), QStringLiteral("labels"), QStringLiteral("lit")}},
         {QStringLiteral("text"),
          {QStringLiteral("text")},
          {QStringLiteral("color"), QStringLiteral("textsize"), QStringLiteral("align")}},

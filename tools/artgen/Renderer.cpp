@@ -70,6 +70,19 @@ void drawText(QPainter& p, const QRectF& box, const QString& text, const QColor&
     p.restore();
 }
 
+void drawSlot(QPainter& p, const ImageRow& row, const QRectF& cell);
+
+// Boxes "x,y,w,h x,y,w,h ..." of a parameter, relative to the cell.
+QList<QRectF> boxesOf(const ImageRow& row, const QString& key, const QRectF& cell) {
+    QList<QRectF> boxes;
+    for (const QString& box : row.param(key).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList n = box.split(QLatin1Char(','));
+        if (n.size() == 4)
+            boxes.append(QRectF(cell.x() + n[0].toInt(), cell.y() + n[1].toInt(), n[2].toInt(), n[3].toInt()));
+    }
+    return boxes;
+}
+
 void drawPanel(QPainter& p, const ImageRow& row, const QRectF& cell) {
     p.fillRect(cell, colourParam(row, QStringLiteral("color"), Look::panel));
     p.setPen(QPen(Look::edge, 1));
@@ -81,6 +94,15 @@ void drawPanel(QPainter& p, const ImageRow& row, const QRectF& cell) {
         p.fillRect(box, Look::inset);
         p.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
     }
+    // Wells: dark recesses under controls that draw over them (send bars).
+    for (const QRectF& well : boxesOf(row, QStringLiteral("wells"), cell)) {
+        p.fillRect(well, Look::slotFloor);
+        p.setPen(QPen(Look::edge, 1));
+        p.drawRect(well.adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
+    // A fader slot with its scale, under a fader that draws only its cap.
+    for (const QRectF& slot : boxesOf(row, QStringLiteral("slot"), cell))
+        drawSlot(p, row, slot);
     const QString title = row.param(QStringLiteral("title"));
     if (!title.isEmpty()) {
         const int size = intParam(row, QStringLiteral("textsize"), 11);
@@ -124,7 +146,11 @@ void drawPicture(QPainter& p, const ImageRow& row, const QRectF& cell) {
 }
 
 void drawKnob(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
-    const qreal t = row.frameCount() > 1 ? qreal(frame) / (row.frameCount() - 1) : 0.5;
+    // disabled=1: the last frame is the greyed knob, the others positions.
+    const bool hasDisabled = intParam(row, QStringLiteral("disabled"), 0) != 0 && row.frameCount() > 1;
+    const int positions = hasDisabled ? row.frameCount() - 1 : row.frameCount();
+    const bool greyed = hasDisabled && frame == row.frameCount() - 1;
+    const qreal t = greyed ? 0.5 : positions > 1 ? qreal(frame) / (positions - 1) : 0.5;
     const qreal sweep = intParam(row, QStringLiteral("sweep"), 300);
     const bool bipolar = intParam(row, QStringLiteral("center"), 0) != 0;
     const bool hasArc = row.params.contains(QStringLiteral("arc"));
@@ -136,22 +162,25 @@ void drawKnob(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
     const qreal start = -sweep / 2;
     const qreal angle = start + t * sweep;
     if (hasArc) {
-        const QColor arc = colourParam(row, QStringLiteral("arc"), Look::legend);
+        const QColor arc = greyed ? Look::legendDisabled : colourParam(row, QStringLiteral("arc"), Look::legend);
         const QRectF ring(centre.x() - outer + arcWidth / 2, centre.y() - outer + arcWidth / 2,
                           2 * outer - arcWidth, 2 * outer - arcWidth);
         p.setPen(QPen(unlit(arc), arcWidth, Qt::SolidLine, Qt::FlatCap));
         // Qt counts angles counter-clockwise from 3 o'clock in 1/16 degree.
         p.drawArc(ring, qRound((90 - start) * 16), qRound(-sweep * 16));
         const qreal from = bipolar ? 0 : start;
-        p.setPen(QPen(arc, arcWidth, Qt::SolidLine, Qt::FlatCap));
-        p.drawArc(ring, qRound((90 - from) * 16), qRound(-(angle - from) * 16));
+        if (!greyed) {
+            p.setPen(QPen(arc, arcWidth, Qt::SolidLine, Qt::FlatCap));
+            p.drawArc(ring, qRound((90 - from) * 16), qRound(-(angle - from) * 16));
+        }
     }
-    p.setPen(QPen(Look::rim, qMax<qreal>(1, radius * 0.08)));
-    p.setBrush(colourParam(row, QStringLiteral("body"), Look::body));
+    p.setPen(QPen(greyed ? Look::edge : Look::rim, qMax<qreal>(1, radius * 0.08)));
+    p.setBrush(greyed ? QColor(0x24, 0x28, 0x2d) : colourParam(row, QStringLiteral("body"), Look::body));
     p.drawEllipse(centre, radius, radius);
     const qreal rad = qDegreesToRadians(angle);
     const QPointF direction(qSin(rad), -qCos(rad));
-    p.setPen(QPen(Look::legend, qMax<qreal>(1.5, radius * 0.14), Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(greyed ? Look::legendDisabled : Look::legend, qMax<qreal>(1.5, radius * 0.14), Qt::SolidLine,
+                  Qt::RoundCap));
     p.drawLine(centre + direction * radius * 0.3, centre + direction * radius * 0.85);
     p.setBrush(Qt::NoBrush);
 }
@@ -273,6 +302,29 @@ void drawMeter(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) 
     }
 }
 
+// A column of lamps at the given tops, each band high, all lit or all dark
+// (a lamp display cuts the lit bands it needs out of the lit picture).
+void drawLamps(QPainter& p, const ImageRow& row, const QRectF& cell) {
+    p.fillRect(cell, Look::panel);
+    const bool lit = intParam(row, QStringLiteral("lit"), 0) != 0;
+    const int band = qMax(2, intParam(row, QStringLiteral("band"), 8));
+    const QStringList tops = row.param(QStringLiteral("tops")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList colours = row.param(QStringLiteral("colors")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList labels = row.param(QStringLiteral("labels")).split(QLatin1Char(','));
+    const QColor fallback = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("yellow")));
+    for (int i = 0; i < tops.size(); ++i) {
+        const QColor colour = i < colours.size() ? parseColour(colours[i]) : fallback;
+        const QRectF box(cell.x() + 1, cell.y() + tops[i].toInt() + 0.5, cell.width() - 2, band - 1);
+        p.setPen(QPen(Look::slotFloor, 1));
+        p.setBrush(lit ? colour : unlit(colour));
+        p.drawRoundedRect(box, 1.5, 1.5);
+        const QString label = labels.value(i);
+        if (!label.isEmpty())
+            drawText(p, box, label, lit ? Look::legendDark : Look::legendDisabled, band - 1, Qt::AlignCenter, true);
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
 void drawLegend(QPainter& p, const ImageRow& row, const QRectF& cell) {
     const QString align = row.param(QStringLiteral("align"), QStringLiteral("center"));
     const Qt::Alignment a = align == QLatin1String("left")    ? Qt::AlignLeft | Qt::AlignVCenter
@@ -348,6 +400,8 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
             drawMeter(p, row, f, cell);
         else if (row.kind == QLatin1String("text"))
             drawLegend(p, row, cell);
+        else if (row.kind == QLatin1String("lamps"))
+            drawLamps(p, row, cell);
         p.restore();
     }
     p.end();

@@ -100,7 +100,7 @@ void CFader_zel7a::connectMemAPI() {
 
 ZEL7A_CONTROL_FORWARDS_BINDING(CFader_zel7a)
 
-void CFader_zel7a::process(const quint8* data, int op, quint32) {
+void CFader_zel7a::process(const quint8* data, int op, quint32 key) {
     if (!m_bound || !memAPIReady() || !m_memAPI)
         return;
     if (!NS_Utilities::mainThreadRunning()) {
@@ -115,9 +115,10 @@ void CFader_zel7a::process(const quint8* data, int op, quint32) {
     // Binding may have brought the fader law: place the handle by it.
     moveHandle(positionFromValue(value()));
     updateErasePixmap(nullptr);
-    // A changed value gave its text already; an unchanged one (a fader bound
-    // at the value it stood at) still owes the text of its table.
-    if ((m_textOwed || value() == before) && !signalsBlocked())
+    // A bind that finds the value the fader shows already still tells its
+    // text: the channel (and so the text's owner) may be new.
+    const bool boundSameValue = key == kProcessKeyBind && value() == before;
+    if ((m_textOwed || boundSameValue) && !signalsBlocked())
         emit_textualValueChange();
 }
 

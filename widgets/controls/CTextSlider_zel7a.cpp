@@ -110,6 +110,15 @@ void CTextSlider_zel7a::process(const quint8* data, int op, quint32) {
     v = NSControls::valueForOp(*this, data, op, v, false);
     TMemSilentHelper_zel7a silent(m_silent, op);
     setValue(v);
+    // A bind or refresh that finds the value unchanged still shows its text
+    // (the text of an unbound slider is empty).
+    QString text;
+    stringForValue(value(), text);
+    if (text != m_text) {
+        m_text = text;
+        updateErasePixmap();
+        update();
+    }
 }
 
 void CTextSlider_zel7a::valueChange() {

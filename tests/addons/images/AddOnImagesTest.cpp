@@ -49,7 +49,7 @@ QList<AddOnImages> builtCollections() {
 // Image names in string literals; a name with a printf or arg place holder
 // ("orv3_%03d.png", "led_%1.png") stands for every name it matches.
 QSet<QString> namesInSources(const QStringList& folders) {
-    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_.%@-]*\\.png)\""));
+    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_.%@+-]*\\.png)\""));
     QSet<QString> names;
     for (const QString& folder : folders) {
         QDirIterator it(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")},

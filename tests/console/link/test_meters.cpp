@@ -92,6 +92,14 @@ TEST_F(Meters, TheFirstWatcherAsksTheConsoleAndTheLastOneStopsIt) {
     EXPECT_EQ(online.recorder.sent(), (QList<QByteArray>{kRequest, kStop}));
 }
 
+TEST(MetersNeverStarted, EndingAWatchStartsNothing) {
+    MemAPIPtr api = makeMemAPI(meterTiming());
+    Receiver r;
+    EXPECT_EQ(api->MAPI_reqMeterData(false, &r, kMeterInput, 1, 5), kMAPI_OK);
+    EXPECT_EQ(api->meterProxy(), nullptr);
+    EXPECT_EQ(api->MAPI_findObserver(kMeterObserverKey, nullptr), nullptr);
+}
+
 TEST_F(Meters, AddressesWithoutAMeterAreRefused) {
     Receiver r;
     struct NotAQObject : TMemProxyBasic_zel7a {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -429,5 +430,117 @@ TEST(LibraryEditMarks, AStoreMarksTheOwningLibraryEdited) {
             EXPECT_EQ(state.readRaw(library, kLibEditFlag, 0), library == c.library ? 1 : 0) << library;
             EXPECT_EQ(state.testDirty(library, kLibEditFlag, 2, false), library == c.library) << library;
         }
+    }
+}
+
+namespace {
+
+// readRaw of every channel of an element, the reference a column read must give.
+std::vector<int> channelByChannel(const CElement& e, int element, int mode, int count) {
+    std::vector<int> out;
+    for (int c = 0; c < count; c++)
+        out.push_back(e.readRaw(c, element, mode));
+    return out;
+}
+
+// Distinct values in the live copy and others in the preview copy of every element of a module.
+void fillLiveAndPreview(CElement& e) {
+    for (int p = 0; p < e.paramCount(); p++)
+        for (int c = 0; c < e.channelCount(); c++)
+            e.writeRaw(c, p, 3 * c + p + 1, 0);
+    e.copyLiveToPreview();
+    for (int p = 0; p < e.paramCount(); p++)
+        for (int c = 0; c < e.channelCount(); c += 2)
+            e.writeRaw(c, p, -(c + 2 * p + 7), 1);
+}
+
+} // namespace
+
+TEST(ElementReadPath, AColumnReadGivesWhatEachChannelsReadGives) {
+    struct Situation {
+        const char* name;
+        std::function<void(Memory&)> setup;
+    } situations[] = {
+        {"live", [](Memory&) {}},
+        {"preview key on", [](Memory& m) { m.e(NSModule::kBackupKeySelect).setValue(0, NSModule::kKeySelectPreview, 1, 0, 2); }},
+        {"preview key on, bulk mode",
+         [](Memory& m) {
+             m.e(NSModule::kBackupKeySelect).setValue(0, NSModule::kKeySelectPreview, 1, 0, 2);
+             m.memory().setBulkMode(true);
+         }},
+        {"preview key on, image access",
+         [](Memory& m) {
+             m.e(NSModule::kBackupKeySelect).setValue(0, NSModule::kKeySelectPreview, 1, 0, 2);
+             m.e(0).setImageAccess(true);
+         }},
+        {"preview key stored raw",
+         [](Memory& m) { m.e(NSModule::kBackupKeySelect).writeRaw(0, NSModule::kKeySelectPreview, 1, 0); }},
+    };
+    for (const Situation& s : situations) {
+        for (int module : {kValues, kBits, kSetup}) {
+            Memory m;
+            CElement& e = m.e(module);
+            fillLiveAndPreview(e);
+            s.setup(m);
+            const int channels = e.channelCount();
+            for (int element = -1; element <= e.paramCount(); element++)
+                for (int mode : {0, 1, 2}) {
+                    SCOPED_TRACE(testing::Message() << s.name << ", module " << module << ", element " << element
+                                                    << ", mode " << mode);
+                    std::vector<int> column(std::size_t(channels) + 1, 12345);
+                    ASSERT_EQ(e.readColumn(element, mode, column.data(), channels + 1), channels);
+                    EXPECT_EQ(column[std::size_t(channels)], 12345) << "nothing past the channels";
+                    column.resize(std::size_t(channels));
+                    EXPECT_EQ(column, channelByChannel(e, element, mode, channels));
+                    // A short buffer takes the first channels only.
+                    std::vector<int> part(3, 12345);
+                    ASSERT_EQ(e.readColumn(element, mode, part.data(), 2), std::min(2, channels));
+                    EXPECT_EQ(part[0], e.readRaw(0, element, mode));
+                    EXPECT_EQ(part[2], 12345);
+                }
+        }
+    }
+}
+
+TEST(ElementReadPath, ThePreviewTestFollowsTheKeyAndTheImageAccess) {
+    Memory m;
+    CElement& values = m.e(kValues); // has a preview copy
+    CElement& key = m.e(NSModule::kBackupKeySelect);
+    EXPECT_FALSE(values.previewActive());
+    key.setValue(0, NSModule::kKeySelectPreview, 1, 0, 2);
+    EXPECT_TRUE(values.previewActive());
+    m.e(0).setImageAccess(true);
+    EXPECT_FALSE(values.previewActive()) << "image access reads the images, never the preview";
+    m.e(0).setImageAccess(false);
+    key.writeRaw(0, NSModule::kKeySelectPreview, 0, 0);
+    EXPECT_FALSE(values.previewActive()) << "a raw store of the key counts at once";
+    key.writeRaw(0, NSModule::kKeySelectPreview, 1, 0);
+    EXPECT_TRUE(values.previewActive());
+    EXPECT_FALSE(m.e(kSetup).previewActive()) << "a module without a preview copy";
+}
+
+TEST(ValueMarks, AChannelsMarksGoTogetherAndTouchNoOtherChannel) {
+    Memory m;
+    for (int module : {kValues, kBits}) {
+        SCOPED_TRACE(module);
+        CElement& e = m.e(module);
+        const int channels = e.channelCount();
+        e.setValueMark(0, 1, true);
+        e.setValueMark(channels - 1, 0, true);
+        e.setChannelValueMarks(1, true);
+        e.setChannelValueMarks(channels, true); // no such channel: nothing
+        e.setChannelValueMarks(-1, true);
+        for (int c = 0; c < channels; c++)
+            for (int p = 0; p < e.paramCount(); p++)
+                EXPECT_EQ(e.valueMark(c, p), c == 1 || (c == 0 && p == 1) || (c == channels - 1 && p == 0))
+                    << c << " " << p;
+        e.setChannelValueMarks(1, false);
+        e.setChannelValueMarks(0, false);
+        for (int p = 0; p < e.paramCount(); p++) {
+            EXPECT_FALSE(e.valueMark(0, p));
+            EXPECT_FALSE(e.valueMark(1, p));
+        }
+        EXPECT_TRUE(e.valueMark(channels - 1, 0));
+        e.clearValueMarks();
     }
 }

@@ -255,3 +255,39 @@ TEST(ChannelHelpers, FillsAndSwap) {
     EXPECT_EQ(a[4], 10);
     EXPECT_EQ(b[0], 1);
 }
+
+TEST(VirtualSoundcheck, AColumnReadGivesWhatEachChannelsReadGives) {
+    struct Case {
+        const char* name;
+        bool on, suspended, bypass, previewKey;
+    } cases[] = {
+        {"off", false, false, false, false},
+        {"on", true, false, false, false},
+        {"on, suspended", true, true, false, false},
+        {"on, bypassed", true, false, true, false},
+        {"on, preview key on", true, false, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VscFixture f;
+        const int channels = f.patch.channelCount();
+        for (int c = 0; c < channels; c++)
+            f.patch.setValue(c, 0, (c * 7 + 1) % 140, 0, 2);
+        for (int s = 0; s < f.table.channelCount(); s++)
+            f.table.setValue(s, NSModule::kVSCTable, (s + 3) % 120, 0, 2);
+        f.patch.copyLiveToPreview();
+        f.on.setValue(0, NSModule::kVSCOn, k.on ? 1 : 0, 0, 2);
+        f.patch.syncVSCTable(2);
+        f.patch.setSuspended(k.suspended);
+        f.patch.setBypass(k.bypass);
+        if (k.previewKey)
+            f.m.e(NSModule::kBackupKeySelect).setValue(0, NSModule::kKeySelectPreview, 1, 0, 2);
+        for (int mode : {0, 1, 2}) {
+            std::vector<int> column(std::size_t(channels), -1), expected;
+            ASSERT_EQ(f.patch.readColumn(0, mode, column.data(), channels), channels);
+            for (int c = 0; c < channels; c++)
+                expected.push_back(f.patch.readRaw(c, 0, mode));
+            EXPECT_EQ(column, expected) << "mode " << mode;
+        }
+    }
+}

@@ -258,3 +258,150 @@ TEST(ChannelState, ActiveOnStatesAndCueRelease) {
     faderFollowUp(c.elements(), &down, kClientAll, M::kMixPair, M::kSetupCueMix, M::kBackupMixFader);
     EXPECT_EQ(c.value(M::kSetupCueMix, 2, 0), 1);
 }
+
+namespace {
+
+// The use counts as a count channel by channel of every patch point gives them.
+std::pair<std::vector<int>, std::vector<int>> countedByHand(Console& c) {
+    std::vector<int> in(256, 0), out(256, 0);
+    auto count = [&](std::vector<int>& uses, int module, int (*code)(int)) {
+        for (int p = 0; p < c.e(module).paramCount(); p++)
+            for (int ch = 0; ch < c.e(module).channelCount(); ch++) {
+                const int v = code(readValue(c.elements(), module, ch, p));
+                if (v >= 0 && v <= 255)
+                    uses[std::size_t(v)]++;
+            }
+    };
+    auto asIs = [](int v) { return v; };
+    for (int m : {M::kPatchInInput, M::kPatchInInsertInput, M::kPatchOutInsertInput, M::kPatchMonitorInsertInput}) {
+        for (int ch = 0; ch < c.e(m).channelCount(); ch++) {
+            const int v = readValue(c.elements(), m, ch, 0);
+            if (v >= 0 && v <= 255)
+                in[std::size_t(v)]++;
+        }
+    }
+    for (int m : {M::kPatchInSlotOutSrc, M::kPatchInD2trSrc, M::kPatchInOMNIOutSrc, M::kPatchOutOMNIOutSrc,
+                  M::kPatchOutSlotOutSrc, M::kPatchOutD2trSrc})
+        count(out, m, asIs);
+    for (int m : {M::kPatchInEffectSrc, M::kPatchOutEffectSrc})
+        count(out, m, [](int v) { return v > 24 ? v + 68 : v; });
+    for (int m : {M::kPatchInGEQSrc, M::kPatchOutGEQSrc})
+        count(out, m, [](int v) { return v != 0 ? v + 92 : v; });
+    // As the count module stores them (a byte holds a count modulo 256).
+    auto held = [&](int module, const std::vector<int>& uses) {
+        const int bytes = c.e(module).storageSize(0);
+        const int mask = bytes == 1 ? 0xFF : bytes == 2 ? 0xFFFF : -1;
+        std::vector<int> v;
+        for (int ch = 0; ch < c.e(module).channelCount() && ch < 256; ch++)
+            v.push_back(uses[std::size_t(ch)] & mask);
+        return v;
+    };
+    return {held(M::kBackupPatchAssignIn, in), held(M::kBackupPatchAssignOut, out)};
+}
+
+std::vector<int> firstChannels(const std::vector<int>& values, const std::vector<int>& like) {
+    return std::vector<int>(values.begin(), values.begin() + std::ptrdiff_t(like.size()));
+}
+
+} // namespace
+
+TEST(ChannelState, UseCountsEqualACountChannelByChannel) {
+    struct Case {
+        const char* name;
+        void (*setup)(Console&);
+    } cases[] = {
+        {"stored patches",
+         [](Console& c) {
+             c.set(M::kPatchInInput, 0, 0, 7);
+             c.set(M::kPatchInInput, 1, 0, 7);
+             c.set(M::kPatchInInsertInput, 3, 0, 7);
+             c.set(M::kPatchInEffectSrc, 0, 0, 30);
+             c.set(M::kPatchInEffectSrc, 1, 1, 12);
+             c.set(M::kPatchOutGEQSrc, 0, 0, 60);
+             c.set(M::kPatchOutD2trSrc, 0, 0, 5);
+         }},
+        {"virtual soundcheck substitutes the input patches",
+         [](Console& c) {
+             c.set(M::kPatchInInput, 0, 0, 7);
+             c.set(M::kPatchInInput, 1, 0, 8);
+             c.set(M::kSetupVSCTable, 7, P::kSetupVSCTable::kVSCTable, 40);
+             c.set(M::kSetupVSCTable, 8, P::kSetupVSCTable::kVSCTable, 40);
+             c.write(M::kSetupVSCOn, 0, 0, 1);
+         }},
+        {"scene preview", [](Console& c) {
+             c.set(M::kPatchInInput, 4, 0, 9);
+             c.set(M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectPreview, 1);
+             c.set(M::kPatchInInput, 5, 0, 9);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Console c;
+        k.setup(c);
+        const auto expected = countedByHand(c);
+        fixupInputPatchUseCounts(c.elements());
+        fixupOutputSourceUseCounts(c.elements());
+        const auto [in, out] = useCounts(c);
+        EXPECT_EQ(firstChannels(in, expected.first), expected.first);
+        EXPECT_EQ(firstChannels(out, expected.second), expected.second);
+        // A recount that finds the counts as they stand stores and marks nothing.
+        for (int m : {M::kBackupPatchAssignIn, M::kBackupPatchAssignOut})
+            c.e(m).clearAllDirty(kClientAll);
+        events().clear();
+        fixupInputPatchUseCounts(c.elements());
+        fixupOutputSourceUseCounts(c.elements());
+        EXPECT_TRUE(eventsOf(kEventValueStored).empty());
+        for (int m : {M::kBackupPatchAssignIn, M::kBackupPatchAssignOut})
+            EXPECT_FALSE(c.e(m).isDirtyAny(kClientAll)) << m;
+    }
+}
+
+TEST(RuleFrame, AColumnWriteStoresAndMarksAsChannelWritesDo) {
+    struct Case {
+        const char* name;
+        int module, element;
+        bool vscOn;
+    } cases[] = {
+        {"counts", M::kBackupPatchAssignIn, 0, false},
+        {"effect sources", M::kPatchOutEffectSrc, 1, false},
+        {"a substituted patch", M::kPatchInInput, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Console byChannel, byColumn;
+        const int channels = byChannel.e(k.module).channelCount();
+        std::vector<int> values;
+        for (int ch = 0; ch < channels; ch++) {
+            // Every third channel takes the value it holds; others change, some past what u8 holds.
+            const int held = byChannel.value(k.module, ch, k.element);
+            values.push_back(ch % 3 == 0 ? held : ch % 3 == 1 ? (held + 5) % 100 : 256 + ch);
+        }
+        const int count = channels - 1; // the last channel is left alone
+        std::vector<std::vector<Event>> seen;
+        for (Console* c : {&byChannel, &byColumn}) {
+            if (k.vscOn)
+                c->write(M::kSetupVSCOn, 0, 0, 1);
+            c->e(k.module).clearAllDirty(kClientAll);
+            events().clear();
+            if (c == &byChannel)
+                for (int ch = 0; ch < count; ch++)
+                    writeAndMark(c->elements(), k.module, ch, k.element, values[std::size_t(ch)], 6);
+            else
+                writeColumnAndMark(c->elements(), k.module, k.element, values.data(), count, 6);
+            seen.push_back(events());
+        }
+        EXPECT_EQ(moduleValues(byColumn, k.module), moduleValues(byChannel, k.module));
+        for (int ch = 0; ch < channels; ch++)
+            for (std::uint32_t set : {1u, 2u, 4u, 8u})
+                EXPECT_EQ(byColumn.e(k.module).testDirty(ch, k.element, set, false),
+                          byChannel.e(k.module).testDirty(ch, k.element, set, false))
+                    << "channel " << ch << ", set " << set;
+        ASSERT_EQ(seen[1].size(), seen[0].size());
+        for (std::size_t i = 0; i < seen[0].size(); i++) {
+            EXPECT_EQ(seen[1][i].event, seen[0][i].event) << i;
+            EXPECT_EQ(std::vector<int>(seen[1][i].v, seen[1][i].v + 5),
+                      std::vector<int>(seen[0][i].v, seen[0][i].v + 5))
+                << i;
+        }
+    }
+}

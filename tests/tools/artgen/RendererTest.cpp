@@ -136,3 +136,42 @@ TEST(ArtRenderer, CollectionIsWrittenOnceAndTheSameEachTime) {
 }
 
 } // namespace
+
+namespace {
+
+const char kStripKinds[] = "strip_+48v.png 38x40 1x1 panel wells=\"2,2,10,5 2,10,10,5\" slot=20,2,14,36 ticks=5\n"
+                           "gain.png 20x20 1x4 knob arc=orange disabled=1\n"
+                           "lit.png 9x30 1x1 lamps tops=0,10,20 band=9 lit=1 labels=1,2,R colors=yellow,red,green\n"
+                           "dark.png 9x30 1x1 lamps tops=0,10,20 band=9 lit=0 colors=yellow,red,green\n";
+
+} // namespace
+
+TEST(ArtRenderer, StripKindsDrawWellsSlotsLampsAndADisabledKnob) {
+    const Manifest m = manifestOf(kStripKinds);
+    ASSERT_EQ(m.rows.size(), 4);
+    QString error;
+    const QImage panel = renderImage(m, *m.find(QStringLiteral("strip_+48v.png")), 1, &error)
+                             .convertToFormat(QImage::Format_ARGB32);
+    // A well is darker than the panel around it.
+    EXPECT_LT(panel.pixelColor(6, 4).lightness(), panel.pixelColor(20, 38).lightness());
+
+    const ImageRow* knob = m.find(QStringLiteral("gain.png"));
+    const QImage knobs = renderImage(m, *knob, 1, &error);
+    // The last frame is the greyed knob: no position frame looks like it.
+    for (int f = 0; f < 3; ++f)
+        EXPECT_NE(frameOf(knobs, *knob, f), frameOf(knobs, *knob, 3)) << f;
+
+    // Lit lamps are brighter than dark ones, band by band.
+    const QImage lit = renderImage(m, *m.find(QStringLiteral("lit.png")), 1, &error).convertToFormat(QImage::Format_ARGB32);
+    const QImage dark =
+        renderImage(m, *m.find(QStringLiteral("dark.png")), 1, &error).convertToFormat(QImage::Format_ARGB32);
+    for (int y : {2, 12, 22})
+        EXPECT_GT(lit.pixelColor(1, y).lightness() + lit.pixelColor(7, y).lightness(),
+                  dark.pixelColor(1, y).lightness() + dark.pixelColor(7, y).lightness())
+            << y;
+
+    QStringList errors;
+    parseManifest(QStringLiteral("x.png 9x9 1x1 lamps tops=a band=9\ny.png 9x9 1x1 panel wells=1,2,3\n"),
+                  QStringLiteral("t"), QStringLiteral("t"), &errors);
+    EXPECT_EQ(errors.size(), 2);
+}
