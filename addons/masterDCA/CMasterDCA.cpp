@@ -1,5 +1,6 @@
 #include "addons/masterDCA/CMasterDCA.h"
 
+#include "addons/common/StripForm.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "platform/utilities/BackgroundPixmap.h"
@@ -14,6 +15,8 @@
 #include <QGridLayout>
 
 namespace NSMasterDCA {
+
+using namespace NSStripForm;
 
 namespace {
 
@@ -34,16 +37,6 @@ constexpr QSize kStripFrame(39, 263);
 constexpr QSize kMainFrame(38, 263);
 // The strip widget's own size; the window measures the strip by its frame.
 constexpr QSize kStripWidget(122, 271);
-
-void plainFrame(QFrame* frame) {
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setFrameShadow(QFrame::Plain);
-    frame->setLineWidth(0);
-}
-
-QPixmap image(const char* name) {
-    return NS_Utilities::loadPixmap(QLatin1String(name));
-}
 
 } // namespace
 
@@ -78,20 +71,13 @@ void CMasterDCA::buildForm() {
     CMasterDCALayout->setContentsMargins(0, 0, 0, 0);
     CMasterDCALayout->setSpacing(0);
 
-    frame190 = new QFrame(this);
-    frame190->setObjectName(QStringLiteral("frame190"));
-    frame190->setMinimumSize(kStripFrame);
-    frame190->setMaximumSize(kStripFrame);
-    plainFrame(frame190);
-    NS_Utilities::setBackgroundPixmap(frame190, image("orv3_mdca_mstr_bgnd_strip.png"));
+    frame190 = makeSection(this, "frame190", 0, kStripFrame.width(), kStripFrame.height(), true,
+                           "orv3_mdca_mstr_bgnd_strip.png");
     CMasterDCALayout->addWidget(frame190, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
-    frmMain = new QFrame(frame190);
-    frmMain->setObjectName(QStringLiteral("frmMain"));
+    frmMain = makeSection(frame190, "frmMain", 0, kMainFrame.width(), kMainFrame.height(), true,
+                          "orv3_mdca_mstr_bak_dca.png");
     frmMain->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    frmMain->setGeometry(QRect(QPoint(0, 0), kMainFrame));
-    plainFrame(frmMain);
-    NS_Utilities::setBackgroundPixmap(frmMain, image("orv3_mdca_mstr_bak_dca.png"));
 
     hotTitle = new CHotspotLabel_zel7a(frmMain, "hotTitle");
     // The hotspot label does not take the name it is given.
@@ -103,11 +89,7 @@ void CMasterDCA::buildForm() {
     hotTitle->setProperty("combinedImage", image("orv3_mdca_mstr_bak_dca.png"));
     hotTitle->setGeometry(kTitle);
 
-    onofMute = new COnOffButton_zel7a(frmMain, "onofMute");
-    onofMute->setFocusPolicy(Qt::NoFocus);
-    onofMute->setProperty("combinedImage", image("orv3_mdca_mstr_nsw_mute.png"));
-    onofMute->setProperty("nSubImages", 3);
-    onofMute->setGeometry(kMute);
+    onofMute = makeKey<COnOffButton_zel7a>(frmMain, "onofMute", kMute, "orv3_mdca_mstr_nsw_mute.png");
 
     edName = new CNameEditor_zel7a(frmMain, "edName");
     QPalette name = edName->palette();
@@ -126,11 +108,7 @@ void CMasterDCA::buildForm() {
     edName->setTrancateMode(CNameEditor_zel7a::trancateRight);
     edName->setGeometry(kName);
 
-    cOnOffButton14 = new COnOffButton_zel7a(frmMain, "cOnOffButton14");
-    cOnOffButton14->setFocusPolicy(Qt::NoFocus);
-    cOnOffButton14->setProperty("combinedImage", image("orv3_mdca_mstr_nsw_cue.png"));
-    cOnOffButton14->setProperty("nSubImages", 3);
-    cOnOffButton14->setGeometry(kCue);
+    cOnOffButton14 = makeKey<COnOffButton_zel7a>(frmMain, "cOnOffButton14", kCue, "orv3_mdca_mstr_nsw_cue.png");
 
     NominalDisplay = new StateDisplayWidget_zel7a(frmMain, "NominalDisplay");
     NominalDisplay->setLineWidth(0);
@@ -155,10 +133,7 @@ void CMasterDCA::buildForm() {
     fadFader->setGeometry(kFader);
 
     lblFader = new CLabelDisplay_zel7a(frmMain, "lblFader");
-    QPalette value = lblFader->palette();
-    value.setColor(QPalette::WindowText, QColor(165, 207, 211));
-    value.setColor(QPalette::Window, QColor(48, 48, 112));
-    lblFader->setPalette(value);
+    setLabelColours(lblFader);
     lblFader->setEditable(true);
     // chosen: a point smaller than the strip's font, so that the longest
     // level ("-11.15dB") fits the strip's width.
