@@ -79,4 +79,7 @@ struct TimingPolicy {
     int auxRepaintMs = 10;
     // Library lists: while a drag hovers at the view's edge the list scrolls this often.
     int listAutoScrollMs = 100;
+    // The mix bus window relabels its strips once this long after the first
+    // of a burst of surround and mix-type changes.
+    int mixRelabelMs = 50;
 };

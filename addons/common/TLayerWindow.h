@@ -143,8 +143,7 @@ public:
         m_handler = nullptr;
     }
 
-    // The window opens at its full size: the host's workspace places a
-    // window by its size hint.
+    // A window opens showing all its strips, as far as its place allows.
     QSize sizeHint() const override { return maximumSize(); }
 
     TStripGroup<T>* stripGroup() const { return m_group; }

@@ -19,9 +19,10 @@ long OrlanIMemAPI::MAPI_reqMeterData(bool on, TMemProxyBasic_zel7a* proxy, short
         QMutexLocker lock(m_mutex);
         // Nothing was started, so there is nothing to stop: an end of
         // watching (a meter widget that outlives the meters, say) makes no
-        // distributor that nobody would free.
-        if (!m_meterProxy && !on)
-            return kMAPI_OK;
+        // distributor that nobody would free; nor does any request once the
+        // memory API closes down (its distributor is gone by then).
+        if (!m_meterProxy && (!on || m_closingDown))
+            return on ? kMAPI_Failed : kMAPI_OK;
         if (!m_meterProxy) {
             // Meters are requested unless the host's preference says no.
             const QVariant active = m_prefs ? m_prefs->value(kPrefMeterRequests) : QVariant();

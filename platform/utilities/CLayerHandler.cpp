@@ -17,6 +17,9 @@ int CLayerHandler::fillLayerMenu(layerBase_zel7a* window, QMenu& menu) {
         const char* name = window->layerName(&index);
         if (!name || index >= 32)
             break;
+        // A layer without a name keeps its bit but has no entry to show.
+        if (!*name)
+            continue;
         QAction* action = menu.addAction(QString::fromUtf8(name));
         action->setCheckable(true);
         action->setChecked(!window->isLayerCollapsed(layer));
@@ -37,7 +40,7 @@ void CLayerHandler::executeLayerMenu(CLayerHandler* handler, layerBase_zel7a* wi
         return;
     QMenu menu;
     menu.setTitle(tr("Layers"));
-    if (fillLayerMenu(window, menu) == 0)
+    if (fillLayerMenu(window, menu) == 0 || menu.isEmpty())
         return;
     applyChoice(window, menu.exec(position));
 }

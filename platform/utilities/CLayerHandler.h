@@ -20,7 +20,8 @@ public:
     // Shows the window's layer menu at position (global) and applies the choice.
     static void executeLayerMenu(CLayerHandler* handler, layerBase_zel7a* window, const QPoint& position);
     // Fills menu with the window's layers; each entry's data is its layer
-    // number. Answers how many layers were listed.
+    // number; a layer without a name gets no entry. Answers how many layers
+    // the window has.
     static int fillLayerMenu(layerBase_zel7a* window, QMenu& menu);
     // Applies a chosen entry of a filled menu (null: nothing chosen).
     static void applyChoice(layerBase_zel7a* window, const class QAction* chosen);

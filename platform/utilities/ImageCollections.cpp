@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QThread>
 #include <utility>
 #include <vector>
 
@@ -36,12 +38,27 @@ QString highDpiName(const QString& name) {
     return suffix.isEmpty() ? base + QStringLiteral("@2x") : base + QStringLiteral("@2x.") + suffix;
 }
 
+// Decodes the image at path once: every later load of the same path is a
+// shallow copy from the pixmap cache (the strips of a window all load the
+// same images).
+QPixmap cachedPixmap(const QString& path) {
+    // The cache serves the GUI thread only.
+    const bool cached = QThread::currentThread() == QCoreApplication::instance()->thread();
+    QPixmap pixmap;
+    if (cached && QPixmapCache::find(path, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(path);
+    if (cached && !pixmap.isNull())
+        QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}
+
 QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi) {
     const QString path = folder + QLatin1Char('/') + name;
     if (highDpi) {
         const QString hiPath = folder + QLatin1Char('/') + highDpiName(name);
         if (QFileInfo::exists(hiPath)) {
-            QPixmap pixmap(hiPath);
+            QPixmap pixmap = cachedPixmap(hiPath);
             if (!pixmap.isNull()) {
                 pixmap.setDevicePixelRatio(2.0);
                 return pixmap;
@@ -50,7 +67,7 @@ QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi) {
     }
     if (!QFileInfo::exists(path))
         return QPixmap();
-    return QPixmap(path);
+    return cachedPixmap(path);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // service's loopback, with the console peer as the console. Every setting
 // lives in a scratch folder of the test: the host's settings file and the
 // port store's user settings.
-#include "HostTestSupport.h"
+#include "ConsoleHostSupport.h"
 
 #include "console/link/SysexMessages.h"
 #include "host/ClientServices.h"
@@ -46,86 +46,15 @@ using console_peer::MessageKind;
 using console_peer::Milliseconds;
 using console_peer::PeerOptions;
 
-constexpr int kPatienceMs = 10000;
+using namespace console_host;
 
-
-// Keeps the event loop turning for a while (nothing is expected to happen).
-void runFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
-bool online(CEditorHost& host) {
-    return (host.memAPI()->MAPI_online() & 3) == 3;
-}
-
-class ConsoleHost : public testing::Test {
+class ConsoleHost : public ConsoleHostFixture {
 protected:
-    static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
-
     void SetUp() override {
-        m_folder.scopeSettings();
+        ConsoleHostFixture::SetUp();
         m_stub = m_folder.addStub(QStringLiteral("stub"));
     }
 
-    std::unique_ptr<ConsolePeer> makePeer(int device, bool alive) {
-        PeerOptions o;
-        o.device = device;
-        o.alive = alive;
-        // chosen: alive messages quick enough for a test, well inside the
-        // editor's supervision.
-        o.policy.aliveInterval = Milliseconds(20);
-        return std::make_unique<ConsolePeer>(o);
-    }
-
-    std::unique_ptr<CEditorHost> makeHost() {
-        HostOptions o = m_folder.options();
-        o.loadConsole = true;
-        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
-        auto host = std::make_unique<CEditorHost>(o);
-        host->start();
-        return host;
-    }
-
-    // Chooses the peer's ports and the device number in the host's dialog,
-    // as the user does.
-    void choosePeer(CEditorHost& host, ConsolePeer& peer, int device) {
-        bool seen = false;
-        QTimer::singleShot(0, &host, [&] {
-            auto* chooser = qobject_cast<CPortChooser*>(QApplication::activeModalWidget());
-            if (!chooser)
-                return;
-            seen = true;
-            EXPECT_EQ(chooser->parentWidget(), host.mainWindow());
-            EXPECT_TRUE(
-                chooser->selectByName(false, QStringLiteral("%1 out").arg(QStringLiteral("Console"))));
-            EXPECT_TRUE(chooser->selectByName(true, QStringLiteral("%1 in").arg(QStringLiteral("Console"))));
-            chooser->findChild<QSpinBox*>(QStringLiteral("deviceNumber"))->setValue(device);
-            chooser->accept();
-        });
-        QTimer::singleShot(kPatienceMs, &host, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        QMenu* file = host.menus()->findMenu(QStringLiteral("&File"));
-        ASSERT_NE(file, nullptr);
-        QAction* ports = nullptr;
-        for (QAction* a : file->actions())
-            ports = a->text() == QLatin1String("MIDI Ports...") ? a : ports;
-        ASSERT_NE(ports, nullptr);
-        ports->trigger();
-        ASSERT_TRUE(seen);
-        EXPECT_EQ(host.ports()->chosen(false),
-                  host.ports()->accessor()->portIdentity(peer.transportInputName(), false));
-        EXPECT_EQ(host.ports()->chosen(true),
-                  host.ports()->accessor()->portIdentity(peer.transportOutputName(), true));
-    }
-
-    AddOnFolder m_folder;
     QString m_stub;
 };
 
@@ -340,40 +269,9 @@ TEST_F(ConsoleHost, ProxyHandsOnlySystemExclusiveToTheMemoryAPI) {
     EXPECT_TRUE(host->shutdown());
 }
 
-// The memory API's module sizes for the peer, once the host has one.
-class HostDimensions : public ModuleDimensions {
-public:
-    std::atomic<IMemAPI*> api{nullptr};
-    int numParams(int g) const override {
-        IMemAPI* a = api.load();
-        return a ? a->MAPI_numParams(short(g), nullptr) : console_peer::kDefaultParams;
-    }
-    int numChannels(int g) const override {
-        IMemAPI* a = api.load();
-        return a ? a->MAPI_numChannels(short(g), nullptr) : console_peer::kDefaultChannels;
-    }
-};
-
-// A widget as it shows at a device pixel ratio.
-QPixmap picture(QWidget* widget, qreal ratio) {
-    QPixmap out(widget->size() * ratio);
-    out.setDevicePixelRatio(ratio);
-    out.fill(Qt::transparent);
-    widget->render(&out);
-    return out;
-}
-
-void savePictures(QWidget* widget, const QString& name) {
-    EXPECT_TRUE(picture(widget, 1).save(artefact(name + QStringLiteral(".png"))));
-    EXPECT_TRUE(picture(widget, 2).save(artefact(name + QStringLiteral("@2x.png"))));
-}
-
 TEST_F(ConsoleHost, TheSyncWindowRunsSynchronisationsWithProgressAndCancel) {
     auto dims = std::make_shared<HostDimensions>();
-    PeerOptions o;
-    o.policy.aliveInterval = Milliseconds(20);
-    o.dimensions = dims;
-    auto peer = std::make_unique<ConsolePeer>(o);
+    auto peer = makePeer(0, true, dims);
     auto host = makeHost();
     ASSERT_NE(host->memAPI(), nullptr);
     dims->api = host->memAPI();

@@ -10,10 +10,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
+#include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -29,6 +31,7 @@ public:
     QString path() const { return m_dir.filePath(QStringLiteral("addons")); }
     QString settingsFile() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
 
+#ifdef ZEL7A_STUB_ADDON_DIR
     // Copies stub <name> (zel7a_<name>_addon) as lib<as>.so.
     QString addStub(const QString& name, const QString& as = QString()) {
         const QString from = QStringLiteral(ZEL7A_STUB_ADDON_DIR "/libzel7a_%1_addon.so").arg(name);
@@ -37,6 +40,17 @@ public:
         EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
         return to;
     }
+#endif
+#ifdef ZEL7A_ADDON_DIR
+    // Copies the built add-on lib<target>.so (a target of zel7a_deliverable ... ADDON).
+    QString addBuilt(const QString& target) {
+        const QString file = QStringLiteral("lib%1.so").arg(target);
+        const QString from = QStringLiteral(ZEL7A_ADDON_DIR "/") + file;
+        const QString to = QDir(path()).filePath(file);
+        EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        return to;
+    }
+#endif
     QString addFile(const QString& name, const QByteArray& bytes) {
         QFile f(QDir(path()).filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -72,6 +86,21 @@ inline QString artefact(const QString& name) {
         folder = QDir::tempPath();
     QDir().mkpath(folder);
     return QDir(folder).filePath(name);
+}
+
+// A widget as it shows at a device pixel ratio.
+inline QPixmap picture(QWidget* widget, qreal ratio) {
+    QPixmap out(widget->size() * ratio);
+    out.setDevicePixelRatio(ratio);
+    out.fill(Qt::transparent);
+    widget->render(&out);
+    return out;
+}
+
+// Keeps the widget's pictures at 1x and 2x as name.png and name@2x.png.
+inline void savePictures(QWidget* widget, const QString& name) {
+    EXPECT_TRUE(picture(widget, 1).save(artefact(name + QStringLiteral(".png"))));
+    EXPECT_TRUE(picture(widget, 2).save(artefact(name + QStringLiteral("@2x.png"))));
 }
 
 // The memory API the stub at that path was initialised with.

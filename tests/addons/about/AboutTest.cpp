@@ -2,6 +2,7 @@
 #include "addons/common/BackgroundPixmap.h"
 #include "memapi/host/IClientServices.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "tests/addons/AddOnTestSupport.h"
 #include "tools/artgen/Manifest.h"
 
 #include <QApplication>
@@ -42,14 +43,7 @@ private:
 
 class AboutAddOnTest : public testing::Test {
 protected:
-    void SetUp() override {
-        IUnknown* object = zel7a_factory();
-        void* plugIn = nullptr;
-        ASSERT_EQ(object->QueryInterface(kEditorPluginInterfaceID, &plugIn), 0);
-        object->Release();
-        m_addOn = static_cast<AboutAddOn*>(static_cast<IGenericEditorPluginInterface_zel7a*>(plugIn));
-        ASSERT_EQ(m_addOn->Initialize(nullptr, nullptr), 0);
-    }
+    void SetUp() override { ASSERT_NE(m_addOn = addOnFromFactory<AboutAddOn>(&zel7a_factory), nullptr); }
     void TearDown() override {
         if (m_addOn)
             m_addOn->Release();

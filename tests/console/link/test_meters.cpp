@@ -92,6 +92,17 @@ TEST_F(Meters, TheFirstWatcherAsksTheConsoleAndTheLastOneStopsIt) {
     EXPECT_EQ(online.recorder.sent(), (QList<QByteArray>{kRequest, kStop}));
 }
 
+// Windows closing while the memory API goes ask for meters late: no
+// distributor is made for them that would outlive the memory API.
+TEST(MetersClosingDown, ALateRequestMakesNoDistributor) {
+    MemAPIPtr api = makeMemAPI(meterTiming());
+    Receiver r;
+    api->MAPI_closingDown(true);
+    EXPECT_EQ(api->MAPI_reqMeterData(true, &r, kMeterInput, 1, 5), kMAPI_Failed);
+    EXPECT_EQ(api->meterProxy(), nullptr);
+    EXPECT_EQ(api->MAPI_findObserver(kMeterObserverKey, nullptr), nullptr);
+}
+
 TEST(MetersNeverStarted, EndingAWatchStartsNothing) {
     MemAPIPtr api = makeMemAPI(meterTiming());
     Receiver r;

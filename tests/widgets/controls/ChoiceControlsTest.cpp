@@ -814,6 +814,17 @@ TEST_F(TextSliderTest, TextOfABoundParameter) {
     EXPECT_EQ(slider->valueText(), QStringLiteral("<22>"));
 }
 
+TEST_F(TextSliderTest, ASliderPolishedBeforeItsBindingShowsTheBoundValue) {
+    api.setLimits(kChoices, 1, 0, 1000);
+    api.poke(kChoices, 1, 3, 0, 0);
+    auto* slider = new CTextSlider_zel7a(&window, "time");
+    slider->ensurePolished();
+    EXPECT_TRUE(slider->valueText().isEmpty());
+    bind(slider, QStringLiteral("FEkChoices/kTime"));
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(slider->valueText(), QStringLiteral("0.0"));
+}
+
 TEST_F(TextSliderTest, DraggingStepsByRange) {
     struct Case {
         int maximum, start, fromY, toY;

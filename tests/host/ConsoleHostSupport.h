@@ -1,0 +1,125 @@
+// The host with the real console library and MIDI transport, over the MIDI
+// service's loopback, with the console peer as the console: what the tests
+// that drive the host end to end share. Every setting lives in a scratch
+// folder of the test: the host's settings file and the port store's user
+// settings.
+#pragma once
+
+#include "HostTestSupport.h"
+
+#include "host/ConsolePorts.h"
+#include "host/HostMainWindow.h"
+#include "host/HostMenus.h"
+#include "host/PortChooser.h"
+#include "memapi/IMemAPI.h"
+#include "platform/midiservice/MidiService.h"
+#include "transport/IMIDIPortAccessor_zel7a.h"
+#include "tests/support/consolepeer/ConsolePeer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+namespace console_host {
+
+constexpr int kPatienceMs = 10000;
+
+// Keeps the event loop turning for a while (nothing is expected to happen).
+inline void runFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+inline bool online(CEditorHost& host) {
+    return (host.memAPI()->MAPI_online() & 3) == 3;
+}
+
+// The memory API's module sizes for the peer, once the host has one.
+class HostDimensions : public ModuleDimensions {
+public:
+    std::atomic<IMemAPI*> api{nullptr};
+    int numParams(int g) const override {
+        IMemAPI* a = api.load();
+        return a ? a->MAPI_numParams(short(g), nullptr) : console_peer::kDefaultParams;
+    }
+    int numChannels(int g) const override {
+        IMemAPI* a = api.load();
+        return a ? a->MAPI_numChannels(short(g), nullptr) : console_peer::kDefaultChannels;
+    }
+};
+
+class ConsoleHostFixture : public testing::Test {
+protected:
+    static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
+
+    void SetUp() override { m_folder.scopeSettings(); }
+
+    std::unique_ptr<console_peer::ConsolePeer> makePeer(int device, bool alive,
+                                                        std::shared_ptr<HostDimensions> dims = nullptr) {
+        console_peer::PeerOptions o;
+        o.device = device;
+        o.alive = alive;
+        // chosen: alive messages quick enough for a test, well inside the
+        // editor's supervision.
+        o.policy.aliveInterval = console_peer::Milliseconds(20);
+        o.dimensions = std::move(dims);
+        return std::make_unique<console_peer::ConsolePeer>(o);
+    }
+
+    std::unique_ptr<CEditorHost> makeHost() {
+        HostOptions o = m_folder.options();
+        o.loadConsole = true;
+        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
+        auto host = std::make_unique<CEditorHost>(o);
+        host->start();
+        return host;
+    }
+
+    // Chooses the peer's ports and the device number in the host's dialog,
+    // as the user does.
+    void choosePeer(CEditorHost& host, console_peer::ConsolePeer& peer, int device) {
+        bool seen = false;
+        QTimer::singleShot(0, &host, [&] {
+            auto* chooser = qobject_cast<CPortChooser*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            seen = true;
+            EXPECT_EQ(chooser->parentWidget(), host.mainWindow());
+            EXPECT_TRUE(
+                chooser->selectByName(false, QStringLiteral("%1 out").arg(QStringLiteral("Console"))));
+            EXPECT_TRUE(chooser->selectByName(true, QStringLiteral("%1 in").arg(QStringLiteral("Console"))));
+            chooser->findChild<QSpinBox*>(QStringLiteral("deviceNumber"))->setValue(device);
+            chooser->accept();
+        });
+        QTimer::singleShot(kPatienceMs, &host, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        QMenu* file = host.menus()->findMenu(QStringLiteral("&File"));
+        ASSERT_NE(file, nullptr);
+        QAction* ports = nullptr;
+        for (QAction* a : file->actions())
+            ports = a->text() == QLatin1String("MIDI Ports...") ? a : ports;
+        ASSERT_NE(ports, nullptr);
+        ports->trigger();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(host.ports()->chosen(false),
+                  host.ports()->accessor()->portIdentity(peer.transportInputName(), false));
+        EXPECT_EQ(host.ports()->chosen(true),
+                  host.ports()->accessor()->portIdentity(peer.transportOutputName(), true));
+    }
+
+    AddOnFolder m_folder;
+};
+
+} // namespace console_host

@@ -1,0 +1,403 @@
+// The input channel windows as the user meets them: the host with the real
+// console library and the built input channel add-on, offscreen, the console
+// peer as the console. Strips are reached as the host sees them: widgets by
+// object name, controls by their classes of the widget library.
+#include "ConsoleHostSupport.h"
+
+#include "addons/common/EditorPluginInterfaces.h"
+#include "host/HostPrefs.h"
+#include "host/WindowManager.h"
+#include "memapi/TMemProxy_zel7a.h"
+#include "memapi/host/IPrefsQuery.h"
+#include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/UserPrompts.h"
+#include "widgets/controls/CCompositeAux_zel7a.h"
+#include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+
+#include <QContextMenuEvent>
+#include <QDirIterator>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSet>
+#include <QTest>
+#include <thread>
+
+namespace {
+
+using namespace console_host;
+using console_peer::ConsolePeer;
+using console_peer::ParamWrite;
+
+constexpr int kStrips = 24;
+
+// Answers every question with answer and keeps the texts asked.
+class Answers : public NS_Utilities::IUserPrompts {
+public:
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QStringList questions;
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+        questions << text;
+        return answer;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+QAction* entry(QMenu* menu, const QString& text) {
+    if (!menu)
+        return nullptr;
+    for (QAction* a : menu->actions())
+        if (QString(a->text()).remove(QLatin1Char('&')) == text)
+            return a;
+    return nullptr;
+}
+
+// Image names in the string literals of the sources in folder.
+QSet<QString> imageNamesIn(const QString& folder) {
+    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_.+-]*\\.png)\""));
+    QSet<QString> names;
+    QDirIterator it(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            for (const QRegularExpressionMatch& m : literal.globalMatch(QString::fromUtf8(file.readAll())))
+                names.insert(m.captured(1));
+    }
+    return names;
+}
+
+class InputWindows : public ConsoleHostFixture {
+protected:
+    void SetUp() override {
+        ConsoleHostFixture::SetUp();
+        m_folder.addBuilt(QStringLiteral("zel7a_editor_mainLayer_addon"));
+        peer = makePeer(0, true, dims);
+        host = makeHost();
+        ASSERT_NE(host->memAPI(), nullptr);
+        dims->api = host->memAPI();
+        host->mainWindow()->resize(1280, 960);
+        host->mainWindow()->show();
+    }
+    void TearDown() override {
+        if (host)
+            EXPECT_TRUE(host->shutdown());
+        dims->api = nullptr;
+        host.reset();
+        peer.reset();
+    }
+
+    void goOnline() {
+        choosePeer(*host, *peer, 0);
+        ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+    }
+
+    // Opens "&Windows > INPUT CH > <title>" as the user does; the window and
+    // the host's record of it.
+    QScrollArea* openFromMenu(const QString& title, IEditorExtensions_zel7a** extensions = nullptr) {
+        QMenu* windows = host->menus()->findMenu(QStringLiteral("&Windows"));
+        QAction* input = entry(windows, QStringLiteral("INPUT CH"));
+        EXPECT_NE(input, nullptr);
+        QAction* open = input ? entry(input->menu(), title) : nullptr;
+        EXPECT_NE(open, nullptr);
+        if (!open)
+            return nullptr;
+        open->trigger();
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.widget && w.widget->windowTitle() == title) {
+                if (extensions)
+                    *extensions = w.extensions;
+                return qobject_cast<QScrollArea*>(w.widget.data());
+            }
+        ADD_FAILURE() << "no window " << title.toStdString();
+        return nullptr;
+    }
+
+    static QWidget* strip(QWidget* window, int number) {
+        return window->findChild<QWidget*>(QStringLiteral("ChannelStrip%1").arg(number));
+    }
+    template <class T> static T* control(QWidget* window, int number, const char* name) {
+        QWidget* s = strip(window, number);
+        return s ? s->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    static QList<int> faderChannels(QWidget* window, int firstNumber) {
+        QList<int> out;
+        for (int i = 0; i < kStrips; ++i) {
+            auto* fader = control<CFader_zel7a>(window, firstNumber + i, "fadFader");
+            out << (fader ? fader->channel : -1);
+        }
+        return out;
+    }
+    static QList<int> channels(int first, int step) {
+        QList<int> out;
+        for (int i = 0; i < kStrips; ++i)
+            out << first + i * step;
+        return out;
+    }
+
+    IMemAPI::TSingleAddress address(const char* name) {
+        IMemAPI::TAddressList list;
+        EXPECT_EQ(host->memAPI()->MAPI_resolveNamedAddress(&list, QString::fromLatin1(name)), 0) << name;
+        IMemAPI::TSingleAddress out;
+        if (list.count > 0)
+            out = list.addresses[0];
+        delete[] list.addresses;
+        return out;
+    }
+    // The console changes a setting of channel 0.
+    void consoleSets(const char* name, int value) {
+        const IMemAPI::TSingleAddress a = address(name);
+        ASSERT_TRUE(peer->sendParamChange(a.element, a.parameter, 0, value));
+        ASSERT_TRUE(waitUntil(
+            [&] { return host->memAPI()->MAPI_getValue(a.element, a.parameter, 0, false, nullptr) == value; }))
+            << name;
+        QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<HostDimensions> dims = std::make_shared<HostDimensions>();
+    std::unique_ptr<ConsolePeer> peer;
+    std::unique_ptr<CEditorHost> host;
+};
+
+TEST_F(InputWindows, TheWindowsMenuOpensBothWindowsBoundToTheirChannels) {
+    goOnline();
+    const struct {
+        const char* title;
+        int firstNumber;
+        int firstChannel;
+        const char* picture;
+    } windows[] = {{"CH 1-24", 1, 0, "input_channels_1_24"}, {"CH25-48", 25, 24, "input_channels_25_48"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.title);
+        QScrollArea* window = openFromMenu(QLatin1String(w.title));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->maximumSize(), QSize(938, 817));
+        EXPECT_EQ(window->size(), window->maximumSize()) << "the workspace has room for all strips";
+        EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+        for (int i = 0; i < kStrips; ++i) {
+            auto* number = control<CLabelDisplay_zel7a>(window, w.firstNumber + i, "hotChannel");
+            ASSERT_NE(number, nullptr) << i;
+            EXPECT_EQ(number->text(), QString::number(w.firstNumber + i));
+        }
+        EXPECT_EQ(faderChannels(window, w.firstNumber), channels(w.firstChannel, 1));
+
+        // Every control with an address found its parameter on its channel.
+        int addressed = 0;
+        for (QObject* object : window->findChildren<QObject*>()) {
+            auto* proxy = dynamic_cast<TMemProxy_zel7a*>(object);
+            if (!proxy || proxy->namedAddress().isEmpty())
+                continue;
+            ++addressed;
+            EXPECT_TRUE(proxy->m_bound) << object->objectName().toStdString() << " "
+                                        << proxy->namedAddress().toStdString();
+        }
+        EXPECT_GT(addressed, kStrips * 20);
+
+        QCoreApplication::processEvents();
+        savePictures(window, QLatin1String(w.picture));
+    }
+    savePictures(host->mainWindow(), QStringLiteral("input_channels_workspace"));
+
+    // Every image the add-on's code names is in the collection it brought.
+    const QSet<QString> names = imageNamesIn(QStringLiteral(ZEL7A_MAINLAYER_SOURCES));
+    EXPECT_GT(names.size(), 30);
+    for (const QString& name : names)
+        EXPECT_FALSE(NS_Utilities::loadPixmap(name).isNull()) << name.toStdString();
+}
+
+TEST_F(InputWindows, AFaderDragReachesTheConsoleAndTheConsoleMovesAFader) {
+    goOnline();
+    QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"));
+    ASSERT_NE(window, nullptr);
+    const IMemAPI::TSingleAddress fader = address("FEkInputFader/kFader");
+    // The faders the editor wrote to the console since a point of its log.
+    const auto faderWrites = [&](std::size_t from) {
+        const std::vector<ParamWrite> all = peer->changesFromEditor();
+        std::vector<ParamWrite> out;
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].module == fader.element)
+                out.push_back(all[i]);
+        return out;
+    };
+    const std::size_t before = peer->changesFromEditor().size();
+
+    // Strip 4's thumb dragged to the top: channel 3 at full level.
+    auto* strip4 = control<CFader_zel7a>(window, 4, "fadFader");
+    ASSERT_NE(strip4, nullptr);
+    window->ensureWidgetVisible(strip4);
+    const QPoint thumb = strip4->sliderRect().center();
+    QTest::mousePress(strip4, Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(strip4, QPoint(thumb.x(), -40));
+    QTest::mouseRelease(strip4, Qt::LeftButton, {}, QPoint(thumb.x(), -40));
+    EXPECT_EQ(host->memAPI()->MAPI_getValue(fader.element, fader.parameter, 3, false, nullptr), 1023);
+    ASSERT_TRUE(waitUntil([&] { return !faderWrites(before).empty(); }));
+    runFor(100);
+    EXPECT_EQ(faderWrites(before), (std::vector<ParamWrite>{{fader.element, fader.parameter, 3, 1023}}));
+
+    // The console moves channel 0's fader: strip 1 follows and nothing goes back.
+    auto* strip1 = control<CFader_zel7a>(window, 1, "fadFader");
+    ASSERT_NE(strip1, nullptr);
+    const int handleBefore = strip1->handlePosition();
+    const std::size_t afterDrag = peer->changesFromEditor().size();
+    ASSERT_TRUE(peer->sendParamChange(fader.element, fader.parameter, 0, 823));
+    EXPECT_TRUE(waitUntil([&] { return strip1->value() == 823; }));
+    EXPECT_NE(strip1->handlePosition(), handleBefore);
+    EXPECT_EQ(host->memAPI()->MAPI_getValue(fader.element, fader.parameter, 0, false, nullptr), 823);
+    runFor(100);
+    EXPECT_TRUE(faderWrites(afterDrag).empty());
+}
+
+TEST_F(InputWindows, TheLayerMenuCollapsesLayersAndTheMaskIsTheWindowsPrivateData) {
+    IEditorExtensions_zel7a* extensions = nullptr;
+    QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"), &extensions);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(extensions, nullptr);
+
+    // A right click opens the layer menu; "Delay" is chosen in it.
+    QStringList listed;
+    QTimer::singleShot(0, window, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                listed << a->text();
+        QAction* delay = entry(menu, QStringLiteral("Delay"));
+        ASSERT_NE(delay, nullptr);
+        EXPECT_TRUE(delay->isChecked());
+        menu->setActiveAction(delay);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTimer::singleShot(kPatienceMs, window, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    // Clicked on strip 1's fader section, which leaves the event to the window.
+    QWidget* under = strip(window, 1)->findChild<QWidget*>(QStringLiteral("Fader"));
+    ASSERT_NE(under, nullptr);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), under->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(under, &click);
+    EXPECT_EQ(listed,
+              QStringList({"Source", "+48V", "HA Gain", "HPF", "Phase", "Insert", "Direct Out", "Gate", "Comp",
+                           "EQ", "Delay", "MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20",
+                           "MIX 21-24", "Pan/Balance"}));
+    EXPECT_EQ(window->maximumHeight(), 794);
+
+    // The mask is the private data: handed back, also from another thread,
+    // it gives the same layout.
+    QVariant saved;
+    ASSERT_EQ(extensions->GetPrivateData(&saved), 0);
+    EXPECT_EQ(saved.toUInt(), ~(1u << 10));
+    const QVariant all(0xffffffffu);
+    ASSERT_EQ(extensions->SetPrivateData(&all), 0);
+    EXPECT_EQ(window->maximumHeight(), 817);
+    long fromThread = -1;
+    std::thread([&] { fromThread = extensions->SetPrivateData(&saved); }).join();
+    EXPECT_EQ(fromThread, 0);
+    EXPECT_TRUE(waitUntil([&] { return window->maximumHeight() == 794; }));
+    QVariant again;
+    ASSERT_EQ(extensions->GetPrivateData(&again), 0);
+    EXPECT_EQ(again, saved);
+}
+
+TEST_F(InputWindows, PairingRebindsAndSurroundFixesTheSurroundSends) {
+    goOnline();
+    QScrollArea* window = openFromMenu(QStringLiteral("CH25-48"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(faderChannels(window, 25), channels(24, 1));
+    consoleSets("00kSetupPairMode/kPairMode", 1);
+    EXPECT_TRUE(waitUntil([&] { return faderChannels(window, 25) == channels(1, 2); }));
+    consoleSets("00kSetupPairMode/kPairMode", 0);
+    EXPECT_TRUE(waitUntil([&] { return faderChannels(window, 25) == channels(24, 1); }));
+
+    // Which of the first 16 sends are fixed, in every strip.
+    const auto fixedSends = [&] {
+        QList<QList<int>> out;
+        for (int i = 0; i < kStrips; ++i) {
+            QList<int> fixed;
+            if (auto* sends = control<CCompositeAux_zel7a>(window, 25 + i, "CompositeAux"))
+                for (int k = 0; k < sends->sends().size(); ++k)
+                    if (sends->sends()[k]->isFixed())
+                        fixed << k;
+            out << fixed;
+        }
+        return out;
+    };
+    const auto everyStrip = [](const QList<int>& fixed) { return QList<QList<int>>(kStrips, fixed); };
+    EXPECT_EQ(fixedSends(), everyStrip({}));
+    consoleSets("00kSetupSurrBusGroup/kSurrBusGroup", 1);
+    consoleSets("00kSceneSurroundMode/kSurroundMode", 2);
+    EXPECT_TRUE(waitUntil([&] { return fixedSends() == everyStrip({8, 9, 10, 11, 12, 13}); }));
+    consoleSets("00kSetupSurrBusGroup/kSurrBusGroup", 0);
+    EXPECT_TRUE(waitUntil([&] { return fixedSends() == everyStrip({0, 1, 2, 3, 4, 5}); }));
+    consoleSets("00kSceneSurroundMode/kSurroundMode", 0);
+    EXPECT_TRUE(waitUntil([&] { return fixedSends() == everyStrip({}); }));
+}
+
+TEST_F(InputWindows, ThePatchPopupOffersTheInputSourcesAndAsksBeforeAChange) {
+    goOnline();
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"));
+    ASSERT_NE(window, nullptr);
+    auto* popup = control<CPopup_zel7a>(window, 1, "patchinput_popup");
+    ASSERT_NE(popup, nullptr);
+    popup->createDynamicStringList();
+    QCoreApplication::processEvents();
+    const QStringList choices = popup->labelList();
+    ASSERT_EQ(choices.size(), 137);
+    EXPECT_EQ(choices.first(), QStringLiteral("NONE"));
+    EXPECT_EQ(choices.last(), QStringLiteral("FX8R"));
+
+    const IMemAPI::TSingleAddress patch = address("FEkPatchInInput/kPatchIn");
+    IMemAPI* api = host->memAPI();
+    const int old = api->MAPI_getValue(patch.element, patch.parameter, 0, false, nullptr);
+    const int wanted = old == 5 ? 6 : 5;
+    ASSERT_EQ(host->prefs()->setValue(kPrefConfirmPatchChange, true), 0);
+    const std::size_t before = peer->changesFromEditor().size();
+    popup->setSelectionConfirm(wanted);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(answers.questions[0],
+              QStringLiteral("Change Patch?\n[CH 1] : %1 -> %2").arg(choices[old], choices[wanted]));
+    EXPECT_EQ(api->MAPI_getValue(patch.element, patch.parameter, 0, false, nullptr), old);
+    runFor(100);
+    EXPECT_EQ(peer->changesFromEditor().size(), before);
+
+    // "Yes" applies it, and the console hears of it.
+    answers.answer = QMessageBox::Yes;
+    popup->setSelectionConfirm(wanted);
+    EXPECT_EQ(api->MAPI_getValue(patch.element, patch.parameter, 0, false, nullptr), wanted);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<ParamWrite> all = peer->changesFromEditor();
+        return std::any_of(all.begin() + std::ptrdiff_t(before), all.end(), [&](const ParamWrite& w) {
+            return w == ParamWrite{patch.element, patch.parameter, 0, wanted};
+        });
+    }));
+}
+
+TEST_F(InputWindows, ClosingAWindowFreesItAndASecondBindingCreatesNothing) {
+    IEditorExtensions_zel7a* extensions = nullptr;
+    QPointer<QScrollArea> window = openFromMenu(QStringLiteral("CH 1-24"), &extensions);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(extensions, nullptr);
+    const QList<QObject*> children = window->findChildren<QObject*>();
+    EXPECT_EQ(extensions->SetMemAPI(host->memAPI()), 0);
+    EXPECT_EQ(window->findChildren<QObject*>(), children);
+
+    // Closed by the user, the window goes with its strips and their shared images.
+    window->update();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(host->windows()->closeWindow(window));
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
+    EXPECT_TRUE(host->windows()->openWindows().isEmpty());
+}
+
+} // namespace
