@@ -1,6 +1,7 @@
 #include "tools/artgen/Manifest.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace NSArtGen;
@@ -83,7 +84,16 @@ TEST(ArtManifest, EveryManifestOfTheEditorReads) {
         QStringList errors;
         const Manifest m = loadManifest(dir.filePath(file), &errors);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(m.rows.isEmpty());
+        // Every line that is not a comment became a row; a manifest of
+        // comments alone is an add-on whose collection is registered empty.
+        QFile text(dir.filePath(file));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        int rowLines = 0;
+        for (const QByteArray& line : text.readAll().split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            rowLines += !trimmed.isEmpty() && !trimmed.startsWith('#') ? 1 : 0;
+        }
+        EXPECT_EQ(m.rows.size(), rowLines);
     }
 }
 

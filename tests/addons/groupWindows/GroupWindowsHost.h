@@ -1,0 +1,136 @@
+// The host as the user runs it, with the console library and the DCA and
+// DCA/mute add-ons as built, online with the console peer (chosen the way the
+// port dialog hands its choice over). Windows open from their menu entries.
+#pragma once
+
+#include "tests/host/HostTestSupport.h"
+
+#include "console/model/map/MapNumbers.h"
+#include "host/AddOnLoader.h"
+#include "host/ConsolePorts.h"
+#include "host/FontSubstitution.h"
+#include "host/HostMainWindow.h"
+#include "host/HostMenus.h"
+#include "host/WindowManager.h"
+#include "memapi/IMemAPI.h"
+#include "platform/midiservice/MidiService.h"
+#include "tests/support/consolepeer/ConsolePeer.h"
+#include "transport/IMIDIPortAccessor_zel7a.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+namespace group_windows_test {
+
+// The add-ons' class GUIDs.
+inline const QUuid kDcaClass{QStringLiteral("{BA017FF8-2A53-42CA-B39C-E56EA927E017}")};
+inline const QUuid kDcaMuteClass{QStringLiteral("{5CF11C6F-513E-4B18-BAEF-743A90DE9DDB}")};
+
+// Keeps the event loop turning for a while (nothing is expected to happen).
+inline void runFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+inline int pixelRatio() {
+    return qApp->devicePixelRatio() > 1.5 ? 2 : 1;
+}
+
+// "<name>.png" at ratio 1, "<name>@2x.png" at 2.
+inline QString screenshotName(const QString& name) {
+    return pixelRatio() == 2 ? name + QStringLiteral("@2x.png") : name + QStringLiteral(".png");
+}
+
+class GroupWindowsHost : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        NSMidiService::setRealDevicesEnabled(false);
+        NSHostFonts::installFontSubstitutions();
+    }
+
+    void SetUp() override {
+        m_folder.scopeSettings();
+        for (const char* name : {"masterDCA", "dcaMute"}) {
+            const QString file = QStringLiteral("libzel7a_%1_addon.so").arg(QLatin1String(name));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ZEL7A_ADDON_DIR "/") + file, QDir(m_folder.path()).filePath(file)))
+                << file.toStdString();
+        }
+        // The console is there before the host starts, which lists the
+        // ports then.
+        console_peer::PeerOptions p;
+        p.device = 0;
+        p.alive = true;
+        // chosen: alive messages quick enough for a test, well inside the
+        // editor's supervision.
+        p.policy.aliveInterval = console_peer::Milliseconds(20);
+        peer = std::make_unique<console_peer::ConsolePeer>(p);
+        HostOptions o = m_folder.options();
+        o.loadConsole = true;
+        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
+        host = std::make_unique<CEditorHost>(o);
+        host->start();
+        ASSERT_NE(host->memAPI(), nullptr);
+        ASSERT_NE(host->loader()->findByClass(kDcaClass), nullptr)
+            << host->loader()->messages().join(QLatin1Char('\n')).toStdString();
+        ASSERT_NE(host->loader()->findByClass(kDcaMuteClass), nullptr);
+        host->mainWindow()->resize(1100, 760);
+        host->mainWindow()->show();
+    }
+
+    void TearDown() override {
+        if (host)
+            EXPECT_TRUE(host->shutdown());
+        host.reset();
+        peer.reset();
+    }
+
+    // The host speaks with the console on the loopback, chosen as the port
+    // dialog hands its choice over.
+    void comeOnline() {
+        auto* ports = host->ports()->accessor();
+        host->applyPortChoice(ports->portIdentity(peer->transportInputName(), false),
+                              ports->portIdentity(peer->transportOutputName(), true), 0);
+        ASSERT_TRUE(waitUntil([&] { return (host->memAPI()->MAPI_online() & 3) == 3; }));
+    }
+
+    // Triggers the entry named by its last two menu levels.
+    void choose(const QString& menu, const QString& entry) {
+        QMenu* found = host->menus()->findMenu(menu);
+        ASSERT_NE(found, nullptr) << menu.toStdString();
+        QAction* action = nullptr;
+        for (QAction* a : found->actions())
+            action = a->text() == entry ? a : action;
+        ASSERT_NE(action, nullptr) << entry.toStdString();
+        action->trigger();
+    }
+
+    // The open window of the add-on with that class, or null.
+    CWindowManager::OpenWindow openWindow(const QUuid& classGuid) const {
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.classGuid == classGuid && w.widget)
+                return w;
+        return {};
+    }
+    QList<CWindowManager::OpenWindow> openWindows(const QUuid& classGuid) const {
+        QList<CWindowManager::OpenWindow> found;
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.classGuid == classGuid && w.widget)
+                found.append(w);
+        return found;
+    }
+    IGenericEditorPluginInterface_zel7a* plugIn(const QUuid& classGuid) const {
+        LoadedAddOn* addOn = host->loader()->findByClass(classGuid);
+        return addOn ? addOn->plugIn : nullptr;
+    }
+
+    AddOnFolder m_folder;
+    std::unique_ptr<console_peer::ConsolePeer> peer;
+    std::unique_ptr<CEditorHost> host;
+};
+
+} // namespace group_windows_test
