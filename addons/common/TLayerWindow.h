@@ -16,6 +16,7 @@
 //   - a QFrame among its descendants whose size is the strip's size.
 #pragma once
 
+#include "addons/common/WindowFlags.h"
 #include "memapi/IMemAPI.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/CLayerData_zel7a.h"
@@ -118,13 +119,12 @@ struct TNoCacheServer {};
 template <class T, class Cache = TCacheServer>
 class TLayerWindow : public QScrollArea, public layerBase_zel7a, public Cache {
 public:
-    // flags: 0x10000 closes the window for good (it is deleted on close).
+    // flags: NSAddOnFrame::kDestructiveClose deletes the window as it closes.
     // The strips are numbered firstChannel, firstChannel + 1 ...
     TLayerWindow(QWidget* parent, const char* name, int flags, int count, const QString& caption, int firstChannel)
         : QScrollArea(parent), layerBase_zel7a(name ? QString::fromUtf8(name) : QString()),
           m_firstChannel(firstChannel) {
-        if (flags & 0x10000)
-            setAttribute(Qt::WA_DeleteOnClose);
+        NSAddOnFrame::applyWindowFlags(this, flags);
         setWindowTitle(caption);
         setFrameStyle(QFrame::NoFrame);
         setWidgetResizable(false);

@@ -1,5 +1,6 @@
 #include "addons/dcaMute/DcaMuteAddOn.h"
 
+#include "addons/common/WindowFlags.h"
 #include "memapi/host/IClientServices.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
@@ -33,7 +34,6 @@ constexpr WindowRow kWindows[] = {
 };
 constexpr int kWindowCount = int(std::size(kWindows));
 constexpr int kEntryBase = 1100;
-constexpr int kDestructiveClose = 0x10000;
 
 // The pages, in tab order: the editor class that fills each and its
 // container.
@@ -89,7 +89,8 @@ QWidget* DcaMuteAddOn::CreateWindow(int index, long* status) {
             *status = kAddOnFailed;
         return nullptr;
     }
-    auto* window = new DcaMuteIEditorExtensions(this, m_host, nullptr, "DCAMuteGroupAssign", kDestructiveClose);
+    auto* window = new DcaMuteIEditorExtensions(this, m_host, nullptr, "DCAMuteGroupAssign",
+                                                NSAddOnFrame::kDestructiveClose);
     window->showPage(index - 1);
     if (status)
         *status = kAddOnOK;
@@ -110,11 +111,10 @@ long DcaMuteAddOn::SetWindowUnit(QWidget* window, int index) {
 
 // ---- the window
 
-DcaMuteIEditorExtensions::DcaMuteIEditorExtensions(DcaMuteAddOn* addOn, IClientServices* host, QWidget* parent,
-                                                   const char* name, int flags)
+DcaMuteIEditorExtensions::DcaMuteIEditorExtensions(DcaMuteAddOn* addOn, IClientServices* host,
+                                                   QWidget* parent, const char* name, int flags)
     : DCA_MUTE_Group_Assign(parent, name), m_addOn(addOn), m_host(host) {
-    if (flags & kDestructiveClose)
-        setAttribute(Qt::WA_DeleteOnClose);
+    NSAddOnFrame::applyWindowFlags(this, flags);
     for (const PageRow& row : kPages) {
         auto page = std::make_unique<NSTabCommon::tabDialogInfo>();
         page->guid = row.editor;
@@ -180,7 +180,8 @@ void DcaMuteIEditorExtensions::showPage(int n) {
     // thread asked.
     if (QCoreApplication* app = QCoreApplication::instance())
         action->moveToThread(app->thread());
-    if (!(new TMarshallEvent_zel7a(action, &DcaMute_ShowPageAction::pageCallback, long(n < 0 ? ~n : n)))->post())
+    if (!(new TMarshallEvent_zel7a(action, &DcaMute_ShowPageAction::pageCallback, long(n < 0 ? ~n : n)))
+             ->post())
         delete action;
 }
 

@@ -21,7 +21,6 @@ constexpr quint16 kStripWindow = 0x100;
 // The Windows menu.
 constexpr qint16 kWindowsMenuGroup = 300;
 // Destructive close: the window is deleted when closed.
-constexpr int kDestructiveClose = 0x10000;
 
 } // namespace
 
@@ -54,8 +53,8 @@ QString LayerAddOn::windowTitle(int index) {
 void LayerAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
     record.classGuid = guidToCFUUIDBytes(layerAddOnGuid);
     NSAddOnFrame::setTitle(record, windowTitle(index));
-    NSAddOnFrame::setShortcut(record, QKeySequence(index == 1 ? QStringLiteral("Ctrl+2")
-                                                              : QStringLiteral("Ctrl+Alt+2")));
+    NSAddOnFrame::setShortcut(
+        record, QKeySequence(index == 1 ? QStringLiteral("Ctrl+2") : QStringLiteral("Ctrl+Alt+2")));
     NSAddOnFrame::setMenuPath(record, QStringLiteral("&Windows[/]INPUT CH[/]%1").arg(windowTitle(index)));
     record.order = kWindowsMenuGroup;
     record.id = qint16(100 + index);
@@ -70,8 +69,8 @@ QWidget* LayerAddOn::CreateWindow(int index, long* status) {
             *status = kAddOnFailed;
         return nullptr;
     }
-    auto* window = new LayerIEditorExtensions(this, nullptr, nullptr, kDestructiveClose, kStripsPerWindow,
-                                              windowTitle(index), firstChannelOf(index));
+    auto* window = new LayerIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose,
+                                              kStripsPerWindow, windowTitle(index), firstChannelOf(index));
     if (status)
         *status = kAddOnOK;
     return window;

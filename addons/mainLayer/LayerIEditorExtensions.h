@@ -27,7 +27,7 @@ class LayerIEditorExtensions : public TLayerWindow<CLayerChannel>, public IEdito
     Q_OBJECT
 
 public:
-    // flags 0x10000: deleted when closed. Strips are numbered from
+    // flags NSAddOnFrame::kDestructiveClose: deleted when closed. Strips are numbered from
     // firstChannel; the first is bound to channel firstChannel - 1.
     LayerIEditorExtensions(IGenericEditorPluginInterface_zel7a* addOn, QWidget* parent, const char* name,
                            int flags, int count, const QString& caption, int firstChannel);

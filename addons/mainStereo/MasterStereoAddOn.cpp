@@ -42,8 +42,8 @@ void MasterStereoAddOn::describeWindow(int, EditorWindowDescriptor& record) {
 QWidget* MasterStereoAddOn::CreateWindow(int, long* status) {
     if (status)
         *status = kAddOnOK;
-    return new LayerIEditorExtensions(this, nullptr, nullptr, 0x10000, kStripCount, QStringLiteral("STEREO"),
-                                      1);
+    return new LayerIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose, kStripCount,
+                                      QStringLiteral("STEREO"), 1);
 }
 
 IEditorExtensions_zel7a* MasterStereoAddOn::GetEditorExtensions(QWidget* window, long* status) {

@@ -10,8 +10,6 @@ X_GUID_zel7a initMasterDCAAddOnGuid() {
     return X_GUID_zel7a(0xBA017FF8, 0x2A53, 0x42CA, 0xB3, 0x9C, 0xE5, 0x6E, 0xA9, 0x27, 0xE0, 0x17);
 }
 
-constexpr int kDestructiveClose = 0x10000;
-
 } // namespace
 
 const X_GUID_zel7a masterDCAAddOnGuid = initMasterDCAAddOnGuid();
@@ -37,15 +35,15 @@ void MasterDCAAddOn::describeWindow(int, EditorWindowDescriptor& record) {
 QWidget* MasterDCAAddOn::CreateWindow(int, long* status) {
     if (status)
         *status = kAddOnOK;
-    return new MasterDCAIEditorExtensions(this, nullptr, nullptr, kDestructiveClose);
+    return new MasterDCAIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose);
 }
 
 IEditorExtensions_zel7a* MasterDCAAddOn::GetEditorExtensions(QWidget* window, long* status) {
     return NSAddOnFrame::extensionsOf<MasterDCAIEditorExtensions>(window, status);
 }
 
-MasterDCAIEditorExtensions::MasterDCAIEditorExtensions(MasterDCAAddOn* addOn, QWidget* parent, const char* name,
-                                                       int flags)
+MasterDCAIEditorExtensions::MasterDCAIEditorExtensions(MasterDCAAddOn* addOn, QWidget* parent,
+                                                       const char* name, int flags)
     : TLayerWindow<CMasterDCA>(parent, name, flags, kStripCount, QStringLiteral("DCA"), 1), m_addOn(addOn) {}
 
 long MasterDCAIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {

@@ -39,8 +39,8 @@ void MatrixAddOn::describeWindow(int, EditorWindowDescriptor& record) {
 QWidget* MatrixAddOn::CreateWindow(int, long* status) {
     if (status)
         *status = kAddOnOK;
-    return new MatrixIEditorExtensions(this, nullptr, nullptr, 0x10000, kStripCount, QStringLiteral("MATRIX"),
-                                       1);
+    return new MatrixIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose, kStripCount,
+                                       QStringLiteral("MATRIX"), 1);
 }
 
 IEditorExtensions_zel7a* MatrixAddOn::GetEditorExtensions(QWidget* window, long* status) {

@@ -40,7 +40,8 @@ const char* const kRelabelSlot = SLOT(surrModeChanged(int));
 } // namespace
 
 const X_GUID_zel7a& mixerAddOnGuid() {
-    static const X_GUID_zel7a guid(0x625E5D9D, 0x92B3, 0x403F, 0x95, 0xA6, 0xB1, 0x15, 0xEE, 0xE0, 0xC5, 0x40);
+    static const X_GUID_zel7a guid(0x625E5D9D, 0x92B3, 0x403F, 0x95, 0xA6, 0xB1, 0x15, 0xEE, 0xE0, 0xC5,
+                                   0x40);
     return guid;
 }
 
@@ -88,8 +89,8 @@ void MixerAddOn::describeWindow(int, EditorWindowDescriptor& record) {
 QWidget* MixerAddOn::CreateWindow(int index, long* status) {
     QWidget* window = nullptr;
     if (index == 1)
-        window = new MixerIEditorExtensions(this, nullptr, nullptr, 0x10000, MixerIEditorExtensions::kStrips,
-                                            QStringLiteral("MIX"), 1);
+        window = new MixerIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose,
+                                            MixerIEditorExtensions::kStrips, QStringLiteral("MIX"), 1);
     if (status)
         *status = window ? kAddOnOK : kAddOnFailed;
     return window;
@@ -101,8 +102,8 @@ IEditorExtensions_zel7a* MixerAddOn::GetEditorExtensions(QWidget* window, long* 
 
 // ---- the window
 
-MixerIEditorExtensions::MixerIEditorExtensions(MixerAddOn* addOn, QWidget* parent, const char* name, int flags,
-                                               int count, const QString& caption, int firstChannel)
+MixerIEditorExtensions::MixerIEditorExtensions(MixerAddOn* addOn, QWidget* parent, const char* name,
+                                               int flags, int count, const QString& caption, int firstChannel)
     : TLayerWindow<MixerChannelStrip>(parent, name, flags, count, caption, firstChannel), m_addOn(addOn) {
     NSAddOnFrame::markEditorWindow(this);
 }
@@ -166,7 +167,8 @@ int MixerIEditorExtensions::notifierCount() const {
 }
 
 int MixerIEditorExtensions::readValue(int module, int element, int channel) const {
-    return m_memAPI ? m_memAPI->MAPI_getValue(short(module), short(element), short(channel), false, nullptr) : 0;
+    return m_memAPI ? m_memAPI->MAPI_getValue(short(module), short(element), short(channel), false, nullptr)
+                    : 0;
 }
 
 void MixerIEditorExtensions::surrModeChanged(int) {
