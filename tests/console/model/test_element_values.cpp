@@ -1,6 +1,7 @@
 // Module values: the checked write path, the read path and the value layout.
 #include "TestMap.h"
 
+#include "console/model/CElementVSC.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/ModuleNumbers.h"
 
@@ -517,6 +518,169 @@ TEST(ElementReadPath, ThePreviewTestFollowsTheKeyAndTheImageAccess) {
     key.writeRaw(0, NSModule::kKeySelectPreview, 1, 0);
     EXPECT_TRUE(values.previewActive());
     EXPECT_FALSE(m.e(kSetup).previewActive()) << "a module without a preview copy";
+}
+
+namespace {
+
+// A stored value of (channel, element) of kValues, in the live (mode 0) or the preview copy (1).
+std::function<void(Memory&)> stored(int channel, int element, int value, int mode = 0) {
+    return [=](Memory& m) { m.e(kValues).writeRaw(channel, element, value, mode); };
+}
+
+std::function<void(Memory&)> both(std::function<void(Memory&)> a, std::function<void(Memory&)> b) {
+    return [=](Memory& m) {
+        a(m);
+        b(m);
+    };
+}
+
+void previewKeyOn(Memory& m) {
+    m.e(NSModule::kBackupKeySelect).setValue(0, NSModule::kKeySelectPreview, 1, 0, 2);
+}
+void bulkMode(Memory& m) {
+    m.memory().setBulkMode(true);
+}
+void imageAccess(Memory& m) {
+    m.e(0).setImageAccess(true);
+}
+void dynamicRules(Memory&) {
+    rules().dynamicRange = [](CElement**, TParamRef* r, int which) { return which == 0 ? 20 : r->channel + 30; };
+    rules().dynamicDefault = [](CElement**, CLibraryBase**, int, int, int channel) { return 25 + channel; };
+}
+void overridePlusOne(Memory&) {
+    rules().readOverride = [](CElement**, TParamRef* r) -> std::int16_t {
+        r->value = r->value + 1;
+        return 0;
+    };
+}
+void overrideDeclines(Memory&) {
+    rules().readOverride = [](CElement**, TParamRef* r) -> std::int16_t {
+        r->value = -7;
+        return 1;
+    };
+}
+
+} // namespace
+
+// The checked read in every situation that decides its answer: address, storage kind, limits,
+// rules, bulk mode, preview copy, image access, the active scene image and a substituted patch.
+TEST(ElementReadPath, CheckedReadsInEverySituation) {
+    struct Case {
+        const char* name;
+        std::function<void(Memory&)> setup;
+        int module, channel, element;
+        bool raw;
+        int mode, expected;
+    } cases[] = {
+        {"within the limits", stored(2, kClamp, 70), kValues, 2, kClamp, false, 2, 70},
+        {"at the lower limit", stored(2, kNarrow, 10), kValues, 2, kNarrow, false, 2, 10},
+        {"at the upper limit", stored(2, kNarrow, 20), kValues, 2, kNarrow, false, 2, 20},
+        {"below the lower limit: the default", stored(2, kNarrow, 9), kValues, 2, kNarrow, false, 2, 15},
+        {"above the upper limit: the default", stored(2, kNarrow, 21), kValues, 2, kNarrow, false, 2, 15},
+        {"raw: no limits", stored(2, kNarrow, 21), kValues, 2, kNarrow, true, 2, 21},
+        {"bulk mode: no limits", both(stored(2, kNarrow, 21), bulkMode), kValues, 2, kNarrow, false, 2, 21},
+        {"channel below the range: the static default", stored(0, kNarrow, 12), kValues, -1, kNarrow, false, 2,
+         15},
+        {"channel at the count: the static default, raw too", nullptr, kValues, 12, kClamp, true, 2, 50},
+        {"element below the range", nullptr, kValues, 0, -1, false, 2, 0},
+        {"element at the count", nullptr, kValues, 0, 13, false, 2, 0},
+        {"a module without storage", nullptr, NSMapModule::kMeterInputRaw, 0, 0, false, 2, 0},
+        {"u32 limits compare unsigned", stored(1, kU32, -1), kValues, 1, kU32, false, 2, -1},
+        {"i32 minimum", stored(1, kI32, INT32_MIN), kValues, 1, kI32, false, 2, INT32_MIN},
+        {"i8 at its lower limit", stored(1, kRowI8, -100), kValues, 1, kRowI8, false, 2, -100},
+        {"i8 below its lower limit: the default", stored(1, kRowI8, -101), kValues, 1, kRowI8, false, 2, -5},
+        {"i16 negative", stored(1, kI16, -1), kValues, 1, kI16, false, 2, -1},
+        {"u16 top", stored(1, kU16, 0xFFFF), kValues, 1, kU16, false, 2, 65535},
+        {"bit", stored(9, kRowBit, 1), kValues, 9, kRowBit, false, 2, 1},
+        {"dynamic range: within", both(stored(4, kDynamic, 34), dynamicRules), kValues, 4, kDynamic, false, 2,
+         34},
+        {"dynamic range: above, the dynamic default", both(stored(4, kDynamic, 35), dynamicRules), kValues, 4,
+         kDynamic, false, 2, 29},
+        {"dynamic range: below, the dynamic default", both(stored(4, kDynamic, 19), dynamicRules), kValues, 4,
+         kDynamic, false, 2, 29},
+        {"dynamic range: the row's own bounds when the rule keeps them", stored(4, kDynamic, 100), kValues, 4,
+         kDynamic, false, 2, 100},
+        {"dynamic default outside the row's own bounds", stored(4, kDynamic, 101), kValues, 4, kDynamic, false,
+         2, 0},
+        {"read override replaces", both(stored(1, kOverride, 40), overridePlusOne), kValues, 1, kOverride,
+         false, 2, 41},
+        {"read override in bulk mode", both(both(stored(1, kOverride, 40), overridePlusOne), bulkMode), kValues,
+         1, kOverride, false, 2, 41},
+        {"read override declines: the stored value, unchecked", both(stored(1, kOverride, 200), overrideDeclines),
+         kValues, 1, kOverride, false, 2, 200},
+        {"raw: no read override", both(stored(1, kOverride, 40), overridePlusOne), kValues, 1, kOverride, true,
+         2, 40},
+        {"mode 2, key off: live", both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), kValues, 2, kClamp,
+         false, 2, 30},
+        {"mode 1: preview", both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), kValues, 2, kClamp, false, 1,
+         60},
+        {"mode 0, key on: live", both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), previewKeyOn),
+         kValues, 2, kClamp, false, 0, 30},
+        {"mode 2, key on: preview", both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), previewKeyOn),
+         kValues, 2, kClamp, false, 2, 60},
+        {"mode 2, key on, bulk mode: live",
+         both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), both(previewKeyOn, bulkMode)), kValues, 2,
+         kClamp, false, 2, 30},
+        {"preview value outside the limits: the default",
+         both(both(stored(2, kNarrow, 12), stored(2, kNarrow, 25, 1)), previewKeyOn), kValues, 2, kNarrow, false,
+         2, 15},
+        {"image access, mode 1: the live image",
+         both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), both(previewKeyOn, imageAccess)), kValues, 2,
+         kClamp, false, 1, 30},
+        {"image access keeps the limits", both(stored(2, kNarrow, 21), imageAccess), kValues, 2, kNarrow, false,
+         2, 15},
+        {"image access, raw", both(stored(2, kNarrow, 21), imageAccess), kValues, 2, kNarrow, true, 2, 21},
+        {"image access, bulk mode", both(stored(2, kNarrow, 21), both(imageAccess, bulkMode)), kValues, 2,
+         kNarrow, false, 2, 21},
+        {"no preview copy: mode 1 reads live",
+         [](Memory& m) {
+             m.e(kSetup).writeRaw(1, 0, 12, 0);
+             previewKeyOn(m);
+         },
+         kSetup, 1, 0, false, 1, 12},
+        {"a scene module reads the active image",
+         [](Memory& m) {
+             static std::vector<std::uint8_t> image;
+             image.assign(m.memory().pool(0).size, 0);
+             std::uint32_t offset = 0, bytes = 0, bit = 0;
+             ASSERT_EQ(m.e(kValues).imageOffset(5, kClamp, &offset, &bytes, &bit), kErrNone);
+             image[offset] = 77;
+             m.e(kValues).writeRaw(5, kClamp, 30, 0);
+             m.e(kValues).setActiveImageBase(image.data());
+         },
+         kValues, 5, kClamp, false, 2, 77},
+        {"a substituted patch reads its substitute",
+         [](Memory& m) {
+             auto& patch = static_cast<CElementVSC&>(m.e(NSModule::kPatchInInput));
+             patch.setValue(0, 0, 5, 0, 2);
+             m.e(NSModule::kSetupVSCTable).setValue(5, NSModule::kVSCTable, 9, 0, 2);
+             m.e(NSModule::kSetupVSCOn).setValue(0, NSModule::kVSCOn, 1, 0, 2);
+             patch.syncVSCTable(2);
+         },
+         NSModule::kPatchInInput, 0, 0, false, 2, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Memory m;
+        if (c.setup)
+            c.setup(m);
+        EXPECT_EQ(m.e(c.module).getValue(c.channel, c.element, c.raw, c.mode), c.expected);
+    }
+}
+
+TEST(ElementReadPath, ADynamicRangeIsAskedOncePerBoundAndOnlyForItsRow) {
+    Memory m;
+    std::vector<std::vector<int>> asked;
+    rules().dynamicRange = [&asked](CElement**, TParamRef* r, int which) {
+        asked.push_back({r->module, r->channel, r->element, r->value, which});
+        return r->value;
+    };
+    m.e(kValues).writeRaw(4, kDynamic, 60, 0);
+    EXPECT_EQ(m.e(kValues).getValue(4, kDynamic, false, 2), 60);
+    EXPECT_EQ(asked, (std::vector<std::vector<int>>{{kValues, 4, kDynamic, 0, 0}, {kValues, 4, kDynamic, 100, 1}}));
+    asked.clear();
+    EXPECT_EQ(m.e(kValues).getValue(4, kClamp, false, 2), 50);
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST(ValueMarks, AChannelsMarksGoTogetherAndTouchNoOtherChannel) {
