@@ -187,8 +187,16 @@ int CElement::pairActionOf(int element) const {
 int CElement::limit(int element, int channel, int which) const {
     if (element < 0 || element >= m_paramCount)
         return 0;
-    const TParamTypeDesc& r = row(element);
+    return limitOf(row(element), element, channel, which);
+}
+
+int CElement::limitOf(const TParamTypeDesc& r, int element, int channel, int which) const {
     const int value = which == 0 ? r.minimum : r.maximum;
+    // Most rows have no dynamic range: their own bound, without a look at the rule table.
+    return r.dynamicRange == 0 ? value : dynamicLimit(r, element, channel, which, value);
+}
+
+int CElement::dynamicLimit(const TParamTypeDesc& r, int element, int channel, int which, int value) const {
     if (auto fn = ruleAt(m_memory->tables().dynamicRange, r.dynamicRange, kDynamicRangeCount)) {
         TParamRef ref{std::int32_t(m_module), channel, element, value};
         return withinStorage(fn(elements(), &ref, which), r.storageKind);
@@ -239,26 +247,39 @@ int CElement::defaultValue(int channel, int element) const {
 
 // ---- modes and views
 
-bool CElement::previewActive() const {
-    if (!m_hasPreview || (m_memory->view().flags & kViewImageAccess))
-        return false;
-    // Every read of a mode-2 value asks this: the key's stored value is read straight where the
-    // memory found it once, else through the key-select module.
-    if (const std::uint8_t* key = m_memory->previewKeyRun())
-        return NSRecord::decodeValue(key, m_memory->previewKeyKind(), 0) != 0;
-    const CElement* keySelect = m_memory->element(NSModule::kBackupKeySelect);
+namespace {
+
+// The preview key through the key-select module, for a memory that did not find its stored value.
+[[gnu::noinline]] bool previewKeyThroughModule(const CMixerMemory& memory) {
+    const CElement* keySelect = memory.element(NSModule::kBackupKeySelect);
     return keySelect != nullptr && keySelect->readRaw(0, NSModule::kKeySelectPreview, 0) != 0;
 }
 
-bool CElement::usesPreview(int mode) const {
+} // namespace
+
+// Every read of a mode-2 value asks this: the key's stored value is read straight where the
+// memory found it once, else through the key-select module.
+[[gnu::always_inline]] bool CElement::previewActive() const {
+    if (!m_hasPreview || (m_memory->view().flags & kViewImageAccess))
+        return false;
+    if (const std::uint8_t* key = m_memory->previewKeyRun())
+        return NSRecord::decodeValue(key, m_memory->previewKeyKind(), 0) != 0;
+    return previewKeyThroughModule(*m_memory);
+}
+
+[[gnu::always_inline]] bool CElement::usesPreview(int mode) const {
     if (!m_hasPreview)
         return false;
     return mode == 1 || (mode == 2 && !m_memory->bulkMode() && previewActive());
 }
 
-std::uint8_t* CElement::runOf(int element, int mode) const {
+[[gnu::always_inline]] std::uint8_t* CElement::runOf(int element, int mode) const {
+    return runIn(element, usesPreview(mode));
+}
+
+[[gnu::always_inline]] std::uint8_t* CElement::runIn(int element, bool preview) const {
     const TMemoryView& v = m_memory->view();
-    if (usesPreview(mode))
+    if (preview)
         return isSceneModule() ? relocate(m_preview[element], v.previewBase, m_memory->livePreviewBase())
                                : m_preview[element];
     return isSceneModule() ? relocate(m_live[element], v.imageBase, m_memory->liveImageBase())
@@ -305,25 +326,32 @@ int CElement::getValue(int channel, int element, bool raw, int mode) const {
     // Out-of-range addresses never reach storage, even for an unchecked module.
     if (element < 0 || element >= m_paramCount)
         return 0;
+    const TParamTypeDesc& r = row(element);
     if (channel < 0 || channel >= m_channels)
-        return staticDefault(element);
+        return r.defaultValue;
     if (m_hasPreview && (m_memory->view().flags & kViewImageAccess))
         return readImage(channel, element, raw);
-    const int value = readRaw(channel, element, mode);
+    // The address is checked: the value comes straight from its run, unless a subclass reads
+    // its own way.
+    const int value = m_readRawOverridden ? readRaw(channel, element, mode)
+                                          : NSRecord::decodeValue(runOf(element, mode), r.storageKind, channel);
     if (raw)
         return value;
-    if (auto fn = ruleAt(m_memory->tables().readOverride, row(element).readOverride, kReadOverrideCount)) {
-        TParamRef ref{std::int32_t(m_module), channel, element, value};
-        return fn(elements(), &ref) == 0 ? ref.value : value;
+    if (r.readOverride != 0) {
+        if (auto fn = ruleAt(m_memory->tables().readOverride, r.readOverride, kReadOverrideCount)) {
+            TParamRef ref{std::int32_t(m_module), channel, element, value};
+            return fn(elements(), &ref) == 0 ? ref.value : value;
+        }
     }
-    return m_memory->bulkMode() ? value : withinLimitsOrDefault(value, channel, element);
+    return m_memory->bulkMode() ? value : withinLimitsOrDefault(value, channel, element, r);
 }
 
-int CElement::withinLimitsOrDefault(int value, int channel, int element) const {
-    const int lo = minValue(element, channel), hi = maxValue(element, channel);
-    const bool outside = storageKind(element) == kStorageU32 ? (std::uint32_t(value) < std::uint32_t(lo) ||
-                                                                std::uint32_t(value) > std::uint32_t(hi))
-                                                             : (value < lo || value > hi);
+[[gnu::always_inline]] int CElement::withinLimitsOrDefault(int value, int channel, int element,
+                                                            const TParamTypeDesc& r) const {
+    const int lo = limitOf(r, element, channel, 0), hi = limitOf(r, element, channel, 1);
+    const bool outside = r.storageKind == kStorageU32
+                             ? (std::uint32_t(value) < std::uint32_t(lo) || std::uint32_t(value) > std::uint32_t(hi))
+                             : (value < lo || value > hi);
     return outside ? defaultValue(channel, element) : value;
 }
 
@@ -332,13 +360,9 @@ int CElement::readActiveImage(int channel, int element, bool raw, bool preview) 
         return 0;
     if (channel < 0 || channel >= m_channels)
         return staticDefault(element);
-    preview = preview && m_hasPreview;
-    std::uint8_t* p = preview ? m_preview[element] : m_live[element];
-    if (isSceneModule())
-        p = preview ? relocate(p, m_memory->view().previewBase, m_memory->livePreviewBase())
-                    : relocate(p, m_memory->view().imageBase, m_memory->liveImageBase());
-    const int value = NSRecord::decodeValue(p, storageKind(element), channel);
-    return (raw || m_memory->bulkMode()) ? value : withinLimitsOrDefault(value, channel, element);
+    const TParamTypeDesc& r = row(element);
+    const int value = NSRecord::decodeValue(runIn(element, preview && m_hasPreview), r.storageKind, channel);
+    return (raw || m_memory->bulkMode()) ? value : withinLimitsOrDefault(value, channel, element, r);
 }
 
 int CElement::readImage(int channel, int element, bool raw) const {

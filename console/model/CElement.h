@@ -55,6 +55,7 @@ public:
 
     // Reads.
     int getValue(int channel, int element, bool raw, int mode) const;
+    // A subclass that overrides readRaw sets m_readRawOverridden, so that getValue reads through it.
     virtual int readRaw(int channel, int element, int mode) const;
     // readRaw of element on channels 0..n-1 into out, n = the lesser of the channel count and
     // capacity: one test of the mode for a whole column. Returns n.
@@ -226,11 +227,18 @@ public:
 protected:
     const TParamTypeDesc& row(int element) const;
     int limit(int element, int channel, int which) const;
+    // limit of a valid element whose row is r.
+    int limitOf(const TParamTypeDesc& r, int element, int channel, int which) const;
+    // The answer of r's dynamic range rule, value being the row's own bound; value without a rule.
+    int dynamicLimit(const TParamTypeDesc& r, int element, int channel, int which, int value) const;
     static int withinStorage(int value, std::uint8_t kind);
-    int withinLimitsOrDefault(int value, int channel, int element) const;
+    // value, or the default when it lies outside the limits of the valid element whose row is r.
+    int withinLimitsOrDefault(int value, int channel, int element, const TParamTypeDesc& r) const;
     int readActiveImage(int channel, int element, bool raw, bool preview) const;
     // The values of an element in the view of mode; the module has storage and element is valid.
     std::uint8_t* runOf(int element, int mode) const;
+    // The values of an element in the preview copy or the live values, through the view.
+    std::uint8_t* runIn(int element, bool preview) const;
     void raiseStored(int value, int element, int channel);
     void setDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);
     void clearDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);
@@ -258,6 +266,7 @@ protected:
     std::uint8_t* m_editLock = nullptr;
     std::uint8_t* m_valueMarks = nullptr;
     bool m_unchecked = false;
+    bool m_readRawOverridden = false;
     bool m_hasPairKind = false;
     bool m_hasEditLock = false;
     bool m_hasShadow = false;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
-CElementVSC::CElementVSC() = default;
+CElementVSC::CElementVSC() {
+    m_readRawOverridden = true;
+}
 CElementVSC::~CElementVSC() = default;
 
 void CElementVSC::init(TElementDesc descriptor, CMixerMemory* memory, std::uint32_t module) {
