@@ -15,6 +15,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -128,9 +129,8 @@ void BM_PlainFillAux(benchmark::State& state) {
 BENCHMARK(BM_PlainFillAux);
 
 // What the console changed: every level, without telling anyone yet; then
-// what the memory API queued for itself meanwhile runs outside the timing.
-void changeEveryLevel(Bench& b, benchmark::State& state, int round) {
-    state.PauseTiming();
+// what the memory API queued for itself meanwhile runs. None of it is timed.
+void changeEveryLevel(Bench& b, int round) {
     IMemAPI* api = b.api.get();
     api->MAPI_suspendNotifications(true);
     for (int s = 0; s < 24; ++s)
@@ -138,50 +138,58 @@ void changeEveryLevel(Bench& b, benchmark::State& state, int round) {
                            (round * 37 + s * 41) % 1024, kDirtyMaskAll, 0);
     api->MAPI_suspendNotifications(false);
     QCoreApplication::processEvents();
-    state.ResumeTiming();
+}
+
+// Times only what follows each round of changes. The timing is taken by
+// hand: pausing and resuming the benchmark's own clock costs about as much
+// as the plain fill itself and would be counted on the burst's side alone.
+template <class Work>
+void afterEveryRound(Bench& b, benchmark::State& state, Work work) {
+    int round = 0;
+    for (auto _ : state) {
+        changeEveryLevel(b, ++round);
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
 }
 
 void BM_AuxSendBurst(benchmark::State& state) {
     Bench& b = bench();
     QPixmap target(b.aux->size());
-    int round = 0;
-    for (auto _ : state) {
-        changeEveryLevel(b, state, ++round);
+    afterEveryRound(b, state, [&] {
         // The 24 announcements, then the one rebuild their timer runs.
         for (CAuxChild* send : b.aux->sends())
             send->process(nullptr, kProcessRefresh, kProcessKeyObserver);
         b.aux->forceAnUpdate();
         b.aux->render(&target);
-    }
+    });
 }
-BENCHMARK(BM_AuxSendBurst);
+BENCHMARK(BM_AuxSendBurst)->UseManualTime();
 
 // Not goals, but what the burst is made of, each in the burst's own
 // setting (after the same changes, timed the same way):
 //   - BM_PlainFillAuxShown: the plain widget asks for its repaint and is
 //     rendered: what any widget that shows a change pays here, beyond the
-//     plain fill, for the timing's pause and the repaint request;
+//     plain fill, for the repaint request and the caches the changes left;
 //   - BM_AuxSendReads: the 72 reads of the burst's 24 sends (level, on/off,
 //     pre/post) through the memory API.
 void BM_PlainFillAuxShown(benchmark::State& state) {
     Bench& b = bench();
     QPixmap target(b.plainAux.size());
-    int round = 0;
-    for (auto _ : state) {
-        changeEveryLevel(b, state, ++round);
+    afterEveryRound(b, state, [&] {
         b.plainAux.update();
         b.plainAux.render(&target);
-    }
+    });
 }
-BENCHMARK(BM_PlainFillAuxShown);
+BENCHMARK(BM_PlainFillAuxShown)->UseManualTime();
 
 void BM_AuxSendReads(benchmark::State& state) {
     Bench& b = bench();
     IMemAPI* api = b.api.get();
-    int round = 0;
     int sum = 0;
-    for (auto _ : state) {
-        changeEveryLevel(b, state, ++round);
+    afterEveryRound(b, state, [&] {
         for (int s = 0; s < 24; ++s) {
             for (int offset = -2; offset <= 0; ++offset) {
                 sum += api->MAPI_getValue(NSMapModule::kInputToMix,
@@ -189,10 +197,10 @@ void BM_AuxSendReads(benchmark::State& state) {
                                           nullptr);
             }
         }
-    }
+    });
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_AuxSendReads);
+BENCHMARK(BM_AuxSendReads)->UseManualTime();
 
 // The rebuild alone, as a drag repaints at once.
 void BM_AuxRebuild(benchmark::State& state) {
