@@ -1,5 +1,6 @@
 #include "addons/mainLayer/LayerIEditorExtensions.h"
 
+#include "addons/common/StripParts.h"
 #include "addons/mainLayer/LayerAddOn.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "widgets/controls/C48V_zel7a.h"
@@ -22,21 +23,6 @@ const char kSurroundGroupAddress[] = "00kSetupSurrBusGroup/kSurrBusGroup";
 constexpr int kPairedOrder = 1;
 // Sends the surround handling decides on: MIX 1 to MIX 16.
 constexpr int kSurroundSends = 16;
-
-// Sends of the surround buses in each surround mode (0: stereo, no
-// surround bus).
-int surroundBuses(int mode) {
-    switch (mode) {
-    case 1:
-        return 4;
-    case 2:
-        return 6;
-    case 3:
-        return 7;
-    default:
-        return 0;
-    }
-}
 
 // Rebuilds a button's background for the channel it now shows.
 void renewButton(COnOffButton_zel7a* button) {
@@ -172,7 +158,7 @@ void LayerIEditorExtensions::fixSurroundSends(int mode, int group) {
     int count = 0;
     if (mode != 0) {
         first = group != 0 ? 8 : 0;
-        count = surroundBuses(mode);
+        count = NSStripParts::surroundBusCount(mode);
     }
     for (CLayerChannel* strip : channelStrips()) {
         CCompositeAux_zel7a* sends = strip->sends();

@@ -52,19 +52,6 @@ const char* surroundChannelName(int format, int assignment) {
     return kSurroundNames[size_t(format - 1)][size_t(assignment)];
 }
 
-int surroundBusCount(int format) {
-    switch (format) {
-    case 1:
-        return 4;
-    case 2:
-        return 6;
-    case 3:
-        return 7;
-    default:
-        return 0;
-    }
-}
-
 // ---- the add-on
 
 MixerAddOn::MixerAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)

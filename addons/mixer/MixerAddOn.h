@@ -8,6 +8,7 @@
 #pragma once
 
 #include "addons/common/CAddOnFrame.h"
+#include "addons/common/StripParts.h"
 #include "addons/common/TLayerWindow.h"
 #include "addons/mixer/MixerChannelStrip.h"
 
@@ -26,8 +27,7 @@ const X_GUID_zel7a& mixerAddOnGuid();
 // another format.
 const char* surroundChannelName(int format, int assignment);
 
-// How many buses a surround format uses (0 for no surround).
-int surroundBusCount(int format);
+using NSStripParts::surroundBusCount;
 
 class MixerAddOn : public CAddOnFrame {
 public:
