@@ -15,6 +15,7 @@
 #include "platform/midiservice/MidiService.h"
 #include "transport/IMIDIPortAccessor_zel7a.h"
 #include "tests/support/consolepeer/ConsolePeer.h"
+#include "tests/support/consolepeer/LateDimensions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +24,6 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <memory>
 
 namespace console_host {
@@ -44,20 +44,6 @@ inline bool online(CEditorHost& host) {
     return (host.memAPI()->MAPI_online() & 3) == 3;
 }
 
-// The memory API's module sizes for the peer, once the host has one.
-class HostDimensions : public ModuleDimensions {
-public:
-    std::atomic<IMemAPI*> api{nullptr};
-    int numParams(int g) const override {
-        IMemAPI* a = api.load();
-        return a ? a->MAPI_numParams(short(g), nullptr) : console_peer::kDefaultParams;
-    }
-    int numChannels(int g) const override {
-        IMemAPI* a = api.load();
-        return a ? a->MAPI_numChannels(short(g), nullptr) : console_peer::kDefaultChannels;
-    }
-};
-
 class ConsoleHostFixture : public testing::Test {
 protected:
     static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
@@ -65,7 +51,7 @@ protected:
     void SetUp() override { m_folder.scopeSettings(); }
 
     std::unique_ptr<console_peer::ConsolePeer> makePeer(int device, bool alive,
-                                                        std::shared_ptr<HostDimensions> dims = nullptr) {
+                                                        std::shared_ptr<console_peer::LateDimensions> dims = nullptr) {
         console_peer::PeerOptions o;
         o.device = device;
         o.alive = alive;

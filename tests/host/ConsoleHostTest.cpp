@@ -270,7 +270,7 @@ TEST_F(ConsoleHost, ProxyHandsOnlySystemExclusiveToTheMemoryAPI) {
 }
 
 TEST_F(ConsoleHost, TheSyncWindowRunsSynchronisationsWithProgressAndCancel) {
-    auto dims = std::make_shared<HostDimensions>();
+    auto dims = std::make_shared<console_peer::LateDimensions>();
     auto peer = makePeer(0, true, dims);
     auto host = makeHost();
     ASSERT_NE(host->memAPI(), nullptr);

@@ -160,7 +160,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::shared_ptr<HostDimensions> dims = std::make_shared<HostDimensions>();
+    std::shared_ptr<console_peer::LateDimensions> dims = std::make_shared<console_peer::LateDimensions>();
     std::unique_ptr<ConsolePeer> peer;
     std::unique_ptr<CEditorHost> host;
 };

@@ -3,7 +3,7 @@
 // port dialog hands its choice over). Windows open from their menu entries.
 #pragma once
 
-#include "tests/host/HostTestSupport.h"
+#include "tests/host/ConsoleHostSupport.h"
 
 #include "console/model/map/MapNumbers.h"
 #include "host/AddOnLoader.h"
@@ -27,15 +27,7 @@ namespace group_windows_test {
 inline const QUuid kDcaClass{QStringLiteral("{BA017FF8-2A53-42CA-B39C-E56EA927E017}")};
 inline const QUuid kDcaMuteClass{QStringLiteral("{5CF11C6F-513E-4B18-BAEF-743A90DE9DDB}")};
 
-// Keeps the event loop turning for a while (nothing is expected to happen).
-inline void runFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
+using console_host::runFor;
 
 inline int pixelRatio() {
     return qApp->devicePixelRatio() > 1.5 ? 2 : 1;

@@ -5,9 +5,9 @@
 
 #include "addons/common/EditorPluginInterfaces.h"
 #include "console/link/OrlanIMemAPI.h"
-#include "memapi/host/IClientServices.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "platform/corefoundation/CFUUID.h"
+#include "tests/support/memapi/HostServicesStub.h"
 #include "tests/support/memapi/TestMemAPI.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/TCacheServer.h"
@@ -210,27 +210,16 @@ TEST(StripAddOns, WindowsBindTheirStripsOnceAndRestoreTheirLayers) {
 
 // Host services that hand out one window for whatever editor is asked for,
 // and note what was asked.
-class OpeningServices : public IClientServices {
+class OpeningServices : public HostServicesStub {
 public:
     QWidget opened;
     QStringList asked;
-    long GetMainWindow(QObject**) override { return kMAPI_NotImplemented; }
-    long GetPlugIn(const QUuid&, IGenericEditorPluginInterface_zel7a**) override { return kMAPI_Failed; }
-    long EmbedEditor(QWidget*, QWidget*, const QPoint&, bool) override { return kMAPI_NotImplemented; }
     long OpenEditor(const CFUUIDBytes* classGuid, int index, QWidget** out, int, int) override {
         asked.append(QStringLiteral("%1 window %2").arg(guidText(*classGuid)).arg(index));
         opened.setProperty("channel", QVariant());
         *out = &opened;
         return kMAPI_OK;
     }
-    long CloseEditorWindow(QWidget*) override { return kMAPI_OK; }
-    long MemoryRebuilt(QWidget*) override { return kMAPI_OK; }
-    long FindMenu(const QString&, QMenu**) override { return kMAPI_Failed; }
-    long GetActiveEditorWindow(QWidget**) override { return kMAPI_Failed; }
-    long SaveState(QDataStream*) override { return kMAPI_OK; }
-    long LoadState(QDataStream*) override { return kMAPI_OK; }
-    IUnknown* ProgressContext() override { return nullptr; }
-    IHostCodec* GetCodec(const CFUUIDBytes*) override { return nullptr; }
 };
 
 // A double-click on a strip's channel label asks the host for the

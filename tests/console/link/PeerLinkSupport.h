@@ -9,27 +9,15 @@
 #include "console/link/OrlanIMemAPIQObject.h"
 #include "platform/midiservice/MidiService.h"
 #include "tests/support/consolepeer/ConsolePeer.h"
+#include "tests/support/consolepeer/LateDimensions.h"
 #include "tests/support/linkhost/TestMIDIProxy.h"
 #include "tests/transport/TransportTestSupport.h"
 
-#include <atomic>
 #include <memory>
 
 namespace link_test {
 
-// The memory API's module sizes for the peer, once the memory API exists.
-class LateDimensions : public ModuleDimensions {
-public:
-    std::atomic<IMemAPI*> api{nullptr};
-    int numParams(int g) const override {
-        IMemAPI* a = api.load();
-        return a ? a->MAPI_numParams(short(g), nullptr) : console_peer::kDefaultParams;
-    }
-    int numChannels(int g) const override {
-        IMemAPI* a = api.load();
-        return a ? a->MAPI_numChannels(short(g), nullptr) : console_peer::kDefaultChannels;
-    }
-};
+using console_peer::LateDimensions;
 
 inline console_peer::PeerOptions peerOptions(std::shared_ptr<const ModuleDimensions> dims) {
     NSMidiService::setRealDevicesEnabled(false);

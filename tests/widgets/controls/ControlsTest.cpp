@@ -1,11 +1,11 @@
 // The controls on a memory API of the tests' own: the dial, fader, buttons,
 // labels, lamps and the phantom-power and select buttons.
+#include "tests/support/memapi/HostServicesStub.h"
 #include "tests/widgets/controls/ControlsTestSupport.h"
 
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/FaderLaw.h"
 #include "memapi/TParamInfo.h"
-#include "memapi/host/IClientServices.h"
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "widgets/controls/C48V_zel7a.h"
@@ -745,26 +745,15 @@ TEST_F(ControlsTest, HotspotLabelClicks) {
 }
 
 // Host services that open one window for any editor asked for.
-class OpeningServices : public IClientServices {
+class OpeningServices : public HostServicesStub {
 public:
     QWidget* window = nullptr;
     QList<int> indices;
-    long GetMainWindow(QObject**) override { return kMAPI_NotImplemented; }
-    long GetPlugIn(const QUuid&, IGenericEditorPluginInterface_zel7a**) override { return kMAPI_Failed; }
-    long EmbedEditor(QWidget*, QWidget*, const QPoint&, bool) override { return kMAPI_NotImplemented; }
     long OpenEditor(const CFUUIDBytes*, int index, QWidget** out, int, int) override {
         indices.append(index);
         *out = window;
         return kMAPI_OK;
     }
-    long CloseEditorWindow(QWidget*) override { return kMAPI_OK; }
-    long MemoryRebuilt(QWidget*) override { return kMAPI_OK; }
-    long FindMenu(const QString&, QMenu**) override { return kMAPI_Failed; }
-    long GetActiveEditorWindow(QWidget**) override { return kMAPI_Failed; }
-    long SaveState(QDataStream*) override { return kMAPI_OK; }
-    long LoadState(QDataStream*) override { return kMAPI_OK; }
-    IUnknown* ProgressContext() override { return nullptr; }
-    IHostCodec* GetCodec(const CFUUIDBytes*) override { return nullptr; }
 };
 
 TEST_F(ControlsTest, EditorOpenersOpenWindowsByModifierState) {
