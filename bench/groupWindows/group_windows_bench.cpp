@@ -5,6 +5,7 @@
 // its own area. Goal: BM_DcaWindowOpenAndPaint under 100 ms; the ratio to
 // BM_PlainWindowOpenAndPaint is the cost of the strips over bare widgets.
 #include "addons/common/EditorPluginInterfaces.h"
+#include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 
 #include <QLibrary>
@@ -59,8 +60,7 @@ struct Bench {
 };
 
 Bench& bench() {
-    static Bench* made = new Bench;
-    return *made;
+    return guiBenchFixture<Bench>();
 }
 
 void BM_DcaWindowOpenAndPaint(benchmark::State& state) {

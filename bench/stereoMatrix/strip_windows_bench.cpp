@@ -4,6 +4,7 @@
 // window of the same size with as many plain child widgets, made, painted
 // and deleted the same way; the ratio is the window's time over it.
 #include "addons/common/EditorPluginInterfaces.h"
+#include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 
 #include <QCoreApplication>
@@ -47,15 +48,7 @@ struct Bench {
 };
 
 Bench& bench() {
-    static Bench* made = nullptr;
-    if (!made) {
-        made = new Bench;
-        qAddPostRoutine([] {
-            delete made;
-            made = nullptr;
-        });
-    }
-    return *made;
+    return guiBenchFixture<Bench>();
 }
 
 // Creates, binds, paints and closes one window of the add-on.

@@ -6,6 +6,7 @@
 //     input patch in index mode, every cell asked, balls and cursor drawn);
 //   - BM_AuxSendBurst within 3x of BM_PlainFillAux (24 send changes arriving
 //     from memory, then the one background rebuild they coalesce into).
+#include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "console/model/map/MapNumbers.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -90,18 +91,8 @@ struct Bench {
     }
 };
 
-Bench* s_bench = nullptr;
-
-// Made on first use, gone with the application (before its widgets would be).
 Bench& bench() {
-    if (!s_bench) {
-        s_bench = new Bench;
-        qAddPostRoutine([] {
-            delete s_bench;
-            s_bench = nullptr;
-        });
-    }
-    return *s_bench;
+    return guiBenchFixture<Bench>();
 }
 
 void BM_PlainFillGrid(benchmark::State& state) {
