@@ -3,27 +3,67 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
+#include <deque>
+#include <memory>
 
 QRecursiveMutex* CAppServer_zel7a::s_lock = nullptr;
 QObject* CAppServer_zel7a::s_marshallDispatcher = nullptr;
 
 namespace {
 
+QMutex& serverMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+// Work waiting for the GUI thread, oldest first, and whether a wake-up for
+// it is still in Qt's queue. A burst of posts (a fader move from the
+// console) costs one wake-up of the GUI thread, not one each. Guarded by
+// serverMutex().
+std::deque<TMarshallEvent_zel7a*> s_pending;
+bool s_wakeUpQueued = false;
+
+// Asks the dispatcher to run what waits. Called with serverMutex() held.
+void queueWakeUp(QObject* dispatcher) {
+    if (s_wakeUpQueued)
+        return;
+    s_wakeUpQueued = true;
+    QCoreApplication::postEvent(dispatcher, new QEvent(TMarshallEvent_zel7a::eventType()));
+}
+
+// Runs the waiting work in the order it was posted, each outside the lock.
+// Before running one, another wake-up is queued while more wait, so that an
+// event loop the work opens (a question to the user) still runs the rest.
+void runPending() {
+    for (;;) {
+        std::unique_ptr<TMarshallEvent_zel7a> next;
+        {
+            QMutexLocker lock(&serverMutex());
+            if (s_pending.empty())
+                return;
+            next.reset(s_pending.front());
+            s_pending.pop_front();
+            if (!s_pending.empty() && CAppServer_zel7a::s_marshallDispatcher)
+                queueWakeUp(CAppServer_zel7a::s_marshallDispatcher);
+        }
+        next->deliver();
+    }
+}
+
 class MarshallDispatcher : public QObject {
 public:
     bool event(QEvent* e) override {
         if (e->type() == TMarshallEvent_zel7a::eventType()) {
-            static_cast<TMarshallEvent_zel7a*>(e)->deliver();
+            {
+                QMutexLocker lock(&serverMutex());
+                s_wakeUpQueued = false;
+            }
+            runPending();
             return true;
         }
         return QObject::event(e);
     }
 };
-
-QMutex& serverMutex() {
-    static QMutex mutex;
-    return mutex;
-}
 
 CAppServer_zel7a* s_server = nullptr;
 
@@ -53,7 +93,6 @@ CAppServer_zel7a::~CAppServer_zel7a() {
     QObject* dispatcher = s_marshallDispatcher;
     s_marshallDispatcher = nullptr;
     s_lock = nullptr;
-    // Deleting the dispatcher drops the events still queued for it unrun.
     if (dispatcher->thread() == QThread::currentThread() || !dispatcher->thread()->isRunning())
         delete dispatcher;
     else
@@ -69,21 +108,30 @@ CAppServer_zel7a* CAppServer_zel7a::Instance() {
 }
 
 void CAppServer_zel7a::release() {
-    QMutexLocker lock(&serverMutex());
-    if (this != s_server || m_refs <= 0)
-        return;
-    if (--m_refs == 0) {
+    std::deque<TMarshallEvent_zel7a*> dropped;
+    {
+        QMutexLocker lock(&serverMutex());
+        if (this != s_server || m_refs <= 0)
+            return;
+        if (--m_refs > 0)
+            return;
         s_server = nullptr;
         delete this;
+        // Work still waiting goes unrun with the server; what it holds is
+        // let go outside the lock.
+        dropped.swap(s_pending);
+        s_wakeUpQueued = false;
     }
+    for (TMarshallEvent_zel7a* work : dropped)
+        delete work;
 }
 
 void CAppServer_zel7a::PrepareForBusyAction() {
     // Work already marshalled to the GUI thread runs before the long action
-    // changes what it refers to. Only the dispatcher's own events are run
-    // here, so no user input or deferred delete re-enters the caller.
+    // changes what it refers to. Only that work runs here, so no user input
+    // or deferred delete re-enters the caller.
     if (onDispatcherThread())
-        QCoreApplication::sendPostedEvents(s_marshallDispatcher, TMarshallEvent_zel7a::eventType());
+        runPending();
 }
 
 TMarshallEvent_zel7a::TMarshallEvent_zel7a(QObject* receiver, Callback0 callback)
@@ -120,7 +168,8 @@ bool TMarshallEvent_zel7a::post() {
         delete this;
         return false;
     }
-    QCoreApplication::postEvent(dispatcher, this);
+    s_pending.push_back(this);
+    queueWakeUp(dispatcher);
     return true;
 }
 

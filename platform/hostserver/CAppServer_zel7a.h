@@ -24,7 +24,8 @@ public:
 
     // Guards the library command map; null until the server exists.
     static QRecursiveMutex* s_lock;
-    // Receives every TMarshallEvent_zel7a and runs it on the GUI thread.
+    // Runs every posted TMarshallEvent_zel7a on the GUI thread; it receives
+    // an event of that type whenever posted work waits.
     static QObject* s_marshallDispatcher;
 
 private:
@@ -38,7 +39,8 @@ private:
 // callback with the receiver and the arguments, unless the receiver was
 // destroyed in the meantime, in which case the event is dropped unrun. An
 // event made with a null receiver has nothing to outlive and always runs.
-// Qt owns and deletes the posted event.
+// Posted events run in the order they were posted; the dispatcher owns and
+// deletes them.
 class ZEL7A_HOSTSERVER_EXPORT TMarshallEvent_zel7a : public QEvent {
 public:
     using Callback0 = void (*)(QObject* receiver);

@@ -6,7 +6,7 @@
 
 #include "host/GroupAssignEditor.h"
 #include "host/HostEditors.h"
-#include "platform/hostserver/CAppServer_zel7a.h"
+#include "tests/support/hostserver/MarshallWakeUps.h"
 #include "widgets/controls/CKNTabWidget_zel7a.h"
 
 #include <QStackedWidget>
@@ -17,24 +17,6 @@ namespace group_windows_test {
 namespace {
 
 const QString kMenu = QStringLiteral("DCA/Mute Group");
-
-// Counts the posted GUI-thread work the dispatcher receives.
-class MarshallCounter : public QObject {
-public:
-    MarshallCounter() { CAppServer_zel7a::s_marshallDispatcher->installEventFilter(this); }
-    ~MarshallCounter() override {
-        if (CAppServer_zel7a::s_marshallDispatcher)
-            CAppServer_zel7a::s_marshallDispatcher->removeEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == TMarshallEvent_zel7a::eventType())
-            ++count;
-        return false;
-    }
-};
 
 class DcaMuteWindow : public GroupWindowsHost {
 protected:
@@ -167,7 +149,7 @@ TEST_F(DcaMuteWindow, AClickOnATabRequestsItsPageOnce) {
     runFor(50);
     window->window()->show();
 
-    MarshallCounter posted;
+    MarshallWakeUps posted;
     const QRect muteTab = tabs->tabBar()->tabRect(1);
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, muteTab.center());
     ASSERT_TRUE(waitUntil([&] { return !editors(NSHostEditors::kMuteAssignClass).isEmpty(); }));

@@ -1,11 +1,15 @@
 #include "platform/hostserver/CAppServer_zel7a.h"
+#include "tests/support/hostserver/MarshallWakeUps.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -102,6 +106,54 @@ TEST_F(Marshall, PrepareForBusyActionRunsPendingCallsFirst) {
     onWorker([&] { TMarshallEvent_zel7a::postTo(&receiver, [&](QObject*) { ++seen.runs; }); });
     server->PrepareForBusyAction();
     EXPECT_EQ(seen.runs, 1);
+}
+
+TEST_F(Marshall, ABurstOfCallsWakesTheGuiThreadOnceAndRunsInOrder) {
+    MarshallWakeUps wakeUps;
+    QObject receiver;
+    std::vector<int> order;
+    onWorker([&] {
+        for (int i = 0; i < 24; ++i)
+            TMarshallEvent_zel7a::postTo(&receiver, [&order, i](QObject*) { order.push_back(i); });
+    });
+    // Posted from the GUI thread after the worker's: runs after them.
+    TMarshallEvent_zel7a::postTo(nullptr, [&order](QObject*) { order.push_back(24); });
+    deliverPending();
+    ASSERT_EQ(order.size(), 25u);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
+    // One wake-up for the burst, and one kept in reserve while it ran.
+    EXPECT_LE(wakeUps.count, 2);
+
+    // Once all has run, the next call wakes the GUI thread again.
+    TMarshallEvent_zel7a::postTo(nullptr, [&order](QObject*) { order.push_back(25); });
+    deliverPending();
+    EXPECT_EQ(order.size(), 26u);
+}
+
+TEST_F(Marshall, CallsWaitingBehindOneThatOpensAnEventLoopStillRun) {
+    std::vector<int> order;
+    bool laterRanInsideTheLoop = false;
+    TMarshallEvent_zel7a::postTo(nullptr, [&](QObject*) {
+        order.push_back(0);
+        // As a question to the user would: an event loop of its own.
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, [&] {
+            laterRanInsideTheLoop = order.size() >= 3;
+            loop.quit();
+        });
+        loop.exec();
+    });
+    TMarshallEvent_zel7a::postTo(nullptr, [&](QObject*) { order.push_back(1); });
+    TMarshallEvent_zel7a::postTo(nullptr, [&](QObject*) {
+        order.push_back(2);
+        // Posted while running: runs after what already waited.
+        TMarshallEvent_zel7a::postTo(nullptr, [&](QObject*) { order.push_back(3); });
+    });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(laterRanInsideTheLoop);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(AppServer, IsCountedAndDropsCallsQueuedWhenItGoes) {
