@@ -1,11 +1,17 @@
 // Cost of the patch grid and the aux-send column bound to live parameters of
 // the console link's memory API. Goals, each against its reference in the
-// same run: a plain QWidget of the same size that only fills its area,
-// rendered the same way:
+// same run: a plain QWidget of the same size that only fills its area, in
+// the same setting as what it is compared with:
 //   - BM_GridFullPaint within 4x of BM_PlainFillGrid (a 48 x 48 grid of the
-//     input patch in index mode, every cell asked, balls and cursor drawn);
-//   - BM_AuxSendBurst within 3x of BM_PlainFillAux (24 send changes arriving
-//     from memory, then the one background rebuild they coalesce into).
+//     input patch in index mode, every cell asked, balls and cursor drawn;
+//     both rendered over and over);
+//   - BM_AuxSendBurst within 3x of BM_PlainFillAuxShown (24 send changes
+//     arriving from memory, then the one background rebuild they coalesce
+//     into and the column's render; the plain widget, after the same
+//     changes, asks for its repaint and is rendered, as any widget that
+//     shows a change does).
+// BM_PlainFillAux, the plain fill rendered over and over, shows what the
+// same fill costs with nothing happening between two fills.
 #include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "console/model/map/MapNumbers.h"
@@ -159,13 +165,10 @@ void BM_AuxSendBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_AuxSendBurst)->UseManualTime();
 
-// Not goals, but what the burst is made of, each in the burst's own
-// setting (after the same changes, timed the same way):
-//   - BM_PlainFillAuxShown: the plain widget asks for its repaint and is
-//     rendered: what any widget that shows a change pays here, beyond the
-//     plain fill, for the repaint request and the caches the changes left;
-//   - BM_AuxSendReads: the 72 reads of the burst's 24 sends (level, on/off,
-//     pre/post) through the memory API.
+// The burst's reference: the plain widget in the burst's own setting (after
+// the same changes, timed the same way) asks for its repaint and is
+// rendered. Beyond the fill over and over, it pays for the repaint request
+// and for the caches the changes left behind, as the burst does.
 void BM_PlainFillAuxShown(benchmark::State& state) {
     Bench& b = bench();
     QPixmap target(b.plainAux.size());
@@ -176,6 +179,8 @@ void BM_PlainFillAuxShown(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFillAuxShown)->UseManualTime();
 
+// Not a goal, but part of the burst: the 72 reads of its 24 sends (level,
+// on/off, pre/post) through the memory API.
 void BM_AuxSendReads(benchmark::State& state) {
     Bench& b = bench();
     IMemAPI* api = b.api.get();
