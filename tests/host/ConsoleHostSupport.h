@@ -44,6 +44,15 @@ inline bool online(CEditorHost& host) {
     return (host.memAPI()->MAPI_online() & 3) == 3;
 }
 
+// Hands the host the peer's ports as the port dialog hands its choice over,
+// and waits until the host is online with it.
+inline bool takePeerPorts(CEditorHost& host, console_peer::ConsolePeer& peer, int device = 0) {
+    IMIDIPortAccessor_zel7a* ports = host.ports()->accessor();
+    host.applyPortChoice(ports->portIdentity(peer.transportInputName(), false),
+                         ports->portIdentity(peer.transportOutputName(), true), device);
+    return waitUntil([&] { return online(host); });
+}
+
 class ConsoleHostFixture : public testing::Test {
 protected:
     static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
@@ -62,8 +71,8 @@ protected:
         return std::make_unique<console_peer::ConsolePeer>(o);
     }
 
-    std::unique_ptr<CEditorHost> makeHost() {
-        HostOptions o = m_folder.options();
+    std::unique_ptr<CEditorHost> makeHost(bool restoreWorkspace = true) {
+        HostOptions o = m_folder.options(restoreWorkspace);
         o.loadConsole = true;
         o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
         auto host = std::make_unique<CEditorHost>(o);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPixmap>
 #include <QSettings>
@@ -41,13 +42,18 @@ public:
         return to;
     }
 #endif
+    // Copies a built library into the folder; the copy's path, or empty when
+    // it could not be copied.
+    QString add(const QString& library) {
+        const QString to = QDir(path()).filePath(QFileInfo(library).fileName());
+        return QFile::copy(library, to) ? to : QString();
+    }
 #ifdef ZEL7A_ADDON_DIR
     // Copies the built add-on lib<target>.so (a target of zel7a_deliverable ... ADDON).
     QString addBuilt(const QString& target) {
-        const QString file = QStringLiteral("lib%1.so").arg(target);
-        const QString from = QStringLiteral(ZEL7A_ADDON_DIR "/") + file;
-        const QString to = QDir(path()).filePath(file);
-        EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        const QString from = QStringLiteral(ZEL7A_ADDON_DIR "/lib%1.so").arg(target);
+        const QString to = add(from);
+        EXPECT_FALSE(to.isEmpty()) << from.toStdString();
         return to;
     }
 #endif

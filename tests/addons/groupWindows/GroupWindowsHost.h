@@ -7,15 +7,11 @@
 
 #include "console/model/map/MapNumbers.h"
 #include "host/AddOnLoader.h"
-#include "host/ConsolePorts.h"
 #include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
-#include "platform/midiservice/MidiService.h"
-#include "tests/support/consolepeer/ConsolePeer.h"
-#include "transport/IMIDIPortAccessor_zel7a.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,34 +34,21 @@ inline QString screenshotName(const QString& name) {
     return pixelRatio() == 2 ? name + QStringLiteral("@2x.png") : name + QStringLiteral(".png");
 }
 
-class GroupWindowsHost : public testing::Test {
+class GroupWindowsHost : public console_host::ConsoleHostFixture {
 protected:
     static void SetUpTestSuite() {
-        NSMidiService::setRealDevicesEnabled(false);
+        ConsoleHostFixture::SetUpTestSuite();
         NSHostFonts::installFontSubstitutions();
     }
 
     void SetUp() override {
-        m_folder.scopeSettings();
-        for (const char* name : {"masterDCA", "dcaMute"}) {
-            const QString file = QStringLiteral("libzel7a_%1_addon.so").arg(QLatin1String(name));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ZEL7A_ADDON_DIR "/") + file, QDir(m_folder.path()).filePath(file)))
-                << file.toStdString();
-        }
+        ConsoleHostFixture::SetUp();
+        for (const char* name : {"masterDCA", "dcaMute"})
+            ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_%1_addon").arg(QLatin1String(name))).isEmpty());
         // The console is there before the host starts, which lists the
         // ports then.
-        console_peer::PeerOptions p;
-        p.device = 0;
-        p.alive = true;
-        // chosen: alive messages quick enough for a test, well inside the
-        // editor's supervision.
-        p.policy.aliveInterval = console_peer::Milliseconds(20);
-        peer = std::make_unique<console_peer::ConsolePeer>(p);
-        HostOptions o = m_folder.options();
-        o.loadConsole = true;
-        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
-        host = std::make_unique<CEditorHost>(o);
-        host->start();
+        peer = makePeer(0, true);
+        host = makeHost();
         ASSERT_NE(host->memAPI(), nullptr);
         ASSERT_NE(host->loader()->findByClass(kDcaClass), nullptr)
             << host->loader()->messages().join(QLatin1Char('\n')).toStdString();
@@ -83,12 +66,7 @@ protected:
 
     // The host speaks with the console on the loopback, chosen as the port
     // dialog hands its choice over.
-    void comeOnline() {
-        auto* ports = host->ports()->accessor();
-        host->applyPortChoice(ports->portIdentity(peer->transportInputName(), false),
-                              ports->portIdentity(peer->transportOutputName(), true), 0);
-        ASSERT_TRUE(waitUntil([&] { return (host->memAPI()->MAPI_online() & 3) == 3; }));
-    }
+    void comeOnline() { ASSERT_TRUE(console_host::takePeerPorts(*host, *peer)); }
 
     // Triggers the entry named by its last two menu levels.
     void choose(const QString& menu, const QString& entry) {
@@ -120,7 +98,6 @@ protected:
         return addOn ? addOn->plugIn : nullptr;
     }
 
-    AddOnFolder m_folder;
     std::unique_ptr<console_peer::ConsolePeer> peer;
     std::unique_ptr<CEditorHost> host;
 };

@@ -5,19 +5,15 @@
 // (the opener recorder stands in for it). Pictures of the window are kept as
 // test artefacts.
 
-#include "host/ConsolePorts.h"
 #include "host/EditorHost.h"
 #include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
-#include "platform/midiservice/MidiService.h"
 #include "tests/addons/support/OpenerRecorder.h"
-#include "tests/host/HostTestSupport.h"
+#include "tests/host/ConsoleHostSupport.h"
 #include "tests/support/EventLoopWait.h"
-#include "tests/support/consolepeer/ConsolePeer.h"
-#include "transport/IMIDIPortAccessor_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 
@@ -29,8 +25,6 @@
 #include <gtest/gtest.h>
 
 using console_peer::ConsolePeer;
-using console_peer::Milliseconds;
-using console_peer::PeerOptions;
 using test_support::processUntil;
 
 namespace {
@@ -44,33 +38,18 @@ constexpr int kSetupSurrBusAssign = 247;
 const QColor kWhite(255, 255, 255);
 const QColor kOrange(255, 128, 0);
 
-class MixerHost : public testing::Test {
+class MixerHost : public console_host::ConsoleHostFixture {
 protected:
-    static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
-
     void SetUp() override {
+        ConsoleHostFixture::SetUp();
         NSHostFonts::installFontSubstitutions();
         ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_MIXER_ADDON)).isEmpty());
         m_recorder = m_folder.add(QStringLiteral(ZEL7A_OPENER_RECORDER_ADDON));
         ASSERT_FALSE(m_recorder.isEmpty());
         clearOpenerRecords(m_recorder);
 
-        PeerOptions o;
-        o.device = 0;
-        o.alive = true;
-        // chosen: alive messages quick enough for a test, well inside the
-        // editor's supervision.
-        o.policy.aliveInterval = Milliseconds(20);
-        m_peer = std::make_unique<ConsolePeer>(o);
-
-        HostOptions options;
-        options.addOnFolder = m_folder.path();
-        options.settingsFile = m_folder.settingsFile();
-        options.restoreWorkspace = false;
-        options.loadConsole = true;
-        options.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
-        m_host = std::make_unique<CEditorHost>(options);
-        m_host->start();
+        m_peer = makePeer(0, true);
+        m_host = makeHost(false);
         ASSERT_NE(m_host->memAPI(), nullptr);
         m_host->mainWindow()->resize(1100, 700);
         m_host->mainWindow()->show();
@@ -83,12 +62,7 @@ protected:
         m_peer.reset();
     }
 
-    void goOnline() {
-        CConsolePorts* ports = m_host->ports();
-        m_host->applyPortChoice(ports->accessor()->portIdentity(m_peer->transportInputName(), false),
-                                ports->accessor()->portIdentity(m_peer->transportOutputName(), true), 0);
-        ASSERT_TRUE(processUntil([&] { return (m_host->memAPI()->MAPI_online() & 3) == 3; }));
-    }
+    void goOnline() { ASSERT_TRUE(console_host::takePeerPorts(*m_host, *m_peer)); }
 
     // Opens the window from the host's "&Windows" menu.
     QScrollArea* openFromMenu() {
@@ -130,7 +104,6 @@ protected:
         });
     }
 
-    BuiltAddOnFolder m_folder;
     QString m_recorder;
     std::unique_ptr<ConsolePeer> m_peer;
     std::unique_ptr<CEditorHost> m_host;

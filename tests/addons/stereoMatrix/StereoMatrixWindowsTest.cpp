@@ -1,7 +1,7 @@
 // The stereo master and matrix windows as the user meets them: opened from
 // the host's Windows menu, with the console library's memory API and the
 // console peer on the MIDI service's loopback as the console.
-#include "HostTestSupport.h"
+#include "ConsoleHostSupport.h"
 
 #include "console/model/map/MapNumbers.h"
 #include "host/ConsolePorts.h"
@@ -23,7 +23,6 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -31,24 +30,15 @@
 namespace {
 
 using console_peer::ConsolePeer;
-using console_peer::Milliseconds;
-using console_peer::PeerOptions;
 
 const QUuid kStereoClass(QStringLiteral("65CCF5BB-C352-4318-B528-591848CA8354"));
 const QUuid kMatrixClass(QStringLiteral("A10B8F09-8960-4E7F-998D-EC4BE8E35FC5"));
 
-// A window's picture at 1x and 2x device pixel ratio, once the controls'
+// A window's pictures at 1x and 2x device pixel ratio, once the controls'
 // coalesced relayouts have run.
 void saveShots(QWidget* widget, const QString& name) {
     QTest::qWait(50);
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap shot(widget->size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        shot.fill(Qt::transparent);
-        widget->render(&shot);
-        EXPECT_TRUE(
-            shot.save(artefact(name + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")))));
-    }
+    savePictures(widget, name);
 }
 
 // The strips of a strip window, left to right.
@@ -68,37 +58,25 @@ template <class T> T* part(QWidget* strip, const char* name) {
     return found;
 }
 
-class StripWindows : public testing::Test {
+class StripWindows : public console_host::ConsoleHostFixture {
 protected:
     static void SetUpTestSuite() {
-        NSMidiService::setRealDevicesEnabled(false);
+        ConsoleHostFixture::SetUpTestSuite();
         NSHostFonts::installFontSubstitutions();
     }
 
     void SetUp() override {
-        m_folder.scopeSettings();
+        ConsoleHostFixture::SetUp();
         // The console's ports exist before the host lists the ports.
-        PeerOptions options;
-        // chosen: alive messages quick enough for a test, well inside the
-        // editor's supervision.
-        options.policy.aliveInterval = Milliseconds(20);
-        peer = std::make_unique<ConsolePeer>(options);
-        for (const char* library : {"libzel7a_editor_MainStereo_addon.so", "libzel7a_matrix_addon.so"}) {
-            const QString name = QLatin1String(library);
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(ZEL7A_ADDON_DIR "/") + name, QDir(m_folder.path()).filePath(name)))
-                << library;
-        }
+        peer = makePeer(0, true);
+        for (const char* target : {"zel7a_editor_MainStereo_addon", "zel7a_matrix_addon"})
+            ASSERT_FALSE(m_folder.addBuilt(QLatin1String(target)).isEmpty()) << target;
         // The stand-in of the selected-channel add-on, which the channel
         // labels open.
-        m_recorder = QDir(m_folder.path()).filePath(QStringLiteral("libzel7a_opener_recorder_addon.so"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ZEL7A_OPENER_RECORDER_ADDON), m_recorder));
+        m_recorder = m_folder.add(QStringLiteral(ZEL7A_OPENER_RECORDER_ADDON));
+        ASSERT_FALSE(m_recorder.isEmpty());
         clearOpenerRecords(m_recorder);
-        HostOptions o = m_folder.options();
-        o.loadConsole = true;
-        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
-        host = std::make_unique<CEditorHost>(o);
-        host->start();
+        host = makeHost();
         ASSERT_NE(host->memAPI(), nullptr);
         host->mainWindow()->resize(1024, 760);
         host->mainWindow()->show();
@@ -164,7 +142,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return (host->memAPI()->MAPI_online() & 3) == 3; }));
     }
 
-    AddOnFolder m_folder;
     std::unique_ptr<ConsolePeer> peer;
     QString m_recorder;
     std::unique_ptr<CEditorHost> host;
