@@ -36,8 +36,6 @@ bool isZero(const CFUUIDBytes& bytes) {
 QString checkDescriptor(const EditorWindowDescriptor& d) {
     if (isZero(d.classGuid))
         return QStringLiteral("no class GUID");
-    if (!d.title || d.title->trimmed().isEmpty())
-        return QStringLiteral("no title");
     if (d.tag[sizeof d.tag - 1] != '\0')
         return QStringLiteral("an unterminated window-control tag");
     if (d.menuPath && !d.menuPath->isEmpty()) {
@@ -73,6 +71,7 @@ QString CAddOnLoader::defaultFolder() {
 bool CAddOnLoader::skip(const QString& fileName, const QString& why) {
     const QString message = QStringLiteral("%1 skipped: %2").arg(fileName, why);
     m_messages.append(message);
+    m_skipReasons.append(message);
     qWarning().noquote() << message;
     return false;
 }
@@ -166,7 +165,9 @@ bool CAddOnLoader::readWindows(LoadedAddOn& addOn, bool builtIn, QString* why) {
     }
     for (int index = 1; index <= count; ++index) {
         status = kAddOnOK;
-        EditorWindowDescriptor* d = addOn.plugIn->GetWindowDescriptor(index, &status);
+        // The add-on's own entries: a record taken over from another add-on
+        // is asked for when the entry opens (WindowManager).
+        EditorWindowDescriptor* d = addOn.plugIn->GetPlainWindowDescriptor(index, &status);
         // The host's own editors number their windows as their callers do.
         if (builtIn && !d)
             continue;
@@ -184,7 +185,7 @@ bool CAddOnLoader::readWindows(LoadedAddOn& addOn, bool builtIn, QString* why) {
         entry.servedBy = d->plugIn ? d->plugIn : addOn.plugIn;
         entry.index = index;
         entry.classGuid = d->classGuid;
-        entry.title = *d->title;
+        entry.title = d->title && !d->title->trimmed().isEmpty() ? *d->title : QString();
         entry.shortcut = d->shortcut ? *d->shortcut : QKeySequence();
         entry.menuPath = d->menuPath ? *d->menuPath : QString();
         entry.order = d->order;
@@ -192,7 +193,8 @@ bool CAddOnLoader::readWindows(LoadedAddOn& addOn, bool builtIn, QString* why) {
         entry.flags = d->flags;
         entry.tag = QString::fromLatin1(d->tag);
         entry.unit = d->unit;
-        entry.offered = !builtIn || !entry.menuPath.isEmpty();
+        // chosen: an untitled window without a menu path is opened by class GUID only.
+        entry.offered = !entry.menuPath.isEmpty() || (!builtIn && !entry.title.isEmpty());
         if (!d->plugIn) {
             const QUuid guid = NSHostIds::toUuid(d->classGuid);
             if (!addOn.classGuids.contains(guid))

@@ -35,8 +35,9 @@ struct WindowEntry {
     quint16 flags = 0;
     QString tag;
     qint32 unit = 0;
-    // False for a host editor without a menu path: it is opened only by
-    // class GUID, never offered in a menu.
+    // False for a host editor without a menu path, and for an untitled
+    // window without one: it is opened only by class GUID, never offered in
+    // a menu.
     bool offered = true;
 };
 
@@ -84,6 +85,8 @@ public:
 
     const std::vector<std::unique_ptr<LoadedAddOn>>& addOns() const { return m_addOns; }
     QStringList messages() const { return m_messages; }
+    // "<file> skipped: <why>" of every library or add-on that was skipped.
+    QStringList skipReasons() const { return m_skipReasons; }
     LoadedAddOn* findByClass(const QUuid& classGuid) const;
     // The entry of window index (without its flag bits) of that class.
     const WindowEntry* findEntry(const QUuid& classGuid, int index) const;
@@ -103,4 +106,5 @@ private:
     // Libraries that were skipped after their code ran stay loaded too.
     std::vector<std::unique_ptr<QLibrary>> m_skipped;
     QStringList m_messages;
+    QStringList m_skipReasons;
 };

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 #include <QtDebug>
@@ -35,6 +36,15 @@ constexpr qint16 kHostGroup = 32000;
 constexpr qint16 kConsoleGroup = 31000;
 constexpr qint16 kPortsEntry = 1;
 constexpr qint16 kSyncEntry = 2;
+// chosen: the Edit menu's group, between File's entries and the windows' menus.
+constexpr qint16 kEditGroup = 200;
+
+// Where the dedicated effect editors are registered: the effect module's
+// type parameter, per rack and effect selection number.
+constexpr short kEffectElement = 118;
+constexpr short kEffectTypeParameter = 10;
+constexpr int kEffectRacks = 8;
+constexpr int kEffectSelections = 55;
 
 } // namespace
 
@@ -102,17 +112,20 @@ void CEditorHost::start() {
         m_options.addOnFolder.isEmpty() ? CAddOnLoader::defaultFolder() : m_options.addOnFolder;
     m_loader->loadFolder(folder, m_memAPI, m_services.get());
     addHostEditors();
+    const QSet<QUuid> dedicated = dedicatedEditorClasses();
     for (const auto& addOn : m_loader->addOns()) {
         for (const WindowEntry& entry : addOn->windows) {
             // chosen: windows without a menu path are offered under
-            // "Other Windows", so that every window can be reached.
+            // "Other Windows", so that every window can be reached; the
+            // dedicated effect editors are reached through their racks.
             const bool listed = !entry.menuPath.isEmpty();
-            if (!entry.offered || (!listed && (entry.flags & kDescriptorModalDialog)))
+            if (!entry.offered || (!listed && (entry.flags & kDescriptorModalDialog)) ||
+                (!listed && dedicated.contains(NSHostIds::toUuid(entry.classGuid))))
                 continue;
             const QString path =
                 listed ? entry.menuPath : QStringLiteral("&Windows[/]Other Windows[/]") + entry.title;
-            QAction* action =
-                m_menus->addEntry(path, listed ? entry.order : kHostGroup, entry.id, entry.shortcut);
+            QAction* action = m_menus->addEntry(path, listed ? entry.order : kHostGroup, entry.id, entry.shortcut,
+                                                (entry.flags & kDescriptorSeparatorAbove) != 0);
             if (!action)
                 continue;
             // Entries live until the add-ons are released.
@@ -135,9 +148,41 @@ void CEditorHost::start() {
     if (m_memAPI)
         openConsolePorts();
     // The reasons add-ons were skipped show last, so that no port hint replaces them at once;
-    // the status bar's history keeps every message.
+    // the status bar's history keeps every message, and the skipped add-ons stay in view.
+    m_mainWindow->setSkippedAddOns(m_loader->skipReasons());
     if (!m_loader->messages().isEmpty())
         m_mainWindow->showMessage(m_loader->messages().join(QStringLiteral("; ")));
+}
+
+QSet<QUuid> CEditorHost::dedicatedEditorClasses() const {
+    QSet<QUuid> classes;
+    if (!m_memAPI)
+        return classes;
+    for (int rack = 0; rack < kEffectRacks; ++rack) {
+        for (int selection = 0; selection < kEffectSelections; ++selection) {
+            QUuid editor;
+            int window = 0;
+            if (m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(rack), selection,
+                                                   editor, window) == kMAPI_OK &&
+                !editor.isNull() && window > 0)
+                classes.insert(editor);
+        }
+    }
+    return classes;
+}
+
+void CEditorHost::refreshEditMenu() {
+    IMemAPIxtnd* api = m_memAPI && !m_ended ? m_memAPI->MAPI_extension(nullptr) : nullptr;
+    if (m_undo)
+        m_undo->setEnabled(api && api->MAPI_canUndo());
+    if (m_redo)
+        m_redo->setEnabled(api && api->MAPI_canRedo());
+}
+
+void CEditorHost::undoRedo(bool undo) {
+    if (m_memAPI && !m_ended)
+        m_memAPI->MAPI_performUndoRedo(undo);
+    refreshEditMenu();
 }
 
 void CEditorHost::addHostEditors() {
@@ -194,6 +239,15 @@ void CEditorHost::addHostEntries() {
             if (!m_ended)
                 choosePorts();
         });
+        // chosen: the memory API's editMenuChanged() keeps the entries' states.
+        m_undo = m_menus->addEntry(QStringLiteral("&Edit[/]&Undo"), kEditGroup, 1,
+                                   QKeySequence(Qt::CTRL | Qt::Key_Z));
+        m_redo = m_menus->addEntry(QStringLiteral("&Edit[/]&Redo"), kEditGroup, 2,
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        connect(m_undo, &QAction::triggered, this, [this] { undoRedo(true); });
+        connect(m_redo, &QAction::triggered, this, [this] { undoRedo(false); });
+        m_memAPI->MAPI_signalSlot(SIGNAL(editMenuChanged()), this, SLOT(refreshEditMenu()), true);
+        refreshEditMenu();
     }
     QAction* quit = m_menus->addEntry(QStringLiteral("&File[/]&Quit"), kHostGroup, 0, QKeySequence::Quit);
     connect(quit, &QAction::triggered, m_mainWindow.get(), &QWidget::close);
@@ -290,6 +344,12 @@ void CEditorHost::endConsole() {
     // The document entries reach the memory API's document: they go first.
     delete m_documentMenu;
     m_documentMenu = nullptr;
+    if (m_memAPI && m_undo)
+        m_memAPI->MAPI_signalSlot(SIGNAL(editMenuChanged()), this, SLOT(refreshEditMenu()), false);
+    if (m_undo)
+        m_undo->setEnabled(false);
+    if (m_redo)
+        m_redo->setEnabled(false);
     if (m_memAPI) {
         m_memAPI->MAPI_closingDown(true);
         m_memAPI = nullptr;

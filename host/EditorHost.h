@@ -8,9 +8,11 @@
 // observer, and proxy, preferences and client services go to the memory API
 // (MAPI_associate); every add-on is loaded and initialised with the memory
 // API and the client services, the host's own editors join them, the menus
-// are built from the window descriptors and the host's own entries,
+// are built from the window descriptors and the host's own entries (among
+// them the Edit menu's Undo and Redo over the memory API's undo lists),
 // HookHostMenus(0) goes to every add-on, the windows of the last run are
-// opened again, and the console's remembered ports are opened.
+// opened again, the console's remembered ports are opened, and the add-ons
+// that were skipped stay named in a status-bar indicator.
 // End (closing the main window, then shutdown()): the workspace's windows
 // are saved and closed, HookHostMenus(1) goes to every add-on, the add-ons
 // are released; then delivery from the console stops, the memory API is
@@ -18,6 +20,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -35,6 +38,7 @@ class CHostMenus;
 class CHostPrefs;
 class CWindowManager;
 class IMemAPI;
+class QAction;
 class QSettings;
 
 struct HostOptions {
@@ -91,6 +95,10 @@ public:
     // once) and the ports, and opens them in place of the open ones.
     void applyPortChoice(const QUuid& input, const QUuid& output, int device);
 
+private slots:
+    // Enables Undo and Redo as the memory API's lists allow.
+    void refreshEditMenu();
+
 protected:
     // The memory API the add-ons and windows get; null while the host runs
     // without the console library.
@@ -102,6 +110,10 @@ private:
     void reportPortProblems(const QStringList& problems);
     void addHostEditors();
     void addHostEntries();
+    // The editor classes registered for an effect rack's types: reached
+    // through the rack's entry, not listed themselves.
+    QSet<QUuid> dedicatedEditorClasses() const;
+    void undoRedo(bool undo);
     bool saveAndCloseWindows();
     void endAddOns();
     void endConsole();
@@ -119,6 +131,8 @@ private:
     std::unique_ptr<CConsolePorts> m_ports;
     COnlineIndicator* m_indicator;
     CDocumentMenu* m_documentMenu = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     IMemAPI* m_memAPI = nullptr;
     bool m_started = false;
     bool m_ended = false;

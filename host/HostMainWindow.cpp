@@ -1,6 +1,7 @@
 #include "host/HostMainWindow.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -45,6 +46,21 @@ void CHostMainWindow::showMessage(const QString& text) {
 
 void CHostMainWindow::addIndicator(QWidget* indicator) {
     statusBar()->addPermanentWidget(indicator);
+}
+
+void CHostMainWindow::setSkippedAddOns(const QStringList& reasons) {
+    if (reasons.isEmpty()) {
+        delete m_skipped;
+        m_skipped = nullptr;
+        return;
+    }
+    if (!m_skipped) {
+        m_skipped = new QLabel;
+        m_skipped->setObjectName(QStringLiteral("skippedAddOns"));
+        statusBar()->addPermanentWidget(m_skipped);
+    }
+    m_skipped->setText(reasons.size() == 1 ? tr("1 add-on skipped") : tr("%1 add-ons skipped").arg(reasons.size()));
+    m_skipped->setToolTip(reasons.join(QLatin1Char('\n')));
 }
 
 void CHostMainWindow::restoreStatusLooks(const QString& message) {

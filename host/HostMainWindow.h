@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+class QLabel;
 class QMdiArea;
 
 class CHostMainWindow : public QMainWindow {
@@ -26,6 +27,10 @@ public:
     void showMessage(const QString& text);
     const QStringList& messageHistory() const { return m_history; }
     void addIndicator(QWidget* indicator);
+    // A permanent indicator "n add-ons skipped", whose tool tip lists each
+    // reason; there is none while the list is empty.
+    void setSkippedAddOns(const QStringList& reasons);
+    QLabel* skippedIndicator() const { return m_skipped; }
     // Answers whether the window may close; asked on every close request.
     void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
 
@@ -41,4 +46,5 @@ private:
     QPalette m_statusPalette;
     std::function<bool()> m_closeHandler;
     QStringList m_history;
+    QLabel* m_skipped = nullptr;
 };

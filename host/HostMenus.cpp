@@ -17,6 +17,7 @@ struct Node {
     QString title;
     std::tuple<int, int, int> key{INT_MAX, INT_MAX, INT_MAX};
     QAction* action = nullptr;
+    bool separatorAbove = false;
     std::vector<std::unique_ptr<Node>> children;
 
     Node* child(const QString& name) {
@@ -48,14 +49,14 @@ CHostMenus::CHostMenus(QMenuBar* bar) : QObject(bar), m_bar(bar) {}
 CHostMenus::~CHostMenus() = default;
 
 QAction* CHostMenus::addEntry(const QString& menuPath, qint16 group, qint16 id,
-                              const QKeySequence& shortcut) {
+                              const QKeySequence& shortcut, bool separatorAbove) {
     const QStringList levels = menuPath.split(QStringLiteral("[/]"));
     if (levels.size() < 2 ||
         std::any_of(levels.begin(), levels.end(), [](const QString& l) { return l.trimmed().isEmpty(); }))
         return nullptr;
     auto* action = new QAction(levels.last(), this);
     action->setShortcut(shortcut);
-    m_entries.append({levels, group, id, int(m_entries.size()), action});
+    m_entries.append({levels, group, id, int(m_entries.size()), action, separatorAbove});
     return action;
 }
 
@@ -75,6 +76,7 @@ void CHostMenus::build() {
         node->children.back()->title = e.levels.last();
         node->children.back()->key = key;
         node->children.back()->action = e.action;
+        node->children.back()->separatorAbove = e.separatorAbove;
     }
     root.sort();
     // The bar starts with File and ends with Help, whatever their entries' groups.
@@ -89,7 +91,7 @@ void CHostMenus::build() {
         int lastGroup = INT_MIN;
         for (const auto& c : node.children) {
             const int group = std::get<0>(c->key);
-            if (lastGroup != INT_MIN && group != lastGroup)
+            if (lastGroup != INT_MIN && (group != lastGroup || c->separatorAbove))
                 menu->addSeparator();
             lastGroup = group;
             if (c->action) {

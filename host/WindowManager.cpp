@@ -2,9 +2,11 @@
 
 #include "host/AddOnLoader.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +26,13 @@ QString hex(long code) {
     return QStringLiteral("0x%1").arg(quint32(code), 8, 16, QLatin1Char('0'));
 }
 
+// The entries that share a window: same tag, same non-zero unit (within one class).
+QString sharedKey(const WindowEntry* entry) {
+    if (!entry || entry->tag.isEmpty() || entry->unit == 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(entry->tag).arg(entry->unit);
+}
+
 } // namespace
 
 CWindowManager::CWindowManager(QMdiArea* workspace, CAddOnLoader* loader, QObject* parent)
@@ -31,19 +40,36 @@ CWindowManager::CWindowManager(QMdiArea* workspace, CAddOnLoader* loader, QObjec
 
 CWindowManager::~CWindowManager() = default;
 
-void CWindowManager::prune() {
+bool CWindowManager::isLive(const OpenWindow& w) {
     // A workspace window that was closed is hidden until its deletion comes round.
-    m_open.erase(
-        std::remove_if(m_open.begin(), m_open.end(),
-                       [](const OpenWindow& w) { return !w.widget || (w.holder && w.holder->isHidden()); }),
-        m_open.end());
+    return w.widget && !w.closed && !(w.holder && w.holder->isHidden());
 }
 
-CWindowManager::OpenWindow* CWindowManager::findOpen(const QUuid& classGuid, int index) {
-    prune();
+void CWindowManager::prune() {
+    // Closed windows stay listed until they are deleted, so that deleteAll finds them.
+    m_open.erase(std::remove_if(m_open.begin(), m_open.end(),
+                                [](const OpenWindow& w) { return !w.widget && !w.holder; }),
+                 m_open.end());
+}
+
+CWindowManager::OpenWindow* CWindowManager::recordOf(const QWidget* window) {
+    if (!window)
+        return nullptr;
     for (OpenWindow& w : m_open) {
-        if (w.classGuid == classGuid && w.index == index)
+        if (w.widget == window)
             return &w;
+    }
+    return nullptr;
+}
+
+QWidget* CWindowManager::findOpen(const Target& target) {
+    prune();
+    for (const OpenWindow& w : m_open) {
+        if (!isLive(w) || w.classGuid != target.classGuid)
+            continue;
+        if (!target.shared.isEmpty() ? w.shared == target.shared
+                                     : w.index == target.index && (target.flags & kDescriptorSingleWindow))
+            return w.widget;
     }
     return nullptr;
 }
@@ -64,32 +90,47 @@ QWidget* CWindowManager::create(IGenericEditorPluginInterface_zel7a* plugIn, int
     return window;
 }
 
-QMdiSubWindow* CWindowManager::place(QWidget* window, const QString& title) {
-    QMdiSubWindow* holder = m_workspace->addSubWindow(window);
+void CWindowManager::place(QWidget* window, const QString& title, bool quiet) {
+    const QPointer<QWidget> guard(window);
+    const QPointer<QMdiSubWindow> before = m_workspace->activeSubWindow();
+    const QPointer<QMdiSubWindow> holder = m_workspace->addSubWindow(window);
     holder->setAttribute(Qt::WA_DeleteOnClose);
     if (window->windowTitle().isEmpty())
         holder->setWindowTitle(title);
     holder->installEventFilter(this);
+    if (quiet)
+        holder->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Showing runs the add-on's code, which may open windows: the list is looked at anew after it.
     window->show();
-    holder->show();
-    m_workspace->setActiveSubWindow(holder);
-    return holder;
+    if (holder)
+        holder->show();
+    if (OpenWindow* record = recordOf(guard))
+        record->holder = holder;
+    if (!holder)
+        return;
+    if (!quiet)
+        m_workspace->setActiveSubWindow(holder);
+    else if (m_workspace->activeSubWindow() == holder)
+        m_workspace->setActiveSubWindow(before);
 }
 
-void CWindowManager::bringForward(OpenWindow& open, const QString& title) {
-    if (open.holder) {
-        m_workspace->setActiveSubWindow(open.holder);
+void CWindowManager::bringForward(QWidget* window, const QString& title, bool quiet) {
+    const OpenWindow* record = recordOf(window);
+    if (!record)
+        return;
+    if (record->holder) {
+        if (!quiet)
+            m_workspace->setActiveSubWindow(record->holder);
         return;
     }
-    QWidget* window = open.widget;
-    if (!window)
-        return;
     // Opened without activation: placed now, unless an add-on embedded it in a window of its
     // own, which is then shown and brought forward.
     if (!window->parentWidget()) {
-        open.holder = place(window, title);
+        place(window, title, quiet);
         return;
     }
+    if (quiet)
+        return;
     window->show();
     for (QWidget* w = window->parentWidget(); w; w = w->parentWidget()) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea() == m_workspace) {
@@ -103,13 +144,87 @@ void CWindowManager::bringForward(OpenWindow& open, const QString& title) {
     top->activateWindow();
 }
 
+bool CWindowManager::resolve(const QUuid& classGuid, int index, Asked asked, Target* target, long* code) {
+    LoadedAddOn* addOn = m_loader->findByClass(classGuid);
+    if (!addOn) {
+        *code = kAddOnFailed;
+        emit message(
+            tr("No editor of class %1 is loaded.").arg(classGuid.toString(QUuid::WithoutBraces).toUpper()));
+        return false;
+    }
+    const WindowEntry* entry = m_loader->findEntry(classGuid, index & kIndexMask);
+    target->classGuid = classGuid;
+    target->plugIn = entry ? entry->servedBy : addOn->plugIn;
+    target->index = index;
+    target->flags = entry ? entry->flags : 0;
+    // Untitled windows are framed with their own caption, else the add-on's file name.
+    target->title = entry && !entry->title.isEmpty() ? entry->title : addOn->fileName;
+    target->shared = sharedKey(entry);
+    *code = kAddOnOK;
+    if (asked == Asked::Restore)
+        return true;
+    if ((index & kIndexMask) != index || (entry && !entry->tag.isEmpty()))
+        return delegate(addOn, index, target, code);
+    return true;
+}
+
+bool CWindowManager::delegate(LoadedAddOn* addOn, int index, Target* target, long* code) {
+    const int number = index & kIndexMask;
+    const bool flagged = number != index;
+    IGenericEditorPluginInterface_zel7a* asked = addOn->plugIn;
+    const QString title = target->title;
+    long status = kAddOnOK;
+    EditorWindowDescriptor* d = asked->GetWindowDescriptor(index, &status);
+    if (!d) {
+        *code = status != kAddOnOK ? status : kAddOnFailed;
+        if (!flagged)
+            emit message(tr("%1 has no window to open (%2).").arg(title, hex(*code)));
+        return false;
+    }
+    // The add-on's loader record may have moved meanwhile: only what was copied is used below.
+    IGenericEditorPluginInterface_zel7a* freer = asked;
+    bool opens = false;
+    if (d->plugIn && d->plugIn != asked) {
+        const QUuid owner = NSHostIds::toUuid(d->classGuid);
+        const LoadedAddOn* served = m_loader->findByClass(owner);
+        const int created = d->unit > 0 ? d->unit : d->plugInIndex;
+        opens = served && served->plugIn == d->plugIn && created > 0;
+        if (opens) {
+            // The record belongs to the add-on that made it.
+            freer = d->plugIn;
+            target->classGuid = owner;
+            target->plugIn = d->plugIn;
+            target->index = created;
+            target->flags = d->flags;
+            target->title = d->title && !d->title->isEmpty() ? *d->title : served->fileName;
+            target->shared = sharedKey(m_loader->findEntry(owner, created));
+            target->unitIndex = number;
+            target->quiet = flagged;
+        } else if (!flagged) {
+            emit message(tr("%1 is served by an editor that is not loaded.").arg(title));
+        }
+    } else if (!flagged) {
+        // The add-on's own window of a tagged entry.
+        opens = true;
+        target->unitIndex = number;
+    }
+    freer->FreeWindowDescriptor(d);
+    if (!opens)
+        *code = kAddOnFailed;
+    return opens;
+}
+
 void CWindowManager::openEntry(const WindowEntry& entry) {
-    const QUuid guid = NSHostIds::toUuid(entry.classGuid);
+    Target target;
     long code = kAddOnOK;
+    // Copied first: the entry's add-on may load or drop nothing, but the call below runs add-on code.
+    const QUuid guid = NSHostIds::toUuid(entry.classGuid);
+    const int index = entry.index;
+    if (!resolve(guid, index, Asked::User, &target, &code))
+        return;
     IEditorExtensions_zel7a* extensions = nullptr;
-    QPointer<QWidget> window =
-        open(guid, entry.servedBy, entry.index, entry.flags, entry.title, true, &code, &extensions);
-    if (!window || !(entry.flags & kDescriptorModalDialog))
+    QPointer<QWidget> window = open(target, true, &code, &extensions);
+    if (!window || !(target.flags & kDescriptorModalDialog))
         return;
     // The dialog may delete itself as it closes: only the guarded pointer is
     // looked at afterwards.
@@ -119,57 +234,61 @@ void CWindowManager::openEntry(const WindowEntry& entry) {
 }
 
 QWidget* CWindowManager::openEditor(const QUuid& classGuid, int index, bool activate, long* code) {
-    LoadedAddOn* addOn = m_loader->findByClass(classGuid);
-    if (!addOn) {
-        *code = kAddOnFailed;
-        emit message(
-            tr("No editor of class %1 is loaded.").arg(classGuid.toString(QUuid::WithoutBraces).toUpper()));
+    Target target;
+    if (!resolve(classGuid, index, Asked::User, &target, code))
         return nullptr;
-    }
-    const WindowEntry* entry = m_loader->findEntry(classGuid, index & kIndexMask);
-    return open(classGuid, entry ? entry->servedBy : addOn->plugIn, index, entry ? entry->flags : 0,
-                entry ? entry->title : addOn->fileName, activate, code);
+    return open(target, activate, code);
 }
 
-QWidget* CWindowManager::open(const QUuid& classGuid, IGenericEditorPluginInterface_zel7a* plugIn, int index,
-                              quint16 flags, const QString& title, bool activate, long* code,
+QWidget* CWindowManager::open(const Target& target, bool activate, long* code,
                               IEditorExtensions_zel7a** extensionsOut) {
-    if (OpenWindow* open = findOpen(classGuid, index); open && (flags & kDescriptorSingleWindow)) {
-        if (activate)
-            bringForward(*open, title);
+    if (const QPointer<QWidget> found = findOpen(target)) {
         *code = kAddOnOK;
-        return open->widget;
+        if (target.unitIndex > 0)
+            target.plugIn->SetWindowUnit(found, target.unitIndex);
+        if (found && (activate || target.quiet))
+            bringForward(found, target.title, target.quiet);
+        return found;
     }
     IEditorExtensions_zel7a* extensions = nullptr;
-    QWidget* window = create(plugIn, index, &extensions, code);
-    if (!window) {
-        emit message(tr("%1 could not be opened (%2).").arg(title, hex(*code)));
+    QWidget* created = create(target.plugIn, target.index, &extensions, code);
+    if (!created) {
+        emit message(tr("%1 could not be opened (%2).").arg(target.title, hex(*code)));
         return nullptr;
     }
     if (extensionsOut)
         *extensionsOut = extensions;
     // Dialogs are run by whoever asked for them and never kept.
-    if (flags & kDescriptorModalDialog)
-        return window;
+    if (target.flags & kDescriptorModalDialog)
+        return created;
+    const QPointer<QWidget> window(created);
     OpenWindow opened;
-    opened.classGuid = classGuid;
-    opened.index = index;
-    opened.flags = flags;
+    opened.classGuid = target.classGuid;
+    opened.index = target.index;
+    opened.flags = target.flags;
     opened.widget = window;
     opened.extensions = extensions;
-    if (activate)
-        opened.holder = place(window, title);
+    opened.shared = target.shared;
     m_open.append(opened);
+    if (target.unitIndex > 0)
+        target.plugIn->SetWindowUnit(window, target.unitIndex);
+    if (window && (activate || target.quiet))
+        place(window, target.title, target.quiet);
     return window;
 }
 
 bool CWindowManager::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close) {
-        if (auto* holder = qobject_cast<QMdiSubWindow*>(watched);
-            holder && !readyForClose(holder->widget())) {
-            event->ignore();
-            return true;
-        }
+    auto* holder = qobject_cast<QMdiSubWindow*>(watched);
+    if (holder && event->type() == QEvent::Close && !readyForClose(holder->widget())) {
+        event->ignore();
+        return true;
+    }
+    // The window deleted itself (or left for another parent): its frame goes with it.
+    if (holder && event->type() == QEvent::ChildRemoved &&
+        (!holder->widget() || holder->widget()->parentWidget() != holder)) {
+        holder->removeEventFilter(this);
+        holder->hide();
+        holder->deleteLater();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -177,12 +296,15 @@ bool CWindowManager::eventFilter(QObject* watched, QEvent* event) {
 bool CWindowManager::closeWindow(QWidget* window) {
     prune();
     for (const OpenWindow& w : m_open) {
-        if (window && (w.widget == window || w.holder == window)) {
-            if (w.holder)
-                return w.holder->close();
-            if (!readyForClose(w.widget))
+        if (window && isLive(w) && (w.widget == window || w.holder == window)) {
+            const QPointer<QWidget> widget = w.widget;
+            if (const QPointer<QMdiSubWindow> holder = w.holder)
+                return holder->close();
+            if (!readyForClose(widget) || !widget || !widget->close())
                 return false;
-            return w.widget->close();
+            if (OpenWindow* record = recordOf(widget))
+                record->closed = true;
+            return true;
         }
     }
     return false;
@@ -190,19 +312,43 @@ bool CWindowManager::closeWindow(QWidget* window) {
 
 bool CWindowManager::closeAll() {
     prune();
-    const QList<OpenWindow> open = m_open;
-    for (const OpenWindow& w : open) {
-        if (w.widget && !closeWindow(w.widget))
+    // Windows embedded in another open window are asked and closed before it.
+    struct Closing {
+        QPointer<QWidget> widget;
+        int depth = 0;
+    };
+    QList<Closing> order;
+    for (const OpenWindow& w : m_open) {
+        if (!isLive(w))
+            continue;
+        int depth = 0;
+        for (QWidget* up = w.widget->parentWidget(); up; up = up->parentWidget()) {
+            for (const OpenWindow& other : m_open)
+                depth += other.widget == up && isLive(other) ? 1 : 0;
+        }
+        order.append({w.widget, depth});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Closing& a, const Closing& b) { return a.depth > b.depth; });
+    for (const Closing& c : order) {
+        if (c.widget && recordOf(c.widget) && isLive(*recordOf(c.widget)) && !closeWindow(c.widget))
             return false;
     }
     return true;
 }
 
 void CWindowManager::deleteAll() {
-    const QList<OpenWindow> all = m_open;
-    m_open.clear();
-    for (const OpenWindow& w : all)
-        delete (w.holder ? static_cast<QWidget*>(w.holder.data()) : w.widget.data());
+    // A window's destructor may call its add-on, which may open windows: until none is left.
+    while (!m_open.isEmpty()) {
+        const QList<OpenWindow> all = m_open;
+        m_open.clear();
+        for (const OpenWindow& w : all) {
+            if (w.holder)
+                delete w.holder.data();
+            else
+                delete w.widget.data();
+        }
+    }
 }
 
 QList<WindowRecord> CWindowManager::captureState() const {
@@ -233,25 +379,25 @@ void CWindowManager::restoreState(const QList<WindowRecord>& windows) {
         const WindowEntry* entry = m_loader->findEntry(guid, r.index & kIndexMask);
         if (!entry || (entry->flags & kDescriptorModalDialog))
             continue;
+        Target target;
         long code = kAddOnOK;
-        QWidget* window = openEditor(guid, r.index, true, &code);
-        OpenWindow* open = nullptr;
-        for (OpenWindow& w : m_open) {
-            if (window && w.widget == window)
-                open = &w;
-        }
-        if (!open)
+        if (!resolve(guid, r.index, Asked::Restore, &target, &code))
             continue;
-        if (r.privateData.isValid() && open->extensions)
-            open->extensions->SetPrivateData(&r.privateData);
-        if (open->holder) {
-            if (r.geometry.isValid())
-                open->holder->setGeometry(r.geometry);
-            if (r.show == WindowRecord::Maximized)
-                open->holder->showMaximized();
-            else if (r.show == WindowRecord::Minimized)
-                open->holder->showMinimized();
-        }
+        const QPointer<QWidget> window = open(target, true, &code);
+        // Every call into the add-on may move the list: the record is looked up each time.
+        const OpenWindow* record = recordOf(window);
+        if (record && r.privateData.isValid() && record->extensions)
+            record->extensions->SetPrivateData(&r.privateData);
+        record = recordOf(window);
+        if (!record || !record->holder)
+            continue;
+        const QPointer<QMdiSubWindow> holder = record->holder;
+        if (r.geometry.isValid())
+            holder->setGeometry(r.geometry);
+        if (holder && r.show == WindowRecord::Maximized)
+            holder->showMaximized();
+        else if (holder && r.show == WindowRecord::Minimized)
+            holder->showMinimized();
     }
 }
 
@@ -262,7 +408,7 @@ QWidget* CWindowManager::activeHolder() const {
 QList<CWindowManager::OpenWindow> CWindowManager::openWindows() const {
     QList<OpenWindow> live;
     for (const OpenWindow& w : m_open) {
-        if (w.widget && !(w.holder && w.holder->isHidden()))
+        if (isLive(w))
             live.append(w);
     }
     return live;

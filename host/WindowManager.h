@@ -5,7 +5,25 @@
 //
 // Flag bits of a window's descriptor that the host reads: 0x8 the window is
 // a modal dialog, run through RunModal and never kept; 0x1 one window of the
-// entry at a time (opening it again brings the open one forward).
+// entry at a time (opening it again brings the open one forward); 0x2 a
+// separator above the menu entry (HostMenus).
+//
+// chosen: the window-control tag and the unit. Entries of one add-on with
+// the same tag and the same non-zero unit share one window: opening any of
+// them brings it forward. An entry with a tag, opened by the user or by
+// IClientServices::OpenEditor (new or brought forward), is re-targeted with
+// its add-on's SetWindowUnit(window, entry index) after SetMemAPI; restoring
+// a workspace never re-targets, and the answer is not looked at.
+//
+// chosen: delegation. Entries are listed from GetPlainWindowDescriptor.
+// Opening an entry with a tag, or an index carrying a flag above its low 14
+// bits, asks GetWindowDescriptor(index) anew. A record another loaded add-on
+// owns opens that add-on's window, created with the record's unit when it is
+// above 0, else with the record's window index, kept under that add-on's
+// class and that index, and re-targeted to the entry index. A flagged index
+// opens nothing but such a window (silently otherwise) and places it in the
+// workspace without activating it. An entry whose record is null opens
+// nothing and says so.
 //
 // A window that declares the Qt property "X_READY_FOR_CLOSE" is asked before
 // it closes: the host writes true to it and closes the window only when the
@@ -17,6 +35,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUuid>
 
 class CAddOnLoader;
@@ -26,6 +45,7 @@ class IMemAPI;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
+struct LoadedAddOn;
 struct WindowEntry;
 
 class CWindowManager : public QObject {
@@ -39,6 +59,10 @@ public:
         QPointer<QWidget> widget;
         QPointer<QMdiSubWindow> holder;
         IEditorExtensions_zel7a* extensions = nullptr; // valid while widget lives
+        // "<tag>:<unit>" of the entries sharing this window; empty when not shared.
+        QString shared;
+        // Closed outside the workspace and waiting for its deletion.
+        bool closed = false;
     };
 
     CWindowManager(QMdiArea* workspace, CAddOnLoader* loader, QObject* parent = nullptr);
@@ -59,7 +83,8 @@ public:
     // Closes an open window (given as itself or its workspace frame); false
     // when it refused or is not an open window.
     bool closeWindow(QWidget* window);
-    // Closes every window; false as soon as one refuses.
+    // Closes every window, those embedded in another before it; false as
+    // soon as one refuses (the windows holding it stay).
     bool closeAll();
     // Deletes every window at once, unasked, also those closed and not yet
     // deleted: before their add-ons go.
@@ -79,17 +104,44 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* open(const QUuid& classGuid, IGenericEditorPluginInterface_zel7a* plugIn, int index,
-                  quint16 flags, const QString& title, bool activate, long* code,
+    // What an opening creates or finds, and how it is shown.
+    struct Target {
+        QUuid classGuid;
+        IGenericEditorPluginInterface_zel7a* plugIn = nullptr;
+        int index = 0;
+        quint16 flags = 0;
+        QString title;
+        QString shared;
+        // SetWindowUnit's entry index once it is open; 0 none.
+        int unitIndex = 0;
+        // Placed in the workspace without being activated.
+        bool quiet = false;
+    };
+    enum class Asked { User, Restore };
+
+    // The target of window index of that class; false (with *code, and a
+    // message where the user should know) when nothing is to be opened.
+    bool resolve(const QUuid& classGuid, int index, Asked asked, Target* target, long* code);
+    // The window of the record asked anew (tagged entries, flagged indices).
+    bool delegate(LoadedAddOn* addOn, int index, Target* target, long* code);
+    QWidget* open(const Target& target, bool activate, long* code,
                   IEditorExtensions_zel7a** extensionsOut = nullptr);
+    // The record of an open window, looked up anew after every call into an add-on.
+    OpenWindow* recordOf(const QWidget* window);
     QWidget* create(IGenericEditorPluginInterface_zel7a* plugIn, int index,
                     IEditorExtensions_zel7a** extensions, long* code);
-    QMdiSubWindow* place(QWidget* window, const QString& title);
+    // Frames the window in the workspace; activated unless quiet. The frame
+    // goes with its window.
+    void place(QWidget* window, const QString& title, bool quiet);
     // Shows an open window asked for again: activates its place in the workspace, places one
     // opened without activation, or brings forward the window an add-on embedded it in.
-    void bringForward(OpenWindow& open, const QString& title);
-    OpenWindow* findOpen(const QUuid& classGuid, int index);
+    void bringForward(QWidget* window, const QString& title, bool quiet);
+    // An open window that target reuses, or null.
+    QWidget* findOpen(const Target& target);
+    // Drops the records of windows that are gone.
     void prune();
+    // Whether the open window is shown: not closed and waiting for deletion.
+    static bool isLive(const OpenWindow& w);
 
     QMdiArea* m_workspace;
     CAddOnLoader* m_loader;

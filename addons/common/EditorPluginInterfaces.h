@@ -61,8 +61,8 @@ struct EditorWindowDescriptor {
     // the host orders entries by them.
     qint16 order = 2900;
     qint16 id = 2900;
-    // Read by the host: bit 0 one window of the entry at a time, bit 3 a
-    // modal dialog run through RunModal.
+    // Read by the host: bit 0 one window of the entry at a time, bit 1 a
+    // separator above the menu entry, bit 3 a modal dialog run through RunModal.
     quint16 flags = 1;
     // Eight ASCII characters and the terminating zero.
     char tag[9] = {};
@@ -79,6 +79,7 @@ struct EditorWindowDescriptor {
 
 // Flag bits the host reads.
 inline constexpr quint16 kDescriptorSingleWindow = 0x0001;
+inline constexpr quint16 kDescriptorSeparatorAbove = 0x0002;
 inline constexpr quint16 kDescriptorModalDialog = 0x0008;
 
 class IGenericEditorPluginInterfaceBase : public IUnknown {

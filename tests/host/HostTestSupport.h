@@ -123,9 +123,9 @@ inline QString stubCalls(const QString& libraryPath) {
     return calls ? QString::fromUtf8(calls()) : QStringLiteral("<no log>");
 }
 
-// The stub's class GUID: 5A1B0000-0000-4000-8000-000000000000.
-inline QUuid stubClass() {
-    return QUuid(QStringLiteral("5A1B0000-0000-4000-8000-000000000000"));
+// The class GUID of the stub built with that behaviour: 5A1B0000-0000-4000-8000-00000000000N.
+inline QUuid stubClass(int behaviour = 0) {
+    return QUuid(QStringLiteral("5A1B0000-0000-4000-8000-%1").arg(behaviour, 12, 16, QLatin1Char('0')));
 }
 
 // Runs the event loop until done() holds or ms pass; whether it held.

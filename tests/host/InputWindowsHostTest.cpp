@@ -253,6 +253,51 @@ TEST_F(InputWindows, AFaderDragReachesTheConsoleAndTheConsoleMovesAFader) {
     EXPECT_TRUE(faderWrites(afterDrag).empty());
 }
 
+// The Edit menu's Undo and Redo take a fader move back and forth at the console, and are
+// enabled only while there is something to undo or redo.
+TEST_F(InputWindows, UndoAndRedoTakeAFaderMoveBackAndForth) {
+    goOnline();
+    QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"));
+    ASSERT_NE(window, nullptr);
+    QMenu* edit = host->menus()->findMenu(QStringLiteral("&Edit"));
+    ASSERT_NE(edit, nullptr);
+    QAction* undo = entry(edit, QStringLiteral("&Undo"));
+    QAction* redo = entry(edit, QStringLiteral("&Redo"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(redo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    const IMemAPI::TSingleAddress fader = address("FEkInputFader/kFader");
+    const int original = host->memAPI()->MAPI_getValue(fader.element, fader.parameter, 3, false, nullptr);
+    ASSERT_NE(original, 1023);
+    // Channel 3's fader as the console holds it.
+    const auto atPeer = [&] { return int(peer->value(fader.element, fader.parameter, 3)); };
+    auto* strip4 = control<CFader_zel7a>(window, 4, "fadFader");
+    ASSERT_NE(strip4, nullptr);
+    window->ensureWidgetVisible(strip4);
+    const QPoint thumb = strip4->sliderRect().center();
+    QTest::mousePress(strip4, Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(strip4, QPoint(thumb.x(), -40));
+    QTest::mouseRelease(strip4, Qt::LeftButton, {}, QPoint(thumb.x(), -40));
+    ASSERT_TRUE(waitUntil([&] { return atPeer() == 1023; }));
+    EXPECT_TRUE(waitUntil([&] { return undo->isEnabled(); }));
+    EXPECT_FALSE(redo->isEnabled());
+
+    host->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host->mainWindow()));
+    QTest::keyClick(host->mainWindow(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return atPeer() == original; }));
+    EXPECT_EQ(strip4->value(), original);
+    EXPECT_TRUE(waitUntil([&] { return redo->isEnabled() && !undo->isEnabled(); }));
+
+    QTest::keyClick(host->mainWindow(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(waitUntil([&] { return atPeer() == 1023; }));
+    EXPECT_EQ(strip4->value(), 1023);
+    EXPECT_TRUE(waitUntil([&] { return undo->isEnabled() && !redo->isEnabled(); }));
+}
+
 TEST_F(InputWindows, TheLayerMenuCollapsesLayersAndTheMaskIsTheWindowsPrivateData) {
     IEditorExtensions_zel7a* extensions = nullptr;
     QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"), &extensions);

@@ -51,12 +51,12 @@ TEST(AddOnLoader, LoadsTheSoundAddOnAndSkipsEachFaultyLibraryByName) {
     }
     // A library that answered wrongly got its records back and was released.
     EXPECT_EQ(stubCalls(bad),
-              joined({"Initialize", "GetWindowCount", "GetWindowDescriptor 1", "FreeWindowDescriptor",
-                      "GetWindowDescriptor 2", "FreeWindowDescriptor", "destroyed"}));
+              joined({"Initialize", "GetWindowCount", "GetPlainWindowDescriptor 1", "FreeWindowDescriptor",
+                      "GetPlainWindowDescriptor 2", "FreeWindowDescriptor", "destroyed"}));
     EXPECT_EQ(stubCalls(refuse), QStringLiteral("destroyed"));
     EXPECT_EQ(stubCalls(stub),
-              joined({"Initialize", "GetWindowCount", "GetWindowDescriptor 1", "FreeWindowDescriptor",
-                      "GetWindowDescriptor 2", "FreeWindowDescriptor", "GetWindowDescriptor 3",
+              joined({"Initialize", "GetWindowCount", "GetPlainWindowDescriptor 1", "FreeWindowDescriptor",
+                      "GetPlainWindowDescriptor 2", "FreeWindowDescriptor", "GetPlainWindowDescriptor 3",
                       "FreeWindowDescriptor"}));
 }
 
@@ -124,15 +124,18 @@ TEST(EditorHost, DrivesAnAddOnInItsCallOrder) {
         CEditorHost host(folder.options());
         host.start();
         const QString loaded =
-            joined({"Initialize", "GetWindowCount", "GetWindowDescriptor 1", "FreeWindowDescriptor",
-                    "GetWindowDescriptor 2", "FreeWindowDescriptor", "GetWindowDescriptor 3",
+            joined({"Initialize", "GetWindowCount", "GetPlainWindowDescriptor 1", "FreeWindowDescriptor",
+                    "GetPlainWindowDescriptor 2", "FreeWindowDescriptor", "GetPlainWindowDescriptor 3",
                     "FreeWindowDescriptor", "HookHostMenus 0"});
         EXPECT_EQ(stubCalls(stub), loaded);
         long code = 0;
         window = host.windows()->openEditor(stubClass(), 1, true, &code);
         ASSERT_TRUE(window);
-        EXPECT_EQ(stubCalls(stub), loaded + QStringLiteral(";CreateWindow 1;GetEditorExtensions"));
-        EXPECT_EQ(window->property("calls").toStringList(), QStringList{QStringLiteral("SetMemAPI")});
+        // Window 1's entry has a window-control tag: its record is asked anew, and the window
+        // re-targeted after SetMemAPI.
+        EXPECT_EQ(stubCalls(stub), loaded + QStringLiteral(";GetWindowDescriptor 1;FreeWindowDescriptor;CreateWindow "
+                                                           "1;GetEditorExtensions;SetWindowUnit 1"));
+        EXPECT_EQ(window->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 1"}));
         EXPECT_TRUE(host.shutdown());
         EXPECT_TRUE(stubCalls(stub).endsWith(QLatin1String(";HookHostMenus 1;destroyed")));
     }

@@ -13,7 +13,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLabel>
+#include <QMap>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -48,7 +51,9 @@ TEST_F(HostWindows, OneWindowAtATimeWhereTheEntrySaysSo) {
     QWidget* first = open(1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(open(1), first);
-    EXPECT_EQ(first->property("calls").toStringList(), QStringList{QStringLiteral("SetMemAPI")});
+    // Window 1's entry has a window-control tag: each opening re-targets it.
+    EXPECT_EQ(first->property("calls").toStringList(),
+              (QStringList{"SetMemAPI", "SetWindowUnit 1", "SetWindowUnit 1"}));
     // Window 3 has flags 0: every opening makes another one.
     QWidget* a = open(3);
     QWidget* b = open(3);
@@ -205,6 +210,230 @@ TEST_F(HostWindows, EditorFileCarriesTheWorkspace) {
     EXPECT_EQ(m_host->services()->LoadState(&tooLong), 0x80000008L);
     QCoreApplication::processEvents();
     EXPECT_EQ(openCount(), 1);
+}
+
+// A host over the stub add-ons named, as the user starts it, without the console library.
+class HostAddOnWindows : public testing::Test {
+protected:
+    void start(const QStringList& stubs) {
+        for (const QString& stub : stubs)
+            m_paths[stub] = m_folder.addStub(stub);
+        m_host = std::make_unique<CEditorHost>(m_folder.options());
+        m_host->start();
+    }
+    // IClientServices::OpenEditor as the add-ons call it.
+    QWidget* openEditor(int behaviour, int index, int activate, long* result = nullptr) {
+        const CFUUIDBytes guid = NSHostIds::toBytes(stubClass(behaviour));
+        QWidget* window = nullptr;
+        const long code = m_host->services()->OpenEditor(&guid, index, &window, 0, activate);
+        if (result)
+            *result = code;
+        return window;
+    }
+    QMdiArea* workspace() const { return m_host->mainWindow()->workspace(); }
+    QMdiSubWindow* frameOf(const QWidget* window) const {
+        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+            if (w.widget == window)
+                return w.holder;
+        return nullptr;
+    }
+    QStringList calls(const QString& stub) const {
+        return stubCalls(m_paths.value(stub)).split(QLatin1Char(';'));
+    }
+
+    AddOnFolder m_folder;
+    QMap<QString, QString> m_paths;
+    std::unique_ptr<CEditorHost> m_host;
+};
+
+// What a menu shows: entries by text, "-" for a separator.
+QStringList shown(const QMenu* menu) {
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    return items;
+}
+
+// A tagged entry is re-targeted after SetMemAPI whether the menu or an add-on opens it, and
+// whether it is new or brought forward; an untagged one never.
+TEST_F(HostAddOnWindows, ATaggedEntryIsReTargetedFromTheMenuAndByOpenEditor) {
+    start({QStringLiteral("stub")});
+    QMenu* menu = m_host->menus()->findMenu(QStringLiteral("Stub"));
+    ASSERT_NE(menu, nullptr);
+    menu->actions().first()->trigger();
+    ASSERT_EQ(m_host->windows()->openWindows().size(), 1);
+    QWidget* window = m_host->windows()->openWindows().first().widget;
+    EXPECT_EQ(window->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 1"}));
+    EXPECT_EQ(openEditor(0, 1, 1), window);
+    EXPECT_EQ(window->property("calls").toStringList(),
+              (QStringList{"SetMemAPI", "SetWindowUnit 1", "SetWindowUnit 1"}));
+    // The record is asked anew at each opening.
+    EXPECT_EQ(calls(QStringLiteral("stub")).mid(calls(QStringLiteral("stub")).indexOf("HookHostMenus 0") + 1),
+              (QStringList{"GetWindowDescriptor 1", "FreeWindowDescriptor", "CreateWindow 1", "GetEditorExtensions",
+                           "SetWindowUnit 1", "GetWindowDescriptor 1", "FreeWindowDescriptor", "SetWindowUnit 1"}));
+
+    QWidget* hidden = openEditor(0, 3, 1);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->property("calls").toStringList(), QStringList{"SetMemAPI"});
+}
+
+// The rack add-on's layout: its "Effect Editor" entry, a separator (rack 1's flag), racks 1-8 at
+// positions 2 to 9; the menus of the other add-ons keep their looks.
+TEST_F(HostAddOnWindows, TheSeparatorFlagPutsTheRacksAtPositionsTwoToNine) {
+    start({QStringLiteral("rack"), QStringLiteral("stub")});
+    QMenu* effects = nullptr;
+    ASSERT_EQ(m_host->services()->FindMenu(QStringLiteral("Effect Editor"), &effects), 0);
+    EXPECT_EQ(shown(effects), (QStringList{"Effect Editor", "-", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(shown(m_host->menus()->findMenu(QStringLiteral("Stub"))), QStringList{"Stub Window"});
+    EXPECT_EQ(shown(m_host->menus()->findMenu(QStringLiteral("&File"))),
+              (QStringList{"Stub Dialog...", "-", "Synchronisation...", "-", "&Quit"}));
+}
+
+// An untitled window loads without a word, is listed nowhere, and opens by class GUID framed
+// with the add-on's file name (it has no caption of its own).
+TEST_F(HostAddOnWindows, AnUntitledWindowOpensByClassOnly) {
+    start({QStringLiteral("untitled")});
+    EXPECT_TRUE(m_host->loader()->messages().isEmpty()) << m_host->loader()->messages().join(' ').toStdString();
+    EXPECT_EQ(m_host->mainWindow()->skippedIndicator(), nullptr);
+    EXPECT_EQ(m_host->menus()->findMenu(QStringLiteral("Other Windows")), nullptr);
+    EXPECT_EQ(m_host->menus()->findMenu(QStringLiteral("&Windows")), nullptr);
+    QWidget* window = openEditor(6, 7, 1);
+    ASSERT_NE(window, nullptr);
+    QMdiSubWindow* frame = frameOf(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisibleTo(m_host->mainWindow()));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("libzel7a_untitled_addon.so"));
+    EXPECT_EQ(calls(QStringLiteral("untitled")).filter("CreateWindow"), QStringList{"CreateWindow 7"});
+}
+
+// A window that closes or deletes itself takes its frame along.
+TEST_F(HostAddOnWindows, AWindowThatEndsItselfLeavesNoFrame) {
+    start({QStringLiteral("stub")});
+    const QPointer<QWidget> closing = openEditor(0, 3, 1);
+    const QPointer<QWidget> deleting = openEditor(0, 3, 1);
+    const QPointer<QWidget> staying = openEditor(0, 1, 1);
+    ASSERT_TRUE(closing && deleting && staying);
+    ASSERT_EQ(workspace()->subWindowList().size(), 3);
+    closing->close();
+    deleting->deleteLater();
+    // One pass of the event loop, deferred deletions included.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_TRUE(deleting.isNull());
+    QList<QMdiSubWindow*> shownFrames;
+    for (QMdiSubWindow* frame : workspace()->subWindowList())
+        if (!frame->isHidden())
+            shownFrames.append(frame);
+    ASSERT_EQ(shownFrames.size(), 1);
+    EXPECT_EQ(shownFrames.first()->widget(), staying.data());
+    EXPECT_TRUE(waitUntil([&] { return workspace()->subWindowList().size() == 1; }));
+    EXPECT_EQ(m_host->windows()->openWindows().size(), 1);
+}
+
+// Every window, also those closed and waiting for deletion, goes before the add-ons hear
+// HookHostMenus(1): their destructors still reach their add-on.
+TEST_F(HostAddOnWindows, EveryWindowIsDeletedBeforeTheAddOnsEnd) {
+    start({QStringLiteral("stub")});
+    ASSERT_NE(openEditor(0, 1, 1), nullptr);
+    ASSERT_NE(openEditor(0, 3, 1), nullptr);
+    ASSERT_NE(openEditor(0, 3, 0), nullptr);
+    ASSERT_TRUE(m_host->shutdown());
+    const QStringList log = calls(QStringLiteral("stub"));
+    const auto end = log.indexOf(QStringLiteral("HookHostMenus 1"));
+    ASSERT_GE(end, 0);
+    EXPECT_EQ(log.mid(0, end).filter(QStringLiteral("window gone")).size(), 3) << log.join(' ').toStdString();
+    EXPECT_TRUE(log.mid(end).filter(QStringLiteral("window gone")).isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("destroyed"));
+}
+
+// The container embeds its page when it shows; at the end the page is asked first, and its
+// refusal keeps both.
+TEST_F(HostAddOnWindows, EmbeddedWindowsAreAskedBeforeTheirContainer) {
+    start({QStringLiteral("container")});
+    m_host->mainWindow()->show();
+    QMenu* menu = m_host->menus()->findMenu(QStringLiteral("Stub"));
+    ASSERT_NE(menu, nullptr);
+    menu->actions().first()->trigger();
+    QPointer<QWidget> container;
+    QPointer<QWidget> page;
+    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows()) {
+        if (w.holder)
+            container = w.widget;
+        else if (w.widget->parentWidget())
+            page = w.widget;
+    }
+    ASSERT_TRUE(container && page);
+    ASSERT_EQ(page->parentWidget(), container.data());
+    const auto asked = [](const QWidget* w) {
+        return w->property("calls").toStringList().count(QStringLiteral("X_READY_FOR_CLOSE"));
+    };
+
+    page->setProperty("allowClose", false);
+    EXPECT_FALSE(m_host->mainWindow()->close());
+    EXPECT_EQ(asked(page), 1);
+    EXPECT_EQ(asked(container), 0);
+    ASSERT_TRUE(container && page);
+    EXPECT_TRUE(frameOf(container)->isVisible());
+    EXPECT_TRUE(page->isVisible());
+
+    page->setProperty("allowClose", true);
+    EXPECT_TRUE(m_host->mainWindow()->close());
+    ASSERT_TRUE(container && page);
+    EXPECT_EQ(asked(page), 2);
+    EXPECT_EQ(asked(container), 1);
+    EXPECT_TRUE(m_host->windows()->openWindows().isEmpty());
+    EXPECT_TRUE(m_host->shutdown());
+}
+
+// A restored window that opens windows while it shows and takes its state: its geometry goes to
+// its own frame (the host's list moves under it meanwhile).
+TEST_F(HostAddOnWindows, ARestoredWindowOpeningWindowsKeepsItsGeometry) {
+    start({QStringLiteral("container")});
+    m_host->mainWindow()->show();
+    // Opened without activation first, so that the restore brings it forward.
+    const QPointer<QWidget> container = openEditor(7, 1, 0);
+    ASSERT_TRUE(container);
+    ASSERT_EQ(frameOf(container), nullptr);
+    WindowRecord record;
+    record.classGuid = NSHostIds::toBytes(stubClass(7));
+    record.index = 1;
+    record.geometry = QRect(30, 40, 340, 260);
+    record.privateData = 5;
+    m_host->windows()->restoreState({record});
+    ASSERT_TRUE(container);
+    QMdiSubWindow* frame = frameOf(container);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->widget(), container.data());
+    EXPECT_EQ(frame->geometry(), record.geometry);
+    EXPECT_EQ(container->property("state").toInt(), 5);
+    // Only the container has a frame; its page and the windows it opened have none.
+    EXPECT_EQ(workspace()->subWindowList().size(), 1);
+    EXPECT_GT(m_host->windows()->openWindows().size(), 20);
+}
+
+// The skipped add-ons stay in view in a permanent indicator that later messages leave alone.
+TEST_F(HostAddOnWindows, SkippedAddOnsKeepAnIndicator) {
+    start({QStringLiteral("baddesc"), QStringLiteral("stub")});
+    QLabel* indicator = m_host->mainWindow()->skippedIndicator();
+    ASSERT_NE(indicator, nullptr);
+    for (int i = 0; i < 3; ++i)
+        m_host->mainWindow()->showMessage(QStringLiteral("later message %1").arg(i));
+    EXPECT_EQ(indicator, m_host->mainWindow()->skippedIndicator());
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_EQ(indicator->parentWidget(), m_host->mainWindow()->statusBar());
+    EXPECT_EQ(indicator->text(), QStringLiteral("1 add-on skipped"));
+    EXPECT_TRUE(indicator->toolTip().startsWith(
+        QLatin1String("libzel7a_baddesc_addon.so skipped: window 2 has a bad descriptor")))
+        << indicator->toolTip().toStdString();
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(tops.begin(), tops.end(), [](QWidget* w) { return w->inherits("QMessageBox"); }));
+}
+
+TEST_F(HostAddOnWindows, NoIndicatorWithoutSkippedAddOns) {
+    start({QStringLiteral("stub")});
+    EXPECT_EQ(m_host->mainWindow()->skippedIndicator(), nullptr);
+    EXPECT_EQ(m_host->mainWindow()->statusBar()->findChild<QLabel*>(QStringLiteral("skippedAddOns")), nullptr);
 }
 
 } // namespace
