@@ -117,12 +117,15 @@ TEST_F(AddOnWindowsHost, TheDcaMuteEntriesShareOneWindow) {
     dca.privateData = 0;
     dca.geometry = QRect(20, 30, 700, 500);
     host->windows()->restoreState({mute, dca});
-    runFor(200);
+    // Both states went to the one window, the last one last (the add-on's own page request
+    // from its creation follows later, in the event loop).
     const QList<CWindowManager::OpenWindow> restored = windowsOf(kDcaMuteClass);
     ASSERT_EQ(restored.size(), 1);
     ASSERT_EQ(restored[0].extensions->GetPrivateData(&tab), kAddOnOK);
     EXPECT_EQ(tab.toInt(), 0);
     EXPECT_EQ(restored[0].holder->geometry(), dca.geometry);
+    runFor(200);
+    EXPECT_EQ(windowsOf(kDcaMuteClass).size(), 1);
     EXPECT_EQ(host->mainWindow()->workspace()->subWindowList().size(), 1);
 }
 

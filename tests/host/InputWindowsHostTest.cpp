@@ -261,8 +261,8 @@ TEST_F(InputWindows, UndoAndRedoTakeAFaderMoveBackAndForth) {
     ASSERT_NE(window, nullptr);
     QMenu* edit = host->menus()->findMenu(QStringLiteral("&Edit"));
     ASSERT_NE(edit, nullptr);
-    QAction* undo = entry(edit, QStringLiteral("&Undo"));
-    QAction* redo = entry(edit, QStringLiteral("&Redo"));
+    QAction* undo = entry(edit, QStringLiteral("Undo"));
+    QAction* redo = entry(edit, QStringLiteral("Redo"));
     ASSERT_TRUE(undo && redo);
     EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     EXPECT_EQ(redo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
