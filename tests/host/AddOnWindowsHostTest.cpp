@@ -103,6 +103,7 @@ TEST_F(AddOnWindowsHost, TheDcaMuteEntriesShareOneWindow) {
     EXPECT_EQ(shared[0].widget->findChildren<QWidget*>(QStringLiteral("MuteGroupAssign")).size(), 1);
     EXPECT_EQ(windowsOf(NSHostEditors::kDcaAssignClass).size(), 1);
     EXPECT_EQ(host->mainWindow()->workspace()->subWindowList().size(), 1);
+    savePictures(host->mainWindow(), QStringLiteral("host_dcamute_shared"));
 
     ASSERT_TRUE(host->windows()->closeAll());
     runFor(50);
@@ -224,6 +225,7 @@ TEST_F(AddOnWindowsHost, TheFlaggedIndexOpensOnlyADedicatedEditorInactive) {
     EXPECT_TRUE(opened[0].holder->isVisible());
     EXPECT_EQ(host->mainWindow()->workspace()->activeSubWindow(), active);
     EXPECT_EQ(editor->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 3"}));
+    savePictures(host->mainWindow(), QStringLiteral("host_flagged_dedicated_inactive"));
     EXPECT_EQ(host->mainWindow()->messageHistory().size(), messages);
 }
 

@@ -284,6 +284,8 @@ TEST_F(HostAddOnWindows, TheSeparatorFlagPutsTheRacksAtPositionsTwoToNine) {
     QMenu* effects = nullptr;
     ASSERT_EQ(m_host->services()->FindMenu(QStringLiteral("Effect Editor"), &effects), 0);
     EXPECT_EQ(shown(effects), (QStringList{"Effect Editor", "-", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    effects->adjustSize();
+    savePictures(effects, QStringLiteral("host_effect_editor_menu"));
     EXPECT_EQ(shown(m_host->menus()->findMenu(QStringLiteral("Stub"))), QStringList{"Stub Window"});
     EXPECT_EQ(shown(m_host->menus()->findMenu(QStringLiteral("&File"))),
               (QStringList{"Stub Dialog...", "-", "Synchronisation...", "-", "&Quit"}));
@@ -415,10 +417,13 @@ TEST_F(HostAddOnWindows, ARestoredWindowOpeningWindowsKeepsItsGeometry) {
 // The skipped add-ons stay in view in a permanent indicator that later messages leave alone.
 TEST_F(HostAddOnWindows, SkippedAddOnsKeepAnIndicator) {
     start({QStringLiteral("baddesc"), QStringLiteral("stub")});
+    m_host->mainWindow()->resize(900, 300);
+    m_host->mainWindow()->show();
     QLabel* indicator = m_host->mainWindow()->skippedIndicator();
     ASSERT_NE(indicator, nullptr);
     for (int i = 0; i < 3; ++i)
         m_host->mainWindow()->showMessage(QStringLiteral("later message %1").arg(i));
+    savePictures(m_host->mainWindow(), QStringLiteral("host_skipped_addons"));
     EXPECT_EQ(indicator, m_host->mainWindow()->skippedIndicator());
     EXPECT_FALSE(indicator->isHidden());
     EXPECT_EQ(indicator->parentWidget(), m_host->mainWindow()->statusBar());
