@@ -27,8 +27,8 @@ public:
     void showMessage(const QString& text);
     const QStringList& messageHistory() const { return m_history; }
     void addIndicator(QWidget* indicator);
-    // A permanent indicator "n add-ons skipped", whose tool tip lists each
-    // reason; there is none while the list is empty.
+    // chosen: a permanent indicator "n add-ons skipped", whose tool tip
+    // lists each reason; there is none while the list is empty.
     void setSkippedAddOns(const QStringList& reasons);
     QLabel* skippedIndicator() const { return m_skipped; }
     // Answers whether the window may close; asked on every close request.

@@ -5,8 +5,13 @@
 //
 // Flag bits of a window's descriptor that the host reads: 0x8 the window is
 // a modal dialog, run through RunModal and never kept; 0x1 one window of the
-// entry at a time (opening it again brings the open one forward); 0x2 a
-// separator above the menu entry (HostMenus).
+// entry at a time (opening it again brings the open one forward); 0x2
+// (chosen) a separator above the menu entry unless it is first in its menu
+// (HostMenus).
+//
+// chosen: at the end, windows embedded in another open window are asked and
+// closed before it; a window that closes or deletes itself takes its
+// workspace frame along.
 //
 // chosen: the window-control tag and the unit. Entries of one add-on with
 // the same tag and the same non-zero unit share one window: opening any of

@@ -192,6 +192,15 @@ TEST_F(AddOnWindowsHost, ARackEntryOpensTheDedicatedEditorOfItsEffect) {
     EXPECT_EQ(own[0].index, 3);
     EXPECT_EQ(callsSince(rack, mark), (QStringList{"GetWindowDescriptor 3", "FreeWindowDescriptor", "CreateWindow 3",
                                                    "GetEditorExtensions", "SetWindowUnit 3"}));
+
+    // A delegated entry whose editor gives no record opens nothing and says so.
+    loadEffect(3, kRoomReverbRow);
+    const auto before = host->windows()->openWindows().size();
+    entry(effects, QStringLiteral("4"))->trigger();
+    EXPECT_EQ(host->windows()->openWindows().size(), before);
+    EXPECT_TRUE(host->mainWindow()->messageHistory().last().startsWith(
+        QLatin1String("Effect Editor - 4 has no window to open")))
+        << host->mainWindow()->messageHistory().last().toStdString();
 }
 
 // The memory API's effect-editor toggle (index + 0x4000, activate 0) frames the dedicated window

@@ -63,6 +63,7 @@ constexpr int kDedicatedSelection = 46;
 constexpr int kRackWindows = 9;
 constexpr int kDedicatedWindows = 24;
 constexpr int kIndexMask = 0x3FFF;
+constexpr int kRefusedWindow = 12;
 // Windows a container opens at once: enough to move the host's list of windows.
 constexpr int kBurst = 12;
 
@@ -217,6 +218,12 @@ public:
         logCall(QStringLiteral("GetWindowDescriptor %1").arg(index));
         if (STUB_BEHAVIOUR == 4)
             return rackDescriptor(index, status);
+        // The dedicated editor gives no record for rack 4's window when a rack asks.
+        if (STUB_BEHAVIOUR == 5 && index == kRefusedWindow) {
+            if (status)
+                *status = kAddOnFailed;
+            return nullptr;
+        }
         return CAddOnFrame::GetWindowDescriptor(index, status);
     }
     EditorWindowDescriptor* GetPlainWindowDescriptor(int index, long* status) override {
