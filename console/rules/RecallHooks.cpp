@@ -589,6 +589,8 @@ void releaseFaderCues(CElement** e, int faderModule, int cueModule, int fadeTime
             readValue(e, fadeTimeModule, c, P::kInputFadeTime::kFadeTime) != 0 &&
             readValue(e, fadeTimeModule, c, P::kInputFadeTime::kFadeStartOffset) != 0)
             continue;
+        // Released before its rule runs, as the cue rule's own release does.
+        writeAndMark(e, cueModule, c, 0, 0, clientMask);
         any->runChangeHandler(cueModule, c, 0, 0, clientMask);
     }
 }

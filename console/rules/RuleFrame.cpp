@@ -160,4 +160,11 @@ ScopedInternalAccess::~ScopedInternalAccess() {
         m_element->setInternalAccess(m_saved);
 }
 
+std::uint32_t wholeValueMask(CElement** elements, int clientMask) {
+    const CElement* any = anyModule(elements);
+    const std::uint32_t console =
+        any != nullptr && any->memory() != nullptr ? any->memory()->editMarkClients() & kClientConsole : 0;
+    return maskOf(clientMask) | console;
+}
+
 } // namespace NSRules
