@@ -111,6 +111,14 @@ bool recallRunning(CElement** elements) {
     return false;
 }
 
+bool recallUndoRunning(CElement** elements) {
+    for (int kind : {kLibScene, kLibInputPatch, kLibOutputPatch})
+        if (const CLibraryBase* l = library(elements, kind))
+            if (l->recallUndoRunning())
+                return true;
+    return false;
+}
+
 bool pairCopyActive(CElement** elements) {
     const CElement* any = anyModule(elements);
     return any != nullptr && any->memory() != nullptr && any->memory()->pairCopyActive();

@@ -104,6 +104,8 @@ CLibraryBase* library(CElement** elements, int kind);
 bool entryRecallActive(CElement** elements, int kind);
 // A recall of the scene, input-patch or output-patch library runs (entry recall or record recall).
 bool recallRunning(CElement** elements);
+// One of those libraries undoes its last recall.
+bool recallUndoRunning(CElement** elements);
 // The channel copier moves a channel or a pair to another position.
 bool pairCopyActive(CElement** elements);
 
