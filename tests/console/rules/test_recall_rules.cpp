@@ -220,20 +220,28 @@ TEST_F(HostConsole, IsolatedBusesKeepTheirSettingsThroughRecallAndUndo) {
                                                         ? int(random() % 1000) + 10
                                                         : int(random() % 2));
         };
-        shuffle();
-        ASSERT_EQ(storeScene(3), kErrNone);
-        shuffle();
-        const std::vector<int> before = snapshot();
-        ASSERT_EQ(recallScene(3), kErrNone);
-        const std::vector<int> recalled = snapshot();
-        for (std::size_t k = 0; k < items.size(); k++)
-            if (isolated(items[k]))
-                EXPECT_EQ(recalled[k], before[k]) << items[k].module << "/" << items[k].channel << "/"
-                                                  << items[k].element;
-        ASSERT_EQ(lib(kScenes).undoRecall(kClientAll, 0), kErrNone);
-        const std::vector<int> undone = snapshot();
-        for (std::size_t k = 0; k < items.size(); k++)
-            EXPECT_EQ(undone[k], before[k]) << items[k].module << "/" << items[k].channel << "/" << items[k].element;
+        // Isolation on through the recall; or switched on only after it, when the recall has
+        // changed the buses that the undo must put back.
+        for (const bool isolatedInRecall : {true, false}) {
+            SCOPED_TRACE(isolatedInRecall);
+            shuffle();
+            ASSERT_EQ(storeScene(3), kErrNone);
+            shuffle();
+            const std::vector<int> before = snapshot();
+            set(M::kSetupOutputIsolate, 0, 0, isolatedInRecall ? 1 : 0);
+            ASSERT_EQ(recallScene(3), kErrNone);
+            set(M::kSetupOutputIsolate, 0, 0, 1);
+            const std::vector<int> recalled = snapshot();
+            for (std::size_t k = 0; k < items.size() && isolatedInRecall; k++)
+                if (isolated(items[k]))
+                    EXPECT_EQ(recalled[k], before[k]) << items[k].module << "/" << items[k].channel << "/"
+                                                      << items[k].element;
+            ASSERT_EQ(lib(kScenes).undoRecall(kClientAll, 0), kErrNone);
+            const std::vector<int> undone = snapshot();
+            for (std::size_t k = 0; k < items.size(); k++)
+                EXPECT_EQ(undone[k], before[k]) << items[k].module << "/" << items[k].channel << "/"
+                                                << items[k].element;
+        }
     }
 }
 
