@@ -188,6 +188,8 @@ public:
     int addNotifyCallback(std::uint32_t mask, TMemoryChangeCallback callback);
     bool recallingState(std::uint16_t* entry) const;
     void setRecallingState(bool on, std::uint16_t entry);
+    // An undo of a recall runs: it puts back what the channel held before the recall.
+    bool recallUndoRunning() const { return m_undoingRecall; }
     bool loadLockHit() const { return m_loadLockHit; }
     void setLoadLockHit(bool on) { m_loadLockHit = on; }
     void setStoredFlag(bool on) { m_storedOver = on; }
@@ -377,6 +379,7 @@ private:
     std::uint8_t* m_validBits = nullptr;
     std::int16_t* m_sceneTable = nullptr;
     bool m_recallingEntry = false;
+    bool m_undoingRecall = false;
     std::uint16_t m_entryBeingRecalled = 0;
     bool m_variantConversion = false;
     bool m_loadLockHit = false;

@@ -152,6 +152,9 @@ TMemResult CLibraryBase::storeEntry(std::uint16_t variant, std::uint16_t channel
     r = selectVariant(variant);
     if (r != kErrNone)
         return r;
+    // A channel the variant does not have stores nothing, and the entry keeps what it holds.
+    if (!channelExists(channel))
+        return kErrOutOfRange;
 
     ScopedInternalAccess internal(module(0));
     CElement* state = module(kBackupLibrary);

@@ -69,8 +69,10 @@ TMemResult CLibraryBase::undoRecall(std::uint32_t clientMask, int flag) {
     raise(kLibEventUndoStarting, d, 1, kUndoRecall, 0, clientMask);
     const bool savedRecalling = m_recallingEntry;
     const std::uint16_t savedRecalled = m_entryBeingRecalled;
+    const bool savedUndoing = m_undoingRecall;
     m_recallingEntry = true;
     m_entryBeingRecalled = d;
+    m_undoingRecall = true;
 
     // The hooks see the record being applied, never the stored entry.
     THookArgs args{std::uint16_t(variant), std::uint16_t(channel), std::uint16_t(readState(kLibLast)), 0,
@@ -98,6 +100,7 @@ TMemResult CLibraryBase::undoRecall(std::uint32_t clientMask, int flag) {
     raise(kLibEventUndoState, d, 1, kUndoRecall, 0, clientMask);
     m_recallingEntry = savedRecalling;
     m_entryBeingRecalled = savedRecalled;
+    m_undoingRecall = savedUndoing;
     return kErrNone;
 }
 

@@ -252,6 +252,12 @@ CCollectionBase* CChCopy::library(const TChannelKindRow& row) const {
     return m_libraries[row.library == 3 ? 0 : 1];
 }
 
+// While a scene is previewed the settings go to the preview copy, but the safes, tracking and
+// patch points a paste or move carries are live: a channel would end half moved, so neither runs.
+bool CChCopy::scenePreviewed() const {
+    return m_memory != nullptr && m_memory->elements()[0] != nullptr && m_memory->elements()[0]->previewActive();
+}
+
 int CChCopy::read(int module, int channel, int element) const {
     return readValue(m_memory->elements(), module, channel, element);
 }
@@ -551,6 +557,8 @@ TMemResult CChCopy::pasteChannel(int kind, int channel, std::uint32_t clientMask
         return kErrNotAvailable;
     CElement** elements = m_memory->elements();
     CElement* first = elements[0];
+    if (scenePreviewed())
+        return kErrNotAvailable;
     const bool paired = isPaired(*row, channel);
     const int p = channel & 1, q = p ^ 1, partner = channel ^ 1;
     const bool both = paired || withPartner;
@@ -813,7 +821,7 @@ TMemResult CChCopy::copyToPair(int from, int to, std::uint32_t clientMask) {
     if (mode == 0)
         return kErrOutOfRange;
     CChCopy* pairCopy = m_memory->pairCopy();
-    if (pairCopy == nullptr || pairCopy == this)
+    if (pairCopy == nullptr || pairCopy == this || scenePreviewed())
         return kErrNotAvailable;
     CElement* first = m_memory->elements()[0];
     const bool savedInternal = first->internalAccess();

@@ -137,6 +137,7 @@ public:
 private:
     const TChannelKindRow* findKind(int kind, int channel) const;
     CCollectionBase* library(const TChannelKindRow& row) const;
+    bool scenePreviewed() const;
     int read(int module, int channel, int element) const;
     bool isPaired(const TChannelKindRow& row, int channel) const;
     void gatherChannel(const TChannelKindRow& row, int channel, int position);

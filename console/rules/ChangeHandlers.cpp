@@ -75,7 +75,7 @@ bool soloSetupChange(CElement** e, TParamRef* ref, int clientMask) {
 }
 
 bool textWordChange(CElement** e, TParamRef* ref, int clientMask) {
-    markTextDirty(e, ref, maskOf(clientMask));
+    markTextDirty(e, ref, wholeValueMask(e, clientMask));
     return true;
 }
 

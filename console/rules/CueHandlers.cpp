@@ -93,6 +93,9 @@ void releaseFaderCues(CElement** e, int kind, std::uint32_t mask) {
         for (int c = 0; c < channels; c++) {
             if (readValue(e, f.faderModule, c, 0) == 0 || readValue(e, f.cueModule, c, 0) != 1)
                 continue;
+            // The cue reads 0 before its rule runs: a kind that comes back inside that rule then
+            // finds it released and does not release it again.
+            writeAndMark(e, f.cueModule, c, 0, 0, mask);
             runRuleOf(e, f.cueModule, c, 0, 0, mask);
             if (CElement* cue = module(e, f.cueModule))
                 cue->markDirty(c, 0, kCueKeyClients);

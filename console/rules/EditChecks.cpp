@@ -42,13 +42,14 @@ bool busIsolated(CElement** e, int isolationModuleNumber, int bus, int mask) {
            (readValue(e, isolationModuleNumber, bus, P::kSetupOutputIsolateMix::kIsolateMode) & mask) != 0;
 }
 
-bool isolationApplies(CElement** e) {
+namespace {
+
+bool isolationDuringRecall(CElement** e) {
     return readValue(e, M::kSetupOutputIsolate, 0, P::kSetupOutputIsolate::kOutputIsolate) == 1 && recallRunning(e);
 }
 
-std::int16_t checkOutputIsolation(CElement** e, const TParamRef* ref, int bits) {
-    if (!isolationApplies(e))
-        return kCheckAllowed;
+// Whether the bus that ref writes is isolated for bits (the test without its recall condition).
+std::int16_t busIsolation(CElement** e, const TParamRef* ref, int bits) {
     int kind = -1, bus = -1;
     bool pair = false;
     const int m = ref->module;
@@ -81,10 +82,10 @@ std::int16_t checkOutputIsolation(CElement** e, const TParamRef* ref, int bits) 
     return kCheckAllowed;
 }
 
-std::int16_t checkSourceIsolation(CElement** e, const TParamRef* ref, const TSourceParam* sources, int sourceCount,
-                                  const TSourceRanges& ranges) {
-    if (!isolationApplies(e))
-        return kCheckAllowed;
+// Whether a bus that feeds ref's channel through one of sources is isolated (the test without its
+// recall condition).
+std::int16_t sourceIsolation(CElement** e, const TParamRef* ref, const TSourceParam* sources, int sourceCount,
+                             const TSourceRanges& ranges) {
     for (int i = 0; i < sourceCount; i++) {
         const int s = readValue(e, sources[i].module, ref->channel, sources[i].element);
         for (int kind = 0; kind < 3; kind++) {
@@ -98,10 +99,38 @@ std::int16_t checkSourceIsolation(CElement** e, const TParamRef* ref, const TSou
     return kCheckAllowed;
 }
 
+const TSourceParam kGeqSources[] = {{M::kPatchOutGEQSrc, P::kPatchOutGEQSrc::kGEQIn}};
+const TSourceRanges kGeqSourceRanges = {{57, 81, 89}, {80, 88, 92}};
+
+} // namespace
+
+// Isolation keeps a bus out of recalls. The undo of a recall puts back what the channel held before
+// the recall: the recalled record's writes pass, while the hooks' own writes still leave isolated
+// buses alone (recallIsolationKeeps).
+bool isolationApplies(CElement** e) {
+    return isolationDuringRecall(e) && !recallUndoRunning(e);
+}
+
+bool recallIsolationKeeps(CElement** e, int moduleNumber, int channel, int element, int bits) {
+    if (!isolationDuringRecall(e))
+        return false;
+    TParamRef ref{moduleNumber, channel, element, readValue(e, moduleNumber, channel, element)};
+    if (moduleNumber == M::kGEQ)
+        return sourceIsolation(e, &ref, kGeqSources, 1, kGeqSourceRanges) == kCheckLocked;
+    return busIsolation(e, &ref, bits) == kCheckLocked;
+}
+
+std::int16_t checkOutputIsolation(CElement** e, const TParamRef* ref, int bits) {
+    return isolationApplies(e) ? busIsolation(e, ref, bits) : kCheckAllowed;
+}
+
+std::int16_t checkSourceIsolation(CElement** e, const TParamRef* ref, const TSourceParam* sources, int sourceCount,
+                                  const TSourceRanges& ranges) {
+    return isolationApplies(e) ? sourceIsolation(e, ref, sources, sourceCount, ranges) : kCheckAllowed;
+}
+
 std::int16_t checkGeqSourceIsolation(CElement** e, const TParamRef* ref) {
-    static const TSourceParam kSources[] = {{M::kPatchOutGEQSrc, P::kPatchOutGEQSrc::kGEQIn}};
-    static const TSourceRanges kRanges = {{57, 81, 89}, {80, 88, 92}};
-    return checkSourceIsolation(e, ref, kSources, 1, kRanges);
+    return checkSourceIsolation(e, ref, kGeqSources, 1, kGeqSourceRanges);
 }
 
 std::int16_t checkEffectSourceIsolation(CElement** e, const TParamRef* ref) {

@@ -44,6 +44,10 @@ int isolationModule(int busKind);
 bool busIsolated(CElement** elements, int isolationModuleNumber, int bus, int mask);
 // kOutputIsolate is on and a scene or patch recall runs.
 bool isolationApplies(CElement** elements);
+// Whether isolation keeps a bus parameter that a recall hook writes itself (beside the recalled
+// record) at its value: the test the parameter's edit check makes of a recalled value, with the
+// isolation bits of its category (a GEQ rack: by the bus that feeds it).
+bool recallIsolationKeeps(CElement** elements, int moduleNumber, int channel, int element, int bits);
 
 std::int16_t checkOutputIsolation(CElement** elements, const TParamRef* ref, int bits);
 

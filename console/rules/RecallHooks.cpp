@@ -566,7 +566,8 @@ void applyTrackingRecall(CElement** e, const TTrackingKind& k, std::uint32_t cli
         const int v = fader[c];
         if (master && sceneApply(e, k.faderModule, 0, c, 0) != 0 && within(v, 1, 1023)) {
             const int o = offset[c];
-            if (o != 0) {
+            // An isolated bus keeps its fader through the recall, tracking offset and all.
+            if (o != 0 && !recallIsolationKeeps(e, k.faderModule, c, 0, kIsolateFader)) {
                 const int s = faderStepForLevel(law, law[v] + 10 * o);
                 if (s != v) {
                     writeAndMark(e, k.faderModule, c, 0, s, clientMask);
@@ -589,6 +590,8 @@ void releaseFaderCues(CElement** e, int faderModule, int cueModule, int fadeTime
             readValue(e, fadeTimeModule, c, P::kInputFadeTime::kFadeTime) != 0 &&
             readValue(e, fadeTimeModule, c, P::kInputFadeTime::kFadeStartOffset) != 0)
             continue;
+        // Released before its rule runs, as the cue rule's own release does.
+        writeAndMark(e, cueModule, c, 0, 0, clientMask);
         any->runChangeHandler(cueModule, c, 0, 0, clientMask);
     }
 }

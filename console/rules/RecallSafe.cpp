@@ -2,6 +2,7 @@
 
 #include "console/libraries/CLibraryBase.h"
 #include "console/libraries/LibraryRuleHooks.h"
+#include "console/rules/EditChecks.h"
 #include "console/rules/RuleFrame.h"
 
 #include <algorithm>
@@ -225,11 +226,32 @@ void alignPairRangeExclusion(CElement** e, int c, const TPairExclusionRow& row, 
         }
 }
 
+// The isolation category of a switch the pair alignment writes: the compressor pair switches go
+// with the compressor, the delay gangs with the delay.
+int alignedIsolationBits(int m) {
+    switch (m) {
+    case M::kMixCompPair:
+    case M::kMatrixCompPair:
+    case M::kStereoCompPair:
+        return kIsolateComp;
+    case M::kMixDelay:
+    case M::kMatrixDelay:
+    case M::kStereoDelay:
+        return kIsolateDelay;
+    default:
+        return kIsolateBase;
+    }
+}
+
 void alignPairFlagExclusion(CElement** e, int m, int p, int c, std::uint32_t clientMask) {
     if (mark(e, m, c, p) == mark(e, m, c + 1, p))
         return;
     setMark(e, m, c, p, true);
     setMark(e, m, c + 1, p, true);
+    // An isolated bus keeps its switch, and so its partner keeps its own: the recall leaves both.
+    const int bits = alignedIsolationBits(m);
+    if (recallIsolationKeeps(e, m, c, p, bits) || recallIsolationKeeps(e, m, c + 1, p, bits))
+        return;
     writeAndMark(e, m, c, p, 0, clientMask);
     writeAndMark(e, m, c + 1, p, 0, clientMask);
 }
@@ -239,6 +261,8 @@ void alignGangExclusion(CElement** e, int m, int p, int c, std::uint32_t clientM
     if (a == mark(e, m, c + 1, p))
         return;
     const int excluded = a ? c : c + 1;
+    if (recallIsolationKeeps(e, m, excluded, p, alignedIsolationBits(m)))
+        return;
     int stored = 0;
     {
         const StoredSceneView scene(e, args);

@@ -111,6 +111,14 @@ bool recallRunning(CElement** elements) {
     return false;
 }
 
+bool recallUndoRunning(CElement** elements) {
+    for (int kind : {kLibScene, kLibInputPatch, kLibOutputPatch})
+        if (const CLibraryBase* l = library(elements, kind))
+            if (l->recallUndoRunning())
+                return true;
+    return false;
+}
+
 bool pairCopyActive(CElement** elements) {
     const CElement* any = anyModule(elements);
     return any != nullptr && any->memory() != nullptr && any->memory()->pairCopyActive();
@@ -158,6 +166,13 @@ ScopedInternalAccess::ScopedInternalAccess(CElement** elements, bool on)
 ScopedInternalAccess::~ScopedInternalAccess() {
     if (m_element != nullptr)
         m_element->setInternalAccess(m_saved);
+}
+
+std::uint32_t wholeValueMask(CElement** elements, int clientMask) {
+    const CElement* any = anyModule(elements);
+    const std::uint32_t console =
+        any != nullptr && any->memory() != nullptr ? any->memory()->editMarkClients() & kClientConsole : 0;
+    return maskOf(clientMask) | console;
 }
 
 } // namespace NSRules

@@ -104,6 +104,8 @@ CLibraryBase* library(CElement** elements, int kind);
 bool entryRecallActive(CElement** elements, int kind);
 // A recall of the scene, input-patch or output-patch library runs (entry recall or record recall).
 bool recallRunning(CElement** elements);
+// One of those libraries undoes its last recall.
+bool recallUndoRunning(CElement** elements);
 // The channel copier moves a channel or a pair to another position.
 bool pairCopyActive(CElement** elements);
 
@@ -142,6 +144,11 @@ private:
 
 // A handler's client mask as its dependent writes take it.
 inline std::uint32_t maskOf(int clientMask) { return std::uint32_t(clientMask); }
+// The mask for the other words of a value the console only takes whole (a password's other word,
+// the rest of a text): the handler's mask and the console's set, which a write's own mask leaves
+// to its sender, unless the write is the console's own (its edits are then marked for the other
+// clients only).
+std::uint32_t wholeValueMask(CElement** elements, int clientMask);
 
 inline bool within(int value, int lo, int hi) { return value >= lo && value <= hi; }
 // value clamped to [lo, hi].

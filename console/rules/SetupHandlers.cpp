@@ -82,7 +82,7 @@ bool operationLockChange(CElement** e, TParamRef* ref, int clientMask) {
     // Both words of a password are sent and observed together; no value leaves this rule.
     if (within(ref->element, P::kBackupOperationLock::kSystemPassword1, P::kBackupOperationLock::kConsolePassword2))
         if (CElement* m = module(e, ref->module))
-            m->markDirty(ref->channel, ref->element ^ 1, maskOf(clientMask));
+            m->markDirty(ref->channel, ref->element ^ 1, wholeValueMask(e, clientMask));
     return true;
 }
 
@@ -266,7 +266,7 @@ bool timecodeEventChange(CElement** e, TParamRef* ref, int clientMask) {
     constexpr int kLastEvent = 999;
     if (within(ref->channel, 0, kLastEvent))
         if (CElement* valid = module(e, M::kSetupTCEventValid))
-            valid->markDirty(ref->channel, P::kSetupTCEventValid::kTCEventValid, maskOf(clientMask));
+            valid->markDirty(ref->channel, P::kSetupTCEventValid::kTCEventValid, wholeValueMask(e, clientMask));
     return true;
 }
 

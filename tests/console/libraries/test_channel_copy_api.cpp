@@ -5,6 +5,7 @@
 #include "console/model/CChCopy.h"
 #include "console/model/map/MapNumbers.h"
 #include "memapi/TParamInfo.h"
+#include "console/rules/RuleFrame.h"
 #include "tests/console/libraries/MemAPITestSupport.h"
 
 #include <QBuffer>
@@ -52,6 +53,12 @@ protected:
 
     link_test::RecordingPrompts prompts;
     std::unique_ptr<NS_Utilities::ScopedUserPrompts> scoped;
+};
+
+// The same on a memory API made through the console library's factory, as the host makes it.
+class HostChannelCopyApi : public ChannelCopyApi {
+protected:
+    link_test::MemAPIPtr makeAPI() override { return makeHostMemAPI(); }
 };
 
 } // namespace
@@ -149,4 +156,77 @@ TEST_F(ChannelCopyApi, PairAndUnpairThroughTheModel) {
     EXPECT_EQ(e(M::kInputPair).readRaw(20, 0, 0), 0);
     EXPECT_EQ(e(M::kInputPair).readRaw(21, 0, 0), 0);
     EXPECT_EQ(api->MAPI_unpairChannels(M::kInputPair, 20, 25), long(kErrOutOfRange));
+}
+
+// Pairing by copy gives the second channel every setting a pair shares: fader, on, mute group and
+// DCA assignment, and, for the output buses, the balance.
+TEST_F(HostChannelCopyApi, PairingByCopyGivesTheSecondChannelTheSharedSettings) {
+    struct Family {
+        const char* name;
+        int pair, a, fader, on, mute, dca, balance;
+        int dcaBits; // DCAs the family's channels can be assigned to
+    };
+    const Family families[] = {
+        {"inputs", M::kInputPair, 6, M::kInputFader, M::kInputOn, M::kInputMute, M::kInputDCA, -1, 0x22},
+        {"mixes", M::kMixPair, 4, M::kMixFader, M::kMixOn, M::kMixGroup, M::kMixDCA, M::kMixBalance, 0x40},
+        {"matrices", M::kMatrixPair, 2, M::kMatrixFader, M::kMatrixOn, M::kMatrixGroup, M::kMatrixDCA,
+         M::kMatrixBalance, 0x80},
+        {"stereo", M::kStereoPair, 0, M::kStereoFader, M::kStereoOn, M::kStereoGroup, M::kStereoDCA,
+         M::kStereoBalance, 0xC0},
+    };
+    for (const Family& f : families) {
+        const int b = f.a + 1;
+        const struct {
+            int module, a, b;
+        } values[] = {{f.fader, 600, 100}, {f.on, 1, 0}, {f.mute, 0x05, 0}, {f.dca, f.dcaBits, 0}};
+        for (const auto& v : values) {
+            e(v.module).writeRaw(f.a, 0, v.a, 0);
+            e(v.module).writeRaw(b, 0, v.b, 0);
+        }
+        ASSERT_EQ(api->MAPI_pairChannels(short(f.pair), short(f.a), short(b), false), kMAPI_OK) << f.name;
+        for (const auto& v : values) {
+            EXPECT_EQ(e(v.module).readRaw(b, 0, 2), v.a) << f.name << " module " << v.module;
+            EXPECT_EQ(e(v.module).readRaw(f.a, 0, 2), v.a) << f.name << " module " << v.module;
+        }
+        if (f.balance < 0)
+            continue;
+        // A balance is only held by a pair: set on the paired first channel, the second takes it
+        // when the pair is made again by copy.
+        e(f.balance).writeRaw(f.a, 0, 20, 0);
+        ASSERT_EQ(api->MAPI_pairChannels(short(f.pair), short(f.a), short(b), false), kMAPI_OK) << f.name;
+        EXPECT_EQ(e(f.balance).readRaw(b, 0, 2), 20) << f.name;
+    }
+}
+
+// While a scene is previewed a paste or move would put the settings into the preview copy and move
+// the safes and tracking live: neither runs.
+TEST_F(HostChannelCopyApi, NoPasteOrMoveWhilePreviewing) {
+    namespace T = P::kSetupTrackingRecallIn;
+    e(M::kInputFader).writeRaw(3, 0, 222, 0);
+    e(M::kInputFader).writeRaw(7, 0, 333, 0);
+    e(M::kInputFader).writeRaw(10, 0, 111, 0);
+    e(M::kSetupTrackingRecallIn).writeRaw(10, T::kTrackingOn, 1, 0);
+    ASSERT_EQ(api->MAPI_copyChannelSettings(3), kMAPI_OK);
+    NSRules::switchPreviewByRule(memory().elements(), true, kClientAll);
+    ASSERT_TRUE(e(M::kInputFader).previewActive());
+
+    EXPECT_EQ(api->MAPI_pasteChannelSettings(7), kMAPI_Failed);
+    EXPECT_EQ(api->MAPI_moveChannel(10, 12), kMAPI_Failed);
+    EXPECT_EQ(e(M::kInputFader).readRaw(7, 0, 2), 333) << "preview copy";
+    EXPECT_EQ(e(M::kInputFader).readRaw(12, 0, 2), 0) << "preview copy";
+    NSRules::switchPreviewByRule(memory().elements(), false, kClientAll);
+    EXPECT_EQ(e(M::kInputFader).readRaw(7, 0, 2), 333);
+    EXPECT_EQ(e(M::kInputFader).readRaw(10, 0, 2), 111);
+    EXPECT_EQ(e(M::kSetupTrackingRecallIn).readRaw(10, T::kTrackingOn, 2), 1);
+    EXPECT_EQ(e(M::kSetupTrackingRecallIn).readRaw(12, T::kTrackingOn, 2), 0);
+    QString notReady;
+    api->MAPI_translateErrorCode(kErrNotAvailable, &notReady);
+    ASSERT_EQ(prompts.asked.size(), 2);
+    EXPECT_EQ(prompts.asked[0].text, notReady);
+
+    // After the preview both work again.
+    EXPECT_EQ(api->MAPI_pasteChannelSettings(7), kMAPI_OK);
+    EXPECT_EQ(e(M::kInputFader).readRaw(7, 0, 2), 222);
+    EXPECT_EQ(api->MAPI_moveChannel(10, 12), kMAPI_OK);
+    EXPECT_EQ(e(M::kSetupTrackingRecallIn).readRaw(12, T::kTrackingOn, 2), 1);
 }

@@ -94,6 +94,23 @@ TEST_F(HostMadeMemory, AMatrixChannelIsRecalledIntoAMatrixAndRefusedForAMixBus) 
     EXPECT_EQ(e(kMixFader).readRaw(1, kFader, 0), mixFader);
 }
 
+// A store from a channel the library's variant does not have stores nothing and reports it: the
+// entry keeps the record it held.
+TEST_F(HostMadeMemory, AStoreFromAChannelThatDoesNotExistIsRefused) {
+    const struct {
+        int kind, variant, fader, channel, missing;
+    } cases[] = {{kLibraryInputChannel, 0, kInputFader, 5, 64}, {kLibraryInputEq, 0, kInputFader, 5, 300}};
+    for (const auto& c : cases) {
+        CLibraryBase& l = lib(c.kind);
+        e(c.fader).writeRaw(c.channel, kFader, 444, 0);
+        ASSERT_EQ(l.storeEntry(std::uint16_t(c.variant), std::uint16_t(c.channel), 60, 8191), kErrNone) << c.kind;
+        const QByteArray stored = record(c.kind, 60);
+        EXPECT_EQ(l.storeEntry(std::uint16_t(c.variant), std::uint16_t(c.missing), 60, 8191), kErrOutOfRange)
+            << c.kind;
+        EXPECT_EQ(record(c.kind, 60), stored) << c.kind;
+    }
+}
+
 // The preference bytes: a byte a channel in the memory, one bit a channel (byte 26) in the setup
 // record, whose layout the console fixes.
 constexpr int kPreferenceBytes = NSMapModule::kSetupPreferenceByte;

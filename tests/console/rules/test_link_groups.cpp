@@ -159,8 +159,9 @@ TEST(ChannelState, RecallSafeCountersFollowModeBits) {
     EXPECT_EQ(c.value(M::kBackupNumRecallSafe, 1, 0), one - 2);
     EXPECT_EQ(c.value(M::kBackupNumRecallSafe, 2, 0), two);
     EXPECT_EQ(c.value(M::kBackupNumRecallSafe, 3, 0), three + 2);
-    // The recount from scratch agrees with the counted change.
-    EXPECT_EQ(c.value(M::kBackupNumRecallSafe, 1, 0), 0);
+    // The recount from scratch agrees with the counted change; every other input keeps its default
+    // mode, the whole channel.
+    EXPECT_EQ(c.value(M::kBackupNumRecallSafe, 1, 0), c.e(M::kSetupRecallSafeIn).channelCount() - 2);
     c.set(M::kSetupRecallSafeIn, 4, 1, 6);
     c.set(M::kSetupRecallSafeIn, 5, 1, 6);
     fixupSetupRecallSafeCounts(c.elements());

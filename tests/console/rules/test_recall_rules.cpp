@@ -11,6 +11,7 @@
 #include "console/rules/RecallSafe.h"
 
 #include <array>
+#include <random>
 #include <vector>
 
 namespace {
@@ -123,6 +124,124 @@ TEST_F(HostConsole, AMixSafeInTheSetupKeepsTheInputsSendsOnlyWithTheSendCategory
         EXPECT_EQ(value(M::kInputToMix, 0, level),
                   c.sendsKept ? highest(M::kInputToMix, level) : lowest(M::kInputToMix, level));
         set(M::kSetupRecallSafeMix, 2, 0, 0);
+    }
+}
+
+// A channel made recall safe without a choice of categories keeps all of it: the mode's default
+// is the whole channel, in the scene's flags (with the scene master on) and in the setup's.
+TEST_F(HostConsole, ARecallSafeChannelKeepsTheWholeChannelByDefault) {
+    struct Case {
+        int scene, setup, fader, kept, recalled;
+    };
+    const Case cases[] = {{M::kSceneRecallSafeIn, M::kSetupRecallSafeIn, M::kInputFader, 5, 6},
+                          {M::kSceneRecallSafeMix, M::kSetupRecallSafeMix, M::kMixFader, 3, 4},
+                          {M::kSceneRecallSafeMatrix, M::kSetupRecallSafeMatrix, M::kMatrixFader, 2, 5},
+                          {M::kSceneRecallSafeStereo, M::kSetupRecallSafeStereo, M::kStereoFader, 1, 2}};
+    for (const Case& c : cases)
+        for (const bool inScene : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.fader << (inScene ? " scene" : " setup"));
+            const int flags = inScene ? c.scene : c.setup;
+            EXPECT_EQ(e(flags).staticDefault(1), 1);
+            EXPECT_EQ(value(flags, c.kept, 1), 1);
+            set(M::kSceneRecallSafeMaster, 0, 0, inScene ? 1 : 0);
+            set(M::kSceneRecallSafeMaster, 0, 1, 0);
+            set(flags, c.kept, 0, 1);
+            storeChangeRecall({{c.fader, c.kept, 0}}, {{c.fader, c.recalled, 0}});
+            set(flags, c.kept, 0, 0);
+        }
+}
+
+// Output isolation keeps isolated buses as they are through a scene recall, the tracking recall
+// and the pair alignment of the recall included; undoing the recall gives back exactly what every
+// bus held before it. Seeded random bus settings, isolated and not.
+TEST_F(HostConsole, IsolatedBusesKeepTheirSettingsThroughRecallAndUndo) {
+    struct Family {
+        int isolation, tracking, safe, fader, on, compPair, delay, isolated;
+    };
+    const Family families[] = {
+        {M::kSetupOutputIsolateMix, M::kSetupTrackingRecallMix, M::kSetupRecallSafeMix, M::kMixFader, M::kMixOn,
+         M::kMixCompPair, M::kMixDelay, 4},
+        {M::kSetupOutputIsolateMatrix, M::kSetupTrackingRecallMatrix, M::kSetupRecallSafeMatrix, M::kMatrixFader,
+         M::kMatrixOn, M::kMatrixCompPair, M::kMatrixDelay, 4},
+        {M::kSetupOutputIsolateStereo, M::kSetupTrackingRecallStereo, M::kSetupRecallSafeStereo, M::kStereoFader,
+         M::kStereoOn, M::kStereoCompPair, M::kStereoDelay, 2},
+    };
+    namespace T = P::kSetupTrackingRecallIn;
+    namespace I = P::kSetupOutputIsolateMix;
+    constexpr int kGang = P::kMixDelay::kDelayGang;
+    std::vector<Item> items;
+    for (const Family& f : families)
+        for (int c = 0; c < e(f.fader).channelCount(); c++)
+            for (const Item i : {Item{f.fader, c, 0}, Item{f.on, c, 0}, Item{f.compPair, c, 0}, Item{f.delay, c, kGang}})
+                items.push_back(i);
+    const auto isolated = [&](const Item& i) {
+        for (const Family& f : families)
+            if (i.module == f.fader || i.module == f.on || i.module == f.compPair || i.module == f.delay)
+                return i.channel < f.isolated;
+        return false;
+    };
+    const auto snapshot = [&] {
+        std::vector<int> v;
+        for (const Item& i : items)
+            v.push_back(value(i.module, i.channel, i.element));
+        return v;
+    };
+
+    // Isolation on for the first buses of each family; every bus tracks its fader with an offset;
+    // the first pair's first bus is safe with its compressor and the second pair's with its delay,
+    // so the pair alignment writes their compressor pair switches and delay gangs.
+    set(M::kSetupOutputIsolate, 0, 0, 1);
+    set(M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOn, 1);
+    for (const Family& f : families) {
+        for (int c = 0; c < e(f.isolation).channelCount(); c++) {
+            set(f.isolation, c, I::kIsolateOn, c < f.isolated ? 1 : 0);
+            set(f.isolation, c, I::kIsolateMode, 1);
+        }
+        for (int c = 0; c < e(f.tracking).channelCount(); c++) {
+            set(f.tracking, c, T::kTrackingOn, 1);
+            set(f.tracking, c, T::kTrackingOffset, 3);
+        }
+        set(f.safe, 0, 0, 1);
+        set(f.safe, 0, 1, 0x4);
+        if (f.isolated > 2) {
+            set(f.safe, 2, 0, 1);
+            set(f.safe, 2, 1, 0x10);
+        }
+    }
+
+    for (const unsigned seed : {1u, 7u, 42u, 2024u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto shuffle = [&] {
+            for (const Item& i : items)
+                set(i.module, i.channel, i.element, i.element == 0 && (i.module == M::kMixFader ||
+                                                                        i.module == M::kMatrixFader ||
+                                                                        i.module == M::kStereoFader)
+                                                        ? int(random() % 1000) + 10
+                                                        : int(random() % 2));
+        };
+        // Isolation on through the recall; or switched on only after it, when the recall has
+        // changed the buses that the undo must put back.
+        for (const bool isolatedInRecall : {true, false}) {
+            SCOPED_TRACE(isolatedInRecall);
+            shuffle();
+            ASSERT_EQ(storeScene(3), kErrNone);
+            shuffle();
+            const std::vector<int> before = snapshot();
+            set(M::kSetupOutputIsolate, 0, 0, isolatedInRecall ? 1 : 0);
+            ASSERT_EQ(recallScene(3), kErrNone);
+            set(M::kSetupOutputIsolate, 0, 0, 1);
+            const std::vector<int> recalled = snapshot();
+            for (std::size_t k = 0; k < items.size() && isolatedInRecall; k++)
+                if (isolated(items[k]))
+                    EXPECT_EQ(recalled[k], before[k]) << items[k].module << "/" << items[k].channel << "/"
+                                                      << items[k].element;
+            ASSERT_EQ(lib(kScenes).undoRecall(kClientAll, 0), kErrNone);
+            const std::vector<int> undone = snapshot();
+            for (std::size_t k = 0; k < items.size(); k++)
+                EXPECT_EQ(undone[k], before[k]) << items[k].module << "/" << items[k].channel << "/"
+                                                << items[k].element;
+        }
     }
 }
 

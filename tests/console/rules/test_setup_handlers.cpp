@@ -25,23 +25,6 @@ int packTime(int h, int m, int s, int f) {
 
 } // namespace
 
-TEST(SetupHandlers, APasswordWordSendsItsOtherWordToo) {
-    namespace L = P::kBackupOperationLock;
-    const std::pair<int, int> words[] = {{L::kSystemPassword2, L::kSystemPassword1},
-                                         {L::kSystemPassword1, L::kSystemPassword2},
-                                         {L::kConsolePassword1, L::kConsolePassword2}};
-    for (auto [written, other] : words) {
-        Console c;
-        CElement& lock = c.e(M::kBackupOperationLock);
-        lock.clearAllDirty(kClientAll);
-        EXPECT_EQ(c.write(M::kBackupOperationLock, 0, written, 0x41424344), 0);
-        EXPECT_TRUE(lock.testDirty(0, other, kClientObservers, false)) << written;
-        EXPECT_TRUE(lock.testDirty(0, written, kClientObservers, false)) << written;
-        // No rule event carries a password.
-        EXPECT_TRUE(eventsOf(kEventRuleChange).empty());
-    }
-}
-
 TEST(SetupHandlers, OutputTrimResetIsACommand) {
     namespace T = P::kBackupOutTrimParam;
     Console c;

@@ -1,0 +1,119 @@
+// Console rules seen from the console: changes the console sends that run the cue rules, and values
+// the console only takes whole (passwords, texts, time-code events), with the console peer's
+// received messages as the witness.
+
+#include "MessageTestSupport.h"
+#include "PeerLinkSupport.h"
+
+#include "console/model/map/MapNumbers.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace link_test;
+using namespace console_peer;
+
+namespace {
+
+namespace M = NSMapModule;
+namespace P = NSMapParam;
+
+TimingPolicy linkTiming() {
+    TimingPolicy t;
+    t.consoleAliveMs = 500;
+    t.replyTimeoutMs = 300;
+    t.meterRequestMs = 600000;
+    t.threadStopMs = 5000;
+    return t;
+}
+
+struct RulesAtConsole : ::testing::Test, PeerLink {
+    RulesAtConsole() : PeerLink(linkTiming()) {}
+
+    int value(int module, int parameter, int channel) {
+        return api->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr);
+    }
+    // A change from the console, taken when the memory holds it.
+    bool fromConsole(int module, int parameter, int channel, int v) {
+        return peer.sendParamChange(module, parameter, channel, v) &&
+               processUntil([&] { return value(module, parameter, channel) == v; });
+    }
+    bool atConsole(const ParamWrite& w) const {
+        return std::ranges::count(peer.changesFromEditor(), w) >= 1;
+    }
+    // Waits until the console has every write, or the patience is gone.
+    bool consoleHas(const std::vector<ParamWrite>& writes) {
+        return processUntil([&] { return std::ranges::all_of(writes, [&](const ParamWrite& w) { return atConsole(w); }); });
+    }
+    // A write with send, its value at the console as the marker that the worker's pass is over.
+    bool editorWrites(int module, int parameter, int channel, int v) {
+        api->MAPI_setValue(short(module), short(parameter), short(channel), v, kDirtyMaskAll, 1);
+        return consoleHas({{module, parameter, channel, v}});
+    }
+};
+
+// The fader cue release brings back a kind whose saved cue the release then lets go; with every
+// stack entry holding the active kind the same channel came back for ever.
+TEST_F(RulesAtConsole, UncueingWithTheStackFullOfTheActiveKindEnds) {
+    namespace C = P::kSetupCue;
+    ASSERT_TRUE(comeOnline());
+    ASSERT_TRUE(fromConsole(M::kSetupCue, C::kFaderCueRelease, 0, 1));
+    for (int entry = 0; entry < 4; entry++)
+        ASSERT_TRUE(fromConsole(M::kSetupCueStack, 0, entry, 4));
+    ASSERT_TRUE(fromConsole(M::kMixFader, 0, 0, 800));
+    ASSERT_TRUE(fromConsole(M::kSetupCue, C::kCueActive, 0, 4));
+    ASSERT_TRUE(fromConsole(M::kSetupCueMix, 0, 0, 1));
+    ASSERT_EQ(value(M::kSetupCueStack, 0, 3), 4);
+
+    ASSERT_TRUE(editorWrites(M::kSetupCueMix, 0, 0, 0));
+    EXPECT_EQ(value(M::kSetupCueMix, 0, 0), 0);
+    EXPECT_EQ(value(M::kSetupCue, C::kCueActive, 0), 4);
+    EXPECT_EQ(value(M::kMixFader, 0, 0), 800);
+    // The link goes on: a later change still reaches the console.
+    EXPECT_TRUE(editorWrites(M::kMixFader, 0, 1, 300));
+}
+
+TEST_F(RulesAtConsole, APasswordWordSendsItsOtherWordToo) {
+    namespace L = P::kBackupOperationLock;
+    ASSERT_TRUE(comeOnline());
+    const struct {
+        int written, other;
+    } words[] = {{L::kSystemPassword2, L::kSystemPassword1}, {L::kConsolePassword1, L::kConsolePassword2}};
+    int v = 0x41424344;
+    for (const auto& w : words) {
+        ++v;
+        const int other = value(M::kBackupOperationLock, w.other, 0);
+        ASSERT_TRUE(editorWrites(M::kBackupOperationLock, w.written, 0, v)) << w.written;
+        EXPECT_TRUE(consoleHas({{M::kBackupOperationLock, w.other, 0, other}})) << w.written;
+    }
+}
+
+TEST_F(RulesAtConsole, ATextWordSendsTheWholeText) {
+    ASSERT_TRUE(comeOnline());
+    ASSERT_TRUE(editorWrites(M::kSceneComment, 2, 0, 0x41424344));
+    std::vector<ParamWrite> text;
+    const int words = api->MAPI_numParams(M::kSceneComment, nullptr);
+    ASSERT_GT(words, 3);
+    for (int w = 0; w < words; w++)
+        text.push_back({M::kSceneComment, w, 0, value(M::kSceneComment, w, 0)});
+    EXPECT_TRUE(consoleHas(text));
+}
+
+TEST_F(RulesAtConsole, ATimeCodeEventSendsItsValidity) {
+    ASSERT_TRUE(comeOnline());
+    ASSERT_TRUE(editorWrites(M::kSetupTCEvent, P::kSetupTCEvent::kTCEventSceneNumber, 7, 5));
+    const int valid = P::kSetupTCEventValid::kTCEventValid;
+    EXPECT_TRUE(consoleHas({{M::kSetupTCEventValid, valid, 7, value(M::kSetupTCEventValid, valid, 7)}}));
+}
+
+// The console's own change is not sent back, nor its other word.
+TEST_F(RulesAtConsole, APasswordFromTheConsoleIsNotSentBack) {
+    namespace L = P::kBackupOperationLock;
+    ASSERT_TRUE(comeOnline());
+    ASSERT_TRUE(fromConsole(M::kBackupOperationLock, L::kSystemPassword2, 0, 0x31323334));
+    ASSERT_TRUE(editorWrites(M::kMixFader, 0, 2, 300));
+    const std::vector<ParamWrite> sent = peer.changesFromEditor();
+    EXPECT_TRUE(std::ranges::none_of(sent, [](const ParamWrite& w) { return w.module == M::kBackupOperationLock; }));
+}
+
+} // namespace
