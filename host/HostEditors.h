@@ -8,7 +8,7 @@
 // binds its windows as it does every add-on's.
 #pragma once
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 
 #include <QList>
 #include <QString>

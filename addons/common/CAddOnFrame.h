@@ -6,7 +6,7 @@
 #pragma once
 
 #include "addons/common/AddOnImages.h"
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "addons/common/addon_export.h"
 #include "platform/utilities/X_GUID_zel7a.h"
 

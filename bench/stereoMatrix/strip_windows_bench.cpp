@@ -3,7 +3,7 @@
 // it is closed. Goal: each under 100 ms. Reference in the same run: a plain
 // window of the same size with as many plain child widgets, made, painted
 // and deleted the same way; the ratio is the window's time over it.
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 

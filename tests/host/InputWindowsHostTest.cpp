@@ -4,7 +4,7 @@
 // object name, controls by their classes of the widget library.
 #include "ConsoleHostSupport.h"
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "host/HostPrefs.h"
 #include "host/WindowManager.h"
 #include "memapi/TMemProxy_zel7a.h"

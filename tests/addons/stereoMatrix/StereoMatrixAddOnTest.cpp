@@ -3,7 +3,7 @@
 // a saved layer mask. The libraries are loaded as the host loads them.
 #include "HostTestSupport.h"
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "platform/corefoundation/CFUUID.h"

@@ -4,7 +4,7 @@
 #include "LinkTestSupport.h"
 #include "MessageTestSupport.h"
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "platform/utilities/X_GUID_zel7a.h"
 
 #include <QMdiArea>
