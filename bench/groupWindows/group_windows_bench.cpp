@@ -50,7 +50,7 @@ struct Bench {
     }
 
     QWidget* open() const {
-        long status = 0;
+        int status = 0;
         QWidget* window = addOn->CreateWindow(1, &status);
         if (IEditorExtensions_zel7a* extensions = addOn->GetEditorExtensions(window, &status))
             extensions->SetMemAPI(api.get());

@@ -53,7 +53,7 @@ Bench& bench() {
 
 // Creates, binds, paints and closes one window of the add-on.
 void openPaintClose(AddOn& addOn, IMemAPI* api) {
-    long status = 0;
+    int status = 0;
     QWidget* window = addOn.plugIn->CreateWindow(1, &status);
     addOn.plugIn->GetEditorExtensions(window, &status)->SetMemAPI(api);
     QPixmap picture(window->size());

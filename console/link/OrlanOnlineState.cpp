@@ -259,7 +259,7 @@ void OrlanIMemAPI::startSelectiveBulkReception() {
             const QUuid classUuid = QUuid::fromRfc4122(
                 QByteArray(reinterpret_cast<const char*>(&windowClass), sizeof(windowClass)));
             if (services->GetPlugIn(classUuid, &addOn) == kMAPI_OK && addOn) {
-                long status = 0;
+                int status = 0;
                 if (IEditorExtensions_zel7a* extensions = addOn->GetEditorExtensions(window, &status))
                     extensions->RunModal();
             }

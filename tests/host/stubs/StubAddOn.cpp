@@ -158,7 +158,7 @@ public:
         logCall(QStringLiteral("HookHostMenus %1").arg(phase));
         return kAddOnOK;
     }
-    int GetWindowCount(long* status) override {
+    int GetWindowCount(int* status) override {
         // The frame asks without a status itself; only the host's calls count.
         if (status) {
             logCall(QStringLiteral("GetWindowCount"));
@@ -166,7 +166,7 @@ public:
         }
         return 3;
     }
-    EditorWindowDescriptor* GetWindowDescriptor(int index, long* status) override {
+    EditorWindowDescriptor* GetWindowDescriptor(int index, int* status) override {
         logCall(QStringLiteral("GetWindowDescriptor %1").arg(index));
         return CAddOnFrame::GetWindowDescriptor(index, status);
     }
@@ -174,7 +174,7 @@ public:
         logCall(QStringLiteral("FreeWindowDescriptor"));
         return CAddOnFrame::FreeWindowDescriptor(d);
     }
-    QWidget* CreateWindow(int index, long* status) override {
+    QWidget* CreateWindow(int index, int* status) override {
         logCall(QStringLiteral("CreateWindow %1").arg(index));
         QWidget* window = nullptr;
         if (index == 1 || index == 3)
@@ -184,10 +184,10 @@ public:
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);
         if (status)
-            *status = window ? kAddOnOK : kAddOnFailed;
+            *status = window ? kAddOnOK : kAddOnStatusFailed;
         return window;
     }
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override {
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override {
         logCall(QStringLiteral("GetEditorExtensions"));
         if (auto* dialog = dynamic_cast<StubDialog*>(window)) {
             if (status)
