@@ -146,10 +146,10 @@ TEST_F(MainLayerAddOnTest, DescribesTwoInputWindowsInTheWindowsMenu) {
         SCOPED_TRACE(index);
         status = 12345;
         EXPECT_EQ(m_addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, kFailed);
+        EXPECT_EQ(status, kAddOnStatusFailed);
         status = 12345;
         EXPECT_EQ(m_addOn->CreateWindow(index, &status), nullptr);
-        EXPECT_EQ(status, kFailed);
+        EXPECT_EQ(status, kAddOnStatusFailed);
     }
 }
 
