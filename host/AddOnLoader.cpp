@@ -157,7 +157,7 @@ bool CAddOnLoader::addBuiltIn(const QString& name, IGenericEditorPluginInterface
 }
 
 bool CAddOnLoader::readWindows(LoadedAddOn& addOn, bool builtIn, QString* why) {
-    long status = 0;
+    int status = 0;
     const int count = addOn.plugIn->GetWindowCount(&status);
     if (status != kAddOnOK || count < 0 || count > kMaxWindows) {
         *why = QStringLiteral("GetWindowCount answered %1 with status %2").arg(count).arg(hex(status));

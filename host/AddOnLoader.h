@@ -5,7 +5,7 @@
 // until the process ends: their objects and images may outlive a Release.
 #pragma once
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 
 #include <QKeySequence>
 #include <QList>

@@ -5,6 +5,7 @@
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "host/WorkspaceState.h"
+#include "memapi/IMemAPI.h"
 
 #include <QDataStream>
 #include <QMainWindow>
@@ -75,6 +76,10 @@ long CClientServices::CloseEditorWindow(QWidget* window) {
 }
 
 long CClientServices::MemoryRebuilt(QWidget*) {
+    // The new model tells no observer anything: every open window reads it
+    // again, windows embedded in other windows with them.
+    if (IMemAPI* api = m_windows->memAPI())
+        api->MAPI_forceRecursiveUpdate(nullptr);
     return 0;
 }
 

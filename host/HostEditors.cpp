@@ -17,7 +17,7 @@ CFUUIDBytes toBytes(const QUuid& uuid) {
     return bytes;
 }
 
-void setStatus(long* status, long code) {
+void setStatus(int* status, int code) {
     if (status)
         *status = code;
 }
@@ -81,7 +81,7 @@ const HostEditorKind* CHostEditorAddOn::kind(int index) const {
     return nullptr;
 }
 
-int CHostEditorAddOn::GetWindowCount(long* status) {
+int CHostEditorAddOn::GetWindowCount(int* status) {
     setStatus(status, kAddOnOK);
     int count = 0;
     for (const HostEditorKind& k : m_kinds)
@@ -89,10 +89,10 @@ int CHostEditorAddOn::GetWindowCount(long* status) {
     return count;
 }
 
-EditorWindowDescriptor* CHostEditorAddOn::GetWindowDescriptor(int index, long* status) {
+EditorWindowDescriptor* CHostEditorAddOn::GetWindowDescriptor(int index, int* status) {
     const HostEditorKind* k = kind(index);
     if (!k || k->index != index) {
-        setStatus(status, kAddOnFailed);
+        setStatus(status, kAddOnStatusFailed);
         return nullptr;
     }
     auto* d = new EditorWindowDescriptor;
@@ -117,14 +117,14 @@ long CHostEditorAddOn::FreeWindowDescriptor(EditorWindowDescriptor* descriptor) 
     return kAddOnOK;
 }
 
-QWidget* CHostEditorAddOn::CreateWindow(int index, long* status) {
+QWidget* CHostEditorAddOn::CreateWindow(int index, int* status) {
     const HostEditorKind* k = kind(index);
     QWidget* window = k && k->make ? k->make(this) : nullptr;
-    setStatus(status, window ? kAddOnOK : kAddOnFailed);
+    setStatus(status, window ? kAddOnOK : kAddOnStatusFailed);
     return window;
 }
 
-IEditorExtensions_zel7a* CHostEditorAddOn::GetEditorExtensions(QWidget* window, long* status) {
+IEditorExtensions_zel7a* CHostEditorAddOn::GetEditorExtensions(QWidget* window, int* status) {
     setStatus(status, kAddOnOK);
     auto* extensions = dynamic_cast<IEditorExtensions_zel7a*>(window);
     IGenericEditorPluginInterface_zel7a* owner = nullptr;

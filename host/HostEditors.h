@@ -8,7 +8,7 @@
 // binds its windows as it does every add-on's.
 #pragma once
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 
 #include <QList>
 #include <QString>
@@ -74,11 +74,11 @@ public:
     long Initialize(IMemAPI* memAPI, IClientServices* host) override;
     long Reserved4() override { return kAddOnOK; }
     // The highest window index; indices between the kinds give no record.
-    int GetWindowCount(long* status) override;
-    EditorWindowDescriptor* GetWindowDescriptor(int index, long* status) override;
+    int GetWindowCount(int* status) override;
+    EditorWindowDescriptor* GetWindowDescriptor(int index, int* status) override;
     long FreeWindowDescriptor(EditorWindowDescriptor* descriptor) override;
-    QWidget* CreateWindow(int index, long* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override;
+    QWidget* CreateWindow(int index, int* status) override;
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
 
     QUuid classGuid() const { return m_classGuid; }
     IMemAPI* memAPI() const { return m_memAPI; }

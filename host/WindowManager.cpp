@@ -76,10 +76,10 @@ QWidget* CWindowManager::findOpen(const Target& target) {
 
 QWidget* CWindowManager::create(IGenericEditorPluginInterface_zel7a* plugIn, int index,
                                 IEditorExtensions_zel7a** extensions, long* code) {
-    long status = kAddOnOK;
+    int status = kAddOnOK;
     QWidget* window = plugIn->CreateWindow(index, &status);
     if (!window) {
-        *code = status != kAddOnOK ? status : kAddOnFailed;
+        *code = status != kAddOnOK ? addOnCode(status) : kAddOnFailed;
         return nullptr;
     }
     status = kAddOnOK;

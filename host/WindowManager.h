@@ -75,6 +75,7 @@ public:
 
     // The memory API handed to every window from now on (null while there is none).
     void setMemAPI(IMemAPI* memAPI) { m_memAPI = memAPI; }
+    IMemAPI* memAPI() const { return m_memAPI; }
 
     // The user chose an entry: a dialog runs modally, a window shows in the
     // workspace.

@@ -39,7 +39,7 @@ long AboutAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {
     return kAddOnOK;
 }
 
-int AboutAddOn::GetWindowCount(long* status) {
+int AboutAddOn::GetWindowCount(int* status) {
     if (status)
         *status = kAddOnOK;
     return 1;
@@ -54,15 +54,15 @@ void AboutAddOn::describeWindow(int, EditorWindowDescriptor& record) {
     record.flags = 1 | 2 | kDescriptorModalDialog;
 }
 
-QWidget* AboutAddOn::CreateWindow(int index, long* status) {
+QWidget* AboutAddOn::CreateWindow(int index, int* status) {
     // The keys are read first, while the menu click that opens the box is fresh.
     return createAboutBox(index, NS_Utilities::modifierState(), status);
 }
 
-QWidget* AboutAddOn::createAboutBox(int index, int modifiers, long* status) {
+QWidget* AboutAddOn::createAboutBox(int index, int modifiers, int* status) {
     if (index != 1) {
         if (status)
-            *status = kAddOnFailed;
+            *status = kAddOnStatusFailed;
         return nullptr;
     }
     QWidget* parent = nullptr;
@@ -90,10 +90,10 @@ QWidget* AboutAddOn::createAboutBox(int index, int modifiers, long* status) {
     return box;
 }
 
-IEditorExtensions_zel7a* AboutAddOn::GetEditorExtensions(QWidget* window, long* status) {
+IEditorExtensions_zel7a* AboutAddOn::GetEditorExtensions(QWidget* window, int* status) {
     auto* extensions = dynamic_cast<IEditorExtensions_zel7a*>(window);
     if (status)
-        *status = extensions ? kAddOnOK : kAddOnFailed;
+        *status = extensions ? kAddOnOK : kAddOnStatusFailed;
     return extensions;
 }
 

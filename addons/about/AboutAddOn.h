@@ -13,13 +13,13 @@ public:
     AboutAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
     long Initialize(IMemAPI* memAPI, IClientServices* host) override;
-    int GetWindowCount(long* status) override;
-    QWidget* CreateWindow(int index, long* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override;
+    int GetWindowCount(int* status) override;
+    QWidget* CreateWindow(int index, int* status) override;
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
 
     // CreateWindow with the modifier keys (NS_Utilities button-state bits)
     // already read.
-    QWidget* createAboutBox(int index, int modifiers, long* status);
+    QWidget* createAboutBox(int index, int modifiers, int* status);
     IClientServices* host() const { return m_host; }
 
 protected:

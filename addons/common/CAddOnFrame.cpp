@@ -87,14 +87,14 @@ long CAddOnFrame::Initialize(IMemAPI*, IClientServices*) {
     return kAddOnOK;
 }
 
-EditorWindowDescriptor* CAddOnFrame::GetWindowDescriptor(int index, long* status) {
+EditorWindowDescriptor* CAddOnFrame::GetWindowDescriptor(int index, int* status) {
     EditorWindowDescriptor* record = nullptr;
     if (index >= 1 && index <= GetWindowCount(nullptr))
         record = new (std::nothrow) EditorWindowDescriptor;
     if (record)
         describeWindow(index, *record);
     if (status)
-        *status = record ? kAddOnOK : kAddOnFailed;
+        *status = record ? kAddOnOK : kAddOnStatusFailed;
     return record;
 }
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "addons/common/AddOnImages.h"
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "addons/common/addon_export.h"
 #include "platform/utilities/X_GUID_zel7a.h"
 
@@ -36,7 +36,7 @@ public:
     // Registers the image collection when it is not registered; 0.
     long Initialize(IMemAPI* memAPI, IClientServices* host) override;
     long Reserved4() override { return 0; }
-    EditorWindowDescriptor* GetWindowDescriptor(int index, long* status) override;
+    EditorWindowDescriptor* GetWindowDescriptor(int index, int* status) override;
     long FreeWindowDescriptor(EditorWindowDescriptor* descriptor) override;
 
 protected:
@@ -70,7 +70,7 @@ long answerAddOn(IGenericEditorPluginInterface_zel7a* owner, IGenericEditorPlugi
 
 // GetEditorExtensions as the frame answers it: status 0, and the window's
 // interface when it is a Window, else null.
-template <class Window> IEditorExtensions_zel7a* extensionsOf(QWidget* window, long* status) {
+template <class Window> IEditorExtensions_zel7a* extensionsOf(QWidget* window, int* status) {
     if (status)
         *status = kAddOnOK;
     auto* own = dynamic_cast<Window*>(window);

@@ -63,7 +63,11 @@ long DcaMuteAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {
     return kAddOnOK;
 }
 
-int DcaMuteAddOn::GetWindowCount(long* status) {
+long DcaMuteAddOn::HookHostMenus(int) {
+    return kAddOnOK;
+}
+
+int DcaMuteAddOn::GetWindowCount(int* status) {
     if (status)
         *status = kAddOnOK;
     return kWindowCount;
@@ -83,10 +87,10 @@ void DcaMuteAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
     NSAddOnFrame::setTag(record, "DCA_MUTE");
 }
 
-QWidget* DcaMuteAddOn::CreateWindow(int index, long* status) {
+QWidget* DcaMuteAddOn::CreateWindow(int index, int* status) {
     if (index < 1 || index > kWindowCount) {
         if (status)
-            *status = kAddOnFailed;
+            *status = kAddOnStatusFailed;
         return nullptr;
     }
     auto* window = new DcaMuteIEditorExtensions(this, m_host, nullptr, "DCAMuteGroupAssign",
@@ -97,7 +101,7 @@ QWidget* DcaMuteAddOn::CreateWindow(int index, long* status) {
     return window;
 }
 
-IEditorExtensions_zel7a* DcaMuteAddOn::GetEditorExtensions(QWidget* window, long* status) {
+IEditorExtensions_zel7a* DcaMuteAddOn::GetEditorExtensions(QWidget* window, int* status) {
     return NSAddOnFrame::extensionsOf<DcaMuteIEditorExtensions>(window, status);
 }
 

@@ -23,9 +23,11 @@ public:
     DcaMuteAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
     long Initialize(IMemAPI* memAPI, IClientServices* host) override;
-    int GetWindowCount(long* status) override;
-    QWidget* CreateWindow(int index, long* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override;
+    // The add-on adds nothing to the host's menus: 0 in both phases.
+    long HookHostMenus(int phase) override;
+    int GetWindowCount(int* status) override;
+    QWidget* CreateWindow(int index, int* status) override;
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
     // Shows the page of entry index in an open window.
     long SetWindowUnit(QWidget* window, int index) override;
 

@@ -33,7 +33,7 @@ long LayerAddOn::HookHostMenus(int) {
     return kAddOnOK;
 }
 
-int LayerAddOn::GetWindowCount(long* status) {
+int LayerAddOn::GetWindowCount(int* status) {
     if (status)
         *status = kAddOnOK;
     return kWindowCount;
@@ -62,11 +62,11 @@ void LayerAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
     NSAddOnFrame::setTag(record, "LAYER___");
 }
 
-QWidget* LayerAddOn::CreateWindow(int index, long* status) {
+QWidget* LayerAddOn::CreateWindow(int index, int* status) {
     if (index < 1 || index > kWindowCount) {
         // chosen: the host asks only for 1 and 2; anything else makes no window.
         if (status)
-            *status = kAddOnFailed;
+            *status = kAddOnStatusFailed;
         return nullptr;
     }
     auto* window = new LayerIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose,
@@ -76,7 +76,7 @@ QWidget* LayerAddOn::CreateWindow(int index, long* status) {
     return window;
 }
 
-IEditorExtensions_zel7a* LayerAddOn::GetEditorExtensions(QWidget* window, long* status) {
+IEditorExtensions_zel7a* LayerAddOn::GetEditorExtensions(QWidget* window, int* status) {
     return NSAddOnFrame::extensionsOf<LayerIEditorExtensions>(window, status);
 }
 

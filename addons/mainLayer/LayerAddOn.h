@@ -17,11 +17,11 @@ public:
     LayerAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
     long HookHostMenus(int phase) override;
-    int GetWindowCount(long* status) override;
+    int GetWindowCount(int* status) override;
     // Window 1 shows channels 1 to 24, window 2 channels 25 to 48; any other
     // index makes nothing (status 0x80000008).
-    QWidget* CreateWindow(int index, long* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override;
+    QWidget* CreateWindow(int index, int* status) override;
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
 
     // The title of window index (1 or 2); empty for any other.
     static QString windowTitle(int index);

@@ -12,7 +12,7 @@
 // a patch changes.
 #pragma once
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "addons/common/PatchConfirmations.h"
 #include "addons/common/TLayerWindow.h"
 #include "addons/mainLayer/CLayerChannel.h"

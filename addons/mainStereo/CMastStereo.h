@@ -27,15 +27,21 @@ class QGridLayout;
 namespace NSMainStereo {
 
 class CMastStereo : public QWidget {
+    Q_OBJECT
+
 public:
     CMastStereo(QWidget* parent, const char* name, Qt::WindowFlags flags = {});
     ~CMastStereo() override;
 
     virtual CLayerData_zel7a* layerData();
+
+public slots:
     // The strip shows no number: its label comes with the memory API.
     virtual void setLayerNumber(const int n);
     virtual void setupNameEdit();
     virtual void languageChange();
+
+public:
     // The stereo strip never overrides a section's visibility.
     bool modifyOverride(int section, bool visible, unsigned layerMask);
 

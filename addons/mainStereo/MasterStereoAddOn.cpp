@@ -23,7 +23,7 @@ const X_GUID_zel7a masterStereoAddOnGuid = initMasterStereoAddOnGuid();
 MasterStereoAddOn::MasterStereoAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : CAddOnFrame("MasterStereoAddOn", &s_mainStereoImages, outer, factoryID, registerFactory) {}
 
-int MasterStereoAddOn::GetWindowCount(long* status) {
+int MasterStereoAddOn::GetWindowCount(int* status) {
     if (status)
         *status = kAddOnOK;
     return 1;
@@ -39,14 +39,14 @@ void MasterStereoAddOn::describeWindow(int, EditorWindowDescriptor& record) {
     NSAddOnFrame::setTag(record, "STEREO__");
 }
 
-QWidget* MasterStereoAddOn::CreateWindow(int, long* status) {
+QWidget* MasterStereoAddOn::CreateWindow(int, int* status) {
     if (status)
         *status = kAddOnOK;
     return new LayerIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose, kStripCount,
                                       QStringLiteral("STEREO"), 1);
 }
 
-IEditorExtensions_zel7a* MasterStereoAddOn::GetEditorExtensions(QWidget* window, long* status) {
+IEditorExtensions_zel7a* MasterStereoAddOn::GetEditorExtensions(QWidget* window, int* status) {
     return NSAddOnFrame::extensionsOf<LayerIEditorExtensions>(window, status);
 }
 

@@ -17,7 +17,7 @@ const X_GUID_zel7a masterDCAAddOnGuid = initMasterDCAAddOnGuid();
 MasterDCAAddOn::MasterDCAAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : CAddOnFrame("MasterDCAAddOn", &s_masterDCAImages, outer, factoryID, registerFactory) {}
 
-int MasterDCAAddOn::GetWindowCount(long* status) {
+int MasterDCAAddOn::GetWindowCount(int* status) {
     if (status)
         *status = kAddOnOK;
     return 1;
@@ -32,13 +32,13 @@ void MasterDCAAddOn::describeWindow(int, EditorWindowDescriptor& record) {
     NSAddOnFrame::setTag(record, "DCA_____");
 }
 
-QWidget* MasterDCAAddOn::CreateWindow(int, long* status) {
+QWidget* MasterDCAAddOn::CreateWindow(int, int* status) {
     if (status)
         *status = kAddOnOK;
     return new MasterDCAIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose);
 }
 
-IEditorExtensions_zel7a* MasterDCAAddOn::GetEditorExtensions(QWidget* window, long* status) {
+IEditorExtensions_zel7a* MasterDCAAddOn::GetEditorExtensions(QWidget* window, int* status) {
     return NSAddOnFrame::extensionsOf<MasterDCAIEditorExtensions>(window, status);
 }
 

@@ -17,9 +17,9 @@ class MasterDCAAddOn : public CAddOnFrame {
 public:
     MasterDCAAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
-    int GetWindowCount(long* status) override;
-    QWidget* CreateWindow(int index, long* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override;
+    int GetWindowCount(int* status) override;
+    QWidget* CreateWindow(int index, int* status) override;
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
 
 protected:
     void describeWindow(int index, EditorWindowDescriptor& record) override;

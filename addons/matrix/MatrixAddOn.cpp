@@ -19,13 +19,16 @@ const X_GUID_zel7a matrixAddOnGuid = initMatrixAddOnGuid();
 MatrixAddOn::MatrixAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : CAddOnFrame("MatrixAddOn", &s_matrixImages, outer, factoryID, registerFactory) {}
 
-int MatrixAddOn::GetWindowCount(long* status) {
+int MatrixAddOn::GetWindowCount(int* status) {
     if (status)
         *status = kAddOnOK;
     return 1;
 }
 
-// Only window 1 is described; other indices get the frame's null answer.
+EditorWindowDescriptor* MatrixAddOn::GetWindowDescriptor(int, int* status) {
+    return CAddOnFrame::GetWindowDescriptor(1, status);
+}
+
 void MatrixAddOn::describeWindow(int, EditorWindowDescriptor& record) {
     record.classGuid = guidToCFUUIDBytes(matrixAddOnGuid);
     NSAddOnFrame::setTitle(record, QStringLiteral("MATRIX"));
@@ -36,14 +39,14 @@ void MatrixAddOn::describeWindow(int, EditorWindowDescriptor& record) {
     NSAddOnFrame::setTag(record, "MATRIX__");
 }
 
-QWidget* MatrixAddOn::CreateWindow(int, long* status) {
+QWidget* MatrixAddOn::CreateWindow(int, int* status) {
     if (status)
         *status = kAddOnOK;
     return new MatrixIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose, kStripCount,
                                        QStringLiteral("MATRIX"), 1);
 }
 
-IEditorExtensions_zel7a* MatrixAddOn::GetEditorExtensions(QWidget* window, long* status) {
+IEditorExtensions_zel7a* MatrixAddOn::GetEditorExtensions(QWidget* window, int* status) {
     return NSAddOnFrame::extensionsOf<MatrixIEditorExtensions>(window, status);
 }
 

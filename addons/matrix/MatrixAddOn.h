@@ -15,9 +15,12 @@ class MatrixAddOn : public CAddOnFrame {
 public:
     MatrixAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
-    int GetWindowCount(long* status) override;
-    QWidget* CreateWindow(int index, long* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override;
+    int GetWindowCount(int* status) override;
+    // Every index gives the record of the one window, status 0 (0x80000008
+    // only when no record could be made).
+    EditorWindowDescriptor* GetWindowDescriptor(int index, int* status) override;
+    QWidget* CreateWindow(int index, int* status) override;
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
 
 protected:
     void describeWindow(int index, EditorWindowDescriptor& record) override;

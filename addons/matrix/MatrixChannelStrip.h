@@ -26,13 +26,19 @@ class QGridLayout;
 namespace NSMatrix {
 
 class MatrixChannelStrip : public QWidget {
+    Q_OBJECT
+
 public:
     MatrixChannelStrip(QWidget* parent, const char* name, Qt::WindowFlags flags = {});
     ~MatrixChannelStrip() override;
 
     virtual CLayerData_zel7a* layerData();
+
+public slots:
     virtual void setupNameEdit();
     virtual void languageChange();
+
+public:
     // The matrix strip never overrides a section's visibility.
     bool modifyOverride(int section, bool visible, unsigned layerMask);
     // The label reads "MTRX" and n.

@@ -57,7 +57,7 @@ const char* surroundChannelName(int format, int assignment) {
 MixerAddOn::MixerAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : CAddOnFrame("MixerAddOn", &s_mixerImages, outer, factoryID, registerFactory) {}
 
-int MixerAddOn::GetWindowCount(long* status) {
+int MixerAddOn::GetWindowCount(int* status) {
     if (status)
         *status = kAddOnOK;
     return 1;
@@ -73,17 +73,17 @@ void MixerAddOn::describeWindow(int, EditorWindowDescriptor& record) {
     NSAddOnFrame::setTag(record, "MIX_____");
 }
 
-QWidget* MixerAddOn::CreateWindow(int index, long* status) {
+QWidget* MixerAddOn::CreateWindow(int index, int* status) {
     QWidget* window = nullptr;
     if (index == 1)
         window = new MixerIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose,
                                             MixerIEditorExtensions::kStrips, QStringLiteral("MIX"), 1);
     if (status)
-        *status = window ? kAddOnOK : kAddOnFailed;
+        *status = window ? kAddOnOK : kAddOnStatusFailed;
     return window;
 }
 
-IEditorExtensions_zel7a* MixerAddOn::GetEditorExtensions(QWidget* window, long* status) {
+IEditorExtensions_zel7a* MixerAddOn::GetEditorExtensions(QWidget* window, int* status) {
     return NSAddOnFrame::extensionsOf<MixerIEditorExtensions>(window, status);
 }
 

@@ -33,9 +33,9 @@ class MixerAddOn : public CAddOnFrame {
 public:
     MixerAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
-    int GetWindowCount(long* status) override;
-    QWidget* CreateWindow(int index, long* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override;
+    int GetWindowCount(int* status) override;
+    QWidget* CreateWindow(int index, int* status) override;
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
 
 protected:
     void describeWindow(int index, EditorWindowDescriptor& record) override;

@@ -54,7 +54,7 @@ struct Bench {
         Windows windows;
         for (int index : {1, 2}) {
             windows.emplace_back(addOn->CreateWindow(index, nullptr));
-            long status = 0;
+            int status = 0;
             addOn->GetEditorExtensions(windows.back().get(), &status)->SetMemAPI(api.get());
         }
         for (auto& window : windows)
@@ -138,7 +138,7 @@ void BM_InputWindowBind(benchmark::State& state) {
         state.PauseTiming();
         Bench::Windows windows;
         windows.emplace_back(b.addOn->CreateWindow(1, nullptr));
-        long status = 0;
+        int status = 0;
         IEditorExtensions_zel7a* extensions = b.addOn->GetEditorExtensions(windows.back().get(), &status);
         state.ResumeTiming();
         extensions->SetMemAPI(b.api.get());
@@ -154,7 +154,7 @@ void BM_InputWindowPaint(benchmark::State& state) {
         state.PauseTiming();
         Bench::Windows windows;
         windows.emplace_back(b.addOn->CreateWindow(1, nullptr));
-        long status = 0;
+        int status = 0;
         b.addOn->GetEditorExtensions(windows.back().get(), &status)->SetMemAPI(b.api.get());
         state.ResumeTiming();
         windows.back()->render(&target);

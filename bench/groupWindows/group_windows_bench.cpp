@@ -4,7 +4,7 @@
 // a plain window of the same size with as many child widgets, each filling
 // its own area. Goal: BM_DcaWindowOpenAndPaint under 100 ms; the ratio to
 // BM_PlainWindowOpenAndPaint is the cost of the strips over bare widgets.
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 
@@ -50,7 +50,7 @@ struct Bench {
     }
 
     QWidget* open() const {
-        long status = 0;
+        int status = 0;
         QWidget* window = addOn->CreateWindow(1, &status);
         if (IEditorExtensions_zel7a* extensions = addOn->GetEditorExtensions(window, &status))
             extensions->SetMemAPI(api.get());

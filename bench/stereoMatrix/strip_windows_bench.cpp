@@ -3,7 +3,7 @@
 // it is closed. Goal: each under 100 ms. Reference in the same run: a plain
 // window of the same size with as many plain child widgets, made, painted
 // and deleted the same way; the ratio is the window's time over it.
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
 
@@ -53,7 +53,7 @@ Bench& bench() {
 
 // Creates, binds, paints and closes one window of the add-on.
 void openPaintClose(AddOn& addOn, IMemAPI* api) {
-    long status = 0;
+    int status = 0;
     QWidget* window = addOn.plugIn->CreateWindow(1, &status);
     addOn.plugIn->GetEditorExtensions(window, &status)->SetMemAPI(api);
     QPixmap picture(window->size());

@@ -5,9 +5,9 @@
 #include "console/link/OrlanIMemAPI.h"
 #include "console/link/OrlanIMemAPIQObject.h"
 #include "console/link/SysexMessages.h"
-#include "addons/common/EditorPluginInterfaces.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/MemAPITask_zel7a.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "memapi/host/IClientServices.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
@@ -259,7 +259,7 @@ void OrlanIMemAPI::startSelectiveBulkReception() {
             const QUuid classUuid = QUuid::fromRfc4122(
                 QByteArray(reinterpret_cast<const char*>(&windowClass), sizeof(windowClass)));
             if (services->GetPlugIn(classUuid, &addOn) == kMAPI_OK && addOn) {
-                long status = 0;
+                int status = 0;
                 if (IEditorExtensions_zel7a* extensions = addOn->GetEditorExtensions(window, &status))
                     extensions->RunModal();
             }

@@ -1,7 +1,7 @@
 // What add-on tests share: the add-on object made as the host makes it.
 #pragma once
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,9 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <memory>
+#include <vector>
 
 namespace console_host {
 
@@ -51,6 +53,26 @@ inline bool takePeerPorts(CEditorHost& host, console_peer::ConsolePeer& peer, in
     host.applyPortChoice(ports->portIdentity(peer.transportInputName(), false),
                          ports->portIdentity(peer.transportOutputName(), true), device);
     return waitUntil([&] { return online(host); });
+}
+
+// Turns a control's mouse wheel by notches (positive turns up), at its centre.
+inline void turnWheel(QWidget* control, int notches) {
+    const QPointF at = QRectF(control->rect()).center();
+    QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(control, &event);
+}
+
+// The values the editor sent the console for one parameter since a point of
+// the peer's log.
+inline std::vector<int> sentValues(const console_peer::ConsolePeer& peer, std::size_t from, int module,
+                                   int parameter) {
+    const std::vector<console_peer::ParamWrite> all = peer.changesFromEditor();
+    std::vector<int> out;
+    for (std::size_t i = from; i < all.size(); ++i)
+        if (all[i].module == module && all[i].parameter == parameter)
+            out.push_back(all[i].value);
+    return out;
 }
 
 class ConsoleHostFixture : public testing::Test {

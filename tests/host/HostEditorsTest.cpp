@@ -385,7 +385,7 @@ TEST(HostEditors, OpenedByClassGuidThroughTheHost) {
         ASSERT_EQ(services->OpenEditor(&guid, c.index, &window, 0, 0), 0);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), QLatin1String(c.objectName));
-        long status = -1;
+        int status = -1;
         IEditorExtensions_zel7a* extensions = plugIn->GetEditorExtensions(window, &status);
         EXPECT_NE(extensions, nullptr);
         IGenericEditorPluginInterface_zel7a* owner = nullptr;

@@ -4,7 +4,7 @@
 // object name, controls by their classes of the widget library.
 #include "ConsoleHostSupport.h"
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "host/HostPrefs.h"
 #include "host/WindowManager.h"
 #include "memapi/TMemProxy_zel7a.h"
@@ -12,8 +12,10 @@
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
+#include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QContextMenuEvent>
@@ -25,6 +27,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTest>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -348,6 +351,80 @@ TEST_F(InputWindows, TheLayerMenuCollapsesLayersAndTheMaskIsTheWindowsPrivateDat
     QVariant again;
     ASSERT_EQ(extensions->GetPrivateData(&again), 0);
     EXPECT_EQ(again, saved);
+}
+
+TEST_F(InputWindows, FileNewShowsTheInitialMemoryInEveryOpenStrip) {
+    goOnline();
+    Answers answers;
+    answers.answer = QMessageBox::Discard;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    QList<QScrollArea*> windows{openFromMenu(QStringLiteral("CH 1-24")), openFromMenu(QStringLiteral("CH25-48"))};
+    ASSERT_FALSE(windows.contains(nullptr));
+    IMemAPI* api = host->memAPI();
+    // What a control shows and what memory holds at its address.
+    struct Shown {
+        TMemProxy_zel7a* proxy;
+        std::function<int()> value;
+    };
+    QList<Shown> controls;
+    for (QScrollArea* window : windows)
+        for (int n = 1; n <= 2 * kStrips; ++n) {
+            if (!strip(window, n))
+                continue;
+            if (auto* fader = control<CFader_zel7a>(window, n, "fadFader"))
+                controls.append({fader, [fader] { return fader->value(); }});
+            if (auto* pan = control<CDial_zel7a>(window, n, "dialPan"))
+                controls.append({pan, [pan] { return pan->value(); }});
+            if (auto* on = control<COnOffButton_zel7a>(window, n, "onofOn"))
+                controls.append({on, [on] { return int(on->isChecked()); }});
+        }
+    ASSERT_EQ(controls.size(), 3 * 2 * kStrips);
+    const auto memory = [&](const Shown& c) {
+        return api->MAPI_getValue(c.proxy->element, c.proxy->parameter, c.proxy->channel, false, nullptr);
+    };
+    // The strips that show something other than memory.
+    const auto stale = [&] {
+        QStringList out;
+        for (const Shown& c : controls)
+            if (c.value() != memory(c))
+                out << QStringLiteral("%1/%2 ch %3: %4 shown, %5 held")
+                           .arg(c.proxy->element)
+                           .arg(c.proxy->parameter)
+                           .arg(c.proxy->channel)
+                           .arg(c.value())
+                           .arg(memory(c));
+        return out;
+    };
+    QList<int> initial;
+    for (const Shown& c : controls)
+        initial << memory(c);
+
+    // The console moves every fader, pans every channel and switches every channel off.
+    for (const Shown& c : controls) {
+        const int changed = c.proxy->parameter == address("FEkInputFader/kFader").parameter &&
+                                    c.proxy->element == address("FEkInputFader/kFader").element
+                                ? 100 + c.proxy->channel
+                            : c.proxy->element == address("FEkInputPan/kChannelPan").element
+                                ? (c.proxy->channel % 2 ? 40 : -40)
+                                : 1 - memory(c);
+        ASSERT_TRUE(peer->sendParamChange(c.proxy->element, c.proxy->parameter, c.proxy->channel, changed));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < controls.size(); ++i)
+            if (memory(controls[i]) == initial[i])
+                return false;
+        return stale().isEmpty();
+    })) << stale().join(QLatin1Char('\n')).toStdString();
+
+    // File > New: memory starts again, and every strip shows it.
+    QAction* fileNew = entry(host->menus()->findMenu(QStringLiteral("&File")), QStringLiteral("New"));
+    ASSERT_NE(fileNew, nullptr);
+    fileNew->trigger();
+    QList<int> after;
+    for (const Shown& c : controls)
+        after << memory(c);
+    EXPECT_EQ(after, initial);
+    EXPECT_TRUE(waitUntil([&] { return stale().isEmpty(); }, 3000)) << stale().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(InputWindows, PairingRebindsAndSurroundFixesTheSurroundSends) {

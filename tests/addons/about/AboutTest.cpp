@@ -50,7 +50,7 @@ protected:
     }
 
     AboutIEditorExtensions* open(int modifiers = 0) {
-        long status = 12345;
+        int status = 12345;
         QWidget* window = m_addOn->createAboutBox(1, modifiers, &status);
         EXPECT_EQ(status, 0);
         return dynamic_cast<AboutIEditorExtensions*>(window);
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(AboutAddOnTest, OffersOneHelpMenuDialog) {
-    long status = 12345;
+    int status = 12345;
     EXPECT_EQ(m_addOn->GetWindowCount(&status), 1);
     EXPECT_EQ(status, 0);
     EditorWindowDescriptor* d = m_addOn->GetWindowDescriptor(1, &status);
@@ -83,16 +83,16 @@ TEST_F(AboutAddOnTest, OffersOneHelpMenuDialog) {
     for (int index : {0, 2}) {
         status = 12345;
         EXPECT_EQ(m_addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, 0x80000008L);
+        EXPECT_EQ(status, kAddOnStatusFailed);
     }
 }
 
 TEST_F(AboutAddOnTest, CreatesOnlyWindowOne) {
     for (int index : {0, 2, -1}) {
         SCOPED_TRACE(index);
-        long status = 12345;
+        int status = 12345;
         EXPECT_EQ(m_addOn->CreateWindow(index, &status), nullptr);
-        EXPECT_EQ(status, 0x80000008L);
+        EXPECT_EQ(status, kAddOnStatusFailed);
     }
 }
 
@@ -151,14 +151,14 @@ TEST_F(AboutAddOnTest, ParentIsTheParentWidgetOfTheHostsMainWindowObject) {
 
 TEST_F(AboutAddOnTest, ExtensionsOfTheBoxOnly) {
     AboutIEditorExtensions* box = open();
-    long status = 12345;
+    int status = 12345;
     EXPECT_EQ(m_addOn->GetEditorExtensions(box, &status), static_cast<IEditorExtensions_zel7a*>(box));
     EXPECT_EQ(status, 0);
     QWidget other;
     for (QWidget* w : {&other, static_cast<QWidget*>(nullptr)}) {
         status = 12345;
         EXPECT_EQ(m_addOn->GetEditorExtensions(w, &status), nullptr);
-        EXPECT_EQ(status, 0x80000008L);
+        EXPECT_EQ(status, kAddOnStatusFailed);
     }
     delete box;
 }

@@ -16,17 +16,17 @@ public:
                CAddOnImages* images = nullptr, IUnknown* outer = nullptr)
         : CAddOnFrame("ProbeAddOn", images, outer, factoryID, registerFactory), m_destroyed(destroyed) {}
 
-    int GetWindowCount(long* status) override {
+    int GetWindowCount(int* status) override {
         if (status)
             *status = kAddOnOK;
         return 2;
     }
-    QWidget* CreateWindow(int, long* status) override {
+    QWidget* CreateWindow(int, int* status) override {
         if (status)
-            *status = kAddOnFailed;
+            *status = kAddOnStatusFailed;
         return nullptr;
     }
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget*, long* status) override {
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget*, int* status) override {
         if (status)
             *status = kAddOnOK;
         return nullptr;
@@ -174,9 +174,9 @@ TEST(AddOnFrame, DescriptorOutsideTheWindowsIsNullWithFailure) {
     auto* addOn = new ProbeAddOn(nullptr);
     for (int index : {0, -1, 3, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(index);
-        long status = 12345;
+        int status = 12345;
         EXPECT_EQ(addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, 0x80000008L);
+        EXPECT_EQ(status, kAddOnStatusFailed);
         EXPECT_EQ(addOn->GetPlainWindowDescriptor(index, nullptr), nullptr);
     }
     addOn->Release();
@@ -184,7 +184,7 @@ TEST(AddOnFrame, DescriptorOutsideTheWindowsIsNullWithFailure) {
 
 TEST(AddOnFrame, DescriptorCarriesTheAddOnsValuesOverTheDefaults) {
     auto* addOn = new ProbeAddOn(nullptr);
-    long status = 12345;
+    int status = 12345;
     EditorWindowDescriptor* d = addOn->GetWindowDescriptor(1, &status);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(status, 0);
@@ -238,7 +238,7 @@ TEST(AddOnFrame, InterfaceDefaults) {
 TEST(AddOnFrame, ExtensionsOnlyForTheAddOnsOwnWindows) {
     ProbeWindow own;
     QWidget other;
-    long status = 12345;
+    int status = 12345;
     EXPECT_EQ(NSAddOnFrame::extensionsOf<ProbeWindow>(&own, &status),
               static_cast<IEditorExtensions_zel7a*>(&own));
     EXPECT_EQ(status, 0);

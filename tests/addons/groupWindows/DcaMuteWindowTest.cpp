@@ -167,7 +167,7 @@ TEST_F(DcaMuteWindow, AClickOnATabRequestsItsPageOnce) {
 TEST_F(DcaMuteWindow, APendingRequestForAClosedWindowDoesNothing) {
     IGenericEditorPluginInterface_zel7a* addOn = plugIn(kDcaMuteClass);
     ASSERT_NE(addOn, nullptr);
-    long status = -1;
+    int status = -1;
     QPointer<QWidget> made = addOn->CreateWindow(2, &status);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(status, 0);
@@ -180,9 +180,12 @@ TEST_F(DcaMuteWindow, APendingRequestForAClosedWindowDoesNothing) {
 TEST_F(DcaMuteWindow, DescriptorsAndStatusCodes) {
     IGenericEditorPluginInterface_zel7a* addOn = plugIn(kDcaMuteClass);
     ASSERT_NE(addOn, nullptr);
-    long status = -1;
+    int status = -1;
     EXPECT_EQ(addOn->GetWindowCount(&status), 2);
     EXPECT_EQ(status, 0);
+    // The add-on hooks nothing into the host's menus and says so.
+    EXPECT_EQ(addOn->HookHostMenus(0), 0);
+    EXPECT_EQ(addOn->HookHostMenus(1), 0);
     const struct {
         int index;
         const char* title;
@@ -216,10 +219,10 @@ TEST_F(DcaMuteWindow, DescriptorsAndStatusCodes) {
         SCOPED_TRACE(index);
         status = 0;
         EXPECT_EQ(addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, kAddOnFailed);
+        EXPECT_EQ(status, kAddOnStatusFailed);
         status = 0;
         EXPECT_EQ(addOn->CreateWindow(index, &status), nullptr);
-        EXPECT_EQ(status, kAddOnFailed);
+        EXPECT_EQ(status, kAddOnStatusFailed);
     }
     // Re-targeting takes only its own windows.
     QWidget stranger;

@@ -215,13 +215,13 @@ TEST_F(DcaWindow, RestoredLayerMaskLeavesTheWindowWhole) {
 TEST_F(DcaWindow, DescriptorAndStatusCodes) {
     IGenericEditorPluginInterface_zel7a* addOn = plugIn(kDcaClass);
     ASSERT_NE(addOn, nullptr);
-    long status = -1;
+    int status = -1;
     EXPECT_EQ(addOn->GetWindowCount(&status), 1);
     EXPECT_EQ(status, 0);
     for (const int index : {0, 2, -1}) {
         status = 0;
         EXPECT_EQ(addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, kAddOnFailed);
+        EXPECT_EQ(status, kAddOnStatusFailed);
     }
     EditorWindowDescriptor* d = addOn->GetWindowDescriptor(1, &status);
     ASSERT_NE(d, nullptr);

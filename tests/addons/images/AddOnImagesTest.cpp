@@ -1,6 +1,6 @@
 // Every image an add-on's code names is drawn into its collection, every
 // drawn image is named by the code, and each loads with its stated size.
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "tools/artgen/Manifest.h"
 

@@ -54,7 +54,7 @@ protected:
 
     // Window index of the add-on, made as the host makes it.
     std::unique_ptr<LayerIEditorExtensions> open(int index) {
-        long status = 12345;
+        int status = 12345;
         QWidget* window = m_addOn->CreateWindow(index, &status);
         EXPECT_EQ(status, 0);
         auto* own = dynamic_cast<LayerIEditorExtensions*>(window);
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(MainLayerAddOnTest, DescribesTwoInputWindowsInTheWindowsMenu) {
-    long status = 12345;
+    int status = 12345;
     EXPECT_EQ(m_addOn->GetWindowCount(&status), 2);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(m_addOn->HookHostMenus(0), 0);
@@ -146,10 +146,10 @@ TEST_F(MainLayerAddOnTest, DescribesTwoInputWindowsInTheWindowsMenu) {
         SCOPED_TRACE(index);
         status = 12345;
         EXPECT_EQ(m_addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, kFailed);
+        EXPECT_EQ(status, kAddOnStatusFailed);
         status = 12345;
         EXPECT_EQ(m_addOn->CreateWindow(index, &status), nullptr);
-        EXPECT_EQ(status, kFailed);
+        EXPECT_EQ(status, kAddOnStatusFailed);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(MainLayerAddOnTest, MakesParentlessWindowsThatCloseForGood) {
         EXPECT_EQ(window->firstChannel(), index == 1 ? 1 : 25);
         EXPECT_EQ(window->GetMemAPI(), nullptr);
 
-        long status = 12345;
+        int status = 12345;
         EXPECT_EQ(m_addOn->GetEditorExtensions(window.get(), &status),
                   static_cast<IEditorExtensions_zel7a*>(window.get()));
         EXPECT_EQ(status, 0);
@@ -182,7 +182,7 @@ TEST_F(MainLayerAddOnTest, MakesParentlessWindowsThatCloseForGood) {
     QWidget plain;
     other_addon::LayerIEditorExtensions namesake;
     for (QWidget* other : {&plain, static_cast<QWidget*>(&namesake)}) {
-        long status = 12345;
+        int status = 12345;
         EXPECT_EQ(m_addOn->GetEditorExtensions(other, &status), nullptr);
         EXPECT_EQ(status, 0);
     }

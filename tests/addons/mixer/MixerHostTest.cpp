@@ -14,6 +14,7 @@
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/host/ConsoleHostSupport.h"
 #include "tests/support/EventLoopWait.h"
+#include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 
@@ -241,6 +242,69 @@ TEST_F(MixerHost, AStripsKeyWritesToTheConsole) {
         return false;
     }));
     EXPECT_EQ(m_peer->value(module, parameter, 2), was ? 0 : 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MixerHost, PanLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEnds) {
+    goOnline();
+    QScrollArea* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    auto* holder = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(holder, nullptr);
+    holder->resize(holder->size() + window->maximumSize() - window->size());
+    IMemAPI::TAddressList list;
+    m_host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMixToStereo/kMixToStereoPan"));
+    ASSERT_GT(list.count, 0u);
+    const int module = list.addresses[0].element;
+    const int parameter = list.addresses[0].parameter;
+    delete[] list.addresses;
+    const auto panText = [&](int n) {
+        return strip(window, n)->findChild<CLabelDisplay_zel7a*>(QStringLiteral("mix_status"))->text();
+    };
+    const auto allRead = [&](const QString& text) {
+        for (int n = 1; n <= 24; ++n)
+            if (panText(n) != text)
+                return false;
+        return true;
+    };
+
+    // The console pans every bus to an end or the centre; the labels follow.
+    const struct {
+        int value;
+        const char* text;
+        const char* picture;
+    } positions[] = {{-63, "L63", "mix_pan_left"}, {0, "Center", "mix_pan_centre"}, {63, "R63", "mix_pan_right"}};
+    for (const auto& p : positions) {
+        SCOPED_TRACE(p.text);
+        for (int bus = 0; bus < 24; ++bus)
+            ASSERT_TRUE(m_peer->sendParamChange(module, parameter, bus, p.value));
+        EXPECT_TRUE(processUntil([&] { return allRead(QLatin1String(p.text)); })) << panText(1).toStdString();
+        savePictures(window, QLatin1String(p.picture));
+    }
+
+    // Turned on past an end, the dial stays there and the console hears
+    // nothing beyond it.
+    auto* pan = strip(window, 1)->findChild<CDial_zel7a*>(QStringLiteral("Pan"));
+    ASSERT_NE(pan, nullptr);
+    const std::size_t before = m_peer->changesFromEditor().size();
+    console_host::turnWheel(pan, 3);
+    EXPECT_EQ(pan->value(), 63);
+    EXPECT_EQ(panText(1), QStringLiteral("R63"));
+    ASSERT_TRUE(m_peer->sendParamChange(module, parameter, 0, -63));
+    ASSERT_TRUE(processUntil([&] { return pan->value() == -63; }));
+    console_host::turnWheel(pan, -3);
+    EXPECT_EQ(pan->value(), -63);
+    console_host::turnWheel(pan, 1);
+    EXPECT_EQ(pan->value(), -62);
+    EXPECT_EQ(panText(1), QStringLiteral("L62"));
+    ASSERT_TRUE(m_peer->waitForLog([&](const auto&) {
+        return !console_host::sentValues(*m_peer, before, module, parameter).empty();
+    }));
+    console_host::runFor(100);
+    EXPECT_EQ(console_host::sentValues(*m_peer, before, module, parameter), std::vector<int>{-62});
 }
 
 } // namespace

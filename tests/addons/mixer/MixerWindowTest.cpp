@@ -376,7 +376,7 @@ TEST_F(MixerWindowTest, AnotherMemoryAPIReplacesTheNotifiers) {
 
 TEST_F(MixerWindowTest, TheAddOnOffersOneMixWindow) {
     auto* addOn = static_cast<MixerAddOn*>(zel7a_factory());
-    long status = -1;
+    int status = -1;
     EXPECT_EQ(addOn->GetWindowCount(&status), 1);
     EXPECT_EQ(status, 0);
 
@@ -396,11 +396,11 @@ TEST_F(MixerWindowTest, TheAddOnOffersOneMixWindow) {
     EXPECT_EQ(addOn->FreeWindowDescriptor(d), 0);
     for (int index : {0, 2}) {
         EXPECT_EQ(addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, long(0x80000008));
+        EXPECT_EQ(status, kAddOnStatusFailed);
     }
 
     EXPECT_EQ(addOn->CreateWindow(2, &status), nullptr);
-    EXPECT_EQ(status, long(0x80000008));
+    EXPECT_EQ(status, kAddOnStatusFailed);
     QWidget* window = addOn->CreateWindow(1, &status);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(status, 0);

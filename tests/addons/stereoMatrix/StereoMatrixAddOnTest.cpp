@@ -3,7 +3,7 @@
 // a saved layer mask. The libraries are loaded as the host loads them.
 #include "HostTestSupport.h"
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "platform/corefoundation/CFUUID.h"
@@ -81,6 +81,10 @@ struct AddOnCase {
     QList<std::pair<QString, int>> binding;
     // Whether the strips' keys share their images through the window.
     bool sharesImages;
+    // The strips' Qt class name.
+    const char* stripClass;
+    // Whether every index gives the window's record (else only index 1).
+    bool everyIndexDescribed;
 };
 
 const AddOnCase kAddOns[] = {
@@ -91,6 +95,8 @@ const AddOnCase kAddOns[] = {
      208,
      "STEREO__",
      {{"ChannelStrip1", 0}, {"ChannelStrip2", 2}},
+     false,
+     "NSMainStereo::CMastStereo",
      false},
     {"libzel7a_matrix_addon.so",
      "A10B8F09-8960-4E7F-998D-EC4BE8E35FC5",
@@ -106,15 +112,17 @@ const AddOnCase kAddOns[] = {
       {"ChannelStrip6", 5},
       {"ChannelStrip7", 6},
       {"ChannelStrip8", 7}},
+     true,
+     "NSMatrix::MatrixChannelStrip",
      true},
 };
 
-TEST(StripAddOns, DescribeOneWindowAndNothingBeyondIt) {
+TEST(StripAddOns, DescribeOneWindow) {
     for (const AddOnCase& c : kAddOns) {
         SCOPED_TRACE(c.library);
         LoadedAddOn addOn(c.library);
         ASSERT_TRUE(addOn);
-        long status = -1;
+        int status = -1;
         EXPECT_EQ(addOn->GetWindowCount(&status), 1);
         EXPECT_EQ(status, 0);
 
@@ -134,12 +142,25 @@ TEST(StripAddOns, DescribeOneWindowAndNothingBeyondIt) {
         EXPECT_EQ(record->unit, 0);
         EXPECT_EQ(addOn->FreeWindowDescriptor(record), 0);
 
-        // Windows the add-on does not have are not described: null and
-        // 0x80000008, for the matrix window too.
+        // Other indices: the stereo add-on describes nothing (null and
+        // 0x80000008); the matrix add-on gives its one window's record.
         for (int index : {0, 2, -1}) {
-            status = 0;
-            EXPECT_EQ(addOn->GetWindowDescriptor(index, &status), nullptr) << index;
-            EXPECT_EQ(status, long(0x80000008)) << index;
+            SCOPED_TRACE(index);
+            status = 12345;
+            EditorWindowDescriptor* other = addOn->GetWindowDescriptor(index, &status);
+            if (!c.everyIndexDescribed) {
+                EXPECT_EQ(other, nullptr);
+                EXPECT_EQ(status, kAddOnStatusFailed);
+                continue;
+            }
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(guidText(other->classGuid), QLatin1String(c.classGuid));
+            ASSERT_NE(other->title, nullptr);
+            EXPECT_EQ(*other->title, QLatin1String(c.title));
+            EXPECT_EQ(other->id, c.id);
+            EXPECT_STREQ(other->tag, c.tag);
+            EXPECT_EQ(addOn->FreeWindowDescriptor(other), 0);
         }
     }
 }
@@ -149,7 +170,7 @@ TEST(StripAddOns, WindowsBindTheirStripsOnceAndRestoreTheirLayers) {
         SCOPED_TRACE(c.library);
         LoadedAddOn addOn(c.library);
         ASSERT_TRUE(addOn);
-        long status = -1;
+        int status = -1;
         QWidget* window = addOn->CreateWindow(1, &status);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(status, 0);
@@ -172,6 +193,16 @@ TEST(StripAddOns, WindowsBindTheirStripsOnceAndRestoreTheirLayers) {
         // add-on's (the stereo and input windows share a class name).
         EXPECT_NE(QLatin1String(typeid(*window).name()).indexOf(QLatin1String("NS")), -1)
             << typeid(*window).name();
+
+        // The strips carry their own meta-object: the class name finds
+        // exactly the window's strips.
+        QList<QWidget*> strips;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->inherits(c.stripClass))
+                strips << w;
+        EXPECT_EQ(strips.size(), c.binding.size());
+        for (QWidget* strip : strips)
+            EXPECT_STREQ(strip->metaObject()->className(), c.stripClass);
 
         // The stereo window is no image cache; the matrix window is one.
         auto* key = window->findChild<COnOffButton_zel7a*>();
@@ -249,7 +280,7 @@ TEST(StripAddOns, ChannelLabelsOpenTheSelectedChannelWindowOnTheirChannel) {
         SCOPED_TRACE(c.channel);
         LoadedAddOn addOn(c.library);
         ASSERT_TRUE(addOn);
-        long status = 0;
+        int status = 0;
         QWidget* window = addOn->CreateWindow(1, &status);
         ASSERT_NE(window, nullptr);
         addOn->GetEditorExtensions(window, &status)->SetMemAPI(api.get());

@@ -15,6 +15,7 @@
 #include "tests/support/consolepeer/ConsolePeer.h"
 #include "transport/IMIDIPortAccessor_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
+#include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CSelectButton_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
@@ -233,6 +234,52 @@ TEST_F(StripWindows, StereoLayersCollapseBothSendBlocksAndMoveTheFader) {
         EXPECT_EQ(part<QFrame>(shown[i], "Fader")->y(), before[i] - 52);
     }
     saveShots(window, QStringLiteral("stereo_window_balance_hidden"));
+}
+
+TEST_F(StripWindows, BalanceLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEnds) {
+    goOnline(*peer);
+    QWidget* window = openFromMenu(QStringLiteral("STEREO"), kStereoClass);
+    ASSERT_NE(window, nullptr);
+    const QList<QWidget*> shown = strips(window);
+    ASSERT_EQ(shown.size(), 2);
+    const int module = NSMapModule::kStereoBalance;
+    const int parameter = NSMapParam::kStereoBalance::kBalance;
+    // Only a paired stereo output has a balance.
+    for (int channel = 0; channel < 4; ++channel)
+        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kStereoPair, NSMapParam::kStereoPair::kPair, channel, 1));
+    const auto balanceText = [&](int strip) { return part<CLabelDisplay_zel7a>(shown[strip], "lblPan")->text(); };
+
+    const struct {
+        int value;
+        const char* text;
+        const char* picture;
+    } positions[] = {{-63, "L63", "stereo_balance_left"},
+                     {0, "Center", "stereo_balance_centre"},
+                     {63, "R63", "stereo_balance_right"}};
+    for (const auto& p : positions) {
+        SCOPED_TRACE(p.text);
+        for (int channel = 0; channel < 4; ++channel)
+            ASSERT_TRUE(peer->sendParamChange(module, parameter, channel, p.value));
+        EXPECT_TRUE(waitUntil([&] {
+            return balanceText(0) == QLatin1String(p.text) && balanceText(1) == QLatin1String(p.text);
+        })) << balanceText(0).toStdString();
+        saveShots(window, QLatin1String(p.picture));
+    }
+
+    // Past an end the dial stays there; the console hears only what lies inside.
+    auto* balance = part<CDial_zel7a>(shown[0], "dialPan");
+    ASSERT_NE(balance, nullptr);
+    const std::size_t before = peer->changesFromEditor().size();
+    console_host::turnWheel(balance, 3);
+    EXPECT_EQ(balance->value(), 63);
+    EXPECT_EQ(balanceText(0), QStringLiteral("R63"));
+    console_host::turnWheel(balance, -1);
+    EXPECT_EQ(balance->value(), 62);
+    EXPECT_EQ(balanceText(0), QStringLiteral("R62"));
+    EXPECT_TRUE(waitUntil([&] { return !console_host::sentValues(*peer, before, module, parameter).empty(); }));
+    console_host::runFor(100);
+    for (int value : console_host::sentValues(*peer, before, module, parameter))
+        EXPECT_EQ(value, 62);
 }
 
 TEST_F(StripWindows, MatrixOpensWithEightStripsLabelledAndBound) {

@@ -57,20 +57,20 @@ public:
     OpenerRecorderAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
         : CAddOnFrame("OpenerRecorderAddOn", nullptr, outer, factoryID, registerFactory) {}
 
-    int GetWindowCount(long* status) override {
+    int GetWindowCount(int* status) override {
         if (status)
             *status = kAddOnOK;
         return 2;
     }
-    QWidget* CreateWindow(int index, long* status) override {
+    QWidget* CreateWindow(int index, int* status) override {
         QWidget* window = index == 1 || index == 2 ? new RecorderWindow(this, index) : nullptr;
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);
         if (status)
-            *status = window ? kAddOnOK : kAddOnFailed;
+            *status = window ? kAddOnOK : kAddOnStatusFailed;
         return window;
     }
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override {
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override {
         return NSAddOnFrame::extensionsOf<RecorderWindow>(window, status);
     }
 

@@ -4,7 +4,7 @@
 #include "LinkTestSupport.h"
 #include "MessageTestSupport.h"
 
-#include "addons/common/EditorPluginInterfaces.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "platform/utilities/X_GUID_zel7a.h"
 
 #include <QMdiArea>
@@ -111,11 +111,11 @@ public:
     long Release() override { return 1; }
     long Initialize(IMemAPI*, IClientServices*) override { return 0; }
     long Reserved4() override { return 0; }
-    int GetWindowCount(long*) override { return 6; }
-    EditorWindowDescriptor* GetWindowDescriptor(int, long*) override { return nullptr; }
+    int GetWindowCount(int*) override { return 6; }
+    EditorWindowDescriptor* GetWindowDescriptor(int, int*) override { return nullptr; }
     long FreeWindowDescriptor(EditorWindowDescriptor*) override { return 0; }
-    QWidget* CreateWindow(int, long*) override { return nullptr; }
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long*) override {
+    QWidget* CreateWindow(int, int*) override { return nullptr; }
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int*) override {
         return dynamic_cast<SyncWindow*>(window);
     }
 };

@@ -262,3 +262,72 @@ TEST(StringList, ListsEveryTextOrRefuses) {
 }
 
 } // namespace
+
+namespace {
+
+// The parameters whose controls show their value through the pan texts
+// (display type 2): a named parameter, or every parameter of the module.
+const struct {
+    const char* address;
+    bool wholeModule;
+} kPanLikeRows[] = {
+    {"00kInputPan/kChannelPan", false},          {"00kBackupInputPan/kChannelPan", false},
+    {"00kInputToMixPan/kMix0102Pan", true},      {"00kMixToStereo/kMixToStereoPan", false},
+    {"00kMixToMatrixPan/kToMatrixPan0102", true}, {"00kStereoToMatrixPan/kToMatrixPan0102", true},
+    {"00kMixBalance/kBalance", true},             {"00kMatrixBalance/kBalance", true},
+    {"00kStereoBalance/kBalance", true},
+};
+
+} // namespace
+
+TEST(PanTexts, EveryPanLikeParameterSpansThePanTextsAndNoMore) {
+    MemAPIPtr api = makeMemAPI();
+    QStringList pan;
+    ASSERT_EQ(api->MAPI_stringList(2, &pan), kMAPI_OK);
+    ASSERT_EQ(pan.size(), 127);
+    const int mask = api->MAPI_dirtyMaskAll(nullptr);
+    int checked = 0;
+    for (const auto& row : kPanLikeRows) {
+        SCOPED_TRACE(row.address);
+        IMemAPI::TAddressList list;
+        ASSERT_EQ(api->MAPI_resolveNamedAddress(&list, QString::fromLatin1(row.address)), kMAPI_OK);
+        ASSERT_GT(list.count, 0u);
+        const short module = list.addresses[0].element;
+        const short first = list.addresses[0].parameter;
+        delete[] list.addresses;
+        const int last = row.wholeModule ? int(api->MAPI_numParams(module, nullptr)) - 1 : first;
+        const int channels = int(api->MAPI_numChannels(module, nullptr));
+        for (int parameter = first; parameter <= last; ++parameter) {
+            for (int channel = 0; channel < channels; ++channel) {
+                const short p = short(parameter), c = short(channel);
+                const int minimum = api->MAPI_minValue(module, p, c, nullptr);
+                const int maximum = api->MAPI_maxValue(module, p, c, nullptr);
+                ASSERT_EQ(minimum, -63) << "parameter " << parameter << " channel " << channel;
+                ASSERT_EQ(maximum, 63) << "parameter " << parameter << " channel " << channel;
+                ASSERT_EQ(api->MAPI_defaultValue(module, p, c, 0, nullptr), 0);
+                ++checked;
+            }
+            // The ends and the centre read as the texts name them.
+            for (const auto& [value, text] : {std::pair{-63, "L63"}, {0, "Center"}, {63, "R63"}})
+                EXPECT_EQ(pan.at(value + 63), QLatin1String(text));
+            // A wider value is never stored.
+            for (int wide : {127, -128, 64, -64}) {
+                api->MAPI_setValue(module, short(parameter), 0, wide, mask, 0);
+                const int stored = api->MAPI_getValue(module, short(parameter), 0, false, nullptr);
+                EXPECT_GE(stored, -63) << "wrote " << wide;
+                EXPECT_LE(stored, 63) << "wrote " << wide;
+            }
+        }
+    }
+    EXPECT_GT(checked, 48 * 14);
+}
+
+TEST(PanTexts, TheInputSourcesNameTheTwoTrackInputs) {
+    MemAPIPtr api = makeMemAPI();
+    QStringList sources;
+    ASSERT_EQ(api->MAPI_stringList(15, &sources), kMAPI_OK);
+    ASSERT_EQ(sources.size(), 167);
+    EXPECT_EQ(sources.mid(149, 10),
+              QStringList({"2TR D1L", "2TR D1R", "2TR D2L", "2TR D2R", "2TR D3L", "2TR D3R", "2TR A1L", "2TR A1R",
+                           "2TR A2L", "2TR A2R"}));
+}

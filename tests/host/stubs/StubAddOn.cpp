@@ -204,7 +204,7 @@ public:
         logCall(QStringLiteral("HookHostMenus %1").arg(phase));
         return kAddOnOK;
     }
-    int GetWindowCount(long* status) override {
+    int GetWindowCount(int* status) override {
         // The frame asks without a status itself; only the host's calls count.
         if (status) {
             logCall(QStringLiteral("GetWindowCount"));
@@ -214,7 +214,7 @@ public:
                                                   : STUB_BEHAVIOUR == 6 ? 1
                                                                         : 3;
     }
-    EditorWindowDescriptor* GetWindowDescriptor(int index, long* status) override {
+    EditorWindowDescriptor* GetWindowDescriptor(int index, int* status) override {
         logCall(QStringLiteral("GetWindowDescriptor %1").arg(index));
         if (STUB_BEHAVIOUR == 4)
             return rackDescriptor(index, status);
@@ -234,7 +234,7 @@ public:
         logCall(QStringLiteral("FreeWindowDescriptor"));
         return CAddOnFrame::FreeWindowDescriptor(d);
     }
-    QWidget* CreateWindow(int index, long* status) override {
+    QWidget* CreateWindow(int index, int* status) override {
         logCall(QStringLiteral("CreateWindow %1").arg(index));
         QWidget* window = nullptr;
         if (STUB_BEHAVIOUR == 4 && index >= 1 && index <= kRackWindows)
@@ -252,10 +252,10 @@ public:
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);
         if (status)
-            *status = window ? kAddOnOK : kAddOnFailed;
+            *status = window ? kAddOnOK : kAddOnStatusFailed;
         return window;
     }
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) override {
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override {
         logCall(QStringLiteral("GetEditorExtensions"));
         if (auto* dialog = dynamic_cast<StubDialog*>(window)) {
             if (status)

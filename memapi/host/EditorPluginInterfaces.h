@@ -38,6 +38,14 @@ inline constexpr long kAddOnNotImplemented = 0x80000001L;
 inline constexpr long kAddOnNoInterface = 0x80000004L;
 inline constexpr long kAddOnFailed = 0x80000008L;
 
+// The status words of GetWindowCount, GetWindowDescriptor, CreateWindow and
+// GetEditorExtensions are 32-bit ints: the same codes, as their int bits.
+inline constexpr int kAddOnStatusFailed = int(quint32(kAddOnFailed));
+// A status word as a result code.
+constexpr long addOnCode(int status) {
+    return long(quint32(status));
+}
+
 // 6E5CB24E-A0BB-400D-9B75-042334A0C76A
 inline constexpr CFUUIDBytes kEditorPluginInterfaceID = {0x6E, 0x5C, 0xB2, 0x4E, 0xA0, 0xBB, 0x40, 0x0D,
                                                          0x9B, 0x75, 0x04, 0x23, 0x34, 0xA0, 0xC7, 0x6A};
@@ -89,19 +97,19 @@ public:
     // phase 0 once the host's menus exist, 1 before they go.
     virtual long HookHostMenus(int phase) = 0;
     // The number of windows; *status 0 when given.
-    virtual int GetWindowCount(long* status) = 0;
+    virtual int GetWindowCount(int* status) = 0;
     // A new record for index 1 to GetWindowCount; null with 0x80000008 for
     // any other index. status is written only when given.
-    virtual EditorWindowDescriptor* GetWindowDescriptor(int index, long* status) = 0;
-    virtual EditorWindowDescriptor* GetPlainWindowDescriptor(int index, long* status) = 0;
+    virtual EditorWindowDescriptor* GetWindowDescriptor(int index, int* status) = 0;
+    virtual EditorWindowDescriptor* GetPlainWindowDescriptor(int index, int* status) = 0;
     // 0 after deleting the record and what it owns; 0x80000008 for null.
     virtual long FreeWindowDescriptor(EditorWindowDescriptor* descriptor) = 0;
     // The window for index, parentless and deleted when closed; status 0, or
     // 0x80000008 when nothing was created.
-    virtual QWidget* CreateWindow(int index, long* status) = 0;
+    virtual QWidget* CreateWindow(int index, int* status) = 0;
     // The window's extension interface when it is one of this add-on's
     // windows, else null.
-    virtual IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, long* status) = 0;
+    virtual IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) = 0;
     virtual long SetWindowUnit(QWidget* window, int index) = 0;
     virtual long Reserved13() = 0;
 
@@ -112,7 +120,7 @@ protected:
 class IGenericEditorPluginInterface_zel7a : public IGenericEditorPluginInterfaceBase {
 public:
     long HookHostMenus(int) override { return kAddOnNotImplemented; }
-    EditorWindowDescriptor* GetPlainWindowDescriptor(int index, long* status) override {
+    EditorWindowDescriptor* GetPlainWindowDescriptor(int index, int* status) override {
         return GetWindowDescriptor(index, status);
     }
     long SetWindowUnit(QWidget*, int) override { return kAddOnNotImplemented; }
