@@ -173,10 +173,10 @@ bool CWindowManager::delegate(LoadedAddOn* addOn, int index, Target* target, lon
     const bool flagged = number != index;
     IGenericEditorPluginInterface_zel7a* asked = addOn->plugIn;
     const QString title = target->title;
-    long status = kAddOnOK;
+    int status = kAddOnOK;
     EditorWindowDescriptor* d = asked->GetWindowDescriptor(index, &status);
     if (!d) {
-        *code = status != kAddOnOK ? status : kAddOnFailed;
+        *code = status != kAddOnOK ? addOnCode(status) : kAddOnFailed;
         if (!flagged)
             emit message(tr("%1 has no window to open (%2).").arg(title, hex(*code)));
         return false;

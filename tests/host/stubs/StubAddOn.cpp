@@ -221,12 +221,12 @@ public:
         // The dedicated editor gives no record for rack 4's window when a rack asks.
         if (STUB_BEHAVIOUR == 5 && index == kRefusedWindow) {
             if (status)
-                *status = kAddOnFailed;
+                *status = kAddOnStatusFailed;
             return nullptr;
         }
         return CAddOnFrame::GetWindowDescriptor(index, status);
     }
-    EditorWindowDescriptor* GetPlainWindowDescriptor(int index, long* status) override {
+    EditorWindowDescriptor* GetPlainWindowDescriptor(int index, int* status) override {
         logCall(QStringLiteral("GetPlainWindowDescriptor %1").arg(index));
         return CAddOnFrame::GetWindowDescriptor(index, status);
     }
@@ -336,7 +336,7 @@ private:
 
     // The record of a rack entry, handed to the editor registered for the
     // rack's effect when there is one; a flagged index asks for that only.
-    EditorWindowDescriptor* rackDescriptor(int index, long* status) {
+    EditorWindowDescriptor* rackDescriptor(int index, int* status) {
         const int n = index & kIndexMask;
         if (n >= 1 && n <= 8 && m_memAPI && m_host) {
             IMemAPIxtnd* api = m_memAPI->MAPI_extension(nullptr);
@@ -355,14 +355,14 @@ private:
                     d->plugIn = plugIn;
                     d->plugInIndex = n;
                 } else if (status) {
-                    *status = kAddOnFailed;
+                    *status = kAddOnStatusFailed;
                 }
                 return d;
             }
         }
         if (n != index) {
             if (status)
-                *status = kAddOnFailed;
+                *status = kAddOnStatusFailed;
             return nullptr;
         }
         return CAddOnFrame::GetWindowDescriptor(n, status);
