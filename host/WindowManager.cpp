@@ -164,6 +164,19 @@ QWidget* CWindowManager::open(const QUuid& classGuid, IGenericEditorPluginInterf
 }
 
 bool CWindowManager::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        // A strip window has a maximum size: maximised, its holder grows
+        // past it, and the bare part of the holder shows the workspace's
+        // colour rather than the light window colour.
+        if (auto* holder = qobject_cast<QMdiSubWindow*>(watched)) {
+            QPalette colours = holder->palette();
+            if (holder->isMaximized())
+                colours.setColor(QPalette::Window, m_workspace->background().color());
+            else
+                colours = QPalette();
+            holder->setPalette(colours);
+        }
+    }
     if (event->type() == QEvent::Close) {
         if (auto* holder = qobject_cast<QMdiSubWindow*>(watched);
             holder && !readyForClose(holder->widget())) {

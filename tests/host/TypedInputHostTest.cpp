@@ -1,10 +1,13 @@
-// What a user types, pastes and drops into the strip windows, through the
-// host with the real console library, the built add-ons and the console
-// peer as the console: numbers typed over the fader labels and into the text
-// sliders, names pasted into and dropped on the name fields. The peer's
-// record of what the editor sent is the witness of what reached the console.
+// What a user types, pastes and drops into the strip windows, and how the
+// windows show it, through the host with the real console library, the built
+// add-ons and the console peer as the console: numbers typed over the fader
+// labels and into the text sliders, names pasted into and dropped on the name
+// fields, padded names and maximised windows. The peer's record of what the
+// editor sent is the witness of what reached the console; pictures of what
+// the windows show are kept at 1x and 2x as test artefacts.
 #include "ConsoleHostSupport.h"
 
+#include "host/FontSubstitution.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/TMemProxy_zel7a.h"
@@ -17,6 +20,8 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -46,6 +51,11 @@ std::vector<int> writesTo(const ConsolePeer& peer, const TMemProxy_zel7a& proxy)
 
 class TypedInput : public ConsoleHostFixture {
 protected:
+    static void SetUpTestSuite() {
+        ConsoleHostFixture::SetUpTestSuite();
+        NSHostFonts::installFontSubstitutions();
+    }
+
     void SetUp() override {
         ConsoleHostFixture::SetUp();
         for (const char* target : {"zel7a_editor_mainLayer_addon", "zel7a_mixer_addon", "zel7a_editor_MainStereo_addon",
@@ -367,6 +377,92 @@ TEST_F(TypedInput, ANameDroppedOnAStereoNameFieldIsStoredAndSent) {
     EXPECT_EQ(stored(), vox);
     runFor(60);
     EXPECT_EQ(peer->changesFromEditor().size(), after);
+}
+
+// ---- what the windows show
+
+// The middle of the ink of a picture's rows top to bottom: columns whose
+// pixels differ from the picture's first column. -1 without ink.
+double inkCentre(const QImage& image) {
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != image.pixel(0, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? -1 : (first + last) / 2.0;
+}
+
+// Names are stored padded with spaces to their four characters; the name
+// fields centre a name on its characters, not on its padding.
+TEST_F(TypedInput, PaddedNamesSitInTheMiddleOfTheirFields) {
+    const struct {
+        const char* window;
+        const char* field;
+    } fields[] = {{"INPUT CH/CH 1-24", "nameEdName"}, {"MIX", "nameEdName"}, {"STEREO", "edNameL"},
+                  {"MATRIX", "nameEdName"},        {"DCA", "edName"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.window);
+        QWidget* window = open(QLatin1String(f.window));
+        auto* name = part<CNameEditor_zel7a>(window, 1, f.field);
+        ASSERT_NE(name, nullptr);
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("AB"));
+        QTest::keyClick(name, Qt::Key_Return);
+        // The DCA field trims the padding itself.
+        const QString shown =
+            name->trancateMode() == CNameEditor_zel7a::trancateRight ? QStringLiteral("AB") : QStringLiteral("AB  ");
+        ASSERT_TRUE(waitUntil([&] { return name->text() == shown; })) << name->text().toStdString();
+        QCoreApplication::processEvents();
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QImage shown = picture(name, ratio).toImage();
+            // Within 2 pixels: the line edit keeps a pixel for its cursor.
+            EXPECT_NEAR(inkCentre(shown) / ratio, (name->width() - 1) / 2.0, 2.0) << "at " << ratio << "x";
+        }
+        savePictures(name->parentWidget(),
+                     QStringLiteral("padded_name_%1").arg(QString::fromLatin1(f.window).section(QLatin1Char('/'), -1))
+                         .remove(QLatin1Char(' ')));
+    }
+}
+
+// A strip window has a maximum size; maximised, the part of the workspace
+// beyond it shows the workspace's colour, not the light window colour.
+TEST_F(TypedInput, AMaximisedStripWindowLeavesTheWorkspaceColourBeyondItsSize) {
+    QWidget* stereo = open(QStringLiteral("STEREO"));
+    ASSERT_NE(stereo, nullptr);
+    QMdiSubWindow* holder = nullptr;
+    for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+        if (w.widget == stereo)
+            holder = w.holder;
+    ASSERT_NE(holder, nullptr);
+    QMdiArea* workspace = holder->mdiArea();
+    holder->showMaximized();
+    QTest::qWait(50);
+    ASSERT_TRUE(holder->isMaximized());
+    ASSERT_GT(holder->width(), stereo->maximumWidth() + 40);
+    const QColor background = workspace->background().color();
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage shown = picture(workspace, ratio).toImage();
+        // Right of the window, above and below it, inside the maximised
+        // holder.
+        const QPoint beyond[] = {stereo->mapTo(workspace, QPoint(stereo->width() + 20, 40)),
+                                 stereo->mapTo(workspace, QPoint(20, -20)),
+                                 stereo->mapTo(workspace, QPoint(20, stereo->height() + 20))};
+        for (const QPoint& p : beyond) {
+            if (!workspace->rect().contains(p))
+                continue;
+            EXPECT_EQ(shown.pixelColor(int(p.x() * ratio), int(p.y() * ratio)), background)
+                << p.x() << "," << p.y() << " at " << ratio << "x";
+        }
+    }
+    savePictures(workspace, QStringLiteral("stereo_window_maximised"));
+    holder->showNormal();
+    QTest::qWait(20);
+    EXPECT_NE(holder->palette().color(QPalette::Window), background);
 }
 
 } // namespace
