@@ -417,7 +417,8 @@ TEST_F(InputWindows, APatchConfirmedWhileThePairModeSwitchesLandsOnTheChannelAsk
     };
     popup->setSelectionConfirm(wanted);
     ASSERT_EQ(answers.questions.size(), 1);
-    EXPECT_EQ(answers.questions[0], QStringLiteral("Change Patch?\n[CH26] : %1 -> %2").arg(choices[asked], choices[wanted]));
+    EXPECT_EQ(answers.questions[0],
+              QStringLiteral("Change Patch?\n[CH26] : %1 -> %2").arg(choices[asked], choices[wanted]));
     EXPECT_EQ(popup->channel, 3);
     EXPECT_EQ(patchOf(25), wanted);
     EXPECT_EQ(patchOf(3), other);

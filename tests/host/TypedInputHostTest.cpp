@@ -58,8 +58,9 @@ protected:
 
     void SetUp() override {
         ConsoleHostFixture::SetUp();
-        for (const char* target : {"zel7a_editor_mainLayer_addon", "zel7a_mixer_addon", "zel7a_editor_MainStereo_addon",
-                                   "zel7a_matrix_addon", "zel7a_masterDCA_addon"})
+        for (const char* target :
+             {"zel7a_editor_mainLayer_addon", "zel7a_mixer_addon", "zel7a_editor_MainStereo_addon",
+              "zel7a_matrix_addon", "zel7a_masterDCA_addon"})
             ASSERT_FALSE(m_folder.addBuilt(QLatin1String(target)).isEmpty()) << target;
         peer = makePeer(0, true);
         host = makeHost(false);
@@ -101,7 +102,8 @@ protected:
     }
 
     template <class T> static T* part(QWidget* window, int strip, const char* name) {
-        QWidget* s = window ? window->findChild<QWidget*>(QStringLiteral("ChannelStrip%1").arg(strip)) : nullptr;
+        QWidget* s =
+            window ? window->findChild<QWidget*>(QStringLiteral("ChannelStrip%1").arg(strip)) : nullptr;
         T* found = s ? s->findChild<T*>(QLatin1String(name)) : nullptr;
         EXPECT_NE(found, nullptr) << name;
         return found;
@@ -151,16 +153,18 @@ TEST_F(TypedInput, FaderLabelsWriteOnlyFiniteNumbersLimitedToTheFadersRange) {
     const struct {
         const char* typed; // null: Return on the text the editor opened with
         int value;
-    } rows[] = {{"-1e30", 0},  {nullptr, kKeep}, {"abc", kKeep}, {"", kKeep},   {"nan", kKeep},
-                {"inf", kKeep}, {"-inf", kKeep}, {"1,5", kKeep}, {"1e999", kKeep}, {"1e30", 1023},
-                {"nan", kKeep}, {"0", 823},      {"+10dB", 1023}, {"0 dB", 823},  {"-1e-30", kKeep}};
+    } rows[] = {{"-1e30", 0},   {nullptr, kKeep}, {"abc", kKeep},  {"", kKeep},      {"nan", kKeep},
+                {"inf", kKeep}, {"-inf", kKeep},  {"1,5", kKeep},  {"1e999", kKeep}, {"1e30", 1023},
+                {"nan", kKeep}, {"0", 823},       {"+10dB", 1023}, {"0 dB", 823},    {"-1e-30", kKeep}};
     for (const auto& l : labels) {
         SCOPED_TRACE(testing::Message() << l.window << " strip " << l.strip);
         QWidget* window = open(QLatin1String(l.window));
         auto* label = part<CLabelDisplay_zel7a>(window, l.strip, l.label);
         // The strip's one fader (the MIX strip's fader has no object name).
-        QWidget* strip = window ? window->findChild<QWidget*>(QStringLiteral("ChannelStrip%1").arg(l.strip)) : nullptr;
-        const QList<CFader_zel7a*> faders = strip ? strip->findChildren<CFader_zel7a*>() : QList<CFader_zel7a*>();
+        QWidget* strip =
+            window ? window->findChild<QWidget*>(QStringLiteral("ChannelStrip%1").arg(l.strip)) : nullptr;
+        const QList<CFader_zel7a*> faders =
+            strip ? strip->findChildren<CFader_zel7a*>() : QList<CFader_zel7a*>();
         ASSERT_EQ(faders.size(), 1);
         CFader_zel7a* fader = faders[0];
         if (!QString(l.fader).isEmpty())
@@ -202,7 +206,7 @@ TEST_F(TypedInput, FaderLabelsWriteOnlyFiniteNumbersLimitedToTheFadersRange) {
 const struct TypedNumber {
     const char* typed;
     bool finite;
-} kHugeAndNonFinite[] = {{"inf", false}, {"-inf", false}, {"nan", false}, {"1e999", false},
+} kHugeAndNonFinite[] = {{"inf", false},    {"-inf", false}, {"nan", false},  {"1e999", false},
                          {"-1e999", false}, {"1e30", true},  {"-1e30", true}, {"3e38", true}};
 
 TEST_F(TypedInput, TextSlidersRefuseWhatIsNotFiniteAndLimitHugeNumbers) {
@@ -260,8 +264,9 @@ TEST_F(TypedInput, TheMemoryApisConversionRefusesWhatIsNotFiniteAndLimitsHugeNum
         int type;
         int low;  // what a huge negative number gives
         int high; // what a huge positive number gives
-    } types[] = {{3, 0, 1023}, {10, 0, 127}, {-5, INT_MIN, INT_MAX}, {-6, INT_MIN, INT_MAX},
-                 {-3, INT_MAX, INT_MIN}, {-11, INT_MIN, INT_MAX}, {0, INT_MIN, INT_MAX}};
+    } types[] = {{3, 0, 1023},           {10, 0, 127},           {-5, INT_MIN, INT_MAX},
+                 {-6, INT_MIN, INT_MAX}, {-3, INT_MAX, INT_MIN}, {-11, INT_MIN, INT_MAX},
+                 {0, INT_MIN, INT_MAX}};
     for (const auto& t : types) {
         for (const TypedNumber& row : kHugeAndNonFinite) {
             SCOPED_TRACE(testing::Message() << "type " << t.type << ", " << row.typed);
@@ -269,8 +274,8 @@ TEST_F(TypedInput, TheMemoryApisConversionRefusesWhatIsNotFiniteAndLimitsHugeNum
             // to infinity), and as the interface takes it, in single
             // precision limited to the float range.
             const double read = std::strtod(row.typed, nullptr);
-            const float number = std::isfinite(read) ? float(std::fmax(-FLT_MAX, std::fmin(FLT_MAX, read)))
-                                                     : float(read);
+            const float number =
+                std::isfinite(read) ? float(std::fmax(-FLT_MAX, std::fmin(FLT_MAX, read))) : float(read);
             const int expected = !row.finite ? 0 : read < 0 ? t.low : t.high;
             EXPECT_EQ(api->MAPI_valueFromFloat(t.type, number, 0), expected);
         }
@@ -285,7 +290,8 @@ TEST_F(TypedInput, PastedNamesWithTabsOrLineBreaksAreRefused) {
     auto* name = part<CNameEditor_zel7a>(input, 1, "nameEdName");
     ASSERT_NE(name, nullptr);
     IMemAPI::TAddressList list;
-    ASSERT_EQ(host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("FEkNameInputChannel/kNameShort")), 0);
+    ASSERT_EQ(
+        host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("FEkNameInputChannel/kNameShort")), 0);
     ASSERT_GT(list.count, 0);
     const IMemAPI::TSingleAddress address = list.addresses[0];
     delete[] list.addresses;
@@ -293,8 +299,8 @@ TEST_F(TypedInput, PastedNamesWithTabsOrLineBreaksAreRefused) {
         return quint32(host->memAPI()->MAPI_getValue(address.element, address.parameter, 0, false, nullptr));
     };
     const auto word = [](const char* four) {
-        return quint32(quint8(four[0])) << 24 | quint32(quint8(four[1])) << 16 | quint32(quint8(four[2])) << 8 |
-               quint8(four[3]);
+        return quint32(quint8(four[0])) << 24 | quint32(quint8(four[1])) << 16 |
+               quint32(quint8(four[2])) << 8 | quint8(four[3]);
     };
     const struct {
         const char* pasted;
@@ -323,9 +329,10 @@ TEST_F(TypedInput, PastedNamesWithTabsOrLineBreaksAreRefused) {
         } else {
             runFor(60);
             const std::vector<ParamWrite> all = peer->changesFromEditor();
-            EXPECT_TRUE(std::none_of(all.begin() + std::ptrdiff_t(heard), all.end(), [&](const ParamWrite& w) {
-                return w.module == address.element && w.parameter == address.parameter;
-            }));
+            EXPECT_TRUE(
+                std::none_of(all.begin() + std::ptrdiff_t(heard), all.end(), [&](const ParamWrite& w) {
+                    return w.module == address.element && w.parameter == address.parameter;
+                }));
         }
         EXPECT_FALSE(name->text().contains(QRegularExpression(QStringLiteral("[\\t\\n\\r\\v\\f]"))));
     }
@@ -340,7 +347,9 @@ TEST_F(TypedInput, ANameDroppedOnAStereoNameFieldIsStoredAndSent) {
     ASSERT_NE(name, nullptr);
     ASSERT_TRUE(name->acceptDrops());
     IMemAPI::TAddressList list;
-    ASSERT_EQ(host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("FEkNameStereoOutModule/kNameShort")), 0);
+    ASSERT_EQ(
+        host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("FEkNameStereoOutModule/kNameShort")),
+        0);
     ASSERT_GT(list.count, 0);
     const IMemAPI::TSingleAddress address = list.addresses[0];
     delete[] list.addresses;
@@ -402,8 +411,11 @@ TEST_F(TypedInput, PaddedNamesSitInTheMiddleOfTheirFields) {
     const struct {
         const char* window;
         const char* field;
-    } fields[] = {{"INPUT CH/CH 1-24", "nameEdName"}, {"MIX", "nameEdName"}, {"STEREO", "edNameL"},
-                  {"MATRIX", "nameEdName"},        {"DCA", "edName"}};
+    } fields[] = {{"INPUT CH/CH 1-24", "nameEdName"},
+                  {"MIX", "nameEdName"},
+                  {"STEREO", "edNameL"},
+                  {"MATRIX", "nameEdName"},
+                  {"DCA", "edName"}};
     for (const auto& f : fields) {
         SCOPED_TRACE(f.window);
         QWidget* window = open(QLatin1String(f.window));
@@ -414,8 +426,9 @@ TEST_F(TypedInput, PaddedNamesSitInTheMiddleOfTheirFields) {
         QTest::keyClicks(name, QStringLiteral("AB"));
         QTest::keyClick(name, Qt::Key_Return);
         // The DCA field trims the padding itself.
-        const QString shown =
-            name->trancateMode() == CNameEditor_zel7a::trancateRight ? QStringLiteral("AB") : QStringLiteral("AB  ");
+        const QString shown = name->trancateMode() == CNameEditor_zel7a::trancateRight
+                                  ? QStringLiteral("AB")
+                                  : QStringLiteral("AB  ");
         ASSERT_TRUE(waitUntil([&] { return name->text() == shown; })) << name->text().toStdString();
         QCoreApplication::processEvents();
         for (const qreal ratio : {1.0, 2.0}) {
@@ -424,7 +437,8 @@ TEST_F(TypedInput, PaddedNamesSitInTheMiddleOfTheirFields) {
             EXPECT_NEAR(inkCentre(shown) / ratio, (name->width() - 1) / 2.0, 2.0) << "at " << ratio << "x";
         }
         savePictures(name->parentWidget(),
-                     QStringLiteral("padded_name_%1").arg(QString::fromLatin1(f.window).section(QLatin1Char('/'), -1))
+                     QStringLiteral("padded_name_%1")
+                         .arg(QString::fromLatin1(f.window).section(QLatin1Char('/'), -1))
                          .remove(QLatin1Char(' ')));
     }
 }

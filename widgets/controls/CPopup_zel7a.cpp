@@ -288,8 +288,8 @@ void CPopup_zel7a::setSelectionConfirm(int index) {
     // A different memory API (or none) means the document the question was
     // about is gone: the choice is dropped.
     if (askedBound && m_memAPI == api && m_silent == 0)
-        api->MAPI_setValue(askedElement, askedParameter, askedChannel, int(askedValue), api->MAPI_dirtyMaskAll(nullptr),
-                           1);
+        api->MAPI_setValue(askedElement, askedParameter, askedChannel, int(askedValue),
+                           api->MAPI_dirtyMaskAll(nullptr), 1);
 }
 
 // ---- memory ----
