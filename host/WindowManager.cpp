@@ -279,6 +279,17 @@ QWidget* CWindowManager::open(const Target& target, bool activate, long* code,
 
 bool CWindowManager::eventFilter(QObject* watched, QEvent* event) {
     auto* holder = qobject_cast<QMdiSubWindow*>(watched);
+    if (holder && event->type() == QEvent::WindowStateChange) {
+        // A strip window has a maximum size: maximised, its holder grows
+        // past it, and the bare part of the holder shows the workspace's
+        // colour rather than the light window colour.
+        QPalette colours = holder->palette();
+        if (holder->isMaximized())
+            colours.setColor(QPalette::Window, m_workspace->background().color());
+        else
+            colours = QPalette();
+        holder->setPalette(colours);
+    }
     if (holder && event->type() == QEvent::Close && !readyForClose(holder->widget())) {
         event->ignore();
         return true;

@@ -1,4 +1,5 @@
 #include "memapi/StdIMemAPI_zel7a.h"
+#include "memapi/TypedNumbers.h"
 
 #include "memapi/FaderLaw.h"
 #include "memapi/MemAPITask_zel7a.h"
@@ -527,26 +528,31 @@ std::span<const float> StdIMemAPI_zel7a::valueNumberTable(int, short) const {
 }
 
 int StdIMemAPI_zel7a::MAPI_valueFromFloat(int displayType, float number, short element) {
+    using NSTypedNumbers::saturatedInt;
+    // chosen: a number that is not finite is refused and answers 0; finite
+    // numbers are limited to the range of int before they are converted.
+    if (!std::isfinite(number))
+        return 0;
     const double x = number;
     switch (displayType) {
     case -11:
-        return int(x + 20);
+        return saturatedInt(x + 20);
     case -8:
     case -7:
     case -5:
-        return int(x * 10);
+        return saturatedInt(x * 10);
     case -6:
-        return int(x * 100 + 0.001);
+        return saturatedInt(x * 100 + 0.001);
     case -3:
-        return int(10 - x);
+        return saturatedInt(10 - x);
     default:
         break;
     }
     const std::span<const float> table = valueNumberTable(displayType, element);
     if (table.empty())
-        return int(x);
+        return saturatedInt(x);
     if (table.size() == 1)
-        return int(table[0]);
+        return saturatedInt(table[0]);
     return nearestIndex(table, number);
 }
 

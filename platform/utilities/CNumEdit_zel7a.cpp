@@ -1,7 +1,10 @@
 #include "platform/utilities/CNumEdit_zel7a.h"
 
 #include <QKeyEvent>
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace NS_Utilities {
 
@@ -15,10 +18,35 @@ CNumEdit_zel7a::CNumEdit_zel7a(QWidget* parent, const char* name) : QLineEdit(pa
 
 CNumEdit_zel7a::~CNumEdit_zel7a() = default;
 
-double CNumEdit_zel7a::numberIn(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+namespace {
+
+// A decimal number with a point as decimal sign and an optional exponent. A
+// comma is no decimal sign: "1,5" could as well be a thousands group, so it
+// is refused rather than guessed.
+const QString kNumber = QStringLiteral("[-+]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:[eE][-+]?\\d+)?");
+
+bool finiteNumber(const QString& digits, double* number) {
+    bool ok = false;
+    const double x = QLocale::c().toDouble(digits, &ok);
+    if (!ok || !std::isfinite(x))
+        return false;
+    *number = x;
+    return true;
+}
+
+} // namespace
+
+bool CNumEdit_zel7a::numberIn(const QString& text, double* number) {
+    static const QRegularExpression leading(QStringLiteral("^\\s*(") + kNumber + QLatin1Char(')'));
+    const QRegularExpressionMatch match = leading.match(text);
+    return match.hasMatch() && finiteNumber(match.captured(1), number);
+}
+
+bool CNumEdit_zel7a::typedNumber(const QString& text, double* number) {
+    static const QRegularExpression whole(QStringLiteral("^\\s*(") + kNumber +
+                                          QStringLiteral(")\\s*[A-Za-z%]*\\s*$"));
+    const QRegularExpressionMatch match = whole.match(text);
+    return match.hasMatch() && finiteNumber(match.captured(1), number);
 }
 
 QString CNumEdit_zel7a::safeFormat(const char* format) {
@@ -35,9 +63,14 @@ QString CNumEdit_zel7a::safeFormat(const char* format) {
 }
 
 QWidget* CNumEdit_zel7a::doEdit(const QString& text, const char* format) {
-    m_start = numberIn(text);
-    const QByteArray checked = safeFormat(format).toLatin1();
-    setText(QString::asprintf(checked.constData(), m_start).trimmed());
+    m_start = 0;
+    if (numberIn(text, &m_start)) {
+        const QByteArray checked = safeFormat(format).toLatin1();
+        m_opened = QString::asprintf(checked.constData(), m_start).trimmed();
+    } else {
+        m_opened = text.trimmed();
+    }
+    setText(m_opened);
     if (QWidget* over = parentWidget())
         setGeometry(over->rect());
     m_open = true;
@@ -51,11 +84,15 @@ QWidget* CNumEdit_zel7a::doEdit(const QString& text, const char* format) {
 void CNumEdit_zel7a::acceptInput() {
     if (!m_open)
         return;
+    // Nothing is proposed for the text the editor opened with (the
+    // control keeps its exact value) nor for a text that is no finite
+    // number: the edit ends as an abort.
+    double number = 0;
+    if (text() == m_opened || !typedNumber(text(), &number)) {
+        abortInput();
+        return;
+    }
     m_open = false;
-    bool ok = false;
-    double number = text().trimmed().toDouble(&ok);
-    if (!ok)
-        number = numberIn(text());
     hide();
     emit numberProposed(number);
     emit inputAccepted(number);

@@ -1,7 +1,9 @@
 // The in-place number editor: a line edit laid over its parent that takes a
 // typed number. Return confirms (numberProposed, then inputAccepted), Escape
 // or leaving the field aborts (inputAborted with the number shown at the
-// start).
+// start). It is the one road of typed numbers into the controls: Return on a
+// text that holds no finite number, or on the text the editor opened with,
+// proposes nothing and closes as an abort.
 #pragma once
 
 #include "platform/utilities/utilities_export.h"
@@ -16,13 +18,21 @@ public:
     CNumEdit_zel7a(QWidget* parent, const char* name);
     ~CNumEdit_zel7a() override;
 
-    // Opens the editor over the parent with the number found in text,
-    // written with format (a printf conversion of one floating-point number,
-    // such as "%.1f"; any other format is replaced by "%.1f"). Answers the
-    // edit widget.
+    // Opens the editor over the parent with the number found at the start
+    // of text, written with format (a printf conversion of one
+    // floating-point number, such as "%.1f"; any other format is replaced by
+    // "%.1f"). A text without a number there (such as "-∞dB" or "OFF") is
+    // shown as it stands. Answers the edit widget.
     QWidget* doEdit(const QString& text, const char* format);
-    // The number at the start of text ("-12.5dB" gives -12.5); 0 when none.
-    static double numberIn(const QString& text);
+    // The finite number at the start of text ("-12.5dB" gives -12.5), in
+    // number; false (number untouched) when text starts with none.
+    static bool numberIn(const QString& text, double* number);
+    // A typed number: the whole text is one finite number with a point as
+    // decimal sign, optionally followed by a unit of letters ("-6.5",
+    // "12 ms", "1e3Hz"). False for anything else: no digits, "nan", "inf",
+    // numbers beyond the double range, a comma ("1,5"), further digits or
+    // signs after the number.
+    static bool typedNumber(const QString& text, double* number);
     // format when it is one plain floating-point conversion, else "%.1f".
     static QString safeFormat(const char* format);
 
@@ -41,6 +51,7 @@ protected:
 private:
     void abortInput();
     double m_start = 0;
+    QString m_opened;
     bool m_open = false;
 };
 

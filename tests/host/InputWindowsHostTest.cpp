@@ -38,14 +38,18 @@ using console_peer::ParamWrite;
 
 constexpr int kStrips = 24;
 
-// Answers every question with answer and keeps the texts asked.
+// Answers every question with answer and keeps the texts asked; while a
+// question is open, meanwhile (when set) runs as the user thinks it over.
 class Answers : public NS_Utilities::IUserPrompts {
 public:
     QMessageBox::StandardButton answer = QMessageBox::No;
     QStringList questions;
+    std::function<void()> meanwhile;
     QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&, const QString& text,
                                         QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
         questions << text;
+        if (meanwhile)
+            meanwhile();
         return answer;
     }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
@@ -500,6 +504,62 @@ TEST_F(InputWindows, ThePatchPopupOffersTheInputSourcesAndAsksBeforeAChange) {
             return w == ParamWrite{patch.element, patch.parameter, 0, wanted};
         });
     }));
+}
+
+// The question about a patch outlives the strip's binding when the console
+// switches pair mode while it is open: "Yes" writes the choice to the channel
+// the question named, not to the channel the strip shows now.
+TEST_F(InputWindows, APatchConfirmedWhileThePairModeSwitchesLandsOnTheChannelAsked) {
+    goOnline();
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    QScrollArea* window = openFromMenu(QStringLiteral("CH25-48"));
+    ASSERT_NE(window, nullptr);
+    auto* popup = control<CPopup_zel7a>(window, 26, "patchinput_popup");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->channel, 25);
+    popup->createDynamicStringList();
+    const QStringList choices = popup->labelList();
+    ASSERT_EQ(choices.size(), 137);
+
+    const IMemAPI::TSingleAddress patch = address("FEkPatchInInput/kPatchIn");
+    IMemAPI* api = host->memAPI();
+    const auto patchOf = [&](int channel) {
+        return api->MAPI_getValue(patch.element, patch.parameter, short(channel), false, nullptr);
+    };
+    const int asked = patchOf(25), other = patchOf(3);
+    const int wanted = asked == 5 || other == 5 ? (asked == 6 || other == 6 ? 7 : 6) : 5;
+    ASSERT_EQ(host->prefs()->setValue(kPrefConfirmPatchChange, true), 0);
+    const std::size_t before = peer->changesFromEditor().size();
+    answers.answer = QMessageBox::Yes;
+    answers.meanwhile = [&] {
+        consoleSets("00kSetupPairMode/kPairMode", 1);
+        EXPECT_TRUE(waitUntil([&] { return popup->channel == 3; }));
+    };
+    popup->setSelectionConfirm(wanted);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(answers.questions[0],
+              QStringLiteral("Change Patch?\n[CH26] : %1 -> %2").arg(choices[asked], choices[wanted]));
+    EXPECT_EQ(popup->channel, 3);
+    EXPECT_EQ(patchOf(25), wanted);
+    EXPECT_EQ(patchOf(3), other);
+    const auto heard = [&](int channel) {
+        const std::vector<ParamWrite> all = peer->changesFromEditor();
+        return std::count_if(all.begin() + std::ptrdiff_t(before), all.end(), [&](const ParamWrite& w) {
+            return w.module == patch.element && w.parameter == patch.parameter && w.channel == channel;
+        });
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<ParamWrite> all = peer->changesFromEditor();
+        return std::any_of(all.begin() + std::ptrdiff_t(before), all.end(), [&](const ParamWrite& w) {
+            return w == ParamWrite{patch.element, patch.parameter, 25, wanted};
+        });
+    }));
+    runFor(100);
+    EXPECT_EQ(heard(25), 1);
+    EXPECT_EQ(heard(3), 0);
+    // The strip shows the patch of the channel it is bound to now.
+    EXPECT_TRUE(waitUntil([&] { return popup->currentRawSelection() == other; }));
 }
 
 TEST_F(InputWindows, ClosingAWindowFreesItAndASecondBindingCreatesNothing) {

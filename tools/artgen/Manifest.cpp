@@ -145,7 +145,7 @@ const QList<KindSpec>& kindSpecs() {
         {QStringLiteral("panel"),
          {},
          {QStringLiteral("color"), QStringLiteral("inset"), QStringLiteral("title"), QStringLiteral("textsize"),
-          QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("ticks")}},
+          QStringLiteral("gap"), QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("ticks")}},
         {QStringLiteral("picture"),
          {QStringLiteral("text")},
          {QStringLiteral("subtitle"), QStringLiteral("color")}},

@@ -83,7 +83,10 @@ QList<QRectF> boxesOf(const ImageRow& row, const QString& key, const QRectF& cel
     return boxes;
 }
 
-void drawPanel(QPainter& p, const ImageRow& row, const QRectF& cell) {
+void drawPanel(QPainter& p, const ImageRow& row, const QRectF& wholeCell) {
+    // gap: rows left transparent under the panel, for strips whose widget
+    // draws each row that much shorter than the cell.
+    const QRectF cell = wholeCell.adjusted(0, 0, 0, -intParam(row, QStringLiteral("gap"), 0));
     p.fillRect(cell, colourParam(row, QStringLiteral("color"), Look::panel));
     p.setPen(QPen(Look::edge, 1));
     p.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -185,9 +185,12 @@ bool CDial_zel7a::event(QEvent* e) {
 // ---- typed numbers, steps, alternative mode ----
 
 void CDial_zel7a::acceptNum(double number) {
-    if (!m_memAPI || !memAPIReady())
+    if (!memAPIReady())
         return;
-    qint64 v = m_memAPI->MAPI_valueFromFloat(m_tableId, float(number), element);
+    const std::optional<int> typed = NSControls::typedValue(*this, m_tableId, number);
+    if (!typed)
+        return;
+    qint64 v = *typed;
     if (m_undoEnabled)
         m_memAPI->MAPI_save4undo(this);
     if (m_tableId >= 0 && minimum() < 0)

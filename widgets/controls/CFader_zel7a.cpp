@@ -160,9 +160,12 @@ void CFader_zel7a::emit_textualValueChange() {
 }
 
 void CFader_zel7a::acceptNum(double number) {
-    if (!m_memAPI || !memAPIReady())
+    if (!memAPIReady())
         return;
-    const int v = m_memAPI->MAPI_valueFromFloat(m_tableId, float(number), element);
+    const std::optional<int> typed = NSControls::typedValue(*this, m_tableId, number);
+    if (!typed)
+        return;
+    const int v = *typed;
     if (m_undoEnabled)
         m_memAPI->MAPI_save4undo(this);
     setValue(v);

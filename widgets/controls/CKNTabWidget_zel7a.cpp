@@ -13,6 +13,9 @@ namespace {
 const QColor kStripColour(67, 68, 78);
 const QColor kOtherTabColour(49, 48, 49);
 constexpr int kBarHeight = 20;
+// The smallest size a tab label is drawn at, and its margin to the outline.
+constexpr int kSmallestLabelPixels = 8;
+constexpr int kLabelMargin = 3;
 
 QPen outlinePen() {
     QPen pen(QColor(Qt::black), 2);
@@ -99,7 +102,17 @@ void CKNTabBar::paintEvent(QPaintEvent*) {
             painter.fillRect(fill, isCurrent ? page : kOtherTabColour);
             painter.setPen(isCurrent ? enabledText : otherText);
             const QRect textRect(fill.left(), inset + 4, fill.width(), fill.bottom() - inset - 4 + 1);
-            painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, m_labels.value(i));
+            // A label wider than its tab (the fonts standing in for the
+            // console's are wider) is drawn smaller, keeping a margin to the
+            // tab's outline on both sides.
+            const QString label = m_labels.value(i);
+            QFont fitted = font;
+            while (fitted.pixelSize() > kSmallestLabelPixels &&
+                   QFontMetrics(fitted).horizontalAdvance(label) > textRect.width() - 2 * kLabelMargin)
+                fitted.setPixelSize(fitted.pixelSize() - 1);
+            painter.setFont(fitted);
+            painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, label);
+            painter.setFont(font);
             painter.setPen(outlinePen());
             painter.setBrush(Qt::NoBrush);
             const QPoint outline[] = {{x0 + 3, 19},         {x0 + 3, inset + 4}, {x0 + 6, inset + 1},

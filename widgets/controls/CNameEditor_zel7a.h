@@ -5,7 +5,10 @@
 //   - Return or Enter confirms it, Escape abandons it (both hand the focus
 //     to the parent widget);
 //   - losing the focus confirms it, unless keepEditingDuringMenu is set and
-//     the focus went to the editor's own context menu.
+//     the focus went to the editor's own context menu;
+//   - a name dropped on the editor replaces its text (checked as typed text
+//     is) and is confirmed at once. Windows whose name fields take no drops
+//     turn drops off.
 #pragma once
 
 #include "widgets/widgets_export.h"
@@ -56,14 +59,18 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // The line edit's context menu, remembered as the last one.
     virtual QMenu* createPopupMenu();
 
 private:
     void endEdit(bool accepted);
+    void centreOnCharacters();
 
     QRegularExpressionValidator* m_validator;
     QPointer<QMenu> m_lastMenu;
     TrancateMode m_mode = trancateNone;
     bool m_editing = false;
+    int m_padding = 0;
 };

@@ -266,10 +266,30 @@ void CPopup_zel7a::setSelectionConfirm(int index) {
     const int newValue = index >= 0 && index < m_labels.size() ? calculateValueFromIndex(index) : -1;
     if (newValue == -1)
         return;
+    // The question runs an event loop: the console may rebind the control
+    // meanwhile (a pair-mode switch moves a strip to another channel). The
+    // choice belongs to the address the question names, so that address and
+    // the value for it are taken now, and a "Yes" after a rebinding writes
+    // them there rather than to the new binding.
+    IMemAPI* const api = m_memAPI;
+    const short askedElement = element, askedParameter = parameter, askedChannel = channel;
+    const bool askedBound = m_bound && memAPIReady() && api;
+    const unsigned askedValue = remapParams(unsigned(newValue + m_valueOffset), false);
     QPointer<CPopup_zel7a> alive(this);
     const int answer = m_confirm->confirm(this, oldValue, newValue);
-    if (answer == 0 && alive)
+    if (answer != 0 || !alive)
+        return;
+    const bool rebound = m_memAPI != api || element != askedElement || parameter != askedParameter ||
+                         channel != askedChannel || !m_bound;
+    if (!rebound) {
         setSelection(index);
+        return;
+    }
+    // A different memory API (or none) means the document the question was
+    // about is gone: the choice is dropped.
+    if (askedBound && m_memAPI == api && m_silent == 0)
+        api->MAPI_setValue(askedElement, askedParameter, askedChannel, int(askedValue),
+                           api->MAPI_dirtyMaskAll(nullptr), 1);
 }
 
 // ---- memory ----

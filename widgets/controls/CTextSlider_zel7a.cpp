@@ -1,6 +1,7 @@
 #include "widgets/controls/CTextSlider_zel7a.h"
 
 #include "memapi/TParamInfo.h"
+#include "memapi/TypedNumbers.h"
 #include "platform/utilities/CNumEdit_zel7a.h"
 
 #include <QKeyEvent>
@@ -201,19 +202,23 @@ void CTextSlider_zel7a::mouseDoubleClickEvent(QMouseEvent* event) {
 void CTextSlider_zel7a::acceptNum(double number) {
     if (!m_memAPI)
         return;
-    qint64 v = 0;
+    // A number that is not finite writes nothing; any other is limited to
+    // the control's range before it becomes an integer value.
+    std::optional<int> v;
     if (m_useTableId)
-        v = m_memAPI->MAPI_valueFromFloat(m_tableId, float(number), element);
+        v = NSControls::typedValue(*this, m_tableId, number);
     else if (m_rangeDiv > 0)
-        v = qint64(number * m_rangeDiv);
+        v = NSTypedNumbers::truncatedWithin(number * m_rangeDiv, minValue(), maxValue());
     else
         // chosen: with the sampling rate as divisor the text shows seconds,
         // and a typed number is read in seconds too.
-        v = qint64(number * m_memAPI->MAPI_sampleRate(nullptr));
+        v = NSTypedNumbers::truncatedWithin(number * m_memAPI->MAPI_sampleRate(nullptr), minValue(), maxValue());
+    if (!v)
+        return;
     if (m_undoEnabled && memAPIReady())
         m_memAPI->MAPI_save4undo(this);
     setFocus(Qt::OtherFocusReason);
-    setValue(bound(v));
+    setValue(bound(*v));
     updateErasePixmap();
 }
 

@@ -1,12 +1,14 @@
 #include "widgets/controls/ControlsCommon.h"
 
 #include "memapi/TParamInfo.h"
+#include "memapi/TypedNumbers.h"
 #include "platform/utilities/BackgroundPixmap.h"
 
 #include <QDataStream>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cmath>
 #include <limits>
 
 namespace NSControls {
@@ -69,6 +71,12 @@ QPalette explicitPalette(QPalette palette) {
 void focusEditorWindow(QWidget* widget) {
     if (QWidget* window = NS_Utilities::editorWindowAbove(widget))
         window->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<int> typedValue(TMemProxy_zel7a& proxy, int tableId, double number) {
+    if (!proxy.m_memAPI || !std::isfinite(number))
+        return std::nullopt;
+    return proxy.m_memAPI->MAPI_valueFromFloat(tableId, NSTypedNumbers::asFloatArgument(number), proxy.element);
 }
 
 int pastedValue(TMemProxy_zel7a& proxy, const quint8* data, int value) {

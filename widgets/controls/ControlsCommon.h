@@ -32,6 +32,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -77,6 +78,13 @@ ZEL7A_WIDGETS_EXPORT QPalette explicitPalette(QPalette palette);
 
 // Gives the keyboard focus to the editor window the widget sits in.
 ZEL7A_WIDGETS_EXPORT void focusEditorWindow(QWidget* widget);
+
+// A typed number (whatever its road: the number editor, a label's
+// valueChanged, a window's own call) as the value of the proxy's parameter
+// through the memory API's conversion of display type tableId: nothing
+// without a memory API or when the number is not finite; a huge number is
+// handed on limited to the float range, so that the conversion limits it.
+ZEL7A_WIDGETS_EXPORT std::optional<int> typedValue(TMemProxy_zel7a& proxy, int tableId, double number);
 
 // Paste: the value of the record read from data when it belongs to the
 // proxy's parameter group, else value.

@@ -721,7 +721,9 @@ TEST(NumberEditor, RefusesFormatsThatReadOtherArguments) {
     EXPECT_EQ(CNumEdit_zel7a::safeFormat("%f%f"), QStringLiteral("%.1f"));
     EXPECT_EQ(CNumEdit_zel7a::safeFormat("%n"), QStringLiteral("%.1f"));
     EXPECT_EQ(CNumEdit_zel7a::safeFormat(nullptr), QStringLiteral("%.1f"));
-    EXPECT_DOUBLE_EQ(CNumEdit_zel7a::numberIn(QStringLiteral("-12.5dB")), -12.5);
+    double number = 0;
+    EXPECT_TRUE(CNumEdit_zel7a::numberIn(QStringLiteral("-12.5dB"), &number));
+    EXPECT_DOUBLE_EQ(number, -12.5);
 }
 
 TEST_F(ControlsTest, HotspotLabelClicks) {

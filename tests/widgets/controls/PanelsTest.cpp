@@ -107,6 +107,36 @@ TEST(TabWidget, ANewOneHasFiveTabsOf130PixelsAndNoCurrentTab) {
     EXPECT_EQ(bar->tabRect(3).width(), 100);
 }
 
+// A label wider than its tab (at the stand-in fonts) is drawn smaller: it
+// keeps a margin to the tab's outline on both sides, on the current tab and
+// on the others.
+TEST(TabWidget, ALongLabelKeepsAMarginInsideItsTab) {
+    QWidget window;
+    window.resize(300, 60);
+    CKNTabWidget_zel7a tabs(&window, "tabs");
+    tabs.resize(290, 50);
+    tabs.setTitleString(QStringLiteral("DCA GROUP ASSIGN;MUTE GROUP ASSIGN"));
+    tabs.setTabWidth(130);
+    tabs.changeTab(1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CKNTabBar* bar = tabs.tabBar();
+    const QImage shown = bar->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    const auto at = [&](int x, int y) { return shown.pixelColor(int(x * ratio), int(y * ratio)); };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const int x0 = i * 130, x1 = x0 + 129;
+        const int inset = i == tabs.tabId() ? 0 : 4;
+        // The fill above the text, and the margins beside it: plain fill.
+        const QColor fill = at(x0 + 65, inset + 3);
+        for (int y = inset + 6; y <= 17; ++y)
+            for (int x : {x0 + 5, x0 + 6, x1 - 6, x1 - 5})
+                EXPECT_EQ(at(x, y), fill) << x << "," << y;
+    }
+    shown.save(artefact(QStringLiteral("tab_bar_long_labels@%1x.png").arg(scale())));
+}
+
 TEST(TabWidget, ChangeTabAnnouncesBeforeAndAfterAndNothingForTheCurrentOne) {
     QWidget window;
     window.resize(700, 220);
