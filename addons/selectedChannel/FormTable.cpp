@@ -389,6 +389,8 @@ QWidget* buildFormRow(QWidget* window, const FormRow& row, QHash<QString, QWidge
     QWidget* parent = row.parent ? made.value(QString::fromLatin1(row.parent), window) : window;
     const Settings s = parseSettings(row.settings);
     QWidget* widget = makeWidget(parent, row, s);
+    // Some controls keep no name of their own: the form gives it.
+    widget->setObjectName(QString::fromLatin1(row.name));
     widget->setGeometry(row.geometry);
     if (s.contains(QStringLiteral("fixed")))
         widget->setFixedSize(row.geometry.size());

@@ -480,6 +480,7 @@ void selectedChannel::perform_channelChange() {
     m_pendingChanges = 0;
     ++m_channelChanges;
     const int c = currentChannel();
+    m_appliedChannel = c;
     cancelOpenPopups();
     const bool paired = pairModeUpdate();
     const int k = channelKind(unsigned(c));

@@ -39,6 +39,7 @@ class selectedChannel : public QWidget {
     // For tests and tools, which reach the window through Qt only.
     Q_PROPERTY(int pendingChannelChanges READ pendingChannelChanges)
     Q_PROPERTY(int channelChangeCount READ channelChangeCount)
+    Q_PROPERTY(int appliedChannel READ appliedChannel)
 public:
     selectedChannel(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~selectedChannel() override;
@@ -76,6 +77,8 @@ public:
     int pendingChannelChanges() const { return m_pendingChanges; }
     // How many times the window re-targeted itself (for tests and tools).
     int channelChangeCount() const { return m_channelChanges; }
+    // The channel the window last re-targeted itself to (-1 before).
+    int appliedChannel() const { return m_appliedChannel; }
     QWidget* sendGroup(int which) const { return which == 1 ? m_sendGroup1 : m_sendGroup2; }
     const QList<QWidget*>& pairButtons() const { return m_pairButtons; }
     const QList<QWidget*>& sendDials() const { return m_sendDials; }
@@ -216,6 +219,7 @@ private:
     CValueRangeProxy_zel7a* m_channelProxy = nullptr;
     int m_pendingChanges = 0;
     int m_channelChanges = 0;
+    int m_appliedChannel = -1;
     QList<CSearchablePopup*> m_searchables;
     // Widgets by object name, for the section tables.
     QHash<QString, QWidget*> m_formWidgets;

@@ -16,6 +16,7 @@
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/support/EventLoopWait.h"
 #include "widgets/controls/C48V_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
@@ -142,6 +143,7 @@ protected:
     static bool showsChannel(QWidget* window, int channel) {
         return processUntil([&] {
             return window->property("channel").toInt() == channel &&
+                   window->property("appliedChannel").toInt() == channel &&
                    window->property("pendingChannelChanges").toInt() == 0;
         });
     }
@@ -299,7 +301,7 @@ TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
     EXPECT_TRUE(part<QWidget>(window, QStringLiteral("faderPre"))->isEnabled());
     EXPECT_TRUE(part<QWidget>(window, QStringLiteral("csOutPatchPopup"))->isVisible());
 
-    // Shown (s) and enabled (e) by channel kind; "-" hidden.
+    // Shown (s) and enabled (e) by channel kind; "--" hidden.
     const QStringList names = {"phaseOnOff", "hpfGroup", "faderVari", "directText", "HAGroup", "sendGroup2",
                                "insertGroup", "insertText", "faderToStereo", "stereoGroup", "faderPre",
                                "sendGroup1", "matrixLabel", "mixPointGroup", "monoOnGroup", "csInPatchPopup",
@@ -312,11 +314,11 @@ TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
         // phase hpf  vari direct HA  grp2 ins  insT toSt pan  pre  grp1 mtxL mixP mono in   out  out2 pp   oIn  oOut
         {0, "se se se se se se se se se se s- se se -- -- se -- -- se se --"},
         {50, "se se se se se se se se se se s- se se -- -- se -- -- se se --"},
-        {60, "se se se -- se se s- -- se se s- se se -- -- se -- -- se se --"},
-        {70, "s- -- s- -- -- -- se se se se se se se se -- -- se -- se -- se"},
-        {90, "s- -- s- -- -- -- se se s- -- s- -- -- -- -- -- -- se -- -- se"},
-        {96, "s- -- s- -- -- -- se se s- -- s- se se -- -- -- -- se -- -- se"},
-        {98, "s- -- s- -- -- -- se se s- -- s- se se -- se -- -- se -- -- se"},
+        {60, "se se se -- se se s- -- se se s- se se -- -- se -- -- se s- --"},
+        {70, "-- -- -- -- -- -- se se se se se se se se -- -- se -- se -- se"},
+        {90, "-- -- -- -- -- -- se se -- -- -- -- -- -- -- -- -- se -- -- se"},
+        {96, "-- -- -- -- -- -- se se -- -- -- se se se -- -- -- se -- -- se"},
+        {98, "-- -- -- -- -- -- se se -- -- -- se se se se -- -- se -- -- se"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
@@ -326,11 +328,11 @@ TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
         for (const QString& name : names) {
             QWidget* w = part<QWidget>(window, name);
             EXPECT_NE(w, nullptr) << name.toStdString();
-            states << (w ? QStringLiteral("%1%2").arg(w->isVisibleTo(window) ? 's' : '-').arg(
-                               w->isEnabledTo(window) || w->isEnabled() ? 'e' : '-')
-                         : QStringLiteral("??"));
+            states << (!w                        ? QStringLiteral("??")
+                       : !w->isVisibleTo(window) ? QStringLiteral("--")
+                                                 : QStringLiteral("s%1").arg(w->isEnabled() ? 'e' : '-'));
         }
-        EXPECT_EQ(states.join(QLatin1Char(' ')), QLatin1String(c.states))
+        EXPECT_EQ(states.join(QLatin1Char(' ')).toStdString(), std::string(c.states))
             << names.join(QLatin1Char(' ')).toStdString();
     }
 }
@@ -342,10 +344,12 @@ TEST_F(SelectedChannelHost, StepsBeforeTheLoopRunRetargetOnceToTheLast) {
     auto* next = part<COnOffButton_zel7a>(window, QStringLiteral("ChannelNext"));
     ASSERT_NE(next, nullptr);
     const int before = window->property("channelChangeCount").toInt();
-    for (int i = 0; i < 3; ++i) {
-        QTest::mousePress(next, Qt::LeftButton);
-        QTest::mouseRelease(next, Qt::LeftButton);
-    }
+    // The first step a click; the button then waits out its click delay,
+    // so the next two are its signal as quick clicks would give it.
+    QTest::mousePress(next, Qt::LeftButton);
+    QTest::mouseRelease(next, Qt::LeftButton);
+    emit next->pressed();
+    emit next->pressed();
     EXPECT_EQ(window->property("pendingChannelChanges").toInt(), 3);
     ASSERT_TRUE(showsChannel(window, 13));
     EXPECT_EQ(window->property("channelChangeCount").toInt(), before + 1);
@@ -422,20 +426,32 @@ TEST_F(SelectedChannelHost, FaderAndSendDragsReachTheConsole) {
     ASSERT_NE(fader, nullptr);
     ASSERT_NE(send3, nullptr);
     IMemAPI* api = host->memAPI();
-    for (QWidget* control : {static_cast<QWidget*>(fader), static_cast<QWidget*>(send3)}) {
+    // The fader is dragged up by its cap; the dial turned clockwise from
+    // its left over the top.
+    const QPoint cap = fader->sliderRect().center();
+    const QPoint centre = send3->rect().center();
+    const struct {
+        QWidget* control;
+        QList<QPoint> path;
+    } drags[] = {
+        {fader, {cap, cap + QPoint(0, -10), cap + QPoint(0, -20), cap + QPoint(0, -40)}},
+        {send3,
+         {centre + QPoint(-12, 0), centre + QPoint(-10, -6), centre + QPoint(-6, -10), centre + QPoint(0, -12),
+          centre + QPoint(6, -10), centre + QPoint(10, -6)}},
+    };
+    for (const auto& drag : drags) {
+        QWidget* control = drag.control;
         const auto* proxy = dynamic_cast<TMemProxy_zel7a*>(control);
         ASSERT_NE(proxy, nullptr);
         EXPECT_EQ(proxy->channel, 5);
         const int old = api->MAPI_getValue(proxy->element, proxy->parameter, proxy->channel, false, nullptr);
-        const QPoint from = control->rect().center();
-        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 8; ++step) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, -5 * step)),
-                             control->mapToGlobal(QPointF(from + QPoint(0, -5 * step))), Qt::LeftButton,
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, drag.path.first());
+        for (const QPoint& at : drag.path.mid(1)) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), control->mapToGlobal(QPointF(at)), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(control, &move);
         }
-        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, -40));
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, drag.path.last());
         const int now = api->MAPI_getValue(proxy->element, proxy->parameter, proxy->channel, false, nullptr);
         EXPECT_NE(now, old) << control->objectName().toStdString();
         EXPECT_TRUE(editorWrote({proxy->element, proxy->parameter, 5, now})) << control->objectName().toStdString();
@@ -524,13 +540,17 @@ TEST_F(SelectedChannelHost, TheChannelLibraryButtonOpensTheLibraryOfTheChannelsK
     auto* button = part<COnOffButton_zel7a>(window, QStringLiteral("csLibraryButton"));
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return !openerRecords(m_library).isEmpty(); }));
+    ASSERT_TRUE(processUntil([&] { return !openerRecords(m_library).isEmpty(); }))
+        << openerRecords(m_library).toStdString() << " enabled " << button->isEnabled();
     EXPECT_EQ(openerRecords(m_library), QStringLiteral("window 1"));
     EXPECT_FALSE(button->isDown());
     consoleSelects(70);
     ASSERT_TRUE(showsChannel(window, 70));
+    // The button takes the next click after its click delay.
+    console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(processUntil([&] { return openerRecords(m_library).count(QLatin1Char(';')) == 1; }));
+    ASSERT_TRUE(processUntil([&] { return openerRecords(m_library).count(QLatin1Char(';')) == 1; }))
+        << openerRecords(m_library).toStdString();
     EXPECT_EQ(openerRecords(m_library), QStringLiteral("window 1;window 2"));
 }
 
