@@ -135,6 +135,8 @@ TEST_F(SelectedChannelAddOn, MakesWindowsOneAndTwoOnly) {
     EXPECT_EQ(extensions->SetPrivateData(&channel), 0);
     EXPECT_EQ(locked->property("channel").toInt(), 0);
     EXPECT_EQ(extensions->RunModal(), kAddOnNotImplemented);
+    // A unit means nothing to these windows.
+    EXPECT_EQ(addOn->SetWindowUnit(main.get(), 2), kAddOnNotImplemented);
     IGenericEditorPluginInterface_zel7a* owner = nullptr;
     EXPECT_EQ(extensions->GetAddOn(&owner), 0);
     EXPECT_EQ(owner, addOn);
