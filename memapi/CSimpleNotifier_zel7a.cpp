@@ -149,8 +149,10 @@ void CSimpleNotifier_zel7a::setValue(int value) {
 }
 
 int CSimpleNotifier_zel7a::getValue() const {
+    // The stored value stays the one last announced: a read between a
+    // change in memory and its refresh must not swallow the refresh.
     if (inActiveMode() && m_memAPI && memAPIReady())
-        m_value = m_memAPI->MAPI_getValue(element, parameter, channel, false, nullptr);
+        return m_memAPI->MAPI_getValue(element, parameter, channel, false, nullptr);
     return m_value;
 }
 

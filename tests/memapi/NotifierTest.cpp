@@ -101,6 +101,16 @@ TEST_F(Notifier, RefreshFromMemoryNeverWritesBack) {
     EXPECT_EQ(api.writes().size(), 1);
 }
 
+TEST_F(Notifier, AReadBeforeTheRefreshDoesNotSwallowTheChange) {
+    CSimpleNotifier_zel7a* notifier = bindGain();
+    receiver.values.clear();
+    api.poke(kEQ, 1, 3, 55, 0);
+    EXPECT_EQ(notifier->getValue(), 55);
+    // The refresh that announces the change.
+    notifier->process(nullptr, 0, notifier->memAPIKey());
+    EXPECT_EQ(receiver.values, QList<int>{55});
+}
+
 TEST_F(Notifier, SetValueEmitsOnlyForAChangeUnlessAsked) {
     CSimpleNotifier_zel7a* notifier = bindGain();
     notifier->setValue(40);

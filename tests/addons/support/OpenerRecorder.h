@@ -1,4 +1,4 @@
-// The opener recorder (OpenerRecorderAddOn.cpp), the stand-in of the
+// The recorder add-ons (RecorderAddOn.cpp). The opener recorder is the stand-in of the
 // selected-channel add-on that logs how a strip opened it. The host's tests
 // of channel strips copy it into their add-on folder beside the add-on under
 // test:
@@ -7,8 +7,10 @@
 //     ... host with folder.path() as add-on folder, double-click a label ...
 //     EXPECT_EQ(openerRecords(recorder), "window 1 channel 66");
 //
-// Link the test with zel7a_test_addon_support, which defines the library
-// path ZEL7A_OPENER_RECORDER_ADDON.
+// The library recorder (ZEL7A_LIBRARY_RECORDER_ADDON) stands in for the
+// library manager and logs "window <page>" for every page a library button
+// opened. Link the test with zel7a_test_addon_support, which defines the
+// library paths.
 #pragma once
 
 #include <QLibrary>

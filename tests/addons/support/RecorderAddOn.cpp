@@ -1,9 +1,17 @@
-// A test add-on that stands in for the selected-channel add-on (its class
-// GUID, windows 1 and 2) and records how the strips open it: every window it
-// creates logs "window <index> channel <n>" each time its "channel" property
-// is set, which is what a strip's channel label does after the host opened
-// the window. Read and clear the log with the functions of
-// OpenerRecorder.h; built as a library of its own for the host's tests.
+// A test add-on that stands in for an add-on the window under test opens
+// through the host by class GUID, and records how it was opened. The build
+// makes one library per stand-in (zel7a_recorder_addon in CMakeLists.txt),
+// each with these definitions:
+//   ZEL7A_RECORDER_GUID      the class GUID as X_GUID_zel7a's arguments;
+//   ZEL7A_RECORDER_WINDOWS   how many windows it offers;
+//   ZEL7A_RECORDER_TITLE     the title its windows and records use;
+//   ZEL7A_RECORDER_LOG_OPEN  1: every window logs "window <index>" when it
+//                            is made (the library manager opened at a page);
+//                            0: only the "channel" property is logged.
+// Every window logs "window <index> channel <n>" each time its "channel"
+// property is set, which is what a strip's channel label does after the host
+// opened the window. Read and clear the log with the functions of
+// OpenerRecorder.h.
 #include "addons/common/CAddOnFrame.h"
 
 #include <QDynamicPropertyChangeEvent>
@@ -18,17 +26,22 @@ QStringList& records() {
     return log;
 }
 
-// 95304B36-33F5-4803-B8D7-8DFFC9E2C22B: the selected-channel add-on.
-X_GUID_zel7a selectedChannelGuid() {
-    return X_GUID_zel7a(0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9, 0xE2, 0xC2, 0x2B);
+X_GUID_zel7a recordedGuid() {
+    return X_GUID_zel7a(ZEL7A_RECORDER_GUID);
+}
+
+QString title() {
+    return QStringLiteral(ZEL7A_RECORDER_TITLE);
 }
 
 class RecorderWindow : public QWidget, public IEditorExtensions_zel7a {
 public:
     RecorderWindow(IGenericEditorPluginInterface_zel7a* owner, int index) : m_owner(owner), m_index(index) {
-        setObjectName(QStringLiteral("OpenerRecorderWindow%1").arg(index));
-        setWindowTitle(QStringLiteral("Selected channel %1").arg(index));
+        setObjectName(QStringLiteral("RecorderWindow%1").arg(index));
+        setWindowTitle(QStringLiteral("%1 %2").arg(title()).arg(index));
         resize(160, 80);
+        if (ZEL7A_RECORDER_LOG_OPEN)
+            records().append(QStringLiteral("window %1").arg(index));
     }
 
     long GetPrivateData(QVariant* out) override { return out ? kAddOnOK : kAddOnFailed; }
@@ -52,18 +65,19 @@ private:
     int m_index;
 };
 
-class OpenerRecorderAddOn : public CAddOnFrame {
+class RecorderAddOn : public CAddOnFrame {
 public:
-    OpenerRecorderAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
-        : CAddOnFrame("OpenerRecorderAddOn", nullptr, outer, factoryID, registerFactory) {}
+    RecorderAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
+        : CAddOnFrame("RecorderAddOn", nullptr, outer, factoryID, registerFactory) {}
 
     int GetWindowCount(int* status) override {
         if (status)
             *status = kAddOnOK;
-        return 2;
+        return ZEL7A_RECORDER_WINDOWS;
     }
     QWidget* CreateWindow(int index, int* status) override {
-        QWidget* window = index == 1 || index == 2 ? new RecorderWindow(this, index) : nullptr;
+        QWidget* window =
+            index >= 1 && index <= ZEL7A_RECORDER_WINDOWS ? new RecorderWindow(this, index) : nullptr;
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);
         if (status)
@@ -75,10 +89,10 @@ public:
     }
 
 protected:
-    // Windows without a menu entry: the strips open them by class GUID.
+    // Windows without a menu entry: they are opened by class GUID.
     void describeWindow(int index, EditorWindowDescriptor& record) override {
-        record.classGuid = guidToCFUUIDBytes(selectedChannelGuid());
-        NSAddOnFrame::setTitle(record, QStringLiteral("Selected channel %1").arg(index));
+        record.classGuid = guidToCFUUIDBytes(recordedGuid());
+        NSAddOnFrame::setTitle(record, QStringLiteral("%1 %2").arg(title()).arg(index));
         record.order = 300;
         record.id = qint16(400 + index);
     }
@@ -96,4 +110,4 @@ extern "C" ZEL7A_ADDON_EXPORT void zel7a_opener_clear() {
     records().clear();
 }
 
-ZEL7A_ADDON_FACTORY(OpenerRecorderAddOn)
+ZEL7A_ADDON_FACTORY(RecorderAddOn)

@@ -1,0 +1,446 @@
+#include "addons/selectedChannel/FormTable.h"
+
+#include "addons/common/StripForm.h"
+#include "platform/utilities/BackgroundPixmap.h"
+#include "platform/utilities/NS_Utilities.h"
+#include "widgets/controls/C48V_zel7a.h"
+#include "widgets/controls/CDial_zel7a.h"
+#include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+#include "widgets/controls/CTextSlider_zel7a.h"
+#include "widgets/controls/StateDisplayWidget_zel7a.h"
+#include "widgets/graphs/CMeter_zel7a.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMap>
+
+#include <iterator>
+
+namespace NSSelectedChannel {
+
+namespace {
+
+using K = FormKind;
+
+// Every geometry below is chosen: the positions inside each section's area
+// of the window (825 x 670) and the sizes of the images drawn for them.
+
+// Channel head, (16, 25) to (276, 67).
+const FormRow kChannelHead[] = {
+    {"ChannelPrev", K::OnOff, nullptr, {16, 25, 16, 16}, nullptr,
+     "rows=3|push|autoRepeat", "orv3_slch_nsw_select_arrow_left.png"},
+    {"ChannelNext", K::OnOff, nullptr, {91, 25, 16, 16}, nullptr,
+     "rows=3|push|autoRepeat", "orv3_slch_nsw_select_arrow_right.png"},
+    {"channelSelectPopup", K::Popup, nullptr, {34, 25, 55, 16}, "",
+     "rows=2|push|swapped|columns=8|cell=55x16|table=23|plain", "orv3_slch_nsw_select.png"},
+    {"inputChNames", K::Frame, nullptr, {16, 43, 91, 24}, nullptr, ""},
+    {"ch_label", K::Label, "inputChNames", {0, 0, 40, 24}, nullptr, "fg=#45b0b0|bg=#20212b|bigFont|centre"},
+    {"customname_display", K::NameEditor, "inputChNames", {42, 4, 49, 16}, nullptr,
+     "maxLength=4|fg=#00ff00|bg=#20212b|bigFont|centre"},
+    {"pair_button", K::OnOff, nullptr, {112, 38, 28, 15}, nullptr, "rows=2|on", "orv3_slch_nsw_pair_l.png"},
+    {"io_patchLabel", K::State, nullptr, {150, 25, 60, 9}, nullptr,
+     "rows=2|booleanLogic|cmp=1|fixed", "orv3_slc_txt_patch_io.png"},
+    {"csInPatchPopup", K::Popup, nullptr, {150, 35, 64, 16}, "FEkPatchInInput/kPatchIn;",
+     "columns=8|cell=64x16|table=15|group=1;48;8;64;16;6;4|text=slot"},
+    {"csOutPatchPopup", K::Popup, nullptr, {150, 35, 64, 16}, nullptr,
+     "noUndo|columns=8|cell=64x16|table=25|text=slot"},
+    {"csOutPatch2Popup", K::Popup, nullptr, {150, 35, 64, 16}, nullptr,
+     "noUndo|columns=8|cell=64x16|table=25|text=slot"},
+    {"csLibraryButton", K::OnOff, nullptr, {150, 54, 64, 13}, nullptr,
+     "rows=4|push|disabledRow", "orv3_slch_nsw_library.png"},
+};
+
+// Head amplifier, phase and high-pass filter, (9, 107) to (291, 184).
+const FormRow kHeadAmp[] = {
+    {"haGainLabel", K::Picture, nullptr, {9, 107, 105, 9}, nullptr, "", "orv3_slch_txt_hagain.png"},
+    {"phaseLabel", K::Picture, nullptr, {120, 107, 41, 9}, nullptr, "", "orv3_slch_txt_phase.png"},
+    {"hpfLabel", K::Picture, nullptr, {175, 107, 105, 9}, nullptr, "", "orv3_slch_txt_hpf.png"},
+    {"HAGroup", K::Frame, nullptr, {9, 118, 105, 66}, nullptr, ""},
+    {"onof48v", K::Phantom, "HAGroup", {63, 4, 41, 11}, "FEkPatchInInput",
+     "rows=4|disabledRow|neverHide|xtra=kHX716/kHX716Phantom1", "orv3_slch_nsw_+48v.png"},
+    {"HADialBG", K::Frame, "HAGroup", {0, 0, 60, 50}, nullptr, "lineWidth=0", "orv3_slch_hagain_dial_bak.png"},
+    {"HADisplay", K::Value, "HADialBG", {2, 2, 56, 10}, nullptr, "editable"},
+    {"HADial", K::PhantomDial, "HADialBG", {13, 15, 33, 31}, "FEkPatchInInput",
+     "table=-3|xtra=kHX716/kHX716Gain1", "orv3_slch_knb_type_left.png"},
+    {"haGainGangBtn", K::Phantom, "HAGroup", {63, 18, 41, 11}, "FEkPatchInInput",
+     "rows=4|disabledRow|neverHide|xtra=kHX716/kHX716GainGang12", "kelv_slch_nsw_gang.png"},
+    {"phaseOnOff", K::OnOff, nullptr, {120, 122, 41, 11}, "FEkInputPhase/kPhase",
+     "rows=4|disabledRow", "orv3_slch_nsw_phase.png"},
+    {"hpfGroup", K::Frame, nullptr, {175, 118, 116, 66}, nullptr, ""},
+    {"HPFOnOff", K::OnOff, "hpfGroup", {64, 4, 41, 11}, "FEkInputHPF/kEQHPFOn",
+     "rows=4|disabledRow", "orv3_slch_nsw_hpf_l.png"},
+    {"HPFDialBG", K::Frame, "hpfGroup", {0, 0, 60, 50}, nullptr, "lineWidth=0", "orv3_slch_hpf_dial_bak.png"},
+    {"HPFDisplay", K::Value, "HPFDialBG", {2, 2, 56, 10}, nullptr, "editable"},
+    {"HPFDial", K::Dial, "HPFDialBG", {13, 15, 33, 31}, "FEkInputHPF/kEQHPFFreq",
+     "table=10", "kelv_slch_knb_m_gr_left.png"},
+};
+
+// Insert, frame (291, 0, 250, 120).
+const FormRow kInsert[] = {
+    {"insertGroup", K::Frame, nullptr, {291, 0, 250, 120}, nullptr, ""},
+    {"insertText", K::Frame, "insertGroup", {95, 3, 60, 9}, nullptr, "", "kelv_slch_text_insert.png"},
+    {"insertOn", K::OnOff, "insertGroup", {104, 14, 41, 11},
+     "FEkInputInsert/kInsertOn;18FEkMixInsert/kInsertOn;08FEkMatrixInsert/kInsertOn;04FEkStereoInsert/kInsertOn",
+     "rows=4|disabledRow", "orv3_slch_nsw_on_purple.png"},
+    {"insertOutPortText", K::Frame, "insertGroup", {160, 28, 85, 9}, nullptr,
+     "", "kelv_slch_text_insertoutport.png"},
+    {"insertOutInPopup", K::Popup, "insertGroup", {160, 38, 85, 16}, "",
+     "columns=8|cell=55x16|table=14|text=out"},
+    {"insertOutOutPopup", K::Popup, "insertGroup", {160, 38, 85, 16}, "",
+     "columns=8|cell=55x16|table=14|text=out"},
+    {"insertInPortText", K::Frame, "insertGroup", {160, 58, 85, 9}, nullptr,
+     "", "kelv_slch_text_insertinport.png"},
+    {"insertInPopup", K::Popup, "insertGroup", {160, 68, 85, 16},
+     "FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn",
+     "columns=8|cell=55x16|table=151|group=1;48;8;64;16;12;6;4|text=in"},
+    {"insertPointText", K::Frame, "insertGroup", {160, 88, 85, 9}, nullptr, "", "kelv_slch_text_insertpoint.png"},
+    {"insertPosPopup", K::Popup, "insertGroup", {160, 98, 85, 16},
+     "FEkInputInsert/kInsertLocation;18FEkMixInsert/kInsertLocation;08FEkMatrixInsert/kInsertLocation;"
+     "04FEkStereoInsert/kInsertLocation",
+     "columns=2|cell=68x16|labels=PRE EQ;POST EQ;PRE DELAY;POST FADER|text=position"},
+    {"insertHaGainLabel", K::Picture, "insertGroup", {5, 30, 105, 9}, nullptr, "", "orv3_slch_txt_hagain.png"},
+    {"insertHAGroup", K::Frame, "insertGroup", {5, 41, 105, 66}, nullptr, ""},
+    {"insertOnof48v", K::Phantom, "insertHAGroup", {63, 4, 41, 11},
+     "FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn",
+     "rows=4|disabledRow|neverHide|xtra=kHX716/kHX716Phantom1", "orv3_slch_nsw_+48v.png"},
+    {"insertHADialBG", K::Frame, "insertHAGroup", {0, 0, 60, 50}, nullptr,
+     "lineWidth=0", "orv3_slch_hagain_dial_bak.png"},
+    {"insertHADisplay", K::Value, "insertHADialBG", {2, 2, 56, 10}, nullptr, "editable"},
+    {"insertHADial", K::PhantomDial, "insertHADialBG", {13, 15, 33, 31},
+     "FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn",
+     "table=-3|xtra=kHX716/kHX716Gain1", "orv3_slch_knb_type_left.png"},
+};
+
+// Fader and routing column, x 553 to 605, y 9 to 652.
+const FormRow kFaderColumn[] = {
+    {"directText", K::Frame, nullptr, {553, 9, 52, 9}, nullptr, "", "kelv_slch_text_direct.png"},
+    {"faderDirect", K::OnOff, nullptr, {558, 19, 41, 11}, "FEkInputDirectOut/kDirectOutOn",
+     "rows=4|disabledRow", "orv3_slch_nsw_direct.png"},
+    {"directOutPortText", K::Frame, nullptr, {553, 32, 52, 9}, nullptr, "", "kelv_slch_text_directoutport.png"},
+    {"faderDirectPopup", K::Popup, nullptr, {553, 42, 52, 16}, nullptr,
+     "columns=8|cell=55x16|table=24|text=direct"},
+    {"directOutPointText", K::Frame, nullptr, {553, 60, 52, 9}, nullptr, "", "kelv_slch_text_directoutpoint.png"},
+    {"directOutPointPopup", K::Popup, nullptr, {553, 70, 52, 16}, "FEkInputDirectOut/kDirectOutLocation",
+     "columns=2|cell=55x16|labels=PRE ATT;PRE HPF;PRE EQ;PRE FADER;POST ON|text=direct"},
+    {"followPanText", K::Frame, nullptr, {553, 90, 52, 9}, nullptr, "", "orv3_slch_bak_follwpan.png"},
+    {"faderVari", K::OnOff, nullptr, {553, 100, 25, 11}, "FEkInputToMix/kFollowPan",
+     "rows=4|disabledRow", "orv3_slch_nsw_vari.png"},
+    {"faderFixed", K::OnOff, nullptr, {580, 100, 25, 11}, "FEkInputToMix/kFixedMixPan",
+     "rows=4|disabledRow", "orv3_slch_nsw_fixed.png"},
+    {"toStereoText", K::Frame, nullptr, {553, 115, 52, 9}, nullptr, "", "orv3_slch_txt_tostereo.png"},
+    {"faderToStereo", K::OnOff, nullptr, {558, 125, 41, 11}, "FEkInputToStereo/kToStereoOn;18FEkMixToStereo/kMixToStereoOn",
+     "rows=4|disabledRow", "orv3_slch_nsw_tost.png"},
+    {"faderPre", K::OnOff, nullptr, {558, 138, 41, 11}, "FEkInputFader;18FEkMixToStereo/kMixToStereoPre",
+     "rows=4|disabledRow", "orv3_slch_nsw_pre.png"},
+    {"stereoGroup", K::Frame, nullptr, {553, 152, 52, 50}, nullptr,
+     "lineWidth=0", "orv3_slch_pan_balance_dial_bak.png"},
+    {"faderStereoPanDisplay", K::Value, "stereoGroup", {2, 2, 48, 10}, nullptr, ""},
+    {"faderStereoPan", K::Dial, "stereoGroup", {9, 15, 33, 31}, "FEkInputPan/kChannelPan;18FEkMixToStereo/kMixToStereoPan",
+     "table=2", "kelv_slch__knb_center_61.png"},
+    {"panModeText", K::Frame, nullptr, {553, 204, 52, 9}, nullptr, "", "kelv_slch_text_panmode.png"},
+    {"inputPanModePopup", K::Popup, nullptr, {553, 214, 52, 16}, "FEkInputPan/kPanMode",
+     "cell=45x16|labels=INDIVIDUAL;GANG PAN;INV. GANG;BALANCE|text=BPF"},
+    {"faderLCR", K::OnOff, nullptr, {558, 233, 41, 11}, "FEkInputLCR/kLCROn;18FEkMixLCR/kLCROn",
+     "rows=4|disabledRow", "orv3_slch_nsw_lcr.png"},
+    {"csrText", K::Frame, nullptr, {553, 246, 52, 9}, nullptr, "", "orv3_slch_bak_csr.png"},
+    {"csrEdit", K::TextSlider, nullptr, {553, 256, 52, 12}, "FEkInputLCR/kLCRControl;18FEkMixLCR/kLCRControl;",
+     "rangeDiv=1|valueLabel=%|formatLabel=%1.0f"},
+    {"balanceText", K::Frame, nullptr, {553, 271, 52, 9}, nullptr, "", "orv3_slch_bak_balance.png"},
+    {"balanceGroup", K::Frame, nullptr, {553, 281, 52, 50}, nullptr,
+     "lineWidth=0", "orv3_slch_pan_balance_dial_bak.png"},
+    {"faderBalanceDisplay", K::Value, "balanceGroup", {2, 2, 48, 10}, nullptr, ""},
+    {"faderBalance", K::Dial, "balanceGroup", {9, 15, 33, 31}, "", "table=2", "orv3_slch_knb_lsize_center.png"},
+    {"faderOn", K::OnOff, nullptr, {558, 334, 41, 11},
+     "FEkInputOn/kChannelOn;18FEkMixOn/kChannelOn;08FEkMatrixOn/kChannelOn;04FEkStereoOn/kChannelOn",
+     "rows=4|onPush", "orv3_slch_nsw_on_orange.png"},
+    {"monoOnGroup", K::Frame, nullptr, {558, 347, 41, 11}, nullptr, ""},
+    {"monoOn", K::OnOff, "monoOnGroup", {0, 0, 41, 11}, nullptr, "rows=4|onPush", "kelv_slch_nsw_mono_orange.png"},
+    {"stereoFader", K::Fader, nullptr, {556, 362, 30, 202},
+     "FEkInputFader/kFader;18FEkMixFader/kFader;08FEkMatrixFader/kFader;04FEkStereoFader/kFader",
+     "flip|table=3", "orv3_slch_skb.png"},
+    {"faderMeter", K::Meter, nullptr, {590, 362, 8, 202},
+     "FEkMeterInputRaw/kMeterInPreAtt;18FEkMeterMixRaw/kMeterOutPostOn;08FEkMeterMatrixRaw/kMeterOutPostOn;"
+     "04FEkMeterStereoRaw/kMeterOutPostOn",
+     "selector=4", "orv3_slch_lmt_input.png", "orv3_slch_lmt_input_bak.png"},
+    {"faderFaderDisplay", K::Value, nullptr, {553, 568, 52, 10}, nullptr, "editable|editFormat=%.2f"},
+    {"faderCue", K::OnOff, nullptr, {558, 582, 41, 11},
+     "FEkSetupCueInput/kCueOn;18FEkSetupCueMix/kCueOn;08FEkSetupCueMatrix/kCueOn;04FEkSetupCueStereo/kCueOn",
+     "rows=4", "orv3_slch_nsw_cue.png"},
+};
+
+// Send area, x 610 to 822, y 8 to 625 (the send grids come from init()).
+const FormRow kSendArea[] = {
+    {"matrixLabel", K::State, nullptr, {610, 8, 212, 12}, nullptr, "rows=3", "orv3_slch_txt_matrix_labels.png"},
+    {"mixPointGroup", K::State, nullptr, {610, 213, 212, 24}, nullptr, "rows=1", "orv3_slch_bak_mix_point.png"},
+    {"preFader", K::OnOff, "mixPointGroup", {20, 10, 55, 11},
+     "FEkInputFader;18FEkMixToMatrixPre/kToMatrixPre;08FEkMatrixFader;04FEkStereoToMatrixPre/kToMatrixPre",
+     "rows=3|clip=3", "orv3_slch_nsw_prefader_yellow.png"},
+    {"postFader", K::OnOff, "mixPointGroup", {80, 10, 55, 11},
+     "FEkInputFader;18FEkMixToMatrixPre/kToMatrixPre;08FEkMatrixFader;04FEkStereoToMatrixPre/kToMatrixPre",
+     "rows=3|clip=2", "orv3_slch_nsw_postfader_orange.png"},
+    {"postOn", K::OnOff, "mixPointGroup", {140, 10, 55, 11},
+     "FEkInputFader;18FEkMixToMatrixPre/kToMatrixPre;08FEkMatrixFader;04FEkStereoToMatrixPre/kToMatrixPre",
+     "rows=3|clip=1", "orv3_slch_nsw_poston.png"},
+    {"mixPrePostPoint", K::State, nullptr, {610, 603, 212, 22}, nullptr, "rows=2", "orv3_slch_bak_prepoint.png"},
+    {"preEq", K::OnOff, "mixPrePostPoint", {50, 11, 55, 11}, "FEkInputToMix/kInputToMixLoc",
+     "rows=3|clip=2", "orv3_slch_nsw_preeq.png"},
+    {"pointPreFader", K::OnOff, "mixPrePostPoint", {110, 11, 55, 11}, "FEkInputToMix/kInputToMixLoc",
+     "rows=3|clip=1", "orv3_slch_nsw_prefader_green.png"},
+    {"prePostOn", K::OnOff, "mixPrePostPoint", {50, 11, 55, 11}, "FEkInputFader;18FEkMixPostToStereo/kPostToStereo",
+     "rows=3|clip=1", "orv3_slch_nsw_poston.png"},
+    {"postPoint", K::OnOff, "mixPrePostPoint", {110, 11, 55, 11}, "FEkInputFader;18FEkMixPostToStereo/kPostToStereo",
+     "rows=3|clip=2", "orv3_slch_nsw_posttoset.png"},
+};
+
+const FormSection kSections[] = {
+    {"channel head", kChannelHead, int(std::size(kChannelHead))},
+    {"head amplifier", kHeadAmp, int(std::size(kHeadAmp))},
+    {"insert", kInsert, int(std::size(kInsert))},
+    {"fader column", kFaderColumn, int(std::size(kFaderColumn))},
+    {"send area", kSendArea, int(std::size(kSendArea))},
+};
+
+// Value labels and pop-ups: pale cyan (labels) or white (pop-ups) on dark blue.
+const QColor kLabelText(165, 207, 211);
+const QColor kControlBack(30, 20, 50);
+
+using Settings = QMap<QString, QString>;
+
+Settings parseSettings(const char* text) {
+    Settings settings;
+    if (!text)
+        return settings;
+    for (const QString& item : QString::fromLatin1(text).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const int equals = item.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            settings.insert(item, QString());
+        else
+            settings.insert(item.left(equals), item.mid(equals + 1));
+    }
+    return settings;
+}
+
+QPixmap image(const QString& name) {
+    return NS_Utilities::loadPixmap(name);
+}
+
+QSize sizeOf(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('x'));
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+}
+
+void setBigFont(QWidget* widget) {
+    QFont font = widget->font();
+    font.setFamily(QStringLiteral("Kestrine Big Font"));
+    widget->setFont(font);
+}
+
+// What buttons and pop-ups (a pop-up is a button) share.
+void applyButton(COnOffButton_zel7a* button, const Settings& s, const QString& picture, bool popup) {
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setText(QString());
+    button->setCheckable(!popup && !s.contains(QStringLiteral("push")));
+    if (s.contains(QStringLiteral("rows")))
+        button->setnSubImages(s.value(QStringLiteral("rows")).toInt());
+    if (s.contains(QStringLiteral("disabledRow")))
+        button->setHasDisableImage(true);
+    if (!picture.isEmpty())
+        button->setCombinedImage(image(picture));
+    if (s.contains(QStringLiteral("autoRepeat")))
+        button->setAutoRepeat(true);
+    if (s.contains(QStringLiteral("swapped")))
+        button->setimagesSwapped(true);
+    if (s.contains(QStringLiteral("neverHide")))
+        button->setDisableAutoHide(true);
+    if (s.contains(QStringLiteral("noUndo")))
+        button->setUndoEnable(false);
+    if (s.contains(QStringLiteral("onPush")))
+        button->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
+    if (s.contains(QStringLiteral("clip")))
+        button->setBoolClipValue(s.value(QStringLiteral("clip")).toInt());
+    if (s.contains(QStringLiteral("on")))
+        button->setChecked(true);
+}
+
+QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
+    const QByteArray name(row.name);
+    const QString picture = row.image ? QString::fromLatin1(row.image) : QString();
+    switch (row.kind) {
+    case K::OnOff:
+    case K::Phantom: {
+        auto* button = row.kind == K::OnOff ? new COnOffButton_zel7a(parent, name) : new C48V_zel7a(parent, name);
+        applyButton(button, s, picture, false);
+        return button;
+    }
+    case K::Popup: {
+        auto* popup = new CPopup_zel7a(parent, name);
+        applyButton(popup, s, picture, true);
+        if (!s.contains(QStringLiteral("plain"))) {
+            NSStripForm::setColours(popup, Qt::white, kControlBack);
+            popup->setButtonTextColor(Qt::white);
+        }
+        if (s.contains(QStringLiteral("columns")))
+            popup->setColumnsCount(s.value(QStringLiteral("columns")).toInt());
+        if (s.contains(QStringLiteral("cell")))
+            popup->setLabelSize(sizeOf(s.value(QStringLiteral("cell"))));
+        if (s.contains(QStringLiteral("table")))
+            popup->setTableId(s.value(QStringLiteral("table")).toInt());
+        return popup;
+    }
+    case K::Dial:
+    case K::PhantomDial: {
+        auto* dial = row.kind == K::Dial ? new CDial_zel7a(parent, name) : new C48VDial_zel7a(parent, name);
+        dial->setFocusPolicy(Qt::ClickFocus);
+        dial->setnSubImages(s.value(QStringLiteral("rows"), QStringLiteral("62")).toInt());
+        dial->setdisabledImageIndex(61);
+        if (s.contains(QStringLiteral("table")))
+            dial->setTableId(s.value(QStringLiteral("table")).toInt());
+        if (!picture.isEmpty())
+            dial->setCombinedImage(image(picture));
+        return dial;
+    }
+    case K::Value: {
+        auto* label = new CLabelDisplay_zel7a(parent, name);
+        NSStripForm::setColours(label, kLabelText, kControlBack);
+        label->setText(QString());
+        label->setEditable(s.contains(QStringLiteral("editable")));
+        return label;
+    }
+    case K::State: {
+        auto* state = new StateDisplayWidget_zel7a(parent, name);
+        state->setLineWidth(0);
+        state->setnSubImages(s.value(QStringLiteral("rows"), QStringLiteral("1")).toInt());
+        state->setCombinedImage(image(picture));
+        state->setBooleanLogic(s.contains(QStringLiteral("booleanLogic")));
+        if (s.contains(QStringLiteral("cmp")))
+            state->setCmpValue(s.value(QStringLiteral("cmp")).toInt());
+        return state;
+    }
+    case K::Frame: {
+        auto* frame = new QFrame(parent);
+        frame->setObjectName(QString::fromLatin1(name));
+        frame->setFrameShape(QFrame::NoFrame);
+        frame->setFrameShadow(QFrame::Plain);
+        if (s.contains(QStringLiteral("lineWidth")))
+            frame->setLineWidth(s.value(QStringLiteral("lineWidth")).toInt());
+        if (!picture.isEmpty())
+            NS_Utilities::setBackgroundPixmap(frame, image(picture));
+        return frame;
+    }
+    case K::Picture:
+    case K::Label: {
+        auto* label = new QLabel(parent);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setScaledContents(false);
+        if (!picture.isEmpty())
+            label->setPixmap(image(picture));
+        return label;
+    }
+    case K::Fader: {
+        auto* fader = new CFader_zel7a(parent, name);
+        fader->setThumbImage(image(picture));
+        fader->setFlipValues(s.contains(QStringLiteral("flip")));
+        if (s.contains(QStringLiteral("table")))
+            fader->setTableId(s.value(QStringLiteral("table")).toInt());
+        fader->setFocusPolicy(Qt::ClickFocus);
+        return fader;
+    }
+    case K::TextSlider: {
+        auto* slider = new CTextSlider_zel7a(parent, name);
+        NSStripForm::setColours(slider, kLabelText, kControlBack);
+        slider->setFocusPolicy(Qt::ClickFocus);
+        slider->setRangeDiv(s.value(QStringLiteral("rangeDiv"), QStringLiteral("1")).toInt());
+        return slider;
+    }
+    case K::NameEditor: {
+        auto* editor = new CNameEditor_zel7a(parent, name);
+        editor->setMaxLength(s.value(QStringLiteral("maxLength"), QStringLiteral("4")).toInt());
+        editor->setFrame(false);
+        editor->setFocusPolicy(Qt::ClickFocus);
+        editor->setMinimumHeight(16);
+        editor->setMaximumHeight(16);
+        editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        return editor;
+    }
+    case K::Meter: {
+        auto* meter = new CMeter_zel7a(parent, name);
+        meter->setMeterImage(image(picture));
+        meter->setMeterBgndImage(image(QString::fromLatin1(row.image2)));
+        meter->setMeterSelector(CMeter_zel7a::EMeterSelector(s.value(QStringLiteral("selector")).toInt()));
+        return meter;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const FormSection* formSections(int* count) {
+    if (count)
+        *count = int(std::size(kSections));
+    return kSections;
+}
+
+QWidget* buildFormRow(QWidget* window, const FormRow& row, QHash<QString, QWidget*>& made) {
+    QWidget* parent = row.parent ? made.value(QString::fromLatin1(row.parent), window) : window;
+    const Settings s = parseSettings(row.settings);
+    QWidget* widget = makeWidget(parent, row, s);
+    // Some controls keep no name of their own: the form gives it.
+    widget->setObjectName(QString::fromLatin1(row.name));
+    widget->setGeometry(row.geometry);
+    if (s.contains(QStringLiteral("fixed")))
+        widget->setFixedSize(row.geometry.size());
+    if (s.contains(QStringLiteral("fg")) || s.contains(QStringLiteral("bg")))
+        NSStripForm::setColours(widget, QColor(s.value(QStringLiteral("fg"))), QColor(s.value(QStringLiteral("bg"))));
+    if (s.contains(QStringLiteral("bigFont")))
+        setBigFont(widget);
+    if (s.contains(QStringLiteral("centre"))) {
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            label->setAlignment(Qt::AlignCenter);
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->setAlignment(Qt::AlignHCenter);
+    }
+    made.insert(QString::fromLatin1(row.name), widget);
+    return widget;
+}
+
+void applyFormTexts(QWidget* widget, const FormRow& row, QString (*translate)(const char*)) {
+    const Settings s = parseSettings(row.settings);
+    const auto text = [&](const char* key) { return translate(s.value(QLatin1String(key)).toLatin1().constData()); };
+    const bool hasText = s.contains(QStringLiteral("text"));
+    if (auto* popup = qobject_cast<CPopup_zel7a*>(widget)) {
+        popup->setText(hasText ? text("text") : QString());
+        if (s.contains(QStringLiteral("labels")))
+            popup->setLabels(text("labels"));
+        if (s.contains(QStringLiteral("group")))
+            popup->setGroupOverride(text("group"));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(QString());
+    } else if (auto* label = qobject_cast<CLabelDisplay_zel7a*>(widget)) {
+        label->setText(QString());
+        if (s.contains(QStringLiteral("editFormat")))
+            label->setEditFormat(text("editFormat"));
+    } else if (auto* slider = qobject_cast<CTextSlider_zel7a*>(widget)) {
+        slider->setValueLabel(text("valueLabel"));
+        slider->setFormatLabel(text("formatLabel"));
+    } else if (row.kind == K::Label) {
+        static_cast<QLabel*>(widget)->setText(QString());
+    }
+    if (s.contains(QStringLiteral("xtra"))) {
+        if (auto* phantom = qobject_cast<C48V_zel7a*>(widget))
+            phantom->setXtraInfo(text("xtra"));
+        else if (auto* phantomDial = qobject_cast<C48VDial_zel7a*>(widget))
+            phantomDial->setXtraInfo(text("xtra"));
+    }
+    if (row.address) {
+        const QString address = translate(row.address);
+        if (auto* proxy = dynamic_cast<TMemProxy_zel7a*>(widget))
+            proxy->setNamedAddress(address);
+    }
+}
+
+} // namespace NSSelectedChannel

@@ -1,0 +1,839 @@
+#include "addons/selectedChannel/selectedChannel.h"
+
+#include "addons/common/CSearchablePopup.h"
+#include "addons/common/PatchConfirmations.h"
+#include "addons/common/StripParts.h"
+#include "addons/selectedChannel/FormTable.h"
+#include "addons/selectedChannel/MemAPILock.h"
+#include "addons/selectedChannel/SelectedChannelData.h"
+#include "addons/selectedChannel/matrixLayout.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
+#include "memapi/IMemAPI.h"
+#include "memapi/TNameObserver_zel7a.h"
+#include "platform/hostserver/CAppServer_zel7a.h"
+#include "platform/utilities/BackgroundPixmap.h"
+#include "platform/utilities/NS_Utilities.h"
+#include "widgets/controls/C48V_zel7a.h"
+#include "widgets/controls/CDial_zel7a.h"
+#include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+#include "widgets/controls/CTextSlider_zel7a.h"
+#include "widgets/controls/StateDisplayWidget_zel7a.h"
+#include "widgets/graphs/CMeter_zel7a.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+
+namespace NSSelectedChannel {
+
+namespace {
+
+QString translated(const char* text) {
+    if (!QCoreApplication::instance())
+        return QString::fromLatin1(text);
+    return QCoreApplication::translate("selectedChannel", text);
+}
+
+template <class Widget> void take(Widget*& member, const QHash<QString, QWidget*>& made, const char* name) {
+    member = dynamic_cast<Widget*>(made.value(QString::fromLatin1(name)));
+    Q_ASSERT_X(member, "selectedChannel", name);
+}
+
+// One address group of a searchable pop-up (element, parameter base,
+// parameters, channels, pattern, value offset; threshold and the offset
+// above it are 0 throughout).
+struct SearchGroup {
+    int element, base, parameters, channels;
+    const char* pattern;
+    int offset;
+};
+
+const SearchGroup kDirectOutGroups[] = {{128, 0, 16, 4, "kPatchInSlotOutSrc/kSlotOut%1", 37}};
+const SearchGroup kInsertOutInGroups[] = {
+    {127, 0, 1, 24, "kPatchInOMNIOutSrc/kPatchOut", 93},
+    {128, 0, 16, 4, "kPatchInSlotOutSrc/kSlotOut%1", 93},
+    {129, 0, 2, 8, "kPatchInEffectSrc/kEffectIn%1", 25},
+    {130, 0, 1, 20, "kPatchInGEQSrc/kGEQIn", 1},
+};
+const SearchGroup kInsertOutOutGroups[] = {
+    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", 85},
+    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", 85},
+    {137, 0, 2, 8, "kPatchOutEffectSrc/kEffectIn%1", 17},
+    {138, 0, 1, 20, "kPatchOutGEQSrc/kGEQIn", -7},
+};
+const SearchGroup kOutPatchGroups[] = {
+    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", -63},
+    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", -63},
+    {137, 0, 2, 8, "kPatchOutEffectSrc/kEffectIn%1", -63},
+};
+const SearchGroup kOutPatch2Groups[] = {
+    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", -63},
+    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", -63},
+};
+
+template <size_t N>
+CSearchablePopup* makeSearchable(QObject* owner, CPopup_zel7a* popup, const SearchGroup (&groups)[N]) {
+    auto* searchable = new CSearchablePopup(owner);
+    searchable->setPopup(popup, false);
+    for (const SearchGroup& g : groups)
+        searchable->addGroup(g.element, g.base, g.parameters, g.channels, QString::fromLatin1(g.pattern), g.offset,
+                             0, 0);
+    return searchable;
+}
+
+bool isInput(int kind) {
+    return kind & kAnyInput;
+}
+
+QString twoHex(int value) {
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+}
+
+QString twoHexUpper(int value) {
+    return twoHex(value).toUpper();
+}
+
+} // namespace
+
+selectedChannel::selectedChannel(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QWidget(parent, flags) {
+    setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("selectedChannel"));
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHeightForWidth(sizePolicy().hasHeightForWidth());
+    setSizePolicy(policy);
+    setMinimumSize(kWidth, kHeight);
+    setMaximumSize(kWidth, kHeight);
+    NS_Utilities::setBackgroundPixmap(this, NS_Utilities::loadPixmap(QStringLiteral("kelv_slch_bak.png")));
+    NSStripParts::setStripFont(this);
+
+    int count = 0;
+    const FormSection* sections = formSections(&count);
+    for (int s = 0; s < count; ++s)
+        for (int r = 0; r < sections[s].count; ++r)
+            buildFormRow(this, sections[s].rows[r], m_formWidgets);
+    takeWidgets();
+
+    languageChange();
+    resize(QSize(kWidth, kHeight).expandedTo(minimumSizeHint()));
+    makeConnections();
+    init();
+}
+
+selectedChannel::~selectedChannel() = default;
+
+void selectedChannel::takeWidgets() {
+    const auto& m = m_formWidgets;
+    take(ChannelPrev, m, "ChannelPrev");
+    take(ChannelNext, m, "ChannelNext");
+    take(channelSelectPopup, m, "channelSelectPopup");
+    take(inputChNames, m, "inputChNames");
+    take(ch_label, m, "ch_label");
+    take(customname_display, m, "customname_display");
+    take(pair_button, m, "pair_button");
+    take(io_patchLabel, m, "io_patchLabel");
+    take(csInPatchPopup, m, "csInPatchPopup");
+    take(csOutPatchPopup, m, "csOutPatchPopup");
+    take(csOutPatch2Popup, m, "csOutPatch2Popup");
+    take(csLibraryButton, m, "csLibraryButton");
+    take(haGainLabel, m, "haGainLabel");
+    take(phaseLabel, m, "phaseLabel");
+    take(hpfLabel, m, "hpfLabel");
+    take(HAGroup, m, "HAGroup");
+    take(onof48v, m, "onof48v");
+    take(HADialBG, m, "HADialBG");
+    take(HADisplay, m, "HADisplay");
+    take(HADial, m, "HADial");
+    take(haGainGangBtn, m, "haGainGangBtn");
+    take(phaseOnOff, m, "phaseOnOff");
+    take(hpfGroup, m, "hpfGroup");
+    take(HPFOnOff, m, "HPFOnOff");
+    take(HPFDialBG, m, "HPFDialBG");
+    take(HPFDisplay, m, "HPFDisplay");
+    take(HPFDial, m, "HPFDial");
+    take(insertGroup, m, "insertGroup");
+    take(insertText, m, "insertText");
+    take(insertOn, m, "insertOn");
+    take(insertOutPortText, m, "insertOutPortText");
+    take(insertOutInPopup, m, "insertOutInPopup");
+    take(insertOutOutPopup, m, "insertOutOutPopup");
+    take(insertInPortText, m, "insertInPortText");
+    take(insertInPopup, m, "insertInPopup");
+    take(insertPointText, m, "insertPointText");
+    take(insertPosPopup, m, "insertPosPopup");
+    take(insertHaGainLabel, m, "insertHaGainLabel");
+    take(insertHAGroup, m, "insertHAGroup");
+    take(insertOnof48v, m, "insertOnof48v");
+    take(insertHADialBG, m, "insertHADialBG");
+    take(insertHADisplay, m, "insertHADisplay");
+    take(insertHADial, m, "insertHADial");
+    take(directText, m, "directText");
+    take(faderDirect, m, "faderDirect");
+    take(directOutPortText, m, "directOutPortText");
+    take(faderDirectPopup, m, "faderDirectPopup");
+    take(directOutPointText, m, "directOutPointText");
+    take(directOutPointPopup, m, "directOutPointPopup");
+    take(followPanText, m, "followPanText");
+    take(faderVari, m, "faderVari");
+    take(faderFixed, m, "faderFixed");
+    take(toStereoText, m, "toStereoText");
+    take(faderToStereo, m, "faderToStereo");
+    take(faderPre, m, "faderPre");
+    take(stereoGroup, m, "stereoGroup");
+    take(faderStereoPanDisplay, m, "faderStereoPanDisplay");
+    take(faderStereoPan, m, "faderStereoPan");
+    take(panModeText, m, "panModeText");
+    take(inputPanModePopup, m, "inputPanModePopup");
+    take(faderLCR, m, "faderLCR");
+    take(csrText, m, "csrText");
+    take(csrEdit, m, "csrEdit");
+    take(balanceText, m, "balanceText");
+    take(balanceGroup, m, "balanceGroup");
+    take(faderBalanceDisplay, m, "faderBalanceDisplay");
+    take(faderBalance, m, "faderBalance");
+    take(faderOn, m, "faderOn");
+    take(monoOnGroup, m, "monoOnGroup");
+    take(monoOn, m, "monoOn");
+    take(stereoFader, m, "stereoFader");
+    take(faderMeter, m, "faderMeter");
+    take(faderFaderDisplay, m, "faderFaderDisplay");
+    take(faderCue, m, "faderCue");
+    take(matrixLabel, m, "matrixLabel");
+    take(mixPointGroup, m, "mixPointGroup");
+    take(preFader, m, "preFader");
+    take(postFader, m, "postFader");
+    take(postOn, m, "postOn");
+    take(mixPrePostPoint, m, "mixPrePostPoint");
+    take(preEq, m, "preEq");
+    take(pointPreFader, m, "pointPreFader");
+    take(prePostOn, m, "prePostOn");
+    take(postPoint, m, "postPoint");
+}
+
+void selectedChannel::languageChange() {
+    setWindowTitle(translated("Selected Channel"));
+    int count = 0;
+    const FormSection* sections = formSections(&count);
+    for (int s = 0; s < count; ++s)
+        for (int r = 0; r < sections[s].count; ++r) {
+            const FormRow& row = sections[s].rows[r];
+            if (QWidget* widget = m_formWidgets.value(QString::fromLatin1(row.name)))
+                applyFormTexts(widget, row, &translated);
+        }
+}
+
+void selectedChannel::makeConnections() {
+    // Dial or fader and its value label, both ways.
+    connect(HPFDial, &CDial_zel7a::textualValueChange, HPFDisplay, &CLabelDisplay_zel7a::setText);
+    connect(HPFDisplay, &CLabelDisplay_zel7a::valueChanged, HPFDial, &CDial_zel7a::acceptNum);
+    connect(stereoFader, &CFader_zel7a::textualValueChange, faderFaderDisplay, &CLabelDisplay_zel7a::setText);
+    connect(faderFaderDisplay, &CLabelDisplay_zel7a::valueChanged, stereoFader, &CFader_zel7a::acceptNum);
+    connect(insertHADial, &CDial_zel7a::textualValueChange, insertHADisplay, &CLabelDisplay_zel7a::setText);
+    connect(insertHADisplay, &CLabelDisplay_zel7a::valueChanged, insertHADial, &CDial_zel7a::acceptNum);
+    // Dial to label only.
+    connect(faderStereoPan, &CDial_zel7a::textualValueChange, faderStereoPanDisplay, &CLabelDisplay_zel7a::setText);
+    connect(faderBalance, &CDial_zel7a::textualValueChange, faderBalanceDisplay, &CLabelDisplay_zel7a::setText);
+    // The head-amplifier label shows the window's own text; typing into it
+    // still reaches the dial.
+    connect(HADisplay, &CLabelDisplay_zel7a::valueChanged, HADial, &CDial_zel7a::acceptNum);
+    connect(HADial, &QDial::valueChanged, this, &selectedChannel::slotHaDisplay);
+}
+
+void selectedChannel::init() {
+    m_channelProxy = nullptr;
+    m_pendingChanges = 0;
+    m_haDialBack = NS_Utilities::loadPixmap(QStringLiteral("orv3_slch_hagain_dial_bak.png"));
+    m_haDialBackDisabled = NS_Utilities::loadPixmap(QStringLiteral("orv3_slch_hagain_dial_bak_disabled.png"));
+
+    // The send grids: sends 1 to 8 and 9 to 16, four cells a row.
+    const QPoint firstOrigin(610, 23);
+    const QPoint secondOrigin(610, 223);
+    matrixLayout first(this, &firstOrigin, 0, 8, 4, 15, 16);
+    matrixLayout second(this, &secondOrigin, 8, 16, 4, 15, 16);
+    for (matrixLayout* grid : {&first, &second}) {
+        connect(grid, &matrixLayout::pairCreated, this, &selectedChannel::OnPairCreated);
+        connect(grid, &matrixLayout::mixDialCreated, this, &selectedChannel::OnWidgetCreated);
+    }
+    m_sendGroup1 = first.createGroup(nullptr);
+    m_sendGroup1->setObjectName(QStringLiteral("sendGroup1"));
+    m_sendGroup2 = second.createGroup(nullptr);
+    m_sendGroup2->setObjectName(QStringLiteral("sendGroup2"));
+
+    connect(HADial, &C48VDial_zel7a::enabledUpdate, this, &selectedChannel::haGainEnabledChange);
+    connect(insertHADial, &C48VDial_zel7a::enabledUpdate, this, &selectedChannel::insertHaGainEnabledChange);
+
+    m_searchables = {makeSearchable(this, faderDirectPopup, kDirectOutGroups),
+                     makeSearchable(this, insertOutInPopup, kInsertOutInGroups),
+                     makeSearchable(this, insertOutOutPopup, kInsertOutOutGroups),
+                     new CSearchablePopup(this),
+                     makeSearchable(this, csOutPatchPopup, kOutPatchGroups),
+                     makeSearchable(this, csOutPatch2Popup, kOutPatch2Groups)};
+    insertInPopup->setRemapParams(149, 159, 8, true);
+    insertInPopup->setRemapParams(157, 149, 10, false);
+    for (CPopup_zel7a* popup : {faderDirectPopup, insertOutInPopup, insertOutOutPopup, insertInPopup, csOutPatchPopup,
+                                csOutPatch2Popup})
+        connect(popup, &CPopup_zel7a::dynamicListCreated, this, &selectedChannel::handle_popupListsCreated);
+
+    for (CPopup_zel7a* popup : {channelSelectPopup, csInPatchPopup, csOutPatchPopup, csOutPatch2Popup, insertInPopup,
+                                insertOutOutPopup, insertOutInPopup, faderDirectPopup, insertPosPopup})
+        NSStripParts::setStripFont(popup, 8);
+}
+
+CSearchablePopup* selectedChannel::searchableOf(CPopup_zel7a* popup) const {
+    for (CSearchablePopup* searchable : m_searchables)
+        if (searchable->popup() == popup)
+            return searchable;
+    return nullptr;
+}
+
+void selectedChannel::postInitialize(int) {
+    IMemAPI* api = memAPI();
+    if (!api)
+        return;
+    m_channelProxy = new CValueRangeProxy_zel7a(this, "channelProxy");
+    CSimpleNotifier_zel7a::Create(*api, this, QLatin1String(kSelectedChannelAddress), 0,
+                                  SLOT(handle_channelChanged(int)), m_channelProxy);
+    m_channelProxy->setRange(0, kLastChannel + 1);
+    m_channelProxy->setLoop(true);
+
+    if (isLocked()) {
+        m_channelProxy->disableActiveMode();
+        csLibraryButton->setEnabled(false);
+    }
+
+    connect(m_channelProxy, &CSimpleNotifier_zel7a::valueChanged, channelSelectPopup, &CPopup_zel7a::setSelection);
+    connect(channelSelectPopup, qOverload<int>(&CPopup_zel7a::selectionChanged), m_channelProxy,
+            &CValueRangeProxy_zel7a::setValue);
+    connect(ChannelPrev, &QAbstractButton::pressed, m_channelProxy, &CValueRangeProxy_zel7a::decValue);
+    connect(ChannelNext, &QAbstractButton::pressed, m_channelProxy, &CValueRangeProxy_zel7a::incValue);
+
+    TNameObserver_zel7a::CreateAndConnect(customname_display,
+                                          QStringLiteral("FEkNameInputChannel/kNameShort;18FEkNameMixModule/kNameShort;"
+                                                         "08FEkNameMatrixModule/kNameShort;"
+                                                         "04FEkNameStereoOutModule/kNameShort"),
+                                          false);
+
+    // The notifiers of these sections (the channel follows with every bind).
+    CSimpleNotifier_zel7a::Create(*api, this,
+                                  QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;"
+                                                 "04FEkStereoPair/kPair"),
+                                  -1, SLOT(handle_pairModeChange(int)));
+    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSceneSurroundMode/kSurroundMode"), -1,
+                                  SLOT(busModeChanged(int)));
+    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSetupSurrBusGroup/kSurrBusGroup"), -1,
+                                  SLOT(busModeChanged(int)));
+    for (int bus = 0; bus < 24; ++bus)
+        CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(bus) + QLatin1String("kMixType/kMixTypeFix"), -1,
+                                      SLOT(busModeChanged(int)));
+    for (int bus = 0; bus < 24; ++bus)
+        CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(bus) + QLatin1String("kMixPair/kPair"), -1,
+                                      SLOT(syncMixPairs()));
+    for (int matrix = 0; matrix < 8; ++matrix)
+        CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(matrix) + QLatin1String("kMatrixPair/kPair"), -1,
+                                      SLOT(syncMixPairs()));
+
+    for (CSearchablePopup* searchable : m_searchables) {
+        searchable->setMemAPI(api);
+        searchable->setValueSource(m_channelProxy);
+    }
+    using namespace NSPatchCommon;
+    csOutPatchPopup->setUserConfirmAction(new OutPatchIConfirmUserAction(api, this, searchableOf(csOutPatchPopup)));
+    csOutPatch2Popup->setUserConfirmAction(new OutPatchIConfirmUserAction(api, this, searchableOf(csOutPatch2Popup)));
+    csInPatchPopup->setUserConfirmAction(new InPatchIConfirmUserAction(api, this, csInPatchPopup));
+    faderDirectPopup->setUserConfirmAction(new DirectOutIConfirmUserAction(api, this, searchableOf(faderDirectPopup)));
+    insertOutInPopup->setUserConfirmAction(new InsertOutIConfirmUserAction(api, this, searchableOf(insertOutInPopup)));
+    insertOutOutPopup->setUserConfirmAction(
+        new InsertOutIConfirmUserAction(api, this, searchableOf(insertOutOutPopup)));
+    insertInPopup->setUserConfirmAction(new InsertInIConfirmUserAction(api, this, m_searchables.at(3)));
+
+    CSimpleNotifier_zel7a::Create(*api, channelSelectPopup, QStringLiteral("00kSetupPairMode/kPairMode"), 0,
+                                  SLOT(forceDynamicListRecreation(int)));
+    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSetupPairMode/kPairMode"), 0,
+                                  SLOT(pairModeUpdate()));
+    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupInpPoint"), 0,
+                                  SLOT(inputMeterModeChange(int)));
+    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupOutPoint"), 0,
+                                  SLOT(outputMeterModeChange(int)));
+    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkInputPan/kPanMode"), -1,
+                                  SLOT(slotInputPanModeChanged(int)));
+
+    handle_channelChanged(-1);
+}
+
+int selectedChannel::currentChannel() const {
+    return m_channelProxy ? m_channelProxy->getValue() : 0;
+}
+
+void selectedChannel::handle_channelChanged(int) {
+    IMemAPI* api = memAPI();
+    if (!api)
+        return;
+    MemAPILock lock(api);
+    if (m_pendingChanges++ != 0)
+        return;
+    // The window is the event's receiver: a window closed before the event
+    // runs drops it unrun.
+    const bool posted = TMarshallEvent_zel7a::postTo(this, [](QObject* receiver) {
+        if (auto* window = qobject_cast<selectedChannel*>(receiver))
+            window->perform_channelChange();
+    });
+    // Nothing will run it: the next change tries again.
+    if (!posted)
+        m_pendingChanges = 0;
+}
+
+int selectedChannel::valueOf(const QString& namedAddress, int channel) {
+    IMemAPI* api = memAPI();
+    if (!api)
+        return 0;
+    CSimpleNotifier_zel7a notifier(nullptr, nullptr);
+    notifier.setNamedAddress(namedAddress);
+    api->MAPI_bindProxy(&notifier, channel);
+    if (!notifier.memAPIReady())
+        return 0;
+    return notifier.getValue();
+}
+
+int selectedChannel::channelKind(unsigned channel) {
+    if (channel < 48)
+        return kInputKind;
+    if (channel < 56)
+        return kInputHighKind;
+    if (channel < 64)
+        return kStereoInputKind;
+    if (channel < unsigned(kFirstMatrix))
+        return kMixKind;
+    if (channel < unsigned(kFirstStereo))
+        return kMatrixKind;
+    if (channel <= unsigned(kLastChannel))
+        return kStereoKind;
+    return 0;
+}
+
+void selectedChannel::applySectionRules(int kind) {
+    const bool I = isInput(kind);
+    const bool S = kind & (kInputKind | kInputHighKind);
+    const bool Q = kind & kStereoInputKind;
+    const bool M = kind & kMixKind;
+    // One row per widget of these sections: shown or enabled, and when.
+    enum Rule { Shown, Enabled, Hidden };
+    struct Row {
+        QWidget* widget;
+        Rule rule;
+        bool when;
+    };
+    const Row rows[] = {
+        {phaseOnOff, Enabled, I},
+        {phaseLabel, Shown, I},
+        {hpfGroup, Shown, I},
+        {hpfLabel, Shown, I},
+        {faderVari, Enabled, I},
+        {faderFixed, Enabled, I},
+        {directOutPortText, Shown, S},
+        {directOutPointText, Shown, S},
+        {followPanText, Shown, I},
+        {m_sendGroup2, Shown, I},
+        {HAGroup, Shown, I},
+        {haGainLabel, Shown, I},
+        {faderDirect, Enabled, S},
+        {directText, Shown, S},
+        {panModeText, Shown, I},
+        {faderDirectPopup, Enabled, S},
+        {directOutPointPopup, Enabled, S},
+        {inputPanModePopup, Enabled, I},
+        {insertGroup, Enabled, !Q},
+        {insertText, Hidden, Q},
+        {insertHaGainLabel, Hidden, Q},
+        {insertOutPortText, Hidden, Q},
+        {insertInPortText, Hidden, Q},
+        {insertPointText, Hidden, Q},
+        {faderToStereo, Enabled, I || M},
+        {faderLCR, Enabled, I || M},
+        {toStereoText, Shown, I || M},
+        {csrEdit, Shown, I || M},
+        {csrText, Shown, I || M},
+    };
+    for (const Row& row : rows) {
+        if (!row.widget)
+            continue;
+        if (row.rule == Enabled)
+            row.widget->setEnabled(row.when);
+        else
+            row.widget->setVisible(row.rule == Shown ? row.when : !row.when);
+    }
+    setPan(I || M);
+    faderPre->setEnabled(M);
+    insertPosPopup->setLabels(I ? translated("PRE EQ;POST EQ;PRE DELAY;POST FADER")
+                                : translated("PRE EQ;POST EQ;PRE FADER;POST ON"));
+    NSStripForm::setColours(ch_label, I ? QColor(165, 207, 211) : QColor(255, 150, 0), QColor(32, 33, 43));
+    NSStripForm::setColours(customname_display, I ? QColor(0, 255, 0) : QColor(255, 165, 165), QColor(32, 33, 43));
+}
+
+void selectedChannel::perform_channelChange() {
+    IMemAPI* api = memAPI();
+    if (!api)
+        return;
+    MemAPILock lock(api);
+    m_pendingChanges = 0;
+    ++m_channelChanges;
+    const int c = currentChannel();
+    m_appliedChannel = c;
+    cancelOpenPopups();
+    const bool paired = pairModeUpdate();
+    const int k = channelKind(unsigned(c));
+    const bool I = isInput(k);
+    const bool M = k & kMixKind;
+    const bool X = k & kMatrixKind;
+    const bool T = k & kStereoKind;
+
+    applySectionRules(k);
+
+    // The balance of an output pair lives on the pair's second channel.
+    if (M || X || T) {
+        const int first = M ? kFirstMix : X ? kFirstMatrix : kFirstStereo;
+        const int second = ((c - first) & ~1) + 1;
+        faderBalance->setNamedAddress(twoHex(second) +
+                                      QLatin1String(M ? kMixBalance : X ? kMatrixBalance : kStereoBalance));
+    }
+    setBalance(T || (M && paired) || (X && paired));
+
+    if (T && c >= 98) {
+        monoOn->setNamedAddress(c == 98 ? QStringLiteral("02kStereoMono/kMonoOn") : QStringLiteral("03kStereoMono/kMonoOn"));
+        monoOnGroup->show();
+    } else {
+        monoOnGroup->hide();
+    }
+
+    m_sendGroup1->setVisible(!X);
+    matrixLabel->setValue(I ? 0 : M ? 1 : 2);
+    matrixLabel->setVisible(!X);
+    mixPointGroup->setVisible(!(I || X));
+
+    syncMixPairs();
+    updateSendPreButtons(k);
+
+    stereoFader->setThumbImage(
+        NS_Utilities::loadPixmap(T ? QStringLiteral("orv3_slch_skb_red.png") : QStringLiteral("orv3_slch_skb.png")));
+    stereoFader->updateErasePixmap(nullptr);
+    stereoFader->update();
+
+    if (I || M)
+        slotInputPanModeChanged(I ? valueOf(QStringLiteral("FEkInputPan/kPanMode"), c) : 0);
+
+    for (CPopup_zel7a* popup : {faderDirectPopup, insertOutInPopup, insertOutOutPopup, csOutPatchPopup,
+                                csOutPatch2Popup})
+        if (CSearchablePopup* searchable = searchableOf(popup))
+            searchable->updateSelection(c);
+
+    api->MAPI_bindChildProxies(this, c);
+
+    for (C48V_zel7a* button : {onof48v, insertOnof48v, haGainGangBtn}) {
+        button->renewBackground();
+        button->update();
+    }
+    haGainEnabledChange(HADial->isEnabled());
+    insertHaGainEnabledChange(insertHADial->isEnabled());
+
+    syncIOLabel(I);
+    csInPatchPopup->setVisible(I);
+    csOutPatchPopup->setVisible(M);
+    csOutPatch2Popup->setVisible(X || T);
+
+    updateMixPointDisplay(k);
+
+    for (CPopup_zel7a* popup : {csOutPatchPopup, csOutPatch2Popup}) {
+        CSearchablePopup* searchable = searchableOf(popup);
+        if (searchable)
+            searchable->setBusy(true);
+        popup->forceDynamicListRecreation(1);
+        if (searchable)
+            searchable->setBusy(false);
+    }
+
+    if (I)
+        inputMeterModeChange(valueOf(QStringLiteral("00kSetupMeterSetup/kMeterSetupInpPoint"), 0));
+    else
+        outputMeterModeChange(valueOf(QStringLiteral("00kSetupMeterSetup/kMeterSetupOutPoint"), 0));
+
+    slotHaDisplay(HADial->value());
+}
+
+bool selectedChannel::pairModeUpdate() {
+    IMemAPI* api = memAPI();
+    if (!api)
+        return false;
+    const int c = currentChannel();
+    const bool pairMode = valueOf(QStringLiteral("00kSetupPairMode/kPairMode"), 0) != 0;
+    Q_UNUSED(pairMode); // the key-in lists of the dynamics sections use it
+    QString text;
+    api->MAPI_valueText(short(c), 23, &text, nullptr, c, false, 0, 0);
+    ch_label->setText(text);
+    const bool paired =
+        valueOf(QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;04FEkStereoPair/kPair"),
+                c) == 1;
+    pair_button->setChecked(paired);
+    return paired;
+}
+
+void selectedChannel::cancelOpenPopups() {
+    for (CPopup_zel7a* popup : findChildren<CPopup_zel7a*>())
+        popup->cancel();
+}
+
+COnOffButton_zel7a* selectedChannel::pairButton(int send) {
+    const int entry = send / 2;
+    if (send < 0 || entry >= m_pairButtons.size())
+        return nullptr;
+    return qobject_cast<COnOffButton_zel7a*>(m_pairButtons.at(entry));
+}
+
+int selectedChannel::pairIndexOf(QObject* button) {
+    for (int i = 0; i < m_pairButtons.size(); ++i)
+        if (m_pairButtons.at(i) == button)
+            return 2 * i + 1;
+    return -1;
+}
+
+void selectedChannel::OnPairCreated(QWidget* button) {
+    if (button)
+        m_pairButtons.append(button);
+}
+
+void selectedChannel::OnWidgetCreated(QWidget* cell) {
+    if (cell)
+        m_sendDials.append(cell);
+}
+
+void selectedChannel::readdressProxy(TMemProxy_zel7a* proxy, const QString& namedAddress) {
+    if (!proxy)
+        return;
+    proxy->disconnectMemAPI();
+    proxy->setNamedAddress(namedAddress);
+    if (IMemAPI* api = memAPI())
+        api->MAPI_bindProxy(proxy, currentChannel());
+    proxy->process(nullptr, 0, 0);
+}
+
+void selectedChannel::syncMixPairs() {
+    IMemAPI* api = memAPI();
+    if (!api)
+        return;
+    const int kind = channelKind(unsigned(currentChannel()));
+    QString address;
+    // The sends of an input go to the 24 mix buses, those of a mix bus or a
+    // stereo output to the 8 matrices; a matrix has no sends.
+    int end = 0;
+    if (isInput(kind)) {
+        address = QStringLiteral("FEkMixPair/kPair");
+        end = 24;
+    } else if (kind & (kMixKind | kStereoKind)) {
+        address = QStringLiteral("FEkMatrixPair/kPair");
+        end = 8;
+    }
+    for (int n = 0; n < end; n += 2) {
+        const int p = n / 2;
+        const bool paired = valueOf(address, n) == 1;
+        if (COnOffButton_zel7a* pair = pairButton(2 * p))
+            pair->setChecked(paired);
+        if (n >= m_sendDials.size())
+            continue;
+        QWidget* frame = m_sendDials.at(n);
+        const auto dials = frame->findChildren<CDial_zel7a*>();
+        const auto labels = frame->findChildren<CLabelDisplay_zel7a*>();
+        if (dials.size() == 1 && labels.size() == 1) {
+            CDial_zel7a* dial = dials.first();
+            readdressProxy(dial, paired ? sendPanAddress(p) : sendLevelAddress(p));
+            dial->setTableId(paired ? 2 : 3);
+            dial->emitValueChanges(false);
+            dial->setCombinedImage(NS_Utilities::loadPixmap(sendKnobImage(paired)));
+            labels.first()->setEditable(!paired);
+        }
+        const auto states = frame->findChildren<StateDisplayWidget_zel7a*>();
+        if (states.size() == 1)
+            states.first()->setValue(paired ? 1 : 0);
+    }
+}
+
+QString selectedChannel::sendKnobImage(bool paired) {
+    if (!paired)
+        return QLatin1String(kSendKnobApart);
+    const int c = currentChannel();
+    if (isInput(channelKind(unsigned(c))) && valueOf(QStringLiteral("FEkInputPan/kPanMode"), c) == 3)
+        return QLatin1String(kSendKnobPairedWide);
+    return QLatin1String(kSendKnobPaired);
+}
+
+void selectedChannel::updateSendKnobImages() {
+    if (!isInput(channelKind(unsigned(currentChannel()))))
+        return;
+    for (int n = 0; n < 24 && n < m_sendDials.size(); n += 2) {
+        const auto dials = m_sendDials.at(n)->findChildren<CDial_zel7a*>();
+        if (dials.size() == 1)
+            dials.first()->setCombinedImage(
+                NS_Utilities::loadPixmap(sendKnobImage(valueOf(QStringLiteral("FEkMixPair/kPair"), n) == 1)));
+    }
+}
+
+int selectedChannel::sendBusType(unsigned send, char* surroundMode) {
+    if (!memAPI())
+        return 0;
+    const int mode = valueOf(QStringLiteral("00kSceneSurroundMode/kSurroundMode"), 0);
+    if (surroundMode)
+        *surroundMode = char(mode);
+    const auto mixType = [&] { return valueOf(QStringLiteral("FEkMixType/kMixTypeFix"), int(send)); };
+    if (mode == 0)
+        return mixType();
+    if (mode < 1 || mode > 3)
+        return 0;
+    const unsigned first = valueOf(QStringLiteral("00kSetupSurrBusGroup/kSurrBusGroup"), 0) ? 8 : 0;
+    const unsigned count = unsigned(NSStripParts::surroundBusCount(mode));
+    if (send >= first && send < first + count)
+        return 2;
+    return mixType();
+}
+
+void selectedChannel::updateSendPreButtons(int kind) {
+    for (int n = 0; n < m_sendDials.size(); n += 2) {
+        bool usable = true;
+        if (isInput(kind)) {
+            const int type = sendBusType(unsigned(n), nullptr);
+            usable = type != 1 && type != 2;
+        }
+        showSendPrePair(m_sendDials, n, usable);
+    }
+}
+
+void selectedChannel::showSendPrePair(QList<QWidget*>& sendDials, int send, bool usable) {
+    if (send < 0 || send + 1 >= sendDials.size())
+        return;
+    for (int i = 0; i < 2; ++i) {
+        QWidget* frame = sendDials.at(send + i);
+        const auto states = frame->findChildren<StateDisplayWidget_zel7a*>();
+        if (states.size() == 1)
+            states.first()->setVisible(usable);
+        if (auto* pre = frame->findChild<COnOffButton_zel7a*>(QStringLiteral("preButton_%1").arg(send + i + 1)))
+            pre->setEnabled(usable);
+    }
+}
+
+void selectedChannel::busModeChanged(int) {
+    updateSendPreButtons(channelKind(unsigned(currentChannel())));
+}
+
+void selectedChannel::slotInputPanModeChanged(int mode) {
+    faderStereoPan->setCombinedImage(NS_Utilities::loadPixmap(
+        mode == 3 ? QStringLiteral("orv3_slch_knb_lsize_center.png") : QStringLiteral("kelv_slch__knb_center_61.png")));
+    updateSendKnobImages();
+}
+
+void selectedChannel::setPan(bool shown) {
+    stereoGroup->setVisible(shown);
+}
+
+void selectedChannel::setBalance(bool shown) {
+    balanceGroup->setVisible(shown);
+    faderBalance->triggerEmitValueChanged(false);
+    balanceText->setVisible(shown);
+}
+
+void selectedChannel::handle_pairModeChange(int value) {
+    pair_button->setChecked(value == 1);
+    if (!memAPI())
+        return;
+    const int kind = channelKind(unsigned(currentChannel()));
+    const bool on = value != 0;
+    setBalance((kind & kStereoKind) || ((kind & kMixKind) && on) || ((kind & kMatrixKind) && on));
+}
+
+void selectedChannel::handle_pair_mode_change(int value) {
+    channelSelectPopup->forceDynamicListRecreation(value);
+}
+
+void selectedChannel::updateMixPointDisplay(int kind) {
+    if (isInput(kind)) {
+        mixPrePostPoint->show();
+        mixPrePostPoint->setValue(0);
+        prePostOn->hide();
+        postPoint->hide();
+    } else if (kind & kMixKind) {
+        mixPrePostPoint->show();
+        mixPrePostPoint->setValue(1);
+        preEq->hide();
+        pointPreFader->hide();
+    } else {
+        mixPrePostPoint->hide();
+    }
+}
+
+void selectedChannel::syncIOLabel(bool input) {
+    io_patchLabel->setValue(input ? 0 : 1);
+    insertOutInPopup->setVisible(input);
+    insertOutOutPopup->setVisible(!input);
+    csInPatchPopup->removeMenuRange(137, 166);
+}
+
+void selectedChannel::handle_popupListsCreated(CPopup_zel7a* popup) {
+    if (popup == csOutPatchPopup || popup == csOutPatch2Popup) {
+        if (!m_channelProxy)
+            return;
+        popup->removeMenuRange(105, 110);
+        if (channelKind(unsigned(currentChannel())) & (kMatrixKind | kStereoKind))
+            popup->removeMenuRange(89, 104);
+    } else if (popup == insertOutInPopup || popup == insertOutOutPopup) {
+        popup->setGroupOverride(QStringLiteral("1;24;64;16;16;4"));
+        popup->removeMenuRange(125, 130);
+    } else if (popup == insertInPopup) {
+        popup->setGroupOverride(QStringLiteral("1;48;8;64;16;16;4"));
+        popup->removeMenuRange(157, 166);
+    } else if (popup == faderDirectPopup) {
+        popup->setGroupOverride(QStringLiteral("1;64"));
+        popup->removeMenuRange(65, 70);
+    }
+}
+
+void selectedChannel::haGainEnabledChange(bool enabled) {
+    HADisplay->setEnabled(enabled);
+    NS_Utilities::setBackgroundPixmap(HADialBG, enabled ? m_haDialBack : m_haDialBackDisabled);
+}
+
+void selectedChannel::insertHaGainEnabledChange(bool enabled) {
+    insertHADisplay->setEnabled(enabled);
+    NS_Utilities::setBackgroundPixmap(insertHADialBG, enabled ? m_haDialBack : m_haDialBackDisabled);
+}
+
+void selectedChannel::slotHaDisplay(int value) {
+    IMemAPI* api = memAPI();
+    if (!api)
+        return;
+    QString text;
+    api->MAPI_valueText(0, -3, &text, nullptr, value, false, 0, 0);
+    HADisplay->setText(text);
+}
+
+void selectedChannel::inputMeterModeChange(int point) {
+    if (isInput(channelKind(unsigned(currentChannel()))))
+        setFaderMeterPoint(point);
+}
+
+void selectedChannel::outputMeterModeChange(int point) {
+    if (!isInput(channelKind(unsigned(currentChannel()))))
+        setFaderMeterPoint(point);
+}
+
+void selectedChannel::setFaderMeterPoint(int point) {
+    if (const char* address = faderMeterPoint(point))
+        readdressProxy(faderMeter, QLatin1String(address));
+}
+
+IMemAPI* selectedChannel::memAPI() {
+    return nullptr;
+}
+
+bool selectedChannel::isLocked() {
+    return false;
+}
+
+} // namespace NSSelectedChannel

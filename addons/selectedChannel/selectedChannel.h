@@ -1,0 +1,228 @@
+// The selected-channel window form and its behaviour: every setting of one
+// console channel of any kind, re-targeted as a whole when the channel
+// changes. The form's widgets come from the section tables (FormTable.cpp);
+// init() adds the send grids, the searchable patch lists and the EQ
+// frequency hooks; postInitialize(), once a memory API is there, makes the
+// channel proxy and the notifiers. Every channel change posts one event,
+// whatever the number of changes before it runs, and the event re-targets
+// the window to the channel of that moment (perform_channelChange).
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class C48VDial_zel7a;
+class C48V_zel7a;
+class CDial_zel7a;
+class CFader_zel7a;
+class CLabelDisplay_zel7a;
+class CMeter_zel7a;
+class CNameEditor_zel7a;
+class COnOffButton_zel7a;
+class CPopup_zel7a;
+class CSearchablePopup;
+class CSimpleNotifier_zel7a;
+class CTextSlider_zel7a;
+class CValueRangeProxy_zel7a;
+class IMemAPI;
+class QFrame;
+class QLabel;
+class StateDisplayWidget_zel7a;
+class TMemProxy_zel7a;
+
+namespace NSSelectedChannel {
+
+class selectedChannel : public QWidget {
+    Q_OBJECT
+    // For tests and tools, which reach the window through Qt only.
+    Q_PROPERTY(int pendingChannelChanges READ pendingChannelChanges)
+    Q_PROPERTY(int channelChangeCount READ channelChangeCount)
+    Q_PROPERTY(int appliedChannel READ appliedChannel)
+public:
+    selectedChannel(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
+    ~selectedChannel() override;
+
+    // Fixed size of the window.
+    static constexpr int kWidth = 825;
+    static constexpr int kHeight = 670;
+
+    // The pair button of send (list entry send / 2), null when absent.
+    virtual COnOffButton_zel7a* pairButton(int send);
+    // 2 x list position + 1 of a pair button, -1 when it is none.
+    virtual int pairIndexOf(QObject* button);
+    // Closes the open choice window of every pop-up of the window.
+    virtual void cancelOpenPopups();
+    virtual void showSendPrePair(QList<QWidget*>& sendDials, int send, bool usable);
+    virtual void updateSendPreButtons(int kind);
+    // The kind bit of a strip channel (see SelectedChannelData.h); 0 above 99.
+    virtual int channelKind(unsigned channel);
+    virtual void updateMixPointDisplay(int kind);
+    // Re-addresses proxy and binds it to the window's channel.
+    virtual void readdressProxy(TMemProxy_zel7a* proxy, const QString& namedAddress);
+    // 0 fixed, 1 a variable mix, 2 a surround bus, for an input's send s;
+    // *surroundMode gets the surround format.
+    virtual int sendBusType(unsigned send, char* surroundMode);
+    virtual IMemAPI* memAPI();
+    virtual bool isLocked();
+    virtual void updateSendKnobImages();
+    virtual QString sendKnobImage(bool paired);
+    virtual void setFaderMeterPoint(int point);
+
+    // The channel proxy (null until postInitialize) and its value.
+    CValueRangeProxy_zel7a* channelProxy() const { return m_channelProxy; }
+    int currentChannel() const;
+    // Channel changes seen and not yet applied.
+    int pendingChannelChanges() const { return m_pendingChanges; }
+    // How many times the window re-targeted itself (for tests and tools).
+    int channelChangeCount() const { return m_channelChanges; }
+    // The channel the window last re-targeted itself to (-1 before).
+    int appliedChannel() const { return m_appliedChannel; }
+    QWidget* sendGroup(int which) const { return which == 1 ? m_sendGroup1 : m_sendGroup2; }
+    const QList<QWidget*>& pairButtons() const { return m_pairButtons; }
+    const QList<QWidget*>& sendDials() const { return m_sendDials; }
+
+public slots:
+    void OnPairCreated(QWidget* button);
+    void OnWidgetCreated(QWidget* cell);
+    virtual void haGainEnabledChange(bool enabled);
+    virtual void insertHaGainEnabledChange(bool enabled);
+    virtual void handle_popupListsCreated(CPopup_zel7a* popup);
+    virtual void postInitialize(int unused = 0);
+    virtual void handle_pair_mode_change(int value);
+    virtual void handle_pairModeChange(int value);
+    virtual void handle_channelChanged(int value);
+    virtual bool pairModeUpdate();
+    virtual void perform_channelChange();
+    virtual void busModeChanged(int value);
+    virtual void syncMixPairs();
+    virtual void setPan(bool shown);
+    virtual void setBalance(bool shown);
+    virtual void syncIOLabel(bool input);
+    virtual void inputMeterModeChange(int point);
+    virtual void outputMeterModeChange(int point);
+    virtual void slotInputPanModeChanged(int mode);
+    virtual void slotHaDisplay(int value);
+    virtual void languageChange();
+
+protected:
+    // Widgets, named as their objects.
+    COnOffButton_zel7a* ChannelPrev = nullptr;
+    COnOffButton_zel7a* ChannelNext = nullptr;
+    CPopup_zel7a* channelSelectPopup = nullptr;
+    QFrame* inputChNames = nullptr;
+    QLabel* ch_label = nullptr;
+    CNameEditor_zel7a* customname_display = nullptr;
+    COnOffButton_zel7a* pair_button = nullptr;
+    StateDisplayWidget_zel7a* io_patchLabel = nullptr;
+    CPopup_zel7a* csInPatchPopup = nullptr;
+    CPopup_zel7a* csOutPatchPopup = nullptr;
+    CPopup_zel7a* csOutPatch2Popup = nullptr;
+    COnOffButton_zel7a* csLibraryButton = nullptr;
+
+    QLabel* haGainLabel = nullptr;
+    QLabel* phaseLabel = nullptr;
+    QLabel* hpfLabel = nullptr;
+    QFrame* HAGroup = nullptr;
+    C48V_zel7a* onof48v = nullptr;
+    QFrame* HADialBG = nullptr;
+    CLabelDisplay_zel7a* HADisplay = nullptr;
+    C48VDial_zel7a* HADial = nullptr;
+    C48V_zel7a* haGainGangBtn = nullptr;
+    COnOffButton_zel7a* phaseOnOff = nullptr;
+    QFrame* hpfGroup = nullptr;
+    COnOffButton_zel7a* HPFOnOff = nullptr;
+    QFrame* HPFDialBG = nullptr;
+    CLabelDisplay_zel7a* HPFDisplay = nullptr;
+    CDial_zel7a* HPFDial = nullptr;
+
+    QFrame* insertGroup = nullptr;
+    QFrame* insertText = nullptr;
+    COnOffButton_zel7a* insertOn = nullptr;
+    QFrame* insertOutPortText = nullptr;
+    CPopup_zel7a* insertOutInPopup = nullptr;
+    CPopup_zel7a* insertOutOutPopup = nullptr;
+    QFrame* insertInPortText = nullptr;
+    CPopup_zel7a* insertInPopup = nullptr;
+    QFrame* insertPointText = nullptr;
+    CPopup_zel7a* insertPosPopup = nullptr;
+    QLabel* insertHaGainLabel = nullptr;
+    QFrame* insertHAGroup = nullptr;
+    C48V_zel7a* insertOnof48v = nullptr;
+    QFrame* insertHADialBG = nullptr;
+    CLabelDisplay_zel7a* insertHADisplay = nullptr;
+    C48VDial_zel7a* insertHADial = nullptr;
+
+    QFrame* directText = nullptr;
+    COnOffButton_zel7a* faderDirect = nullptr;
+    QFrame* directOutPortText = nullptr;
+    CPopup_zel7a* faderDirectPopup = nullptr;
+    QFrame* directOutPointText = nullptr;
+    CPopup_zel7a* directOutPointPopup = nullptr;
+    QFrame* followPanText = nullptr;
+    COnOffButton_zel7a* faderVari = nullptr;
+    COnOffButton_zel7a* faderFixed = nullptr;
+    QFrame* toStereoText = nullptr;
+    COnOffButton_zel7a* faderToStereo = nullptr;
+    COnOffButton_zel7a* faderPre = nullptr;
+    QFrame* stereoGroup = nullptr;
+    CLabelDisplay_zel7a* faderStereoPanDisplay = nullptr;
+    CDial_zel7a* faderStereoPan = nullptr;
+    QFrame* panModeText = nullptr;
+    CPopup_zel7a* inputPanModePopup = nullptr;
+    COnOffButton_zel7a* faderLCR = nullptr;
+    QFrame* csrText = nullptr;
+    CTextSlider_zel7a* csrEdit = nullptr;
+    QFrame* balanceText = nullptr;
+    QFrame* balanceGroup = nullptr;
+    CLabelDisplay_zel7a* faderBalanceDisplay = nullptr;
+    CDial_zel7a* faderBalance = nullptr;
+    COnOffButton_zel7a* faderOn = nullptr;
+    QFrame* monoOnGroup = nullptr;
+    COnOffButton_zel7a* monoOn = nullptr;
+    CFader_zel7a* stereoFader = nullptr;
+    CMeter_zel7a* faderMeter = nullptr;
+    CLabelDisplay_zel7a* faderFaderDisplay = nullptr;
+    COnOffButton_zel7a* faderCue = nullptr;
+
+    StateDisplayWidget_zel7a* matrixLabel = nullptr;
+    StateDisplayWidget_zel7a* mixPointGroup = nullptr;
+    COnOffButton_zel7a* preFader = nullptr;
+    COnOffButton_zel7a* postFader = nullptr;
+    COnOffButton_zel7a* postOn = nullptr;
+    StateDisplayWidget_zel7a* mixPrePostPoint = nullptr;
+    COnOffButton_zel7a* preEq = nullptr;
+    COnOffButton_zel7a* pointPreFader = nullptr;
+    COnOffButton_zel7a* prePostOn = nullptr;
+    COnOffButton_zel7a* postPoint = nullptr;
+
+private:
+    // Construction-time set-up (the last step of the constructor).
+    void init();
+    void takeWidgets();
+    void makeConnections();
+    // A value by named address for channel, through a passing notifier.
+    int valueOf(const QString& namedAddress, int channel);
+    void applySectionRules(int kind);
+    // The searchable pop-up driving popup, if any.
+    CSearchablePopup* searchableOf(CPopup_zel7a* popup) const;
+
+    QList<QWidget*> m_pairButtons;
+    QList<QWidget*> m_sendDials;
+    // Kept for the later sections' widgets; stays empty here.
+    QList<QWidget*> m_otherWidgets;
+    QPixmap m_haDialBack;
+    QPixmap m_haDialBackDisabled;
+    QWidget* m_sendGroup1 = nullptr;
+    QWidget* m_sendGroup2 = nullptr;
+    CValueRangeProxy_zel7a* m_channelProxy = nullptr;
+    int m_pendingChanges = 0;
+    int m_channelChanges = 0;
+    int m_appliedChannel = -1;
+    QList<CSearchablePopup*> m_searchables;
+    // Widgets by object name, for the section tables.
+    QHash<QString, QWidget*> m_formWidgets;
+};
+
+} // namespace NSSelectedChannel

@@ -1,0 +1,225 @@
+#include "addons/selectedChannel/selectedChannelAddOn.h"
+
+#include "addons/common/LibHelper.h"
+#include "addons/common/WindowFlags.h"
+#include "addons/selectedChannel/SelectedChannelData.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
+#include "memapi/IMemAPI.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+
+#include <QKeySequence>
+#include <QVariant>
+
+ZEL7A_ADDON_IMAGES(s_selectedChannelImages, selectedChannel_addon)
+
+namespace NSSelectedChannel {
+
+namespace {
+
+constexpr int kMainView = 1;
+constexpr int kLockedView = 2;
+
+// Items of the insert pop-ups: the left input or output of effects 1 to 8,
+// then graphic EQs 13 to 20; each table ends with -1.
+constexpr int kInsertInEffects[] = {121, 123, 125, 127, 129, 131, 133, 135, -1};
+constexpr int kInsertInGeqs[] = {149, 150, 151, 152, 153, 154, 155, 156, -1};
+constexpr int kInsertOutEffects[] = {89, 91, 93, 95, 97, 99, 101, 103, -1};
+constexpr int kInsertOutGeqs[] = {117, 118, 119, 120, 121, 122, 123, 124, -1};
+constexpr int kRacks = 8;
+
+// Library pages.
+constexpr int kInputChannelLibrary = 1;
+constexpr int kOutputChannelLibrary = 2;
+constexpr int kInputEqLibrary = 5;
+constexpr int kOutputEqLibrary = 6;
+
+bool holdsInteger(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+selectedChannelAddOn::selectedChannelAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
+    : CAddOnFrame("selectedChannelAddOn", &s_selectedChannelImages, outer, factoryID, registerFactory) {}
+
+long selectedChannelAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {
+    CAddOnFrame::Initialize(memAPI, host);
+    m_host = host;
+    return kAddOnOK;
+}
+
+int selectedChannelAddOn::GetWindowCount(int* status) {
+    if (status)
+        *status = kAddOnOK;
+    return 2;
+}
+
+void selectedChannelAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
+    record.classGuid = guidToCFUUIDBytes(selectedChannelGuid());
+    NSAddOnFrame::setTitle(record, QStringLiteral("Selected Channel"));
+    record.order = 300;
+    if (index == kMainView) {
+        NSAddOnFrame::setShortcut(record, QKeySequence(QStringLiteral("Ctrl+3")));
+        NSAddOnFrame::setMenuPath(record, QStringLiteral("&Windows[/]Selected Channel[/]Main View"));
+        record.id = 300;
+        record.flags |= 0x100;
+        NSAddOnFrame::setTag(record, "SEL_CH__");
+    } else {
+        NSAddOnFrame::setMenuPath(record, QStringLiteral("&Windows[/]Selected Channel[/]Additional View"));
+        record.id = 301;
+        record.flags = quint16((record.flags & ~0x1) | 0x2);
+    }
+}
+
+QWidget* selectedChannelAddOn::CreateWindow(int index, int* status) {
+    if (status)
+        *status = kAddOnOK;
+    if (index != kMainView && index != kLockedView) {
+        if (status)
+            *status = kAddOnStatusFailed;
+        return nullptr;
+    }
+    auto* window = new selectedChannelIEditorExtensions(index == kLockedView, this, nullptr, nullptr,
+                                                        NSAddOnFrame::kDestructiveClose);
+    auto* opener = NSLibraryCommon::libHelper::create(window, m_host, window->findChild<QObject*>(
+                                                                          QStringLiteral("csLibraryButton")),
+                                                      kInputChannelLibrary);
+    window->setChannelLibraryOpener(opener);
+    QObject::connect(opener, &NSLibraryCommon::libHelper::aboutToShowPage, window,
+                     &selectedChannelIEditorExtensions::showLib);
+    return window;
+}
+
+IEditorExtensions_zel7a* selectedChannelAddOn::GetEditorExtensions(QWidget* window, int* status) {
+    return NSAddOnFrame::extensionsOf<selectedChannelIEditorExtensions>(window, status);
+}
+
+selectedChannelIEditorExtensions::selectedChannelIEditorExtensions(bool locked, selectedChannelAddOn* addOn,
+                                                                   QWidget* parent, const char* name, int flags)
+    : selectedChannel(parent, name), m_addOn(addOn), m_locked(locked) {
+    NSAddOnFrame::applyWindowFlags(this, flags);
+    if (m_locked)
+        setWindowTitle(QStringLiteral("%1 [Locked]").arg(windowTitle()));
+}
+
+selectedChannelIEditorExtensions::~selectedChannelIEditorExtensions() = default;
+
+long selectedChannelIEditorExtensions::GetPrivateData(QVariant* out) {
+    if (!out)
+        return kAddOnFailed;
+    if (m_locked && channelProxy())
+        *out = QVariant(channel());
+    return kAddOnOK;
+}
+
+long selectedChannelIEditorExtensions::SetPrivateData(const QVariant* in) {
+    if (!in)
+        return kAddOnFailed;
+    if (!m_locked || !channelProxy())
+        return kAddOnOK;
+    if (!holdsInteger(*in))
+        return kAddOnFailed;
+    const qlonglong value = in->toLongLong();
+    if (value < 0 || value > kLastChannel)
+        return kAddOnFailed;
+    channelProxy()->setValue(int(value));
+    return kAddOnOK;
+}
+
+long selectedChannelIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {
+    // One memory API for the window's life: a window rebinds itself only
+    // to its channel, never to another memory.
+    if (!memAPI || m_memAPI)
+        return kAddOnOK;
+    m_memAPI = memAPI;
+    memAPI->MAPI_bindChildProxies(this, 0);
+    postInitialize(0);
+    connect(insertInPopup, &CPopup_zel7a::aboutToShow, this,
+            &selectedChannelIEditorExtensions::slotAboutToShowInsertInPopup);
+    connect(insertOutInPopup, &CPopup_zel7a::aboutToShow, this,
+            &selectedChannelIEditorExtensions::slotAboutToShowInsertOutInPopup);
+    connect(insertOutOutPopup, &CPopup_zel7a::aboutToShow, this,
+            &selectedChannelIEditorExtensions::slotAboutToShowInsertOutOutPopup);
+    return kAddOnOK;
+}
+
+long selectedChannelIEditorExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** out) {
+    return NSAddOnFrame::answerAddOn(m_addOn, out);
+}
+
+void selectedChannelIEditorExtensions::showLib(QObject* sender) {
+    auto* opener = qobject_cast<NSLibraryCommon::libHelper*>(sender);
+    if (!opener || !channelProxy())
+        return;
+    const bool input = channelKind(unsigned(channel())) & kAnyInput;
+    if (opener == m_channelLibrary) {
+        opener->setPage(input ? kInputChannelLibrary : kOutputChannelLibrary);
+    } else if (opener == m_eqLibrary) {
+        if (input) {
+            opener->setPage(kInputEqLibrary);
+        } else {
+            if (m_memAPI)
+                if (IMemAPIxtnd* extension = m_memAPI->MAPI_extension(nullptr))
+                    extension->MAPI_setOutEQLibraryFlag(0);
+            opener->setPage(kOutputEqLibrary);
+        }
+    }
+}
+
+void selectedChannelIEditorExtensions::setchannel(int value) {
+    if (!channelProxy() || value < 0 || value > kLastChannel)
+        return;
+    channelProxy()->setValue(value);
+}
+
+void selectedChannelIEditorExtensions::disableUnusedRackItems(CPopup_zel7a* popup, const int* effectItems,
+                                                              const int* geqItems) {
+    if (!m_memAPI || !popup)
+        return;
+    CSimpleNotifier_zel7a racks(nullptr, nullptr);
+    racks.setNamedAddress(QStringLiteral("00kNumActiveFx/kActiveFx"));
+    m_memAPI->MAPI_bindProxy(&racks, 0);
+    if (!racks.memAPIReady())
+        return;
+    const int n = racks.getValue();
+    if (n < 0 || n > kRacks)
+        return;
+    // Racks added since the last look give their choices back.
+    for (int i = 0; i < kRacks && effectItems[i] != -1; ++i)
+        popup->setItemEnabled(effectItems[i], true, 2, false);
+    for (int j = 0; j < kRacks && geqItems[j] != -1; ++j)
+        popup->setItemEnabled(geqItems[j], true, 1, false);
+    for (int i = n; i < kRacks; ++i)
+        if (effectItems[i] != -1)
+            popup->setItemEnabled(effectItems[i], false, 2, false);
+    for (int j = kRacks - n; j < kRacks; ++j)
+        if (geqItems[j] != -1)
+            popup->setItemEnabled(geqItems[j], false, 1, false);
+}
+
+void selectedChannelIEditorExtensions::slotAboutToShowInsertInPopup() {
+    disableUnusedRackItems(insertInPopup, kInsertInEffects, kInsertInGeqs);
+}
+
+void selectedChannelIEditorExtensions::slotAboutToShowInsertOutInPopup() {
+    disableUnusedRackItems(insertOutInPopup, kInsertOutEffects, kInsertOutGeqs);
+}
+
+void selectedChannelIEditorExtensions::slotAboutToShowInsertOutOutPopup() {
+    disableUnusedRackItems(insertOutOutPopup, kInsertOutEffects, kInsertOutGeqs);
+}
+
+} // namespace NSSelectedChannel
+
+ZEL7A_ADDON_FACTORY(NSSelectedChannel::selectedChannelAddOn)

@@ -1,0 +1,617 @@
+// The selected-channel windows as the user meets them: the host with the
+// console library, the built add-on and the console peer on the MIDI
+// service's loopback. The main view follows the console's selected channel;
+// locked views keep their own. The library buttons open the library manager
+// (a recorder stands in for it). Pictures are kept as test artefacts.
+#include "ConsoleHostSupport.h"
+
+#include "memapi/host/EditorPluginInterfaces.h"
+#include "console/model/map/MapNumbers.h"
+#include "host/FontSubstitution.h"
+#include "host/HostMainWindow.h"
+#include "host/HostMenus.h"
+#include "host/WindowManager.h"
+#include "host/WorkspaceState.h"
+#include "memapi/IMemAPI.h"
+#include "tests/addons/support/OpenerRecorder.h"
+#include "tests/support/EventLoopWait.h"
+#include "widgets/controls/C48V_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
+#include "widgets/controls/CDial_zel7a.h"
+#include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+#include "widgets/controls/CTextSlider_zel7a.h"
+#include "widgets/controls/StateDisplayWidget_zel7a.h"
+#include "widgets/graphs/CMeter_zel7a.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using console_peer::ConsolePeer;
+using test_support::processUntil;
+namespace map = NSMapModule;
+namespace param = NSMapParam;
+
+namespace {
+
+const QUuid kSelectedChannelClass(QStringLiteral("95304B36-33F5-4803-B8D7-8DFFC9E2C22B"));
+const char kWindowClass[] = "NSSelectedChannel::selectedChannelIEditorExtensions";
+
+// Finds an entry by its menu path below the host's "&Windows" menu.
+QAction* windowsEntry(CEditorHost& host, const QStringList& path) {
+    QMenu* menu = host.menus()->findMenu(QStringLiteral("&Windows"));
+    for (int level = 0; menu && level < path.size(); ++level) {
+        QAction* found = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == path[level])
+                found = a;
+        if (!found)
+            return nullptr;
+        if (level == path.size() - 1)
+            return found;
+        menu = found->menu();
+    }
+    return nullptr;
+}
+
+template <class T> T* part(QWidget* window, const QString& name) {
+    return window ? window->findChild<T*>(name) : nullptr;
+}
+
+class SelectedChannelHost : public console_host::ConsoleHostFixture {
+protected:
+    static void SetUpTestSuite() {
+        ConsoleHostFixture::SetUpTestSuite();
+        NSHostFonts::installFontSubstitutions();
+    }
+
+    void SetUp() override {
+        ConsoleHostFixture::SetUp();
+        peer = makePeer(0, true);
+        ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_selectedChannel_addon")).isEmpty());
+        m_library = m_folder.add(QStringLiteral(ZEL7A_LIBRARY_RECORDER_ADDON));
+        ASSERT_FALSE(m_library.isEmpty());
+        clearOpenerRecords(m_library);
+        if (withLayerWindow)
+            ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_editor_mainLayer_addon")).isEmpty());
+        host = makeHost(false);
+        ASSERT_NE(host->memAPI(), nullptr);
+        host->mainWindow()->resize(1100, 800);
+        host->mainWindow()->show();
+    }
+
+    void TearDown() override {
+        if (host)
+            EXPECT_TRUE(host->shutdown());
+        host.reset();
+        peer.reset();
+    }
+
+    void goOnline() { ASSERT_TRUE(console_host::takePeerPorts(*host, *peer)); }
+
+    QList<QWidget*> views() const {
+        QList<QWidget*> found;
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.widget && w.widget->inherits(kWindowClass))
+                found.append(w.widget);
+        return found;
+    }
+    IEditorExtensions_zel7a* extensionsOf(QWidget* window) const {
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.widget == window)
+                return w.extensions;
+        return nullptr;
+    }
+
+    // Opens "Main View" (index 1) or "Additional View" (2) from the menu and
+    // answers the window it made or brought forward.
+    QWidget* openView(int index) {
+        const QList<QWidget*> before = views();
+        QAction* entry = windowsEntry(*host, {QStringLiteral("Selected Channel"),
+                                              index == 1 ? QStringLiteral("Main View")
+                                                         : QStringLiteral("Additional View")});
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            return nullptr;
+        entry->trigger();
+        QCoreApplication::processEvents();
+        for (QWidget* w : views())
+            if (!before.contains(w))
+                return settled(w);
+        long code = 0;
+        return index == 1 ? host->windows()->openEditor(kSelectedChannelClass, 1, false, &code) : nullptr;
+    }
+
+    // Waits until the window applied its last channel change.
+    static QWidget* settled(QWidget* window) {
+        EXPECT_TRUE(processUntil([&] {
+            return window->property("channelChangeCount").toInt() > 0 &&
+                   window->property("pendingChannelChanges").toInt() == 0;
+        }));
+        return window;
+    }
+    static bool showsChannel(QWidget* window, int channel) {
+        return processUntil([&] {
+            return window->property("channel").toInt() == channel &&
+                   window->property("appliedChannel").toInt() == channel &&
+                   window->property("pendingChannelChanges").toInt() == 0;
+        });
+    }
+
+    // Selects a channel on the console and waits for the editor's memory.
+    void consoleSelects(int channel) {
+        ASSERT_TRUE(peer->sendParamChange(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, channel));
+        ASSERT_TRUE(processUntil([&] {
+            return host->memAPI()->MAPI_getValue(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0,
+                                                 false, nullptr) == channel;
+        }));
+    }
+    // The main view on channel, moved as the console moves it.
+    QWidget* mainViewOn(int channel) {
+        QWidget* window = openView(1);
+        if (!window)
+            return nullptr;
+        consoleSelects(channel);
+        EXPECT_TRUE(showsChannel(window, channel)) << channel;
+        return window;
+    }
+
+    bool editorWrote(const console_peer::ParamWrite& write) const {
+        return waitUntil([&] {
+            const std::vector<console_peer::ParamWrite> changes = peer->changesFromEditor();
+            return std::find(changes.begin(), changes.end(), write) != changes.end();
+        });
+    }
+    int writesOf(int module, int parameter) const {
+        int count = 0;
+        for (const console_peer::ParamWrite& w : peer->changesFromEditor())
+            count += w.module == module && w.parameter == parameter;
+        return count;
+    }
+
+    bool withLayerWindow = false;
+    QString m_library;
+    std::unique_ptr<ConsolePeer> peer;
+    std::unique_ptr<CEditorHost> host;
+};
+
+TEST_F(SelectedChannelHost, MenuEntriesGiveOneMainViewAndAsManyLockedViewsAsAsked) {
+    QAction* mainEntry = windowsEntry(*host, {QStringLiteral("Selected Channel"), QStringLiteral("Main View")});
+    ASSERT_NE(mainEntry, nullptr);
+    EXPECT_EQ(mainEntry->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
+    QWidget* main = openView(1);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(openView(1), main);
+    EXPECT_EQ(views().size(), 1);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Selected Channel"));
+    EXPECT_EQ(main->minimumSize(), QSize(825, 670));
+    EXPECT_EQ(main->maximumSize(), QSize(825, 670));
+
+    QWidget* first = openView(2);
+    QWidget* second = openView(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(views().size(), 3);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Selected Channel [Locked]"));
+
+    // The shortcut opens nothing new either.
+    QTest::keyClick(host->mainWindow(), Qt::Key_3, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(views().size(), 3);
+}
+
+TEST_F(SelectedChannelHost, EveryWidgetOfTheFormByNameAndClassAndTheSendGrid) {
+    QWidget* window = openView(1);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* className;
+        QStringList names;
+    } widgets[] = {
+        {"COnOffButton_zel7a",
+         {"ChannelPrev", "ChannelNext", "pair_button", "csLibraryButton", "phaseOnOff", "HPFOnOff", "insertOn",
+          "faderDirect", "faderVari", "faderFixed", "faderToStereo", "faderPre", "faderLCR", "faderOn", "monoOn",
+          "faderCue", "preFader", "postFader", "postOn", "preEq", "pointPreFader", "prePostOn", "postPoint"}},
+        {"C48V_zel7a", {"onof48v", "haGainGangBtn", "insertOnof48v"}},
+        {"CDial_zel7a", {"HPFDial", "faderStereoPan", "faderBalance"}},
+        {"C48VDial_zel7a", {"HADial", "insertHADial"}},
+        {"CLabelDisplay_zel7a",
+         {"HADisplay", "HPFDisplay", "insertHADisplay", "faderStereoPanDisplay", "faderBalanceDisplay",
+          "faderFaderDisplay"}},
+        {"CPopup_zel7a",
+         {"channelSelectPopup", "csInPatchPopup", "csOutPatchPopup", "csOutPatch2Popup", "insertOutInPopup",
+          "insertOutOutPopup", "insertInPopup", "insertPosPopup", "faderDirectPopup", "directOutPointPopup",
+          "inputPanModePopup"}},
+        {"StateDisplayWidget_zel7a", {"io_patchLabel", "matrixLabel", "mixPointGroup", "mixPrePostPoint"}},
+        {"QFrame",
+         {"inputChNames", "HAGroup", "HADialBG", "hpfGroup", "HPFDialBG", "insertGroup", "insertText",
+          "insertOutPortText", "insertInPortText", "insertPointText", "insertHAGroup", "insertHADialBG", "directText",
+          "directOutPortText", "directOutPointText", "followPanText", "toStereoText", "stereoGroup", "panModeText",
+          "csrText", "balanceText", "balanceGroup", "monoOnGroup"}},
+        {"QLabel", {"ch_label", "haGainLabel", "phaseLabel", "hpfLabel", "insertHaGainLabel"}},
+        {"CFader_zel7a", {"stereoFader"}},
+        {"CTextSlider_zel7a", {"csrEdit"}},
+        {"CNameEditor_zel7a", {"customname_display"}},
+        {"CMeter_zel7a", {"faderMeter"}},
+    };
+    int count = 0;
+    for (const auto& family : widgets)
+        for (const QString& name : family.names) {
+            QWidget* w = part<QWidget>(window, name);
+            ASSERT_NE(w, nullptr) << name.toStdString();
+            EXPECT_STREQ(w->metaObject()->className(), family.className) << name.toStdString();
+            ++count;
+        }
+    EXPECT_EQ(count, 84);
+
+    // The send grid: four cells a row at x 610, 666, 722, 778, rows 100 apart,
+    // from y 23 and 223; a pair button left of every odd send.
+    for (int n = 1; n <= 16; ++n) {
+        auto* cell = part<QFrame>(window, QStringLiteral("mixDialFrame_%1").arg(n));
+        ASSERT_NE(cell, nullptr) << n;
+        const QPoint at = cell->mapTo(window, QPoint(0, 0));
+        EXPECT_EQ(at.x(), 610 + 56 * ((n - 1) % 4)) << n;
+        EXPECT_EQ(at.y(), (n <= 8 ? 23 : 223) + 100 * (((n - 1) % 8) / 4)) << n;
+        auto* pair = part<COnOffButton_zel7a>(window, QStringLiteral("pair_button_%1").arg(n));
+        EXPECT_EQ(pair != nullptr, n % 2 == 1) << n;
+        if (pair)
+            EXPECT_EQ(pair->mapTo(window, QPoint(0, 0)), at + QPoint(-14, 35)) << n;
+        for (const char* inside : {"mixDialNumber_%1", "onButton_%1", "preButton_%1", "mixDialBG_%1", "mixDial_%1",
+                                   "mixDialDisplay_%1"})
+            EXPECT_NE(part<QWidget>(cell, QString::fromLatin1(inside).arg(n)), nullptr) << inside << n;
+    }
+}
+
+TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKind) {
+    goOnline();
+    QWidget* window = openView(1);
+    ASSERT_NE(window, nullptr);
+    auto* holder = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (holder)
+        holder->resize(holder->size() + window->maximumSize() - window->size());
+    for (int channel : {0, 60, 70, 90, 98}) {
+        consoleSelects(channel);
+        ASSERT_TRUE(showsChannel(window, channel));
+        QTest::qWait(50);
+        savePictures(window, QStringLiteral("selected_channel_%1").arg(channel));
+    }
+}
+
+TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
+    goOnline();
+    QWidget* window = mainViewOn(70);
+    ASSERT_NE(window, nullptr);
+    auto* balance = part<CDial_zel7a>(window, QStringLiteral("faderBalance"));
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->namedAddress(), QStringLiteral("07kMixBalance/kBalance"));
+    EXPECT_EQ(balance->element, map::kMixBalance);
+    EXPECT_EQ(balance->channel, 7);
+    EXPECT_FALSE(part<QWidget>(window, QStringLiteral("sendGroup2"))->isVisible());
+    EXPECT_TRUE(part<QWidget>(window, QStringLiteral("sendGroup1"))->isVisible());
+    EXPECT_TRUE(part<QWidget>(window, QStringLiteral("faderPre"))->isEnabled());
+    EXPECT_TRUE(part<QWidget>(window, QStringLiteral("csOutPatchPopup"))->isVisible());
+
+    // Shown (s) and enabled (e) by channel kind; "--" hidden.
+    const QStringList names = {"phaseOnOff", "hpfGroup", "faderVari", "directText", "HAGroup", "sendGroup2",
+                               "insertGroup", "insertText", "faderToStereo", "stereoGroup", "faderPre",
+                               "sendGroup1", "matrixLabel", "mixPointGroup", "monoOnGroup", "csInPatchPopup",
+                               "csOutPatchPopup", "csOutPatch2Popup", "mixPrePostPoint", "insertOutInPopup",
+                               "insertOutOutPopup"};
+    const struct {
+        int channel;
+        const char* states;
+    } cases[] = {
+        // phase hpf  vari direct HA  grp2 ins  insT toSt pan  pre  grp1 mtxL mixP mono in   out  out2 pp   oIn  oOut
+        {0, "se se se se se se se se se se s- se se -- -- se -- -- se se --"},
+        {50, "se se se se se se se se se se s- se se -- -- se -- -- se se --"},
+        {60, "se se se -- se se s- -- se se s- se se -- -- se -- -- se s- --"},
+        {70, "-- -- -- -- -- -- se se se se se se se se -- -- se -- se -- se"},
+        {90, "-- -- -- -- -- -- se se -- -- -- -- -- -- -- -- -- se -- -- se"},
+        {96, "-- -- -- -- -- -- se se -- -- -- se se se -- -- -- se -- -- se"},
+        {98, "-- -- -- -- -- -- se se -- -- -- se se se se -- -- se -- -- se"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        consoleSelects(c.channel);
+        ASSERT_TRUE(showsChannel(window, c.channel));
+        QStringList states;
+        for (const QString& name : names) {
+            QWidget* w = part<QWidget>(window, name);
+            EXPECT_NE(w, nullptr) << name.toStdString();
+            states << (!w                        ? QStringLiteral("??")
+                       : !w->isVisibleTo(window) ? QStringLiteral("--")
+                                                 : QStringLiteral("s%1").arg(w->isEnabled() ? 'e' : '-'));
+        }
+        EXPECT_EQ(states.join(QLatin1Char(' ')).toStdString(), std::string(c.states))
+            << names.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(SelectedChannelHost, StepsBeforeTheLoopRunRetargetOnceToTheLast) {
+    goOnline();
+    QWidget* window = mainViewOn(10);
+    ASSERT_NE(window, nullptr);
+    auto* next = part<COnOffButton_zel7a>(window, QStringLiteral("ChannelNext"));
+    ASSERT_NE(next, nullptr);
+    const int before = window->property("channelChangeCount").toInt();
+    // The first step a click; the button then waits out its click delay,
+    // so the next two are its signal as quick clicks would give it.
+    QTest::mousePress(next, Qt::LeftButton);
+    QTest::mouseRelease(next, Qt::LeftButton);
+    emit next->pressed();
+    emit next->pressed();
+    EXPECT_EQ(window->property("pendingChannelChanges").toInt(), 3);
+    ASSERT_TRUE(showsChannel(window, 13));
+    EXPECT_EQ(window->property("channelChangeCount").toInt(), before + 1);
+    EXPECT_TRUE(editorWrote({map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, 13}));
+}
+
+TEST_F(SelectedChannelHost, ALockedViewKeepsItsChannel) {
+    goOnline();
+    QWidget* window = openView(2);
+    ASSERT_NE(window, nullptr);
+    IEditorExtensions_zel7a* extensions = extensionsOf(window);
+    ASSERT_NE(extensions, nullptr);
+    QVariant channel(99);
+    EXPECT_EQ(extensions->SetPrivateData(&channel), kAddOnOK);
+    ASSERT_TRUE(showsChannel(window, 99));
+    const int selections = writesOf(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh);
+    QTest::mousePress(part<QWidget>(window, QStringLiteral("ChannelNext")), Qt::LeftButton);
+    QTest::mouseRelease(part<QWidget>(window, QStringLiteral("ChannelNext")), Qt::LeftButton);
+    ASSERT_TRUE(showsChannel(window, 0));
+    QTest::mousePress(part<QWidget>(window, QStringLiteral("ChannelPrev")), Qt::LeftButton);
+    QTest::mouseRelease(part<QWidget>(window, QStringLiteral("ChannelPrev")), Qt::LeftButton);
+    ASSERT_TRUE(showsChannel(window, 99));
+
+    // The console's selection moves no locked view.
+    consoleSelects(33);
+    console_host::runFor(100);
+    EXPECT_EQ(window->property("channel").toInt(), 99);
+    EXPECT_EQ(writesOf(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh), selections);
+
+    // Only a whole channel number counts.
+    for (const QVariant& bad : {QVariant(-1), QVariant(150), QVariant(QStringLiteral("12"))}) {
+        EXPECT_EQ(extensions->SetPrivateData(&bad), kAddOnFailed) << bad.toString().toStdString();
+        console_host::runFor(20);
+        EXPECT_EQ(window->property("channel").toInt(), 99);
+    }
+    QVariant saved;
+    EXPECT_EQ(extensions->GetPrivateData(&saved), kAddOnOK);
+    EXPECT_EQ(saved, QVariant(99));
+    // The main view saves nothing.
+    QWidget* main = openView(1);
+    QVariant none;
+    EXPECT_EQ(extensionsOf(main)->GetPrivateData(&none), kAddOnOK);
+    EXPECT_FALSE(none.isValid());
+}
+
+TEST_F(SelectedChannelHost, LockedViewsComeBackOnTheirChannelsWithTheWorkspace) {
+    goOnline();
+    for (int channel : {12, 70}) {
+        QWidget* window = openView(2);
+        ASSERT_NE(window, nullptr);
+        window->setProperty("channel", channel);
+        ASSERT_TRUE(showsChannel(window, channel));
+    }
+    const QList<WindowRecord> state = host->windows()->captureState();
+    ASSERT_TRUE(host->windows()->closeAll());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(views().isEmpty());
+    host->windows()->restoreState(state);
+    QList<int> channels;
+    for (QWidget* w : views()) {
+        ASSERT_TRUE(processUntil([&] { return w->property("pendingChannelChanges").toInt() == 0; }));
+        channels << w->property("channel").toInt();
+    }
+    std::sort(channels.begin(), channels.end());
+    EXPECT_EQ(channels, QList<int>({12, 70}));
+}
+
+TEST_F(SelectedChannelHost, FaderAndSendDragsReachTheConsole) {
+    goOnline();
+    QWidget* window = mainViewOn(5);
+    ASSERT_NE(window, nullptr);
+    auto* fader = part<CFader_zel7a>(window, QStringLiteral("stereoFader"));
+    auto* send3 = part<CDial_zel7a>(window, QStringLiteral("mixDial_3"));
+    ASSERT_NE(fader, nullptr);
+    ASSERT_NE(send3, nullptr);
+    IMemAPI* api = host->memAPI();
+    // The fader is dragged up by its cap; the dial turned clockwise from
+    // its left over the top.
+    const QPoint cap = fader->sliderRect().center();
+    const QPoint centre = send3->rect().center();
+    const struct {
+        QWidget* control;
+        QList<QPoint> path;
+    } drags[] = {
+        {fader, {cap, cap + QPoint(0, -10), cap + QPoint(0, -20), cap + QPoint(0, -40)}},
+        {send3,
+         {centre + QPoint(-12, 0), centre + QPoint(-10, -6), centre + QPoint(-6, -10), centre + QPoint(0, -12),
+          centre + QPoint(6, -10), centre + QPoint(10, -6)}},
+    };
+    for (const auto& drag : drags) {
+        QWidget* control = drag.control;
+        const auto* proxy = dynamic_cast<TMemProxy_zel7a*>(control);
+        ASSERT_NE(proxy, nullptr);
+        EXPECT_EQ(proxy->channel, 5);
+        const int old = api->MAPI_getValue(proxy->element, proxy->parameter, proxy->channel, false, nullptr);
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, drag.path.first());
+        for (const QPoint& at : drag.path.mid(1)) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), control->mapToGlobal(QPointF(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(control, &move);
+        }
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, drag.path.last());
+        const int now = api->MAPI_getValue(proxy->element, proxy->parameter, proxy->channel, false, nullptr);
+        EXPECT_NE(now, old) << control->objectName().toStdString();
+        EXPECT_TRUE(editorWrote({proxy->element, proxy->parameter, 5, now})) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(dynamic_cast<TMemProxy_zel7a*>(fader)->element, map::kInputFader);
+    EXPECT_EQ(dynamic_cast<TMemProxy_zel7a*>(fader)->parameter, param::kInputFader::kFader);
+    EXPECT_EQ(dynamic_cast<TMemProxy_zel7a*>(send3)->element, map::kInputToMix);
+    EXPECT_EQ(dynamic_cast<TMemProxy_zel7a*>(send3)->parameter, param::kInputToMix::kMix3Level);
+}
+
+TEST_F(SelectedChannelHost, PairedMixesPanTheirFirstSendAndSurroundBusesLosePre) {
+    goOnline();
+    QWidget* window = mainViewOn(5);
+    ASSERT_NE(window, nullptr);
+    auto* dial = part<CDial_zel7a>(window, QStringLiteral("mixDial_1"));
+    auto* label = part<CLabelDisplay_zel7a>(window, QStringLiteral("mixDialDisplay_1"));
+    auto* pair = part<COnOffButton_zel7a>(window, QStringLiteral("pair_button_1"));
+    ASSERT_TRUE(dial && label && pair);
+    EXPECT_EQ(dial->parameter, param::kInputToMix::kMix1Level);
+
+    ASSERT_TRUE(peer->sendParamChange(map::kMixPair, 0, 0, 1));
+    ASSERT_TRUE(processUntil([&] { return dial->element == map::kInputToMixPan; }));
+    EXPECT_EQ(dial->parameter, param::kInputToMixPan::kMix0102Pan);
+    EXPECT_EQ(dial->channel, 5);
+    EXPECT_EQ(dial->tableId(), 2);
+    EXPECT_FALSE(label->editable());
+    EXPECT_TRUE(pair->isChecked());
+
+    ASSERT_TRUE(peer->sendParamChange(map::kMixPair, 0, 0, 0));
+    ASSERT_TRUE(processUntil([&] { return dial->element == map::kInputToMix; }));
+    EXPECT_EQ(dial->parameter, param::kInputToMix::kMix1Level);
+    EXPECT_EQ(dial->tableId(), 3);
+    EXPECT_TRUE(label->editable());
+    EXPECT_FALSE(pair->isChecked());
+
+    ASSERT_TRUE(peer->sendParamChange(map::kSetupSurrBusGroup, 0, 0, 0));
+    ASSERT_TRUE(peer->sendParamChange(map::kSceneSurroundMode, 0, 0, 2));
+    ASSERT_TRUE(processUntil([&] {
+        return !part<QWidget>(window, QStringLiteral("preButton_1"))->isEnabled() &&
+               !part<QWidget>(window, QStringLiteral("preButton_6"))->isEnabled();
+    }));
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("preButton_%1").arg(n))->isEnabled(), n > 6) << n;
+}
+
+TEST_F(SelectedChannelHost, InsertChoicesFollowTheEffectRacksInUse) {
+    goOnline();
+    QWidget* window = mainViewOn(5);
+    ASSERT_NE(window, nullptr);
+    auto* popup = part<CPopup_zel7a>(window, QStringLiteral("insertInPopup"));
+    ASSERT_NE(popup, nullptr);
+    const int effects[] = {121, 123, 125, 127, 129, 131, 133, 135};
+    const int geqs[] = {149, 150, 151, 152, 153, 154, 155, 156};
+    // Racks in use, then which effects (1 to 8) and graphic EQs (13 to 20)
+    // are offered, as 0 or 1 per item.
+    const struct {
+        int racks;
+        const char* effects;
+        const char* geqs;
+    } cases[] = {
+        {0, "00000000", "11111111"},
+        {3, "11100000", "11111000"},
+        {8, "11111111", "00000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.racks);
+        ASSERT_TRUE(peer->sendParamChange(map::kNumActiveFx, param::kNumActiveFx::kActiveFx, 0, c.racks));
+        ASSERT_TRUE(processUntil([&] {
+            return host->memAPI()->MAPI_getValue(map::kNumActiveFx, 0, 0, false, nullptr) == c.racks;
+        }));
+        emit popup->aboutToShow();
+        QString offered, offeredGeq;
+        for (int i = 0; i < 8; ++i) {
+            offered += popup->isItemEnabled(effects[i]) && popup->isItemEnabled(effects[i] + 1) ? '1' : '0';
+            offeredGeq += popup->isItemEnabled(geqs[i]) ? '1' : '0';
+        }
+        EXPECT_EQ(offered, QLatin1String(c.effects));
+        EXPECT_EQ(offeredGeq, QLatin1String(c.geqs));
+    }
+}
+
+TEST_F(SelectedChannelHost, TheChannelLibraryButtonOpensTheLibraryOfTheChannelsKind) {
+    goOnline();
+    QWidget* window = mainViewOn(5);
+    ASSERT_NE(window, nullptr);
+    auto* button = part<COnOffButton_zel7a>(window, QStringLiteral("csLibraryButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return !openerRecords(m_library).isEmpty(); }))
+        << openerRecords(m_library).toStdString() << " enabled " << button->isEnabled();
+    EXPECT_EQ(openerRecords(m_library), QStringLiteral("window 1"));
+    EXPECT_FALSE(button->isDown());
+    consoleSelects(70);
+    ASSERT_TRUE(showsChannel(window, 70));
+    // The button takes the next click after its click delay.
+    console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return openerRecords(m_library).count(QLatin1Char(';')) == 1; }))
+        << openerRecords(m_library).toStdString();
+    EXPECT_EQ(openerRecords(m_library), QStringLiteral("window 1;window 2"));
+}
+
+TEST_F(SelectedChannelHost, ClosingWithAChangePostedAndASecondMemoryAPI) {
+    goOnline();
+    QWidget* window = mainViewOn(3);
+    ASSERT_NE(window, nullptr);
+    IEditorExtensions_zel7a* extensions = extensionsOf(window);
+    ASSERT_NE(extensions, nullptr);
+    const int changes = window->property("channelChangeCount").toInt();
+    // Another memory API later binds nothing and re-targets nothing.
+    EXPECT_EQ(extensions->SetMemAPI(host->memAPI()), kAddOnOK);
+    console_host::runFor(50);
+    EXPECT_EQ(window->property("channelChangeCount").toInt(), changes);
+
+    // A change is posted; the window goes before it runs.
+    QTest::mousePress(part<QWidget>(window, QStringLiteral("ChannelNext")), Qt::LeftButton);
+    EXPECT_EQ(window->property("pendingChannelChanges").toInt(), 1);
+    QPointer<QWidget> gone(window);
+    ASSERT_TRUE(host->windows()->closeWindow(window));
+    ASSERT_TRUE(processUntil([&] { return gone.isNull(); }));
+    console_host::runFor(50);
+}
+
+class SelectedChannelFromStrips : public SelectedChannelHost {
+protected:
+    void SetUp() override {
+        withLayerWindow = true;
+        SelectedChannelHost::SetUp();
+    }
+};
+
+TEST_F(SelectedChannelFromStrips, ADoubleClickOnAnInputLabelMovesTheMainViewThere) {
+    goOnline();
+    QWidget* main = openView(1);
+    ASSERT_NE(main, nullptr);
+    QAction* entry = windowsEntry(*host, {QStringLiteral("INPUT CH"), QStringLiteral("CH 1-24")});
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QCoreApplication::processEvents();
+    QWidget* layer = nullptr;
+    for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+        if (w.widget && !w.widget->inherits(kWindowClass))
+            layer = w.widget;
+    ASSERT_NE(layer, nullptr);
+    auto* strip = layer->findChild<QWidget*>(QStringLiteral("ChannelStrip8"));
+    ASSERT_NE(strip, nullptr);
+    auto* label = strip->findChild<CHotspotLabel_zel7a*>(QStringLiteral("hotChannel"));
+    ASSERT_NE(label, nullptr);
+    QTest::mouseDClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+    ASSERT_TRUE(showsChannel(main, 7));
+    EXPECT_TRUE(editorWrote({map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, 7}));
+    EXPECT_EQ(views().size(), 1);
+
+    QTest::mouseDClick(label, Qt::LeftButton, Qt::ControlModifier, label->rect().center());
+    ASSERT_TRUE(processUntil([&] { return views().size() == 2; }));
+    for (QWidget* w : views())
+        if (w != main) {
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Selected Channel [Locked]"));
+            EXPECT_TRUE(showsChannel(w, 7));
+        }
+}
+
+} // namespace
