@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
-#include <QPainter>
 #include <QPointer>
 #include <QVariant>
 
@@ -38,15 +37,10 @@ void cutStripPixmap(QPixmap& out, const QString& imageName, bool selected) {
         out = QPixmap();
         return;
     }
-    // Device pixels: on a 2x screen the image is the drawn @2x one.
+    // Device pixels: on a 2x screen the image is the drawn @2x one; copy keeps its pixels and the
+    // ratio tells the painter its logical size.
     const int half = image.height() / 2;
-    QPixmap piece(image.width(), half);
-    piece.fill(Qt::transparent);
-    {
-        QPainter p(&piece);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawPixmap(QPoint(0, 0), image, QRect(0, selected ? half : 0, image.width(), half));
-    }
+    QPixmap piece = image.copy(QRect(0, selected ? half : 0, image.width(), half));
     piece.setDevicePixelRatio(image.devicePixelRatio());
     out = piece;
 }

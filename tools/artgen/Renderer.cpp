@@ -371,7 +371,10 @@ void drawSymbol(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     const QColor back = parseColour(row.param(QStringLiteral("colors")).split(QLatin1Char(',')).value(frame));
     p.fillRect(cell, back.isValid() ? back : Look::panel);
     const QString symbol = row.param(QStringLiteral("symbol"));
-    const QColor ink = colourParam(row, QStringLiteral("color"), Look::legend);
+    QColor ink = colourParam(row, QStringLiteral("color"), Look::legend);
+    // On a light background (a selected row) the mark is drawn darker to stay legible.
+    if (back.isValid() && back.lightness() > 150)
+        ink = ink.darker(190);
     // The mark's box: a square in the middle of the frame, a pixel of air above and below.
     const qreal side = qMin(cell.width(), cell.height()) - 4;
     const QRectF box(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);

@@ -45,11 +45,11 @@ TEST_F(LibRowsPictures, EveryMarkIsItsOwnPictureAndTheSelectedHalfDiffers) {
         EXPECT_NE(normal, half(name, true)) << name;
         EXPECT_FALSE(seen.contains(normal)) << name;
         seen.append(normal);
-        // Frames fit the 20-pixel row; the device pixel ratio is kept.
+        // Frames fit inside the 20-pixel row's lines; the device pixel ratio is kept.
         const QPixmap cut = stripPixmap(QString::fromLatin1(name), false);
-        EXPECT_EQ(cut.deviceIndependentSize().height(), 20) << name;
+        EXPECT_EQ(cut.deviceIndependentSize().height(), 18) << name;
         EXPECT_EQ(cut.devicePixelRatio(), qApp->devicePixelRatio()) << name;
-        EXPECT_EQ(cut.height(), qRound(20 * qApp->devicePixelRatio())) << name;
+        EXPECT_EQ(cut.height(), qRound(18 * qApp->devicePixelRatio())) << name;
     }
     // A name the collection does not know: no picture, cached like the others.
     EXPECT_TRUE(stripPixmap(QStringLiteral("no_such_picture.png"), false).isNull());
