@@ -4,6 +4,9 @@
 #include "addons/libtemplate/CItemElemPix.h"
 #include "console/libraries/COrlanLibInfo.h"
 #include "tests/support/memapi/TestMemAPI.h"
+#include "tools/artgen/Manifest.h"
+
+#include <QSet>
 
 #include <QtEndian>
 
@@ -53,6 +56,29 @@ TEST_F(LibRowsPictures, EveryMarkIsItsOwnPictureAndTheSelectedHalfDiffers) {
     }
     // A name the collection does not know: no picture, cached like the others.
     EXPECT_TRUE(stripPixmap(QStringLiteral("no_such_picture.png"), false).isNull());
+}
+
+// Every picture a scene row asks for is in the manifest, two frames stacked, and the manifest
+// holds nothing else.
+TEST_F(LibRowsPictures, TheManifestHoldsExactlyThePicturesTheRowsShow) {
+    fill(kScene);
+    QSet<QString> asked;
+    for (int column = 0; column < 30; ++column)
+        if (auto* pix = dynamic_cast<CItemElemPix*>(row(7)->cell(column)))
+            for (const QString& name : pix->imageNames())
+                asked.insert(name);
+    QStringList errors;
+    const NSArtGen::Manifest manifest =
+        NSArtGen::loadManifest(QStringLiteral(ZEL7A_LIBTEMPLATE_MANIFEST), &errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    QSet<QString> listed;
+    for (const NSArtGen::ImageRow& image : manifest.rows) {
+        listed.insert(image.name);
+        EXPECT_EQ(image.frameCount(), 2) << image.name.toStdString();
+        EXPECT_EQ(image.columns, 1) << image.name.toStdString();
+    }
+    EXPECT_EQ(asked.size(), 14);
+    EXPECT_EQ(asked, listed);
 }
 
 TEST_F(LibRowsPictures, TheEntryMarkShowsProtectionAndReadOnlyTheLastTrueWins) {
