@@ -329,8 +329,20 @@ TEST_F(LibRows, TheMidiEventShowsItsValuesAndEditsTheValueUnderThePointer) {
     QTest::keyClick(popup->PopupItem(), Qt::Key_Right);
     QTest::keyClick(popup->PopupItem(), Qt::Key_Return);
     EXPECT_EQ(row(7)->columnText(12, false), QStringLiteral("90 3D 7F "));
-    // What the pop-up hands back for "NOP" in position 2.
-    row(7)->setColumnValue(12, 258, 2);
+    // "NOP" clicked in the pop-up of position 2; "SW" and "ENC/FAD" are not offered.
+    doubleClick(at(7, kColMidi, second + metrics.horizontalAdvance(QStringLiteral("3D")) / 2));
+    ASSERT_TRUE(popup->PopupItem() != nullptr);
+    CPopupLabel* nop = nullptr;
+    for (int i = 0; i < popup->labelList().size(); ++i) {
+        CPopupLabel* cell = popup->PopupItem()->cell(i);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_NE(cell->text(), QStringLiteral("SW"));
+        EXPECT_NE(cell->text(), QStringLiteral("ENC/FAD"));
+        if (cell->text() == QLatin1String("NOP"))
+            nop = cell;
+    }
+    ASSERT_NE(nop, nullptr);
+    QTest::mouseClick(nop, Qt::LeftButton);
     EXPECT_EQ(row(7)->columnText(12, false), QStringLiteral("90 NOP 7F "));
 
     // Right of the last value: position 4 with END preselected; the choice left of END is NOP.
