@@ -190,6 +190,31 @@ TEST_F(LibRows, WritingIntoAFilePaneRowMarksItsFile) {
     EXPECT_EQ(file.marks, 2);
 }
 
+TEST_F(LibRows, AnEditInAFilePaneRowMarksItsFile) {
+    fill(kScene);
+    storeInto(7);
+    show();
+    RecordingFile file;
+    row(7)->libraryFile = &file;
+    doubleClick(at(7, kColTx, 18));
+    EXPECT_EQ(file.marks, 1);
+    EXPECT_TRUE(slot(7)->property("lib_tx_on").toBool());
+    // An entry without data edits nothing and marks nothing.
+    row(9)->libraryFile = &file;
+    doubleClick(at(9, kColTx, 18));
+    EXPECT_EQ(file.marks, 1);
+}
+
+TEST_F(LibRows, TheTimeStampShowsMonthDayYearAndTimeAndNothingWithoutData) {
+    fill(kScene);
+    storeInto(7);
+    const QDateTime stamp(QDate(2026, 3, 4), QTime(5, 6, 7));
+    slot(7)->setProperty("lib_data_time", stamp);
+    ASSERT_EQ(slot(7)->property("lib_data_time").toDateTime(), stamp);
+    EXPECT_EQ(row(7)->columnText(11, false), QStringLiteral("03/04/2026 05:06:07"));
+    EXPECT_TRUE(row(9)->columnText(11, false).isEmpty());
+}
+
 // ---------------------------------------------------------------- titles
 
 TEST_F(LibRows, AnEmptyEntrysTitleIsTheLibrarysOwnNoDataTitle) {
