@@ -10,7 +10,9 @@ set(ZEL7A_ARTGEN_MANIFEST_DIR ${CMAKE_CURRENT_LIST_DIR}/manifest CACHE INTERNAL 
 set(ZEL7A_ARTGEN_IMAGES_DIR ${PROJECT_BINARY_DIR}/generated/images CACHE INTERNAL "")
 
 function(zel7a_addon_images target addon)
-    cmake_parse_arguments(A "" "" "SCAN" ${ARGN})
+    # STATIC: the images of a static library that no add-on ships yet; the
+    # built add-on check (which loads the add-on) skips it.
+    cmake_parse_arguments(A "STATIC" "" "SCAN" ${ARGN})
     if(NOT A_SCAN)
         set(A_SCAN ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
@@ -30,6 +32,9 @@ function(zel7a_addon_images target addon)
         VERBATIM)
     set_source_files_properties(${cpp} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
     target_sources(${target}_obj PRIVATE ${cpp})
+    if(A_STATIC)
+        return()
+    endif()
     set_property(GLOBAL APPEND PROPERTY ZEL7A_IMAGE_ADDONS ${target})
     # What the image checks read: the manifest and the folders that name images.
     file(WRITE ${out}/addon.txt "manifest=${manifest}\nlibrary=lib${target}.so\n")

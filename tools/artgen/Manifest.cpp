@@ -107,6 +107,18 @@ QString checkValues(const ImageRow& row) {
         if (states.size() != row.frameCount())
             return QStringLiteral("states: %1 states for %2 frames").arg(states.size()).arg(row.frameCount());
     }
+    if (row.kind == QLatin1String("symbol")) {
+        static const QStringList symbols = {QStringLiteral("blank"),    QStringLiteral("key"),
+                                            QStringLiteral("lock"),     QStringLiteral("shield"),
+                                            QStringLiteral("recall"),   QStringLiteral("link"),
+                                            QStringLiteral("transmit"), QStringLiteral("post"),
+                                            QStringLiteral("clock"),    QStringLiteral("dot"),
+                                            QStringLiteral("number")};
+        if (!symbols.contains(row.param(QStringLiteral("symbol"))))
+            return QStringLiteral("symbol: unknown symbol \"%1\"").arg(row.param(QStringLiteral("symbol")));
+        if (row.param(QStringLiteral("colors")).split(QLatin1Char(',')).size() != row.frameCount())
+            return QStringLiteral("colors: one background per frame");
+    }
     if (row.kind == QLatin1String("meter") && row.param(QStringLiteral("segments")).toInt() < 1)
         return QStringLiteral("segments: at least one segment");
     // Lists of boxes (x,y,w,h separated by spaces) and of numbers.
@@ -169,6 +181,9 @@ const QList<KindSpec>& kindSpecs() {
         {QStringLiteral("text"),
          {QStringLiteral("text")},
          {QStringLiteral("color"), QStringLiteral("textsize"), QStringLiteral("align")}},
+        {QStringLiteral("symbol"),
+         {QStringLiteral("symbol"), QStringLiteral("colors")},
+         {QStringLiteral("color"), QStringLiteral("text")}},
     };
     return specs;
 }

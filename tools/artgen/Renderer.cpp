@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QtMath>
@@ -365,6 +366,96 @@ QImage renderCutout(const Manifest& manifest, const ImageRow& row, int scale, QS
 
 } // namespace
 
+namespace {
+
+// A small mark on a plain background, one background per frame (a list row's normal and
+// selected colours): the state marks of the library lists.
+void drawSymbol(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
+    const QColor back = parseColour(row.param(QStringLiteral("colors")).split(QLatin1Char(',')).value(frame));
+    p.fillRect(cell, back.isValid() ? back : Look::panel);
+    const QString symbol = row.param(QStringLiteral("symbol"));
+    QColor ink = colourParam(row, QStringLiteral("color"), Look::legend);
+    // On a light background (a selected row) the mark is drawn darker to stay legible.
+    if (back.isValid() && back.lightness() > 150)
+        ink = ink.darker(190);
+    // The mark's box: a square in the middle of the frame, a pixel of air above and below.
+    const qreal side = qMin(cell.width(), cell.height()) - 4;
+    const QRectF box(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
+    p.save();
+    p.setPen(QPen(ink, qMax(1.5, side / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (symbol == QLatin1String("key")) {
+        const qreal r = side * 0.22;
+        const QPointF bow(box.left() + r + 1, box.center().y());
+        p.drawEllipse(bow, r, r);
+        p.drawLine(QPointF(bow.x() + r, bow.y()), QPointF(box.right(), bow.y()));
+        p.drawLine(QPointF(box.right() - side * 0.12, bow.y()), QPointF(box.right() - side * 0.12, bow.y() + r));
+        p.drawLine(QPointF(box.right() - side * 0.32, bow.y()), QPointF(box.right() - side * 0.32, bow.y() + r));
+    } else if (symbol == QLatin1String("lock")) {
+        const QRectF body(box.left() + side * 0.15, box.center().y() - side * 0.05, side * 0.7, side * 0.5);
+        p.setBrush(ink);
+        p.drawRoundedRect(body, 1, 1);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(box.left() + side * 0.28, box.top() + side * 0.05, side * 0.44, side * 0.6), 0, 180 * 16);
+        p.drawLine(QPointF(box.left() + side * 0.28, box.top() + side * 0.35),
+                   QPointF(box.left() + side * 0.28, body.top()));
+        p.drawLine(QPointF(box.left() + side * 0.72, box.top() + side * 0.35),
+                   QPointF(box.left() + side * 0.72, body.top()));
+    } else if (symbol == QLatin1String("shield")) {
+        QPainterPath path;
+        path.moveTo(box.center().x(), box.top());
+        path.lineTo(box.right() - side * 0.1, box.top() + side * 0.18);
+        path.quadTo(box.right() - side * 0.1, box.bottom() - side * 0.2, box.center().x(), box.bottom());
+        path.quadTo(box.left() + side * 0.1, box.bottom() - side * 0.2, box.left() + side * 0.1, box.top() + side * 0.18);
+        path.closeSubpath();
+        p.setBrush(ink);
+        p.drawPath(path);
+    } else if (symbol == QLatin1String("recall")) {
+        const QRectF ring = box.adjusted(side * 0.12, side * 0.12, -side * 0.12, -side * 0.12);
+        p.drawArc(ring, 60 * 16, 280 * 16);
+        const QPointF tip(ring.center().x() + ring.width() / 2 * 0.5, ring.top() + ring.height() * 0.07);
+        p.setBrush(ink);
+        const QPointF head[3] = {tip + QPointF(side * 0.22, 0), tip + QPointF(-side * 0.05, -side * 0.2),
+                                 tip + QPointF(-side * 0.05, side * 0.2)};
+        p.drawPolygon(head, 3);
+    } else if (symbol == QLatin1String("link")) {
+        const qreal w = side * 0.55, h = side * 0.36;
+        p.drawRoundedRect(QRectF(box.left(), box.center().y() - h / 2, w, h), h / 2, h / 2);
+        p.drawRoundedRect(QRectF(box.right() - w, box.center().y() - h / 2, w, h), h / 2, h / 2);
+    } else if (symbol == QLatin1String("transmit")) {
+        p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right() - side * 0.1, box.center().y()));
+        p.setBrush(ink);
+        const QPointF head[3] = {QPointF(box.right(), box.center().y()),
+                                 QPointF(box.right() - side * 0.35, box.center().y() - side * 0.28),
+                                 QPointF(box.right() - side * 0.35, box.center().y() + side * 0.28)};
+        p.drawPolygon(head, 3);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(box.left() - side * 0.4, box.top() + side * 0.1, side * 0.8, side * 0.8), -60 * 16, 120 * 16);
+    } else if (symbol == QLatin1String("post")) {
+        p.drawLine(QPointF(box.left(), box.top() + side * 0.1), QPointF(box.left(), box.bottom() - side * 0.1));
+        p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        p.drawLine(QPointF(box.right(), box.center().y()), QPointF(box.right() - side * 0.3, box.top() + side * 0.2));
+        p.drawLine(QPointF(box.right(), box.center().y()),
+                   QPointF(box.right() - side * 0.3, box.bottom() - side * 0.2));
+    } else if (symbol == QLatin1String("clock")) {
+        p.drawEllipse(box.adjusted(1, 1, -1, -1));
+        p.drawLine(box.center(), QPointF(box.center().x(), box.top() + side * 0.22));
+        p.drawLine(box.center(), QPointF(box.right() - side * 0.25, box.center().y()));
+    } else if (symbol == QLatin1String("dot")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(box.center(), side * 0.1, side * 0.1);
+    } else if (symbol == QLatin1String("number")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawRoundedRect(box, 2, 2);
+        drawText(p, box, row.param(QStringLiteral("text")), Look::legendDark, side * 0.85, Qt::AlignCenter, true);
+    }
+    p.restore();
+}
+
+} // namespace
+
 QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error) {
     if (scale < 1 || scale > 4) {
         *error = QStringLiteral("scale %1 is not drawn").arg(scale);
@@ -405,6 +496,8 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
             drawLegend(p, row, cell);
         else if (row.kind == QLatin1String("lamps"))
             drawLamps(p, row, cell);
+        else if (row.kind == QLatin1String("symbol"))
+            drawSymbol(p, row, f, cell);
         p.restore();
     }
     p.end();

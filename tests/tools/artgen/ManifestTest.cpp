@@ -60,6 +60,8 @@ TEST(ArtManifest, RefusesBadRowsWithTheirLineAndKeepsTheGoodOnes) {
         {"z.png 10x10 1x1 cutout of=pic.png at=1", "expects 2 numbers"},
         {"z.png 10x10 1x1 text text=\"open", "unterminated quote"},
         {"pic.png 10x10 1x1 panel", "listed twice"},
+        {"z.png 10x10 1x2 symbol symbol=star colors=#000000,#ffffff", "unknown symbol"},
+        {"z.png 10x10 1x2 symbol symbol=key colors=#000000", "one background per frame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

@@ -34,11 +34,12 @@ const char kEveryKind[] = "panel.png 120x60 1x1 panel inset=10,20,50,30 title=\"
                           "key.png 40x18 1x4 button states=off,on,pressed,disabled text=ON color=green\n"
                           "lamp.png 10x10 2x1 lamp color=red\n"
                           "meter.png 8x80 3x1 meter segments=16\n"
-                          "legend.png 60x14 1x1 text text=\"PATCH IO\" align=left\n";
+                          "legend.png 60x14 1x1 text text=\"PATCH IO\" align=left\n"
+                          "mark.png 34x18 1x2 symbol symbol=key color=yellow colors=#131548,#b8d0fe\n";
 
 TEST(ArtRenderer, EveryKindHasItsSizeAtOneAndTwoTimes) {
     const Manifest m = manifestOf(kEveryKind);
-    ASSERT_EQ(m.rows.size(), 10);
+    ASSERT_EQ(m.rows.size(), 11);
     for (const ImageRow& row : m.rows) {
         SCOPED_TRACE(row.name.toStdString());
         for (int scale : {1, 2}) {
@@ -53,7 +54,7 @@ TEST(ArtRenderer, EveryKindHasItsSizeAtOneAndTwoTimes) {
 
 TEST(ArtRenderer, FramesOfAStateImageDifferFromEachOther) {
     const Manifest m = manifestOf(kEveryKind);
-    for (const char* name : {"knob.png", "cap.png", "key.png", "lamp.png", "meter.png"}) {
+    for (const char* name : {"knob.png", "cap.png", "key.png", "lamp.png", "meter.png", "mark.png"}) {
         SCOPED_TRACE(name);
         const ImageRow* row = m.find(QLatin1String(name));
         ASSERT_NE(row, nullptr);

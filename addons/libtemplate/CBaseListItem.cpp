@@ -1,0 +1,237 @@
+#include "addons/libtemplate/CBaseListItem.h"
+
+#include "addons/libtemplate/CBaseListItemElem.h"
+#include "addons/libtemplate/CItemElemPix.h"
+#include "console/libraries/COrlanLibInfo.h"
+
+#include <QVariant>
+
+namespace {
+// The error text of an operation on an entry that has no slot object (chosen: the library's
+// own text for an entry it cannot serve).
+QString notAvailable() {
+    return QStringLiteral("Not available.");
+}
+} // namespace
+
+CBaseListItem::CBaseListItem(int slotNumber, CListWidge_zel7a* list, IMemAPI* memApi)
+    : CListWidgeItem_zel7a(slotNumber, list), m_memApi(memApi) {}
+
+CBaseListItem::~CBaseListItem() {
+    qDeleteAll(m_cells);
+    m_cells.clear();
+}
+
+QObject* CBaseListItem::libInfo() {
+    if (m_entry == -1 || m_kind == -1 || m_memApi == nullptr)
+        return m_info;
+    COrlanLibInfoBase* object = nullptr;
+    if (m_memApi->MAPI_libraryInfo(m_kind, qint16(m_entry), &object, &m_geometry, m_fromFile ? 1 : 0, 0) != 0)
+        object = nullptr;
+    m_info = object;
+    return m_info;
+}
+
+QObject* CBaseListItem::setEntry(int entry) {
+    m_entry = entry;
+    if (entry == -1)
+        m_info = nullptr;
+    return libInfo();
+}
+
+int CBaseListItem::lastEntryNumber(int entry) {
+    return setEntry(entry) != nullptr ? m_geometry.lastEntry : 0;
+}
+
+int CBaseListItem::firstEntryNumber(int entry) {
+    return setEntry(entry) != nullptr ? m_geometry.firstEntry : 0;
+}
+
+int CBaseListItem::fixedReadOnlyMax(int entry) {
+    return setEntry(entry) != nullptr ? m_geometry.fixedReadOnlyMax : 0;
+}
+
+void CBaseListItem::setCell(int column, CBaseListItemElem* cell) {
+    if (CBaseListItemElem* old = m_cells.value(column); old != nullptr && old != cell)
+        delete old;
+    m_cells.insert(column, cell);
+}
+
+void CBaseListItem::triggerListUpdate() {
+    if (QTreeWidget* tree = treeWidget())
+        tree->viewport()->update();
+}
+
+QVariant CBaseListItem::readProperty(const char* name) {
+    QObject* object = libInfo();
+    return object != nullptr ? object->property(name) : QVariant();
+}
+
+bool CBaseListItem::writeProperty(const char* name, const QVariant& value) {
+    QObject* object = libInfo();
+    return object != nullptr && object->setProperty(name, value);
+}
+
+int CBaseListItem::compare(QTreeWidgetItem* other, int, bool) const {
+    auto* row = dynamic_cast<CBaseListItem*>(other);
+    if (row == nullptr)
+        return 0;
+    auto* self = const_cast<CBaseListItem*>(this);
+    const int mine = self->libSlotNumber();
+    const int theirs = row->libSlotNumber();
+    return mine < theirs ? -1 : (mine > theirs ? 1 : 0);
+}
+
+int CBaseListItem::libSlotNumber() {
+    if (isFiller())
+        return slotNumber();
+    auto* id = dynamic_cast<CItemElemId*>(m_cells.value(0));
+    return id != nullptr ? id->number() : -1;
+}
+
+void CBaseListItem::setSecondColumnNumber(int number) {
+    if (CBaseListItemElem* c = m_cells.value(1))
+        c->setNumberField(number);
+}
+
+QString CBaseListItem::columnText(int column, bool selected) {
+    CBaseListItemElem* c = m_cells.value(column);
+    if (c != nullptr && c->isText(false))
+        return c->text(selected);
+    return m_defaultText;
+}
+
+QPixmap CBaseListItem::columnPixmap(int column, bool selected) {
+    CBaseListItemElem* c = m_cells.value(column);
+    return c != nullptr ? c->pixmap(selected) : m_defaultPixmap;
+}
+
+bool CBaseListItem::columnIsText(int column, bool selected) {
+    CBaseListItemElem* c = m_cells.value(column);
+    return c != nullptr && c->isText(selected);
+}
+
+void CBaseListItem::setColumnValue(int column, int value, int tag) {
+    if (CBaseListItemElem* c = m_cells.value(column))
+        c->setValue(value, tag);
+}
+
+void CBaseListItem::setColumnText(int column, const QString& text) {
+    if (CBaseListItemElem* c = m_cells.value(column))
+        c->setText(text);
+}
+
+bool CBaseListItem::getLibBuffer(QByteArray& buffer) {
+    const QVariant v = readProperty("lib_buffer");
+    if (v.isNull())
+        return false;
+    buffer = v.toByteArray();
+    return true;
+}
+
+void CBaseListItem::setLibBuffer(const QByteArray& buffer) {
+    writeProperty("lib_buffer", buffer);
+}
+
+bool CBaseListItem::getLibBufferAll(QByteArray& buffer) {
+    const QVariant v = readProperty("lib_buffer_all");
+    if (v.isNull())
+        return false;
+    buffer = v.toByteArray();
+    return true;
+}
+
+void CBaseListItem::setLibBufferAll(const QByteArray& buffer) {
+    writeProperty("lib_buffer_all", buffer);
+}
+
+bool CBaseListItem::getLibBufferPlugin(int n, QByteArray& buffer) {
+    const QByteArray name = QStringLiteral("lib_buffer_plugin%1").arg(n + 1).toLatin1();
+    const QVariant v = readProperty(name.constData());
+    if (v.isNull())
+        return false;
+    buffer = v.toByteArray();
+    return true;
+}
+
+void CBaseListItem::setLibBufferPlugin(int n, const QByteArray& buffer) {
+    const QByteArray name = QStringLiteral("lib_buffer_plugin%1").arg(n + 1).toLatin1();
+    writeProperty(name.constData(), buffer);
+}
+
+QString CBaseListItem::command(const char* name) {
+    QObject* object = libInfo();
+    if (object == nullptr)
+        return notAvailable();
+    object->setProperty(name, 1);
+    return object->property("lib_recallstoreerr").toString();
+}
+
+QString CBaseListItem::store() {
+    return command("lib_store");
+}
+
+QString CBaseListItem::recall() {
+    return command("lib_recall_lib");
+}
+
+QString CBaseListItem::clear() {
+    return command("lib_clear");
+}
+
+void CBaseListItem::undo() {
+    writeProperty("lib_undo", 1);
+}
+
+QString CBaseListItem::protect() {
+    QObject* object = libInfo();
+    if (object == nullptr)
+        return notAvailable();
+    const bool on = object->property("lib_protect").toBool();
+    object->setProperty("lib_protect", on ? 0 : 1);
+    return object->property("lib_recallstoreerr").toString();
+}
+
+int CBaseListItem::entryState() {
+    auto* mark = dynamic_cast<CItemElemPix*>(m_cells.value(2));
+    if (mark == nullptr)
+        return -1;
+    mark->updateState();
+    return mark->state();
+}
+
+bool CBaseListItem::isReadOnly() {
+    // Recomputed rather than taken from the last paint: a preset row that was never painted
+    // must not count as writable.
+    return entryState() == 2;
+}
+
+bool CBaseListItem::isProtected() {
+    return entryState() == 1;
+}
+
+bool CBaseListItem::isValid() {
+    return readProperty("lib_valid").toBool();
+}
+
+bool CBaseListItem::hasUndo() {
+    return readProperty("lib_has_undo").toBool();
+}
+
+void CBaseListItem::clearUndo() {
+    writeProperty("lib_clear_undo", 1);
+}
+
+QString CBaseListItem::libraryNameOf(int kind) {
+    static const char* const names[] = {"Scene Memory",           "Input Patch Library",   "Output Patch Library",
+                                        "Input Channel Library",  "Output Channel Library", "Input EQ Library",
+                                        "Output EQ Library",      "Gate Library",           "Comp Library",
+                                        "GEQ Library",            "Effect Library",         "HA Library"};
+    if (kind < 0 || kind >= int(std::size(names)))
+        return QString();
+    return QString::fromLatin1(names[kind]);
+}
+
+QString CBaseListItem::libraryName() {
+    return libraryNameOf(m_kind);
+}

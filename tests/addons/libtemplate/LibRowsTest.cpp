@@ -1,0 +1,461 @@
+// The rows and cells of the library lists over real library slots of the console link's
+// memory API, filled as the windows fill them and driven with QTest.
+#include "tests/addons/libtemplate/LibRowsTestSupport.h"
+
+#include "addons/libtemplate/CItemElemPix.h"
+#include "addons/libtemplate/CLibTemplateFile.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+
+#include <QLineEdit>
+#include <QtEndian>
+
+using namespace librows_test;
+
+namespace {
+
+constexpr int kScene = 0;
+constexpr int kOutputChannel = 4;
+constexpr int kGate = 7;
+constexpr int kComp = 8;
+
+QByteArray midiMessage(std::initializer_list<quint16> values) {
+    QByteArray bytes(40, 0);
+    int i = 0;
+    for (quint16 v : values)
+        qToBigEndian<quint16>(v, bytes.data() + 2 * i++);
+    return bytes;
+}
+
+QImage imageOf(const QPixmap& p) {
+    return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+class LibRows : public LibRowsFixture {};
+
+// ---------------------------------------------------------------- population
+
+TEST_F(LibRows, TheSceneConsolePaneHolds501RowsOfThirtyCellsTopToBottom) {
+    fill(kScene);
+    ASSERT_EQ(list->rowCount(), 501);
+    for (int i = 0; i < list->rowCount(); ++i) {
+        ASSERT_EQ(row(i)->libSlotNumber(), i);
+        ASSERT_EQ(row(i)->cellCount(), 30) << i;
+    }
+    EXPECT_EQ(row(0)->columnText(0, false), QStringLiteral("000"));
+    EXPECT_EQ(row(500)->columnText(0, false), QStringLiteral("500"));
+    EXPECT_EQ(list->contentType(), kScene);
+    EXPECT_TRUE(list->isRecallAllowed());
+    EXPECT_EQ(row(7)->libraryName(), QStringLiteral("Scene Memory"));
+}
+
+TEST_F(LibRows, TheCompressorPaneHolds199RowsOfThreeCellsFrom001) {
+    fill(kComp);
+    ASSERT_EQ(list->rowCount(), 199);
+    EXPECT_EQ(row(0)->columnText(0, false), QStringLiteral("001"));
+    EXPECT_EQ(row(198)->columnText(0, false), QStringLiteral("199"));
+    for (int i = 0; i < list->rowCount(); ++i)
+        ASSERT_EQ(row(i)->cellCount(), 3);
+    // The fourth column of a library list has no cell: a double click does nothing.
+    storeInto(198);
+    show();
+    scrollTo(198);
+    doubleClick(at(198, 3, 10));
+    EXPECT_EQ(list->valuePopup(), nullptr);
+    EXPECT_EQ(list->nameEditor(), nullptr);
+}
+
+TEST_F(LibRows, TheOutputChannelRowOfEntryZeroCannotBeDragged) {
+    fill(kOutputChannel);
+    EXPECT_FALSE(row(0)->flags().testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_TRUE(row(1)->flags().testFlag(Qt::ItemIsDragEnabled));
+    delete list;
+    list = new CListWidge_zel7a(&window, "gates");
+    fill(kGate);
+    EXPECT_TRUE(row(0)->flags().testFlag(Qt::ItemIsDragEnabled));
+}
+
+TEST_F(LibRows, AFillerSortsAfterEveryEntryAndARowWithoutCellsBefore) {
+    fill(kComp);
+    auto* filler = new CLibTemplateListItem(10000, list, api.get(), false);
+    filler->setFiller(true);
+    auto* bare = new CLibTemplateListItem(3, list, api.get(), false);
+    EXPECT_EQ(filler->libSlotNumber(), 10000);
+    EXPECT_EQ(bare->libSlotNumber(), -1);
+    for (int i = 0; i < 199; ++i) {
+        ASSERT_EQ(row(i)->compare(filler, 1, false), -1);
+        ASSERT_EQ(filler->compare(row(i), 0, true), 1);
+        ASSERT_EQ(bare->compare(row(i), 2, true), -1);
+    }
+    EXPECT_EQ(row(0)->compare(nullptr, 0, true), 0);
+    list->setSortingEnabled(true);
+    list->sortItems(1, Qt::AscendingOrder);
+    EXPECT_EQ(list->row(0), bare);
+    EXPECT_EQ(list->row(list->rowCount() - 1), filler);
+    EXPECT_EQ(row(1)->libSlotNumber(), 1);
+}
+
+TEST_F(LibRows, PopulatingWithoutMemoryApiOrListAddsNothing) {
+    ConsoleListBinding none;
+    none.populate(kGate);
+    none.setList(list);
+    none.populate(kGate);
+    EXPECT_EQ(list->rowCount(), 0);
+}
+
+// ---------------------------------------------------------------- operations
+
+TEST_F(LibRows, EveryKindHasItsLibraryName) {
+    const QStringList names = {"Scene Memory", "Input Patch Library", "Output Patch Library",
+                               "Input Channel Library", "Output Channel Library", "Input EQ Library",
+                               "Output EQ Library", "Gate Library", "Comp Library", "GEQ Library",
+                               "Effect Library", "HA Library"};
+    for (int kind = 0; kind < names.size(); ++kind)
+        EXPECT_EQ(CBaseListItem::libraryNameOf(kind), names[kind]);
+    EXPECT_EQ(CBaseListItem::libraryNameOf(-1), QString());
+    EXPECT_EQ(CBaseListItem::libraryNameOf(12), QString());
+}
+
+TEST_F(LibRows, ARowWithoutSlotObjectReportsEveryCommandAsNotAvailable) {
+    CLibTemplateListItem lone(5, list, api.get(), true);
+    EXPECT_EQ(lone.libInfo(), nullptr);
+    for (const QString& text : {lone.store(), lone.recall(), lone.clear(), lone.protect()})
+        EXPECT_EQ(text, QStringLiteral("Not available."));
+    QByteArray bytes;
+    EXPECT_FALSE(lone.getLibBufferAll(bytes));
+    EXPECT_FALSE(lone.isValid());
+    EXPECT_FALSE(lone.isReadOnly());
+    EXPECT_EQ(lone.libraryName(), QString());
+}
+
+TEST_F(LibRows, CommandsAnswerTheSlotsErrorTextOfTheOperationJustRun) {
+    fill(kGate);
+    const int free = firstFree;
+    storeInto(free);
+    EXPECT_TRUE(row(free)->isValid());
+    EXPECT_EQ(row(free)->protect(), QString());
+    EXPECT_TRUE(row(free)->isProtected());
+    // A store into the protected entry fails and says why; so does a clear.
+    EXPECT_EQ(row(free)->store(), QStringLiteral("Protected."));
+    EXPECT_FALSE(row(free)->clear().isEmpty());
+    EXPECT_TRUE(row(free)->isValid());
+    // Protecting twice leaves it as it was.
+    EXPECT_EQ(row(free)->protect(), QString());
+    EXPECT_FALSE(row(free)->isProtected());
+    EXPECT_EQ(row(free)->clear(), QString());
+    EXPECT_FALSE(row(free)->isValid());
+    // A store into a preset fails.
+    EXPECT_FALSE(row(0)->store().isEmpty());
+}
+
+TEST_F(LibRows, APresetRowNeverPaintedIsReadOnly) {
+    fill(kGate);
+    ASSERT_TRUE(row(0)->isValid());
+    EXPECT_TRUE(row(0)->isReadOnly());
+    EXPECT_FALSE(row(0)->isProtected());
+    EXPECT_FALSE(row(firstFree)->isReadOnly());
+}
+
+TEST_F(LibRows, BuffersPassThroughTheRowUnchanged) {
+    fill(kGate);
+    storeInto(firstFree);
+    QByteArray image;
+    ASSERT_TRUE(row(firstFree)->getLibBufferAll(image));
+    row(firstFree + 1)->setLibBufferAll(image);
+    EXPECT_TRUE(row(firstFree + 1)->isValid());
+    QByteArray copied;
+    ASSERT_TRUE(row(firstFree + 1)->getLibBuffer(copied));
+    QByteArray original;
+    ASSERT_TRUE(row(firstFree)->getLibBuffer(original));
+    EXPECT_EQ(copied, original);
+}
+
+class RecordingFile : public CLibTemplateFile {
+public:
+    void markModified() override { ++marks; }
+    int marks = 0;
+};
+
+TEST_F(LibRows, WritingIntoAFilePaneRowMarksItsFile) {
+    fill(kGate);
+    storeInto(firstFree);
+    QByteArray image;
+    ASSERT_TRUE(row(firstFree)->getLibBufferAll(image));
+    RecordingFile file;
+    row(firstFree + 1)->setLibBufferAll(image);
+    EXPECT_EQ(file.marks, 0);
+    row(firstFree + 1)->libraryFile = &file;
+    row(firstFree + 1)->setLibBufferAll(image);
+    row(firstFree + 1)->setLibBuffer(image.left(0));
+    EXPECT_EQ(file.marks, 2);
+}
+
+TEST_F(LibRows, AnEditInAFilePaneRowMarksItsFile) {
+    fill(kScene);
+    storeInto(7);
+    show();
+    RecordingFile file;
+    row(7)->libraryFile = &file;
+    doubleClick(at(7, kColTx, 18));
+    EXPECT_EQ(file.marks, 1);
+    EXPECT_TRUE(slot(7)->property("lib_tx_on").toBool());
+    // An entry without data edits nothing and marks nothing.
+    row(9)->libraryFile = &file;
+    doubleClick(at(9, kColTx, 18));
+    EXPECT_EQ(file.marks, 1);
+}
+
+TEST_F(LibRows, TheTimeStampShowsMonthDayYearAndTimeAndNothingWithoutData) {
+    fill(kScene);
+    storeInto(7);
+    const QDateTime stamp(QDate(2026, 3, 4), QTime(5, 6, 7));
+    slot(7)->setProperty("lib_data_time", stamp);
+    ASSERT_EQ(slot(7)->property("lib_data_time").toDateTime(), stamp);
+    EXPECT_EQ(row(7)->columnText(11, false), QStringLiteral("03/04/2026 05:06:07"));
+    EXPECT_TRUE(row(9)->columnText(11, false).isEmpty());
+}
+
+// ---------------------------------------------------------------- titles
+
+TEST_F(LibRows, AnEmptyEntrysTitleIsTheLibrarysOwnNoDataTitle) {
+    fill(kScene);
+    ASSERT_FALSE(row(9)->isValid());
+    const QString own = slot(9)->property("lib_title").toString();
+    EXPECT_FALSE(own.isEmpty());
+    EXPECT_EQ(row(9)->columnText(1, false), own);
+    EXPECT_NE(own, QStringLiteral("[NO DATA!]"));
+    // A hidden title shows nothing.
+    row(9)->cell(1)->setShown(false);
+    EXPECT_TRUE(row(9)->columnText(1, false).isNull());
+}
+
+TEST_F(LibRows, ADoubleClickOnAProtectedRowSaysSoAndOnAnEmptyRowDoesNothing) {
+    fill(kScene);
+    storeInto(7);
+    slot(7)->setProperty("lib_protect", 1);
+    show();
+    const QString before = slot(7)->property("lib_title").toString();
+    doubleClick(at(7, kColTitle, 20));
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(prompts.boxes[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("Read only or Protected"));
+    EXPECT_EQ(prompts.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(list->nameEditor() == nullptr || !list->nameEditor()->isVisible());
+    EXPECT_EQ(slot(7)->property("lib_title").toString(), before);
+
+    doubleClick(at(8, kColTitle, 20));
+    EXPECT_EQ(prompts.boxes.size(), 1);
+    EXPECT_TRUE(list->nameEditor() == nullptr || !list->nameEditor()->isVisible());
+}
+
+TEST_F(LibRows, ATitleTypedInPlaceIsStoredPaddedToSixteen) {
+    fill(kScene);
+    storeInto(7);
+    show();
+    doubleClick(at(7, kColTitle, 20));
+    CNameEditor_zel7a* editor = list->nameEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(test_support::processUntil([&] { return editor->hasFocus(); }));
+    EXPECT_EQ(editor->maxLength(), 16);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Opening"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(slot(7)->property("lib_title").toString(), QStringLiteral("Opening         "));
+    EXPECT_EQ(row(7)->columnText(1, false), QStringLiteral("Opening         "));
+}
+
+// ---------------------------------------------------------------- patch links
+
+TEST_F(LibRows, PatchLinksShowTheirNumberAndWhileExpandedTheLinkedTitle) {
+    fill(kScene);
+    storeInto(7);
+    slot(7)->setProperty("lib_in_patch_num", 5);
+    ASSERT_EQ(slot(7)->property("lib_in_patch_num").toInt(), 5);
+    const int empty = 9; // no data: its link number cannot be read
+    ASSERT_EQ(slot(empty)->property("lib_in_patch_num").toInt(), -2);
+    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("5"));
+    EXPECT_EQ(row(empty)->columnText(4, false), QStringLiteral(" - "));
+    list->setExpanded(kColInput, 0, true);
+    const QString linked = slot(7)->property("lib_in_patch_string").toString();
+    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("5 - ") + linked);
+    EXPECT_EQ(row(empty)->columnText(4, false), QStringLiteral(" - [NO DATA!]"));
+    // The output link is not expanded.
+    slot(7)->setProperty("lib_out_patch_num", 12);
+    EXPECT_EQ(row(7)->columnText(6, false), QStringLiteral("12"));
+}
+
+TEST_F(LibRows, ADoubleClickOnTheInputColumnEditsTheLinkOrTogglesItBySubColumn) {
+    fill(kScene);
+    storeInto(7);
+    window.resize(600, 360); // narrow enough to scroll sideways
+    show();
+    struct Case {
+        bool expanded;
+        int scroll;
+        int linkWidth;
+    };
+    for (const Case c : {Case{true, 0, 140}, Case{false, 0, 48}, Case{true, 150, 140}, Case{false, 150, 48}}) {
+        SCOPED_TRACE(testing::Message() << "expanded " << c.expanded << " scrolled " << c.scroll);
+        list->setExpanded(kColInput, 0, c.expanded);
+        list->horizontalScrollBar()->setValue(c.scroll);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list->header()->sectionViewportPosition(kColInput), 35 + 115 + 55 + 48 - c.scroll);
+        // Over the link number: the pop-up of the input patch library's 100 entries.
+        doubleClick(at(7, kColInput, c.linkWidth - 5));
+        CPopup_zel7a* popup = list->valuePopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(tableOf(popup), 256);
+        EXPECT_EQ(popup->labelList().size(), 100);
+        ASSERT_TRUE(popup->PopupItem() != nullptr);
+        QTest::keyClick(popup->PopupItem(), Qt::Key_Escape);
+        // Over the next 36 pixels: the link switch.
+        const bool before = slot(7)->property("lib_in_patch_on").toBool();
+        doubleClick(at(7, kColInput, c.linkWidth + 5));
+        EXPECT_NE(slot(7)->property("lib_in_patch_on").toBool(), before);
+        doubleClick(at(7, kColInput, c.linkWidth + 30));
+        EXPECT_EQ(slot(7)->property("lib_in_patch_on").toBool(), before);
+    }
+}
+
+TEST_F(LibRows, ChoosingALinkWritesTheChosenEntry) {
+    fill(kScene);
+    storeInto(7);
+    slot(7)->setProperty("lib_in_patch_num", 5);
+    show();
+    doubleClick(at(7, kColInput, 20));
+    CPopup_zel7a* popup = list->valuePopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(preselected(popup), 5);
+    ASSERT_TRUE(popup->PopupItem() != nullptr);
+    QTest::keyClick(popup->PopupItem(), Qt::Key_Right);
+    QTest::keyClick(popup->PopupItem(), Qt::Key_Return);
+    EXPECT_EQ(slot(7)->property("lib_in_patch_num").toInt(), 6);
+}
+
+// ---------------------------------------------------------------- MIDI event and delay
+
+TEST_F(LibRows, TheMidiEventShowsItsValuesAndEditsTheValueUnderThePointer) {
+    fill(kScene);
+    storeInto(7);
+    slot(7)->setProperty("lib_midi_msg", midiMessage({0x90, 0x3C, 0x7F, 259, 259}));
+    EXPECT_EQ(row(7)->columnText(12, false), QStringLiteral("90 3C 7F "));
+    show();
+    const QFontMetrics metrics = list->fontMetrics();
+    const int space = metrics.horizontalAdvance(u' ');
+    const int second = 4 + metrics.horizontalAdvance(QStringLiteral("90")) + space;
+    doubleClick(at(7, kColMidi, second + metrics.horizontalAdvance(QStringLiteral("3C")) / 2));
+    CPopup_zel7a* popup = list->valuePopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(tableOf(popup), 20);
+    EXPECT_EQ(preselected(popup), 60);
+    EXPECT_EQ(popup->labelList().size(), 258);
+    ASSERT_TRUE(popup->PopupItem() != nullptr);
+    // The next value (3D) lands in position 2.
+    QTest::keyClick(popup->PopupItem(), Qt::Key_Right);
+    QTest::keyClick(popup->PopupItem(), Qt::Key_Return);
+    EXPECT_EQ(row(7)->columnText(12, false), QStringLiteral("90 3D 7F "));
+    // "NOP" clicked in the pop-up of position 2; "SW" and "ENC/FAD" are not offered.
+    doubleClick(at(7, kColMidi, second + metrics.horizontalAdvance(QStringLiteral("3D")) / 2));
+    ASSERT_TRUE(popup->PopupItem() != nullptr);
+    CPopupLabel* nop = nullptr;
+    for (int i = 0; i < popup->labelList().size(); ++i) {
+        CPopupLabel* cell = popup->PopupItem()->cell(i);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_NE(cell->text(), QStringLiteral("SW"));
+        EXPECT_NE(cell->text(), QStringLiteral("ENC/FAD"));
+        if (cell->text() == QLatin1String("NOP"))
+            nop = cell;
+    }
+    ASSERT_NE(nop, nullptr);
+    QTest::mouseClick(nop, Qt::LeftButton);
+    EXPECT_EQ(row(7)->columnText(12, false), QStringLiteral("90 NOP 7F "));
+
+    // Right of the last value: position 4 with END preselected; the choice left of END is NOP.
+    const int end = 4 + metrics.horizontalAdvance(QStringLiteral("90 NOP 7F ")) + 2 * space + 10;
+    doubleClick(at(7, kColMidi, end));
+    ASSERT_TRUE(popup->PopupItem() != nullptr);
+    EXPECT_EQ(preselected(popup), 259);
+    QTest::keyClick(popup->PopupItem(), Qt::Key_Left);
+    QTest::keyClick(popup->PopupItem(), Qt::Key_Return);
+    EXPECT_EQ(row(7)->columnText(12, false), QStringLiteral("90 NOP 7F NOP "));
+}
+
+TEST_F(LibRows, ClicksOnTheMidiTextAddressTheValueUnderThem) {
+    const QFontMetrics m(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const int sp = m.horizontalAdvance(u' ');
+    const QString text = QStringLiteral("90 SW NOP 7F ");
+    struct Case {
+        int x;
+        int position;
+        int selection;
+    };
+    const int w90 = m.horizontalAdvance(QStringLiteral("90")) + sp;
+    const int wSw = m.horizontalAdvance(QStringLiteral("SW")) + sp;
+    const int wNop = m.horizontalAdvance(QStringLiteral("NOP")) + sp;
+    const int w7f = m.horizontalAdvance(QStringLiteral("7F")) + sp;
+    for (const Case c : {Case{100 + 2, 1, 0x90}, Case{100 + w90 + 2, 2, 256}, Case{100 + w90 + wSw + 2, 3, 258},
+                         Case{100 + w90 + wSw + wNop + 2, 4, 0x7F}, Case{100 + w90 + wSw + wNop + w7f + 5, 5, 259},
+                         Case{50, 5, 259}}) {
+        int position = 0, selection = 0;
+        CItemElemMidi::hitTest(text, m, 100, c.x, &position, &selection);
+        EXPECT_EQ(position, c.position) << c.x;
+        EXPECT_EQ(selection, c.selection) << c.x;
+    }
+    int position = 0, selection = 0;
+    CItemElemMidi::hitTest(QString(), m, 100, 300, &position, &selection);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(selection, 259);
+}
+
+TEST_F(LibRows, TheDelayShowsTenthsWhileEnabledAndTakesTypedSecondsClamped) {
+    fill(kScene);
+    storeInto(7);
+    slot(7)->setProperty("lib_midi_delay", 25);
+    slot(7)->setProperty("lib_midi_delay_enable", 0);
+    EXPECT_EQ(row(7)->columnText(15, false), QStringLiteral("----"));
+    show();
+    doubleClick(at(7, kColDelay, 58 + 20));
+    EXPECT_EQ(list->numEditFrame(), nullptr);
+    doubleClick(at(7, kColDelay, 20)); // the switch
+    ASSERT_TRUE(slot(7)->property("lib_midi_delay_enable").toBool());
+    EXPECT_EQ(row(7)->columnText(15, false), QStringLiteral("2.5s"));
+    EXPECT_TRUE(row(9)->columnText(15, false).isEmpty()); // no data: nothing
+    struct Case {
+        const char* typed;
+        int stored;
+    };
+    for (const Case c : {Case{"12", 99}, Case{"-1", 0}, Case{"2.57", 25}}) {
+        doubleClick(at(7, kColDelay, 58 + 20));
+        ASSERT_NE(list->numEditFrame(), nullptr) << c.typed;
+        auto* edit = list->numEditFrame()->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(slot(7)->property("lib_midi_delay").toInt(), c.stored) << c.typed;
+        test_support::processUntil([&] { return list->numEditFrame() == nullptr; }, 2000);
+    }
+    EXPECT_EQ(row(7)->columnText(15, false), QStringLiteral("2.5s"));
+}
+
+TEST_F(LibRows, RemoteAndTransportShowTheirTextsAndOfferTheirTables) {
+    fill(kScene);
+    storeInto(7);
+    slot(7)->setProperty("lib_transport", 3);
+    EXPECT_EQ(row(7)->columnText(29, false), slot(7)->property("lib_transport_string").toString());
+    EXPECT_EQ(row(7)->columnText(28, false), slot(7)->property("lib_remote_string").toString());
+    show();
+    doubleClick(at(7, kColRemote, 50 + 20));
+    CPopup_zel7a* popup = list->valuePopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(tableOf(popup), 259);
+    EXPECT_EQ(popup->getGroupOverride(), QList<quint16>({2, 5, 5, 5, 5}));
+    EXPECT_EQ(popup->labelSize().width(), 100);
+    EXPECT_EQ(preselected(popup), 3);
+    QTest::keyClick(popup->PopupItem(), Qt::Key_Escape);
+    doubleClick(at(7, kColRemote, 20));
+    EXPECT_EQ(tableOf(popup), 258);
+    EXPECT_EQ(popup->labelSize().width(), 40);
+    QTest::keyClick(popup->PopupItem(), Qt::Key_Escape);
+}
+
+} // namespace
