@@ -75,18 +75,21 @@ protected:
     std::unique_ptr<link_test::HeldMemory> held;
 };
 
+// A memory API made through the console library's factory, as the host makes it.
+inline link_test::MemAPIPtr hostMadeMemAPI() {
+    OrlanMemAPIFactory_zel7a* factory = MemAPI_Factory();
+    void* out = nullptr;
+    const long code = factory->QueryInterface(kIMemAPIInterfaceID, &out);
+    factory->Release();
+    if (code != 0)
+        return nullptr;
+    return link_test::MemAPIPtr(static_cast<OrlanIMemAPI*>(static_cast<IMemAPI*>(out)));
+}
+
 // The memory API made through the console library's factory, as the host makes it.
 class HostMadeMemAPIFixture : public MemAPIFixture {
 protected:
-    link_test::MemAPIPtr makeAPI() override {
-        OrlanMemAPIFactory_zel7a* factory = MemAPI_Factory();
-        void* out = nullptr;
-        const long code = factory->QueryInterface(kIMemAPIInterfaceID, &out);
-        factory->Release();
-        if (code != 0)
-            return nullptr;
-        return link_test::MemAPIPtr(static_cast<OrlanIMemAPI*>(static_cast<IMemAPI*>(out)));
-    }
+    link_test::MemAPIPtr makeAPI() override { return hostMadeMemAPI(); }
 };
 
 } // namespace NSLibraryAccessTest
