@@ -102,7 +102,7 @@ void decodeOne(const SysexBytes& message, MeterData& meters) {
     default: {
         const auto change = decodeParamChange(body, kDims);
         for (int i = 0; i < change.value.count(); ++i)
-            benchmark::DoNotOptimize(change.value.modelValue(i));
+            benchmark::DoNotOptimize(change.value.value(i));
     }
     }
 }

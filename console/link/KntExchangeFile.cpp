@@ -276,7 +276,7 @@ bool CKntDataDecoder_zel7a::start(unsigned short kind, char* text, const void* b
     m_buffer = static_cast<const unsigned char*>(buffer);
     m_length = buffer ? length : 0;
     m_kindAsked = kind;
-    m_indexPos = m_indexEnd = 0;
+    m_indexPos = m_indexEnd = m_nextFree = 0;
 
     std::uint8_t tag = 0, flags = 0;
     std::uint32_t body = 0;
@@ -307,6 +307,7 @@ bool CKntDataDecoder_zel7a::start(unsigned short kind, char* text, const void* b
         return false;
     m_indexPos = index + kRecordHeaderBytes;
     m_indexEnd = m_indexPos + body;
+    m_nextFree = m_indexEnd;
 
     const bool container = (m_form & kFormContainer) != 0;
     if (!container) {
@@ -331,6 +332,9 @@ bool CKntDataDecoder_zel7a::start(unsigned short kind, char* text, const void* b
 
 bool CKntDataDecoder_zel7a::startNested(unsigned long indexPos) {
     const unsigned long offset = getBE32(m_buffer + indexPos + 4);
+    // Each nested file lies after the one before it: no file is walked twice.
+    if (offset < m_nextFree)
+        return false;
     m_nested = std::make_unique<CKntDataDecoder_zel7a>();
     return m_nested->start(0, nullptr, m_buffer, m_length, offset, true);
 }
@@ -346,6 +350,7 @@ const char* CKntDataDecoder_zel7a::GetData(unsigned short* kind, short* id, unsi
                 m_failed = true;
                 return nullptr;
             }
+            m_nextFree = m_nested->m_nextFree;
             m_nested.reset();
             if (m_indexPos >= m_indexEnd)
                 return nullptr;
@@ -364,10 +369,13 @@ const char* CKntDataDecoder_zel7a::GetData(unsigned short* kind, short* id, unsi
     const unsigned long offset = getBE32(entry + 4);
     std::uint8_t tag = 0, flags = 0;
     std::uint32_t body = 0;
-    if (!readHeader(offset, &tag, &flags, &body) || tag != kTagData || ((flags & kFlagPadded) && body == 0)) {
+    // Each record lies after the one before it, so a walk reads every byte at most once.
+    if (offset < m_nextFree || !readHeader(offset, &tag, &flags, &body) || tag != kTagData ||
+        ((flags & kFlagPadded) && body == 0)) {
         m_failed = true;
         return nullptr;
     }
+    m_nextFree = offset + kRecordHeaderBytes + body;
     m_indexPos += kIndexEntryBytes;
     if (kind)
         *kind = m_kind;

@@ -11,7 +11,10 @@
 //
 // The encoder builds a stream in memory; the decoder walks one in the caller's buffer and reads
 // nothing past the length it is given: every offset and length of the stream is checked against
-// it, and a malformed record ends the walk.
+// it, and a malformed record ends the walk. Records follow their index in index order: each one
+// starts at or after the end of the one before it (for a nested file, after its last record), so
+// a stream whose index names a record twice, or an earlier one, is malformed and a walk costs no
+// more than the stream's length.
 #pragma once
 
 #include "console/console_export.h"
@@ -181,6 +184,8 @@ private:
     unsigned long m_length = 0;
     unsigned long m_indexPos = 0;
     unsigned long m_indexEnd = 0;
+    // Where the next record (or nested file) may start: the end of the one before it.
+    unsigned long m_nextFree = 0;
     unsigned short m_kindAsked = 0;
     std::uint16_t m_level = 0;
     unsigned char m_kind = 0;

@@ -189,7 +189,7 @@ bool OrlanIMemAPI::onParamChange(ByteView body) {
         if (element)
             element->setGlobalFlag2(g == NSModule::kSetupVSCOn && p == NSModule::kVSCOn);
         for (int i = 0; i < change.count(); ++i)
-            MAPI_editValue(g, p, short(~(change.firstChannel + i)), change.modelValue(i), mask);
+            MAPI_editValue(g, p, short(~(change.firstChannel + i)), change.value(i), mask);
         if (element)
             element->setGlobalFlag2(true);
         if (m_model)

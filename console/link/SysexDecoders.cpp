@@ -73,10 +73,6 @@ std::int32_t ParamChange::value(int i) const {
     return reader.readValue();
 }
 
-std::int32_t ParamChange::modelValue(int i) const {
-    return consoleSenseValue(globalModule, parameter, value(i));
-}
-
 SysexResult<ParamChange> decodeParamChange(ByteView body, const ModuleDimensions& dims) {
     if (body.empty())
         return sysexRefuse<ParamChange>(SysexError::TooShort);

@@ -120,9 +120,9 @@ StartupRequests buildStartupRequests(int device, const ModuleDimensions& dims, b
 // ---- values in the console's sense
 
 // The flat switches of the EQs and the GEQ and the output-trim initialise
-// flag hold the opposite sense on the console: 0 there is 1 in the editor.
-// The same logical negation applies both ways, so a value read from the
-// console and sent back arrives unchanged.
+// flag go to the console negated: the editor's 0 is sent as 1, any other
+// value as 0. Only outgoing values are negated; a value from the console is
+// stored as it arrives.
 bool consoleInvertsValue(int globalModule, int parameter);
-// The value in the other side's sense (its own inverse for 0 and 1).
+// The value as it is sent to the console (the negation for those parameters).
 std::int32_t consoleSenseValue(int globalModule, int parameter, std::int32_t value);

@@ -14,6 +14,7 @@ const TMemoryTables& builtinMemoryTables() {
         t.recordFormats = gRecordFormatTable;
         t.recordKinds = gParamRecordKindTable;
         t.dynamicRange = gDynamicRangeTable;
+        t.widestRange = gWidestRangeTable;
         t.dynamicDefault = gDynamicDefaultTable;
         t.changeHandler = gChangeHandlerTable;
         t.editCheck = gEditCheckTable;

@@ -489,8 +489,9 @@ TMemResult CCollectionBase::buildRecord(std::uint16_t, std::uint16_t slice) {
 TMemResult CCollectionBase::validateRecord(const std::uint8_t* record, std::uint32_t length,
                                            std::uint8_t* destination, std::uint32_t destinationLength) {
     // Records come from files and the console: nothing is read before the length is known to
-    // hold the header and a whole checksum word.
-    if (record == nullptr || length < NSRecord::kMinimumBytes || length % 4 != 0)
+    // hold the header and a whole checksum word. The length need not be whole words: the
+    // checksum is the last whole word (an old setup record ends two bytes into one).
+    if (record == nullptr || length < NSRecord::kMinimumBytes)
         return kErrWrongDataSize;
     const std::uint32_t size = recordSizeOfVariant(std::uint8_t(m_variant));
     if (destination == nullptr || destinationLength < size)
@@ -537,9 +538,17 @@ TMemResult CCollectionBase::checkScratchValues(bool check) {
             const int module = int(run.module->moduleNumber());
             if (run.kind == kStorageBit || run.kind == kStorageI32 || module == kUserDefineModule)
                 return;
-            const int lo = run.module->staticMin(run.param), hi = run.module->staticMax(run.param);
+            // A record holds a value together with the values its range depends on, and may have
+            // been stored under other settings than the memory holds now: a value passes when some
+            // setting allows it, that is within the widest range its rule can grant.
+            const TParamTypeDesc* type = run.module->paramTypeRow(run.param);
+            const bool dynamic = type != nullptr && type->dynamicRange != 0;
+            int lo = 0, hi = 0;
+            run.module->widestRange(&lo, &hi, run.param, run.base);
             std::uint8_t* values = m_scratch + run.offset;
             for (int i = 0; i < run.count; i++) {
+                if (dynamic && i > 0)
+                    run.module->widestRange(&lo, &hi, run.param, run.base + i);
                 const int v = NSRecord::decodeValue(values, run.kind, i);
                 bool inside;
                 if (run.kind == kStorageU32) {
@@ -573,7 +582,7 @@ TMemResult CCollectionBase::recallRecord(const std::uint8_t* record, std::uint32
         return kErrNotAvailable;
     if (length > recordSize())
         return kErrOutOfRange;
-    if (record == nullptr || length < NSRecord::kMinimumBytes || length % 4 != 0)
+    if (record == nullptr || length < NSRecord::kMinimumBytes)
         return kErrWrongDataSize;
     const std::uint8_t variant = NSRecord::recordVariant(record);
     if (variant >= variantCount())

@@ -85,7 +85,7 @@ public:
     // Checks a record without applying it: validation into the scratch record, then every value
     // against its static limits. The caller's record is only read; a kInputModuleNum outside its
     // limits is corrected in the scratch copy. -3, -1 (too long, variant, a value outside its
-    // limits), -6 (too short, not whole words) or the validation's code.
+    // limits), -6 (shorter than header and checksum) or the validation's code.
     virtual TMemResult recallRecord(const std::uint8_t* record, std::uint32_t length);
     // Whether the channel argument names a channel (or bank) the collection has: every row that
     // takes its channels from the argument lies inside its module, and a slice collection has the
@@ -101,7 +101,7 @@ public:
     virtual TMemResult readRecordValue(int module, int parameter, int channelIndex, int* value,
                                        const std::uint8_t* record) const;
     // Checks a record from outside and leaves the record of the current version in `destination`:
-    // -6 shorter than header and checksum or not whole words, -16 destination smaller than the
+    // -6 shorter than header and checksum, -16 destination smaller than the
     // record size, -9 a version without layout, -2 checksum mismatch, -6 a current version of
     // another length, else the converter's answer for an older version.
     virtual TMemResult validateRecord(const std::uint8_t* record, std::uint32_t length,

@@ -223,6 +223,28 @@ int CElement::withinStorage(int value, std::uint8_t kind) {
     }
 }
 
+void CElement::widestRange(int* minimum, int* maximum, int element, int channel) const {
+    *minimum = staticMin(element);
+    *maximum = staticMax(element);
+    if (element < 0 || element >= m_paramCount)
+        return;
+    const TParamTypeDesc& r = row(element);
+    const auto fn = ruleAt(m_memory->tables().widestRange, r.dynamicRange, kDynamicRangeCount);
+    if (fn == nullptr)
+        return;
+    TParamRef low{std::int32_t(m_module), channel, element, r.minimum};
+    TParamRef high{std::int32_t(m_module), channel, element, r.maximum};
+    const int lo = withinStorage(fn(elements(), &low, 0), r.storageKind);
+    const int hi = withinStorage(fn(elements(), &high, 1), r.storageKind);
+    if (r.storageKind == kStorageU32) {
+        *minimum = int(std::min(std::uint32_t(*minimum), std::uint32_t(lo)));
+        *maximum = int(std::max(std::uint32_t(*maximum), std::uint32_t(hi)));
+    } else {
+        *minimum = std::min(*minimum, lo);
+        *maximum = std::max(*maximum, hi);
+    }
+}
+
 int CElement::minValue(int element, int channel) const {
     return limit(element, channel, 0);
 }

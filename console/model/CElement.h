@@ -42,6 +42,10 @@ public:
     int staticMin(int element) const;
     int staticMax(int element) const;
     void staticRange(int* minimum, int* maximum, int element) const;
+    // The widest limits a value of the channel may have whatever the other parameters hold: the
+    // row's limits, widened by what its dynamic range can grant. Records from files and from the
+    // console are checked against them. Unsigned 32-bit rows compare unsigned.
+    void widestRange(int* minimum, int* maximum, int element, int channel) const;
     int staticDefault(int element) const;
     int defaultValue(int channel, int element) const;
     const TParamTypeDesc* paramTypeRow(int element) const;

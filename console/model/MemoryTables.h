@@ -90,6 +90,10 @@ struct TMemoryTables {
     // Not among the sixteen: per parameter-type row, the storage kind records hold its values in
     // (null: every row's own storage kind).
     const std::uint8_t* recordKinds = nullptr;
+    // Not among the sixteen: per dynamic-range id, the widest limit that range can give whatever
+    // the other parameters hold; records from outside are checked against it (null: the rows'
+    // own limits).
+    const TDynamicRangeFn* widestRange = nullptr;
     // The rule lists the memory runs itself (null: nothing to run).
     TInitRuleFn runInitSetups = nullptr;
     TInitRuleFn runInitFixups = nullptr;

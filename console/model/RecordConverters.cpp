@@ -215,7 +215,10 @@ int convertSetupRecord(const std::uint8_t* source, std::uint8_t* destination, st
 int convertSetupRecordFromV0(const std::uint8_t* source, std::uint32_t sourceLength,
                              std::uint8_t* destination, std::uint32_t destinationLength) {
     using namespace NSRecordLength;
-    if (const int r = checkLengths(sourceLength, kSetupV0, destinationLength, kSetup))
+    // The record cut after its checksum row, or the whole layout: the converter reads only bytes
+    // before the checksum row.
+    const std::uint32_t expected = sourceLength == kSetupV0Sealed ? kSetupV0Sealed : kSetupV0;
+    if (const int r = checkLengths(sourceLength, expected, destinationLength, kSetup))
         return r;
     return convertSetupRecord(source, destination, 16);
 }

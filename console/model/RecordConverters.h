@@ -21,9 +21,11 @@ enum : std::uint32_t {
     kInPatch = 540,
     kOutPatchV0 = 308,
     kOutPatch = 340,
-    // The version-0 setup layout runs to 1,482 bytes, but its checksum row ends at 1,476 and a
-    // record validates only with the checksum in its last whole word: so it travels as 1,476.
-    kSetupV0 = 1476,
+    // The version-0 setup layout runs to 1,482 bytes (kSetupV0); its checksum row ends at 1,476
+    // (kSetupV0Sealed). Records come at either length; validation takes the checksum from the
+    // last whole word: bytes 1,472-1,475 of the shorter, 1,476-1,479 of the longer.
+    kSetupV0 = 1482,
+    kSetupV0Sealed = 1476,
     kSetupV1 = 1484,
     kSetup = 1720,
     kUserKeyV0 = 176,

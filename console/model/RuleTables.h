@@ -5,6 +5,8 @@
 #include "console/model/MemoryTables.h"
 
 extern const TDynamicRangeFn gDynamicRangeTable[kDynamicRangeCount];
+// Per dynamic-range id, the widest limit the range can give whatever the other parameters hold.
+extern const TDynamicRangeFn gWidestRangeTable[kDynamicRangeCount];
 extern const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount];
 extern const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount];
 extern const TEditCheckFn gEditCheckTable[kEditCheckCount];

@@ -5,6 +5,9 @@
 #include "console/rules/RuleFrame.h"
 #include "console/model/RuleTables.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace NSRules {
 
 const std::uint8_t gDaysPerMonthTable[24] = {30, 27, 30, 29, 30, 29, 30, 30, 29, 30, 29, 30,
@@ -442,6 +445,138 @@ int noRange(CElement**, TParamRef*, int) {
     return 0;
 }
 
+// ---- the widest limits
+//
+// What a range handler may answer whatever the other parameters hold: records read from files and
+// from the console are checked against these, since a record holds a parameter together with the
+// parameters its range depends on. Handlers that depend only on the channel or on the library
+// descriptors are their own widest limit and appear in the table as themselves.
+
+int staticMaxOf(CElement** e, int moduleNumber, int element) {
+    const CElement* m = NSRules::module(e, moduleNumber);
+    return m != nullptr ? m->staticMax(element) : 0;
+}
+
+int widestStatic(CElement**, TParamRef* ref, int) { // 5, 8 (the handlers only narrow the row's)
+    return ref->value;
+}
+
+int widestCascadeInPort(CElement**, TParamRef*, int which) { // 2
+    return upTo(which, 4);
+}
+
+int widestCascadeTo(CElement**, TParamRef*, int which) { // 3
+    return upTo(which, 1);
+}
+
+int widestQrxCueNumber(CElement** e, TParamRef*, int which) { // 6
+    return upTo(which, belowCount(staticMaxOf(e, M::kQRXSetup, P::kQRXSetup::kQRXCueMaxNo)));
+}
+
+int widestQrxMatrixSel(CElement**, TParamRef* ref, int which) { // 8
+    return upTo(which, ref->value);
+}
+
+int widestQrxMonList(CElement** e, TParamRef*, int which) { // 9
+    return upTo(which, belowCount(staticMaxOf(e, M::kQRXMonSetup, P::kQRXMonSetup::kQRXMonListMax)));
+}
+
+int widestQrxMonitorPort(CElement**, TParamRef*, int which) { // 10
+    return upTo(which, 48);
+}
+
+int widestQrxNumber(CElement** e, TParamRef* ref, int which) { // 11
+    return upTo(which, belowCount(staticMaxOf(e, ref->module, P::kQRXScene::kQRXMaxNo)));
+}
+
+int widestDateTime(CElement** e, TParamRef* ref, int which) { // 15
+    if (which != 0 && ref->channel == 2)
+        return 30; // the longest month
+    return dateTimeRange(e, ref, which);
+}
+
+int widestEffectParam(CElement**, TParamRef* ref, int which) { // 17
+    if (which == 0)
+        return 0;
+    const int index = ref->element - P::kEffect::kEffectParam1;
+    if (index < 0 || index >= NSEffect::kSlotCount)
+        return ref->value;
+    int widest = 0;
+    for (int type = 0; type < NSEffect::kStorableTypes; type++)
+        widest = std::max(widest, ::effectParamMaximum(type, index));
+    return widest;
+}
+
+int widestFaderStartParam(CElement**, TParamRef* ref, int which) { // 19
+    if (which == 0)
+        return ref->value;
+    if (ref->element == P::kSetupFaderStart::kFaderStartParam1)
+        return std::max(12, ref->value);
+    if (ref->element == P::kSetupFaderStart::kFaderStartParam2)
+        return 12;
+    return ref->value;
+}
+
+int widestSlotFormat(CElement**, TParamRef*, int which) { // 20, 21
+    return upTo(which, 2);
+}
+
+int widestGeqGain(CElement**, TParamRef*, int which) { // 22
+    return which == 0 ? -240 : 150;
+}
+
+int widestGpiParam(CElement**, TParamRef* ref, int which) { // 23
+    if (which == 0)
+        return ref->value;
+    return *std::max_element(std::begin(gGpiFunctionLimitTable), std::end(gGpiFunctionLimitTable));
+}
+
+int widestGateThreshold(CElement**, TParamRef*, int which) { // 24
+    return which == 0 ? -720 : 0;
+}
+
+int widestLocateTime(CElement**, TParamRef* ref, int which) { // 28: with the remote function on
+    if (which == 0)
+        return 0;
+    switch (ref->element) {
+    case P::kSetupLocTime422::kMachineLocTimeHour:
+    case P::kSetupLocTime422::kMachineLocTimeMin:
+        return 99;
+    case P::kSetupLocTime422::kMachineLocTimeFrame:
+        return 74;
+    default:
+        return ref->value;
+    }
+}
+
+int widestRecallUndoChannel(CElement** e, TParamRef* ref, int which) { // 31: over every variant
+    const int kind = ref->channel;
+    if (which == 0 || kind < 0 || kind > 11 || !keepsRecallUndo(e, kind))
+        return 0;
+    const int input = channelCount(e, M::kInputFader), mix = channelCount(e, M::kMixFader);
+    const int matrix = channelCount(e, M::kMatrixFader), stereo = channelCount(e, M::kStereoFader);
+    switch (kind) {
+    case 3:
+    case 5:
+        return input;
+    case 4:
+    case 6:
+        return std::max({mix, matrix, stereo});
+    case 8:
+        return std::max({input, mix, matrix, stereo});
+    case 9:
+        return channelCount(e, M::kGEQ);
+    case 10:
+        return channelCount(e, M::kEffect);
+    default:
+        return 0;
+    }
+}
+
+int widestTimecodeTime(CElement**, TParamRef*, int which) { // 35: at 30 frames a second
+    return which == 0 ? 0 : std::int32_t(0x173B3AFFu + std::uint32_t(gFramesPerSecondTable[0]));
+}
+
 // ---- defaults
 
 int staticDefaultOf(CElement** e, int module, int element) {
@@ -543,6 +678,49 @@ const TDynamicRangeFn gDynamicRangeTable[kDynamicRangeCount] = {
     timecodeTimeRange,      // 35
     timecodeStatusRange,    // 36
     userDefineRange,        // 37
+};
+
+const TDynamicRangeFn gWidestRangeTable[kDynamicRangeCount] = {
+    noRange,                 // 0
+    activeCountRange,        // 1
+    widestCascadeInPort,     // 2
+    widestCascadeTo,         // 3
+    clearUndoRange,          // 4
+    widestStatic,            // 5
+    widestQrxCueNumber,      // 6
+    qrxPortRange,            // 7
+    widestQrxMatrixSel,      // 8
+    widestQrxMonList,        // 9
+    widestQrxMonitorPort,    // 10
+    widestQrxNumber,         // 11
+    qrxPortRange,            // 12
+    zeroRange,               // 13
+    zeroRange,               // 14
+    widestDateTime,          // 15
+    editUndoRange,           // 16
+    widestEffectParam,       // 17
+    triggerChannelRange,     // 18
+    widestFaderStartParam,   // 19
+    widestSlotFormat,        // 20
+    widestSlotFormat,        // 21
+    widestGeqGain,           // 22
+    widestGpiParam,          // 23
+    widestGateThreshold,     // 24
+    libraryExtraRange,       // 25
+    libraryNumberRange,      // 26
+    recordVersionRange,      // 27
+    widestLocateTime,        // 28
+    preferenceByteRange,     // 29
+    preferenceBitRange,      // 30
+    widestRecallUndoChannel, // 31
+    recallUndoNumberRange,   // 32
+    recallUndoVariantRange,  // 33
+    storeUndoNumberRange,    // 34
+    widestTimecodeTime,      // 35
+    timecodeStatusRange,     // 36
+    // The user-defined keys' values are never checked against a range (their function decides
+    // what they mean): their rows' limits stand.
+    widestStatic,            // 37
 };
 
 const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount] = {

@@ -234,14 +234,20 @@ long TDocuSaveLoad_zel7a::writeTo(QWidget* parent, const QString& path, int kind
     }
     QDataStream stream(&file);
     const long result = DSL_writeDocument(stream, kind);
-    if (DSL_failed(result)) {
+    // Every failure but the user's own cancel is reported: the old file stays as it was, and the
+    // user must not believe the document saved. The file's error (a full disk, say) is taken
+    // before the temporary file is dropped.
+    const bool failed = DSL_failed(result);
+    if (failed || stream.status() != QDataStream::Ok || !file.commit()) {
+        const QFileDevice::FileError error = file.error();
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return normalised(result);
-    }
-    if (stream.status() != QDataStream::Ok || !file.commit()) {
-        file.cancelWriting();
-        showError(parent, QStringLiteral("Could not save \"%1\":\n%2").arg(path, file.errorString()));
-        return DSL_failedCode;
+        if (failed && aborted(result))
+            return normalised(result);
+        showError(parent, error != QFileDevice::NoError
+                              ? QStringLiteral("Could not save \"%1\":\n%2").arg(path, reason)
+                              : QStringLiteral("Could not save \"%1\".").arg(path));
+        return failed ? normalised(result) : DSL_failedCode;
     }
     DSL_setDocumentPath(path);
     return result;

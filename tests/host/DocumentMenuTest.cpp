@@ -13,6 +13,7 @@
 #include "platform/midiservice/MidiService.h"
 #include "platform/utilities/TDocuSaveLoad_zel7a.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -215,6 +216,32 @@ TEST_F(DocumentHost, QuitAsksBeforeChangesAreLost) {
     EXPECT_TRUE(host->mainWindow()->isVisible());
     prompts.answers = {QMessageBox::Discard};
     EXPECT_TRUE(host->mainWindow()->close());
+}
+
+// A save the disk refuses (the process may not write more than 4 KB) says so, keeps the old file
+// and leaves the document marked as changed.
+TEST_F(DocumentHost, ASaveTheDiskRefusesIsReportedAndKeepsTheOldFile) {
+    prompts.savePath = path(QStringLiteral("show.QNE"));
+    entry(file, QStringLiteral("Save As..."))->trigger();
+    QFile saved(prompts.savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray old = saved.readAll();
+    saved.close();
+    ASSERT_GT(old.size(), 4096);
+
+    setFader(fader() == 0 ? 100 : fader() - 1);
+    ASSERT_TRUE(waitUntil([&] { return marked(); }));
+    prompts.messages.clear();
+    {
+        test_support::FileSizeLimit limit(4096);
+        entry(file, QStringLiteral("Save"))->trigger();
+    }
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages.first().startsWith(QStringLiteral("Could not save")))
+        << prompts.messages.first().toStdString();
+    EXPECT_TRUE(marked());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), old);
 }
 
 } // namespace

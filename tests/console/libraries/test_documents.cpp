@@ -9,11 +9,17 @@
 #include "console/model/DescriptorTables.h"
 #include "console/model/MemoryResult.h"
 #include "console/model/ModuleNumbers.h"
+#include "console/model/RecordFormat.h"
+#include "platform/utilities/UserPrompts.h"
+#include "tests/console/link/CraftedExchange.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 
 using namespace NSLibraryAccessTest;
 using namespace NSLibModule;
@@ -25,6 +31,26 @@ constexpr short kKeySelect = NSMapModule::kBackupKeySelect;
 constexpr short kSelectedChannel = NSMapParam::kBackupKeySelect::kKeySelectSelCh;
 constexpr short kGeqSelection = NSMapParam::kBackupKeySelect::kKeySelectGEQ;
 constexpr short kLastScene = NSMapParam::kBackupLibrary::kLibLast;
+constexpr short kRemoteFunc = NSMapModule::kSetupRemoteFunc;
+constexpr short kLocateTime = NSMapModule::kSetupLocTime422;
+constexpr short kLocateHour = NSMapParam::kSetupLocTime422::kMachineLocTimeHour;
+constexpr short kLocateFrame = NSMapParam::kSetupLocTime422::kMachineLocTimeFrame;
+constexpr int kSetupMemory = -1; // collection 0
+
+// Counts the error boxes the document base shows; answers every dialog with nothing.
+class CountedErrors : public NS_Utilities::IUserPrompts {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+        if (icon == QMessageBox::Critical)
+            errors << text;
+        return QMessageBox::Ok;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    QStringList errors;
+};
 
 class Documents : public MemAPIFixture {
 protected:
@@ -251,10 +277,136 @@ TEST_F(Documents, AFailedSaveLeavesTheOldFileByteForByte) {
     FailingDocument document;
     document.DSL_registerExtension(QStringLiteral(".QNE"), QStringLiteral("Editor File"));
     document.DSL_setDocumentPath(path);
+    CountedErrors prompts;
+    NS_Utilities::ScopedUserPrompts scoped(&prompts);
     EXPECT_LT(document.DSL_save(nullptr, 0), 0);
+    EXPECT_EQ(prompts.errors.size(), 1) << "the failure is reported";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), old);
+}
+
+// Documents over memory APIs made as the host makes them.
+class HostMadeDocuments : public Documents {
+protected:
+    link_test::MemAPIPtr makeAPI() override { return makeHostMemAPI(); }
+    OrlanIMemAPI& freshHostMade() {
+        other = makeHostMemAPI();
+        return *other;
+    }
+};
+
+// With the remote function on, the locate time runs to 99 hours and 74 frames: a setup memory
+// holding such values reads back from both kinds of file with everything else it holds.
+TEST_F(HostMadeDocuments, SetupValuesOnlyARulesRangeAllowsReadBackFromAFile) {
+    ASSERT_EQ(api->MAPI_setValue(kRemoteFunc, 0, 0, 1, kClientAll, 0), kMAPI_OK);
+    ASSERT_EQ(api->MAPI_setValue(kLocateTime, kLocateHour, 2, 50, kClientAll, 0), kMAPI_OK);
+    ASSERT_EQ(api->MAPI_setValue(kLocateTime, kLocateFrame, 2, 70, kClientAll, 0), kMAPI_OK);
+    ASSERT_EQ(api->MAPI_getValue(kLocateTime, kLocateHour, 2, true, nullptr), 50);
+    ASSERT_EQ(api->MAPI_setValue(kKeySelect, kSelectedChannel, 0, 5, kClientAll, 0), kMAPI_OK);
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "editor file" : "console file");
+        long result = -1;
+        const QByteArray file = write(*api, kind, &result);
+        ASSERT_EQ(result, 0);
+        OrlanIMemAPI& b = freshHostMade();
+        ASSERT_NE(b.MAPI_getValue(kLocateTime, kLocateHour, 2, true, nullptr), 50);
+        ASSERT_EQ(test(b, file, kind), 0);
+        EXPECT_EQ(read(b, file, kind), 0);
+        EXPECT_EQ(b.MAPI_getValue(kRemoteFunc, 0, 0, true, nullptr), 1);
+        EXPECT_EQ(b.MAPI_getValue(kLocateTime, kLocateHour, 2, true, nullptr), 50);
+        EXPECT_EQ(b.MAPI_getValue(kLocateTime, kLocateFrame, 2, true, nullptr), 70);
+        EXPECT_EQ(entry(b, kSetupMemory, 0), entry(*api, kSetupMemory, 0));
+    }
+    // Beyond what any setting allows, the record is still refused, and changes nothing.
+    QByteArray beyond = entry(*api, kSetupMemory, 0);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(beyond.data());
+    ASSERT_EQ(memory().collections()[0]->writeRecordValue(kLocateTime, kLocateHour, 2, 100, bytes), kErrNone);
+    NSRecord::sealRecord(bytes, std::uint32_t(beyond.size()));
+    OrlanIMemAPI& c = freshHostMade();
+    const QByteArray before = entry(c, kSetupMemory, 0);
+    EXPECT_EQ(c.MAPI_writeLibraryEntry(kSetupMemory, 0, 0, beyond.constData(), int(beyond.size()), true),
+              kErrOutOfRange);
+    EXPECT_EQ(entry(c, kSetupMemory, 0), before);
+}
+
+// Setup memories of version 0 come at their layout's 1,482 bytes, or cut after the checksum row
+// at 1,476; either is converted and read in.
+TEST_F(HostMadeDocuments, AVersionZeroSetupRecordIsReadInAtEitherLength) {
+    const QByteArray current = entry(*api, kSetupMemory, 0);
+    ASSERT_EQ(current.size(), 1720);
+    // The current record written back in the version-0 layout: each block at its old place.
+    const struct {
+        int now, then, bytes;
+    } blocks[] = {{0, 0, 16},       {18, 18, 7},      {26, 25, 13},      {40, 38, 563},   {604, 602, 12},
+                  {620, 614, 17},   {638, 631, 11},   {652, 642, 319},   {985, 961, 24},  {1137, 1048, 45},
+                  {1183, 1093, 142}, {1326, 1236, 49}, {1376, 1286, 17}, {1394, 1304, 9}, {1404, 1314, 32},
+                  {1437, 1346, 3},  {1444, 1349, 2},  {1448, 1352, 18},  {1468, 1372, 9}, {1678, 1381, 6},
+                  {1684, 1388, 16}};
+    for (int length : {1482, 1476}) {
+        SCOPED_TRACE(length);
+        OrlanIMemAPI& b = freshHostMade();
+        QByteArray old(length, 0);
+        for (const auto& block : blocks)
+            std::memcpy(old.data() + block.then, current.constData() + block.now, std::size_t(block.bytes));
+        for (int k = 0; k < 64; k++) // kSetupRecallSafeIn element 1: a byte an input then
+            old[961 + 24 + k] = current[1011 + 2 * k];
+        auto* bytes = reinterpret_cast<std::uint8_t*>(old.data());
+        NSRecord::writeBE16(bytes + 16, 0);
+        // The first preference bits: bytes 20 to 24 in every version.
+        old[20] = char(0xA5);
+        NSRecord::sealRecord(bytes, std::uint32_t(length));
+        EXPECT_EQ(b.MAPI_writeLibraryEntry(kSetupMemory, 0, 0, old.constData(), length, true), kErrNone);
+        const QByteArray after = entry(b, kSetupMemory, 0);
+        ASSERT_EQ(after.size(), 1720);
+        EXPECT_EQ(quint8(after[20]), 0xA5);
+        // A record of another length is still refused, and changes nothing.
+        QByteArray odd = old.left(length - 1);
+        NSRecord::sealRecord(reinterpret_cast<std::uint8_t*>(odd.data()), std::uint32_t(odd.size()));
+        EXPECT_EQ(b.MAPI_writeLibraryEntry(kSetupMemory, 0, 0, odd.constData(), int(odd.size()), true),
+                  kErrWrongDataSize);
+        EXPECT_EQ(entry(b, kSetupMemory, 0), after);
+    }
+}
+
+// A small console file whose index names one nested file, and that file one record, again and
+// again would cost files x records writes: its load test refuses it, and nothing is read.
+TEST_F(HostMadeDocuments, AFileNamingOneRecordAgainAndAgainIsRefusedAtOnce) {
+    const std::vector<unsigned char> stream = link_test::repeatingExchangeStream(
+        NSOrlanDocument::consoleStreamText(), 300, 300, 16, std::vector<unsigned char>(32, 0));
+    const QByteArray file(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size()));
+    ASSERT_LT(file.size(), 6 * 1024);
+    const QByteArray setupBefore = entry(*api, kSetupMemory, 0);
+    EXPECT_EQ(test(*api, file, 1), kDocumentFailed);
+    EXPECT_EQ(read(*api, file, 1), kDocumentFailed);
+    EXPECT_EQ(entry(*api, kSetupMemory, 0), setupBefore);
+}
+
+// A save that fails on the disk (here: the process may not write more than 4 KB) is reported
+// with the system's reason, and the old file stays whole.
+TEST_F(HostMadeDocuments, ASaveTheDiskRefusesIsReportedAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("show.QNE"));
+    const QByteArray old("old contents");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    CountedErrors prompts;
+    NS_Utilities::ScopedUserPrompts scoped(&prompts);
+    long result = 0;
+    {
+        test_support::FileSizeLimit limit(4096);
+        result = api->companion()->DSL_saveFile(nullptr, path, 0);
+    }
+    EXPECT_LT(result, 0);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors.first().contains(path)) << prompts.errors.first().toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("show.QNE")});
 }
 
 TEST(DocumentFormat, TheFormatTextNamesTheKindAndTheVersion) {

@@ -33,7 +33,7 @@ void decodeBody(ByteView body) {
         check(c.count() >= 1 && c.values.size() == std::size_t(c.count()) * 5);
         check(c.globalModule >= 0 && c.globalModule < kFirstUnsentModule);
         for (int i = 0; i < c.count(); ++i)
-            (void)c.modelValue(i);
+            (void)c.value(i);
     }
     if (const auto text = decodeConsoleText(body))
         check(!text.value.text.empty() && text.value.text.size() <= std::size_t(kConsoleTextMax));

@@ -1,9 +1,11 @@
 // Exchange files: the stream the encoder assembles, byte for byte, and the decoder on valid and
 // malformed streams.
 #include "console/link/KntExchangeFile.h"
+#include "tests/console/link/CraftedExchange.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -159,6 +161,55 @@ TEST(ExchangeFile, EveryTruncationOfAValidFileIsRefusedOrReadsLess) {
         if (decodeAll(cut, &out))
             EXPECT_LT(out.size(), whole.size()) << n;
     }
+}
+
+// Records follow their index in order: an index that names a record or a nested file again, or
+// one before the last, is malformed, so no walk reads a byte twice.
+TEST(ExchangeFile, AnIndexNamingARecordAgainOrAnEarlierOneIsRefused) {
+    const std::vector<unsigned char> payload = {1, 2, 3};
+    const struct {
+        const char* what;
+        unsigned files, records;
+        std::size_t read;
+        bool failed;
+    } cases[] = {
+        {"each named once", 1, 1, 1, false},
+        {"one record named twice", 1, 2, 1, true},
+        {"one nested file named twice", 2, 1, 1, true},
+        {"both, many times", 300, 300, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes stream = link_test::repeatingExchangeStream("ZEL7A", c.files, c.records, 16, payload);
+        CKntDataDecoder_zel7a decoder;
+        ASSERT_TRUE(decoder.Start(stream.data(), stream.size(), 0));
+        std::size_t read = 0;
+        unsigned long length = 0;
+        while (decoder.GetData(nullptr, nullptr, &length)) {
+            ASSERT_EQ(length, payload.size());
+            ++read;
+        }
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(decoder.failed(), c.failed);
+    }
+
+    // A leaf file whose index names its second record first.
+    CKntDataEncoder_zel7a encoder;
+    ASSERT_TRUE(encoder.Start(1, 16));
+    encoder.SetData(16, 1, "first", 5);
+    encoder.SetData(16, 2, "second", 6);
+    Bytes leaf = encode(encoder);
+    std::vector<Record> inOrder;
+    ASSERT_TRUE(decodeAll(leaf, &inOrder));
+    ASSERT_EQ(inOrder.size(), 2u);
+    // Index entries from byte 24: id, 0, offset; swap the two offsets.
+    std::swap_ranges(leaf.begin() + 28, leaf.begin() + 32, leaf.begin() + 36);
+    CKntDataDecoder_zel7a decoder;
+    ASSERT_TRUE(decoder.Start(leaf.data(), leaf.size(), 0));
+    unsigned long length = 0;
+    EXPECT_NE(decoder.GetData(nullptr, nullptr, &length), nullptr) << "the later record, named first";
+    EXPECT_EQ(decoder.GetData(nullptr, nullptr, &length), nullptr);
+    EXPECT_TRUE(decoder.failed());
 }
 
 } // namespace

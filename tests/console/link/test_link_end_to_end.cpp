@@ -114,6 +114,34 @@ TEST_F(EndToEnd, AChangeFromTheConsoleUpdatesTheModelAndIsNotSentBack) {
     api->MAPI_unregisterObserver(&observer, observerKey(kMixFader, 0, 3));
 }
 
+// The flat switches and the output-trim initialise flag: what the console
+// sends is stored as it stands; only the value going to the console is negated.
+TEST_F(EndToEnd, NegatedParametersAreStoredAsTheConsoleSendsThem) {
+    ASSERT_TRUE(comeOnline());
+    const struct {
+        short module;
+        short parameter;
+        const char* what;
+    } negated[] = {
+        {48, 0, "kInputEQ / kEQFlat"},   {67, 0, "kMixEQ / kEQFlat"}, {86, 0, "kMatrixEQ / kEQFlat"},
+        {100, 0, "kStereoEQ / kEQFlat"}, {116, 0, "kPEQ / kEQFlat"},  {115, 2, "kGEQ / kGEQFlat"},
+        {321, 1, "kBackupOutTrimParam / kOutPortTrimInit"},
+    };
+    for (const auto& c : negated) {
+        SCOPED_TRACE(c.what);
+        // Console to editor: each value lands as sent.
+        for (int sent : {1, 0, 1, 0}) {
+            ASSERT_TRUE(peer.sendParamChange(c.module, c.parameter, 0, sent));
+            EXPECT_TRUE(processUntil([&] { return value(c.module, c.parameter, 0) == sent; }, 5000))
+                << "sent " << sent << ", stored " << value(c.module, c.parameter, 0);
+            // Back to the console: the value the worker sends is the negation of the stored one.
+            long outgoing = -1;
+            EXPECT_EQ(api->MAPI_getValueForConsole(&outgoing, c.module, c.parameter, 0), kMAPI_OK);
+            EXPECT_EQ(outgoing, sent == 0 ? 1 : 0) << "sent " << sent;
+        }
+    }
+}
+
 TEST_F(EndToEnd, SilenceForTheAlivePeriodTakesTheConsoleOffline) {
     ASSERT_TRUE(comeOnline());
     peer.setSilent(true);

@@ -218,4 +218,24 @@ TEST_F(SyncWithPeer, AStoreOnTheConsoleMovesOnlyThatEntryAfterTheSelectiveWait) 
     EXPECT_EQ(peer.fromEditor(MessageKind::ParamRequest).size(), 4u);
 }
 
+// With the remote function on, the locate time runs to 99 hours: a console's setup memory holding
+// such a value is downloaded whole, not refused.
+TEST_F(SyncWithPeer, ADownloadKeepsSetupValuesOnlyARulesRangeAllows) {
+    constexpr short kRemoteFunc = 169, kLocateTime = 176, kHour = 0, kFrame = 3;
+    makeDistinct();
+    ASSERT_EQ(api->MAPI_setValue(kRemoteFunc, 0, 0, 1, kFromConsole, 0), 0);
+    ASSERT_EQ(api->MAPI_setValue(kLocateTime, kHour, 4, 50, kFromConsole, 0), 0);
+    ASSERT_EQ(api->MAPI_setValue(kLocateTime, kFrame, 4, 70, kFromConsole, 0), 0);
+    seedPeer(peer, *api);
+    freshMemory();
+    ASSERT_EQ(api->MAPI_getValue(kRemoteFunc, 0, 0, false, nullptr), 0);
+    RecordingProgress progress;
+    ASSERT_EQ(api->MAPI_runSync(nullptr, false, 0, &progress, nullptr, nullptr), 0)
+        << progress.texts.join('\n').right(300).toStdString();
+    EXPECT_EQ(api->MAPI_getValue(kRemoteFunc, 0, 0, false, nullptr), 1);
+    EXPECT_EQ(api->MAPI_getValue(kLocateTime, kHour, 4, false, nullptr), 50);
+    EXPECT_EQ(api->MAPI_getValue(kLocateTime, kFrame, 4, false, nullptr), 70);
+    EXPECT_EQ(api->MAPI_getValue(kInputFader, 0, 3, false, nullptr), 512);
+}
+
 } // namespace

@@ -176,18 +176,6 @@ TEST_F(ParamChangeTest, KeySelectPreviewIsHandledButNotWritten) {
     EXPECT_TRUE(decode(paramChange(0, 287, 41, 1, {1})).value.writesModel);
 }
 
-TEST_F(ParamChangeTest, FlatSwitchArrivesInTheEditorsSense) {
-    // The console's 1 is the editor's 0 for kEQFlat; a value downloaded and
-    // uploaded again keeps the console's sense.
-    const auto change = decode(paramChange(0, 48, 0, 1, {1}));
-    ASSERT_TRUE(change.ok());
-    EXPECT_EQ(change.value.value(0), 1);
-    EXPECT_EQ(change.value.modelValue(0), 0);
-    const auto back = buildParamChange(0, 48, 0, 0, consoleSenseValue(48, 0, change.value.modelValue(0)));
-    EXPECT_EQ(back.value, paramChange(0, 48, 0, 1, {1}));
-    EXPECT_EQ(decode(paramChange(0, 48, 1, 1, {1})).value.modelValue(0), 1);
-}
-
 TEST(ConsoleTextDecoder, Layout) {
     const SysexBytes message = consoleText(0, 300, 3, 5, "Scene stored");
     const auto text = decodeConsoleText(bodyOf(message));

@@ -283,6 +283,8 @@ TEST(Collections, ValidationChecksLengthVersionChecksumThenLength) {
     reseal(v1);
     Bytes v1WrongLength(v1.begin(), v1.end() - 4);
     reseal(v1WrongLength);
+    Bytes cutSealed(good.begin(), good.end() - 2);
+    reseal(cutSealed);
 
     struct Case {
         const char* what;
@@ -291,7 +293,10 @@ TEST(Collections, ValidationChecksLengthVersionChecksumThenLength) {
     } cases[] = {{"empty", {}, kErrWrongDataSize},
                  {"header only", Bytes(good.begin(), good.begin() + 20), kErrWrongDataSize},
                  {"header and 3 bytes", Bytes(good.begin(), good.begin() + 23), kErrWrongDataSize},
-                 {"not whole words", Bytes(good.begin(), good.end() - 2), kErrWrongDataSize},
+                 // A length need not be whole words: the checksum in the last whole word decides,
+                 // then the length.
+                 {"not whole words", Bytes(good.begin(), good.end() - 2), kErrInvalidCheckSum},
+                 {"not whole words, sealed", cutSealed, kErrWrongDataSize},
                  {"version without layout", noLayout, kErrWrongVersion},
                  {"checksum", badSum, kErrInvalidCheckSum},
                  {"checksum before length", shortBadSum, kErrInvalidCheckSum},
@@ -307,6 +312,13 @@ TEST(Collections, ValidationChecksLengthVersionChecksumThenLength) {
     EXPECT_TRUE(setup.converted());
     EXPECT_EQ(NSRecord::recordVersion(destination.data()), 2);
     EXPECT_TRUE(NSRecord::checksumMatches(destination.data(), 1720));
+    // A version-0 setup record at its layout's 1,482 bytes, the checksum in its last whole word.
+    Bytes v0(1482, 0);
+    std::memcpy(v0.data(), good.data(), 16);
+    reseal(v0);
+    EXPECT_EQ(validate(v0), kErrNone);
+    EXPECT_TRUE(setup.converted());
+    EXPECT_EQ(NSRecord::recordVersion(destination.data()), 2);
 
     EXPECT_EQ(setup.validateRecord(good.data(), std::uint32_t(good.size()), destination.data(), 1000),
               kErrBufferTooSmall);

@@ -54,6 +54,7 @@ TEST(RecordConverters, EveryConverterChecksBothLengthsBeforeItReads) {
                  {"in patch 0", convertInPatchRecordFromV0, kInPatchV0, kInPatch},
                  {"out patch 0", convertOutPatchRecordFromV0, kOutPatchV0, kOutPatch},
                  {"setup 0", convertSetupRecordFromV0, kSetupV0, kSetup},
+                 {"setup 0, cut after its checksum row", convertSetupRecordFromV0, kSetupV0Sealed, kSetup},
                  {"setup 1", convertSetupRecordFromV1, kSetupV1, kSetup},
                  {"user keys 0", convertUserKeyRecordFromV0, kUserKeyV0, kUserKey},
                  {"fader mode 0", convertFaderModeRecordFromV0, kFaderModeV0, kFaderMode}};

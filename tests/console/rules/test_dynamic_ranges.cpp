@@ -4,6 +4,7 @@
 
 #include "console/model/RuleTables.h"
 #include "console/rules/DynamicRanges.h"
+#include "console/rules/EffectTypes.h"
 
 using namespace rules_test;
 using namespace NSRules;
@@ -276,4 +277,63 @@ TEST(DynamicDefaults, EffectParametersDefaultToTheFirstPresetOfTheirType) {
     if (!presetOf62)
         EXPECT_EQ(c.e(M::kEffect).defaultValue(3, P::kEffect::kEffectParam1 + 2),
                   c.e(M::kEffect).staticDefault(P::kEffect::kEffectParam1 + 2));
+}
+
+// The widest limits records are checked against hold every range a rule gives, whatever the
+// parameters it depends on hold: each governing parameter is run through its values and every
+// parameter with a dynamic range is compared on every channel.
+TEST(DynamicRanges, TheWidestLimitsHoldEveryRangeTheRulesGive) {
+    Console c;
+    const struct {
+        int module, element, channel, last;
+    } governing[] = {
+        {M::kSetupRemoteFunc, P::kSetupRemoteFunc::kRemoteFunction, 0, 1},
+        {M::kGEQ, P::kGEQ::kGEQLimitType, 0, 3},
+        {M::kInputGate, P::kInputGate::kGateType, 0, 1},
+        {M::kInputComp, P::kInputComp::kCompType, 0, 3},
+        {M::kEffect, P::kEffect::kEffectType, 0, NSEffect::kStorableTypes - 1},
+        {M::kSetupGPIInput, P::kSetupGPIInput::kGPIFunc, 0, 11},
+        {M::kSetupFaderStart, P::kSetupFaderStart::kFaderStartType, 0, 3},
+        {M::kSetupTCEventParams, P::kSetupTCEventParams::kTCEventFrameRate, 0, 5},
+        {M::kSetupDIOCascade, P::kSetupDIOCascade::kDIOCascadeFrom, 0, 4},
+        {M::kSetupDIOCascade, P::kSetupDIOCascade::kDIOCascadeOutSrcSel, 0, 1},
+        {M::kBackupDIOSlot, P::kBackupDIOSlot::kSlotCardInFormEnable, 0, 7},
+        {M::kSceneDateTime, 0, 1, 11},
+    };
+    int compared = 0;
+    auto compareAll = [&] {
+        for (int m = 0; m < int(c.memory->elementCount()); m++) {
+            CElement& e = c.e(m);
+            for (int p = 0; p < e.paramCount(); p++) {
+                const TParamTypeDesc* row = e.paramTypeRow(p);
+                if (row == nullptr || row->dynamicRange == 0 || m == M::kSetupUserDefine)
+                    continue;
+                for (int ch = 0; ch < e.channelCount(); ch++) {
+                    int lo = 0, hi = 0;
+                    e.widestRange(&lo, &hi, p, ch);
+                    const bool u32 = row->storageKind == kStorageU32;
+                    const int min = e.minValue(p, ch), max = e.maxValue(p, ch);
+                    EXPECT_TRUE(u32 ? std::uint32_t(min) >= std::uint32_t(lo) : min >= lo)
+                        << m << "/" << p << "/" << ch << ": " << min << " below " << lo;
+                    EXPECT_TRUE(u32 ? std::uint32_t(max) <= std::uint32_t(hi) : max <= hi)
+                        << m << "/" << p << "/" << ch << ": " << max << " above " << hi;
+                    compared++;
+                }
+            }
+        }
+    };
+    for (const auto& g : governing) {
+        SCOPED_TRACE(g.module);
+        for (int v = 0; v <= g.last; v++) {
+            c.e(g.module).writeRaw(g.channel, g.element, v, 0);
+            compareAll();
+        }
+    }
+    EXPECT_GT(compared, 1000);
+    // Whatever the remote function holds now, a record's locate hour may run to 99.
+    c.e(M::kSetupRemoteFunc).writeRaw(0, P::kSetupRemoteFunc::kRemoteFunction, 0, 0);
+    int lo = 0, hi = 0;
+    c.e(M::kSetupLocTime422).widestRange(&lo, &hi, P::kSetupLocTime422::kMachineLocTimeHour, 3);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 99);
 }

@@ -1,6 +1,7 @@
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/TDocuSaveLoad_zel7a.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <deque>
-#include <sys/resource.h>
 
 namespace {
 
@@ -68,7 +67,7 @@ public:
     long DSL_writeDocument(QDataStream& stream, int kind) override {
         calls << QStringLiteral("write %1").arg(kind);
         stream.writeRawData(content.constData(), int(content.size()));
-        return failWrite ? DSL_failedCode : 0;
+        return writeResult;
     }
     long DSL_readDocument(QDataStream& stream, int kind) override {
         calls << QStringLiteral("read %1").arg(kind);
@@ -95,7 +94,7 @@ public:
     }
 
     QByteArray content;
-    bool failWrite = false;
+    long writeResult = 0;
     long okToLoadResult = 0;
     long loadTestResult = 0;
     long readResult = 0;
@@ -169,35 +168,32 @@ TEST_F(Document, SaveToAnUnwritablePlaceFailsAndKeepsTheDocumentUnsaved) {
     EXPECT_EQ(contents(at("plain-file")), "x");
 }
 
-TEST_F(Document, AWriteTheDocumentAbandonsLeavesTheOldFileWhole) {
-    namedAndModified(at("show.QNE"));
-    doc.failWrite = true;
+// A write the document gives up is reported, unless the user cancelled it; the old file stays.
+TEST_F(Document, AWriteTheDocumentAbandonsIsReportedAndLeavesTheOldFileWhole) {
+    const struct {
+        const char* what;
+        long result;
+        int errors;
+    } cases[] = {
+        {"failed", TDocuSaveLoad_zel7a::DSL_failedCode, 1},
+        {"the document's own code", -5, 1},
+        {"cancelled by the user", TDocuSaveLoad_zel7a::DSL_cancelled, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        namedAndModified(at("show.QNE"));
+        doc.writeResult = c.result;
+        prompts.errors = 0;
 
-    EXPECT_LT(doc.DSL_save(nullptr, 0), 0);
-    EXPECT_EQ(contents(at("show.QNE")), "old contents");
-    EXPECT_TRUE(doc.DSL_documentDirty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"show.QNE"});
+        EXPECT_EQ(doc.DSL_save(nullptr, 0), c.result);
+        EXPECT_EQ(prompts.errors, c.errors);
+        EXPECT_EQ(contents(at("show.QNE")), "old contents");
+        EXPECT_TRUE(doc.DSL_documentDirty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"show.QNE"});
+    }
 }
 
-// The process may not grow any file past a few bytes; root is held to it too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int);
-};
+using test_support::FileSizeLimit;
 
 TEST_F(Document, AFailingDiskWriteReportsFailureAndLeavesTheOldFileWhole) {
     namedAndModified(at("show.QNE"));
