@@ -302,11 +302,13 @@ public:
     // (the library commands, tests): locked through it, its depth is kept.
     TMemoryMutex* lockableMemoryMutex() const { return m_mutex; }
     void clearConsoleWasBusy() { m_consoleWasBusy = false; }
-    // Runs a send for the console later on the GUI thread, in queue order,
-    // with no lock held; its code is kept as the last library send's.
-    void queueConsoleSend(std::function<long()> send);
-    // The code of the last queued send: 0, a console code, 1460 without a
-    // reply; 1 before any.
+    // Runs a send for the console at once on the calling thread, with every
+    // level of the memory mutex this thread holds given up around it (the
+    // console's reply is dispatched under that mutex) and taken again
+    // afterwards; its code is kept as the last library send's.
+    void sendLibraryCommand(const std::function<long()>& send);
+    // The code of the last library command sent: 0, a console code, 1460
+    // without a reply; 1 before any.
     long lastLibrarySendResult() const { return m_lastLibrarySend.load(); }
     // After a local store: the library's last-entry mark for every set but
     // the console's, the document modified, the undo lists flushed.

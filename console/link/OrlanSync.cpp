@@ -14,6 +14,7 @@
 #include "console/model/CPlugin.h"
 #include "console/model/map/MapNumbers.h"
 #include "memapi/MemAPITask_zel7a.h"
+#include "memapi/MemoryMutex.h"
 #include "memapi/host/IClientServices.h"
 #include "memapi/host/IMPClientProgressHandler.h"
 #include "memapi/host/IPrefsQuery.h"
@@ -49,8 +50,9 @@ void OrlanIMemAPI::documentChangedByLibrary() {
     MAPI_flushUndoBuffers();
 }
 
-void OrlanIMemAPI::queueConsoleSend(std::function<long()> send) {
-    post([this, send = std::move(send)] { m_lastLibrarySend = send(); });
+void OrlanIMemAPI::sendLibraryCommand(const std::function<long()>& send) {
+    TMemoryMutexRelease unlocked(m_mutex);
+    m_lastLibrarySend = send();
 }
 
 void OrlanIMemAPI::wakeWorker() {
