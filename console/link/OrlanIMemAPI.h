@@ -318,6 +318,12 @@ public:
     void wakeWorker();
     // The synchronisation in progress or last run, null when none.
     QThread* syncTask() const { return m_syncTask; }
+    // Cancels the synchronisation with code (marked cancelled first) and completes the reply
+    // waiter in progress with 0x80000007; returns at once.
+    void cancelSync(long code);
+    // Waits up to ms for a cancelled synchronisation's thread to end, completing at once every
+    // reply waiter it installs meanwhile; true when it ended (or none runs).
+    bool waitForCancelledSync(int ms);
 
     // ---- where the protocol plugs in
 
@@ -351,6 +357,9 @@ private:
     long initialise();
     void teardown();
     void detachCompanion();
+    // Completes the installed reply waiter with code and uninstalls it; with onlyOf, only a waiter
+    // made on that thread.
+    void completeReplyWaiter(const QThread* onlyOf, long code);
     CElement* module(int element) const;
     bool addressValid(int element, int parameter, int channel) const;
     void announce(short element, short parameter, short channel);
