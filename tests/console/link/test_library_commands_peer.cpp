@@ -9,6 +9,7 @@
 #include "console/libraries/COrlanLibInfo.h"
 #include "console/link/LibraryCommands.h"
 #include "console/link/OrlanIMemAPIQObject.h"
+#include "tests/support/GuiStallWatch.h"
 #include "tests/support/sysex/ConsoleSysex.h"
 
 #include <QElapsedTimer>
@@ -124,23 +125,14 @@ TEST_F(LibraryCommandsWithPeer, AClearTheConsoleDoesNotAnswerEndsWith1460AndStay
     EXPECT_FALSE(locked([&] { return library(kSceneLibrary)->isValidEntry(kEntry, false); }));
 }
 
-// The longest the GUI thread's event loop may go without a turn before it counts as frozen.
+// The longest the GUI thread may be kept blocked before it counts as frozen.
 constexpr int kLongestGuiStallMs = 100;
 
-// The longest gap between two turns of the GUI thread's event loop while it runs for ms.
-int longestStallWithin(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(5);
+// The longest the GUI thread was blocked while its event loop ran for ms.
+qint64 longestStallWithin(int ms) {
+    test_support::GuiStallWatch watch;
     processUntil([] { return false; }, ms);
-    return int(std::max(longest, clock.elapsed() - last));
+    return watch.longestBlockedMs();
 }
 
 // A clear made through the entry's slot object, as a library window makes it, against a console

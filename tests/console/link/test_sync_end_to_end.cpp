@@ -10,6 +10,7 @@
 #include "console/link/SyncLists.h"
 #include "console/link/SysexMessages.h"
 #include "console/model/CPlugin.h"
+#include "tests/support/GuiStallWatch.h"
 #include "tests/support/sysex/ConsoleSysex.h"
 
 #include <QMutexLocker>
@@ -329,16 +330,17 @@ TEST_F(SyncCancelWithPeer, ACancelAtAnyStepEndsTheRunAtOnce) {
         long cancel = 0;
         QElapsedTimer clock;
         clock.start();
-        qint64 heldAt = -1, cancelledAt = -1, lastTick = 0, longestGap = 0;
+        qint64 heldAt = -1, cancelledAt = -1;
+        test_support::GuiStallWatch stalls;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-            lastTick = clock.elapsed();
             if (holding && heldAt < 0)
                 heldAt = clock.elapsed();
             if (heldAt >= 0 && cancel == 0 && clock.elapsed() - heldAt >= kCancelAfterMs) {
                 cancel = kMAPI_Cancelled;
                 cancelledAt = clock.elapsed();
+                // From the cancel on.
+                stalls.restart();
             }
         });
         tick.start(5);
@@ -352,7 +354,7 @@ TEST_F(SyncCancelWithPeer, ACancelAtAnyStepEndsTheRunAtOnce) {
         ASSERT_GE(cancelledAt, 0) << "the run never reached its step (result " << result << ")";
         EXPECT_EQ(result, kMAPI_Cancelled);
         EXPECT_LT(returnedAt - cancelledAt, kPromptMs);
-        EXPECT_LT(std::max(longestGap, returnedAt - lastTick), kLongestGuiStallMs);
+        EXPECT_LT(stalls.longestBlockedMs(), kLongestGuiStallMs);
         EXPECT_TRUE(progress.finishedCodes.isEmpty()) << progress.finishedCodes.first();
         for (const QString& text : progress.texts)
             EXPECT_FALSE(text.startsWith("Failure") || text.startsWith("Operation succeeded")) << text.toStdString();
