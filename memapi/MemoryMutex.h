@@ -30,6 +30,20 @@ public:
     }
     // Whether the calling thread holds the mutex now.
     bool heldByCurrentThread() const { return m_owner.load(std::memory_order_acquire) == QThread::currentThreadId(); }
+    // Gives up every level the calling thread holds and answers how many there were (0 when it
+    // holds none); relock(levels) takes them again.
+    int unlockAll() {
+        if (!heldByCurrentThread())
+            return 0;
+        const int levels = m_depth;
+        for (int i = 0; i < levels; ++i)
+            unlock();
+        return levels;
+    }
+    void relock(int levels) {
+        for (int i = 0; i < levels; ++i)
+            lock();
+    }
 
 private:
     // Only the holder changes the depth.
@@ -44,6 +58,24 @@ private:
 
     std::atomic<Qt::HANDLE> m_owner{nullptr};
     int m_depth = 0;
+};
+
+// Releases the memory mutex entirely for the calling thread while it lives, so that the thread
+// may send to the console and wait for its reply; the levels are taken again at its end. Whatever
+// the thread read under the mutex before may have changed meanwhile.
+class TMemoryMutexRelease {
+public:
+    explicit TMemoryMutexRelease(TMemoryMutex* mutex) : m_mutex(mutex), m_levels(mutex ? mutex->unlockAll() : 0) {}
+    ~TMemoryMutexRelease() {
+        if (m_mutex)
+            m_mutex->relock(m_levels);
+    }
+    TMemoryMutexRelease(const TMemoryMutexRelease&) = delete;
+    TMemoryMutexRelease& operator=(const TMemoryMutexRelease&) = delete;
+
+private:
+    TMemoryMutex* m_mutex;
+    int m_levels;
 };
 
 // In debug builds a fatal error when the calling thread holds the memory mutex while it does

@@ -7,7 +7,7 @@
 #include "memapi/MemAPITask_zel7a.h"
 
 #include <QMutexLocker>
-#include <QRecursiveMutex>
+#include "memapi/MemoryMutex.h"
 #include <cstring>
 
 namespace {
@@ -40,7 +40,7 @@ QString textOf(const char* buffer, int n) {
 
 class COrlanLibInfoBase::CUndoData : public QObject {
 public:
-    CUndoData(COrlanLibInfoBase* owner, ILibAccessor* accessor, int entry, QRecursiveMutex* mutex)
+    CUndoData(COrlanLibInfoBase* owner, ILibAccessor* accessor, int entry, TMemoryMutex* mutex)
         : m_owner(owner), m_accessor(accessor), m_entry(entry), m_mutex(mutex) {}
 
     void prepare(int kind) {
@@ -148,12 +148,12 @@ private:
     int m_entry;
     int m_kind = kStepImage;
     QString m_title;
-    QRecursiveMutex* m_mutex;
+    TMemoryMutex* m_mutex;
 };
 
 // ---- the base
 
-COrlanLibInfoBase::COrlanLibInfoBase(IMemAPI* api, ILibAccessor* accessor, int entry, QRecursiveMutex* mutex)
+COrlanLibInfoBase::COrlanLibInfoBase(IMemAPI* api, ILibAccessor* accessor, int entry, TMemoryMutex* mutex)
     : m_accessor(accessor), m_entry(entry), m_mutex(mutex), m_api(api) {}
 
 COrlanLibInfoBase::~COrlanLibInfoBase() {
@@ -402,7 +402,7 @@ void COrlanLibInfoBase::stampEntry() {
 
 // ---- scene entries
 
-COrlanLibInfo::COrlanLibInfo(IMemAPI* api, ILibAccessor* accessor, int entry, QRecursiveMutex* mutex)
+COrlanLibInfo::COrlanLibInfo(IMemAPI* api, ILibAccessor* accessor, int entry, TMemoryMutex* mutex)
     : COrlanLibInfoBase(api, accessor, entry, mutex) {}
 
 long COrlanLibInfo::readLink(int link, int* number, bool* on) {

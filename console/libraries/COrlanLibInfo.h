@@ -4,7 +4,8 @@
 // (ILibAccessor, live or file) and keeps an undo list of its own. COrlanLibInfoBase serves
 // libraries 1-11, COrlanLibInfo the scene library with the scene's fields.
 //
-// GUI thread only. The memory API's mutex is held around every accessor call.
+// GUI thread only. The memory API's mutex is held around every accessor call, taken through its
+// own type so that a library command may release every level of it while it waits for the console.
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 
 class ILibAccessor;
 class IMemAPI;
-class QRecursiveMutex;
+class TMemoryMutex;
 
 class COrlanLibInfoBase : public QObject {
     Q_OBJECT
@@ -58,7 +59,7 @@ public:
     };
 
     // Takes the accessor (deleted with the object); api and mutex are not owned, mutex may be null.
-    COrlanLibInfoBase(IMemAPI* api, ILibAccessor* accessor, int entry, QRecursiveMutex* mutex);
+    COrlanLibInfoBase(IMemAPI* api, ILibAccessor* accessor, int entry, TMemoryMutex* mutex);
     ~COrlanLibInfoBase() override;
 
     QString lib_title();
@@ -105,7 +106,7 @@ public slots:
     void set_lib_buffer_plugin2(const QByteArray& record) { setPluginBuffer(1, record); }
     void set_lib_buffer_plugin3(const QByteArray& record) { setPluginBuffer(2, record); }
     void set_lib_buffer_plugin4(const QByteArray& record) { setPluginBuffer(3, record); }
-    QRecursiveMutex* mutex() { return m_mutex; }
+    TMemoryMutex* mutex() { return m_mutex; }
 
 protected:
     // Appends an undo step of the kind for the present entry, unless the list is running.
@@ -122,7 +123,7 @@ protected:
 
     ILibAccessor* m_accessor;
     int m_entry;
-    QRecursiveMutex* m_mutex;
+    TMemoryMutex* m_mutex;
     IMemAPI* m_api;
     QList<CUndoData*> m_undo;
     bool m_recallSafeOn = false;
@@ -168,7 +169,7 @@ class COrlanLibInfo : public COrlanLibInfoBase {
     Q_PROPERTY(bool lib_midi_delay_enable READ lib_midi_delay_enable WRITE set_lib_midi_delay_enable)
 
 public:
-    COrlanLibInfo(IMemAPI* api, ILibAccessor* accessor, int entry, QRecursiveMutex* mutex);
+    COrlanLibInfo(IMemAPI* api, ILibAccessor* accessor, int entry, TMemoryMutex* mutex);
 
     int lib_in_patch_num() { return linkNumber(0); }
     QString lib_in_patch_string() { return linkTitle(0); }

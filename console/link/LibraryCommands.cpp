@@ -435,8 +435,9 @@ long sendChannelPairCopy(OrlanIMemAPI& api, std::string_view word, int first, in
 
 void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
     const unsigned console = api.MAPI_dirtyMaskConsole(nullptr);
-    OrlanIMemAPI* a = &api;
-    const auto queue = [&](std::function<long()> work) { api.queueConsoleSend(std::move(work)); };
+    // Each command goes out within the call, in the order of the events, with the memory mutex
+    // given up while it is sent and its reply awaited.
+    const auto sendNow = [&](const std::function<long()>& work) { api.sendLibraryCommand(work); };
     // Replaced records are marked for the console whoever replaced them.
     if (e.code == kLibEventRecordReplaced) {
         if (e.clientMask & kEventReplacedSelective) {
@@ -452,11 +453,11 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
         return;
     switch (e.code) {
     case kLibEventStored:
-        queue([a, e] { return sendLibStore(*a, e, "LibStr__"); });
+        sendNow([&] { return sendLibStore(api, e, "LibStr__"); });
         api.libraryStoredLocally();
         break;
     case kLibEventRecalled:
-        queue([a, e] { return sendLibStore(*a, e, "LibRcl__"); });
+        sendNow([&] { return sendLibStore(api, e, "LibRcl__"); });
         // Recalling an effect shows that rack's editor (or hides it when it
         // is the one in front).
         if (e.owner == kLibraryEffect)
@@ -474,53 +475,53 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
     case kLibEventCleared:
         if (const TBulkTypeDesc* row = rowOf(e.owner)) {
             const std::string type = std::string(typeNameOf(*row));
-            queue([a, e, type] { return sendLibEdit(*a, 2, e.entry, 0, 0, type); });
+            sendNow([&] { return sendLibEdit(api, 2, e.entry, 0, 0, type); });
         }
         break;
     case kLibEventUndoState:
         if (e.value3 != 0 && (e.value4 == 1 || e.value4 == 2))
-            queue([a, e] { return sendLibUndo(*a, e.owner, e.value4); });
+            sendNow([&] { return sendLibUndo(api, e.owner, e.value4); });
         break;
     case kLibEventTitle:
-        queue([a, e] { return sendLibTitle(*a, e); });
+        sendNow([&] { return sendLibTitle(api, e); });
         break;
     case kLibEventProtect:
-        queue([a, e] { return sendLibProtect(*a, e); });
+        sendNow([&] { return sendLibProtect(api, e); });
         api.emitLibAttrChanged(e.owner, e.entry, 0);
         break;
     case kLibEventCopied:
         if (const TBulkTypeDesc* row = rowOf(e.owner)) {
             const std::string type = std::string(typeNameOf(*row));
-            queue([a, e, type] { return sendLibEdit(*a, 0, e.entry, 0, 0, type); });
+            sendNow([&] { return sendLibEdit(api, 0, e.entry, 0, 0, type); });
         }
         break;
     case kLibEventInPatchLink:
     case kLibEventOutPatchLink:
     case kLibEventHaLink: {
         const int linked = e.code == kLibEventInPatchLink ? 1 : e.code == kLibEventOutPatchLink ? 2 : 11;
-        queue([a, e, linked] { return sendLibLink(*a, e, linked); });
+        sendNow([&] { return sendLibLink(api, e, linked); });
         break;
     }
     case kLibEventComment:
-        queue([a, e] { return sendLibComment(*a, e); });
+        sendNow([&] { return sendLibComment(api, e); });
         break;
     case kLibEventMidiMessage:
-        queue([a, e] { return sendLibMidi(*a, e); });
+        sendNow([&] { return sendLibMidi(api, e); });
         break;
     case kLibEventDateTime:
-        queue([a, e] { return sendLibTime(*a, e); });
+        sendNow([&] { return sendLibTime(api, e); });
         break;
     case kLibEventGpiOut:
-        queue([a, e] { return sendLibGpi(*a, e); });
+        sendNow([&] { return sendLibGpi(api, e); });
         break;
     case kLibEventRemoteTransport:
-        queue([a, e] { return sendLibTransport(*a, e); });
+        sendNow([&] { return sendLibTransport(api, e); });
         break;
     case kLibEventRecallSafe:
-        queue([a, e] { return sendLibSelect(*a, e); });
+        sendNow([&] { return sendLibSelect(api, e); });
         break;
     case kLibEventProgramDelay:
-        queue([a, e] { return sendLibDelay(*a, e); });
+        sendNow([&] { return sendLibDelay(api, e); });
         break;
     case kEventPairOn:
     case kEventPairOff: {
@@ -534,9 +535,7 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
         if (base < 0)
             break;
         const std::string word = e.code == kEventPairOff ? "PAIROFF_" : e.value4 != 0 ? "PAIRONRS" : "PAIRONCP";
-        queue([a, word, first = base + e.entry, second = base + e.value3] {
-            return sendChannelPairCopy(*a, word, first, second);
-        });
+        sendNow([&] { return sendChannelPairCopy(api, word, base + e.entry, base + e.value3); });
         break;
     }
     default:

@@ -59,7 +59,7 @@ long sendChannelPairCopy(OrlanIMemAPI& api, std::string_view word, int first, in
 
 // The notification callback: a local library event (client mask with the
 // console's set) becomes what the console must hear. Runs under the memory
-// mutex on the thread that changed the library; the bookkeeping happens at
-// once, the sends are queued for the GUI thread, which sends them in order
-// with no lock held.
+// mutex on the thread that changed the library; each command is sent within
+// the call, in order, with the memory mutex released around the send and its
+// reply wait and taken again afterwards.
 void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& event);

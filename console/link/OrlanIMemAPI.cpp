@@ -20,11 +20,13 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -454,20 +456,42 @@ void OrlanIMemAPI::emitLibAttrChanged(int library, int entry, int kind) {
     emitFromCompanion(&OrlanIMemAPIQObject::libAttrChanged, library, entry, kind);
 }
 
+void OrlanIMemAPI::completeReplyWaiter(const QThread* onlyOf, long code) {
+    // Under the memory mutex: a waiter that timed out uninstalls itself under it before it goes,
+    // so a handler still installed here is alive until the mutex is released.
+    QMutexLocker lock(m_mutex);
+    TResponseHandler_zel7a* handler = responseHandler();
+    if (!handler || (onlyOf && handler->thread() != onlyOf))
+        return;
+    handler->msgReceived(code);
+    clearResponseHandler(handler);
+}
+
+void OrlanIMemAPI::cancelSync(long code) {
+    // The task learns first that it is cancelled, so that nothing it does after the wait in
+    // progress ends mistakes the cancel for a failure of the console.
+    if (auto* task = qobject_cast<TTotalRecallTask*>(m_syncTask))
+        task->cancel(code);
+    completeReplyWaiter(nullptr, kMAPI_Cancelled);
+}
+
+bool OrlanIMemAPI::waitForCancelledSync(int ms) {
+    auto* task = qobject_cast<TTotalRecallTask*>(m_syncTask);
+    if (!task)
+        return true;
+    // A waiter the cancelled run installs after the cancel is let go at once as well.
+    QDeadlineTimer deadline(ms);
+    while (!task->wait(QDeadlineTimer(std::min<qint64>(timing().syncPumpMs, deadline.remainingTime())))) {
+        completeReplyWaiter(task, kMAPI_Cancelled);
+        if (deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
 void OrlanIMemAPI::MAPI_cancelRecall() {
-    {
-        // Under the memory mutex: a waiter that timed out uninstalls itself under it before it
-        // goes, so a handler still installed here is alive until the mutex is released.
-        QMutexLocker lock(m_mutex);
-        if (TResponseHandler_zel7a* handler = responseHandler()) {
-            handler->msgReceived(kMAPI_Cancelled);
-            clearResponseHandler(handler);
-        }
-    }
-    if (auto* task = qobject_cast<TTotalRecallTask*>(m_syncTask)) {
-        task->cancel(kMAPI_Cancelled);
-        task->wait(QDeadlineTimer(timing().threadStopMs));
-    }
+    cancelSync(kMAPI_Cancelled);
+    waitForCancelledSync(timing().threadStopMs);
 }
 
 long OrlanIMemAPI::MAPI_translateErrorCode(long code, QString* text) {

@@ -302,11 +302,13 @@ public:
     // (the library commands, tests): locked through it, its depth is kept.
     TMemoryMutex* lockableMemoryMutex() const { return m_mutex; }
     void clearConsoleWasBusy() { m_consoleWasBusy = false; }
-    // Runs a send for the console later on the GUI thread, in queue order,
-    // with no lock held; its code is kept as the last library send's.
-    void queueConsoleSend(std::function<long()> send);
-    // The code of the last queued send: 0, a console code, 1460 without a
-    // reply; 1 before any.
+    // Runs a send for the console at once on the calling thread, with every
+    // level of the memory mutex this thread holds given up around it (the
+    // console's reply is dispatched under that mutex) and taken again
+    // afterwards; its code is kept as the last library send's.
+    void sendLibraryCommand(const std::function<long()>& send);
+    // The code of the last library command sent: 0, a console code, 1460
+    // without a reply; 1 before any.
     long lastLibrarySendResult() const { return m_lastLibrarySend.load(); }
     // After a local store: the library's last-entry mark for every set but
     // the console's, the document modified, the undo lists flushed.
@@ -316,6 +318,12 @@ public:
     void wakeWorker();
     // The synchronisation in progress or last run, null when none.
     QThread* syncTask() const { return m_syncTask; }
+    // Cancels the synchronisation with code (marked cancelled first) and completes the reply
+    // waiter in progress with 0x80000007; returns at once.
+    void cancelSync(long code);
+    // Waits up to ms for a cancelled synchronisation's thread to end, completing at once every
+    // reply waiter it installs meanwhile; true when it ended (or none runs).
+    bool waitForCancelledSync(int ms);
 
     // ---- where the protocol plugs in
 
@@ -349,6 +357,9 @@ private:
     long initialise();
     void teardown();
     void detachCompanion();
+    // Completes the installed reply waiter with code and uninstalls it; with onlyOf, only a waiter
+    // made on that thread.
+    void completeReplyWaiter(const QThread* onlyOf, long code);
     CElement* module(int element) const;
     bool addressValid(int element, int parameter, int channel) const;
     void announce(short element, short parameter, short channel);

@@ -14,6 +14,7 @@
 #include "console/model/CPlugin.h"
 #include "console/model/map/MapNumbers.h"
 #include "memapi/MemAPITask_zel7a.h"
+#include "memapi/MemoryMutex.h"
 #include "memapi/host/IClientServices.h"
 #include "memapi/host/IMPClientProgressHandler.h"
 #include "memapi/host/IPrefsQuery.h"
@@ -49,8 +50,9 @@ void OrlanIMemAPI::documentChangedByLibrary() {
     MAPI_flushUndoBuffers();
 }
 
-void OrlanIMemAPI::queueConsoleSend(std::function<long()> send) {
-    post([this, send = std::move(send)] { m_lastLibrarySend = send(); });
+void OrlanIMemAPI::sendLibraryCommand(const std::function<long()>& send) {
+    TMemoryMutexRelease unlocked(m_mutex);
+    m_lastLibrarySend = send();
 }
 
 void OrlanIMemAPI::wakeWorker() {
@@ -108,18 +110,19 @@ long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, 
     QPointer<QProgressDialog> shown(dialog);
     if (shown)
         shown->show();
-    // The GUI stays alive meanwhile and takes the posted progress.
+    // The GUI stays alive meanwhile and takes the posted progress; a cancel never blocks it.
     bool cancelled = false;
     while (!task->wait(QDeadlineTimer(0))) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, timing().syncPumpMs);
-        // What the events just did may have asked to cancel.
+        // What the events just did may have asked to cancel: the flag's value becomes the code.
         if (!cancelled && cancelFlag && *cancelFlag != 0) {
             cancelled = true;
-            const long flag = *cancelFlag;
-            MAPI_cancelRecall();
-            task->cancel(flag);
+            cancelSync(*cancelFlag);
         }
-        task->wait(QDeadlineTimer(timing().syncPumpMs));
+        if (cancelled || task->cancelled())
+            waitForCancelledSync(timing().syncPumpMs);
+        else
+            task->wait(QDeadlineTimer(timing().syncPumpMs));
     }
     task->wait();
     // The last progress post, when the run left one.

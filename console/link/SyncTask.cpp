@@ -41,7 +41,6 @@ constexpr int kReceiveTries = 10;
 constexpr int kDrainRounds = 16;
 // Entry number no transfer uses: a drain waiter never completes on a block.
 constexpr short kDrainEntry = 1965;
-constexpr int kUsageBits = 512;
 constexpr int kPluginRecordBytes = 1272;
 constexpr int kPluginCurrentEntry = 501;
 // chosen: the largest record the receiver accepts where the geometry gives
@@ -388,31 +387,13 @@ void TTotalRecallTask::run() {
         const unsigned all = api.MAPI_dirtyMaskAll(nullptr);
         api.MAPI_setValue(isolate, P::kSetupOutputIsolate::kOutputIsolate, 0, 0, all, 2);
         api.MAPI_setValue(lockModule, P::kBackupOperationLock::kParameterLock, 0, 0, all, 2);
+        // Both ways the editor ends holding what the console now holds.
         for (int owner : {0, 1, 2, -1}) {
             if (code() != 0)
                 break;
-            if (m_upload) {
-                // The current settings go the other way round the same road.
-                const TBulkTypeDesc* row = bulkTypeByType(owner);
-                IMemAPI::TLibraryGeometry geometry;
-                if (row && api.MAPI_libraryInfo(owner, row->base, nullptr, &geometry, 0, qint8(row->blockCode)) == 0) {
-                    std::vector<quint8> record(std::size_t(std::max(geometry.recordSize, 0)));
-                    long size = 0;
-                    long result = api.MAPI_readLibraryEntry(false, owner, row->base, 0, record.data(),
-                                                            int(record.size()), &size);
-                    if (result == 0) {
-                        setText(entryText(QStringLiteral("Sending Current"), row->displayName, 1, 1, 1));
-                        record.resize(std::size_t(std::clamp<long>(size, 0, long(record.size()))));
-                        result = sendEntryBlocks(*this, row->base, *row, record);
-                    }
-                    if (result != 0 && !cancelled())
-                        setCode(result);
-                }
-            } else {
-                const long result = receiveCurrentSettings(*this, owner);
-                if (result != 0 && !cancelled())
-                    setCode(result);
-            }
+            const long result = receiveCurrentSettings(*this, owner);
+            if (result != 0 && !cancelled())
+                setCode(result);
         }
         api.MAPI_setValue(isolate, P::kSetupOutputIsolate::kOutputIsolate, 0, isolateValue, all, 2);
         api.MAPI_setValue(lockModule, P::kBackupOperationLock::kParameterLock, 0, lockValue, all, 2);
@@ -489,6 +470,10 @@ long sendEntryBlocks(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row
     bool switchedOff = false;
     long result = 0;
     for (int attempt = 1; attempt <= kSendTries; ++attempt) {
+        if (task.aborted()) {
+            result = kMAPI_Cancelled;
+            break;
+        }
         if (api.MAPI_isLoadLocked()) {
             result = kSyncLoadLocked;
             break;
@@ -588,6 +573,10 @@ long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row) {
     long result = kMAPI_NoReply;
     const QString text = task.text();
     for (int attempt = 1; attempt <= kReceiveTries; ++attempt) {
+        if (task.aborted()) {
+            result = kMAPI_Cancelled;
+            break;
+        }
         if (attempt > 1) {
             task.setText(text + QStringLiteral(" [retry #%1]").arg(attempt - 1));
             if (attempt == 2 && compression) {
@@ -602,8 +591,8 @@ long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row) {
             break;
         if (task.aborted())
             break;
-        // Let the rest of the failed transfer go by before asking again.
-        for (int i = 0; i < kDrainRounds; ++i) {
+        // Let the rest of the failed transfer go by before asking again; a cancel ends it at once.
+        for (int i = 0; i < kDrainRounds && !task.aborted(); ++i) {
             auto* drain = new TBulkRcvResponseHandler(QString(), nullptr, api, kDrainEntry, quint8(row.letter),
                                                       row.owner, 0);
             if (drain->wait(nullptr, 0, api.timing().bulkDrainMs) == kMAPI_NoReply)
@@ -653,11 +642,17 @@ bool stop(TTotalRecallTask& task, long* code) {
     return task.aborted() || *code != 0;
 }
 
-// Which entries the console holds: bit i set means entry i is empty there.
-std::vector<bool> consoleUsage(TTotalRecallTask& task, const TBulkTypeDesc& row, int lastEntry) {
+// Which entries of a row the console holds, asked from the row's first entry on: element
+// e - firstEntry set means entry e is empty there. (The plug-in rows' entries lie 512, 1024 and
+// 1536 further on; the answer for one slot says nothing of another.)
+std::vector<bool> consoleUsage(TTotalRecallTask& task, const TBulkTypeDesc& row, int firstEntry, int lastEntry) {
     OrlanIMemAPI& api = task.api();
-    std::vector<bool> empty(kUsageBits, false);
-    int i = 0;
+    std::vector<bool> empty(std::size_t(std::max(lastEntry - firstEntry + 1, 0)), false);
+    const auto markEmpty = [&](int from, int to) {
+        for (int e = std::max(from, firstEntry); e <= std::min(to, lastEntry); ++e)
+            empty[std::size_t(e - firstEntry)] = true;
+    };
+    int i = firstEntry;
     while (i <= lastEntry && !task.aborted()) {
         const QString text = skipText(QStringLiteral("Requesting Usage for"), row.displayName, i);
         task.step(0, &text);
@@ -673,12 +668,10 @@ std::vector<bool> consoleUsage(TTotalRecallTask& task, const TBulkTypeDesc& row,
             break;
         }
         if (!used || first < i) {
-            for (int e = i; e <= lastEntry; ++e)
-                empty[std::size_t(e & 0x1FF)] = true;
+            markEmpty(i, lastEntry);
             break;
         }
-        for (int e = i; e < first; ++e)
-            empty[std::size_t(e & 0x1FF)] = true;
+        markEmpty(i, first - 1);
         if (last < first)
             break;
         i = last + 1;
@@ -774,9 +767,10 @@ int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bo
         const RowGeometry geo = geometryOf(api, row);
         if (!geo.ok)
             continue;
-        std::vector<bool> consoleEmpty(kUsageBits, false);
+        const int firstEntry = geo.g.firstEntry;
+        std::vector<bool> consoleEmpty(std::size_t(std::max(geo.g.lastEntry - firstEntry + 1, 0)), false);
         if (!counting && (!selective || upload))
-            consoleEmpty = consoleUsage(task, row, geo.g.lastEntry);
+            consoleEmpty = consoleUsage(task, row, firstEntry, geo.g.lastEntry);
         int start = geo.g.firstEntry + geo.g.fixedReadOnlyMax;
         if (geo.g.firstEntry == 0 && !plugin)
             start += 1;
@@ -801,7 +795,7 @@ int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bo
                 }
                 send = false;
             }
-            const bool usedThere = !consoleEmpty[std::size_t(l & 0x1FF)];
+            const bool usedThere = l < firstEntry || !consoleEmpty[std::size_t(l - firstEntry)];
             long result = 0;
             if (send) {
                 std::vector<quint8> record;

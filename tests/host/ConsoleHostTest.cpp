@@ -4,6 +4,7 @@
 // port store's user settings.
 #include "ConsoleHostSupport.h"
 
+#include "console/libraries/COrlanLibInfo.h"
 #include "console/link/SysexMessages.h"
 #include "host/ClientServices.h"
 #include "host/ConsolePorts.h"
@@ -16,8 +17,10 @@
 #include "host/SyncWindow.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/StdIMemAPI_zel7a.h"
 #include "platform/midiservice/MidiService.h"
 #include "transport/IMIDIPortAccessor_zel7a.h"
+#include "tests/support/GuiStallWatch.h"
 #include "tests/support/consolepeer/ConsolePeer.h"
 
 #include <QApplication>
@@ -355,6 +358,58 @@ TEST_F(ConsoleHost, TheSyncWindowRunsSynchronisationsWithProgressAndCancel) {
     window->close();
     dims->api = nullptr;
     EXPECT_TRUE(host->shutdown());
+}
+
+// Library commands through the host: a clear made on an entry's slot object, as a library window
+// makes it, is at the console before the call returns, which waits for the reply (shortened here)
+// when none comes and leaves nothing to freeze the GUI later; commands made just before the user
+// quits reach the console.
+TEST_F(ConsoleHost, LibraryCommandsLeaveWithinTheCallAndNoneIsLostAtQuit) {
+    auto peer = makePeer(0, true);
+    auto host = makeHost();
+    IMemAPI* api = host->memAPI();
+    ASSERT_NE(api, nullptr);
+    ASSERT_TRUE(takePeerPorts(*host, *peer));
+    auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(api);
+    ASSERT_NE(memory, nullptr);
+    TimingPolicy shorter = memory->timing();
+    shorter.replyTimeoutMs = 300;
+    memory->setTiming(shorter);
+    constexpr int kEntry = 12;
+    COrlanLibInfoBase* slot = nullptr;
+    ASSERT_EQ(api->MAPI_libraryInfo(0, kEntry, &slot, nullptr, 0, 0), 0);
+    ASSERT_NE(slot, nullptr);
+    const auto sentFor = [&](std::size_t from) {
+        std::vector<std::string> names;
+        const auto commands = peer->libraryCommands();
+        for (std::size_t i = from; i < commands.size(); ++i)
+            if (commands[i].entry == kEntry)
+                names.push_back(commands[i].name);
+        return names;
+    };
+
+    slot->setProperty("lib_store", true);
+    ASSERT_EQ(sentFor(0), std::vector<std::string>{"LibStr__"});
+    std::size_t from = peer->libraryCommands().size();
+    peer->setReplyMode(console_peer::ReplyMode::None);
+    QElapsedTimer clock;
+    clock.start();
+    slot->setProperty("lib_clear", true);
+    EXPECT_GE(clock.elapsed(), shorter.replyTimeoutMs - 5);
+    EXPECT_EQ(sentFor(from), std::vector<std::string>{"LibClr__"});
+    peer->setReplyMode(console_peer::ReplyMode::Normal);
+    // Nothing blocks the GUI thread afterwards.
+    test_support::GuiStallWatch stalls;
+    runFor(3 * shorter.replyTimeoutMs);
+    EXPECT_LT(stalls.longestBlockedMs(), 100);
+
+    // Made, and the editor quits at once.
+    from = peer->libraryCommands().size();
+    slot->setProperty("lib_store", true);
+    slot->setProperty("lib_title", QStringLiteral("Last words"));
+    slot->setProperty("lib_clear", true);
+    EXPECT_TRUE(host->shutdown());
+    EXPECT_EQ(sentFor(from), (std::vector<std::string>{"LibStr__", "LibTitl_", "LibClr__"}));
 }
 
 } // namespace

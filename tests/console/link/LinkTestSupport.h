@@ -166,6 +166,15 @@ public slots:
     void process(const quint8*, int, quint32) override { ++calls; }
 };
 
+// The same times, with a console that is not given up however long a test
+// runs without a message from it: for a test that needs the console across
+// turns of the event loop, which a loaded machine may space out beyond the
+// short alive period.
+inline TimingPolicy consoleStays(TimingPolicy timing) {
+    timing.consoleAliveMs = 600000;
+    return timing;
+}
+
 // Times with a worker that only scans when woken with force, so that dirty
 // marks stay for a test to read.
 inline TimingPolicy idleWorkerTiming() {

@@ -26,13 +26,6 @@ inline void feed(IMemAPI& api, const SysexBytes& message) {
     api.MAPI_processMIDI(message.data(), int(message.size()), false, false);
 }
 
-// The same times, with a console that is not given up however long a test
-// runs without a message from it.
-inline TimingPolicy consoleStays(TimingPolicy timing) {
-    timing.consoleAliveMs = 600000;
-    return timing;
-}
-
 // A memory API whose console is there, sending through a recorder; the
 // start-up requests are already sent (and cleared from the record).
 struct OnlineMemAPI {

@@ -12,6 +12,7 @@
 #include "console/link/OrlanCMixerMemory.h"
 #include "console/model/CCollectionBase.h"
 #include "console/model/CElement.h"
+#include "console/model/CPlugin.h"
 #include "console/link/SyncTask.h"
 #include "memapi/host/IClientServices.h"
 #include "memapi/host/IMPClientProgressHandler.h"
@@ -36,18 +37,32 @@ inline TimingPolicy syncTiming() {
     return t;
 }
 
-// (letter, entry) -> record: every user entry holding data and every
-// current-settings item a full synchronisation moves, read through the
-// memory API's raw entry access.
+// (letter, entry) -> record: every user entry holding data (the plug-in
+// card store's of every slot too) and every current-settings item a full
+// synchronisation moves both ways, read through the memory API's raw entry
+// access.
 using Records = std::map<console_peer::RecordKey, SysexBytes>;
 
 inline Records recordsOf(IMemAPI& api) {
     Records out;
+    auto* orlan = dynamic_cast<OrlanIMemAPI*>(&api);
     for (const TBulkTypeDesc& row : gBulkTypeTable) {
         if (row.blockCode == kBulkTableEndCode)
             break;
-        if (row.owner == kPluginStoreOwner)
+        if (row.owner == kPluginStoreOwner) {
+            // A slot's entries go with the scenes that hold data; its current item only uploads.
+            IMemAPI::TLibraryGeometry g;
+            if (!orlan || api.MAPI_libraryInfo(row.owner, 0, nullptr, &g, 0, qint8(row.blockCode)) != 0)
+                continue;
+            for (int e = g.firstEntry + g.fixedReadOnlyMax; e <= g.lastEntry; ++e) {
+                SysexBytes record(CPlugin::kRecordBytes);
+                if (orlan->isEntryValid(row.owner, e) &&
+                    api.MAPI_readLibraryEntry(false, row.owner, quint16(e), 0, record.data(), int(record.size()),
+                                              nullptr) == 0)
+                    out[{row.letter, e}] = record;
+            }
             continue;
+        }
         IMemAPI::TLibraryGeometry g;
         if (api.MAPI_libraryInfo(row.owner, row.firstEntry, nullptr, &g, 0, qint8(row.blockCode)) != 0)
             continue;
@@ -67,7 +82,6 @@ inline Records recordsOf(IMemAPI& api) {
                 read(row.base + j);
         if (row.owner < 0 || bulkTypeByType(row.owner) != &row)
             continue;
-        auto* orlan = dynamic_cast<OrlanIMemAPI*>(&api);
         const int start = g.firstEntry + g.fixedReadOnlyMax + (g.firstEntry == 0 ? 1 : 0);
         for (int e = start; e <= g.lastEntry; ++e)
             if (orlan && orlan->isEntryValid(row.owner, e))

@@ -33,7 +33,9 @@ private:
 struct PresenceFixture : ::testing::Test {
     // The host's proxy outlives the memory API that sends through it.
     RecordingProxy recorder;
-    MemAPIPtr api = makeMemAPI();
+    // The console goes only when a test says so: the short alive period could lapse between two
+    // turns of the event loop on a loaded machine.
+    MemAPIPtr api;
     QMainWindow window;
     QMdiArea* workspace = new QMdiArea;
     RecordingPrompts prompts;
@@ -42,7 +44,7 @@ struct PresenceFixture : ::testing::Test {
     // Ends the connections before the variables they write to.
     QObject context;
 
-    PresenceFixture() {
+    explicit PresenceFixture(const TimingPolicy& timing = consoleStays(shortTiming())) : api(makeMemAPI(timing)) {
         window.setCentralWidget(workspace);
         window.show();
         api->MAPI_setWorkspace(workspace);
@@ -82,7 +84,12 @@ TEST_F(PresenceFixture, TheCascadeMarkerIsBusyToo) {
     EXPECT_EQ(api->MAPI_online(), 1u);
 }
 
-TEST_F(PresenceFixture, SilenceResetsTheLockAndTheBusyMarkers) {
+// A console that falls silent for good after its one message, given up after the short alive period.
+struct SilentConsoleFixture : PresenceFixture {
+    SilentConsoleFixture() : PresenceFixture(shortTiming()) {}
+};
+
+TEST_F(SilentConsoleFixture, SilenceResetsTheLockAndTheBusyMarkers) {
     api->consoleAlive();
     ASSERT_EQ(api->MAPI_online(), 3u);
     api->MAPI_setValue(kBackupOperationLock, kLoadLock, 0, 1, kDirtyMaskAll, 0);
@@ -150,7 +157,7 @@ TEST_F(PresenceFixture, AskingAgainSendsTheRequestsOnTheGuiThread) {
     // The status request alone after a host interface event.
     recorder.clear();
     api->MAPI_uiEvent(0);
-    EXPECT_TRUE(processUntil([&] { return recorder.sent().size() == 1; }));
+    ASSERT_TRUE(processUntil([&] { return recorder.sent().size() == 1; }));
     EXPECT_EQ(recorder.sent().first(), QByteArray::fromHex("f07d303e0f30f7"));
 }
 

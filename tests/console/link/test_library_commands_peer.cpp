@@ -6,13 +6,16 @@
 #include "memapi/MemoryMutex.h"
 
 #include "console/libraries/CLibraryBase.h"
+#include "console/libraries/COrlanLibInfo.h"
 #include "console/link/LibraryCommands.h"
 #include "console/link/OrlanIMemAPIQObject.h"
+#include "tests/support/GuiStallWatch.h"
 #include "tests/support/sysex/ConsoleSysex.h"
 
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMutexLocker>
+#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -120,6 +123,100 @@ TEST_F(LibraryCommandsWithPeer, AClearTheConsoleDoesNotAnswerEndsWith1460AndStay
     ASSERT_TRUE(processUntil([&] { return api->lastLibrarySendResult() == kMAPI_NoReply; }));
     EXPECT_EQ(commandsNamed("LibClr__").back().bytes.size(), 29u);
     EXPECT_FALSE(locked([&] { return library(kSceneLibrary)->isValidEntry(kEntry, false); }));
+}
+
+// The longest the GUI thread may be kept blocked before it counts as frozen.
+constexpr int kLongestGuiStallMs = 100;
+
+// The longest the GUI thread was blocked while its event loop ran for ms.
+qint64 longestStallWithin(int ms) {
+    test_support::GuiStallWatch watch;
+    processUntil([] { return false; }, ms);
+    return watch.longestBlockedMs();
+}
+
+// A clear made through the entry's slot object, as a library window makes it, against a console
+// that answers, answers with a code of its own, or stays silent: the command is at the console
+// when the call returns, which has waited for the reply (or its time) and keeps the reply's
+// code; nothing is left to freeze the GUI thread later.
+TEST_F(LibraryCommandsWithPeer, ALocalClearIsSentWithinTheCallAndWaitsForItsReply) {
+    struct Case {
+        const char* name;
+        bool silent;
+        std::int32_t code; // the console's "RLibClr_" result
+        long expected;
+    };
+    const Case cases[] = {
+        {"answered", false, 0, 0},
+        {"refused by the console", false, -11, -11},
+        {"silent console", true, 0, kMAPI_NoReply},
+    };
+    int entry = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++entry;
+        storeQuietly(kSceneLibrary, entry);
+        COrlanLibInfoBase* slot = nullptr;
+        ASSERT_EQ(api->MAPI_libraryInfo(kSceneLibrary, entry, &slot, nullptr, 0, 0), 0);
+        ASSERT_NE(slot, nullptr);
+        // The console answers (or not) from its own thread, as a console does.
+        peer.setHook([&](const LogEntry& m, ConsolePeer& p) {
+            if (m.kind != MessageKind::LibraryCommand || m.bytes.size() < 14 ||
+                std::string(m.bytes.begin() + 6, m.bytes.begin() + 14) != "LibClr__")
+                return false;
+            if (!c.silent)
+                p.sendLater(console_sysex::libraryMessage(
+                                0, "RLibClr_", "SCENE___", entry,
+                                console_sysex::operator+(SysexBytes{0, 0, 0, 0}, console_sysex::value5(c.code))),
+                            MessageKind::LibraryCommand, Milliseconds(0));
+            return true;
+        });
+        // The log keeps what the hook took.
+        const auto clearsLogged = [&] {
+            std::vector<SysexBytes> out;
+            for (const SysexBytes& m : peer.fromEditor(MessageKind::LibraryCommand))
+                if (m.size() == 29 && std::string(m.begin() + 6, m.begin() + 14) == "LibClr__" &&
+                    (m[22] << 7 | m[23]) == entry)
+                    out.push_back(m);
+            return out.size();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        slot->setProperty("lib_clear", true);
+        const qint64 took = clock.elapsed();
+        peer.setHook(nullptr);
+
+        EXPECT_EQ(clearsLogged(), 1u);
+        EXPECT_EQ(api->lastLibrarySendResult(), c.expected);
+        if (c.silent)
+            EXPECT_GE(took, api->timing().replyTimeoutMs - 5);
+        // The local clear stays done, answered or not.
+        EXPECT_FALSE(locked([&] { return library(kSceneLibrary)->isValidEntry(std::uint16_t(entry), false); }));
+        // Nothing waits for the console on a later turn of the event loop.
+        EXPECT_LT(longestStallWithin(2 * api->timing().replyTimeoutMs), kLongestGuiStallMs);
+    }
+}
+
+// Commands made just before the memory API goes (the editor quits) have reached the console.
+TEST_F(LibraryCommandsWithPeer, CommandsMadeJustBeforeTheEndReachTheConsoleInOrder) {
+    constexpr int kEntry = 40;
+    COrlanLibInfoBase* slot = nullptr;
+    ASSERT_EQ(api->MAPI_libraryInfo(kSceneLibrary, kEntry, &slot, nullptr, 0, 0), 0);
+    const std::size_t before = peer.libraryCommands().size();
+    slot->setProperty("lib_store", true);
+    slot->setProperty("lib_title", QStringLiteral("Last words"));
+    slot->setProperty("lib_protect", true);
+    slot->setProperty("lib_protect", false);
+    slot->setProperty("lib_clear", true);
+    proxy.detach();
+    api.reset();
+
+    std::vector<std::string> sent;
+    const auto commands = peer.libraryCommands();
+    for (std::size_t i = before; i < commands.size(); ++i)
+        if (commands[i].entry == kEntry)
+            sent.push_back(commands[i].name);
+    EXPECT_EQ(sent, (std::vector<std::string>{"LibStr__", "LibTitl_", "LibPrtc_", "LibPrtc_", "LibClr__"}));
 }
 
 TEST_F(LibraryCommandsWithPeer, AStoreMadeWithTheMemoryMutexHeldThreeDeepGetsItsReply) {

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QSet>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <gtest/gtest.h>
@@ -25,8 +26,11 @@ namespace {
 constexpr CFUUIDBytes kOtherID = {0x6E, 0x5C, 0xB2, 0x4E, 0xA0, 0xBB, 0x40, 0x0D,
                                   0x9B, 0x75, 0x04, 0x23, 0x34, 0xA0, 0xC7, 0x6A};
 
-int threadCount() {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+// The process's threads by their kernel ids. A thread another test ended may still be listed for
+// a while after its QThread reported it finished, so threads are told apart by id, not counted.
+QSet<QString> threadIds() {
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.begin(), ids.end());
 }
 
 TEST(Factory, OneFactoryManyMemoryAPIs) {
@@ -69,17 +73,17 @@ TEST(MemAPI, QueryInterfaceAnswersItsTwoIdentifiers) {
 }
 
 TEST(MemAPI, LastReleaseLeavesNoThreadRunning) {
-    // Threads the application starts on its first events are not ours.
-    processUntil([] { return false; }, 20);
-    const int before = threadCount();
+    const QSet<QString> before = threadIds();
+    // The threads that were not there before the memory API.
+    const auto itsThreads = [&before] { return threadIds() - before; };
     IMemAPI* api = new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, shortTiming());
     MemAPITask_zel7a* worker = api->MAPI_task(nullptr);
     ASSERT_NE(worker, nullptr);
     EXPECT_TRUE(processUntil([worker] { return worker->isRunning(); }));
-    EXPECT_GT(threadCount(), before);
+    EXPECT_FALSE(itsThreads().isEmpty());
     EXPECT_EQ(api->Release(), 0);
     // A finished thread leaves the process list a moment after it returned.
-    EXPECT_TRUE(processUntil([before] { return threadCount() == before; }, 1000)) << threadCount();
+    EXPECT_TRUE(processUntil([&] { return itsThreads().isEmpty(); })) << itsThreads().size();
 }
 
 TEST(OnlineState, OneAfterConstructionThreeWhenTheConsoleSpeaks) {
@@ -116,7 +120,7 @@ TEST(OnlineState, SilenceForTheAlivePeriodDropsTheConsole) {
 }
 
 TEST(OnlineState, AliveFromAnotherThreadIsCarriedToTheGuiThread) {
-    MemAPIPtr api = makeMemAPI();
+    MemAPIPtr api = makeMemAPI(consoleStays(shortTiming()));
     std::thread([&] { api->consoleAlive(); }).join();
     EXPECT_EQ(api->MAPI_online(), 1u);
     EXPECT_TRUE(processUntil([&] { return api->MAPI_online() == 3u; }));
@@ -250,7 +254,8 @@ TEST(Document, ClearingRebuildsTheMemoryWithNothingQueued) {
 TEST(Document, ClosingAsksAboutLibraryFilesAndAsksTheConsoleAgain) {
     // Made first, so that it outlives the memory API that sends through it.
     RecordingProxy recorder;
-    MemAPIPtr api = makeMemAPI();
+    // The console stays for the whole test: the questions go out on a later turn of the event loop.
+    MemAPIPtr api = makeMemAPI(consoleStays(shortTiming()));
     recorder.attachTo(*api);
     api->consoleAlive();
     recorder.clear();

@@ -9,10 +9,15 @@
 #include "console/link/LibraryCommands.h"
 #include "console/link/SyncLists.h"
 #include "console/link/SysexMessages.h"
+#include "console/model/CPlugin.h"
+#include "tests/support/GuiStallWatch.h"
 #include "tests/support/sysex/ConsoleSysex.h"
 
 #include <QMutexLocker>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <atomic>
+#include <functional>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -30,6 +35,7 @@ constexpr unsigned kFromConsole = kDirtyMaskAll & ~32u;
 
 struct SyncWithPeer : ::testing::Test, PeerLink {
     SyncWithPeer() : PeerLink(syncTiming()) {}
+    explicit SyncWithPeer(const TimingPolicy& timing) : PeerLink(timing) {}
     void freshMemory() { api->rebuildMemory(true); }
 
     void SetUp() override {
@@ -37,8 +43,15 @@ struct SyncWithPeer : ::testing::Test, PeerLink {
         ASSERT_TRUE(peer.waitFromEditor(MessageKind::LibraryNameRequest, 12));
     }
     CLibraryBase* library(int kind) { return api->libraries()[kind]; }
-    // Settings and entries that differ from a fresh memory.
+    // Settings and entries that differ from a fresh memory, the plug-in card data of scene 3 in
+    // every card slot among them.
     void makeDistinct() {
+        for (int slot = 0; slot < 4; ++slot) {
+            const SysexBytes card(CPlugin::kRecordBytes, std::uint8_t(0x21 + slot));
+            ASSERT_EQ(api->MAPI_writeLibraryEntry(kPluginStoreOwner, quint16(slot * CPlugin::kEntryStride + 3), 0,
+                                                  card.data(), int(card.size()), true),
+                      0);
+        }
         api->MAPI_setValue(kInputFader, 0, 3, 512, kFromConsole, 0);
         // The peer hosts no head amplifiers; a synchronisation asks it first, as a console would.
         api->MAPI_setValue(kHX716Host, 0, 0, 0, kFromConsole, 0);
@@ -54,6 +67,25 @@ struct SyncWithPeer : ::testing::Test, PeerLink {
         for (const ParamWrite& w : peer.changesFromEditor())
             if (w.module == kAccessModule && w.parameter == 0 && w.channel == 1)
                 out.push_back(w.value);
+        return out;
+    }
+    // What the editor sent after it last set kAccess channel 1 to 0 (the end of a run), by kind.
+    std::vector<std::string> sentAfterTheEnd() const {
+        const auto log = peer.log();
+        std::size_t end = log.size();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            const LogEntry& m = log[i];
+            if (m.direction != Direction::FromEditor || m.kind != MessageKind::ParamChange)
+                continue;
+            const EditorMessage e = decodeEditorMessage(m.bytes, 0, *dims);
+            if (e.module == kAccessModule && e.parameter == 0 && e.firstChannel == 1 && !e.values.empty() &&
+                e.values[0] == 0)
+                end = i;
+        }
+        std::vector<std::string> out;
+        for (std::size_t i = end + 1; i < log.size(); ++i)
+            if (log[i].direction == Direction::FromEditor)
+                out.push_back(messageKindName(log[i].kind));
         return out;
     }
     bool askedForPasswords() const {
@@ -97,6 +129,43 @@ TEST_F(SyncWithPeer, AnUploadAndADownloadGiveEveryEntryAndItemBack) {
     EXPECT_EQ(accessWrites(), (std::vector<int>{1, 0, 1, 0}));
     EXPECT_FALSE(askedForPasswords());
     EXPECT_EQ(api->MAPI_getValue(kInputFader, 0, 3, false, nullptr), 512);
+}
+
+// An upload ends by reading the console's current settings back (the console may have taken
+// them its own way meanwhile), and after the run's last word (kAccess back to 0) the editor sends
+// nothing more, either way.
+TEST_F(SyncWithPeer, AnUploadReadsTheConsoleBackAndNothingFollowsTheEnd) {
+    // The current settings the console will hold once it has taken the upload: fader 3 at 700.
+    api->MAPI_setValue(kInputFader, 0, 3, 700, kFromConsole, 0);
+    const SysexBytes consoles = recordsOf(*api).at({'M', 512});
+    makeDistinct();
+    ASSERT_EQ(api->MAPI_getValue(kInputFader, 0, 3, false, nullptr), 512);
+    peer.setHook([&](const LogEntry& m, ConsolePeer& p) {
+        // The library pass follows the current settings: the console has taken them by then.
+        if (m.kind == MessageKind::LibraryCommand && m.bytes.size() > 14 &&
+            std::string(m.bytes.begin() + 6, m.bytes.begin() + 14) == "LibExist")
+            p.setRecord('M', 512, consoles);
+        return false;
+    });
+    peer.clearLog();
+    ASSERT_EQ(api->MAPI_runSync(nullptr, true, 0, nullptr, nullptr, nullptr), 0);
+    peer.setHook(nullptr);
+    EXPECT_EQ(peer.bulkRequests(), (std::vector<RecordKey>{{'M', 512}, {'R', 512}, {'O', 512}, {'S', 512}}));
+    EXPECT_EQ(api->MAPI_getValue(kInputFader, 0, 3, false, nullptr), 700);
+    // Every current item went out once (pass 1), none a second time.
+    std::map<RecordKey, int> sent;
+    for (const SysexBytes& b : peer.fromEditor(MessageKind::Bulk))
+        if (b.size() > 11 && b[11] == 0)
+            ++sent[{char(b[7]), b[8] << 7 | b[9]}];
+    for (const RecordKey& key : {RecordKey{'M', 512}, RecordKey{'R', 512}, RecordKey{'O', 512}, RecordKey{'S', 512}})
+        EXPECT_EQ(sent[key], 1) << key.first;
+    processUntil([] { return false; }, 300);
+    EXPECT_EQ(sentAfterTheEnd(), std::vector<std::string>{});
+
+    peer.clearLog();
+    ASSERT_EQ(api->MAPI_runSync(nullptr, false, 0, nullptr, nullptr, nullptr), 0);
+    processUntil([] { return false; }, 300);
+    EXPECT_EQ(sentAfterTheEnd(), std::vector<std::string>{});
 }
 
 TEST_F(SyncWithPeer, FastSyncCompressesAndSaysSo) {
@@ -161,6 +230,142 @@ TEST_F(SyncWithPeer, ACancelDuringTheBulkPassEndsTheRunAfterTheCurrentBlock) {
     EXPECT_EQ(result, kMAPI_Cancelled);
     EXPECT_LE(peer.bulkRequests().size(), requestsAtCancel + 1);
     EXPECT_EQ(accessWrites(), (std::vector<int>{1, 0}));
+}
+
+// The product's own time-outs for everything a synchronisation waits for: a wait a cancel fails
+// to end shows as seconds.
+TimingPolicy productSyncTiming() {
+    const TimingPolicy product;
+    TimingPolicy t = syncTiming();
+    t.replyTimeoutMs = product.replyTimeoutMs;
+    t.consoleInfoReplyMs = product.consoleInfoReplyMs;
+    t.bulkBlockReplyMs = product.bulkBlockReplyMs;
+    t.bulkReceiveMs = product.bulkReceiveMs;
+    t.bulkDrainMs = product.bulkDrainMs;
+    t.threadStopMs = product.threadStopMs;
+    return t;
+}
+
+struct SyncCancelWithPeer : SyncWithPeer {
+    SyncCancelWithPeer() : SyncWithPeer(productSyncTiming()) {}
+};
+
+bool isParamRequestFor(const LogEntry& m, int module, const ModuleDimensions& dims) {
+    return m.kind == MessageKind::ParamRequest && decodeEditorMessage(m.bytes, 0, dims).module == module;
+}
+bool isCommand(const LogEntry& m, const char* name) {
+    return m.kind == MessageKind::LibraryCommand && m.bytes.size() > 14 &&
+           std::string(m.bytes.begin() + 6, m.bytes.begin() + 14) == name;
+}
+bool isBulkRequestFor(const LogEntry& m, char letter, int entry) {
+    return m.kind == MessageKind::BulkRequest && m.bytes.size() > 7 && char(m.bytes[5]) == letter &&
+           (entry < 0 || (m.bytes[6] << 7 | m.bytes[7]) == entry);
+}
+
+// A cancel from the progress dialog at each step of a run, while the console keeps the answer to
+// that step's request: the run ends at once with the cancel's code, makes no end call, leaves the
+// console and the memory as a finished run does, and the GUI thread keeps turning throughout.
+TEST_F(SyncCancelWithPeer, ACancelAtAnyStepEndsTheRunAtOnce) {
+    makeDistinct();
+    seedPeer(peer, *api);
+    const SysexBytes scene3 = *peer.record('M', 3);
+    const int sceneMaximum = api->MAPI_sceneReadOnlyMax();
+    const ModuleDimensions& d = *dims;
+    struct Step {
+        const char* name;
+        bool upload;
+        std::function<bool(const LogEntry&)> held; // the message the console does not answer
+        int occurrence;                             // which one of those
+        bool brokenBlockFirst;                      // a broken block goes first, then silence
+    };
+    const Step steps[] = {
+        {"console information", false, [&](const LogEntry& m) { return isParamRequestFor(m, kCodec, d); }, 1, false},
+        {"prologue", false, [&](const LogEntry& m) { return isParamRequestFor(m, kHX716Host, d); }, 1, false},
+        {"read-only maximum", false, [](const LogEntry& m) { return isCommand(m, "LibRdMax"); }, 1, false},
+        {"current settings", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'S', 512); }, 1, false},
+        {"usage", false, [](const LogEntry& m) { return isCommand(m, "LibExist"); }, 1, false},
+        {"library entry", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'M', 3); }, 1, false},
+        {"drain after a broken block", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'M', 3); }, 1,
+         true},
+        {"read back", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'M', 512); }, 2, false},
+        {"epilogue", false, [&](const LogEntry& m) { return isParamRequestFor(m, 202, d); }, 1, false},
+        {"sending a block", true, [](const LogEntry& m) { return m.kind == MessageKind::Bulk; }, 3, false},
+        {"clearing on the console", true, [](const LogEntry& m) { return isCommand(m, "LibClr__"); }, 1, false},
+        {"read back after sending", true, [](const LogEntry& m) { return isBulkRequestFor(m, 'S', 512); }, 1,
+         false},
+    };
+    constexpr int kLongestGuiStallMs = 100;
+    // Long enough for the held request's waiter (or the drain after the broken block) to be waiting.
+    constexpr int kCancelAfterMs = 150;
+    // chosen: far below every time-out the run could be waiting for, well above a loaded machine's
+    // turn of the GUI thread.
+    constexpr int kPromptMs = 1000;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        // A scene only the console holds: an upload clears it there.
+        peer.setRecord('M', 9, scene3);
+        ASSERT_EQ(api->MAPI_writeLibraryEntry(0, 9, 0, nullptr, 0, true), 0);
+        ASSERT_FALSE(api->isEntryValid(0, 9));
+        peer.clearLog();
+        const std::size_t writesBefore = accessWrites().size();
+        std::atomic<int> seen{0};
+        std::atomic<bool> holding{false};
+        std::atomic<bool> silent{false};
+        peer.setHook([&](const LogEntry& m, ConsolePeer& p) {
+            if (m.direction != Direction::FromEditor)
+                return false;
+            // Silence: what asks for an answer gets none; settings are still taken.
+            if (silent)
+                return m.kind != MessageKind::ParamChange && m.kind != MessageKind::WholeElement;
+            if (holding || !step.held(m) || ++seen < step.occurrence)
+                return false;
+            holding = true;
+            if (!step.brokenBlockFirst)
+                return true;
+            // Answered with a broken block; nothing after it.
+            p.setBulkFault(BulkFault::BadChecksum, 1);
+            silent = true;
+            return false;
+        });
+        long cancel = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 heldAt = -1, cancelledAt = -1;
+        test_support::GuiStallWatch stalls;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (holding && heldAt < 0)
+                heldAt = clock.elapsed();
+            if (heldAt >= 0 && cancel == 0 && clock.elapsed() - heldAt >= kCancelAfterMs) {
+                cancel = kMAPI_Cancelled;
+                cancelledAt = clock.elapsed();
+                // From the cancel on.
+                stalls.restart();
+            }
+        });
+        tick.start(5);
+        RecordingProgress progress;
+        const long result = api->MAPI_runSync(nullptr, step.upload, 0, &progress, &cancel, nullptr);
+        const qint64 returnedAt = clock.elapsed();
+        tick.stop();
+        peer.setHook(nullptr);
+        peer.setBulkFault(BulkFault::None, 0);
+
+        ASSERT_GE(cancelledAt, 0) << "the run never reached its step (result " << result << ")";
+        EXPECT_EQ(result, kMAPI_Cancelled);
+        EXPECT_LT(returnedAt - cancelledAt, kPromptMs);
+        EXPECT_LT(stalls.longestBlockedMs(), kLongestGuiStallMs);
+        EXPECT_TRUE(progress.finishedCodes.isEmpty()) << progress.finishedCodes.first();
+        for (const QString& text : progress.texts)
+            EXPECT_FALSE(text.startsWith("Failure") || text.startsWith("Operation succeeded")) << text.toStdString();
+        const std::vector<int> writes = accessWrites();
+        EXPECT_EQ(std::vector<int>(writes.begin() + std::ptrdiff_t(std::min(writesBefore, writes.size())), writes.end()),
+                  (std::vector<int>{1, 0}));
+        EXPECT_FALSE(api->ignoreReadOnlyMaxima());
+        EXPECT_FALSE(api->receiveReadOnlyEntries());
+        EXPECT_EQ(api->MAPI_sceneReadOnlyMax(), sceneMaximum);
+        EXPECT_EQ(peer.value(kCodec, 1, 0), 0);
+    }
 }
 
 TEST_F(SyncWithPeer, AWrongChecksumEndsTheReceiveWith23AndTheEntryComesAgain) {

@@ -21,6 +21,7 @@ constexpr int kCodecModule = 398;
 constexpr int kCodecActive = 1;
 // Entries below this are library entries; current-settings items are above.
 constexpr int kFirstItem = 512;
+constexpr int kPluginSlotScenes = 500;
 
 std::string textAt(const SysexBytes& m, std::size_t at) {
     return at + 8 <= m.size() ? std::string(m.begin() + std::ptrdiff_t(at), m.begin() + std::ptrdiff_t(at + 8))
@@ -161,11 +162,15 @@ void ConsolePeer::answerLibraryCommand(const LibraryCommandRecord& c) {
         }
         reply(libraryMessage(m_device, "LibRdMax", c.type, maximum), MessageKind::LibraryCommand);
     } else if (c.name == "LibExist" && row) {
-        // The first used entry from the start entry on, and the last of its run.
+        // The first used entry from the start entry on, and the last of its run: within the
+        // library, or within the card slot the start entry lies in (512 entries a slot, scenes 1
+        // to 500, then the slot's current item).
+        const int end = row->owner == kPluginStoreOwner ? c.entry / kFirstItem * kFirstItem + kPluginSlotScenes + 1
+                                                        : kFirstItem;
         int first = -1, last = -1;
         {
             std::lock_guard lock(m_mutex);
-            for (int e = c.entry; e < kFirstItem; ++e) {
+            for (int e = c.entry; e < end; ++e) {
                 const bool used = m_records.count({row->letter, e}) != 0;
                 if (used && first < 0)
                     first = e;
