@@ -12,6 +12,64 @@ if(ZEL7A_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Every part runs threads; -pthread everywhere also keeps the precompiled
+# headers below valid for targets whose packages ask for it.
+add_compile_options(-pthread)
+
+# lld links the large sanitized test binaries several times faster than the
+# default linker; any other linker still works.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ZEL7A_HAVE_LLD)
+if(ZEL7A_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+# Precompiled headers. Every source includes much of Qt (and every test
+# GoogleTest), so the common headers (cmake/pch/) are compiled once in a
+# target of their own and reused by the targets that name them:
+#   zel7a_pch_qt    the libraries (cmake/pch/qt.h)
+#   zel7a_pch_fuzz  the fuzz targets, the same headers built with their flags
+#   zel7a_pch_test  the tests and their support (cmake/pch/test.h, made in tests/)
+# A reusing target must be compiled with the same language and sanitizer
+# flags as the header's own target. Switch them off with
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON, e.g. to check that every source
+# includes what it uses.
+# zel7a_pch_host(<name> <header> <library> ...): the header's own target;
+# it compiles against the given libraries (their definitions, flags and
+# headers). Every target that reuses it gets their header folders too: a
+# compiler cache preprocesses the header as text to hash a source, and then
+# must find everything it includes.
+function(zel7a_pch_host name header)
+    set(src ${PROJECT_BINARY_DIR}/pch/${name}.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "// Builds the precompiled header ${name}.\n")
+    add_library(${name} OBJECT ${src})
+    target_precompile_headers(${name} PRIVATE ${header})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    set_property(TARGET ${name} PROPERTY ZEL7A_PCH_LIBS ${ARGN})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # Without its time stamp the header is the same bytes on every build,
+        # so a compiler cache can keep it and what is compiled against it.
+        target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+endfunction()
+
+# zel7a_use_pch(<target> <host>): <target> compiles with <host>'s header.
+function(zel7a_use_pch target host)
+    if(NOT TARGET ${host})
+        return()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${host})
+    get_target_property(libs ${host} ZEL7A_PCH_LIBS)
+    foreach(lib IN LISTS libs)
+        target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+endfunction()
+
+zel7a_pch_host(zel7a_pch_qt ${PROJECT_SOURCE_DIR}/cmake/pch/qt.h Qt6::Core Qt6::Gui Qt6::Widgets)
+if(ZEL7A_FUZZ)
+    zel7a_pch_host(zel7a_pch_fuzz ${PROJECT_SOURCE_DIR}/cmake/pch/qt.h Qt6::Core Qt6::Gui Qt6::Widgets)
+    target_compile_options(zel7a_pch_fuzz PRIVATE -fsanitize=fuzzer)
+endif()
 
 # zel7a_deliverable(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [ADDON])
 #
@@ -24,6 +82,7 @@ function(zel7a_deliverable name)
     string(TOUPPER "${name}" upper)
     add_library(${name}_obj OBJECT ${D_SOURCES})
     set_target_properties(${name}_obj PROPERTIES AUTOMOC ON AUTORCC ON)
+    zel7a_use_pch(${name}_obj zel7a_pch_qt)
     target_include_directories(${name}_obj PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_compile_definitions(${name}_obj PRIVATE ${upper}_BUILD)
     target_link_libraries(${name}_obj PUBLIC ${D_PUBLIC_LIBS} PRIVATE ${D_PRIVATE_LIBS})

@@ -123,14 +123,14 @@ struct TPatchRow {
 
 const std::vector<TPatchRow>& patchRows() {
     static const std::vector<TPatchRow> rows = [] {
-        std::vector<TName> inputs, inserts, slots, effects, geqs, twoTracks, outInserts, monitor, omni;
+        std::vector<TName> inputs, inserts, cardSlots, effects, geqs, twoTracks, outInserts, monitor, omni;
         numbered(inputs, "CH", 1, 48);
         stereoPairs(inputs, "ST", 4);
         stereoPairs(inputs, "FX", 4);
         numbered(inserts, "IC", 1, 48);
         stereoPairs(inserts, "IS", 4);
         stereoPairs(inserts, "IF", 4);
-        slotOutputs(slots);
+        slotOutputs(cardSlots);
         stereoPairs(effects, "FX", 8);
         numbered(geqs, "GEQ", 1, 9);
         lettered(geqs, "GEQ", 'A', 'K');
@@ -142,13 +142,13 @@ const std::vector<TPatchRow>& patchRows() {
         numbered(omni, "OM", 1, 24);
         return std::vector<TPatchRow>{{M::kPatchInInput, 64, 64, 0, 0, kInputSources, inputs},
                                       {M::kPatchInInsertInput, 64, 64, 0, 0, kInputSources, inserts},
-                                      {M::kPatchInSlotOutSrc, 4, 4, 0, 15, kOutputSources, slots},
+                                      {M::kPatchInSlotOutSrc, 4, 4, 0, 15, kOutputSources, cardSlots},
                                       {M::kPatchInEffectSrc, 8, 8, 0, 1, kEffectSources, effects},
                                       {M::kPatchInGEQSrc, 20, 12, 0, 0, kGeqSources, geqs},
                                       {M::kPatchInD2trSrc, 6, 6, 0, 0, kOutputSources, twoTracks},
                                       {M::kPatchOutInsertInput, 36, 36, 0, 0, kInputSources, outInserts},
                                       {M::kPatchMonitorInsertInput, 3, 3, 0, 0, kInputSources, monitor},
-                                      {M::kPatchOutSlotOutSrc, 4, 4, 0, 15, kOutputSources, slots},
+                                      {M::kPatchOutSlotOutSrc, 4, 4, 0, 15, kOutputSources, cardSlots},
                                       {M::kPatchOutEffectSrc, 8, 8, 0, 1, kEffectSources, effects},
                                       {M::kPatchOutGEQSrc, 20, 12, 0, 0, kGeqSources, geqs},
                                       {M::kPatchOutD2trSrc, 6, 6, 0, 0, kOutputSources, twoTracks},

@@ -22,11 +22,11 @@ SysexBytes valuePairs(int n) {
 }
 
 std::map<int, std::pair<int, int>> bySlot(const MeterData& data) {
-    std::map<int, std::pair<int, int>> slots;
+    std::map<int, std::pair<int, int>> levels;
     for (int i = 0; i < data.count; ++i)
-        slots[data.values[std::size_t(i)].slot] = {data.values[std::size_t(i)].high,
+        levels[data.values[std::size_t(i)].slot] = {data.values[std::size_t(i)].high,
                                                    data.values[std::size_t(i)].low};
-    return slots;
+    return levels;
 }
 
 } // namespace
@@ -114,10 +114,10 @@ TEST(MeterDecoder, ClipFlagsSetTheirChannels) {
     const SysexBytes flags{0x04, 0x00, 0x00, 0x01};
     ASSERT_EQ(decodeMeterData(bodyOf(meterData(0, 14, 2, 0, flags)), data), SysexError::None);
     ASSERT_EQ(data.count, 24);
-    const auto slots = bySlot(data);
-    EXPECT_EQ(slots.at(meterSlot(14, 2, 0)), std::make_pair(0x1F, 0x7F));
-    EXPECT_EQ(slots.at(meterSlot(14, 2, 23)), std::make_pair(0x1F, 0x7F));
-    EXPECT_EQ(slots.at(meterSlot(14, 2, 1)), std::make_pair(0, 0));
+    const auto levels = bySlot(data);
+    EXPECT_EQ(levels.at(meterSlot(14, 2, 0)), std::make_pair(0x1F, 0x7F));
+    EXPECT_EQ(levels.at(meterSlot(14, 2, 23)), std::make_pair(0x1F, 0x7F));
+    EXPECT_EQ(levels.at(meterSlot(14, 2, 1)), std::make_pair(0, 0));
     EXPECT_EQ(decodeMeterData(bodyOf(meterData(0, 14, kMeterPointAll, 0, SysexBytes(20, 0))), data),
               SysexError::None);
     EXPECT_EQ(data.count, 120);
@@ -138,9 +138,9 @@ TEST(MeterDecoder, AllMetersFillsTheSlots) {
     MeterData data;
     const SysexBytes message = allMeters(0);
     ASSERT_EQ(decodeMeterData(bodyOf(message), data), SysexError::None);
-    const auto slots = bySlot(data);
+    const auto levels = bySlot(data);
     // Every slot once; kinds 6 to 8 are not in it.
-    EXPECT_EQ(std::size_t(data.count), slots.size());
+    EXPECT_EQ(std::size_t(data.count), levels.size());
     int expected = 0;
     for (int kind = 0; kind < kMeterKindCount; ++kind) {
         if (kind >= 6 && kind <= 8)
@@ -150,19 +150,19 @@ TEST(MeterDecoder, AllMetersFillsTheSlots) {
     }
     EXPECT_EQ(data.count, expected);
     // The first pair is input point 0 channel 0; pair 64 is point 1 channel 0.
-    EXPECT_EQ(slots.at(meterSlot(0, 0, 0)), std::make_pair(0, 0));
-    EXPECT_EQ(slots.at(meterSlot(0, 1, 0)), std::make_pair(0, 64));
+    EXPECT_EQ(levels.at(meterSlot(0, 0, 0)), std::make_pair(0, 0));
+    EXPECT_EQ(levels.at(meterSlot(0, 1, 0)), std::make_pair(0, 64));
     // Point 7 has 56 channels: point 8 starts 56 pairs later.
     const int point8 = 7 * 64 + 56;
-    EXPECT_EQ(slots.at(meterSlot(0, 8, 0)), std::make_pair(point8 >> 7, point8 & 0x7F));
-    EXPECT_EQ(slots.count(meterSlot(0, 7, 56)), 0u);
-    EXPECT_EQ(slots.count(meterSlot(6, 0, 0)), 0u);
+    EXPECT_EQ(levels.at(meterSlot(0, 8, 0)), std::make_pair(point8 >> 7, point8 & 0x7F));
+    EXPECT_EQ(levels.count(meterSlot(0, 7, 56)), 0u);
+    EXPECT_EQ(levels.count(meterSlot(6, 0, 0)), 0u);
     // Effect meters: points 0 and 1 interleave by unit, pair 2k and 2k + 1.
     const int effects = 952 + 288 + 96 + 48 + 4 + 12 + 2 + 2 + 40 + 32;
-    EXPECT_EQ(slots.at(meterSlot(13, 0, 1)), std::make_pair((effects + 2) >> 7, (effects + 2) & 0x7F));
-    EXPECT_EQ(slots.at(meterSlot(13, 1, 1)), std::make_pair((effects + 3) >> 7, (effects + 3) & 0x7F));
+    EXPECT_EQ(levels.at(meterSlot(13, 0, 1)), std::make_pair((effects + 2) >> 7, (effects + 2) & 0x7F));
+    EXPECT_EQ(levels.at(meterSlot(13, 1, 1)), std::make_pair((effects + 3) >> 7, (effects + 3) & 0x7F));
     // Points 4 to 11 interleave eight to a unit.
-    EXPECT_EQ(slots.at(meterSlot(13, 11, 1)),
+    EXPECT_EQ(levels.at(meterSlot(13, 11, 1)),
               std::make_pair((effects + 32 + 15) >> 7, (effects + 32 + 15) & 0x7F));
 }
 
