@@ -8,7 +8,9 @@
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/host/EditorPluginInterfaces.h"
 #include "tests/addons/support/PromptAnswers.h"
 #include "tests/host/ConsoleHostSupport.h"
 #include "tests/support/EventLoopWait.h"
@@ -118,6 +120,21 @@ TEST_F(WordClockHost, OpensOnceFromItsMenuEntry) {
     for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
         count += w.widget && w.widget->inherits("WordClock");
     EXPECT_EQ(count, 1);
+
+    // Bound once: ten notifiers and sixteen slot-status notifiers. The same
+    // memory API again, or a null one, changes nothing.
+    IEditorExtensions_zel7a* extensions = nullptr;
+    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+        if (w.widget == window)
+            extensions = w.extensions;
+    ASSERT_NE(extensions, nullptr);
+    EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>().size(), 26);
+    EXPECT_EQ(extensions->SetMemAPI(m_host->memAPI()), 0);
+    EXPECT_EQ(extensions->SetMemAPI(nullptr), 0);
+    EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>().size(), 26);
+    IGenericEditorPluginInterface_zel7a* owner = nullptr;
+    EXPECT_EQ(extensions->GetAddOn(&owner), 0);
+    EXPECT_NE(owner, nullptr);
     EXPECT_EQ(window->size(), QSize(632, 488));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Word Clock"));
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
