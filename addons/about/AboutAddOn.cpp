@@ -1,6 +1,7 @@
 #include "addons/about/AboutAddOn.h"
 
 #include "addons/common/BackgroundPixmap.h"
+#include "addons/common/WindowFlags.h"
 #include "memapi/host/IClientServices.h"
 #include "platform/utilities/NS_Utilities.h"
 
@@ -20,11 +21,6 @@ const char kVersion[] = "2.2.6";
 // chosen: the years of the notice and the label Shift adds to it.
 const char kNoticeYears[] = "2006-2026";
 const char kBuildLabel[] = " (build 226)";
-
-// A dialog with title, system menu and dialog border that is destroyed when
-// closed.
-constexpr Qt::WindowFlags kAboutWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 } // namespace
 
@@ -65,12 +61,8 @@ QWidget* AboutAddOn::createAboutBox(int index, int modifiers, int* status) {
             *status = kAddOnStatusFailed;
         return nullptr;
     }
-    QWidget* parent = nullptr;
-    QObject* mainWindow = nullptr;
-    if (m_host && m_host->GetMainWindow(&mainWindow) == 0 && mainWindow)
-        parent = qobject_cast<QWidget*>(mainWindow->parent());
-
-    auto* box = new AboutIEditorExtensions(parent, nullptr, kAboutWindowFlags);
+    auto* box = new AboutIEditorExtensions(NSAddOnFrame::dialogParent(m_host), nullptr,
+                                           NSAddOnFrame::kDialogWindowFlags);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(box->windowTitle().arg(QLatin1String(kProduct)));
     box->VersionTextLabel->setText(

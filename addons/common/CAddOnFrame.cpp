@@ -1,9 +1,11 @@
 #include "addons/common/CAddOnFrame.h"
 
+#include "memapi/host/IClientServices.h"
 #include "platform/corefoundation/CFPlugIn.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QKeySequence>
+#include <QWidget>
 #include <cstring>
 #include <new>
 
@@ -139,6 +141,13 @@ long answerAddOn(IGenericEditorPluginInterface_zel7a* owner, IGenericEditorPlugi
         return kAddOnFailed;
     *out = owner;
     return owner ? kAddOnOK : kAddOnFailed;
+}
+
+QWidget* dialogParent(IClientServices* host) {
+    QObject* mainWindow = nullptr;
+    if (host && host->GetMainWindow(&mainWindow) == 0 && mainWindow)
+        return qobject_cast<QWidget*>(mainWindow->parent());
+    return nullptr;
 }
 
 } // namespace NSAddOnFrame

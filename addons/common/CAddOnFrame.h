@@ -13,6 +13,7 @@
 #include <QString>
 
 class QKeySequence;
+class QWidget;
 
 // The frame's printf-style trace of construction, AddRef and Release. It is
 // empty: nothing is logged.
@@ -67,6 +68,10 @@ void setTag(EditorWindowDescriptor& record, const char* tag);
 // GetAddOn as the windows answer it: the owner without a reference, or
 // 0x80000008 for a null out or no owner.
 long answerAddOn(IGenericEditorPluginInterface_zel7a* owner, IGenericEditorPluginInterface_zel7a** out);
+
+// The parent of a modal dialog: the widget that holds the host's main window
+// object, or null when the host has none.
+QWidget* dialogParent(IClientServices* host);
 
 // GetEditorExtensions as the frame answers it: status 0, and the window's
 // interface when it is a Window, else null.

@@ -6,6 +6,7 @@
 #include "addons/common/PatchConfirmations.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/addons/support/PromptAnswers.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/link/LinkMemAPI.h"
 #include "widgets/controls/CPopup_zel7a.h"
@@ -41,22 +42,7 @@ public:
     long load(QDataStream*, int) override { return 0; }
 };
 
-// Answers every question with answer and keeps the texts asked.
-class Answers : public NS_Utilities::IUserPrompts {
-public:
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    QStringList questions;
-    QStringList captions;
-    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
-        captions << caption;
-        questions << text;
-        return answer;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-};
+using Answers = test_support::PromptAnswers;
 
 class PatchPopupTest : public ::testing::Test {
 protected:

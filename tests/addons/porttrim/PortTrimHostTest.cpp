@@ -1,0 +1,299 @@
+// The port trim dialog as the user meets it: the host with the console
+// library, the built add-on and the console peer on the MIDI service's
+// loopback. The dialog opens modally from the File menu, shows and sends the
+// trims, resets them to the factory values after a question, and its menu
+// entry follows the console's online state. Pictures are kept as artefacts.
+
+#include "host/EditorHost.h"
+#include "host/FontSubstitution.h"
+#include "host/HostMainWindow.h"
+#include "host/HostMenus.h"
+#include "memapi/IMemAPI.h"
+#include "memapi/MemAPITypes.h"
+#include "memapi/TMemProxy_zel7a.h"
+#include "tests/addons/support/PromptAnswers.h"
+#include "tests/host/ConsoleHostSupport.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/consolepeer/LateDimensions.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CTextSlider_zel7a.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using console_host::online;
+using console_peer::ConsolePeer;
+using test_support::processUntil;
+
+namespace {
+
+// Module numbers of the map the test drives the console with.
+constexpr int kBackupOutTrimParam = 321;
+constexpr int kBackupOutTrimLevel = 322;
+constexpr int kBackupHX5Param = 371;
+constexpr int kBackupHX5FactoryParam = 372;
+
+class PortTrimHost : public console_host::ConsoleHostFixture {
+protected:
+    void SetUp() override {
+        ConsoleHostFixture::SetUp();
+        NSHostFonts::installFontSubstitutions();
+        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_PORTTRIM_ADDON)).isEmpty());
+    }
+
+    void start(bool alive) {
+        m_peer = makePeer(0, alive, m_dims);
+        m_host = makeHost(false);
+        ASSERT_NE(m_host->memAPI(), nullptr);
+        m_dims->api = m_host->memAPI();
+        m_host->mainWindow()->resize(900, 700);
+        m_host->mainWindow()->show();
+    }
+
+    void TearDown() override {
+        if (m_host)
+            EXPECT_TRUE(m_host->shutdown());
+        m_dims->api = nullptr;
+        m_host.reset();
+        m_peer.reset();
+    }
+
+    void goOnline() {
+        start(true);
+        ASSERT_TRUE(console_host::takePeerPorts(*m_host, *m_peer));
+    }
+
+    // "Port Trim..." as the user finds it when "&File" opens.
+    QAction* entry() {
+        QMenu* file = m_host->menus()->findMenu(QStringLiteral("&File"));
+        if (!file)
+            return nullptr;
+        emit file->aboutToShow();
+        for (QAction* a : file->actions())
+            if (a->text() == QLatin1String("Port Trim..."))
+                return a;
+        return nullptr;
+    }
+
+    // Chooses the entry and runs body on the dialog while it is up; answers
+    // whether the dialog showed.
+    bool withDialog(const std::function<void(QDialog*)>& body) {
+        QAction* open = entry();
+        EXPECT_NE(open, nullptr);
+        if (!open)
+            return false;
+        EXPECT_TRUE(open->isEnabled());
+        bool seen = false;
+        QTimer::singleShot(0, m_host.get(), [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->inherits("PortTrim"))
+                return;
+            seen = true;
+            body(dialog);
+            if (QApplication::activeModalWidget() == dialog)
+                dialog->reject();
+        });
+        QTimer::singleShot(console_host::kPatienceMs, m_host.get(), [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        open->trigger();
+        return seen;
+    }
+
+    // A click on a key; the next one is a click of its own, not a double click.
+    static void press(QWidget* key) {
+        QTest::mouseClick(key, Qt::LeftButton);
+        console_host::runFor(QApplication::doubleClickInterval() + 50);
+    }
+
+    static CTextSlider_zel7a* cell(QDialog* dialog, int index) {
+        const QList<CTextSlider_zel7a*> cells = dialog->findChildren<CTextSlider_zel7a*>(QStringLiteral("textSlider"));
+        return index < cells.size() ? cells[index] : nullptr;
+    }
+
+    // Waits until the trim shows text (the change announced to it).
+    static bool shows(CTextSlider_zel7a* trim, const char* text) {
+        return processUntil([&] { return trim->valueText() == QLatin1String(text); });
+    }
+
+    // The console changes a trim; the dialog shows it once announced.
+    void consoleSets(int module, int parameter, int channel, int value) {
+        ASSERT_TRUE(m_peer->sendParamChange(module, parameter, channel, value));
+        ASSERT_TRUE(waitUntil([&] {
+            return m_host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false,
+                                                   nullptr) == value;
+        }));
+        QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<console_peer::LateDimensions> m_dims = std::make_shared<console_peer::LateDimensions>();
+    std::unique_ptr<ConsolePeer> m_peer;
+    std::unique_ptr<CEditorHost> m_host;
+};
+
+TEST_F(PortTrimHost, OpensModalOnTheMainWindowWithTheTrimsBound) {
+    goOnline();
+    QPointer<QDialog> shown;
+    ASSERT_TRUE(withDialog([&](QDialog* dialog) {
+        shown = dialog;
+        EXPECT_EQ(dialog->parentWidget(), m_host->mainWindow());
+        EXPECT_TRUE(dialog->isModal());
+        EXPECT_EQ(dialog->size(), QSize(713, 542));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Port Trim"));
+        EXPECT_EQ(dialog->findChildren<CTextSlider_zel7a*>(QStringLiteral("textSlider")).size(), 112);
+
+        // Cell, bound parameter and channel.
+        const struct {
+            int cell;
+            int module;
+            int parameter;
+            int channel;
+        } bound[] = {{0, kBackupHX5Param, 0, 0},      {28, kBackupHX5Param, 4, 3},
+                     {55, kBackupHX5Param, 7, 6},     {56, kBackupOutTrimLevel, 0, 9},
+                     {79, kBackupOutTrimLevel, 0, 32}, {80, kBackupOutTrimLevel, 0, 41},
+                     {111, kBackupOutTrimLevel, 0, 72}};
+        for (const auto& b : bound) {
+            SCOPED_TRACE(b.cell);
+            CTextSlider_zel7a* c = cell(dialog, b.cell);
+            ASSERT_NE(c, nullptr);
+            EXPECT_TRUE(c->m_bound);
+            EXPECT_EQ(c->memAPIKey(), observerKey(b.module, b.parameter, b.channel));
+        }
+
+        consoleSets(kBackupHX5Param, 4, 3, 12);
+        consoleSets(kBackupOutTrimLevel, 0, 9, -7);
+        EXPECT_TRUE(shows(cell(dialog, 28), "1.2dB")) << cell(dialog, 28)->valueText().toStdString();
+        EXPECT_TRUE(shows(cell(dialog, 56), "-0.07dB")) << cell(dialog, 56)->valueText().toStdString();
+
+        // Dragging a trim up sends the new value.
+        const std::size_t from = m_peer->changesFromEditor().size();
+        CTextSlider_zel7a* trim = cell(dialog, 28);
+        const QPoint middle = trim->rect().center();
+        QTest::mousePress(trim, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(trim, middle - QPoint(0, 6));
+        QTest::mouseRelease(trim, Qt::LeftButton, {}, middle - QPoint(0, 6));
+        const int now = m_host->memAPI()->MAPI_getValue(kBackupHX5Param, 4, 3, false, nullptr);
+        EXPECT_GT(now, 12);
+        EXPECT_TRUE(waitUntil([&] {
+            const std::vector<int> sent = console_host::sentValues(*m_peer, from, kBackupHX5Param, 4);
+            return !sent.empty() && sent.back() == now;
+        }));
+
+        // Escape leaves it open.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+
+        consoleSets(kBackupHX5Param, 4, 3, 12);
+        // Run again with QT_SCALE_FACTOR=2, the dialog draws its @2x images.
+        const QString scale = qApp->devicePixelRatio() > 1.5 ? QStringLiteral("@2x") : QString();
+        EXPECT_TRUE(dialog->grab().save(artefact(QStringLiteral("port_trim%1.png").arg(scale))));
+
+        // OK closes it.
+        QTest::mouseClick(dialog->findChild<COnOffButton_zel7a*>(QStringLiteral("okBtn")), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+    }));
+    // The dialog goes once it has closed.
+    EXPECT_FALSE(shown.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(PortTrimHost, InputResetSendsOnlyTheTrimsThatDifferFromTheFactoryValues) {
+    goOnline();
+    IMemAPI* api = m_host->memAPI();
+    // Factory values and trims: two of them differ.
+    consoleSets(kBackupHX5FactoryParam, 2, 1, 5);
+    consoleSets(kBackupHX5Param, 2, 1, 5);
+    consoleSets(kBackupHX5FactoryParam, 0, 0, 3);
+    consoleSets(kBackupHX5Param, 6, 6, -9);
+
+    test_support::PromptAnswers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    ASSERT_TRUE(withDialog([&](QDialog* dialog) {
+        auto* reset = dialog->findChild<COnOffButton_zel7a*>(QStringLiteral("inputFactorySetBtn"));
+        ASSERT_NE(reset, nullptr);
+        std::size_t from = m_peer->changesFromEditor().size();
+
+        answers.answer = QMessageBox::No;
+        press(reset);
+        console_host::runFor(100);
+        EXPECT_EQ(m_peer->changesFromEditor().size(), from);
+        ASSERT_EQ(answers.questions, QStringList{QStringLiteral("Set Factory Preset?")});
+        EXPECT_EQ(answers.captions.value(0), QStringLiteral("Confirmation"));
+        EXPECT_EQ(answers.buttons[0], QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(answers.defaults[0], QMessageBox::No);
+        EXPECT_EQ(answers.parents[0], dialog);
+
+        answers.answer = QMessageBox::Yes;
+        press(reset);
+        const std::vector<console_peer::ParamWrite> expected = {{kBackupHX5Param, 0, 0, 3},
+                                                                 {kBackupHX5Param, 6, 6, 0}};
+        ASSERT_TRUE(waitUntil([&] { return m_peer->changesFromEditor().size() >= from + 2; }));
+        console_host::runFor(100);
+        const std::vector<console_peer::ParamWrite> all = m_peer->changesFromEditor();
+        EXPECT_EQ(std::vector<console_peer::ParamWrite>(all.begin() + long(from), all.end()), expected);
+        EXPECT_EQ(api->MAPI_getValue(kBackupHX5Param, 6, 6, false, nullptr), 0);
+        EXPECT_TRUE(shows(cell(dialog, 6 * 8 + 6), "0.0dB"));
+
+        // Everything is at the factory values: a second reset sends nothing.
+        from = all.size();
+        press(reset);
+        console_host::runFor(100);
+        EXPECT_EQ(m_peer->changesFromEditor().size(), from);
+    }));
+}
+
+TEST_F(PortTrimHost, EveryOutputResetReachesTheConsoleAndTheTrimsFollow) {
+    goOnline();
+    consoleSets(kBackupOutTrimLevel, 0, 9, -7);
+    consoleSets(kBackupOutTrimLevel, 0, 41, 55);
+    test_support::PromptAnswers answers;
+    answers.answer = QMessageBox::Yes;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    ASSERT_TRUE(withDialog([&](QDialog* dialog) {
+        auto* reset = dialog->findChild<COnOffButton_zel7a*>(QStringLiteral("outputFactorySetBtn"));
+        ASSERT_NE(reset, nullptr);
+        const std::size_t from = m_peer->changesFromEditor().size();
+        press(reset);
+        press(reset);
+        EXPECT_TRUE(waitUntil([&] {
+            return console_host::sentValues(*m_peer, from, kBackupOutTrimParam, 1) == std::vector<int>{1, 1};
+        }));
+        EXPECT_EQ(answers.questions.size(), 2);
+        EXPECT_TRUE(shows(cell(dialog, 56), "0.00dB"));
+        EXPECT_TRUE(shows(cell(dialog, 80), "0.00dB"));
+    }));
+}
+
+TEST_F(PortTrimHost, TheEntryIsEnabledOnlyWhileTheConsoleAnswers) {
+    start(false);
+    choosePeer(*m_host, *m_peer, 0);
+    QMenu* file = m_host->menus()->findMenu(QStringLiteral("&File"));
+    ASSERT_NE(file, nullptr);
+    QAction* open = entry();
+    ASSERT_NE(open, nullptr);
+    auto enabledAsFileOpens = [&] {
+        emit file->aboutToShow();
+        return open->isEnabled();
+    };
+    console_host::runFor(150);
+    ASSERT_EQ(m_host->memAPI()->MAPI_online(), 1u);
+    EXPECT_FALSE(enabledAsFileOpens());
+
+    m_peer->sendAlive();
+    ASSERT_TRUE(waitUntil([&] { return online(*m_host); }));
+    EXPECT_TRUE(enabledAsFileOpens());
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(m_host->memAPI()->MAPI_qself(), "consoleNotResponding"));
+    ASSERT_EQ(m_host->memAPI()->MAPI_online(), 1u);
+    EXPECT_FALSE(enabledAsFileOpens());
+}
+
+} // namespace
