@@ -173,6 +173,8 @@ PatchList::PatchList(QWidget* parent, const char* name, Qt::WindowFlags flags) :
     buildForm();
     languageChange();
     resize(minimumSizeHint().expandedTo(kMinimumWindow));
+    connect(importButton, &COnOffButton_zel7a::clicked, this, &PatchList::importEvent);
+    connect(exportButton, &COnOffButton_zel7a::clicked, this, &PatchList::exportEvent);
     createRowGrids();
 }
 

@@ -13,6 +13,7 @@ class COnOffButton_zel7a;
 class IMemAPI;
 class QFrame;
 class QGridLayout;
+class QIODevice;
 class StateDisplayWidget_zel7a;
 
 namespace NSPatchList {
@@ -46,6 +47,15 @@ public:
     ~PatchList() override;
 
     virtual IMemAPI* memAPI() { return nullptr; }
+    // The overwrite question: an OverwriteAnswer.
+    virtual int confirmOverwrite(const QString& folder, int fileIndex);
+    // The export text of one file into device: 0, or -1 when the memory API
+    // refuses the section or the device takes not all of it.
+    virtual int writeNameFile(int fileIndex, QIODevice* device);
+
+    // 0 when the memory API accepted or produced the text, else -1.
+    int importNameFile(int fileIndex, short tableIndex, const char* text, int length);
+    int exportNameFile(int fileIndex, short tableIndex, char* buffer, unsigned* length);
 
     const QList<QWidget*>& inputRowFrames() const { return inputRows; }
     const QList<QWidget*>& outputRowFrames() const { return outputRows; }
@@ -57,6 +67,12 @@ public slots:
     // ports, its confirmation and its selection.
     void postInitialize();
     // Relabels the input rows from memory (the pair mode decides the order).
+    // Ask for a folder, then read or write the nine files.
+    void importEvent();
+    void exportEvent();
+    // The header at dataBuffer's write position, then CR LF; the position
+    // moves past them.
+    void WriteNameHeader(const char* hesderPtr, const quint8 length, quint32* writePtr, char* dataBuffer);
     void handle_VerticalChange(int value);
     void languageChange();
 
@@ -77,6 +93,8 @@ protected:
 
 private:
     void buildForm();
+    // The command's folder, remembered; null when the user cancelled.
+    QString chooseFolder(bool import);
     void createRowGrids();
 };
 

@@ -14,9 +14,16 @@
 #include "tests/support/EventLoopWait.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
@@ -35,10 +42,16 @@ namespace {
 const char kWindowClass[] = "NSPatchList::PatchListIEditorExtensions";
 
 // Answers every question with answer and keeps the texts asked.
+// Folders are answered with folder (the starting folders kept); dialogs by
+// clicking the keys named in keys, one a dialog.
 class Answers : public NS_Utilities::IUserPrompts {
 public:
     QMessageBox::StandardButton answer = QMessageBox::No;
     QStringList questions;
+    QString folder;
+    QStringList startFolders;
+    QStringList keys;
+    QStringList dialogTexts;
     QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&, const QString& text,
                                         QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
         questions << text;
@@ -46,8 +59,42 @@ public:
     }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString& start) override {
+        startFolders << start;
+        return folder;
+    }
+    int runDialog(QDialog& dialog) override {
+        if (auto* text = dialog.findChild<QLabel*>(QStringLiteral("warning_text")))
+            dialogTexts << text->text();
+        const QString key = keys.isEmpty() ? QStringLiteral("c_button") : keys.takeFirst();
+        QTimer::singleShot(0, &dialog, [&dialog, key] {
+            if (auto* button = dialog.findChild<QPushButton*>(key))
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+        return dialog.exec();
+    }
 };
+
+struct FileCase {
+    const char* name;
+    qint64 size;
+    const char* header;
+};
+const FileCase kFiles[] = {{"InName.csv", 489, "IN,NAME"},         {"StName.csv", 89, "ST,NAME"},
+                           {"FxName.csv", 89, "FX,NAME"},          {"InPatch.csv", 2591, "IN PATCH,SOURCE"},
+                           {"OutPatch.csv", 1877, "OUT PATCH,SOURCE"}, {"MixName.csv", 250, "MIX,NAME"},
+                           {"MtxName.csv", 93, "MATRIX,NAME"},     {"StMName.csv", 53, "STEREO,NAME"},
+                           {"DCAName.csv", 90, "DCA,NAME"}};
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
 
 class PatchListHost : public console_host::ConsoleHostFixture {
 protected:
@@ -252,6 +299,130 @@ TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
     EXPECT_EQ(answers.questions.size(), 1);
     console_host::runFor(100);
     EXPECT_EQ(peer->changesFromEditor().size(), before);
+}
+
+TEST_F(PatchListHost, ExportWritesNineWholeFilesAndAsksBeforeReplacing) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    auto* exportKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("exportButton"));
+    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    QTemporaryDir dir;
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    answers.folder = dir.path();
+    exportKey->click();
+    for (const FileCase& f : kFiles) {
+        const QByteArray bytes = contents(dir.filePath(QLatin1String(f.name)));
+        EXPECT_EQ(bytes.size(), f.size) << f.name;
+        EXPECT_TRUE(bytes.startsWith(QByteArray(f.header) + "\r\n")) << f.name;
+    }
+    EXPECT_TRUE(answers.dialogTexts.isEmpty());
+    EXPECT_TRUE(answers.questions.isEmpty());
+
+    // The import's folder question starts in the export folder.
+    answers.folder.clear();
+    importKey->click();
+    EXPECT_EQ(answers.startFolders.last(), dir.path());
+
+    // Only InPatch.csv and MixName.csv exist: No keeps InPatch.csv, Yes to
+    // All writes MixName.csv and the rest.
+    QTemporaryDir second;
+    writeFile(second.filePath(QStringLiteral("InPatch.csv")), "old");
+    writeFile(second.filePath(QStringLiteral("MixName.csv")), "old");
+    answers.folder = second.path();
+    answers.keys = QStringList{QStringLiteral("n_button"), QStringLiteral("y2a_button")};
+    exportKey->click();
+    ASSERT_EQ(answers.dialogTexts.size(), 2);
+    EXPECT_EQ(answers.dialogTexts[0],
+              QStringLiteral("The file %1/InPatch.csv already exists.\nDo you want to overwrite it?").arg(second.path()));
+    EXPECT_EQ(contents(second.filePath(QStringLiteral("InPatch.csv"))), QByteArray("old"));
+    EXPECT_EQ(contents(second.filePath(QStringLiteral("MixName.csv"))).size(), 250);
+    EXPECT_EQ(contents(second.filePath(QStringLiteral("DCAName.csv"))).size(), 90);
+
+    // Cancel at OutPatch.csv keeps it and writes none after it.
+    QTemporaryDir third;
+    writeFile(third.filePath(QStringLiteral("OutPatch.csv")), "old");
+    answers.folder = third.path();
+    answers.keys = QStringList{QStringLiteral("c_button")};
+    answers.dialogTexts.clear();
+    exportKey->click();
+    EXPECT_EQ(answers.dialogTexts.size(), 1);
+    EXPECT_EQ(contents(third.filePath(QStringLiteral("InPatch.csv"))).size(), 2591);
+    EXPECT_EQ(contents(third.filePath(QStringLiteral("OutPatch.csv"))), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(third.filePath(QStringLiteral("MixName.csv"))));
+
+    // A folder that cannot take the files: one message per file, naming it.
+    answers.folder = dir.filePath(QStringLiteral("missing/below"));
+    answers.questions.clear();
+    exportKey->click();
+    ASSERT_EQ(answers.questions.size(), 9);
+    EXPECT_EQ(answers.questions[0], QStringLiteral("Document \"%1/InName.csv\" not saved.").arg(answers.folder));
+    EXPECT_TRUE(answers.dialogTexts.size() == 1);
+}
+
+TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    auto* exportKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("exportButton"));
+    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    QTemporaryDir dir;
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    answers.folder = dir.path();
+
+    const qint32 mixName = TNameObserver_zel7a::packWord(QStringLiteral("VOXS"), 0);
+    const qint32 chName = TNameObserver_zel7a::packWord(QStringLiteral("SNAR"), 0);
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, mixName));
+    ASSERT_TRUE(peer->sendParamChange(map::kNameInputChannel, 0, 7, chName));
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 9));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 9; }));
+    exportKey->click();
+
+    // Changed on the console, then imported back.
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
+    ASSERT_TRUE(peer->sendParamChange(map::kNameInputChannel, 0, 7, 0));
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+    importKey->click();
+    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(memory(map::kNameInputChannel, 0, 7), chName);
+    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 9);
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, 0, 7, 9}));
+    EXPECT_TRUE(processUntil([&] { return name(window, 7)->text() == QStringLiteral("SNAR"); }));
+
+    // MixName.csv alone changes only mix names; a marked, LF-only copy
+    // imports whole.
+    QTemporaryDir mixOnly;
+    QByteArray mix = contents(dir.filePath(QStringLiteral("MixName.csv")));
+    writeFile(mixOnly.filePath(QStringLiteral("MixName.csv")), "\xEF\xBB\xBF" + mix);
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+    answers.folder = mixOnly.path();
+    importKey->click();
+    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3);
+
+    // Refused files change nothing and show no box.
+    const struct {
+        const char* reason;
+        const char* file;
+        QByteArray bytes;
+    } refused[] = {{"wrong header", "MixName.csv", QByteArray("MIX,NOME\r\n") + mix.mid(10)},
+                   {"binary", "MixName.csv", QByteArray("\x00\x01\xff\xfe\x80", 5).repeated(40)},
+                   {"empty", "MixName.csv", QByteArray()},
+                   {"short patch file", "InPatch.csv", contents(dir.filePath(QStringLiteral("InPatch.csv"))).left(40)}};
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kNameMixModule, 0, 2) == 0; }));
+    for (const auto& r : refused) {
+        QTemporaryDir corpus;
+        writeFile(corpus.filePath(QLatin1String(r.file)), r.bytes);
+        answers.folder = corpus.path();
+        importKey->click();
+        EXPECT_EQ(memory(map::kNameMixModule, 0, 2), 0) << r.reason;
+        EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3) << r.reason;
+    }
+    EXPECT_TRUE(answers.questions.isEmpty());
 }
 
 TEST_F(PatchListHost, TwoListsCloseCleanly) {
