@@ -403,6 +403,20 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
     EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3);
 
+    // LF-only copies (as spreadsheet programs write them) import whole.
+    QTemporaryDir lfOnly;
+    for (const char* file : {"MixName.csv", "InPatch.csv"})
+        writeFile(lfOnly.filePath(QLatin1String(file)),
+                  contents(dir.filePath(QLatin1String(file))).replace("\r\n", "\n"));
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kNameMixModule, 0, 2) == 0; }));
+    answers.folder = lfOnly.path();
+    importKey->click();
+    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 9);
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+
     // Refused files change nothing and show no box.
     const struct {
         const char* reason;
