@@ -229,7 +229,8 @@ private:
     std::uint32_t m_pos = 0;
 };
 
-// ---- reading: tabs and line feeds are ignored wherever they occur; the text ends after its length
+// ---- reading: tabs and line feeds are ignored wherever they occur (a lone line feed has become a
+// CR before); the text ends after its length
 
 class TReader {
 public:
@@ -514,6 +515,20 @@ int importNameListSection(CMixerMemory* memory, int section, const char* text, i
     if (memory == nullptr || section < 0 || section >= kNameListSections)
         return kErrOutOfRange;
     const TSection& s = kSections[section];
+    // Spreadsheet programs write a UTF-8 byte-order mark and end lines in LF
+    // alone: the mark is skipped and a lone LF ends a line as CR LF does.
+    std::string normalized;
+    if (text != nullptr && length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        text += 3;
+        length -= 3;
+    }
+    if (text != nullptr && length > 0) {
+        normalized.assign(text, std::size_t(length));
+        for (std::size_t i = 0; i < normalized.size(); i++)
+            if (normalized[i] == '\n' && (i == 0 || normalized[i - 1] != '\r'))
+                normalized[i] = '\r';
+        text = normalized.data();
+    }
     const int headerBytes = int(std::strlen(s.header));
     if (text == nullptr || length < headerBytes || std::memcmp(text, s.header, std::size_t(headerBytes)) != 0)
         return kErrHeaderMismatch;

@@ -1,6 +1,7 @@
 #include "platform/utilities/UserPrompts.h"
 
 #include <QFileDialog>
+#include <QDialog>
 #include <QProgressDialog>
 #include <atomic>
 
@@ -40,6 +41,10 @@ std::atomic<IUserPrompts*> s_installed{nullptr};
 } // namespace
 
 IUserPrompts::~IUserPrompts() = default;
+
+int IUserPrompts::runDialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
 QProgressDialog* IUserPrompts::progressDialog(const QString& cancelText, int steps) {
     auto* dialog = new QProgressDialog(QString(), cancelText, 0, steps, nullptr,

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDialog;
 class QProgressDialog;
 class QWidget;
 
@@ -34,6 +35,9 @@ public:
     // A modal progress dialog without parent and label text, with the cancel text given and
     // steps steps; the caller deletes it. Tests answer a dialog of their own to stop a walk.
     virtual QProgressDialog* progressDialog(const QString& cancelText, int steps);
+    // Runs a window's own modal dialog and answers its result (exec by
+    // default); tests answer it by clicking its keys.
+    virtual int runDialog(QDialog& dialog);
 };
 
 // The prompts in force: the installed ones, else the Qt dialogs.

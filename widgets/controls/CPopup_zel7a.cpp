@@ -274,13 +274,17 @@ void CPopup_zel7a::setSelectionConfirm(int index) {
     IMemAPI* const api = m_memAPI;
     const short askedElement = element, askedParameter = parameter, askedChannel = channel;
     const bool askedBound = m_bound && memAPIReady() && api;
+    const bool askedAddressed = m_bound;
     const unsigned askedValue = remapParams(unsigned(newValue + m_valueOffset), false);
     QPointer<CPopup_zel7a> alive(this);
     const int answer = m_confirm->confirm(this, oldValue, newValue);
     if (answer != 0 || !alive)
         return;
-    const bool rebound = m_memAPI != api || element != askedElement || parameter != askedParameter ||
-                         channel != askedChannel || !m_bound;
+    // A pop-up bound to no address (its owner writes the choice, as the
+    // searchable pop-ups do) can only lose its memory API.
+    const bool rebound = askedAddressed ? m_memAPI != api || element != askedElement ||
+                                              parameter != askedParameter || channel != askedChannel || !m_bound
+                                        : m_memAPI != api;
     if (!rebound) {
         setSelection(index);
         return;

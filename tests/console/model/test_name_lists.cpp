@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -138,14 +140,14 @@ TEST_F(NameLists, ImportAppliesTheGoodLinesOnly) {
                              "_03,Toms12\r\n"    // six characters: the first four
                              "_4,Bad\r\n"        // one digit
                              "x_05,Bad\r\n"      // not an item
-                             "\t_06,\tV\nox\r\n" // tabs and line feeds are ignored
+                             "\t_06,\tV\nox\r\n" // tabs are ignored; a lone line feed ends the line
                              "_07,\x01"
                              "ab"; // no CR at the end; a control character
     ASSERT_EQ(import(0, text), kErrNone);
     EXPECT_EQ(name(kInputNames, 0), word("Kick"));
     EXPECT_EQ(name(kInputNames, 1), word("Sn  "));
     EXPECT_EQ(name(kInputNames, 2), word("Toms"));
-    EXPECT_EQ(name(kInputNames, 5), word("Vox "));
+    EXPECT_EQ(name(kInputNames, 5), word("V   "));
     EXPECT_EQ(name(kInputNames, 6), word(" ab "));
     EXPECT_EQ(name(kInputNames, 47), before48);
 
@@ -242,6 +244,41 @@ TEST_F(NameLists, ExportThenImportGivesBackTheSameMemory) {
         << "the comma went out as a space";
     EXPECT_EQ(otherLibraries.titles.count(std::make_pair(3, 4)), 0u) << "an entry without data gets no title";
     EXPECT_EQ(otherLibraries.titles[std::make_pair(11, 199)], "Entry 199       ");
+}
+
+// Spreadsheet programs end lines in LF alone and may start with a UTF-8
+// byte-order mark: both import as the exported text does.
+TEST_F(NameLists, LineFeedOnlyAndMarkedTextsImportWhole) {
+    const char* names[] = {"Kick", "Snr1", "OH L", "Bass", "Gtr "};
+    for (int module : {kInputNames, kMixNames})
+        for (int c = 0; c < b.e(module).channelCount(); c++)
+            b.e(module).writeRaw(c, 0, int(word(names[(c + module) % 5])), 0);
+    CElement& inPatch = b.e(125);
+    for (int c = 0; c < inPatch.channelCount(); c++)
+        inPatch.writeRaw(c, 0, (c * 7) % (inPatch.maxValue(0, 0) + 1), 0);
+
+    const struct {
+        const char* what;
+        bool lfOnly, marked;
+    } forms[] = {{"LF only", true, false}, {"marked", false, true}, {"marked, LF only", true, true}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        FakeLibraryEntries otherLibraries;
+        BuiltinMemory other{&otherLibraries, &ruleFreeTables()};
+        for (int s = 0; s < kNameListSections; s++) {
+            std::string text = exported(s);
+            if (form.lfOnly)
+                text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+            if (form.marked)
+                text.insert(0, "\xEF\xBB\xBF");
+            ASSERT_EQ(importNameListSection(&other.memory(), s, text.data(), int(text.size())), kErrNone) << s;
+        }
+        for (int module : {kInputNames, kMixNames})
+            for (int c = 0; c < b.e(module).channelCount(); c++)
+                EXPECT_EQ(other.e(module).readRaw(c, 0, 2), b.e(module).readRaw(c, 0, 2)) << module << "/" << c;
+        for (int c = 0; c < inPatch.channelCount(); c++)
+            EXPECT_EQ(other.e(125).readRaw(c, 0, 2), inPatch.readRaw(c, 0, 2)) << c;
+    }
 }
 
 TEST(PatchSources, TheFourTablesInValueOrder) {

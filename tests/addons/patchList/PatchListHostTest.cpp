@@ -1,0 +1,450 @@
+// The patch list as the user meets it: the host with the console library, the
+// built add-on and the console peer on the MIDI service's loopback.
+// Pictures are kept as test artefacts.
+#include "ConsoleHostSupport.h"
+
+#include "console/model/map/MapNumbers.h"
+#include "host/FontSubstitution.h"
+#include "host/HostMainWindow.h"
+#include "host/HostMenus.h"
+#include "host/WindowManager.h"
+#include "memapi/IMemAPI.h"
+#include "memapi/TNameObserver_zel7a.h"
+#include "platform/utilities/UserPrompts.h"
+#include "tests/support/EventLoopWait.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using console_peer::ConsolePeer;
+using console_peer::ParamWrite;
+using test_support::processUntil;
+namespace map = NSMapModule;
+namespace param = NSMapParam;
+
+namespace {
+
+const char kWindowClass[] = "NSPatchList::PatchListIEditorExtensions";
+
+// Answers every question with answer and keeps the texts asked.
+// Folders are answered with folder (the starting folders kept); dialogs by
+// clicking the keys named in keys, one a dialog.
+class Answers : public NS_Utilities::IUserPrompts {
+public:
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QStringList questions;
+    QString folder;
+    QStringList startFolders;
+    QStringList keys;
+    QStringList dialogTexts;
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString&, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+        questions << text;
+        return answer;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString& start) override {
+        startFolders << start;
+        return folder;
+    }
+    int runDialog(QDialog& dialog) override {
+        if (auto* text = dialog.findChild<QLabel*>(QStringLiteral("warning_text")))
+            dialogTexts << text->text();
+        const QString key = keys.isEmpty() ? QStringLiteral("c_button") : keys.takeFirst();
+        QTimer::singleShot(0, &dialog, [&dialog, key] {
+            if (auto* button = dialog.findChild<QPushButton*>(key))
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+        return dialog.exec();
+    }
+};
+
+struct FileCase {
+    const char* name;
+    qint64 size;
+    const char* header;
+};
+const FileCase kFiles[] = {{"InName.csv", 489, "IN,NAME"},         {"StName.csv", 89, "ST,NAME"},
+                           {"FxName.csv", 89, "FX,NAME"},          {"InPatch.csv", 2591, "IN PATCH,SOURCE"},
+                           {"OutPatch.csv", 1877, "OUT PATCH,SOURCE"}, {"MixName.csv", 250, "MIX,NAME"},
+                           {"MtxName.csv", 93, "MATRIX,NAME"},     {"StMName.csv", 53, "STEREO,NAME"},
+                           {"DCAName.csv", 90, "DCA,NAME"}};
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class PatchListHost : public console_host::ConsoleHostFixture {
+protected:
+    static void SetUpTestSuite() {
+        ConsoleHostFixture::SetUpTestSuite();
+        NSHostFonts::installFontSubstitutions();
+    }
+
+    void SetUp() override {
+        ConsoleHostFixture::SetUp();
+        peer = makePeer(0, true);
+        ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_patchlist_addon")).isEmpty());
+        host = makeHost(false);
+        ASSERT_NE(host->memAPI(), nullptr);
+        host->mainWindow()->resize(1100, 800);
+        host->mainWindow()->show();
+        ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    }
+
+    void TearDown() override {
+        if (host)
+            EXPECT_TRUE(host->shutdown());
+        host.reset();
+        peer.reset();
+    }
+
+    QList<QWidget*> lists() const {
+        QList<QWidget*> found;
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.widget && w.widget->inherits(kWindowClass))
+                found.append(w.widget);
+        return found;
+    }
+
+    // Opens another list from "&Windows > Other Windows".
+    QWidget* openList() {
+        QMenu* menu = host->menus()->findMenu(QStringLiteral("&Windows"));
+        QAction* entry = nullptr;
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+            if (a->text() == QStringLiteral("Other Windows") && a->menu())
+                for (QAction* b : a->menu()->actions())
+                    if (b->text() == QStringLiteral("PatchList Editor"))
+                        entry = b;
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            return nullptr;
+        const QList<QWidget*> before = lists();
+        entry->trigger();
+        QCoreApplication::processEvents();
+        for (QWidget* w : lists())
+            if (!before.contains(w))
+                return w;
+        return nullptr;
+    }
+
+    static QWidget* row(QWidget* window, int r) {
+        const QList<QWidget*> frames = window->findChildren<QWidget*>(
+            r < 64 ? QStringLiteral("baseFrameIn") : QStringLiteral("baseFrameOut"));
+        // The frames in creation order: row r is frame r (inputs) or r - 64.
+        const int i = r < 64 ? r : r - 64;
+        return i < frames.size() ? frames[i] : nullptr;
+    }
+    static QString label(QWidget* window, int r) {
+        auto* l = row(window, r)->findChild<CLabelDisplay_zel7a*>();
+        return l ? l->text() : QString();
+    }
+    static CPopup_zel7a* popup(QWidget* window, int r) { return row(window, r)->findChild<CPopup_zel7a*>(); }
+    static CNameEditor_zel7a* name(QWidget* window, int r) { return row(window, r)->findChild<CNameEditor_zel7a*>(); }
+
+    bool editorWrote(const ParamWrite& write) const {
+        return waitUntil([&] {
+            const std::vector<ParamWrite> changes = peer->changesFromEditor();
+            return std::find(changes.begin(), changes.end(), write) != changes.end();
+        });
+    }
+    int memory(int module, int parameter, int channel) const {
+        return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr);
+    }
+
+    std::unique_ptr<ConsolePeer> peer;
+    std::unique_ptr<CEditorHost> host;
+};
+
+TEST_F(PatchListHost, ShowsEveryRowLabelledAndColoured) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PatchList"));
+    const struct {
+        int row;
+        const char* text;
+        QColor colour;
+    } rows[] = {{0, "CH 1", QColor(167, 207, 211)},      {47, "CH48", QColor(167, 207, 211)},
+                {48, "STIN1L", QColor(167, 207, 211)},   {63, "FXRTN4R", QColor(167, 207, 211)},
+                {64, "MIX 1", QColor(255, 150, 0)},      {73, "MIX10", QColor(255, 150, 0)},
+                {88, "MTRX 1", QColor(255, 150, 0)},     {96, "ST AL", QColor(255, 150, 0)},
+                {100, "MONITOR L", QColor(255, 255, 255)}, {103, "TALKBACK", QColor(255, 255, 255)},
+                {104, "OSC", QColor(255, 255, 255)},     {106, "CUE R", QColor(255, 255, 255)}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(label(window, r.row), QString::fromLatin1(r.text)) << r.row;
+        auto* l = row(window, r.row)->findChild<CLabelDisplay_zel7a*>();
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), r.colour) << r.row;
+    }
+    for (int r = 100; r <= 106; ++r) {
+        EXPECT_TRUE(name(window, r)->isReadOnly()) << r;
+        EXPECT_TRUE(name(window, r)->text().isEmpty()) << r;
+    }
+    // Choices: inputs "NONE" to "FX8R", mix rows to the effect inputs, the
+    // other outputs to the slot outputs.
+    const struct {
+        int row, count;
+    } choices[] = {{0, 137}, {63, 137}, {64, 105}, {87, 105}, {88, 89}, {106, 89}};
+    for (const auto& c : choices) {
+        const auto& mapping = popup(window, c.row)->indexMapping();
+        ASSERT_TRUE(mapping.has_value()) << c.row;
+        EXPECT_EQ(int(mapping->size()), c.count) << c.row;
+    }
+
+    auto* holder = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (holder)
+        holder->resize(holder->sizeHint());
+    QCoreApplication::processEvents();
+    savePictures(window, QStringLiteral("patchlist_window"));
+}
+
+TEST_F(PatchListHost, PairModeRelabelsAndNamesTravelBothWays) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(peer->sendParamChange(map::kSetupPairMode, 0, 0, 1));
+    EXPECT_TRUE(processUntil([&] { return label(window, 1) == QStringLiteral("CH25"); }));
+    EXPECT_EQ(label(window, 0), QStringLiteral("CH 1"));
+    EXPECT_EQ(label(window, 2), QStringLiteral("CH 2"));
+
+    // A name typed into row 70 is MIX 7's.
+    CNameEditor_zel7a* mix7 = name(window, 70);
+    mix7->setText(QStringLiteral("BASS"));
+    emit mix7->returnPressed();
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kNameMixModule, param::kNameMixModule::kNameShort, 6,
+                                       TNameObserver_zel7a::packWord(QStringLiteral("BASS"), 0)}));
+
+    // The console renaming CH 5 shows in row 4.
+    ASSERT_TRUE(peer->sendParamChange(map::kNameInputChannel, param::kNameInputChannel::kNameShort, 4,
+                                      TNameObserver_zel7a::packWord(QStringLiteral("KICK"), 0)));
+    EXPECT_TRUE(processUntil([&] { return name(window, 4)->text() == QStringLiteral("KICK"); }));
+}
+
+TEST_F(PatchListHost, InputPatchAsksBeforeItChanges) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 4, 5));
+    CPopup_zel7a* ch5 = popup(window, 4);
+    ASSERT_TRUE(processUntil([&] { return ch5->currentSelection() == 5; }));
+
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    const std::size_t before = peer->changesFromEditor().size();
+    ch5->setSelectionConfirm(2);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(answers.questions[0], QStringLiteral("Change Patch?\n[CH 5] : AD5 -> AD2"));
+    EXPECT_EQ(ch5->currentSelection(), 5);
+    console_host::runFor(100);
+    EXPECT_EQ(console_host::sentValues(*peer, before, map::kPatchInInput, param::kPatchInInput::kPatchIn).size(), 0u);
+
+    answers.answer = QMessageBox::Yes;
+    ch5->setSelectionConfirm(2);
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, param::kPatchInInput::kPatchIn, 4, 2}));
+}
+
+TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    Answers answers;
+    answers.answer = QMessageBox::Yes;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    // TALKBACK (row 103) and OSC (row 104) on OMNI OUT 1 and 2 (Yes to what
+    // they replace).
+    popup(window, 103)->setSelectionConfirm(1);
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 0, 192}));
+    popup(window, 104)->setSelectionConfirm(2);
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 191}));
+    EXPECT_TRUE(processUntil([&] { return popup(window, 104)->currentSelection() == 2; }));
+
+    // MIX 5 feeds OMNI OUT 5, MIX 3 feeds none; MIX 3 takes OMNI OUT 5
+    // after the question.
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 2, 0));
+    ASSERT_TRUE(processUntil([&] { return popup(window, 66)->currentSelection() == 0; }));
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 5));
+    ASSERT_TRUE(processUntil([&] { return popup(window, 68)->currentSelection() == 5; }));
+    answers.questions.clear();
+    popup(window, 66)->setSelectionConfirm(5);
+    ASSERT_EQ(answers.questions.size(), 1) << answers.questions.join(u'|').toStdString();
+    EXPECT_EQ(answers.questions[0],
+              QStringLiteral("Change patch?\n[MIX3] : NONE -> OMNIOUT5\n\nMIX5 is already patched to OMNIOUT5.\n\n"
+                             "Yes to cancel the current MIX3 output patches."));
+    EXPECT_TRUE(processUntil([&] { return memory(map::kPatchOutOMNIOutSrc, 0, 4) == 3; }))
+        << memory(map::kPatchOutOMNIOutSrc, 0, 4);
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 3}));
+    EXPECT_TRUE(processUntil([&] { return popup(window, 68)->currentSelection() == 0; }));
+
+    // The choice shown neither asks nor sends.
+    const std::size_t before = peer->changesFromEditor().size();
+    popup(window, 66)->setSelectionConfirm(5);
+    EXPECT_EQ(answers.questions.size(), 1);
+    console_host::runFor(100);
+    EXPECT_EQ(peer->changesFromEditor().size(), before);
+}
+
+TEST_F(PatchListHost, ExportWritesNineWholeFilesAndAsksBeforeReplacing) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    auto* exportKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("exportButton"));
+    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    QTemporaryDir dir;
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    answers.folder = dir.path();
+    exportKey->click();
+    for (const FileCase& f : kFiles) {
+        const QByteArray bytes = contents(dir.filePath(QLatin1String(f.name)));
+        EXPECT_EQ(bytes.size(), f.size) << f.name;
+        EXPECT_TRUE(bytes.startsWith(QByteArray(f.header) + "\r\n")) << f.name;
+    }
+    EXPECT_TRUE(answers.dialogTexts.isEmpty());
+    EXPECT_TRUE(answers.questions.isEmpty());
+
+    // The import's folder question starts in the export folder.
+    answers.folder.clear();
+    importKey->click();
+    EXPECT_EQ(answers.startFolders.last(), dir.path());
+
+    // Only InPatch.csv and MixName.csv exist: No keeps InPatch.csv, Yes to
+    // All writes MixName.csv and the rest.
+    QTemporaryDir second;
+    writeFile(second.filePath(QStringLiteral("InPatch.csv")), "old");
+    writeFile(second.filePath(QStringLiteral("MixName.csv")), "old");
+    answers.folder = second.path();
+    answers.keys = QStringList{QStringLiteral("n_button"), QStringLiteral("y2a_button")};
+    exportKey->click();
+    ASSERT_EQ(answers.dialogTexts.size(), 2);
+    EXPECT_EQ(answers.dialogTexts[0],
+              QStringLiteral("The file %1/InPatch.csv already exists.\nDo you want to overwrite it?").arg(second.path()));
+    EXPECT_EQ(contents(second.filePath(QStringLiteral("InPatch.csv"))), QByteArray("old"));
+    EXPECT_EQ(contents(second.filePath(QStringLiteral("MixName.csv"))).size(), 250);
+    EXPECT_EQ(contents(second.filePath(QStringLiteral("DCAName.csv"))).size(), 90);
+
+    // Cancel at OutPatch.csv keeps it and writes none after it.
+    QTemporaryDir third;
+    writeFile(third.filePath(QStringLiteral("OutPatch.csv")), "old");
+    answers.folder = third.path();
+    answers.keys = QStringList{QStringLiteral("c_button")};
+    answers.dialogTexts.clear();
+    exportKey->click();
+    EXPECT_EQ(answers.dialogTexts.size(), 1);
+    EXPECT_EQ(contents(third.filePath(QStringLiteral("InPatch.csv"))).size(), 2591);
+    EXPECT_EQ(contents(third.filePath(QStringLiteral("OutPatch.csv"))), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(third.filePath(QStringLiteral("MixName.csv"))));
+
+    // A folder that cannot take the files: one message per file, naming it.
+    answers.folder = dir.filePath(QStringLiteral("missing/below"));
+    answers.questions.clear();
+    exportKey->click();
+    ASSERT_EQ(answers.questions.size(), 9);
+    EXPECT_EQ(answers.questions[0], QStringLiteral("Document \"%1/InName.csv\" not saved.").arg(answers.folder));
+    EXPECT_TRUE(answers.dialogTexts.size() == 1);
+}
+
+TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    auto* exportKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("exportButton"));
+    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    QTemporaryDir dir;
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    answers.folder = dir.path();
+
+    const qint32 mixName = TNameObserver_zel7a::packWord(QStringLiteral("VOXS"), 0);
+    const qint32 chName = TNameObserver_zel7a::packWord(QStringLiteral("SNAR"), 0);
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, mixName));
+    ASSERT_TRUE(peer->sendParamChange(map::kNameInputChannel, 0, 7, chName));
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 9));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 9; }));
+    exportKey->click();
+
+    // Changed on the console, then imported back.
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
+    ASSERT_TRUE(peer->sendParamChange(map::kNameInputChannel, 0, 7, 0));
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+    importKey->click();
+    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(memory(map::kNameInputChannel, 0, 7), chName);
+    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 9);
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, 0, 7, 9}));
+    EXPECT_TRUE(processUntil([&] { return name(window, 7)->text() == QStringLiteral("SNAR"); }));
+
+    // MixName.csv alone changes only mix names; a marked, LF-only copy
+    // imports whole.
+    QTemporaryDir mixOnly;
+    QByteArray mix = contents(dir.filePath(QStringLiteral("MixName.csv")));
+    writeFile(mixOnly.filePath(QStringLiteral("MixName.csv")), "\xEF\xBB\xBF" + mix);
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+    answers.folder = mixOnly.path();
+    importKey->click();
+    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3);
+
+    // LF-only copies (as spreadsheet programs write them) import whole.
+    QTemporaryDir lfOnly;
+    for (const char* file : {"MixName.csv", "InPatch.csv"})
+        writeFile(lfOnly.filePath(QLatin1String(file)),
+                  contents(dir.filePath(QLatin1String(file))).replace("\r\n", "\n"));
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kNameMixModule, 0, 2) == 0; }));
+    answers.folder = lfOnly.path();
+    importKey->click();
+    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 9);
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+
+    // Refused files change nothing and show no box.
+    const struct {
+        const char* reason;
+        const char* file;
+        QByteArray bytes;
+    } refused[] = {{"wrong header", "MixName.csv", QByteArray("MIX,NOME\r\n") + mix.mid(10)},
+                   {"binary", "MixName.csv", QByteArray("\x00\x01\xff\xfe\x80", 5).repeated(40)},
+                   {"empty", "MixName.csv", QByteArray()},
+                   {"short patch file", "InPatch.csv", contents(dir.filePath(QStringLiteral("InPatch.csv"))).left(40)}};
+    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kNameMixModule, 0, 2) == 0; }));
+    for (const auto& r : refused) {
+        QTemporaryDir corpus;
+        writeFile(corpus.filePath(QLatin1String(r.file)), r.bytes);
+        answers.folder = corpus.path();
+        importKey->click();
+        EXPECT_EQ(memory(map::kNameMixModule, 0, 2), 0) << r.reason;
+        EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3) << r.reason;
+    }
+    EXPECT_TRUE(answers.questions.isEmpty());
+}
+
+TEST_F(PatchListHost, TwoListsCloseCleanly) {
+    QWidget* first = openList();
+    QWidget* second = openList();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+}
+
+} // namespace
