@@ -1,0 +1,334 @@
+// The library list windows as the library manager gets them: the host with the console library
+// and the built add-on, the console peer on the MIDI service's loopback. The windows open by
+// class GUID and window number, fill both panes, and keep their library file in files of the
+// library's kind; foreign, truncated and empty files change nothing.
+
+#include "host/EditorHost.h"
+#include "host/AddOnLoader.h"
+#include "host/ClientServices.h"
+#include "host/WindowManager.h"
+#include "memapi/IMemAPI.h"
+#include "memapi/host/EditorPluginInterfaces.h"
+#include "memapi/host/IPrefsQuery.h"
+#include "platform/utilities/UserPrompts.h"
+#include "tests/host/ConsoleHostSupport.h"
+#include "tests/support/EventLoopWait.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CListWidge_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using console_host::ConsoleHostFixture;
+
+namespace {
+
+const QUuid kLibTemplateClass(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
+constexpr int kCompressorWindow = 9;
+
+// Answers boxes from a queue (Ok, or No for a question, once it is empty), hands out the file
+// names the test sets, and keeps what was asked.
+class FilePrompts : public NS_Utilities::IUserPrompts {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+        boxes << caption + QLatin1Char('|') + text;
+        if (answers.isEmpty())
+            return fallback != QMessageBox::NoButton ? fallback
+                   : icon == QMessageBox::Question   ? QMessageBox::No
+                                                     : QMessageBox::Ok;
+        return answers.takeFirst();
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return openPath; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return savePath; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+
+    QStringList boxes;
+    QList<QMessageBox::StandardButton> answers;
+    // The answer once the queue is empty (none: Ok, or No for a question).
+    QMessageBox::StandardButton fallback = QMessageBox::NoButton;
+    QString openPath;
+    QString savePath;
+};
+
+class LibWindowsHost : public ConsoleHostFixture {
+protected:
+    void SetUp() override {
+        ConsoleHostFixture::SetUp();
+        m_addOn = m_folder.add(QStringLiteral(ZEL7A_LIBTEMPLATE_ADDON));
+        ASSERT_FALSE(m_addOn.isEmpty());
+        m_previous = NS_Utilities::setUserPrompts(&prompts);
+        peer = makePeer(0, true);
+        host = makeHost(false);
+        ASSERT_NE(host->memAPI(), nullptr);
+        host->mainWindow()->resize(1100, 800);
+        host->mainWindow()->show();
+    }
+    void TearDown() override {
+        // Unsaved library files are let go as the host closes.
+        prompts.fallback = QMessageBox::Discard;
+        if (host)
+            EXPECT_TRUE(host->shutdown());
+        host.reset();
+        peer.reset();
+        NS_Utilities::setUserPrompts(m_previous);
+    }
+    QWidget* open(int index, int activate = 1, long* result = nullptr) {
+        const CFUUIDBytes guid = NSHostIds::toBytes(kLibTemplateClass);
+        QWidget* window = nullptr;
+        const long code = host->services()->OpenEditor(&guid, index, &window, 0, activate);
+        if (result)
+            *result = code;
+        return window;
+    }
+    static CListWidge_zel7a* fileList(QWidget* w) { return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListFile")); }
+    static CListWidge_zel7a* consoleList(QWidget* w) {
+        return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListInternal"));
+    }
+    static QString fileName(QWidget* w) {
+        return w->findChild<CLabelDisplay_zel7a*>(QStringLiteral("lblDisplay"))->text();
+    }
+    static void click(QWidget* w, const char* button) {
+        auto* b = w->findChild<COnOffButton_zel7a*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    // The record of every row of a list, by entry.
+    static QMap<int, QByteArray> records(CListWidge_zel7a* list) {
+        QMap<int, QByteArray> out;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            QByteArray bytes;
+            CListWidgeItem_zel7a* row = list->row(i);
+            if (row->getLibBuffer(bytes) && !bytes.isEmpty())
+                out.insert(row->slotNumber(), bytes);
+        }
+        return out;
+    }
+    // A preset of the console pane copied into file rows, as a drop would.
+    static void fillFileRows(QWidget* w, const QList<int>& entries) {
+        QByteArray preset;
+        ASSERT_TRUE(consoleList(w)->row(0)->getLibBuffer(preset));
+        ASSERT_FALSE(preset.isEmpty());
+        for (int entry : entries)
+            fileList(w)->rowOfSlot(entry)->setLibBuffer(preset);
+    }
+
+    FilePrompts prompts;
+    QTemporaryDir files;
+    QString m_addOn;
+    NS_Utilities::IUserPrompts* m_previous = nullptr;
+    std::unique_ptr<console_peer::ConsolePeer> peer;
+    std::unique_ptr<CEditorHost> host;
+};
+
+TEST_F(LibWindowsHost, TheCompressorWindowOpensByClassAndWindowNumber) {
+    // The host loads the add-on without a word.
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    long result = -1;
+    QWidget* w = open(kCompressorWindow, 1, &result);
+    ASSERT_EQ(result, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->inherits("LibTemplateExtensions"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("Library list window"));
+    CListWidge_zel7a* file = fileList(w);
+    CListWidge_zel7a* console = consoleList(w);
+    ASSERT_EQ(file->rowCount(), 199 - 37 + 1);
+    EXPECT_EQ(file->row(0)->slotNumber(), 37);
+    EXPECT_EQ(file->row(file->rowCount() - 1)->slotNumber(), 199);
+    ASSERT_EQ(console->rowCount(), 199);
+    EXPECT_EQ(console->row(0)->slotNumber(), 1);
+    EXPECT_EQ(console->row(198)->slotNumber(), 199);
+    EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("onoffProtect"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("wsModuleButtons"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("onoffPEQ"))->isHidden());
+    EXPECT_GE(w->width(), 815);
+    EXPECT_EQ(w->minimumSize(), QSize(815, 220));
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LibWindowsHost, WindowsTwoToTwelveShowLibraryKindsOneToEleven) {
+    for (int index = 2; index <= 12; ++index) {
+        QWidget* w = open(index, 0);
+        ASSERT_NE(w, nullptr) << index;
+        EXPECT_EQ(fileList(w)->contentType(), index - 1) << index;
+        EXPECT_EQ(consoleList(w)->contentType(), index - 1) << index;
+    }
+    // Input patch: the file pane holds entries 1 to 99.
+    QWidget* patch = open(2, 0);
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(fileList(patch)->rowCount(), 99);
+}
+
+TEST_F(LibWindowsHost, TheAddOnDescribesThirteenWindowsAndMakesTheLibraryWindowsOnly) {
+    QLibrary library(m_addOn);
+    auto factory = reinterpret_cast<zel7a_factory_fn>(library.resolve(kAddOnFactorySymbol));
+    ASSERT_NE(factory, nullptr);
+    IUnknown* unknown = factory();
+    ASSERT_NE(unknown, nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(kEditorPluginInterfaceID, &out), 0);
+    unknown->Release();
+    auto* addOn = static_cast<IGenericEditorPluginInterface_zel7a*>(out);
+    int status = 0;
+    EXPECT_EQ(addOn->CreateWindow(9, &status), nullptr);
+    EXPECT_EQ(status, kAddOnStatusFailed);
+    EXPECT_EQ(addOn->GetWindowCount(&status), 1);
+    for (int index = 1; index <= 13; ++index) {
+        EditorWindowDescriptor* d = addOn->GetWindowDescriptor(index, &status);
+        ASSERT_NE(d, nullptr) << index;
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(d->flags, 0);
+        EXPECT_EQ(d->title, nullptr);
+        EXPECT_EQ(d->menuPath, nullptr);
+        EXPECT_EQ(NSHostIds::toUuid(d->classGuid), kLibTemplateClass);
+        EXPECT_EQ(addOn->FreeWindowDescriptor(d), 0);
+    }
+    EXPECT_EQ(addOn->GetWindowDescriptor(14, &status), nullptr);
+    EXPECT_EQ(status, kAddOnStatusFailed);
+    ASSERT_EQ(addOn->Initialize(host->memAPI(), nullptr), 0);
+    for (int index : {0, 1, 13, 14}) {
+        status = 0;
+        EXPECT_EQ(addOn->CreateWindow(index, &status), nullptr) << index;
+        EXPECT_EQ(status, kAddOnStatusFailed) << index;
+    }
+    QWidget other;
+    EXPECT_EQ(addOn->GetEditorExtensions(&other, &status), nullptr);
+    EXPECT_EQ(status, kAddOnStatusFailed);
+    QWidget* w = addOn->CreateWindow(7, &status);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(addOn->GetEditorExtensions(w, &status), nullptr);
+    delete w;
+    addOn->Release();
+}
+
+TEST_F(LibWindowsHost, AFileSavedClearedAndOpenedGivesEveryRowBack) {
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    fillFileRows(w, {37, 120, 199});
+    const QMap<int, QByteArray> before = records(fileList(w));
+    ASSERT_EQ(before.size(), 3);
+    prompts.savePath = files.filePath(QStringLiteral("comp.ORV"));
+    click(w, "onoffFileSaveAs");
+    ASSERT_TRUE(QFile::exists(prompts.savePath));
+    EXPECT_EQ(fileName(w), QStringLiteral("comp.ORV"));
+    QFile saved(prompts.savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes.at(10), char(0x33));
+    EXPECT_EQ(bytes.mid(16, 21), QByteArray("ZEL7A [OSX, 2.2.6.29]"));
+
+    click(w, "onoffFileClose");
+    EXPECT_TRUE(records(fileList(w)).isEmpty());
+    EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
+
+    prompts.openPath = prompts.savePath;
+    click(w, "onoffFileOpen");
+    EXPECT_EQ(records(fileList(w)), before);
+    EXPECT_EQ(fileName(w), QStringLiteral("comp.ORV"));
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LibWindowsHost, AnUntouchedInputPatchFileHoldsNinetyNineEmptyRecords) {
+    QWidget* w = open(2);
+    ASSERT_NE(w, nullptr);
+    prompts.savePath = files.filePath(QStringLiteral("patch.ORV"));
+    click(w, "onoffFileSaveAs");
+    QFile saved(prompts.savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    // Header 48, index head 8, 99 index entries, 99 empty records.
+    ASSERT_EQ(bytes.size(), 1640);
+    for (int n = 1; n <= 99; ++n) {
+        const int at = 56 + (n - 1) * 8;
+        EXPECT_EQ((quint8(bytes.at(at)) << 8) | quint8(bytes.at(at + 1)), n);
+    }
+}
+
+TEST_F(LibWindowsHost, ForeignTruncatedAndEmptyFilesChangeNoRow) {
+    QWidget* outputEQ = open(7, 0);
+    ASSERT_NE(outputEQ, nullptr);
+    fillFileRows(outputEQ, {10});
+    const QString eqFile = files.filePath(QStringLiteral("outeq.ORV"));
+    prompts.savePath = eqFile;
+    click(outputEQ, "onoffFileSaveAs");
+    ASSERT_TRUE(QFile::exists(eqFile));
+
+    QWidget* gate = open(8);
+    ASSERT_NE(gate, nullptr);
+    fillFileRows(gate, {50});
+    const QMap<int, QByteArray> before = records(fileList(gate));
+    // Saved first, so that the unsaved-changes question stays out of the way.
+    prompts.savePath = files.filePath(QStringLiteral("gate.ORV"));
+    click(gate, "onoffFileSaveAs");
+    QFile gateFile(prompts.savePath);
+    ASSERT_TRUE(gateFile.open(QIODevice::ReadOnly));
+    const QByteArray gateBytes = gateFile.readAll();
+
+    prompts.boxes.clear();
+    prompts.openPath = eqFile;
+    click(gate, "onoffFileOpen");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error|Different Kinds of Data!")});
+    EXPECT_EQ(records(fileList(gate)), before);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"truncated", gateBytes.left(gateBytes.size() - 7)},
+        {"empty", QByteArray()},
+        {"not a library file", QByteArray(200, 'x')},
+    };
+    for (const Case& c : cases) {
+        const QString path = files.filePath(QLatin1String(c.name) + QStringLiteral(".ORV"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        prompts.openPath = path;
+        click(gate, "onoffFileOpen");
+        EXPECT_EQ(records(fileList(gate)), before) << c.name;
+        EXPECT_EQ(fileName(gate), QStringLiteral("gate.ORV")) << c.name;
+    }
+}
+
+TEST_F(LibWindowsHost, ClosingWithUnsavedChangesAsksAndCancelKeepsTheRows) {
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    fillFileRows(w, {40});
+    prompts.answers = {QMessageBox::Cancel};
+    EXPECT_TRUE(w->setProperty("X_READY_FOR_CLOSE", true));
+    EXPECT_FALSE(w->property("X_READY_FOR_CLOSE").toBool());
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(records(fileList(w)).size(), 1);
+
+    // A window built again for the kind still knows the file is modified.
+    QWidget* again = open(kCompressorWindow, 1);
+    ASSERT_NE(again, nullptr);
+    if (again != w) {
+        EXPECT_EQ(records(fileList(again)).size(), 1);
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::Cancel};
+        again->setProperty("X_READY_FOR_CLOSE", true);
+        EXPECT_EQ(prompts.boxes.size(), 1);
+    }
+}
+
+TEST_F(LibWindowsHost, PicturesOfTheEffectAndOutputEqWindows) {
+    for (int index : {11, 7}) {
+        QWidget* w = open(index);
+        ASSERT_NE(w, nullptr);
+        w->resize(815, 538);
+        QCoreApplication::processEvents();
+        savePictures(w, QStringLiteral("libtemplate_window_%1").arg(index));
+    }
+}
+
+} // namespace
