@@ -16,6 +16,8 @@
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
+#include "console/model/map/MapNumbers.h"
 
 #include <QFile>
 #include <QLibrary>
@@ -319,6 +321,83 @@ TEST_F(LibWindowsHost, ClosingWithUnsavedChangesAsksAndCancelKeepsTheRows) {
         again->setProperty("X_READY_FOR_CLOSE", true);
         EXPECT_EQ(prompts.boxes.size(), 1);
     }
+}
+
+// Selects the console pane's row of an entry with the mouse, as the user does.
+void selectRow(CListWidge_zel7a* list, int entry, Qt::KeyboardModifiers modifiers = {}) {
+    CListWidgeItem_zel7a* row = list->rowOfSlot(entry);
+    ASSERT_NE(row, nullptr);
+    list->scrollToItem(row);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(row).center());
+    list->setFocus();
+}
+
+std::vector<std::string> storesSent(const console_peer::ConsolePeer& peer) {
+    std::vector<std::string> out;
+    for (const console_peer::LibraryCommandRecord& c : peer.libraryCommands())
+        if (c.name == "LibStr__")
+            out.push_back(c.type + ":" + std::to_string(c.entry));
+    return out;
+}
+
+TEST_F(LibWindowsHost, StoreAsksWhenThePreferenceSaysSoAndTheConsoleGetsTheStore) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    NSControls::setTiming(quick);
+    host->memAPI()->MAPI_prefs()->setValue(6, true);
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    selectRow(consoleList(w), 40);
+    ASSERT_TRUE(consoleList(w)->hasFocus());
+    prompts.answers = {QMessageBox::Yes};
+    const int repaints = w->property("repaintCount").toInt();
+    click(w, "onoffStore");
+    ASSERT_FALSE(prompts.boxes.isEmpty());
+    EXPECT_EQ(prompts.boxes.first(), QStringLiteral("Confirmation|Store to Comp Library #040?"));
+    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
+    EXPECT_TRUE(consoleList(w)->rowOfSlot(40)->isValid());
+    // The store's own library changes cost one repaint, after the period.
+    console_host::runFor(500);
+    EXPECT_EQ(w->property("repaintCount").toInt(), repaints + 1);
+    // Three library changes inside the period cost one repaint.
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(w, "handle_libAttrChanged", Q_ARG(int, 8), Q_ARG(int, 40), Q_ARG(int, 0));
+    EXPECT_EQ(w->property("repaintCount").toInt(), repaints + 1);
+    console_host::runFor(500);
+    EXPECT_EQ(w->property("repaintCount").toInt(), repaints + 2);
+    NSControls::setTiming(TimingPolicy());
+}
+
+TEST_F(LibWindowsHost, WhileLoadLockedOneEntryStoresAndTwoAreRefused) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupOperationLock, NSMapParam::kBackupOperationLock::kLoadLock,
+                                      0, 1));
+    ASSERT_TRUE(test_support::processUntil([&] { return host->memAPI()->MAPI_extension(nullptr)->MAPI_isLoadLocked(); }));
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    CListWidge_zel7a* console = consoleList(w);
+    selectRow(console, 41);
+    selectRow(console, 42, Qt::ShiftModifier);
+    ASSERT_EQ(console->selectedRows().size(), 2);
+    click(w, "onoffStore");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral(
+                                 "ZEL7A|Can't multiple store scene/library data while ORV3 and ZEL7A are cascaded or "
+                                 "load locked.")});
+    console_host::runFor(200);
+    EXPECT_TRUE(storesSent(*peer).empty());
+    EXPECT_FALSE(console->rowOfSlot(41)->isValid());
+
+    // One entry is stored without the lock's message (only the store's own confirmation).
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Yes};
+    selectRow(console, 43);
+    click(w, "onoffStore");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Confirmation|Store to Comp Library #043?")});
+    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
 }
 
 TEST_F(LibWindowsHost, PicturesOfTheEffectAndOutputEqWindows) {
