@@ -211,6 +211,8 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
     onoffRecall = makeButton(frame62, "onoffRecall", "scne_psw_recall.png", 4, true, true, operation);
     onoffEQ = makeButton(frame62, "onoffEQ", "kelv_lib_nsw_output_eq.png", 3, false, true, QSize(72, 18));
     onoffPEQ = makeButton(frame62, "onoffPEQ", "kelv_lib_nsw_peq.png", 3, false, true, QSize(72, 18));
+    onoffEQ->setCheckable(true);
+    onoffPEQ->setCheckable(true);
     onoffEQ->setBoolClipValue(1);
     onoffPEQ->setBoolClipValue(2);
     onoffEQ->setUndoEnable(false);
@@ -235,6 +237,7 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
             const QByteArray name = QByteArray(prefix) + QByteArray::number(n);
             const QByteArray picture = "scne_nsw_" + QByteArray::number(n) + ".png";
             auto* rack = makeButton(page, name.constData(), picture.constData(), 4, false, true, QSize(34, 16));
+            rack->setCheckable(true);
             rack->setBoolClipValue(n);
             grid->addWidget(rack, (n - 1) / kRackButtonColumns, (n - 1) % kRackButtonColumns);
         }

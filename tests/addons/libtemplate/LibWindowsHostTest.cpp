@@ -433,6 +433,31 @@ TEST_F(LibWindowsHost, WhileLoadLockedOneEntryStoresAndTwoAreRefused) {
     ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
 }
 
+TEST_F(LibWindowsHost, AnEffectRackBeyondTheActiveOnesDisablesStoreAndRecall) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 4));
+    ASSERT_TRUE(test_support::processUntil([&] {
+        return host->memAPI()->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, false,
+                                             nullptr) == 4;
+    }));
+    QWidget* w = open(11);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    selectRow(consoleList(w), 60);
+    auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
+    auto* recall = w->findChild<QWidget*>(QStringLiteral("onoffRecall"));
+    ASSERT_TRUE(test_support::processUntil([&] { return store->isEnabled(); }));
+    // The rack button selects rack 4 in the memory (the console is not told of this selection
+    // by the memory API today, so the memory is the witness here).
+    click(w, "eff_5");
+    EXPECT_EQ(host->memAPI()->MAPI_getValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectEff, 0,
+                                            false, nullptr),
+              4);
+    EXPECT_TRUE(w->findChild<QAbstractButton*>(QStringLiteral("eff_5"))->isChecked());
+    EXPECT_FALSE(store->isEnabled());
+    EXPECT_FALSE(recall->isEnabled());
+}
+
 TEST_F(LibWindowsHost, PeqChosenInOneOutputEqWindowSwitchesTheOther) {
     QWidget* first = open(7, 0);
     QWidget* second = open(7, 0);
