@@ -235,7 +235,7 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
         grid->setSpacing(2);
         for (int n = 1; n <= count; ++n) {
             const QByteArray name = QByteArray(prefix) + QByteArray::number(n);
-            const QByteArray picture = "scne_nsw_" + QByteArray::number(n) + ".png";
+            const QByteArray picture = QStringLiteral("scne_nsw_%1.png").arg(n).toLatin1();
             auto* rack = makeButton(page, name.constData(), picture.constData(), 4, false, true, QSize(34, 16));
             rack->setCheckable(true);
             rack->setBoolClipValue(n);
