@@ -82,4 +82,7 @@ struct TimingPolicy {
     // The mix bus window relabels its strips once this long after the first
     // of a burst of surround and mix-type changes.
     int mixRelabelMs = 50;
+    // A library list window repaints its console pane once this long after the first of a
+    // burst of library changes.
+    int libraryRepaintMs = 750;
 };

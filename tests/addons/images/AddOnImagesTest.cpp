@@ -49,7 +49,8 @@ QList<AddOnImages> builtCollections() {
 // Image names in string literals; a name with a printf or arg place holder
 // ("orv3_%03d.png", "led_%1.png") stands for every name it matches.
 QSet<QString> namesInSources(const QStringList& folders) {
-    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_.%@+-]*\\.png)\""));
+    // A literal may list several pictures, separated by ';'.
+    static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_.%@+;-]*\\.png)\""));
     QSet<QString> names;
     for (const QString& folder : folders) {
         QDirIterator it(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")},
@@ -60,7 +61,8 @@ QSet<QString> namesInSources(const QStringList& folders) {
                 continue;
             const QString text = QString::fromUtf8(file.readAll());
             for (const QRegularExpressionMatch& m : literal.globalMatch(text))
-                names.insert(m.captured(1));
+                for (const QString& name : m.captured(1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                    names.insert(name);
         }
     }
     return names;

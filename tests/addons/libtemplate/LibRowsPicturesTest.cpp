@@ -58,8 +58,8 @@ TEST_F(LibRowsPictures, EveryMarkIsItsOwnPictureAndTheSelectedHalfDiffers) {
     EXPECT_TRUE(stripPixmap(QStringLiteral("no_such_picture.png"), false).isNull());
 }
 
-// Every picture a scene row asks for is in the manifest, two frames stacked, and the manifest
-// holds nothing else.
+// Every picture a scene row asks for is in the manifest, two frames stacked, and the manifest's
+// row pictures are exactly those (the rest are the list window's panel and buttons).
 TEST_F(LibRowsPictures, TheManifestHoldsExactlyThePicturesTheRowsShow) {
     fill(kScene);
     QSet<QString> asked;
@@ -73,6 +73,8 @@ TEST_F(LibRowsPictures, TheManifestHoldsExactlyThePicturesTheRowsShow) {
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     QSet<QString> listed;
     for (const NSArtGen::ImageRow& image : manifest.rows) {
+        if (image.kind != QLatin1String("symbol"))
+            continue;
         listed.insert(image.name);
         EXPECT_EQ(image.frameCount(), 2) << image.name.toStdString();
         EXPECT_EQ(image.columns, 1) << image.name.toStdString();

@@ -1,0 +1,490 @@
+// The library list windows as the library manager gets them: the host with the console library
+// and the built add-on, the console peer on the MIDI service's loopback. The windows open by
+// class GUID and window number, fill both panes, and keep their library file in files of the
+// library's kind; foreign, truncated and empty files change nothing.
+
+#include "host/EditorHost.h"
+#include "host/AddOnLoader.h"
+#include "host/ClientServices.h"
+#include "host/WindowManager.h"
+#include "memapi/IMemAPI.h"
+#include "memapi/host/EditorPluginInterfaces.h"
+#include "memapi/host/IPrefsQuery.h"
+#include "platform/utilities/UserPrompts.h"
+#include "tests/host/ConsoleHostSupport.h"
+#include "tests/support/EventLoopWait.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CListWidge_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
+#include "console/model/map/MapNumbers.h"
+
+#include <QFile>
+#include <QLibrary>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using console_host::ConsoleHostFixture;
+
+namespace {
+
+const QUuid kLibTemplateClass(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
+constexpr int kCompressorWindow = 9;
+
+// Answers boxes from a queue (Ok, or No for a question, once it is empty), hands out the file
+// names the test sets, and keeps what was asked.
+class FilePrompts : public NS_Utilities::IUserPrompts {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+        boxes << caption + QLatin1Char('|') + text;
+        if (answers.isEmpty())
+            return fallback != QMessageBox::NoButton ? fallback
+                   : icon == QMessageBox::Question   ? QMessageBox::No
+                                                     : QMessageBox::Ok;
+        return answers.takeFirst();
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return openPath; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return savePath; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+
+    QStringList boxes;
+    QList<QMessageBox::StandardButton> answers;
+    // The answer once the queue is empty (none: Ok, or No for a question).
+    QMessageBox::StandardButton fallback = QMessageBox::NoButton;
+    QString openPath;
+    QString savePath;
+};
+
+class LibWindowsHost : public ConsoleHostFixture {
+protected:
+    void SetUp() override {
+        ConsoleHostFixture::SetUp();
+        m_addOn = m_folder.add(QStringLiteral(ZEL7A_LIBTEMPLATE_ADDON));
+        ASSERT_FALSE(m_addOn.isEmpty());
+        m_previous = NS_Utilities::setUserPrompts(&prompts);
+        peer = makePeer(0, true);
+        host = makeHost(false);
+        ASSERT_NE(host->memAPI(), nullptr);
+        host->mainWindow()->resize(1100, 800);
+        host->mainWindow()->show();
+    }
+    void TearDown() override {
+        // Unsaved library files are let go as the host closes.
+        prompts.fallback = QMessageBox::Discard;
+        if (host)
+            EXPECT_TRUE(host->shutdown());
+        host.reset();
+        peer.reset();
+        NS_Utilities::setUserPrompts(m_previous);
+    }
+    QWidget* open(int index, int activate = 1, long* result = nullptr) {
+        const CFUUIDBytes guid = NSHostIds::toBytes(kLibTemplateClass);
+        QWidget* window = nullptr;
+        const long code = host->services()->OpenEditor(&guid, index, &window, 0, activate);
+        if (result)
+            *result = code;
+        return window;
+    }
+    static CListWidge_zel7a* fileList(QWidget* w) { return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListFile")); }
+    static CListWidge_zel7a* consoleList(QWidget* w) {
+        return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListInternal"));
+    }
+    static QString fileName(QWidget* w) {
+        return w->findChild<CLabelDisplay_zel7a*>(QStringLiteral("lblDisplay"))->text();
+    }
+    static void click(QWidget* w, const char* button) {
+        auto* b = w->findChild<COnOffButton_zel7a*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    // The record of every row of a list, by entry.
+    static QMap<int, QByteArray> records(CListWidge_zel7a* list) {
+        QMap<int, QByteArray> out;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            QByteArray bytes;
+            CListWidgeItem_zel7a* row = list->row(i);
+            if (row->getLibBuffer(bytes) && !bytes.isEmpty())
+                out.insert(row->slotNumber(), bytes);
+        }
+        return out;
+    }
+    // A preset of the console pane copied into file rows, as a drop would.
+    static void fillFileRows(QWidget* w, const QList<int>& entries) {
+        QByteArray preset;
+        ASSERT_TRUE(consoleList(w)->row(0)->getLibBuffer(preset));
+        ASSERT_FALSE(preset.isEmpty());
+        for (int entry : entries)
+            fileList(w)->rowOfSlot(entry)->setLibBuffer(preset);
+    }
+
+    FilePrompts prompts;
+    QTemporaryDir files;
+    QString m_addOn;
+    NS_Utilities::IUserPrompts* m_previous = nullptr;
+    std::unique_ptr<console_peer::ConsolePeer> peer;
+    std::unique_ptr<CEditorHost> host;
+};
+
+TEST_F(LibWindowsHost, TheCompressorWindowOpensByClassAndWindowNumber) {
+    // The host loads the add-on without a word.
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    long result = -1;
+    QWidget* w = open(kCompressorWindow, 1, &result);
+    ASSERT_EQ(result, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->inherits("LibTemplateExtensions"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("Library list window"));
+    CListWidge_zel7a* file = fileList(w);
+    CListWidge_zel7a* console = consoleList(w);
+    ASSERT_EQ(file->rowCount(), 199 - 37 + 1);
+    EXPECT_EQ(file->row(0)->slotNumber(), 37);
+    EXPECT_EQ(file->row(file->rowCount() - 1)->slotNumber(), 199);
+    ASSERT_EQ(console->rowCount(), 199);
+    EXPECT_EQ(console->row(0)->slotNumber(), 1);
+    EXPECT_EQ(console->row(198)->slotNumber(), 199);
+    EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("onoffProtect"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("wsModuleButtons"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("onoffPEQ"))->isHidden());
+    EXPECT_GE(w->width(), 815);
+    EXPECT_EQ(w->minimumSize(), QSize(815, 220));
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LibWindowsHost, WindowsTwoToTwelveShowLibraryKindsOneToEleven) {
+    for (int index = 2; index <= 12; ++index) {
+        QWidget* w = open(index, 0);
+        ASSERT_NE(w, nullptr) << index;
+        EXPECT_EQ(fileList(w)->contentType(), index - 1) << index;
+        EXPECT_EQ(consoleList(w)->contentType(), index - 1) << index;
+    }
+    // Input patch: the file pane holds entries 1 to 99.
+    QWidget* patch = open(2, 0);
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(fileList(patch)->rowCount(), 99);
+}
+
+TEST_F(LibWindowsHost, TheAddOnDescribesThirteenWindowsAndMakesTheLibraryWindowsOnly) {
+    QLibrary library(m_addOn);
+    auto factory = reinterpret_cast<zel7a_factory_fn>(library.resolve(kAddOnFactorySymbol));
+    ASSERT_NE(factory, nullptr);
+    IUnknown* unknown = factory();
+    ASSERT_NE(unknown, nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(unknown->QueryInterface(kEditorPluginInterfaceID, &out), 0);
+    unknown->Release();
+    auto* addOn = static_cast<IGenericEditorPluginInterface_zel7a*>(out);
+    int status = 0;
+    EXPECT_EQ(addOn->CreateWindow(9, &status), nullptr);
+    EXPECT_EQ(status, kAddOnStatusFailed);
+    EXPECT_EQ(addOn->GetWindowCount(&status), 1);
+    for (int index = 1; index <= 13; ++index) {
+        EditorWindowDescriptor* d = addOn->GetWindowDescriptor(index, &status);
+        ASSERT_NE(d, nullptr) << index;
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(d->flags, 0);
+        EXPECT_EQ(d->title, nullptr);
+        EXPECT_EQ(d->menuPath, nullptr);
+        EXPECT_EQ(NSHostIds::toUuid(d->classGuid), kLibTemplateClass);
+        EXPECT_EQ(addOn->FreeWindowDescriptor(d), 0);
+    }
+    EXPECT_EQ(addOn->GetWindowDescriptor(14, &status), nullptr);
+    EXPECT_EQ(status, kAddOnStatusFailed);
+    ASSERT_EQ(addOn->Initialize(host->memAPI(), nullptr), 0);
+    for (int index : {0, 1, 13, 14}) {
+        status = 0;
+        EXPECT_EQ(addOn->CreateWindow(index, &status), nullptr) << index;
+        EXPECT_EQ(status, kAddOnStatusFailed) << index;
+    }
+    QWidget other;
+    EXPECT_EQ(addOn->GetEditorExtensions(&other, &status), nullptr);
+    EXPECT_EQ(status, kAddOnStatusFailed);
+    QWidget* w = addOn->CreateWindow(7, &status);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(addOn->GetEditorExtensions(w, &status), nullptr);
+    delete w;
+    addOn->Release();
+}
+
+TEST_F(LibWindowsHost, AFileSavedClearedAndOpenedGivesEveryRowBack) {
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    fillFileRows(w, {37, 120, 199});
+    const QMap<int, QByteArray> before = records(fileList(w));
+    ASSERT_EQ(before.size(), 3);
+    prompts.savePath = files.filePath(QStringLiteral("comp.ORV"));
+    click(w, "onoffFileSaveAs");
+    ASSERT_TRUE(QFile::exists(prompts.savePath));
+    EXPECT_EQ(fileName(w), QStringLiteral("comp.ORV"));
+    QFile saved(prompts.savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes.at(10), char(0x33));
+    EXPECT_EQ(bytes.mid(16, 21), QByteArray("ZEL7A [OSX, 2.2.6.29]"));
+
+    click(w, "onoffFileClose");
+    EXPECT_TRUE(records(fileList(w)).isEmpty());
+    EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
+
+    prompts.openPath = prompts.savePath;
+    click(w, "onoffFileOpen");
+    EXPECT_EQ(records(fileList(w)), before);
+    EXPECT_EQ(fileName(w), QStringLiteral("comp.ORV"));
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LibWindowsHost, AnUntouchedInputPatchFileHoldsNinetyNineEmptyRecords) {
+    QWidget* w = open(2);
+    ASSERT_NE(w, nullptr);
+    prompts.savePath = files.filePath(QStringLiteral("patch.ORV"));
+    click(w, "onoffFileSaveAs");
+    QFile saved(prompts.savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    // Header 48, index head 8, 99 index entries, 99 empty records.
+    ASSERT_EQ(bytes.size(), 1640);
+    for (int n = 1; n <= 99; ++n) {
+        const int at = 56 + (n - 1) * 8;
+        EXPECT_EQ((quint8(bytes.at(at)) << 8) | quint8(bytes.at(at + 1)), n);
+    }
+}
+
+// A plain library file of one record, laid out as the library windows write them.
+QByteArray plainFile(int blockCode, int entry, const QByteArray& record) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    const int padded = int(record.size() + (record.size() & 1));
+    s << quint8(1) << quint8(0) << quint16(0) << quint32(40) << quint16(0x200) << quint8(blockCode) << quint8(0x40)
+      << quint16(1) << quint16(0);
+    QByteArray text("ZEL7A [OSX, 2.2.6.29]");
+    text.resize(32, '\0');
+    s.writeRawData(text.constData(), 32);
+    s << quint8(2) << quint8(0) << quint16(0) << quint32(8);
+    s << qint16(entry) << quint16(0) << quint32(64);
+    s << quint8(3) << quint8(record.size() & 1) << quint16(0) << quint32(padded);
+    s.writeRawData(record.constData(), int(record.size()));
+    if (record.size() & 1)
+        s << quint8(0);
+    return out;
+}
+
+TEST_F(LibWindowsHost, ForeignTruncatedAndEmptyFilesChangeNoRow) {
+    QWidget* outputEQ = open(7, 0);
+    ASSERT_NE(outputEQ, nullptr);
+    fillFileRows(outputEQ, {10});
+    const QString eqFile = files.filePath(QStringLiteral("outeq.ORV"));
+    prompts.savePath = eqFile;
+    click(outputEQ, "onoffFileSaveAs");
+    ASSERT_TRUE(QFile::exists(eqFile));
+
+    QWidget* gate = open(8);
+    ASSERT_NE(gate, nullptr);
+    fillFileRows(gate, {50});
+    const QMap<int, QByteArray> before = records(fileList(gate));
+    // Saved first, so that the unsaved-changes question stays out of the way.
+    prompts.savePath = files.filePath(QStringLiteral("gate.ORV"));
+    click(gate, "onoffFileSaveAs");
+    QFile gateFile(prompts.savePath);
+    ASSERT_TRUE(gateFile.open(QIODevice::ReadOnly));
+    const QByteArray gateBytes = gateFile.readAll();
+
+    prompts.boxes.clear();
+    prompts.openPath = eqFile;
+    click(gate, "onoffFileOpen");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error|Different Kinds of Data!")});
+    EXPECT_EQ(records(fileList(gate)), before);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    IMemAPI::TLibraryGeometry gateGeometry;
+    ASSERT_EQ(host->memAPI()->MAPI_libraryInfo(7, 7, nullptr, &gateGeometry, 0, 0), 0);
+    const Case cases[] = {
+        {"oversize record", plainFile(0x32, 60, QByteArray(gateGeometry.recordSize + 2, 'r'))},
+        {"truncated", gateBytes.left(gateBytes.size() - 7)},
+        {"empty", QByteArray()},
+        {"not a library file", QByteArray(200, 'x')},
+    };
+    for (const Case& c : cases) {
+        const QString path = files.filePath(QLatin1String(c.name) + QStringLiteral(".ORV"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        prompts.openPath = path;
+        click(gate, "onoffFileOpen");
+        EXPECT_EQ(records(fileList(gate)), before) << c.name;
+        EXPECT_EQ(fileName(gate), QStringLiteral("gate.ORV")) << c.name;
+    }
+    // The same layout with a record of the gate's own size loads.
+    const QString fits = files.filePath(QStringLiteral("fits.ORV"));
+    QFile f(fits);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(plainFile(0x32, 60, before.value(50)));
+    f.close();
+    prompts.openPath = fits;
+    click(gate, "onoffFileOpen");
+    EXPECT_EQ(records(fileList(gate)).value(60), before.value(50));
+}
+
+TEST_F(LibWindowsHost, ClosingWithUnsavedChangesAsksAndCancelKeepsTheRows) {
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    fillFileRows(w, {40});
+    prompts.answers = {QMessageBox::Cancel};
+    EXPECT_TRUE(w->setProperty("X_READY_FOR_CLOSE", true));
+    EXPECT_FALSE(w->property("X_READY_FOR_CLOSE").toBool());
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(records(fileList(w)).size(), 1);
+
+    // A window built again for the kind still knows the file is modified.
+    QWidget* again = open(kCompressorWindow, 1);
+    ASSERT_NE(again, nullptr);
+    if (again != w) {
+        EXPECT_EQ(records(fileList(again)).size(), 1);
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::Cancel};
+        again->setProperty("X_READY_FOR_CLOSE", true);
+        EXPECT_EQ(prompts.boxes.size(), 1);
+    }
+}
+
+// Selects the console pane's row of an entry with the mouse, as the user does.
+void selectRow(CListWidge_zel7a* list, int entry, Qt::KeyboardModifiers modifiers = {}) {
+    CListWidgeItem_zel7a* row = list->rowOfSlot(entry);
+    ASSERT_NE(row, nullptr);
+    list->scrollToItem(row);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(row).center());
+    list->setFocus();
+}
+
+std::vector<std::string> storesSent(const console_peer::ConsolePeer& peer) {
+    std::vector<std::string> out;
+    for (const console_peer::LibraryCommandRecord& c : peer.libraryCommands())
+        if (c.name == "LibStr__")
+            out.push_back(c.type + ":" + std::to_string(c.entry));
+    return out;
+}
+
+TEST_F(LibWindowsHost, StoreAsksWhenThePreferenceSaysSoAndTheConsoleGetsTheStore) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    NSControls::setTiming(quick);
+    host->memAPI()->MAPI_prefs()->setValue(6, true);
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    selectRow(consoleList(w), 40);
+    ASSERT_TRUE(consoleList(w)->hasFocus());
+    prompts.answers = {QMessageBox::Yes};
+    // Whatever the opening and the synchronisation changed is repainted first.
+    console_host::runFor(400);
+    const int repaints = w->property("repaintCount").toInt();
+    click(w, "onoffStore");
+    ASSERT_FALSE(prompts.boxes.isEmpty());
+    EXPECT_EQ(prompts.boxes.first(), QStringLiteral("Confirmation|Store to Comp Library #040?"));
+    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
+    EXPECT_TRUE(consoleList(w)->rowOfSlot(40)->isValid());
+    console_host::runFor(400);
+    const int afterStore = w->property("repaintCount").toInt();
+    EXPECT_GE(afterStore, repaints);
+    // Three library changes inside the period cost one repaint.
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(w, "handle_libAttrChanged", Q_ARG(int, 8), Q_ARG(int, 40), Q_ARG(int, 0));
+    EXPECT_EQ(w->property("repaintCount").toInt(), afterStore);
+    console_host::runFor(500);
+    EXPECT_EQ(w->property("repaintCount").toInt(), afterStore + 1);
+    NSControls::setTiming(TimingPolicy());
+}
+
+TEST_F(LibWindowsHost, WhileLoadLockedOneEntryStoresAndTwoAreRefused) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupOperationLock, NSMapParam::kBackupOperationLock::kLoadLock,
+                                      0, 1));
+    ASSERT_TRUE(test_support::processUntil([&] { return host->memAPI()->MAPI_extension(nullptr)->MAPI_isLoadLocked(); }));
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    CListWidge_zel7a* console = consoleList(w);
+    selectRow(console, 41);
+    selectRow(console, 42, Qt::ShiftModifier);
+    ASSERT_EQ(console->selectedRows().size(), 2);
+    click(w, "onoffStore");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral(
+                                 "ZEL7A|Can't multiple store scene/library data while ORV3 and ZEL7A are cascaded or "
+                                 "load locked.")});
+    console_host::runFor(200);
+    EXPECT_TRUE(storesSent(*peer).empty());
+    EXPECT_FALSE(console->rowOfSlot(41)->isValid());
+
+    // One entry is stored without the lock's message (only the store's own confirmation).
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Yes};
+    selectRow(console, 43);
+    click(w, "onoffStore");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Confirmation|Store to Comp Library #043?")});
+    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
+}
+
+TEST_F(LibWindowsHost, AnEffectRackBeyondTheActiveOnesDisablesStoreAndRecall) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 4));
+    ASSERT_TRUE(test_support::processUntil([&] {
+        return host->memAPI()->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, false,
+                                             nullptr) == 4;
+    }));
+    QWidget* w = open(11);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    selectRow(consoleList(w), 60);
+    auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
+    auto* recall = w->findChild<QWidget*>(QStringLiteral("onoffRecall"));
+    ASSERT_TRUE(test_support::processUntil([&] { return store->isEnabled(); }));
+    // The rack button selects rack 4 in the memory (the console is not told of this selection
+    // by the memory API today, so the memory is the witness here).
+    click(w, "eff_5");
+    EXPECT_EQ(host->memAPI()->MAPI_getValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectEff, 0,
+                                            false, nullptr),
+              4);
+    EXPECT_TRUE(w->findChild<QAbstractButton*>(QStringLiteral("eff_5"))->isChecked());
+    EXPECT_FALSE(store->isEnabled());
+    EXPECT_FALSE(recall->isEnabled());
+}
+
+TEST_F(LibWindowsHost, PeqChosenInOneOutputEqWindowSwitchesTheOther) {
+    QWidget* first = open(7, 0);
+    QWidget* second = open(7, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    auto* peq = second->findChild<COnOffButton_zel7a*>(QStringLiteral("onoffPEQ"));
+    auto* racks = second->findChild<QWidget*>(QStringLiteral("pageGEQModuleButtons"));
+    EXPECT_FALSE(peq->isChecked());
+    EXPECT_FALSE(racks->isEnabled());
+    click(first, "onoffPEQ");
+    EXPECT_NE(host->memAPI()->MAPI_extension(nullptr)->MAPI_outEQLibraryFlag(), 0);
+    EXPECT_TRUE(peq->isChecked());
+    EXPECT_TRUE(racks->isEnabled());
+    click(second, "onoffEQ");
+    EXPECT_EQ(host->memAPI()->MAPI_extension(nullptr)->MAPI_outEQLibraryFlag(), 0);
+    EXPECT_FALSE(first->findChild<COnOffButton_zel7a*>(QStringLiteral("onoffPEQ"))->isChecked());
+}
+
+TEST_F(LibWindowsHost, PicturesOfTheEffectAndOutputEqWindows) {
+    for (int index : {11, 7}) {
+        QWidget* w = open(index);
+        ASSERT_NE(w, nullptr);
+        w->resize(815, 538);
+        QCoreApplication::processEvents();
+        savePictures(w, QStringLiteral("libtemplate_window_%1").arg(index));
+    }
+}
+
+} // namespace
