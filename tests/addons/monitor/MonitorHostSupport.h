@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         ConsoleHostFixture::SetUp();
         peer = makePeer(0, true);
-        for (const char* addOn : {"zel7a_cuesolo_addon"})
+        for (const char* addOn : {"zel7a_cuesolo_addon", "zel7a_outputGRMeter_addon"})
             ASSERT_FALSE(m_folder.addBuilt(QLatin1String(addOn)).isEmpty()) << addOn;
         host = makeHost(false);
         ASSERT_NE(host->memAPI(), nullptr);
