@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <QFrame>
+#include <QRegularExpression>
 #include <QStackedWidget>
 
 namespace {
@@ -36,19 +37,21 @@ const char kPreDelayR[] = "01kMeterCueRaw/kMeterCuePreDelay";
 const char kPostDelayL[] = "00kMeterCueRaw/kMeterCuePostDelay";
 const char kPostDelayR[] = "01kMeterCueRaw/kMeterCuePostDelay";
 
-QPixmap face(const QString& name) {
-    return NS_Utilities::loadPixmap(QStringLiteral("kelv_cue_nsw_%1.png").arg(name));
+// Number faces are narrower than the named ones.
+bool isNumberFace(const QString& image) {
+    static const QRegularExpression number(QStringLiteral("^kelv_cue_nsw_\\d+\\.png$"));
+    return number.match(image).hasMatch();
 }
 
-COnOffButton_zel7a* makeSwitch(QWidget* parent, const char* name, const QString& faceName, const QPoint& at,
+COnOffButton_zel7a* makeSwitch(QWidget* parent, const char* name, const QString& image, const QPoint& at,
                                int clip = 0, bool push = false) {
     auto* button = new COnOffButton_zel7a(parent, name);
     button->setObjectName(QLatin1String(name));
     button->setFocusPolicy(Qt::ClickFocus);
     button->setCheckable(!push);
     button->setnSubImages(3);
-    button->setCombinedImage(face(faceName));
-    button->setGeometry(QRect(at, faceName.toInt() > 0 ? kNumberFace : kFace));
+    button->setCombinedImage(NS_Utilities::loadPixmap(image));
+    button->setGeometry(QRect(at, isNumberFace(image) ? kNumberFace : kFace));
     button->setUndoEnable(false);
     if (clip)
         button->setBoolClipValue(clip);
@@ -122,25 +125,25 @@ CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
     setPalette(palette);
     NS_Utilities::setBackgroundPixmap(this, NS_Utilities::loadPixmap(QStringLiteral("kelv_cue_solo_bak.png")));
 
-    soloOnOff = makeSwitch(this, "soloOnOff", QStringLiteral("on_l"), {20, 30});
-    cueMode = makeSwitch(this, "cueMode", QStringLiteral("lastcue"), {80, 30});
+    soloOnOff = makeSwitch(this, "soloOnOff", QStringLiteral("kelv_cue_nsw_on_l.png"), {20, 30});
+    cueMode = makeSwitch(this, "cueMode", QStringLiteral("kelv_cue_nsw_lastcue.png"), {80, 30});
 
     cueTrimInput = makeKnob(this, "cueTrimInput", {20, 80}, 30, -11);
     cueTrimInputDisplay = makeLabel(this, "cueTrimInputDisplay", {14, 114, 45, 14});
-    cueLocInputPFL = makeSwitch(this, "cueLocInputPFL", QStringLiteral("pfl"), {20, 134}, 1);
-    cueLocInputAFL = makeSwitch(this, "cueLocInputAFL", QStringLiteral("afl"), {20, 134 + kRow}, 2);
-    cueLocInputPostPan = makeSwitch(this, "cueLocInputPostPan", QStringLiteral("post_pan"), {20, 134 + 2 * kRow}, 3);
+    cueLocInputPFL = makeSwitch(this, "cueLocInputPFL", QStringLiteral("kelv_cue_nsw_pfl.png"), {20, 134}, 1);
+    cueLocInputAFL = makeSwitch(this, "cueLocInputAFL", QStringLiteral("kelv_cue_nsw_afl.png"), {20, 134 + kRow}, 2);
+    cueLocInputPostPan = makeSwitch(this, "cueLocInputPostPan", QStringLiteral("kelv_cue_nsw_post_pan.png"), {20, 134 + 2 * kRow}, 3);
 
     cueTrimDCA = makeKnob(this, "cueTrimDCA", {120, 80}, 30, -11);
     cueTrimDCADisplay = makeLabel(this, "cueTrimDCADisplay", {114, 114, 45, 14});
-    cueDCAUnity = makeSwitch(this, "cueDCAUnity", QStringLiteral("on"), {120, 134});
-    cueLocDCAPrePan = makeSwitch(this, "cueLocDCAPrePan", QStringLiteral("pre_pan"), {120, 134 + kRow}, 1);
-    cueLocDCAPostPan = makeSwitch(this, "cueLocDCAPostPan", QStringLiteral("post_pan"), {120, 134 + 2 * kRow}, 2);
+    cueDCAUnity = makeSwitch(this, "cueDCAUnity", QStringLiteral("kelv_cue_nsw_on.png"), {120, 134});
+    cueLocDCAPrePan = makeSwitch(this, "cueLocDCAPrePan", QStringLiteral("kelv_cue_nsw_pre_pan.png"), {120, 134 + kRow}, 1);
+    cueLocDCAPostPan = makeSwitch(this, "cueLocDCAPostPan", QStringLiteral("kelv_cue_nsw_post_pan.png"), {120, 134 + 2 * kRow}, 2);
 
     cueTrimOutput = makeKnob(this, "cueTrimOutput", {220, 80}, 30, -11);
     cueTrimOutputDisplay = makeLabel(this, "cueTrimOutputDisplay", {214, 114, 45, 14});
-    cueLocOutputPFL = makeSwitch(this, "cueLocOutputPFL", QStringLiteral("pfl"), {220, 134}, 1);
-    cueLocOutputPostOn = makeSwitch(this, "cueLocOutputPostOn", QStringLiteral("post_on"), {220, 134 + kRow}, 2);
+    cueLocOutputPFL = makeSwitch(this, "cueLocOutputPFL", QStringLiteral("kelv_cue_nsw_pfl.png"), {220, 134}, 1);
+    cueLocOutputPostOn = makeSwitch(this, "cueLocOutputPostOn", QStringLiteral("kelv_cue_nsw_post_on.png"), {220, 134 + kRow}, 2);
 
     cueFunctionWStack = new QStackedWidget(this);
     cueFunctionWStack->setObjectName(QStringLiteral("cueFunctionWStack"));
@@ -160,27 +163,27 @@ CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
     };
     cueFunctionORV32 = makePage("cueFunctionORV32", "cueFunctionORV32Frame", "kelv_cue_solo_bak_cuefunc_orv32.png",
                                 &cueFunctionORV32Frame);
-    mixCueLinkOnOff = makeSwitch(cueFunctionORV32Frame, "mixCueLinkOnOff", QStringLiteral("on_l"), {95, 6});
-    cueSelLinkOnOff = makeSwitch(cueFunctionORV32Frame, "cueSelLinkOnOff", QStringLiteral("on_l"), {95, 6 + kRow});
+    mixCueLinkOnOff = makeSwitch(cueFunctionORV32Frame, "mixCueLinkOnOff", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6});
+    cueSelLinkOnOff = makeSwitch(cueFunctionORV32Frame, "cueSelLinkOnOff", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6 + kRow});
     federCueReleaseOnOff =
-        makeSwitch(cueFunctionORV32Frame, "federCueReleaseOnOff", QStringLiteral("on_l"), {95, 6 + 2 * kRow});
+        makeSwitch(cueFunctionORV32Frame, "federCueReleaseOnOff", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6 + 2 * kRow});
     cueFunctionZEL7A = makePage("cueFunctionZEL7A", "cueFunctionZEL7AFrame", "kelv_cue_solo_bak_cuefunc_zel7a.png",
                                 &cueFunctionZEL7AFrame);
-    cueSelLinkOnOffZEL7A = makeSwitch(cueFunctionZEL7AFrame, "cueSelLinkOnOffZEL7A", QStringLiteral("on_l"), {95, 12});
+    cueSelLinkOnOffZEL7A = makeSwitch(cueFunctionZEL7AFrame, "cueSelLinkOnOffZEL7A", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 12});
     federCueReleaseOnOffcueSelLinkOnOffZEL7A = makeSwitch(
-        cueFunctionZEL7AFrame, "federCueReleaseOnOffcueSelLinkOnOffZEL7A", QStringLiteral("on_l"), {95, 12 + kRow});
+        cueFunctionZEL7AFrame, "federCueReleaseOnOffcueSelLinkOnOffZEL7A", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 12 + kRow});
 
     levelMeterL = makeMeter(this, "levelMeterL", {200, 210});
     levelMeterR = makeMeter(this, "levelMeterR", {212, 210});
-    cuePointPreDelay = makeSwitch(this, "cuePointPreDelay", QStringLiteral("pre_del"), {230, 290}, 1);
-    cuePointPostDelay = makeSwitch(this, "cuePointPostDelay", QStringLiteral("post_del"), {230, 290 + kRow}, 2);
+    cuePointPreDelay = makeSwitch(this, "cuePointPreDelay", QStringLiteral("kelv_cue_nsw_pre_del.png"), {230, 290}, 1);
+    cuePointPostDelay = makeSwitch(this, "cuePointPostDelay", QStringLiteral("kelv_cue_nsw_post_del.png"), {230, 290 + kRow}, 2);
 
-    cueDelayOn = makeSwitch(this, "cueDelayOn", QStringLiteral("on_l"), {20, 300});
-    cueDelayBypass = makeSwitch(this, "cueDelayBypass", QStringLiteral("auto_byp"), {20, 300 + kRow});
+    cueDelayOn = makeSwitch(this, "cueDelayOn", QStringLiteral("kelv_cue_nsw_on_l.png"), {20, 300});
+    cueDelayBypass = makeSwitch(this, "cueDelayBypass", QStringLiteral("kelv_cue_nsw_auto_byp.png"), {20, 300 + kRow});
     cueDelayTime = makeKnob(this, "cueDelayTime", {80, 290}, 100000, -6);
     cueDelayTimeDisplay = makeLabel(this, "cueDelayTimeDisplay", {74, 324, 55, 14});
 
-    cueOut = makeSwitch(this, "cueOut", QStringLiteral("cue_out"), {20, 370});
+    cueOut = makeSwitch(this, "cueOut", QStringLiteral("kelv_cue_nsw_cue_out.png"), {20, 370});
     cueLevelFader = new CFader_zel7a(this, "cueLevelFader");
     cueLevelFader->setObjectName(QStringLiteral("cueLevelFader"));
     cueLevelFader->setThumbImage(NS_Utilities::loadPixmap(QStringLiteral("kelv_cue_fdr_level.png")));
@@ -199,41 +202,41 @@ CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
         const int row = (channel % 24) / 2;
         const int column = block * 2 + channel % 2;
         const QByteArray name = "setupSoloSafeInput" + QByteArray::number(channel + 1);
-        setupSoloSafeInput[channel] = makeSwitch(this, name.constData(), QString::number(channel + 1),
+        setupSoloSafeInput[channel] = makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(channel + 1),
                                                  {kInputLeft + column * kColumn + block * 8, kSafeTop + row * kRow});
     }
     for (int i = 0; i < 4; ++i) {
         const QByteArray stIn = "setupSoloSafeStIn" + QByteArray::number(i + 1);
         const QByteArray fxRtn = "setupSoloSafeFxRtn" + QByteArray::number(i + 1);
-        setupSoloSafeStIn[i] = makeSwitch(this, stIn.constData(), QStringLiteral("stin%1").arg(i + 1),
+        setupSoloSafeStIn[i] = makeSwitch(this, stIn.constData(), QStringLiteral("kelv_cue_nsw_stin%1.png").arg(i + 1),
                                           {kInputLeft + 4 * kColumn + 16, kSafeTop + i * kRow});
-        setupSoloSafeFxRtn[i] = makeSwitch(this, fxRtn.constData(), QStringLiteral("fxrtn%1").arg(i + 1),
+        setupSoloSafeFxRtn[i] = makeSwitch(this, fxRtn.constData(), QStringLiteral("kelv_cue_nsw_fxrtn%1.png").arg(i + 1),
                                            {kInputLeft + 4 * kColumn + 16, kSafeTop + (i + 4) * kRow});
     }
-    inputSoloSafeSetAll = makeSwitch(this, "inputSoloSafeSetAll", QStringLiteral("setall"), {kInputLeft, 250}, 0, true);
+    inputSoloSafeSetAll = makeSwitch(this, "inputSoloSafeSetAll", QStringLiteral("kelv_cue_nsw_setall.png"), {kInputLeft, 250}, 0, true);
     inputSoloSafeClearAll =
-        makeSwitch(this, "inputSoloSafeClearAll", QStringLiteral("clear_all"), {kInputLeft + 56, 250}, 0, true);
+        makeSwitch(this, "inputSoloSafeClearAll", QStringLiteral("kelv_cue_nsw_clear_all.png"), {kInputLeft + 56, 250}, 0, true);
 
     // Outputs: mix in two columns (odd numbers left), matrix in two columns
     // of four, the stereo switches below the matrix ones.
     for (int i = 0; i < 24; ++i) {
         const QByteArray name = "setupSoloSafeMix" + QByteArray::number(i + 1);
-        setupSoloSafeMix[i] = makeSwitch(this, name.constData(), QString::number(i + 1),
+        setupSoloSafeMix[i] = makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(i + 1),
                                          {kOutputLeft + (i % 2) * kColumn, kSafeTop + (i / 2) * kRow});
     }
     for (int i = 0; i < 8; ++i) {
         const QByteArray name = "setupSoloSafeMatrix" + QByteArray::number(i + 1);
-        setupSoloSafeMatrix[i] = makeSwitch(this, name.constData(), QString::number(i + 1),
+        setupSoloSafeMatrix[i] = makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(i + 1),
                                             {kOutputLeft + 70 + (i % 2) * kColumn, kSafeTop + (i / 2) * kRow});
     }
     setupSoloSafeStereoAL =
-        makeSwitch(this, "setupSoloSafeStereoAL", QStringLiteral("stereo_a"), {kOutputLeft + 70, kSafeTop + 5 * kRow});
+        makeSwitch(this, "setupSoloSafeStereoAL", QStringLiteral("kelv_cue_nsw_stereo_a.png"), {kOutputLeft + 70, kSafeTop + 5 * kRow});
     setupSoloSafeStereoBL =
-        makeSwitch(this, "setupSoloSafeStereoBL", QStringLiteral("stereo_b"), {kOutputLeft + 70, kSafeTop + 6 * kRow});
+        makeSwitch(this, "setupSoloSafeStereoBL", QStringLiteral("kelv_cue_nsw_stereo_b.png"), {kOutputLeft + 70, kSafeTop + 6 * kRow});
     outputSoloSafeSetAll =
-        makeSwitch(this, "outputSoloSafeSetAll", QStringLiteral("setall"), {kOutputLeft, 250}, 0, true);
+        makeSwitch(this, "outputSoloSafeSetAll", QStringLiteral("kelv_cue_nsw_setall.png"), {kOutputLeft, 250}, 0, true);
     outputSoloSafeClearAll =
-        makeSwitch(this, "outputSoloSafeClearAll", QStringLiteral("clear_all"), {kOutputLeft + 56, 250}, 0, true);
+        makeSwitch(this, "outputSoloSafeClearAll", QStringLiteral("kelv_cue_nsw_clear_all.png"), {kOutputLeft + 56, 250}, 0, true);
 
     languageChange();
     resize(kCueSoloSize.expandedTo(minimumSizeHint()));
