@@ -146,3 +146,18 @@ TEST_F(GRMeterHost, LevelLabelsCutTheFaderTextAndTheMatrixLampFollowsItsPair) {
 }
 
 } // namespace
+
+namespace {
+
+// Quitting with both windows open (the fixture shuts the host down) leaves
+// nothing behind for the address sanitizer.
+TEST_F(MonitorHost, QuitsWithTheCueSoloAndGRMeterWindowsOpen) {
+    QWidget* cueSolo = openFromMenu({QStringLiteral("Monitor"), QStringLiteral("Cue/Solo")});
+    QWidget* meters = openFromMenu({QStringLiteral("Other Windows"), QStringLiteral("Output GR Meter")});
+    ASSERT_NE(cueSolo, nullptr);
+    ASSERT_NE(meters, nullptr);
+    goOnline();
+    QTest::qWait(50);
+}
+
+} // namespace
