@@ -30,7 +30,7 @@ class meterLayout4 : public NS_Utilities::CGridLayout_zel7a {
     Q_OBJECT
 public:
     explicit meterLayout4(QWidget* parent)
-        : CGridLayout_zel7a(parent, QPoint(20, 40), 0, 36, 24, 3, 50) {}
+        : CGridLayout_zel7a(parent, QPoint(12, 40), 0, 36, 24, 3, 50) {}
 
 signals:
     void outgrCreated(QWidget* cell);
@@ -142,12 +142,12 @@ outputGRMeter::outputGRMeter(QWidget* parent, const char* name, Qt::WindowFlags 
         meters.createGroup(outgr_base);
     }
     {
-        outgrStatLayout mixLamps(outgr_base, 0, 12, QPoint(20 + kCell.width() - kLamp.width() / 2 + 1, 282));
+        outgrStatLayout mixLamps(outgr_base, 0, 12, QPoint(12 + kCell.width() - kLamp.width() / 2 + 1, 282));
         connect(&mixLamps, &outgrStatLayout::outgrstateCreated, this, &outputGRMeter::outgrstateWidgetCreated);
         mixLamps.createGroup(outgr_base);
     }
     {
-        outgrStatLayout matrixLamps(outgr_base, 1, 4, QPoint(20 + kCell.width() - kLamp.width() / 2 + 1, 558));
+        outgrStatLayout matrixLamps(outgr_base, 1, 4, QPoint(12 + kCell.width() - kLamp.width() / 2 + 1, 552));
         connect(&matrixLamps, &outgrStatLayout::outgrstateCreated, this, &outputGRMeter::outgrstateWidgetCreated);
         matrixLamps.createGroup(outgr_base);
     }
