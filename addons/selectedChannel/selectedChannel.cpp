@@ -650,7 +650,6 @@ void selectedChannel::applySectionRules(int kind) {
         {compLinkGroup, Shown, I},
         {eqLinkGroupOut, Shown, !I},
         {eqLinkGroup, Shown, I},
-        {eqHPF, Shown, !I},
     };
     for (const Row& row : rows) {
         if (!row.widget)
@@ -662,11 +661,6 @@ void selectedChannel::applySectionRules(int kind) {
     }
     for (int i = 0; i < 6; ++i)
         dcaButtons[i]->setVisible(I);
-    // Output EQ links: a to f for mix buses and stereo outputs, a to h for
-    // the matrices.
-    if (!I)
-        for (int i = 6; i < 8; ++i)
-            eqLinksOut[i]->setVisible(!(M || T));
     setPan(I || M);
     faderPre->setEnabled(M);
     insertPosPopup->setLabels(I ? translated("PRE EQ;POST EQ;PRE DELAY;POST FADER")
@@ -741,6 +735,14 @@ void selectedChannel::perform_channelChange() {
     }
     haGainEnabledChange(HADial->isEnabled());
     insertHaGainEnabledChange(insertHADial->isEnabled());
+
+    // After the bind, which shows every widget it resolves: output EQ links
+    // a to f for mix buses and stereo outputs, a to h for the matrices; the
+    // high-pass key for outputs only.
+    if (!I)
+        for (int i = 6; i < 8; ++i)
+            eqLinksOut[i]->setVisible(!(M || T));
+    eqHPF->setVisible(!I);
 
     syncIOLabel(I);
     csInPatchPopup->setVisible(I);
