@@ -244,13 +244,13 @@ const FormRow kGate[] = {
      "cell=45x16|labels=HPF;LPF;BPF|text=BPF"},
     {"gateFilterOn", K::OnOff, "gateGroup", {97, 179, 41, 11}, "FEkInputGate/kInputFilterOn",
      "rows=4|disabledRow", "orv3_slch_nsw_on_green.png"},
-    {"gateFilterFreqDisplay", K::Value, "gateGroup", {160, 148, 39, 10}, nullptr,
+    {"gateFilterFreqDisplay", K::Value, "gateGroup", {170, 150, 39, 10}, nullptr,
      ""},
-    {"gateFIlterFreq", K::Dial, "gateGroup", {167, 160, 25, 25}, "FEkInputGate/kInputFilterFreq",
+    {"gateFIlterFreq", K::Dial, "gateGroup", {177, 162, 25, 25}, "FEkInputGate/kInputFilterFreq",
      "table=10", "orv3_slch_knb_ss_long.png"},
-    {"gateFilterQDisplay", K::Value, "gateGroup", {204, 148, 39, 10}, nullptr,
+    {"gateFilterQDisplay", K::Value, "gateGroup", {214, 150, 39, 10}, nullptr,
      ""},
-    {"gateFIlterQ", K::Dial, "gateGroup", {211, 160, 25, 25}, "FEkInputGate/kInputFilterQ",
+    {"gateFIlterQ", K::Dial, "gateGroup", {221, 162, 25, 25}, "FEkInputGate/kInputFilterQ",
      "table=109", "orv3_slch_knb_ss_long.png"},
 };
 
