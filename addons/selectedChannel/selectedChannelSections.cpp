@@ -296,11 +296,13 @@ void selectedChannel::linkConverterRecallSafe(int channel, bool on) {
     api->MAPI_getHX716FromInpatch(module.element, 0, short(channel), &notFound, &converter, nullptr);
     if (notFound)
         return;
+    // One recall safe per converter input: input l of unit h is channel
+    // l + 8 h of the module (beyond the strip numbering, so addressed by
+    // number once the module is known).
     IMemAPI::TSingleBaseAddress safe;
-    if (resolveAt(*api, QStringLiteral("FEkSetupRecallSafeHA/kRecallSafeOn"),
-                  converter.parameter + 8 * converter.channel, safe))
-        api->MAPI_setValue(safe.element, safe.parameter, safe.channel, on ? 1 : 0, api->MAPI_dirtyMaskAll(nullptr),
-                           1);
+    if (resolveAt(*api, QStringLiteral("00kSetupRecallSafeHA/kRecallSafeOn"), 0, safe))
+        api->MAPI_setValue(safe.element, safe.parameter, short(converter.parameter + 8 * converter.channel),
+                           on ? 1 : 0, api->MAPI_dirtyMaskAll(nullptr), 1);
 }
 
 void selectedChannel::delayRecallToggled(bool on) {

@@ -969,6 +969,61 @@ TEST_F(SelectedChannelHost, GateCompressorAndEqLibraryButtonsOpenTheirPages) {
         EXPECT_FALSE(part<QWidget>(locked, QString::fromLatin1(name))->isEnabled()) << name;
 }
 
+TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenPreferred) {
+    goOnline();
+    QWidget* window = mainViewOn(10);
+    ASSERT_NE(window, nullptr);
+    IMemAPI* api = host->memAPI();
+    // Channels 10 and 11 on inputs 3 and 4 of the host's first converter
+    // (unit 10 of the host's units), paired; the preference off.
+    const struct {
+        int module, parameter, channel, value;
+    } console[] = {
+        {map::kHX716Host, param::kHX716Host::kHX716HostID, 0, 1},
+        {map::kPatchInInput, param::kPatchInInput::kPatchIn, 10, 11},
+        {map::kPatchInInput, param::kPatchInInput::kPatchIn, 11, 12},
+        {map::kInputPair, param::kInputPair::kPair, 10, 1},
+        {map::kInputPair, param::kInputPair::kPair, 11, 1},
+        {map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, 0},
+    };
+    for (const auto& c : console) {
+        ASSERT_TRUE(peer->sendParamChange(c.module, c.parameter, c.channel, c.value));
+        ASSERT_TRUE(processUntil(
+            [&] { return api->MAPI_getValue(c.module, c.parameter, c.channel, false, nullptr) == c.value; }))
+            << c.module << " " << c.channel;
+    }
+    auto* recall = part<COnOffButton_zel7a>(window, QStringLiteral("delayRecall"));
+    ASSERT_NE(recall, nullptr);
+    // On and off again with the preference off: no converter is touched.
+    for (int click = 0; click < 2; ++click) {
+        console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+        QTest::mouseClick(recall, Qt::LeftButton);
+    }
+    console_host::runFor(100);
+    EXPECT_FALSE(recall->isChecked());
+    EXPECT_EQ(writesOf(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn), 0);
+    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 82, false, nullptr),
+              0);
+
+    ASSERT_TRUE(peer->sendParamChange(map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, 1));
+    ASSERT_TRUE(processUntil([&] {
+        return api->MAPI_getValue(map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, false,
+                                  nullptr) == 1;
+    }));
+    console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+    QTest::mouseClick(recall, Qt::LeftButton);
+    ASSERT_TRUE(recall->isChecked());
+    const int on = 1;
+    // Unit u, input i: recall-safe channel i + 8 u (read back from the
+    // editor's memory).
+    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 2 + 8 * 10,
+                                 false, nullptr),
+              on);
+    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 3 + 8 * 10,
+                                 false, nullptr),
+              on);
+}
+
 class SelectedChannelFromStrips : public SelectedChannelHost {
 protected:
     void SetUp() override {
