@@ -27,6 +27,7 @@
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
+#include "widgets/graphs/CEqCurve_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
 #include <QApplication>
@@ -1022,6 +1023,30 @@ TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenP
     EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 3 + 8 * 10,
                                  false, nullptr),
               on);
+}
+
+TEST_F(SelectedChannelHost, SelectingTheCurvesFifthHandleShowsBandsFiveToEight) {
+    goOnline();
+    QWidget* window = mainViewOn(70);
+    ASSERT_NE(window, nullptr);
+    auto* curve = part<CEqCurve_zel7a>(window, QStringLiteral("Equalizer"));
+    auto* q1 = part<CDial_zel7a>(window, QStringLiteral("eqQ_1"));
+    ASSERT_TRUE(curve && q1);
+    IMemAPI* api = host->memAPI();
+    ASSERT_EQ(q1->parameter, param::kMixEQ::kEQ1Q);
+    // Band 5 raised clear of the others.
+    const int top = api->MAPI_maxValue(map::kMixEQ, param::kMixEQ::kEQ5G, 6, nullptr);
+    ASSERT_TRUE(peer->sendParamChange(map::kMixEQ, param::kMixEQ::kEQ5G, 6, top));
+    ASSERT_TRUE(processUntil([&] { return api->MAPI_getValue(map::kMixEQ, param::kMixEQ::kEQ5G, 6, false, nullptr) == top; }));
+    curve->repaint();
+    const QList<QPoint> handles = curve->handlePositions();
+    ASSERT_GT(handles.size(), 4);
+    const QPoint at = handles[4];
+    QTest::mousePress(curve, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(curve, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(curve->selectedBand(), 4);
+    ASSERT_TRUE(processUntil([&] { return q1->parameter == param::kMixEQ::kEQ5Q; }));
+    EXPECT_TRUE(part<QWidget>(window, QStringLiteral("eqBandHigh"))->isVisibleTo(window));
 }
 
 class SelectedChannelFromStrips : public SelectedChannelHost {
