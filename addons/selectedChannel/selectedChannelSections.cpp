@@ -42,7 +42,8 @@ QString bandAddress(const char* element, int band) {
 const char kEQUpperAddress[] = "00kBackupKeySelect/kKeySelectEQUpper";
 
 bool eightBandChannel(int channel) {
-    return (channel >= kFirstMix && channel < kFirstMatrix) || (channel >= kFirstStereo && channel <= kLastChannel);
+    return (channel >= kFirstMix && channel < kFirstMatrix) ||
+           (channel >= kFirstStereo && channel <= kLastChannel);
 }
 
 // Resolves namedAddress at channel into address; false when it names
@@ -99,7 +100,9 @@ void selectedChannel::setEightBand(bool upper) {
         }
     } else {
         readdressProxy(eqShelfLow, bandAddress("kEQ%1Type", 1));
-        readdressProxy(eqHPF, QStringLiteral("FEkInputEQ;18FEkMixEQ/kEQ1Type;08FEkMatrixEQ/kEQ1Type;04FEkStereoEQ/kEQ1Type"));
+        readdressProxy(
+            eqHPF,
+            QStringLiteral("FEkInputEQ;18FEkMixEQ/kEQ1Type;08FEkMatrixEQ/kEQ1Type;04FEkStereoEQ/kEQ1Type"));
         readdressProxy(eqShelfHigh, bandAddress("kEQ%1Type", 4));
         readdressProxy(eqLPF, bandAddress("kEQ%1Type", 4));
         if (m_band1Type && m_band4Type) {
@@ -165,15 +168,16 @@ void selectedChannel::eqShelfHighEnabled(int on) {
 
 void selectedChannel::resetEQ() {
     const QMessageBox::StandardButton answer = NS_Utilities::userPrompts().message(
-        QMessageBox::Question, this, trText("Confirmation"), trText("Reset EQ Gains?"), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No);
+        QMessageBox::Question, this, trText("Confirmation"), trText("Reset EQ Gains?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     IMemAPI* api = memAPI();
     if (answer != QMessageBox::Yes || !api)
         return;
     // The console flattens the gains and answers with their new values.
     IMemAPI::TSingleBaseAddress flat;
     if (resolveAt(*api,
-                  QStringLiteral("FEkInputEQ/kEQFlat;18FEkMixEQ/kEQFlat;08FEkMatrixEQ/kEQFlat;04FEkStereoEQ/kEQFlat"),
+                  QStringLiteral(
+                      "FEkInputEQ/kEQFlat;18FEkMixEQ/kEQFlat;08FEkMatrixEQ/kEQFlat;04FEkStereoEQ/kEQFlat"),
                   currentChannel(), flat))
         api->MAPI_setValue(flat.element, flat.parameter, flat.channel, 1, api->MAPI_dirtyMaskAll(nullptr), 1);
 }
@@ -257,7 +261,8 @@ void selectedChannel::applyGroupMask(COnOffButton_zel7a* const (&buttons)[8], in
         buttons[i]->setChecked(mask & (1 << i));
 }
 
-void selectedChannel::writeGroupMask(COnOffButton_zel7a* const (&buttons)[8], CSimpleNotifier_zel7a* notifier) {
+void selectedChannel::writeGroupMask(COnOffButton_zel7a* const (&buttons)[8],
+                                     CSimpleNotifier_zel7a* notifier) {
     IMemAPI* api = memAPI();
     // The notifier follows the window's channel: its address is the
     // channel kind's group parameter of the local channel.
