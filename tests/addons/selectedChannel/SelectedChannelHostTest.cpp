@@ -700,6 +700,14 @@ TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
         emit label->valueChanged(lowest.toDouble());
         EXPECT_NE(dial->value(), dial->maximum());
     }
+    // Every gate dial shows its last row (61 of 0 to 61) when disabled.
+    for (const char* name : {"gateThresholdDial", "gateRangeDial", "gateDecayDial", "gateAttackDial", "gateHoldDial",
+                             "gateFIlterFreq", "gateFIlterQ"}) {
+        auto* dial = part<CDial_zel7a>(window, QString::fromLatin1(name));
+        ASSERT_NE(dial, nullptr) << name;
+        EXPECT_EQ(dial->disabledImageIndex(), 61) << name;
+        EXPECT_EQ(dial->nSubImages(), 62) << name;
+    }
     // "1.2kHz" edits as 1200.
     auto* frequency = part<CLabelDisplay_zel7a>(window, QStringLiteral("eqF_2Display"));
     frequency->setText(QStringLiteral("1.2kHz"));
