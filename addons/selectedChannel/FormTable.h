@@ -17,6 +17,9 @@
 //   selector=<n>: the meter
 //   booleanLogic, cmp=<n>: state pictures      fixed: fixed size
 //   rangeDiv=<n>: the text slider              bigFont: "Kestrine Big Font"
+//   offState        a radio button pressed while on writes 0
+//   noPeak: the meter shows no held peak
+//   handleRows=<n>, blend=<f>: the EQ curve's handles (image2) and blending
 //   fg=<#rrggbb>, bg=<#rrggbb>: colours other than the family's
 //   maxLength=<n>: the name editor             centre: centred text
 // Texts (through the translator, by languageChange):
@@ -46,6 +49,9 @@ enum class FormKind {
     TextSlider,  // CTextSlider_zel7a
     NameEditor,  // CNameEditor_zel7a
     Meter,       // CMeter_zel7a
+    GateCurve,   // CGateCurve_zel7a
+    CompCurve,   // CCompCurve_zel7a
+    EqCurve,     // CEqCurve_zel7a
 };
 
 struct FormRow {
@@ -56,8 +62,9 @@ struct FormRow {
     const char* address;
     const char* settings;
     // The combined image (buttons, dials, state pictures), the background
-    // (frames), the picture (picture labels), the thumb (the fader) or the
-    // meter image; image2 is the meter's background.
+    // (frames, curves), the picture (picture labels), the thumb (the fader)
+    // or the meter image; image2 is the meter's background or the EQ
+    // curve's handles.
     const char* image = nullptr;
     const char* image2 = nullptr;
 };

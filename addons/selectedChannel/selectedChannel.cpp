@@ -22,6 +22,8 @@
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
+#include "widgets/graphs/CCompCurve_zel7a.h"
+#include "widgets/graphs/CEqCurve_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
 #include <QApplication>
@@ -41,6 +43,13 @@ QString translated(const char* text) {
 template <class Widget> void take(Widget*& member, const QHash<QString, QWidget*>& made, const char* name) {
     member = dynamic_cast<Widget*>(made.value(QString::fromLatin1(name)));
     Q_ASSERT_X(member, "selectedChannel", name);
+}
+
+// Element i of a numbered family: pattern's %1 is i + 1.
+template <class Widget>
+void take(Widget*& member, const QHash<QString, QWidget*>& made, const char* pattern, int i) {
+    const QByteArray name = QString::fromLatin1(pattern).arg(i + 1).toLatin1();
+    take(member, made, name.constData());
 }
 
 // One address group of a searchable pop-up (element, parameter base,
@@ -211,6 +220,113 @@ void selectedChannel::takeWidgets() {
     take(pointPreFader, m, "pointPreFader");
     take(prePostOn, m, "prePostOn");
     take(postPoint, m, "postPoint");
+    take(gateGroup, m, "gateGroup");
+    take(gateTypeDisplay, m, "gateTypeDisplay");
+    take(gateBG, m, "gateBG");
+    take(gateCurve, m, "gateCurve");
+    take(gateGRMeter, m, "gateGRMeter");
+    take(gateThresholdDisplay, m, "gateThresholdDisplay");
+    take(gateThresholdDial, m, "gateThresholdDial");
+    take(gateRangeDisplay, m, "gateRangeDisplay");
+    take(gateRangeDial, m, "gateRangeDial");
+    take(gateDecayDisplay, m, "gateDecayDisplay");
+    take(gateDecayDial, m, "gateDecayDial");
+    take(gateAttackDisplay, m, "gateAttackDisplay");
+    take(gateAttackDial, m, "gateAttackDial");
+    take(gateHoldDisplay, m, "gateHoldDisplay");
+    take(gateHoldDial, m, "gateHoldDial");
+    take(gateOn, m, "gateOn");
+    take(gateLibraryButton, m, "gateLibraryButton");
+    take(gateLink, m, "gateLink");
+    take(gateSourcePopup, m, "gateSourcePopup");
+    take(gateCue, m, "gateCue");
+    take(gateFilterTypePopup, m, "gateFilterTypePopup");
+    take(gateFilterOn, m, "gateFilterOn");
+    take(gateFilterFreqDisplay, m, "gateFilterFreqDisplay");
+    take(gateFIlterFreq, m, "gateFIlterFreq");
+    take(gateFilterQDisplay, m, "gateFilterQDisplay");
+    take(gateFIlterQ, m, "gateFIlterQ");
+    take(compGroup, m, "compGroup");
+    take(compTypeDisplay, m, "compTypeDisplay");
+    take(compBG, m, "compBG");
+    take(CompCurve, m, "CompCurve");
+    take(compGRMeter, m, "compGRMeter");
+    take(compOutputMeter, m, "compOutputMeter");
+    take(compThresholdDisplay, m, "compThresholdDisplay");
+    take(compThreshold, m, "compThreshold");
+    take(compRatioDisplay, m, "compRatioDisplay");
+    take(compRatio, m, "compRatio");
+    take(kneeWidthDisplay, m, "kneeWidthDisplay");
+    take(compKneeDisplay, m, "compKneeDisplay");
+    take(compKnee, m, "compKnee");
+    take(compAttackDisplay, m, "compAttackDisplay");
+    take(compAttack, m, "compAttack");
+    take(compReleaseDisplay, m, "compReleaseDisplay");
+    take(compRelease, m, "compRelease");
+    take(compGainDisplay, m, "compGainDisplay");
+    take(compGain, m, "compGain");
+    take(compOn, m, "compOn");
+    take(compLibraryButton, m, "compLibraryButton");
+    take(compLink, m, "compLink");
+    take(compLinkGroup, m, "compLinkGroup");
+    take(compLinkGroupOut, m, "compLinkGroupOut");
+    take(compKeyInPopup, m, "compKeyInPopup");
+    take(eqFlat, m, "eqFlat");
+    take(Equalizer, m, "Equalizer");
+    take(eqBandHigh, m, "eqBandHigh");
+    take(eqHPF, m, "eqHPF");
+    take(eqLPF, m, "eqLPF");
+    take(eqShelfLow, m, "eqShelfLow");
+    take(eqShelfHigh, m, "eqShelfHigh");
+    take(eqOn, m, "eqOn");
+    take(eqLibraryButton, m, "eqLibraryButton");
+    take(eqUpper, m, "eqUpper");
+    take(eqType1, m, "eqType1");
+    take(eqType2, m, "eqType2");
+    take(eqLower, m, "eqLower");
+    take(attGroup, m, "attGroup");
+    take(eqAttDisplay, m, "eqAttDisplay");
+    take(eqAtt, m, "eqAtt");
+    take(inputAttGangBtn, m, "inputAttGangBtn");
+    take(eqLinkGroup, m, "eqLinkGroup");
+    take(eqLinkGroupOut, m, "eqLinkGroupOut");
+    take(delayGroup, m, "delayGroup");
+    take(delayDial, m, "delayDial");
+    take(delayDialDisplay, m, "delayDialDisplay");
+    take(delayOn, m, "delayOn");
+    take(inputDelayGangBtn, m, "inputDelayGangBtn");
+    take(msdecodeGroup, m, "msdecodeGroup");
+    take(delaySGain, m, "delaySGain");
+    take(delaySGainDisplay, m, "delaySGainDisplay");
+    take(msdecodeOn, m, "msdecodeOn");
+    take(dcaGroup, m, "dcaGroup");
+    take(muteGroup, m, "muteGroup");
+    take(delayRecall, m, "delayRecall");
+    take(delayMute, m, "delayMute");
+    for (int i = 0; i < 8; ++i)
+        take(compLinks[i], m, "link_%1", i);
+    for (int i = 0; i < 8; ++i)
+        take(compLinksOut[i], m, "link_%1Out", i);
+    for (int i = 0; i < 4; ++i)
+        take(eqQDisplay[i], m, "eqQ_%1Display", i);
+    for (int i = 0; i < 4; ++i)
+        take(eqQ[i], m, "eqQ_%1", i);
+    for (int i = 0; i < 4; ++i)
+        take(eqFDisplay[i], m, "eqF_%1Display", i);
+    for (int i = 0; i < 4; ++i)
+        take(eqF[i], m, "eqF_%1", i);
+    for (int i = 0; i < 4; ++i)
+        take(eqGDisplay[i], m, "eqG_%1Display", i);
+    for (int i = 0; i < 4; ++i)
+        take(eqG[i], m, "eqG_%1", i);
+    for (int i = 0; i < 8; ++i)
+        take(eqLinks[i], m, "elink_%1", i);
+    for (int i = 0; i < 8; ++i)
+        take(eqLinksOut[i], m, "elink_%1Out", i);
+    for (int i = 0; i < 8; ++i)
+        take(dcaButtons[i], m, "dca_%1", i);
+    for (int i = 0; i < 8; ++i)
+        take(muteButtons[i], m, "mute_%1", i);
 }
 
 void selectedChannel::languageChange() {
@@ -240,6 +356,33 @@ void selectedChannel::makeConnections() {
     // still reaches the dial.
     connect(HADisplay, &CLabelDisplay_zel7a::valueChanged, HADial, &CDial_zel7a::acceptNum);
     connect(HADial, &QDial::valueChanged, this, &selectedChannel::slotHaDisplay);
+
+    // The equaliser, attenuator, delay and MS decode: both ways.
+    const std::pair<CDial_zel7a*, CLabelDisplay_zel7a*> bothWays[] = {
+        {eqF[0], eqFDisplay[0]}, {eqF[1], eqFDisplay[1]}, {eqF[2], eqFDisplay[2]}, {eqF[3], eqFDisplay[3]},
+        {eqQ[0], eqQDisplay[0]}, {eqQ[1], eqQDisplay[1]}, {eqQ[2], eqQDisplay[2]}, {eqQ[3], eqQDisplay[3]},
+        {eqG[0], eqGDisplay[0]}, {eqG[1], eqGDisplay[1]}, {eqG[2], eqGDisplay[2]}, {eqG[3], eqGDisplay[3]},
+        {eqAtt, eqAttDisplay},   {delayDial, delayDialDisplay},                  {delaySGain, delaySGainDisplay},
+    };
+    for (const auto& [dial, label] : bothWays) {
+        connect(dial, &CDial_zel7a::textualValueChange, label, &CLabelDisplay_zel7a::setText);
+        connect(label, &CLabelDisplay_zel7a::valueChanged, dial, &CDial_zel7a::acceptNum);
+    }
+    // The gate and the compressor: dial to label only.
+    const std::pair<CDial_zel7a*, CLabelDisplay_zel7a*> oneWay[] = {
+        {gateThresholdDial, gateThresholdDisplay}, {gateRangeDial, gateRangeDisplay},
+        {gateAttackDial, gateAttackDisplay},       {gateDecayDial, gateDecayDisplay},
+        {gateHoldDial, gateHoldDisplay},           {gateFIlterFreq, gateFilterFreqDisplay},
+        {gateFIlterQ, gateFilterQDisplay},         {compThreshold, compThresholdDisplay},
+        {compRatio, compRatioDisplay},             {compKnee, compKneeDisplay},
+        {compAttack, compAttackDisplay},           {compRelease, compReleaseDisplay},
+        {compGain, compGainDisplay},
+    };
+    for (const auto& [dial, label] : oneWay)
+        connect(dial, &CDial_zel7a::textualValueChange, label, &CLabelDisplay_zel7a::setText);
+    connect(gateFilterTypePopup, qOverload<int>(&CPopup_zel7a::selectionChanged), this,
+            &selectedChannel::filterModeChanged);
+    connect(delayRecall, &QAbstractButton::toggled, this, &selectedChannel::delayRecallToggled);
 }
 
 void selectedChannel::init() {
@@ -247,6 +390,8 @@ void selectedChannel::init() {
     m_pendingChanges = 0;
     m_haDialBack = NS_Utilities::loadPixmap(QStringLiteral("orv3_slch_hagain_dial_bak.png"));
     m_haDialBackDisabled = NS_Utilities::loadPixmap(QStringLiteral("orv3_slch_hagain_dial_bak_disabled.png"));
+    gateBG->setValue(0);
+    compBG->setValue(0);
 
     // The send grids: sends 1 to 8 and 9 to 16, four cells a row.
     const QPoint firstOrigin(610, 23);
@@ -262,6 +407,7 @@ void selectedChannel::init() {
     m_sendGroup2 = second.createGroup(nullptr);
     m_sendGroup2->setObjectName(QStringLiteral("sendGroup2"));
 
+    connect(eqFlat, &QAbstractButton::clicked, this, &selectedChannel::resetEQ);
     connect(HADial, &C48VDial_zel7a::enabledUpdate, this, &selectedChannel::haGainEnabledChange);
     connect(insertHADial, &C48VDial_zel7a::enabledUpdate, this, &selectedChannel::insertHaGainEnabledChange);
 
@@ -278,8 +424,14 @@ void selectedChannel::init() {
         connect(popup, &CPopup_zel7a::dynamicListCreated, this, &selectedChannel::handle_popupListsCreated);
 
     for (CPopup_zel7a* popup : {channelSelectPopup, csInPatchPopup, csOutPatchPopup, csOutPatch2Popup, insertInPopup,
-                                insertOutOutPopup, insertOutInPopup, faderDirectPopup, insertPosPopup})
+                                insertOutOutPopup, insertOutInPopup, faderDirectPopup, insertPosPopup, compKeyInPopup,
+                                gateFilterTypePopup, gateSourcePopup})
         NSStripParts::setStripFont(popup, 8);
+
+    // Each frequency label takes "1.2k" for 1200; the label owns its
+    // preprocessor and frees it with itself.
+    for (CLabelDisplay_zel7a* label : eqFDisplay)
+        label->setEditTextPreprocessor(new EqFreqEditTextPreprocessor);
 }
 
 CSearchablePopup* selectedChannel::searchableOf(CPopup_zel7a* popup) const {
@@ -299,9 +451,31 @@ void selectedChannel::postInitialize(int) {
     m_channelProxy->setRange(0, kLastChannel + 1);
     m_channelProxy->setLoop(true);
 
+    // The EQ key and band types, the compressor type (made before the
+    // window binds its children, which moves them to the channel).
+    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kBackupKeySelect/kKeySelectEQUpper"), -1,
+                                  SLOT(upperModeChanged(int)));
+    CSimpleNotifier_zel7a::Create(*api, this,
+                                  QStringLiteral("FEkInputComp/kCompType;18FEkMixComp/kCompType;"
+                                                 "08FEkMatrixComp/kCompType;04FEkStereoComp/kCompType"),
+                                  0, SLOT(compModeChanged(int)));
+    m_band4Type = CSimpleNotifier_zel7a::Create(
+        *api, this, QStringLiteral("FEkInputEQ/kEQ4Type;18FEkMixEQ/kEQ4Type;08FEkMatrixEQ/kEQ4Type;04FEkStereoEQ/kEQ4Type"),
+        0, SLOT(upperEQTypeChanged(int)));
+    m_band1Type = CSimpleNotifier_zel7a::Create(
+        *api, this, QStringLiteral("FEkInputEQ/kEQ1Type;18FEkMixEQ/kEQ1Type;08FEkMatrixEQ/kEQ1Type;04FEkStereoEQ/kEQ1Type"),
+        0, SLOT(lowerEQTypeChanged(int)));
+    m_band5Type = CSimpleNotifier_zel7a::Create(
+        *api, this, QStringLiteral("FEkInputEQ;18FEkMixEQ/kEQ5Type;08FEkMatrixEQ;04FEkStereoEQ/kEQ5Type"), 0,
+        SLOT(lowerEQTypeChanged(int)));
+    m_band8Type = CSimpleNotifier_zel7a::Create(
+        *api, this, QStringLiteral("FEkInputEQ;18FEkMixEQ/kEQ8Type;08FEkMatrixEQ;04FEkStereoEQ/kEQ8Type"), 0,
+        SLOT(upperEQTypeChanged(int)));
+
     if (isLocked()) {
         m_channelProxy->disableActiveMode();
-        csLibraryButton->setEnabled(false);
+        for (QWidget* widget : {csLibraryButton, eqLibraryButton, compLibraryButton, gateLibraryButton, gateCue})
+            widget->setEnabled(false);
     }
 
     connect(m_channelProxy, &CSimpleNotifier_zel7a::valueChanged, channelSelectPopup, &CPopup_zel7a::setSelection);
@@ -334,6 +508,14 @@ void selectedChannel::postInitialize(int) {
     for (int matrix = 0; matrix < 8; ++matrix)
         CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(matrix) + QLatin1String("kMatrixPair/kPair"), -1,
                                       SLOT(syncMixPairs()));
+    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkInputGate/kGateOn"), -1,
+                                  SLOT(handleGateMeterOnOff(int)));
+    CSimpleNotifier_zel7a::Create(*api, this,
+                                  QStringLiteral("FEkInputComp/kCompOn;18FEkMixComp/kCompOn;08FEkMatrixComp/kCompOn;"
+                                                 "04FEkStereoComp/kCompOn"),
+                                  -1, SLOT(handleCompMeterOnOff(int)));
+    connectDCAButtons(api);
+    connectMuteButtons(api);
 
     for (CSearchablePopup* searchable : m_searchables) {
         searchable->setMemAPI(api);
@@ -418,6 +600,7 @@ void selectedChannel::applySectionRules(int kind) {
     const bool S = kind & (kInputKind | kInputHighKind);
     const bool Q = kind & kStereoInputKind;
     const bool M = kind & kMixKind;
+    const bool T = kind & kStereoKind;
     // One row per widget of these sections: shown or enabled, and when.
     enum Rule { Shown, Enabled, Hidden };
     struct Row {
@@ -455,6 +638,18 @@ void selectedChannel::applySectionRules(int kind) {
         {toStereoText, Shown, I || M},
         {csrEdit, Shown, I || M},
         {csrText, Shown, I || M},
+        {attGroup, Shown, I},
+        {gateGroup, Shown, S},
+        {delayGroup, Hidden, Q},
+        {compGroup, Hidden, Q},
+        // The upper and lower keys apply to the eight-band EQs only.
+        {eqUpper, Enabled, M || T},
+        {eqLower, Enabled, M || T},
+        {msdecodeGroup, Shown, S},
+        {compLinkGroupOut, Shown, !I},
+        {compLinkGroup, Shown, I},
+        {eqLinkGroupOut, Shown, !I},
+        {eqLinkGroup, Shown, I},
     };
     for (const Row& row : rows) {
         if (!row.widget)
@@ -464,6 +659,8 @@ void selectedChannel::applySectionRules(int kind) {
         else
             row.widget->setVisible(row.rule == Shown ? row.when : !row.when);
     }
+    for (int i = 0; i < 6; ++i)
+        dcaButtons[i]->setVisible(I);
     setPan(I || M);
     faderPre->setEnabled(M);
     insertPosPopup->setLabels(I ? translated("PRE EQ;POST EQ;PRE DELAY;POST FADER")
@@ -523,6 +720,8 @@ void selectedChannel::perform_channelChange() {
     if (I || M)
         slotInputPanModeChanged(I ? valueOf(QStringLiteral("FEkInputPan/kPanMode"), c) : 0);
 
+    updateEightBand(M || T);
+
     for (CPopup_zel7a* popup : {faderDirectPopup, insertOutInPopup, insertOutOutPopup, csOutPatchPopup,
                                 csOutPatch2Popup})
         if (CSearchablePopup* searchable = searchableOf(popup))
@@ -536,6 +735,14 @@ void selectedChannel::perform_channelChange() {
     }
     haGainEnabledChange(HADial->isEnabled());
     insertHaGainEnabledChange(insertHADial->isEnabled());
+
+    // After the bind, which shows every widget it resolves: output EQ links
+    // a to f for mix buses and stereo outputs, a to h for the matrices; the
+    // high-pass key for outputs only.
+    if (!I)
+        for (int i = 6; i < 8; ++i)
+            eqLinksOut[i]->setVisible(!(M || T));
+    eqHPF->setVisible(!I);
 
     syncIOLabel(I);
     csInPatchPopup->setVisible(I);
@@ -553,10 +760,12 @@ void selectedChannel::perform_channelChange() {
             searchable->setBusy(false);
     }
 
-    if (I)
+    if (I) {
+        filterModeChanged(valueOf(QStringLiteral("FEkInputGate/kInputFilterType"), c));
         inputMeterModeChange(valueOf(QStringLiteral("00kSetupMeterSetup/kMeterSetupInpPoint"), 0));
-    else
+    } else {
         outputMeterModeChange(valueOf(QStringLiteral("00kSetupMeterSetup/kMeterSetupOutPoint"), 0));
+    }
 
     slotHaDisplay(HADial->value());
 }
@@ -567,7 +776,6 @@ bool selectedChannel::pairModeUpdate() {
         return false;
     const int c = currentChannel();
     const bool pairMode = valueOf(QStringLiteral("00kSetupPairMode/kPairMode"), 0) != 0;
-    Q_UNUSED(pairMode); // the key-in lists of the dynamics sections use it
     QString text;
     api->MAPI_valueText(short(c), 23, &text, nullptr, c, false, 0, 0);
     ch_label->setText(text);
@@ -575,6 +783,10 @@ bool selectedChannel::pairModeUpdate() {
         valueOf(QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;04FEkStereoPair/kPair"),
                 c) == 1;
     pair_button->setChecked(paired);
+    for (CPopup_zel7a* popup : {gateSourcePopup, compKeyInPopup}) {
+        fillKeyInPopup(popup, c, pairMode);
+        popup->setSelectText(popup->currentSelection(), false);
+    }
     return paired;
 }
 

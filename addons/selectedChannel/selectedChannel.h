@@ -15,8 +15,11 @@
 
 class C48VDial_zel7a;
 class C48V_zel7a;
+class CCompCurve_zel7a;
 class CDial_zel7a;
+class CEqCurve_zel7a;
 class CFader_zel7a;
+class CGateCurve_zel7a;
 class CLabelDisplay_zel7a;
 class CMeter_zel7a;
 class CNameEditor_zel7a;
@@ -69,6 +72,15 @@ public:
     virtual void updateSendKnobImages();
     virtual QString sendKnobImage(bool paired);
     virtual void setFaderMeterPoint(int point);
+    // The EQ shows bands 5 to 8: a mix bus or stereo output with the upper
+    // key on.
+    virtual bool upperBandsActive();
+    // Key-in sources of a dynamics section for channel and pair mode.
+    virtual void fillKeyInPopup(CPopup_zel7a* popup, int channel, bool pairMode);
+    virtual void updateEightBand(bool eightBandChannel);
+    // Bind the DCA and mute group rows to the assignment masks.
+    virtual void connectDCAButtons(IMemAPI* api);
+    virtual void connectMuteButtons(IMemAPI* api);
 
     // The channel proxy (null until postInitialize) and its value.
     CValueRangeProxy_zel7a* channelProxy() const { return m_channelProxy; }
@@ -105,6 +117,22 @@ public slots:
     virtual void slotInputPanModeChanged(int mode);
     virtual void slotHaDisplay(int value);
     virtual void languageChange();
+    virtual void handleGateMeterOnOff(int on);
+    virtual void handleCompMeterOnOff(int on);
+    virtual void upperEQTypeChanged(int type);
+    virtual void lowerEQTypeChanged(int type);
+    virtual void resetEQ();
+    virtual void eqShelfLowEnabled(int on);
+    virtual void eqShelfHighEnabled(int on);
+    virtual void setEightBand(bool upper);
+    virtual void upperModeChanged(int value);
+    virtual void compModeChanged(int type);
+    virtual void DCAMuteGroupChanged(int mask);
+    virtual void syncDCAGroup();
+    virtual void MuteGroupChanged(int mask);
+    virtual void syncMuteGroup();
+    virtual void filterModeChanged(int type);
+    virtual void delayRecallToggled(bool on);
 
 protected:
     // Widgets, named as their objects.
@@ -196,6 +224,103 @@ protected:
     COnOffButton_zel7a* pointPreFader = nullptr;
     COnOffButton_zel7a* prePostOn = nullptr;
     COnOffButton_zel7a* postPoint = nullptr;
+    // Gate, compressor, equaliser, delay and groups; rows of buttons and
+    // the band columns as arrays, element i being the widget numbered i + 1.
+    QFrame* gateGroup = nullptr;
+    StateDisplayWidget_zel7a* gateTypeDisplay = nullptr;
+    StateDisplayWidget_zel7a* gateBG = nullptr;
+    CGateCurve_zel7a* gateCurve = nullptr;
+    CMeter_zel7a* gateGRMeter = nullptr;
+    CLabelDisplay_zel7a* gateThresholdDisplay = nullptr;
+    CDial_zel7a* gateThresholdDial = nullptr;
+    CLabelDisplay_zel7a* gateRangeDisplay = nullptr;
+    CDial_zel7a* gateRangeDial = nullptr;
+    CLabelDisplay_zel7a* gateDecayDisplay = nullptr;
+    CDial_zel7a* gateDecayDial = nullptr;
+    CLabelDisplay_zel7a* gateAttackDisplay = nullptr;
+    CDial_zel7a* gateAttackDial = nullptr;
+    CLabelDisplay_zel7a* gateHoldDisplay = nullptr;
+    CDial_zel7a* gateHoldDial = nullptr;
+    COnOffButton_zel7a* gateOn = nullptr;
+    COnOffButton_zel7a* gateLibraryButton = nullptr;
+    COnOffButton_zel7a* gateLink = nullptr;
+    CPopup_zel7a* gateSourcePopup = nullptr;
+    COnOffButton_zel7a* gateCue = nullptr;
+    CPopup_zel7a* gateFilterTypePopup = nullptr;
+    COnOffButton_zel7a* gateFilterOn = nullptr;
+    CLabelDisplay_zel7a* gateFilterFreqDisplay = nullptr;
+    CDial_zel7a* gateFIlterFreq = nullptr;
+    CLabelDisplay_zel7a* gateFilterQDisplay = nullptr;
+    CDial_zel7a* gateFIlterQ = nullptr;
+    QFrame* compGroup = nullptr;
+    StateDisplayWidget_zel7a* compTypeDisplay = nullptr;
+    StateDisplayWidget_zel7a* compBG = nullptr;
+    CCompCurve_zel7a* CompCurve = nullptr;
+    CMeter_zel7a* compGRMeter = nullptr;
+    CMeter_zel7a* compOutputMeter = nullptr;
+    CLabelDisplay_zel7a* compThresholdDisplay = nullptr;
+    CDial_zel7a* compThreshold = nullptr;
+    CLabelDisplay_zel7a* compRatioDisplay = nullptr;
+    CDial_zel7a* compRatio = nullptr;
+    StateDisplayWidget_zel7a* kneeWidthDisplay = nullptr;
+    CLabelDisplay_zel7a* compKneeDisplay = nullptr;
+    CDial_zel7a* compKnee = nullptr;
+    CLabelDisplay_zel7a* compAttackDisplay = nullptr;
+    CDial_zel7a* compAttack = nullptr;
+    CLabelDisplay_zel7a* compReleaseDisplay = nullptr;
+    CDial_zel7a* compRelease = nullptr;
+    CLabelDisplay_zel7a* compGainDisplay = nullptr;
+    CDial_zel7a* compGain = nullptr;
+    COnOffButton_zel7a* compOn = nullptr;
+    COnOffButton_zel7a* compLibraryButton = nullptr;
+    COnOffButton_zel7a* compLink = nullptr;
+    QFrame* compLinkGroup = nullptr;
+    QFrame* compLinkGroupOut = nullptr;
+    CPopup_zel7a* compKeyInPopup = nullptr;
+    COnOffButton_zel7a* eqFlat = nullptr;
+    CEqCurve_zel7a* Equalizer = nullptr;
+    StateDisplayWidget_zel7a* eqBandHigh = nullptr;
+    COnOffButton_zel7a* eqHPF = nullptr;
+    COnOffButton_zel7a* eqLPF = nullptr;
+    COnOffButton_zel7a* eqShelfLow = nullptr;
+    COnOffButton_zel7a* eqShelfHigh = nullptr;
+    COnOffButton_zel7a* eqOn = nullptr;
+    COnOffButton_zel7a* eqLibraryButton = nullptr;
+    COnOffButton_zel7a* eqUpper = nullptr;
+    COnOffButton_zel7a* eqType1 = nullptr;
+    COnOffButton_zel7a* eqType2 = nullptr;
+    COnOffButton_zel7a* eqLower = nullptr;
+    QFrame* attGroup = nullptr;
+    CLabelDisplay_zel7a* eqAttDisplay = nullptr;
+    CDial_zel7a* eqAtt = nullptr;
+    COnOffButton_zel7a* inputAttGangBtn = nullptr;
+    QFrame* eqLinkGroup = nullptr;
+    QFrame* eqLinkGroupOut = nullptr;
+    QFrame* delayGroup = nullptr;
+    CDial_zel7a* delayDial = nullptr;
+    CLabelDisplay_zel7a* delayDialDisplay = nullptr;
+    COnOffButton_zel7a* delayOn = nullptr;
+    COnOffButton_zel7a* inputDelayGangBtn = nullptr;
+    QFrame* msdecodeGroup = nullptr;
+    CDial_zel7a* delaySGain = nullptr;
+    CLabelDisplay_zel7a* delaySGainDisplay = nullptr;
+    COnOffButton_zel7a* msdecodeOn = nullptr;
+    QFrame* dcaGroup = nullptr;
+    QFrame* muteGroup = nullptr;
+    COnOffButton_zel7a* delayRecall = nullptr;
+    COnOffButton_zel7a* delayMute = nullptr;
+    COnOffButton_zel7a* compLinks[8] = {}; // link_1 ... link_8
+    COnOffButton_zel7a* compLinksOut[8] = {}; // link_1Out ... link_8Out
+    CLabelDisplay_zel7a* eqQDisplay[4] = {}; // eqQ_1Display ... eqQ_4Display
+    CDial_zel7a* eqQ[4] = {}; // eqQ_1 ... eqQ_4
+    CLabelDisplay_zel7a* eqFDisplay[4] = {}; // eqF_1Display ... eqF_4Display
+    CDial_zel7a* eqF[4] = {}; // eqF_1 ... eqF_4
+    CLabelDisplay_zel7a* eqGDisplay[4] = {}; // eqG_1Display ... eqG_4Display
+    CDial_zel7a* eqG[4] = {}; // eqG_1 ... eqG_4
+    COnOffButton_zel7a* eqLinks[8] = {}; // elink_1 ... elink_8
+    COnOffButton_zel7a* eqLinksOut[8] = {}; // elink_1Out ... elink_8Out
+    COnOffButton_zel7a* dcaButtons[8] = {}; // dca_1 ... dca_8
+    COnOffButton_zel7a* muteButtons[8] = {}; // mute_1 ... mute_8
 
 private:
     // Construction-time set-up (the last step of the constructor).
@@ -221,6 +346,21 @@ private:
     int m_channelChanges = 0;
     int m_appliedChannel = -1;
     QList<CSearchablePopup*> m_searchables;
+    // Band types of bands 4, 1, 5 and 8; the DCA and mute masks.
+    CSimpleNotifier_zel7a* m_band4Type = nullptr;
+    CSimpleNotifier_zel7a* m_band1Type = nullptr;
+    CSimpleNotifier_zel7a* m_band5Type = nullptr;
+    CSimpleNotifier_zel7a* m_band8Type = nullptr;
+    CSimpleNotifier_zel7a* m_dcaNotifier = nullptr;
+    CSimpleNotifier_zel7a* m_muteNotifier = nullptr;
+    // Writes the group row's buttons as a mask (element, parameter).
+    void writeGroupMask(COnOffButton_zel7a* const (&buttons)[8], CSimpleNotifier_zel7a* notifier);
+    void applyGroupMask(COnOffButton_zel7a* const (&buttons)[8], int mask);
+    // Re-addresses an outer band's gain dial for its type (Q enabled or not,
+    // alternative mode for a pass filter).
+    void outerBandTypeChanged(int type, int band, bool lower);
+    // Recall safe of the converter behind channel's input patch.
+    void linkConverterRecallSafe(int channel, bool on);
     // Widgets by object name, for the section tables.
     QHash<QString, QWidget*> m_formWidgets;
 };

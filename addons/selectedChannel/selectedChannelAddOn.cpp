@@ -5,10 +5,12 @@
 #include "addons/selectedChannel/SelectedChannelData.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/host/IClientServices.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QKeySequence>
+#include <QUuid>
 #include <QVariant>
 
 ZEL7A_ADDON_IMAGES(s_selectedChannelImages, selectedChannel_addon)
@@ -31,8 +33,16 @@ constexpr int kRacks = 8;
 // Library pages.
 constexpr int kInputChannelLibrary = 1;
 constexpr int kOutputChannelLibrary = 2;
+constexpr int kGateLibrary = 3;
+constexpr int kCompLibrary = 4;
 constexpr int kInputEqLibrary = 5;
 constexpr int kOutputEqLibrary = 6;
+
+// The pairing dialog's window and what it is told.
+constexpr int kPairingWindow = 2;
+constexpr char kChannelPairAddress[] =
+    "FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;04FEkStereoPair/kPair";
+constexpr int kSendCount = 24;
 
 bool holdsInteger(const QVariant& value) {
     switch (value.typeId()) {
@@ -92,12 +102,26 @@ QWidget* selectedChannelAddOn::CreateWindow(int index, int* status) {
     }
     auto* window = new selectedChannelIEditorExtensions(index == kLockedView, this, nullptr, nullptr,
                                                         NSAddOnFrame::kDestructiveClose);
-    auto* opener = NSLibraryCommon::libHelper::create(window, m_host, window->findChild<QObject*>(
-                                                                          QStringLiteral("csLibraryButton")),
-                                                      kInputChannelLibrary);
-    window->setChannelLibraryOpener(opener);
-    QObject::connect(opener, &NSLibraryCommon::libHelper::aboutToShowPage, window,
-                     &selectedChannelIEditorExtensions::showLib);
+    const auto openerOf = [&](const char* button, int page) {
+        return NSLibraryCommon::libHelper::create(window, m_host,
+                                                  window->findChild<QObject*>(QString::fromLatin1(button)), page);
+    };
+    auto* channelLibrary = openerOf("csLibraryButton", kInputChannelLibrary);
+    window->setChannelLibraryOpener(channelLibrary);
+    openerOf("gateLibraryButton", kGateLibrary);
+    openerOf("compLibraryButton", kCompLibrary);
+    auto* eqLibrary = openerOf("eqLibraryButton", kInputEqLibrary);
+    window->setEqLibraryOpener(eqLibrary);
+    for (NSLibraryCommon::libHelper* opener : {channelLibrary, eqLibrary})
+        QObject::connect(opener, &NSLibraryCommon::libHelper::aboutToShowPage, window,
+                         &selectedChannelIEditorExtensions::showLib);
+
+    QObject::connect(window->findChild<COnOffButton_zel7a*>(QStringLiteral("pair_button")), &QAbstractButton::clicked, window,
+                     &selectedChannelIEditorExtensions::invokePairingDialog);
+    for (int n = 1; n < kSendCount; n += 2)
+        if (COnOffButton_zel7a* button = window->pairButton(n))
+            QObject::connect(button, &QAbstractButton::clicked, window,
+                             &selectedChannelIEditorExtensions::invokeNumberedPairingDialog);
     return window;
 }
 
@@ -175,6 +199,60 @@ void selectedChannelIEditorExtensions::showLib(QObject* sender) {
             opener->setPage(kOutputEqLibrary);
         }
     }
+}
+
+void selectedChannelIEditorExtensions::invokePairingDialog() {
+    // The button shows the pair state the console reports, not the click.
+    pair_button->setChecked(!pair_button->isChecked());
+    const int kind = channelKind(unsigned(channel()));
+    if (channelProxy() && (kind & (kInputKind | kMixKind | kMatrixKind)))
+        openPairingDialog(channel());
+}
+
+void selectedChannelIEditorExtensions::invokeNumberedPairingDialog() {
+    auto* button = qobject_cast<COnOffButton_zel7a*>(sender());
+    const int n = pairIndexOf(sender());
+    if (button)
+        button->setChecked(!button->isChecked());
+    if (n >= 0)
+        openNumberedPairingDialog(n);
+}
+
+void selectedChannelIEditorExtensions::runPairingDialog(const QString& pairAddress, int channel, int nameTableOffset) {
+    IClientServices* host = m_addOn ? m_addOn->hostServices() : nullptr;
+    if (!host)
+        return;
+    const CFUUIDBytes guid = guidToCFUUIDBytes(pairingDialogGuid());
+    QWidget* dialog = nullptr;
+    if (host->OpenEditor(&guid, kPairingWindow, &dialog, 0, 0) != 0 || !dialog)
+        return;
+    dialog->setProperty("pairAddress", pairAddress);
+    dialog->setProperty("channel", channel);
+    if (nameTableOffset >= 0)
+        dialog->setProperty("chNameTableOffs", nameTableOffset);
+    IGenericEditorPluginInterface_zel7a* plugin = nullptr;
+    const X_GUID_zel7a& id = pairingDialogGuid();
+    const QUuid uuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4],
+                     id.Data4[5], id.Data4[6], id.Data4[7]);
+    if (host->GetPlugIn(uuid, &plugin) != 0 || !plugin)
+        return;
+    int status = 0;
+    if (IEditorExtensions_zel7a* extensions = plugin->GetEditorExtensions(dialog, &status))
+        extensions->RunModal();
+}
+
+void selectedChannelIEditorExtensions::openPairingDialog(int channel) {
+    runPairingDialog(QLatin1String(kChannelPairAddress), channel, -1);
+}
+
+void selectedChannelIEditorExtensions::openNumberedPairingDialog(int n) {
+    // An input's sends go to the mix buses, a mix bus's or stereo
+    // output's to the matrices.
+    const int kind = channelKind(unsigned(channel()));
+    if (kind & kAnyInput)
+        runPairingDialog(QStringLiteral("FEkMixPair/kPair"), n, kFirstMix);
+    else if (kind & (kMixKind | kStereoKind))
+        runPairingDialog(QStringLiteral("FEkMatrixPair/kPair"), n, kFirstMatrix);
 }
 
 void selectedChannelIEditorExtensions::setchannel(int value) {

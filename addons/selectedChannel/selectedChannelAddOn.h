@@ -71,8 +71,16 @@ public:
     // not provide (tables of eight items, ended by -1).
     void disableUnusedRackItems(CPopup_zel7a* popup, const int* effectItems, const int* geqItems);
 
+    // The host's pairing dialog for a channel, or for send n and n + 1 of
+    // the channel's sends.
+    void openPairingDialog(int channel);
+    void openNumberedPairingDialog(int n);
+
 public slots:
     void showLib(QObject* sender);
+    // From pair_button and from the send grid's pair buttons.
+    void invokePairingDialog();
+    void invokeNumberedPairingDialog();
     // Moves the window to channel 0 to 99 (the main view also selects it on
     // the console); other values change nothing.
     void setchannel(int channel);
@@ -81,6 +89,10 @@ public slots:
     void slotAboutToShowInsertOutOutPopup();
 
 private:
+    // Opens the dialog, hands it the pair's address, the channel and (0 or
+    // above) the name-table offset, and runs it modally.
+    void runPairingDialog(const QString& pairAddress, int channel, int nameTableOffset);
+
     IMemAPI* m_memAPI = nullptr;
     selectedChannelAddOn* m_addOn;
     bool m_locked;

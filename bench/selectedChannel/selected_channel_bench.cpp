@@ -104,4 +104,36 @@ void BM_OpenSelectedChannelWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSelectedChannelWindow)->Unit(benchmark::kMillisecond);
 
+// Moves the window to channel and waits for the posted re-targeting.
+void moveTo(QWidget& window, int channel) {
+    window.setProperty("channel", channel);
+    while (window.property("appliedChannel").toInt() != channel ||
+           window.property("pendingChannelChanges").toInt() != 0)
+        QCoreApplication::processEvents();
+}
+
+void BM_ChannelChangesZeroSeventyZero(benchmark::State& state) {
+    Bench& b = guiBenchFixture<Bench>();
+    QPixmap target(b.windowSize);
+    std::unique_ptr<QWidget> window(b.open());
+    moveTo(*window, 0);
+    for (auto _ : state) {
+        for (int channel : {70, 0}) {
+            moveTo(*window, channel);
+            paintOnce(*window, target);
+        }
+    }
+}
+BENCHMARK(BM_ChannelChangesZeroSeventyZero)->Unit(benchmark::kMillisecond);
+
+void BM_BindChildProxiesAloneZeroSeventyZero(benchmark::State& state) {
+    Bench& b = guiBenchFixture<Bench>();
+    std::unique_ptr<QWidget> window(b.open());
+    moveTo(*window, 0);
+    for (auto _ : state)
+        for (int channel : {70, 0})
+            benchmark::DoNotOptimize(b.api->MAPI_bindChildProxies(window.get(), channel));
+}
+BENCHMARK(BM_BindChildProxiesAloneZeroSeventyZero)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -13,6 +13,8 @@
 #include "host/WindowManager.h"
 #include "host/WorkspaceState.h"
 #include "memapi/IMemAPI.h"
+#include "platform/utilities/CNumEdit_zel7a.h"
+#include "platform/utilities/UserPrompts.h"
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/support/EventLoopWait.h"
 #include "widgets/controls/C48V_zel7a.h"
@@ -25,6 +27,7 @@
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
+#include "widgets/graphs/CEqCurve_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
 #include <QApplication>
@@ -32,7 +35,9 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -573,6 +578,483 @@ TEST_F(SelectedChannelHost, ClosingWithAChangePostedAndASecondMemoryAPI) {
     ASSERT_TRUE(host->windows()->closeWindow(window));
     ASSERT_TRUE(processUntil([&] { return gone.isNull(); }));
     console_host::runFor(50);
+}
+
+// The answers of the prompts the window asks.
+class Answers : public NS_Utilities::IUserPrompts {
+public:
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QStringList asked;
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override {
+        asked << QStringLiteral("%1|%2|%3|%4").arg(caption, text).arg(int(buttons)).arg(int(defaultButton));
+        return answer;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+TEST_F(SelectedChannelHost, DynamicsEqAndDelayWidgetsResolveByChannelKindOrHide) {
+    goOnline();
+    QWidget* window = mainViewOn(0);
+    ASSERT_NE(window, nullptr);
+    // Widget, then per channel 0, 50, 60, 70, 90, 98 the module and local
+    // channel it resolves to ("-" hidden by binding or by the window).
+    const int hidden = -1;
+    const struct {
+        const char* name;
+        int parameter;
+        int modules[6];
+        int channels[6];
+    } cases[] = {
+        {"gateThresholdDial", param::kInputGate::kGateThreshold,
+         {map::kInputGate, map::kInputGate, hidden, hidden, hidden, hidden}, {0, 50, 0, 0, 0, 0}},
+        {"compThreshold", param::kInputComp::kCompThreshold,
+         {map::kInputComp, map::kInputComp, hidden, map::kMixComp, map::kMatrixComp, map::kStereoComp},
+         {0, 50, 0, 6, 2, 2}},
+        {"eqQ_2", param::kInputEQ::kEQ2Q,
+         {map::kInputEQ, map::kInputEQ, map::kInputEQ, map::kMixEQ, map::kMatrixEQ, map::kStereoEQ},
+         {0, 50, 60, 6, 2, 2}},
+        {"eqAtt", param::kInputAttenuator::kAtt,
+         {map::kInputAttenuator, map::kInputAttenuator, map::kInputAttenuator, hidden, hidden, hidden},
+         {0, 50, 60, 0, 0, 0}},
+        {"delayDial", param::kInputDelay::kDelayTime,
+         {map::kInputDelay, map::kInputDelay, hidden, map::kMixDelay, map::kMatrixDelay, map::kStereoDelay},
+         {0, 50, 0, 6, 2, 2}},
+        {"delaySGain", param::kInputMS::kSGain,
+         {map::kInputMS, map::kInputMS, hidden, hidden, hidden, hidden}, {0, 50, 0, 0, 0, 0}},
+        {"delayRecall", param::kSetupRecallSafeIn::kRecallSafeOn,
+         {map::kSetupRecallSafeIn, map::kSetupRecallSafeIn, map::kSetupRecallSafeIn, map::kSetupRecallSafeMix,
+          map::kSetupRecallSafeMatrix, map::kSetupRecallSafeStereo},
+         {0, 50, 60, 6, 2, 2}},
+        {"elink_3", param::kInputEQLink::kLink,
+         {map::kInputEQLink, map::kInputEQLink, map::kInputEQLink, hidden, hidden, hidden}, {0, 50, 60, 0, 0, 0}},
+        {"elink_7Out", param::kMixEQLink::kLink,
+         {hidden, hidden, hidden, hidden, map::kMatrixEQLink, hidden}, {0, 0, 0, 0, 2, 0}},
+        {"link_2Out", param::kMixCompLink::kLink,
+         {hidden, hidden, hidden, map::kMixCompLink, map::kMatrixCompLink, map::kStereoCompLink},
+         {0, 0, 0, 6, 2, 2}},
+    };
+    const int channels[] = {0, 50, 60, 70, 90, 98};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(channels[i]);
+        consoleSelects(channels[i]);
+        ASSERT_TRUE(showsChannel(window, channels[i]));
+        for (const auto& c : cases) {
+            auto* widget = part<QWidget>(window, QString::fromLatin1(c.name));
+            ASSERT_NE(widget, nullptr) << c.name;
+            auto* proxy = dynamic_cast<TMemProxy_zel7a*>(widget);
+            ASSERT_NE(proxy, nullptr) << c.name;
+            if (c.modules[i] == hidden) {
+                EXPECT_FALSE(widget->isVisibleTo(window)) << c.name;
+                continue;
+            }
+            EXPECT_TRUE(widget->isVisibleTo(window)) << c.name;
+            EXPECT_EQ(proxy->element, c.modules[i]) << c.name;
+            EXPECT_EQ(proxy->parameter, c.parameter) << c.name;
+            EXPECT_EQ(proxy->channel, c.channels[i]) << c.name;
+        }
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("gateGroup"))->isVisibleTo(window), channels[i] < 56);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("msdecodeGroup"))->isVisibleTo(window), channels[i] < 56);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("compGroup"))->isVisibleTo(window), channels[i] != 60);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("dca_1"))->isVisibleTo(window), channels[i] < 64);
+        EXPECT_TRUE(part<QWidget>(window, QStringLiteral("dca_8"))->isVisibleTo(window));
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("eqHPF"))->isVisibleTo(window), channels[i] >= 64);
+    }
+}
+
+TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
+    goOnline();
+    QWidget* window = mainViewOn(0);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* dial;
+        const char* label;
+        bool typed;
+    } pairs[] = {
+        {"eqF_1", "eqF_1Display", true},    {"eqF_4", "eqF_4Display", true},
+        {"eqQ_2", "eqQ_2Display", true},    {"eqG_3", "eqG_3Display", true},
+        {"eqAtt", "eqAttDisplay", true},    {"delayDial", "delayDialDisplay", true},
+        {"delaySGain", "delaySGainDisplay", true},
+        {"gateThresholdDial", "gateThresholdDisplay", false}, {"gateHoldDial", "gateHoldDisplay", false},
+        {"gateFIlterFreq", "gateFilterFreqDisplay", false},   {"compKnee", "compKneeDisplay", false},
+        {"compGain", "compGainDisplay", false},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.dial);
+        auto* dial = part<CDial_zel7a>(window, QString::fromLatin1(p.dial));
+        auto* label = part<CLabelDisplay_zel7a>(window, QString::fromLatin1(p.label));
+        ASSERT_TRUE(dial && label);
+        EXPECT_EQ(label->editable(), p.typed);
+        const QString before = label->text();
+        dial->setValue(dial->value() == dial->maximum() ? dial->minimum() : dial->maximum());
+        EXPECT_NE(label->text(), before);
+        if (!p.typed)
+            continue;
+        // The dial's own text of its lowest value, typed back.
+        dial->setValue(dial->minimum());
+        const QString lowest = label->text();
+        dial->setValue(dial->maximum());
+        emit label->valueChanged(lowest.toDouble());
+        EXPECT_NE(dial->value(), dial->maximum());
+    }
+    // Every gate dial shows its last row (61 of 0 to 61) when disabled.
+    for (const char* name : {"gateThresholdDial", "gateRangeDial", "gateDecayDial", "gateAttackDial", "gateHoldDial",
+                             "gateFIlterFreq", "gateFIlterQ"}) {
+        auto* dial = part<CDial_zel7a>(window, QString::fromLatin1(name));
+        ASSERT_NE(dial, nullptr) << name;
+        EXPECT_EQ(dial->disabledImageIndex(), 61) << name;
+        EXPECT_EQ(dial->nSubImages(), 62) << name;
+    }
+    // "1.2kHz" edits as 1200.
+    auto* frequency = part<CLabelDisplay_zel7a>(window, QStringLiteral("eqF_2Display"));
+    frequency->setText(QStringLiteral("1.2kHz"));
+    QTest::mouseDClick(frequency, Qt::LeftButton);
+    ASSERT_NE(frequency->numberEditor(), nullptr);
+    EXPECT_EQ(frequency->numberEditor()->text(), QStringLiteral("1200"));
+}
+
+TEST_F(SelectedChannelHost, TheUpperKeyMovesEightBandEqsToBandsFiveToEight) {
+    goOnline();
+    QWidget* window = mainViewOn(68);
+    ASSERT_NE(window, nullptr);
+    auto* upper = part<COnOffButton_zel7a>(window, QStringLiteral("eqUpper"));
+    auto* q1 = part<CDial_zel7a>(window, QStringLiteral("eqQ_1"));
+    auto* g4 = part<CDial_zel7a>(window, QStringLiteral("eqG_4"));
+    ASSERT_TRUE(upper && q1 && g4);
+    EXPECT_FALSE(part<QWidget>(window, QStringLiteral("eqBandHigh"))->isVisibleTo(window));
+    EXPECT_EQ(q1->parameter, param::kMixEQ::kEQ1Q);
+    QTest::mouseClick(upper, Qt::LeftButton);
+    // Read back from the editor's memory.
+    EXPECT_EQ(host->memAPI()->MAPI_getValue(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectEQUpper, 0,
+                                            false, nullptr),
+              1);
+    ASSERT_TRUE(processUntil([&] { return q1->parameter == param::kMixEQ::kEQ5Q; }));
+    EXPECT_EQ(part<CDial_zel7a>(window, QStringLiteral("eqF_4"))->parameter, param::kMixEQ::kEQ8F);
+    EXPECT_EQ(part<CDial_zel7a>(window, QStringLiteral("eqG_3"))->parameter, param::kMixEQ::kEQ7G);
+    EXPECT_EQ(g4->parameter, param::kMixEQ::kEQ8G);
+    EXPECT_EQ(q1->channel, 4);
+    EXPECT_TRUE(part<QWidget>(window, QStringLiteral("eqBandHigh"))->isVisibleTo(window));
+    EXPECT_TRUE(upper->isChecked());
+
+    // The key is one for all channels: the next mix keeps it, an input
+    // ignores it.
+    consoleSelects(70);
+    ASSERT_TRUE(showsChannel(window, 70));
+    EXPECT_EQ(q1->parameter, param::kMixEQ::kEQ5Q);
+    EXPECT_EQ(q1->channel, 6);
+    EXPECT_TRUE(upper->isChecked());
+    consoleSelects(3);
+    ASSERT_TRUE(showsChannel(window, 3));
+    EXPECT_EQ(q1->element, map::kInputEQ);
+    EXPECT_EQ(q1->parameter, param::kInputEQ::kEQ1Q);
+    EXPECT_FALSE(part<QWidget>(window, QStringLiteral("eqBandHigh"))->isVisibleTo(window));
+    EXPECT_FALSE(upper->isEnabled());
+
+    QTest::qWait(50);
+    consoleSelects(70);
+    ASSERT_TRUE(showsChannel(window, 70));
+    QTest::qWait(50);
+    savePictures(window, QStringLiteral("selected_channel_70_bands_5_8"));
+}
+
+TEST_F(SelectedChannelHost, BandFourTypeTwoPutsTheGainOnTheLowPassKey) {
+    goOnline();
+    QWidget* window = mainViewOn(0);
+    ASSERT_NE(window, nullptr);
+    auto* g4 = part<CDial_zel7a>(window, QStringLiteral("eqG_4"));
+    auto* q4 = part<CDial_zel7a>(window, QStringLiteral("eqQ_4"));
+    ASSERT_TRUE(g4 && q4);
+    ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, param::kInputEQ::kEQ4Type, 0, 2));
+    ASSERT_TRUE(processUntil([&] { return g4->parameter == param::kInputEQ::kEQ4LPFOn; }));
+    EXPECT_FALSE(q4->isEnabled());
+    ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, param::kInputEQ::kEQ4Type, 0, 0));
+    ASSERT_TRUE(processUntil([&] { return g4->parameter == param::kInputEQ::kEQ4G; }));
+    EXPECT_TRUE(q4->isEnabled());
+}
+
+TEST_F(SelectedChannelHost, ResetEqAsksFirstAndYesFlattensThroughTheConsole) {
+    goOnline();
+    QWidget* window = mainViewOn(70);
+    ASSERT_NE(window, nullptr);
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    auto* flat = part<COnOffButton_zel7a>(window, QStringLiteral("eqFlat"));
+    ASSERT_NE(flat, nullptr);
+    const int before = writesOf(map::kMixEQ, param::kMixEQ::kEQFlat);
+    QTest::mouseClick(flat, Qt::LeftButton);
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_EQ(answers.asked[0], QStringLiteral("Confirmation|Reset EQ Gains?|%1|%2")
+                                    .arg(int(QMessageBox::Yes | QMessageBox::No))
+                                    .arg(int(QMessageBox::No)));
+    console_host::runFor(100);
+    EXPECT_EQ(writesOf(map::kMixEQ, param::kMixEQ::kEQFlat), before);
+
+    answers.answer = QMessageBox::Yes;
+    console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+    QTest::mouseClick(flat, Qt::LeftButton);
+    EXPECT_TRUE(editorWrote({map::kMixEQ, param::kMixEQ::kEQFlat, 6, 1}));
+}
+
+TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
+    goOnline();
+    QWidget* window = mainViewOn(0);
+    ASSERT_NE(window, nullptr);
+    auto* knee = part<CDial_zel7a>(window, QStringLiteral("compKnee"));
+    auto* gain = part<CDial_zel7a>(window, QStringLiteral("compGain"));
+    auto* width = part<StateDisplayWidget_zel7a>(window, QStringLiteral("kneeWidthDisplay"));
+    ASSERT_TRUE(knee && gain && width);
+    const struct {
+        int type, knee, gain, width;
+    } types[] = {{3, 1001, 7, 1}, {1, 8, 1000, 0}};
+    for (const auto& t : types) {
+        ASSERT_TRUE(peer->sendParamChange(map::kInputComp, param::kInputComp::kCompType, 0, t.type));
+        ASSERT_TRUE(processUntil([&] { return knee->tableId() == t.knee; })) << t.type;
+        EXPECT_EQ(gain->tableId(), t.gain);
+        EXPECT_EQ(width->value(), t.width);
+    }
+
+    auto* q = part<QWidget>(window, QStringLiteral("gateFIlterQ"));
+    ASSERT_TRUE(peer->sendParamChange(map::kInputGate, param::kInputGate::kInputFilterType, 0, 2));
+    ASSERT_TRUE(processUntil([&] {
+        return part<CPopup_zel7a>(window, QStringLiteral("gateFilterTypePopup"))->currentSelection() == 2;
+    }));
+    consoleSelects(1);
+    ASSERT_TRUE(showsChannel(window, 1));
+    consoleSelects(0);
+    ASSERT_TRUE(showsChannel(window, 0));
+    EXPECT_TRUE(q->isVisibleTo(window));
+    EXPECT_TRUE(part<QWidget>(window, QStringLiteral("gateFilterQDisplay"))->isVisibleTo(window));
+
+    // A link writes its number without an undo entry; pressed again, 0.
+    IMemAPI* api = host->memAPI();
+    api->MAPI_flushUndoBuffers();
+    auto* link3 = part<COnOffButton_zel7a>(window, QStringLiteral("link_3"));
+    ASSERT_NE(link3, nullptr);
+    QTest::mouseClick(link3, Qt::LeftButton);
+    EXPECT_TRUE(editorWrote({map::kInputCompLink, param::kInputCompLink::kLink, 0, 3}));
+    IMemAPIxtnd* extension = api->MAPI_extension(nullptr);
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->MAPI_canUndo());
+    console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+    QTest::mouseClick(link3, Qt::LeftButton);
+    EXPECT_TRUE(editorWrote({map::kInputCompLink, param::kInputCompLink::kLink, 0, 0}));
+}
+
+TEST_F(SelectedChannelHost, KeyInListsFollowTheChannelAndThePairMode) {
+    goOnline();
+    QWidget* window = mainViewOn(13);
+    ASSERT_NE(window, nullptr);
+    auto* popup = part<CPopup_zel7a>(window, QStringLiteral("compKeyInPopup"));
+    ASSERT_NE(popup, nullptr);
+    const QString fixed = QStringLiteral("SELF PRE EQ;SELF POST EQ;MIX21;MIX22;MIX23;MIX24");
+    const auto entries = [](const char* pattern, QList<int> numbers) {
+        QString out;
+        for (int n : numbers)
+            out += QLatin1Char(';') + QString::fromLatin1(pattern).arg(n);
+        return out;
+    };
+    EXPECT_EQ(popup->labels(), fixed + entries("CH%1 POST EQ", {9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(part<CPopup_zel7a>(window, QStringLiteral("gateSourcePopup"))->labels(), popup->labels());
+    ASSERT_TRUE(peer->sendParamChange(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 1));
+    ASSERT_TRUE(processUntil([&] { return popup->labels().contains(QStringLiteral("CH29 POST EQ")); }));
+    EXPECT_EQ(popup->labels(), fixed + entries("CH%1 POST EQ", {5, 29, 6, 30, 7, 31, 8, 32}));
+    ASSERT_TRUE(peer->sendParamChange(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 0));
+    consoleSelects(50);
+    ASSERT_TRUE(showsChannel(window, 50));
+    EXPECT_EQ(popup->labels(), fixed + QStringLiteral(";STIN1L POST EQ;STIN1R POST EQ;STIN2L POST EQ;STIN2R POST EQ;"
+                                                      "STIN3L POST EQ;STIN3R POST EQ;STIN4L POST EQ;STIN4R POST EQ"));
+    consoleSelects(64 + 13);
+    ASSERT_TRUE(showsChannel(window, 77));
+    EXPECT_EQ(popup->labels(), fixed + entries("MIX%1 POST EQ", {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
+    consoleSelects(90);
+    ASSERT_TRUE(showsChannel(window, 90));
+    EXPECT_EQ(popup->labels(), fixed + entries("MTRX%1 POST EQ", {1, 2, 3, 4, 5, 6, 7, 8}) +
+                                   QStringLiteral(";ST AL POST EQ;ST AR POST EQ;ST BL POST EQ;ST BR POST EQ"));
+}
+
+TEST_F(SelectedChannelHost, DcaButtonsWriteTheMaskWithOneUndoEntryEach) {
+    goOnline();
+    QWidget* window = mainViewOn(4);
+    ASSERT_NE(window, nullptr);
+    auto* dca2 = part<COnOffButton_zel7a>(window, QStringLiteral("dca_2"));
+    auto* dca8 = part<COnOffButton_zel7a>(window, QStringLiteral("dca_8"));
+    ASSERT_TRUE(dca2 && dca8);
+    IMemAPI* api = host->memAPI();
+    api->MAPI_flushUndoBuffers();
+    QTest::mouseClick(dca2, Qt::LeftButton);
+    EXPECT_TRUE(editorWrote({map::kInputDCA, param::kInputDCA::kDCAAssign, 4, 2}));
+    QTest::mouseClick(dca8, Qt::LeftButton);
+    EXPECT_TRUE(editorWrote({map::kInputDCA, param::kInputDCA::kDCAAssign, 4, 130}));
+    // The console clears the mask: every button goes off, nothing goes back.
+    console_host::runFor(100);
+    const int writes = writesOf(map::kInputDCA, param::kInputDCA::kDCAAssign);
+    ASSERT_TRUE(peer->sendParamChange(map::kInputDCA, param::kInputDCA::kDCAAssign, 4, 0));
+    ASSERT_TRUE(processUntil([&] { return !dca2->isChecked() && !dca8->isChecked(); }));
+    console_host::runFor(100);
+    EXPECT_EQ(writesOf(map::kInputDCA, param::kInputDCA::kDCAAssign), writes);
+
+    // One undo entry per click: the first undo gives back 2, the second 0.
+    ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
+    EXPECT_EQ(api->MAPI_getValue(map::kInputDCA, param::kInputDCA::kDCAAssign, 4, false, nullptr), 2);
+    ASSERT_EQ(api->MAPI_performUndoRedo(true), 0);
+    EXPECT_EQ(api->MAPI_getValue(map::kInputDCA, param::kInputDCA::kDCAAssign, 4, false, nullptr), 0);
+}
+
+TEST_F(SelectedChannelHost, PairButtonsOpenTheHostsPairingDialog) {
+    goOnline();
+    QWidget* window = mainViewOn(47);
+    ASSERT_NE(window, nullptr);
+    // The dialog runs modally: a timer records what it was told and closes it.
+    QStringList told;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            told << QStringLiteral("%1|%2|%3")
+                        .arg(modal->property("pairAddress").toString())
+                        .arg(modal->property("channel").toInt())
+                        .arg(modal->property("chNameTableOffs").toInt());
+            modal->close();
+        }
+    });
+    closer.start(20);
+    auto* pair = part<COnOffButton_zel7a>(window, QStringLiteral("pair_button"));
+    ASSERT_NE(pair, nullptr);
+    const bool look = pair->isChecked();
+    QTest::mouseClick(pair, Qt::LeftButton);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;"
+                                                  "04FEkStereoPair/kPair|47|")))
+        << told[0].toStdString();
+    EXPECT_EQ(pair->isChecked(), look);
+    for (int channel : {50, 60, 98}) {
+        consoleSelects(channel);
+        ASSERT_TRUE(showsChannel(window, channel));
+        console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+        const bool before = pair->isChecked();
+        QTest::mouseClick(pair, Qt::LeftButton);
+        console_host::runFor(60);
+        EXPECT_EQ(told.size(), 1) << channel;
+        EXPECT_EQ(pair->isChecked(), before) << channel;
+    }
+    // The pair button of sends 3 and 4.
+    for (const auto& [channel, expected] :
+         {std::pair{68, QStringLiteral("FEkMatrixPair/kPair|3|88")}, std::pair{5, QStringLiteral("FEkMixPair/kPair|3|64")}}) {
+        consoleSelects(channel);
+        ASSERT_TRUE(showsChannel(window, channel));
+        auto* sendPair = part<COnOffButton_zel7a>(window, QStringLiteral("pair_button_3"));
+        ASSERT_NE(sendPair, nullptr);
+        console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+        const int before = told.size();
+        QTest::mouseClick(sendPair, Qt::LeftButton);
+        ASSERT_EQ(told.size(), before + 1) << channel;
+        EXPECT_EQ(told.last(), expected);
+    }
+}
+
+TEST_F(SelectedChannelHost, GateCompressorAndEqLibraryButtonsOpenTheirPages) {
+    goOnline();
+    QWidget* window = mainViewOn(5);
+    ASSERT_NE(window, nullptr);
+    for (const char* name : {"gateLibraryButton", "compLibraryButton", "eqLibraryButton"}) {
+        QTest::mouseClick(part<QWidget>(window, QString::fromLatin1(name)), Qt::LeftButton);
+        console_host::runFor(20);
+    }
+    ASSERT_TRUE(processUntil([&] { return openerRecords(m_library).count(QLatin1Char(';')) == 2; }))
+        << openerRecords(m_library).toStdString();
+    EXPECT_EQ(openerRecords(m_library), QStringLiteral("window 3;window 4;window 5"));
+    consoleSelects(70);
+    ASSERT_TRUE(showsChannel(window, 70));
+    console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+    QTest::mouseClick(part<QWidget>(window, QStringLiteral("eqLibraryButton")), Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return openerRecords(m_library).count(QLatin1Char(';')) == 3; }));
+    EXPECT_TRUE(openerRecords(m_library).endsWith(QStringLiteral(";window 6")));
+
+    QWidget* locked = openView(2);
+    ASSERT_NE(locked, nullptr);
+    for (const char* name : {"gateLibraryButton", "compLibraryButton", "eqLibraryButton", "gateCue"})
+        EXPECT_FALSE(part<QWidget>(locked, QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenPreferred) {
+    goOnline();
+    QWidget* window = mainViewOn(10);
+    ASSERT_NE(window, nullptr);
+    IMemAPI* api = host->memAPI();
+    // Channels 10 and 11 on inputs 3 and 4 of the host's first converter
+    // (unit 10 of the host's units), paired; the preference off.
+    const struct {
+        int module, parameter, channel, value;
+    } console[] = {
+        {map::kHX716Host, param::kHX716Host::kHX716HostID, 0, 1},
+        {map::kPatchInInput, param::kPatchInInput::kPatchIn, 10, 11},
+        {map::kPatchInInput, param::kPatchInInput::kPatchIn, 11, 12},
+        {map::kInputPair, param::kInputPair::kPair, 10, 1},
+        {map::kInputPair, param::kInputPair::kPair, 11, 1},
+        {map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, 0},
+    };
+    for (const auto& c : console) {
+        ASSERT_TRUE(peer->sendParamChange(c.module, c.parameter, c.channel, c.value));
+        ASSERT_TRUE(processUntil(
+            [&] { return api->MAPI_getValue(c.module, c.parameter, c.channel, false, nullptr) == c.value; }))
+            << c.module << " " << c.channel;
+    }
+    auto* recall = part<COnOffButton_zel7a>(window, QStringLiteral("delayRecall"));
+    ASSERT_NE(recall, nullptr);
+    // On and off again with the preference off: no converter is touched.
+    for (int click = 0; click < 2; ++click) {
+        console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+        QTest::mouseClick(recall, Qt::LeftButton);
+    }
+    console_host::runFor(100);
+    EXPECT_FALSE(recall->isChecked());
+    EXPECT_EQ(writesOf(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn), 0);
+    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 82, false, nullptr),
+              0);
+
+    ASSERT_TRUE(peer->sendParamChange(map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, 1));
+    ASSERT_TRUE(processUntil([&] {
+        return api->MAPI_getValue(map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, false,
+                                  nullptr) == 1;
+    }));
+    console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+    QTest::mouseClick(recall, Qt::LeftButton);
+    ASSERT_TRUE(recall->isChecked());
+    const int on = 1;
+    // Unit u, input i: recall-safe channel i + 8 u (read back from the
+    // editor's memory).
+    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 2 + 8 * 10,
+                                 false, nullptr),
+              on);
+    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 3 + 8 * 10,
+                                 false, nullptr),
+              on);
+}
+
+TEST_F(SelectedChannelHost, SelectingTheCurvesFifthHandleShowsBandsFiveToEight) {
+    goOnline();
+    QWidget* window = mainViewOn(70);
+    ASSERT_NE(window, nullptr);
+    auto* curve = part<CEqCurve_zel7a>(window, QStringLiteral("Equalizer"));
+    auto* q1 = part<CDial_zel7a>(window, QStringLiteral("eqQ_1"));
+    ASSERT_TRUE(curve && q1);
+    IMemAPI* api = host->memAPI();
+    ASSERT_EQ(q1->parameter, param::kMixEQ::kEQ1Q);
+    // Band 5 raised clear of the others.
+    const int top = api->MAPI_maxValue(map::kMixEQ, param::kMixEQ::kEQ5G, 6, nullptr);
+    ASSERT_TRUE(peer->sendParamChange(map::kMixEQ, param::kMixEQ::kEQ5G, 6, top));
+    ASSERT_TRUE(processUntil([&] { return api->MAPI_getValue(map::kMixEQ, param::kMixEQ::kEQ5G, 6, false, nullptr) == top; }));
+    curve->repaint();
+    const QList<QPoint> handles = curve->handlePositions();
+    ASSERT_GT(handles.size(), 4);
+    const QPoint at = handles[4];
+    QTest::mousePress(curve, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(curve, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(curve->selectedBand(), 4);
+    ASSERT_TRUE(processUntil([&] { return q1->parameter == param::kMixEQ::kEQ5Q; }));
+    EXPECT_TRUE(part<QWidget>(window, QStringLiteral("eqBandHigh"))->isVisibleTo(window));
 }
 
 class SelectedChannelFromStrips : public SelectedChannelHost {
