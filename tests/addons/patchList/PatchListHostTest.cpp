@@ -277,10 +277,12 @@ TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
     EXPECT_TRUE(processUntil([&] { return popup(window, 104)->currentSelection() == 2; }));
 
     // MIX 5 feeds OMNI OUT 5, MIX 3 feeds none; MIX 3 takes OMNI OUT 5
-    // after the question.
+    // after the question. OMNI OUT 5 may already show MIX 5, so the change
+    // that proves the console's messages arrived is sent last: they are
+    // taken in order, and one still on its way would undo the choice.
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 5));
     ASSERT_TRUE(peer->sendParamChange(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 2, 0));
     ASSERT_TRUE(processUntil([&] { return popup(window, 66)->currentSelection() == 0; }));
-    ASSERT_TRUE(peer->sendParamChange(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 5));
     ASSERT_TRUE(processUntil([&] { return popup(window, 68)->currentSelection() == 5; }));
     answers.questions.clear();
     popup(window, 66)->setSelectionConfirm(5);
