@@ -944,6 +944,20 @@ TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
     ASSERT_TRUE(showsChannel(window, 0));
     EXPECT_TRUE(q->isVisibleTo(window));
     EXPECT_TRUE(part<QWidget>(window, QStringLiteral("gateFilterQDisplay"))->isVisibleTo(window));
+    // Chosen by the user: "HPF" hides the Q at once, "BPF" shows it; each
+    // choice reaches the console.
+    auto* filterType = part<CPopup_zel7a>(window, QStringLiteral("gateFilterTypePopup"));
+    for (const auto& [index, shown] : {std::pair{0, false}, std::pair{2, true}}) {
+        console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+        QTest::mouseClick(filterType, Qt::LeftButton, {}, QPoint(5, 5));
+        CPopupItem* choices = filterType->PopupItem();
+        ASSERT_NE(choices, nullptr);
+        ASSERT_NE(choices->cell(index), nullptr);
+        QTest::mouseClick(choices->cell(index), Qt::LeftButton);
+        EXPECT_EQ(q->isVisibleTo(window), shown) << index;
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("gateFilterQDisplay"))->isVisibleTo(window), shown) << index;
+        EXPECT_TRUE(editorWrote({map::kInputGate, param::kInputGate::kInputFilterType, 0, index})) << index;
+    }
 
     // A link writes its number without an undo entry; pressed again, 0.
     IMemAPI* api = host->memAPI();
