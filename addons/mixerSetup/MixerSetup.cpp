@@ -321,13 +321,16 @@ void MixerSetup::buildForm() {
     qrxPgmChgEnable_chkbox->setObjectName(QStringLiteral("qrxPgmChgEnable_chkbox"));
     qrxChecks->addWidget(qrxConnect_chkbox);
     qrxChecks->addWidget(qrxPgmChgEnable_chkbox);
+    groupBox23->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     qrxGrid->addWidget(groupBox23, 3, 0, 1, 2);
+    qrxGrid->setRowStretch(4, 1);
 
     // 8. Number of effects.
     effectNumsGroup = makeBox(frame50, "effectNumsGroup");
     auto* effectRow = new QHBoxLayout(effectNumsGroup);
     cb_effectNums = makeCombo(effectNumsGroup, QStringLiteral("cb_effectNums"));
     effectRow->addWidget(cb_effectNums);
+    effectRow->addStretch();
 
     // 9. +48V master.
     plus48V_master_group = new TitledButtonGroup(frame50, "plus48V_master_group");
