@@ -876,6 +876,9 @@ bool MixerSetup::networkSettingsAccepted() {
     }
     if (unchanged)
         return true;
+    // A stored mask whose first three bytes are not all 255 refuses every
+    // change, as those bytes are not the user's to type: kept as the console
+    // expects it.
     if (!numbers || NSMixerSetup::networkSettingsRefused(bytes)) {
         NS_Utilities::userPrompts().message(QMessageBox::Warning, this, windowTitle(),
                                             tr("Illegal Network Settings"), QMessageBox::Ok, QMessageBox::Ok);

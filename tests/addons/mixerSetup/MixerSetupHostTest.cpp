@@ -173,12 +173,19 @@ protected:
     static void pick(QComboBox* combo, const QString& text) {
         const int index = combo->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
+        int chosen = -1;
+        const QMetaObject::Connection seen =
+            QObject::connect(combo, &QComboBox::activated, combo, [&chosen](int i) { chosen = i; });
         combo->showPopup();
         QAbstractItemView* list = combo->view();
         ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
         const QRect item = list->visualRect(list->model()->index(index, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        // The item may be wider than a narrow popup: click inside both.
+        const QPoint at(qMin(item.center().x(), list->viewport()->width() / 2), item.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+        QObject::disconnect(seen);
+        EXPECT_EQ(chosen, index) << text.toStdString();
     }
 
     // A click on a button's indicator end: a check or radio button stretched

@@ -169,6 +169,17 @@ TEST(MixerSetupForm, HasThePartsAndTextsOfTheForm) {
         EXPECT_EQ(combo->count(), 0) << combo->objectName().toStdString();
 }
 
+TEST(MixerSetupForm, AddressTableHas24RowsAndAnEnd) {
+    int rows = 0;
+    while (mixerSetupAddressTable[rows].name)
+        ++rows;
+    EXPECT_EQ(rows, 24);
+    EXPECT_STREQ(mixerSetupAddressTable[0].name, "kSetupPairMode/kPairMode");
+    EXPECT_STREQ(mixerSetupAddressTable[11].name, "kSetupNetwork/kIPAddressByte3");
+    EXPECT_STREQ(mixerSetupAddressTable[21].name, "kQRXSetup/kQRXConnect");
+    EXPECT_STREQ(mixerSetupAddressTable[23].name, "kBackupPhantomMaster/kPhantomMaster");
+}
+
 TEST(MixerSetupValidator, KeepsABytesRangeWhileTyping) {
     IPAdrValidator first(1, 223, nullptr);
     IPAdrValidator byte(0, 255, nullptr);
