@@ -85,4 +85,7 @@ struct TimingPolicy {
     // A library list window repaints its console pane once this long after the first of a
     // burst of library changes.
     int libraryRepaintMs = 750;
+    // The mixer setup dialog reads its fields again once this long after the
+    // first of a burst of change reports.
+    int mixerSetupRefreshMs = 100;
 };

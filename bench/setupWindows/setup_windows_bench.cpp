@@ -3,12 +3,18 @@
 // reference in the same run is a plain window with as many child widgets
 // (each a filled frame of the same size and place), made and painted the
 // same way. Goal: each opens and paints in under 100 ms; the ratio to its
-// reference says what the controls and the binding cost.
+// reference says what the controls and the binding cost. The mixer setup
+// dialog is made, bound, read from the memory API and painted once; its goal
+// is under 50 ms.
 #ifdef ZEL7A_BENCH_PORTTRIM
 #include "addons/porttrim/PortTrimAddOn.h"
 #endif
 #ifdef ZEL7A_BENCH_WORDCLOCK
 #include "addons/wordClock/WordClockAddOn.h"
+#endif
+#ifdef ZEL7A_BENCH_MIXERSETUP
+#include "addons/mixerSetup/MixerSetupAddOn.h"
+#include <QLayout>
 #endif
 #include "console/link/OrlanIMemAPI.h"
 
@@ -98,6 +104,35 @@ void BM_OpenPlainWindowLikePortTrim(benchmark::State& state) {
     plainWindow(state, geometryOf(dialog), dialog.size());
 }
 BENCHMARK(BM_OpenPlainWindowLikePortTrim)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef ZEL7A_BENCH_MIXERSETUP
+// Made, bound, read and laid out as it is when it first shows.
+void openMixerSetup(MixerSetupIEditorExtensions& dialog) {
+    dialog.SetMemAPI(&memAPI());
+    dialog.doRecalc_ui(false);
+    dialog.layout()->activate();
+    dialog.resize(dialog.sizeHint());
+}
+
+void BM_OpenMixerSetup(benchmark::State& state) {
+    int widgets = 0;
+    for (auto _ : state) {
+        MixerSetupIEditorExtensions dialog(nullptr, nullptr, true, {});
+        openMixerSetup(dialog);
+        paintOnce(dialog);
+        widgets = int(dialog.findChildren<QWidget*>().size());
+    }
+    state.counters["widgets"] = widgets;
+}
+BENCHMARK(BM_OpenMixerSetup)->Unit(benchmark::kMillisecond);
+
+void BM_OpenPlainWindowLikeMixerSetup(benchmark::State& state) {
+    MixerSetupIEditorExtensions dialog(nullptr, nullptr, true, {});
+    openMixerSetup(dialog);
+    plainWindow(state, geometryOf(dialog), dialog.size());
+}
+BENCHMARK(BM_OpenPlainWindowLikeMixerSetup)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
