@@ -91,6 +91,7 @@ struct CGrid_zel7a::CGridPrivate {
     std::map<unsigned, unsigned> swapValueToChannel;
     std::map<unsigned, unsigned> fieldRemap;
     QList<QRect> maskedPixels;
+    QList<QRect> maskedCells;
     QList<QRect> disabledCells;
     QList<QRect> disabledPixels;
     int repaintPending = 0;
@@ -515,11 +516,16 @@ QList<QRect> CGrid_zel7a::parseRects(const QString& text, QList<QRect>* cells) c
 }
 
 void CGrid_zel7a::setMaskedRects(const QString& text) {
-    d->maskedPixels.append(parseRects(text, nullptr));
+    d->maskedPixels.append(parseRects(text, &d->maskedCells));
+}
+
+QList<QRect> CGrid_zel7a::maskedCells() const {
+    return d->maskedCells;
 }
 
 void CGrid_zel7a::clearMaskedRects(bool repaintNow) {
     d->maskedPixels.clear();
+    d->maskedCells.clear();
     if (repaintNow)
         repaint();
 }
