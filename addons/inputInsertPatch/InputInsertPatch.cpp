@@ -59,9 +59,6 @@ const NSInsertPatch::TAddOnEntry kEntry{inputInsertPatchAddOnGuid, "InputInsert 
 
 } // namespace
 
-II_Patch::II_Patch(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : CInsertPatchWindow(kSetup, parent, name, flags) {}
-
 InputInsertPatchAddOn::InputInsertPatchAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : CInsertPatchAddOn("InputInsertPatchAddOn", &s_inputInsertPatchImages, kEntry, outer, factoryID,
                         registerFactory) {}
@@ -75,5 +72,8 @@ NSInsertPatch::CInsertPatchWindow* InputInsertPatchAddOn::makeWindow(int flags) 
 }
 
 } // namespace NSInputInsertPatch
+
+II_Patch::II_Patch(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : CInsertPatchWindow(NSInputInsertPatch::kSetup, parent, name, flags) {}
 
 ZEL7A_ADDON_FACTORY(NSInputInsertPatch::InputInsertPatchAddOn)

@@ -6,12 +6,8 @@
 
 #include "addons/common/InsertPatchAddOn.h"
 
-namespace NSInputInsertPatch {
-
-// Made when the library loads: D7B66394-322B-490E-A063-C88AE1E4D36F.
-extern const X_GUID_zel7a inputInsertPatchAddOnGuid;
-
-// The form: VSC display, library key and the site of the two matrices.
+// The form, at global scope: the window is found by this class name.
+// VSC display, library key and the site of the two matrices.
 class II_Patch : public NSInsertPatch::CInsertPatchWindow {
     Q_OBJECT
 public:
@@ -22,7 +18,12 @@ public slots:
     virtual void init() {}
 };
 
-class InputInsertPatchIEditorExtensions : public NSInsertPatch::TInsertPatchExtensions<II_Patch> {
+namespace NSInputInsertPatch {
+
+// Made when the library loads: D7B66394-322B-490E-A063-C88AE1E4D36F.
+extern const X_GUID_zel7a inputInsertPatchAddOnGuid;
+
+class InputInsertPatchIEditorExtensions : public NSInsertPatch::TInsertPatchExtensions<::II_Patch> {
     Q_OBJECT
 public:
     using TInsertPatchExtensions::TInsertPatchExtensions;

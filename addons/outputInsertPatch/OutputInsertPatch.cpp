@@ -61,9 +61,6 @@ const NSInsertPatch::TAddOnEntry kEntry{outputInsertPatchAddOnGuid, "OutputInser
 
 } // namespace
 
-OI_Patch::OI_Patch(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : CInsertPatchWindow(kSetup, parent, name, flags) {}
-
 OutputInsertPatchAddOn::OutputInsertPatchAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : CInsertPatchAddOn("OutputInsertPatchAddOn", &s_outputInsertPatchImages, kEntry, outer, factoryID,
                         registerFactory) {}
@@ -77,5 +74,8 @@ NSInsertPatch::CInsertPatchWindow* OutputInsertPatchAddOn::makeWindow(int flags)
 }
 
 } // namespace NSOutputInsertPatch
+
+OI_Patch::OI_Patch(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : CInsertPatchWindow(NSOutputInsertPatch::kSetup, parent, name, flags) {}
 
 ZEL7A_ADDON_FACTORY(NSOutputInsertPatch::OutputInsertPatchAddOn)

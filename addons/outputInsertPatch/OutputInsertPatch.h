@@ -6,12 +6,8 @@
 
 #include "addons/common/InsertPatchAddOn.h"
 
-namespace NSOutputInsertPatch {
-
-// Made when the library loads: 7765F5C2-7A8A-4459-9161-8C228513D0FA.
-extern const X_GUID_zel7a outputInsertPatchAddOnGuid;
-
-// The form: library key and the site of the two matrices.
+// The form, at global scope: the window is found by this class name.
+// Library key and the site of the two matrices.
 class OI_Patch : public NSInsertPatch::CInsertPatchWindow {
     Q_OBJECT
 public:
@@ -22,7 +18,12 @@ public slots:
     virtual void init() {}
 };
 
-class OutputInsertPatchIEditorExtensions : public NSInsertPatch::TInsertPatchExtensions<OI_Patch> {
+namespace NSOutputInsertPatch {
+
+// Made when the library loads: 7765F5C2-7A8A-4459-9161-8C228513D0FA.
+extern const X_GUID_zel7a outputInsertPatchAddOnGuid;
+
+class OutputInsertPatchIEditorExtensions : public NSInsertPatch::TInsertPatchExtensions<::OI_Patch> {
     Q_OBJECT
 public:
     using TInsertPatchExtensions::TInsertPatchExtensions;
