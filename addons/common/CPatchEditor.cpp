@@ -39,7 +39,7 @@ struct CellParts {
     int nameWidth;
 };
 constexpr CellParts kInputCell{50, 28};
-constexpr CellParts kOutputCell{60, 28};
+constexpr CellParts kOutputCell{64, 28};
 
 void colour(QWidget* widget, QPalette::ColorRole role, const QColor& c) {
     QPalette palette = widget->palette();
@@ -101,7 +101,8 @@ QFrame* makeCell(QWidget* parent, const QPoint& position, bool input, const Cell
 
 inputPatchRowHeader::inputPatchRowHeader(IMemAPI* api, QObject* parent, QPoint origin, int first, int end,
                                          int perLine, int spacingX, int spacingY, bool rowByRow, QPoint inset)
-    : CGridLayout_zel7a(parent, origin, first, end, perLine, spacingX, spacingY, rowByRow, inset), m_memAPI(api) {}
+    : CGridLayout_zel7a(parent, origin, first, end, perLine, spacingX, spacingY, rowByRow, inset),
+      m_memAPI(api) {}
 
 inputPatchRowHeader::~inputPatchRowHeader() {
     m_nameEditors.clear();
@@ -127,7 +128,8 @@ QWidget* inputPatchRowHeader::createCell(QWidget* parent, QPoint& position, int 
 }
 
 outputPatchRowHeader::outputPatchRowHeader(IMemAPI* api, QObject* parent, QPoint origin, int first, int end,
-                                           int perLine, int spacingX, int spacingY, bool rowByRow, QPoint inset)
+                                           int perLine, int spacingX, int spacingY, bool rowByRow,
+                                           QPoint inset)
     : inputPatchRowHeader(api, parent, origin, first, end, perLine, spacingX, spacingY, rowByRow, inset) {
     m_channelBase = 64;
 }
@@ -223,8 +225,10 @@ CPatchEditor::CPatchEditor(QObject* parentWidget, const char* name, const QStrin
     layout->addWidget(m_scrollView, 1, columnOfGrid);
     createGrid(name, namedAddress, ballImage, rowPattern, columnPattern);
     m_scrollView->setWidget(m_grid);
-    connect(m_scrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this, &CPatchEditor::announceScroll);
-    connect(m_scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, &CPatchEditor::announceScroll);
+    connect(m_scrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &CPatchEditor::announceScroll);
+    connect(m_scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &CPatchEditor::announceScroll);
     connect(this, &CPatchEditor::contentsMoving, this, &CPatchEditor::scroll);
     if (m_filler) {
         // Qt shows and hides the bar's container, not the bar.
@@ -271,7 +275,8 @@ void CPatchEditor::applyLinePattern(const char* pattern, bool rows) {
 }
 
 void CPatchEditor::announceScroll() {
-    emit contentsMoving(m_scrollView->horizontalScrollBar()->value(), m_scrollView->verticalScrollBar()->value());
+    emit contentsMoving(m_scrollView->horizontalScrollBar()->value(),
+                        m_scrollView->verticalScrollBar()->value());
 }
 
 void CPatchEditor::scroll(int x, int y) {

@@ -113,8 +113,8 @@ public slots:
     void scroll(int x, int y);
 
 private:
-    void createGrid(const char* name, const QString& namedAddress, const char* ballImage, const char* rowPattern,
-                    const char* columnPattern);
+    void createGrid(const char* name, const QString& namedAddress, const char* ballImage,
+                    const char* rowPattern, const char* columnPattern);
     void applyLinePattern(const char* pattern, bool rows);
     void announceScroll();
 

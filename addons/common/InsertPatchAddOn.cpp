@@ -41,9 +41,8 @@ QWidget* CInsertPatchAddOn::CreateWindow(int index, int* status) {
     if (status)
         *status = kAddOnOK;
     CInsertPatchWindow* window = makeWindow(NSAddOnFrame::kDestructiveClose);
-    NSLibraryCommon::libHelper::create(window, m_host,
-                                       window->findChild<QObject*>(QStringLiteral("libraryButton")),
-                                       m_entry.libraryPage);
+    NSLibraryCommon::libHelper::create(
+        window, m_host, window->findChild<QObject*>(QStringLiteral("libraryButton")), m_entry.libraryPage);
     return window;
 }
 

@@ -153,26 +153,27 @@ void CInsertPatchWindow::buildEditors() {
 
     const int rows = m_setup.rows;
     if (m_setup.inputRows)
-        m_rowHeader = new inputPatchRowHeader(nullptr, patchSite, m_setup.headerOrigin, 0, rows, 1, 2, 2, true,
-                                              m_setup.headerInset);
+        m_rowHeader = new inputPatchRowHeader(nullptr, patchSite, m_setup.headerOrigin, 0, rows, 1, 2, 2,
+                                              true, m_setup.headerInset);
     else
-        m_rowHeader = new outputPatchRowHeader(nullptr, patchSite, m_setup.headerOrigin, 0, rows, 1, 2, 2, true,
-                                               m_setup.headerInset);
+        m_rowHeader = new outputPatchRowHeader(nullptr, patchSite, m_setup.headerOrigin, 0, rows, 1, 2, 2,
+                                               true, m_setup.headerInset);
     connect(m_rowHeader, &NS_Utilities::CGridLayout_zel7a::widgetCreated, this,
             &CInsertPatchWindow::onRowHeaderCreate);
 
     const QByteArray name = objectName().toUtf8();
-    m_destinationEditor = new CPatchEditor(
-        patchSite, name.constData(), QString::fromLatin1(m_setup.destinationAddress), rows, kDestinationColumns,
-        m_setup.cornerImage, m_setup.destinationHeaderImage, m_setup.rowHeaderImage, m_setup.ballImage, "2224",
-        nullptr, m_rowHeader, nullptr, 0);
+    m_destinationEditor =
+        new CPatchEditor(patchSite, name.constData(), QString::fromLatin1(m_setup.destinationAddress), rows,
+                         kDestinationColumns, m_setup.cornerImage, m_setup.destinationHeaderImage,
+                         m_setup.rowHeaderImage, m_setup.ballImage, "2224", nullptr, m_rowHeader, nullptr, 0);
     const bool masksLowerRows = m_setup.maskHeight < rows;
     if (CGrid_zel7a* grid = destinationGrid()) {
         m_destinationSlot = m_destinationEditor->addSlotIndicator(
             m_setup.destinationSlotImage, 3, QPoint(grid->cellLeft(kFirstDestinationSlot), kSlotIndicatorTop),
             QString());
         if (masksLowerRows)
-            grid->setMaskedRects(monitorMaskText(kDestinationColumns, m_setup.maskHeight, rows - m_setup.maskHeight));
+            grid->setMaskedRects(
+                monitorMaskText(kDestinationColumns, m_setup.maskHeight, rows - m_setup.maskHeight));
         grid->installEventFilter(this);
         connect(grid, &CGrid_zel7a::cursorMoved, this, &CInsertPatchWindow::cursorMoved);
         connect(grid, &CGrid_zel7a::kbCursorMoved, this, &CInsertPatchWindow::kbCursorMoved);
@@ -180,12 +181,13 @@ void CInsertPatchWindow::buildEditors() {
         setFocusProxy(grid);
     }
 
-    m_sourceEditor = new CPatchEditor(patchSite, name.constData(), QString::fromLatin1(m_setup.sourceAddress), rows,
-                                      kSourceColumns, nullptr, m_setup.sourceHeaderImage, nullptr, m_setup.ballImage,
-                                      "2224", nullptr, nullptr, nullptr, 0);
+    m_sourceEditor = new CPatchEditor(patchSite, name.constData(), QString::fromLatin1(m_setup.sourceAddress),
+                                      rows, kSourceColumns, nullptr, m_setup.sourceHeaderImage, nullptr,
+                                      m_setup.ballImage, "2224", nullptr, nullptr, nullptr, 0);
     if (CGrid_zel7a* grid = sourceGrid()) {
         m_sourceSlot = m_sourceEditor->addSlotIndicator(
-            m_setup.sourceSlotImage, 3, QPoint(grid->cellLeft(kFirstSourceSlot), kSlotIndicatorTop), QString());
+            m_setup.sourceSlotImage, 3, QPoint(grid->cellLeft(kFirstSourceSlot), kSlotIndicatorTop),
+            QString());
         if (m_destinationEditor) {
             m_destinationView = m_destinationEditor->scrollView();
             m_sourceView = m_sourceEditor->scrollView();
@@ -198,7 +200,8 @@ void CInsertPatchWindow::buildEditors() {
         grid->setRemapParams(148, 158, 8, false);
         grid->setRemapParams(156, 148, 10, false);
         if (masksLowerRows)
-            grid->setMaskedRects(monitorMaskText(kSourceColumns, m_setup.maskHeight, rows - m_setup.maskHeight));
+            grid->setMaskedRects(
+                monitorMaskText(kSourceColumns, m_setup.maskHeight, rows - m_setup.maskHeight));
         connect(grid, &CGrid_zel7a::cursorMoved, this, &CInsertPatchWindow::cursorMoved);
         connect(grid, &CGrid_zel7a::kbCursorMoved, this, &CInsertPatchWindow::kbCursorMoved);
         connect(grid, &CGrid_zel7a::aboutToChangeValue, this, &CInsertPatchWindow::confirmPatchInsertInput);
@@ -259,9 +262,10 @@ long CInsertPatchWindow::bindMemAPI(IMemAPI* api) {
         for (int run = 0; run < m_setup.returnRuns; ++run) {
             const TReturnRun& r = m_setup.returns[run];
             for (int i = 0; i < r.count; ++i)
-                CSimpleNotifier_zel7a::Create(
-                    *api, grid, QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper() + QLatin1String(r.address),
-                    i, SLOT(update()));
+                CSimpleNotifier_zel7a::Create(*api, grid,
+                                              QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper() +
+                                                  QLatin1String(r.address),
+                                              i, SLOT(update()));
         }
     }
     return 0;
@@ -427,8 +431,8 @@ void CInsertPatchWindow::askAndApply(CGrid_zel7a* grid, bool ask, const QString&
     const QPointer<CInsertPatchWindow> self(this);
     const QPointer<CGrid_zel7a> asking(grid);
     const QMessageBox::StandardButton answer =
-        NS_Utilities::userPrompts().message(QMessageBox::Question, parentWidget(), tr("Confirmation"), question,
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        NS_Utilities::userPrompts().message(QMessageBox::Question, parentWidget(), tr("Confirmation"),
+                                            question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!self || !asking)
         return;
     if (answer != QMessageBox::Yes)
@@ -452,7 +456,8 @@ void CInsertPatchWindow::confirmPatchInsertOutput(CGrid_zel7a* grid, int r, int 
     const QString after = v != 0 ? valueText(r, kInsertPoints, r + 1 + m_setup.insertNameOffset) : tr("NONE");
     const int geqReturn =
         d >= kFirstDestinationGeq && d <= kLastDestinationGeq && v != 0 ? insertReturnSource(r) : 0;
-    const bool ask = always || (v != 0 && feeding >= 0) || (feeding < 0 && current.source != 0) || geqReturn > 0;
+    const bool ask =
+        always || (v != 0 && feeding >= 0) || (feeding < 0 && current.source != 0) || geqReturn > 0;
     const QString question =
         geqReturn > 0 ? tr("Change Patch?\n[%1] : %2 -> %3\n\n%4 Already Patched to %5")
                             .arg(destination, before, after, valueText(r, kInputSources, geqReturn), after)
@@ -473,9 +478,10 @@ void CInsertPatchWindow::confirmPatchInsertInput(CGrid_zel7a* grid, int r, int c
     const QString before = valueText(r, kInputSources, current);
     const QString after = valueText(r, kInputSources, v);
     // A graphic EQ's output: the insert point its input is patched to.
-    const NSPatchCommon::Occupant geq = c >= kFirstSourceGeq && c <= kLastSourceGeq && v != 0
-                                            ? NSPatchCommon::insertInOccupant(*m_memAPI, kFirstGeqOutputSource + c - kFirstSourceGeq)
-                                            : NSPatchCommon::Occupant{};
+    const NSPatchCommon::Occupant geq =
+        c >= kFirstSourceGeq && c <= kLastSourceGeq && v != 0
+            ? NSPatchCommon::insertInOccupant(*m_memAPI, kFirstGeqOutputSource + c - kFirstSourceGeq)
+            : NSPatchCommon::Occupant{};
     const bool ask = always || (v != 0 && current >= 1) || geq.source >= 1;
     const QString question =
         geq.source > 0 ? tr("Change Patch?\n[%1] : %2 -> %3\n\n%4 Already Patched to %5")

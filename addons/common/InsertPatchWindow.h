@@ -41,14 +41,14 @@ struct TReturnRun {
 };
 
 struct TInsertPatchSetup {
-    const char* formName;      // object name and class the focus filter looks for
-    const char* caption;       // window caption
-    bool inputRows;            // input channels (pair mode, VSC) or output buses
+    const char* formName; // object name and class the focus filter looks for
+    const char* caption;  // window caption
+    bool inputRows;       // input channels (pair mode, VSC) or output buses
     int rows;
     // The form's pictures.
     const char* setupImage;
     const char* libraryImage;
-    const char* vscImage;      // null: no VSC display
+    const char* vscImage; // null: no VSC display
     // The two matrices.
     const char* cornerImage;
     const char* ballImage;

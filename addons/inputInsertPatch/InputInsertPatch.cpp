@@ -6,8 +6,8 @@ ZEL7A_ADDON_IMAGES(s_inputInsertPatchImages, inputinsertpatch_addon)
 
 namespace NSInputInsertPatch {
 
-const X_GUID_zel7a inputInsertPatchAddOnGuid(0xD7B66394, 0x322B, 0x490E, 0xA0, 0x63, 0xC8, 0x8A, 0xE1, 0xE4, 0xD3,
-                                             0x6F);
+const X_GUID_zel7a inputInsertPatchAddOnGuid(0xD7B66394, 0x322B, 0x490E, 0xA0, 0x63, 0xC8, 0x8A, 0xE1, 0xE4,
+                                             0xD3, 0x6F);
 
 namespace {
 
@@ -16,12 +16,10 @@ using NSPatchCommon::TGridRange;
 // Where an input's insert send goes: OMNI outputs, slot outputs, effect
 // inputs, graphic-EQ inputs, then the two-track outputs (no column). Each
 // destination holds the row + the value offset. Resolved once per process.
-IMemAPI::TAddressTableRow s_destinations[] = {{"kPatchInOMNIOutSrc/kPatchOut", -1, -1},
-                                              {"kPatchInSlotOutSrc/kSlotOut1", -1, -1},
-                                              {"kPatchInEffectSrc/kEffectIn1", -1, -1},
-                                              {"kPatchInGEQSrc/kGEQIn", -1, -1},
-                                              {"kPatchInD2trSrc/kD2trOut", -1, -1},
-                                              {nullptr, -1, -1}};
+IMemAPI::TAddressTableRow s_destinations[] = {
+    {"kPatchInOMNIOutSrc/kPatchOut", -1, -1}, {"kPatchInSlotOutSrc/kSlotOut1", -1, -1},
+    {"kPatchInEffectSrc/kEffectIn1", -1, -1}, {"kPatchInGEQSrc/kGEQIn", -1, -1},
+    {"kPatchInD2trSrc/kD2trOut", -1, -1},     {nullptr, -1, -1}};
 const TGridRange kRanges[] = {{24, 1, 93, 0}, {4, 16, 93, 0}, {8, 2, 25, 0}, {20, 1, 1, 0}, {6, 1, 93, 0}};
 
 const NSInsertPatch::TReturnRun kReturns[] = {

@@ -6,8 +6,8 @@ ZEL7A_ADDON_IMAGES(s_outputInsertPatchImages, outputinsertpatch_addon)
 
 namespace NSOutputInsertPatch {
 
-const X_GUID_zel7a outputInsertPatchAddOnGuid(0x7765F5C2, 0x7A8A, 0x4459, 0x91, 0x61, 0x8C, 0x22, 0x85, 0x13, 0xD0,
-                                              0xFA);
+const X_GUID_zel7a outputInsertPatchAddOnGuid(0x7765F5C2, 0x7A8A, 0x4459, 0x91, 0x61, 0x8C, 0x22, 0x85, 0x13,
+                                              0xD0, 0xFA);
 
 namespace {
 
@@ -15,13 +15,12 @@ using NSPatchCommon::TGridRange;
 
 // The destinations of the output-patch modules; row r reads "INS MIX1" ...
 // at r + the value offset. Resolved once per process.
-IMemAPI::TAddressTableRow s_destinations[] = {{"kPatchOutOMNIOutSrc/kPatchOut", -1, -1},
-                                              {"kPatchOutSlotOutSrc/kSlotOut1", -1, -1},
-                                              {"kPatchOutEffectSrc/kEffectIn1", -1, -1},
-                                              {"kPatchOutGEQSrc/kGEQIn", -1, -1},
-                                              {"kPatchOutD2trSrc/kD2trOut", -1, -1},
-                                              {nullptr, -1, -1}};
-const TGridRange kRanges[] = {{24, 1, 149, 0}, {4, 16, 149, 0}, {8, 2, 81, 0}, {20, 1, 57, 0}, {6, 1, 149, 0}};
+IMemAPI::TAddressTableRow s_destinations[] = {
+    {"kPatchOutOMNIOutSrc/kPatchOut", -1, -1}, {"kPatchOutSlotOutSrc/kSlotOut1", -1, -1},
+    {"kPatchOutEffectSrc/kEffectIn1", -1, -1}, {"kPatchOutGEQSrc/kGEQIn", -1, -1},
+    {"kPatchOutD2trSrc/kD2trOut", -1, -1},     {nullptr, -1, -1}};
+const TGridRange kRanges[] = {
+    {24, 1, 149, 0}, {4, 16, 149, 0}, {8, 2, 81, 0}, {20, 1, 57, 0}, {6, 1, 149, 0}};
 
 // Rows 0-35: the bus insert returns; rows 36-38: the monitor insert returns.
 const NSInsertPatch::TReturnRun kReturns[] = {

@@ -21,7 +21,8 @@ struct Bench {
     struct Release {
         void operator()(OrlanIMemAPI* api) const { api->Release(); }
     };
-    std::unique_ptr<OrlanIMemAPI, Release> api{new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
+    std::unique_ptr<OrlanIMemAPI, Release> api{
+        new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
     IGenericEditorPluginInterface_zel7a* addOn = nullptr;
     int childWidgets = 0;
     QSize windowSize;
@@ -97,5 +98,44 @@ void BM_OpenInputInsertWindow(benchmark::State& state) {
     state.counters["childWidgets"] = b.childWidgets;
 }
 BENCHMARK(BM_OpenInputInsertWindow)->Unit(benchmark::kMillisecond);
+
+// The steps apart, for finding where the time goes.
+void BM_InsertWindowCreate(benchmark::State& state) {
+    Bench& b = guiBenchFixture<Bench>();
+    for (auto _ : state) {
+        std::unique_ptr<QWidget> window(b.addOn->CreateWindow(1, nullptr));
+        closeUntimed(state, window);
+    }
+}
+BENCHMARK(BM_InsertWindowCreate)->Unit(benchmark::kMillisecond);
+
+void BM_InsertWindowBind(benchmark::State& state) {
+    Bench& b = guiBenchFixture<Bench>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<QWidget> window(b.addOn->CreateWindow(1, nullptr));
+        int status = 0;
+        IEditorExtensions_zel7a* extensions = b.addOn->GetEditorExtensions(window.get(), &status);
+        state.ResumeTiming();
+        extensions->SetMemAPI(b.api.get());
+        closeUntimed(state, window);
+    }
+}
+BENCHMARK(BM_InsertWindowBind)->Unit(benchmark::kMillisecond);
+
+void BM_InsertWindowPaint(benchmark::State& state) {
+    Bench& b = guiBenchFixture<Bench>();
+    QPixmap target(b.windowSize);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<QWidget> window(b.addOn->CreateWindow(1, nullptr));
+        int status = 0;
+        b.addOn->GetEditorExtensions(window.get(), &status)->SetMemAPI(b.api.get());
+        state.ResumeTiming();
+        window->render(&target);
+        closeUntimed(state, window);
+    }
+}
+BENCHMARK(BM_InsertWindowPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace

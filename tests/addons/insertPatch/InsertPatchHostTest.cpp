@@ -103,7 +103,8 @@ void click(CGrid_zel7a* grid, int row, int column) {
 
 void moveOver(CGrid_zel7a* grid, int row, int column) {
     const QPointF at = cellCentre(grid, row, column);
-    QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(grid, &move);
 }
 
@@ -268,22 +269,26 @@ TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {
 
     // CH1's return from GEQOUT13: the rack's input follows CH1's send.
     click(p.source, 0, 148);
-    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInsertInput, param::kPatchInInsertInput::kPatchIn, 0, 159}));
+    EXPECT_TRUE(
+        editorWrote(ParamWrite{map::kPatchInInsertInput, param::kPatchInInsertInput::kPatchIn, 0, 159}));
     // Its companions by the rules: GEQIN13 fed from CH1's send, CH1's insert
     // on. Known gap: the console link does not send the rules' companion
     // writes yet (being mended elsewhere), so memory is the witness here.
-    EXPECT_TRUE(processUntil([&] { return memory(map::kPatchInGEQSrc, param::kPatchInGEQSrc::kGEQIn, 12) == 1; }));
+    EXPECT_TRUE(
+        processUntil([&] { return memory(map::kPatchInGEQSrc, param::kPatchInGEQSrc::kGEQIn, 12) == 1; }));
     EXPECT_EQ(memory(map::kInputInsert, param::kInputInsert::kInsertOn, 0), 1);
     EXPECT_EQ(p.source->getValue(0, false), 159);
     EXPECT_EQ(p.destination->getValue(116, false), 0) << "the ball at CH1 x GEQIN13";
     click(p.source, 0, 148);
-    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInsertInput, param::kPatchInInsertInput::kPatchIn, 0, 0}));
+    EXPECT_TRUE(
+        editorWrote(ParamWrite{map::kPatchInInsertInput, param::kPatchInInsertInput::kPatchIn, 0, 0}));
     EXPECT_TRUE(processUntil([&] { return p.destination->getValue(116, false) < 0; }));
 
     // CH5's send to OMNIOUT3, which MIX2 fed.
     consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 2, 2);
     click(p.destination, 4, 2);
-    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInOMNIOutSrc, param::kPatchInOMNIOutSrc::kPatchOut, 2, 97}));
+    EXPECT_TRUE(
+        editorWrote(ParamWrite{map::kPatchInOMNIOutSrc, param::kPatchInOMNIOutSrc::kPatchOut, 2, 97}));
     EXPECT_TRUE(processUntil([&] { return memory(map::kPatchOutOMNIOutSrc, 0, 2) == 0; }));
     EXPECT_EQ(p.destination->getValue(2, false), 4);
 
@@ -301,9 +306,10 @@ TEST_F(InsertPatchHost, EffectsInUseMaskTheirColumns) {
     const struct {
         int effects;
         QList<QRect> destination, source;
-    } cases[] = {{0, {QRect(88, 0, 16, 56)}, {QRect(120, 0, 16, 56)}},
-                 {3, {QRect(94, 0, 10, 56), QRect(121, 0, 3, 56)}, {QRect(126, 0, 10, 56), QRect(153, 0, 3, 56)}},
-                 {8, {QRect(116, 0, 8, 56)}, {QRect(148, 0, 8, 56)}}};
+    } cases[] = {
+        {0, {QRect(88, 0, 16, 56)}, {QRect(120, 0, 16, 56)}},
+        {3, {QRect(94, 0, 10, 56), QRect(121, 0, 3, 56)}, {QRect(126, 0, 10, 56), QRect(153, 0, 3, 56)}},
+        {8, {QRect(116, 0, 8, 56)}, {QRect(148, 0, 8, 56)}}};
     for (const auto& c : cases) {
         consoleSets(map::kNumActiveFx, param::kNumActiveFx::kActiveFx, 0, c.effects);
         EXPECT_TRUE(processUntil([&] { return p.destination->maskedCells() == c.destination; })) << c.effects;
@@ -329,9 +335,10 @@ TEST_F(InsertPatchHost, ConfirmationsAskAsThePreferencesSay) {
         QString question;
         bool made;
     };
-    const Case cases[] = {{"13 alone, No", false, true, QMessageBox::No, ch5, false},
-                          {"13 alone, closed (Escape answers No)", false, true, QMessageBox::NoButton, ch5, false},
-                          {"13 alone, Yes", false, true, QMessageBox::Yes, ch5, true}};
+    const Case cases[] = {
+        {"13 alone, No", false, true, QMessageBox::No, ch5, false},
+        {"13 alone, closed (Escape answers No)", false, true, QMessageBox::NoButton, ch5, false},
+        {"13 alone, Yes", false, true, QMessageBox::Yes, ch5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setPrefs(c.always, c.replacing);
@@ -391,8 +398,9 @@ TEST_F(InsertPatchHost, ConfirmationsAskAsThePreferencesSay) {
     answers.answer = QMessageBox::No;
     click(p.destination, 1, 108);
     ASSERT_EQ(answers.questions.size(), 1);
-    EXPECT_EQ(answers.questions[0],
-              QStringLiteral("Change Patch?\n[GEQIN5] : NONE -> INS CH2\n\nGEQOUT5 Already Patched to INS CH2"));
+    EXPECT_EQ(
+        answers.questions[0],
+        QStringLiteral("Change Patch?\n[GEQIN5] : NONE -> INS CH2\n\nGEQOUT5 Already Patched to INS CH2"));
     console_host::runFor(100);
     EXPECT_EQ(memory(map::kPatchInGEQSrc, 0, 4), 0);
 
@@ -436,7 +444,8 @@ TEST_F(InsertPatchHost, ScrollingHighlightSlotsAndFocusFollowTheUser) {
 
     // The filler under the row header stands in for the horizontal bar.
     QWidget* filler = nullptr;
-    for (QWidget* w : header->parentWidget()->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* w :
+         header->parentWidget()->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != header->parentWidget() && w->width() == header->parentWidget()->width())
             filler = w;
     ASSERT_NE(filler, nullptr);
@@ -461,10 +470,11 @@ TEST_F(InsertPatchHost, ScrollingHighlightSlotsAndFocusFollowTheUser) {
         consoleSets(map::kSetupDIOCascade, param::kSetupDIOCascade::kDIOMachineID, 0, s.machine);
         consoleSets(map::kQRXSetup, param::kQRXSetup::kQRXInPort, 0, s.qrxIn);
         consoleSets(map::kQRXSetup, param::kQRXSetup::kQRXOutPort, 0, s.qrxOut);
-        EXPECT_TRUE(processUntil(
-            [&] { return p.sourceSlot->value() == s.input && p.destinationSlot->value() == s.output; }))
-            << s.machine << "/" << s.type << " " << s.qrxIn << "/" << s.qrxOut << ": " << p.sourceSlot->value()
-            << " " << p.destinationSlot->value();
+        EXPECT_TRUE(processUntil([&] {
+            return p.sourceSlot->value() == s.input && p.destinationSlot->value() == s.output;
+        })) << s.machine
+            << "/" << s.type << " " << s.qrxIn << "/" << s.qrxOut << ": " << p.sourceSlot->value() << " "
+            << p.destinationSlot->value();
     }
 
     // Entering a grid focuses it only in the active window.
@@ -495,8 +505,8 @@ TEST_F(InsertPatchHost, OutputWindowPatchesTheBusesWithFixedLabels) {
         int row;
         const char* text;
         QColor colour;
-    } labels[] = {{0, "MIX 1", QColor(255, 150, 0)},      {9, "MIX10", QColor(255, 150, 0)},
-                  {24, "MTRX 1", QColor(255, 150, 0)},    {35, "ST BR", QColor(255, 150, 0)},
+    } labels[] = {{0, "MIX 1", QColor(255, 150, 0)},        {9, "MIX10", QColor(255, 150, 0)},
+                  {24, "MTRX 1", QColor(255, 150, 0)},      {35, "ST BR", QColor(255, 150, 0)},
                   {36, "MONITOR L", QColor(255, 255, 255)}, {38, "MONITOR C", QColor(255, 255, 255)}};
     for (const auto& l : labels) {
         EXPECT_EQ(p.label(l.row), QString::fromLatin1(l.text)) << l.row;
@@ -515,7 +525,8 @@ TEST_F(InsertPatchHost, OutputWindowPatchesTheBusesWithFixedLabels) {
     // MIX1's send to GEQIN2: the rule feeds its return from GEQOUT2.
     click(p.destination, 0, 105);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutGEQSrc, param::kPatchOutGEQSrc::kGEQIn, 1, 57}));
-    EXPECT_TRUE(processUntil([&] { return p.source->getValue(0, false) == 138; })) << p.source->getValue(0, false);
+    EXPECT_TRUE(processUntil([&] { return p.source->getValue(0, false) == 138; }))
+        << p.source->getValue(0, false);
     click(p.destination, 0, 105);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutGEQSrc, param::kPatchOutGEQSrc::kGEQIn, 1, 0}));
 
@@ -524,7 +535,8 @@ TEST_F(InsertPatchHost, OutputWindowPatchesTheBusesWithFixedLabels) {
     for (int effects : {0, 8}) {
         consoleSets(map::kNumActiveFx, 0, 0, effects);
         const QRect effectMask = effects == 0 ? QRect(88, 0, 16, 36) : QRect(116, 0, 8, 36);
-        EXPECT_TRUE(processUntil([&] { return p.destination->maskedCells().contains(effectMask); })) << effects;
+        EXPECT_TRUE(processUntil([&] { return p.destination->maskedCells().contains(effectMask); }))
+            << effects;
         EXPECT_TRUE(p.destination->maskedCells().contains(destinationMonitors)) << effects;
         EXPECT_TRUE(p.source->maskedCells().contains(sourceMonitors)) << effects;
     }
@@ -539,7 +551,8 @@ TEST_F(InsertPatchHost, OutputWindowPatchesTheBusesWithFixedLabels) {
     click(p.destination, 36, 104);
     ASSERT_EQ(answers.questions.size(), 1);
     EXPECT_EQ(answers.questions[0],
-              QStringLiteral("Change Patch?\n[GEQIN1] : NONE -> INS MON L\n\nGEQOUT1 Already Patched to INS MON L"));
+              QStringLiteral(
+                  "Change Patch?\n[GEQIN1] : NONE -> INS MON L\n\nGEQOUT1 Already Patched to INS MON L"));
 
     // The highlight restores each row's own colour.
     moveOver(p.destination, 37, 0);
@@ -577,8 +590,8 @@ TEST_F(InsertPatchHost, ASecondOrNullMemoryAPIChangesNothing) {
         // Still bound to the host's memory API: a click reaches the console.
         click(p.destination, 2, 0);
         const int value = k.title == kInputTitle ? 95 : 151;
-        EXPECT_TRUE(editorWrote(ParamWrite{k.title == kInputTitle ? map::kPatchInOMNIOutSrc : map::kPatchOutOMNIOutSrc,
-                                           0, 0, value}));
+        EXPECT_TRUE(editorWrote(ParamWrite{
+            k.title == kInputTitle ? map::kPatchInOMNIOutSrc : map::kPatchOutOMNIOutSrc, 0, 0, value}));
         IGenericEditorPluginInterface_zel7a* owner = nullptr;
         EXPECT_EQ(extensions->GetAddOn(&owner), 0);
         EXPECT_EQ(owner, addOn->plugIn);
@@ -590,18 +603,24 @@ TEST_F(InsertPatchHost, ASecondOrNullMemoryAPIChangesNothing) {
 }
 
 TEST_F(InsertPatchHost, PicturesOfBothWindowsWithBallsMasksAndAHighlight) {
+    // Three effects in use; balls on effect and graphic-EQ columns, shown
+    // scrolled to the effect columns with their masks.
     consoleSets(map::kNumActiveFx, 0, 0, 3);
-    consoleSets(map::kPatchInOMNIOutSrc, 0, 1, 93 + 2);
-    consoleSets(map::kPatchInInsertInput, 0, 3, 60);
-    consoleSets(map::kPatchOutOMNIOutSrc, 0, 0, 149 + 1);
-    consoleSets(map::kPatchOutInsertInput, 0, 4, 10);
+    consoleSets(map::kPatchInEffectSrc, 0, 1, 1 + 25);  // CH2 -> FX2 in 1
+    consoleSets(map::kPatchInGEQSrc, 0, 0, 2 + 1);      // CH3 -> GEQIN1
+    consoleSets(map::kPatchInInsertInput, 0, 3, 121);   // CH4 <- FX1L
+    consoleSets(map::kPatchOutEffectSrc, 0, 1, 1 + 81); // MIX2 -> FX2 in 1
+    consoleSets(map::kPatchOutInsertInput, 0, 4, 124);  // MIX5 <- FX2R
     for (const QString& title : {kInputTitle, kOutputTitle}) {
         QWidget* window = open(title);
         ASSERT_NE(window, nullptr);
         enlarge(window, QSize(1100, 700));
         Parts p = partsOf(window);
-        moveOver(p.destination, 2, 1);
+        p.destinationView()->horizontalScrollBar()->setValue(p.destination->cellLeft(80));
+        p.sourceView()->horizontalScrollBar()->setValue(p.source->cellLeft(112));
+        moveOver(p.destination, 2, 90);
         QCoreApplication::processEvents();
+        EXPECT_EQ(p.labelText(2), kHighlightText);
         savePictures(window, title == kInputTitle ? QStringLiteral("inputinsertpatch_window")
                                                   : QStringLiteral("outputinsertpatch_window"));
     }
@@ -635,7 +654,8 @@ TEST_F(InsertPatchHost, LibraryKeysSecondWindowsRestartNewDocumentAndQuit) {
     ASSERT_TRUE(host->shutdown());
     host.reset();
     startHost(true);
-    ASSERT_TRUE(processUntil([&] { return !windowsOf(kInputClass).isEmpty() && !windowsOf(kOutputClass).isEmpty(); }));
+    ASSERT_TRUE(processUntil(
+        [&] { return !windowsOf(kInputClass).isEmpty() && !windowsOf(kOutputClass).isEmpty(); }));
     QWidget* restored = windowsOf(kInputClass).first();
     Parts r = partsOf(restored);
     EXPECT_EQ(r.label(0), QStringLiteral("CH 1"));
