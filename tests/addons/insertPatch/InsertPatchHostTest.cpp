@@ -252,6 +252,12 @@ TEST_F(InsertPatchHost, InputWindowShowsBothMatricesWithLabelledAlignedRows) {
     ASSERT_GT(p.destinationView()->verticalScrollBar()->value(), 0);
     aligned("scrolled down");
 
+    // The VSC display follows the console.
+    auto* vsc = window->findChild<StateDisplayWidget_zel7a*>(QStringLiteral("dispVsc"));
+    ASSERT_NE(vsc, nullptr);
+    consoleSets(map::kSetupVSCOn, param::kSetupVSCOn::kVSCOn, 0, 1);
+    EXPECT_TRUE(processUntil([&] { return vsc->value() == 1; }));
+
     // Pair mode relabels at once.
     consoleSets(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 1);
     EXPECT_TRUE(processUntil([&] { return p.label(1) == QStringLiteral("CH25"); }));
@@ -441,6 +447,20 @@ TEST_F(InsertPatchHost, ScrollingHighlightSlotsAndFocusFollowTheUser) {
     EXPECT_EQ(destinationColumns->x(), -20);
     EXPECT_EQ(sourceColumns->x(), -30);
     EXPECT_EQ(p.sourceView()->verticalScrollBar()->value(), 40);
+
+    // The keyboard cursor scrolls its cell into view, with room around it.
+    moveOver(p.source, 0, 0);
+    for (int i = 0; i < 60; ++i)
+        QTest::keyClick(p.source, Qt::Key_Right);
+    QRect cell;
+    p.source->index2PixelRect(QPoint(60, 0), cell);
+    const int left = p.sourceView()->horizontalScrollBar()->value();
+    EXPECT_GE(cell.center().x() - 2 * cell.width(), left);
+    EXPECT_LE(cell.center().x() + 2 * cell.width(), left + p.sourceView()->viewport()->width());
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(sourceColumns->x(), -left);
+    p.sourceView()->horizontalScrollBar()->setValue(30);
+    QCoreApplication::processEvents();
 
     // The filler under the row header stands in for the horizontal bar.
     QWidget* filler = nullptr;
