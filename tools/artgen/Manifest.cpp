@@ -171,7 +171,7 @@ const QList<KindSpec>& kindSpecs() {
         {QStringLiteral("button"),
          {QStringLiteral("states")},
          {QStringLiteral("text"), QStringLiteral("color"), QStringLiteral("textsize")}},
-        {QStringLiteral("lamp"), {}, {QStringLiteral("color")}},
+        {QStringLiteral("lamp"), {}, {QStringLiteral("color"), QStringLiteral("lit")}},
         {QStringLiteral("meter"),
          {QStringLiteral("segments")},
          {QStringLiteral("yellow"), QStringLiteral("red")}},

@@ -264,7 +264,8 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
 
 void drawLamp(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
     const QColor colour = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
-    const bool lit = frame > 0;
+    // lit=1: a single-frame lamp that is always lit (a patch matrix's ball).
+    const bool lit = frame > 0 || intParam(row, QStringLiteral("lit"), 0) != 0;
     const QRectF body = cell.adjusted(1, 1, -1, -1);
     p.setPen(QPen(Look::slotFloor, 1));
     p.setBrush(lit ? colour : unlit(colour));

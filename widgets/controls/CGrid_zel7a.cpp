@@ -91,6 +91,7 @@ struct CGrid_zel7a::CGridPrivate {
     std::map<unsigned, unsigned> swapValueToChannel;
     std::map<unsigned, unsigned> fieldRemap;
     QList<QRect> maskedPixels;
+    QList<QRect> maskedCells;
     QList<QRect> disabledCells;
     QList<QRect> disabledPixels;
     int repaintPending = 0;
@@ -101,6 +102,10 @@ struct CGrid_zel7a::CGridPrivate {
     // The white ground with the grey and the grid lines, drawn again only when
     // what it shows changed (its signature differs).
     QPixmap ground;
+    // The part of the grid the picture holds: what was to be painted and
+    // what showed when it was drawn (a large grid in a scroll area draws
+    // only the part in view).
+    QRect groundArea;
     std::vector<int> groundSignature;
     std::unique_ptr<PreprocessSetBitParam> preprocess;
     // The notifiers of the auto updates, one per addressed channel.
@@ -515,11 +520,16 @@ QList<QRect> CGrid_zel7a::parseRects(const QString& text, QList<QRect>* cells) c
 }
 
 void CGrid_zel7a::setMaskedRects(const QString& text) {
-    d->maskedPixels.append(parseRects(text, nullptr));
+    d->maskedPixels.append(parseRects(text, &d->maskedCells));
+}
+
+QList<QRect> CGrid_zel7a::maskedCells() const {
+    return d->maskedCells;
 }
 
 void CGrid_zel7a::clearMaskedRects(bool repaintNow) {
     d->maskedPixels.clear();
+    d->maskedCells.clear();
     if (repaintNow)
         repaint();
 }
@@ -1118,26 +1128,30 @@ std::vector<int> CGrid_zel7a::groundSignature() const {
     return signature;
 }
 
-void CGrid_zel7a::paintEvent(QPaintEvent*) {
+void CGrid_zel7a::paintEvent(QPaintEvent* event) {
     ++m_repaints;
     // Ground, grey cells and grid lines change seldom: they are drawn into a
-    // picture kept until they change.
+    // picture kept until they change or a part outside it is to be painted.
+    QRect wanted = event->rect() | visibleRegion().boundingRect();
+    wanted &= rect();
     std::vector<int> signature = groundSignature();
-    if (d->ground.isNull() || signature != d->groundSignature) {
+    if (d->ground.isNull() || signature != d->groundSignature || !d->groundArea.contains(wanted)) {
         // Opaque, so that showing it is a plain copy.
         const qreal ratio = devicePixelRatioF();
-        d->ground = QPixmap(size() * ratio);
+        d->ground = QPixmap(wanted.size() * ratio);
         d->ground.setDevicePixelRatio(ratio);
         d->ground.fill(Qt::white);
         QPainter painter(&d->ground);
+        painter.translate(-wanted.topLeft());
         drawBG(painter);
         drawDisabledCellBG(painter);
         drawMaskedCellBG(painter);
         drawGrid(painter);
+        d->groundArea = wanted;
         d->groundSignature = std::move(signature);
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, d->ground);
+    painter.drawPixmap(d->groundArea.topLeft(), d->ground);
     if (d->cursorVisible && rows() > 0 && cols() > 0) {
         drawLineCursor(painter, m_cursorColour, d->cursor.x(), d->cursor.y(), true, true, false);
         // The grid lines lie over the cursor's bars.

@@ -166,6 +166,8 @@ public:
     void index2PixelRect(const QPoint& cell, QRect& out) const;
     void setMaskedRects(const QString& text);
     void clearMaskedRects(bool repaint);
+    // The masked rectangles in cells (column, row, columns, rows).
+    QList<QRect> maskedCells() const;
     void moveLineCursor(int dColumn, int dRow);
     // The keyboard cursor's cell and whether the cursor shows.
     QPoint cursorCell() const;
