@@ -600,4 +600,59 @@ TEST_F(LibWindowsHost, AGeqWindowStoresNothingFromARackRunningAsPeq) {
     EXPECT_EQ(console->rowOfSlot(40)->isValid(), before);
 }
 
+// A rack's 16-character title as the console keeps it: four words of four characters each.
+std::vector<std::int32_t> titleWords(const QByteArray& title) {
+    std::vector<std::int32_t> words;
+    for (int w = 0; w < 4; ++w) {
+        quint32 word = 0;
+        for (int i = 4 * w; i < 4 * w + 4; ++i)
+            word = word << 8 | quint8(i < title.size() ? title.at(i) : ' ');
+        words.push_back(std::int32_t(word));
+    }
+    return words;
+}
+
+TEST_F(LibWindowsHost, StoringARackGivesTheEntryItsTitleAndLeavesTheRacksTitle) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    constexpr int kRack = 2;
+    const std::vector<std::int32_t> title = titleWords("Plate Vocal  2  ");
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 4));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectEff, 0,
+                                      kRack));
+    for (int w = 0; w < 4; ++w)
+        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w, kRack, title[size_t(w)]));
+    IMemAPI* api = host->memAPI();
+    auto rackTitle = [&] {
+        std::vector<std::int32_t> words;
+        for (int w = 0; w < 4; ++w)
+            words.push_back(std::int32_t(
+                api->MAPI_getValue(NSMapModule::kEffect, short(NSMapParam::kEffect::kTitle1 + w), kRack, false, nullptr)));
+        return words;
+    };
+    ASSERT_TRUE(test_support::processUntil([&] {
+        return rackTitle() == title && api->MAPI_getValue(NSMapModule::kBackupKeySelect,
+                                                          NSMapParam::kBackupKeySelect::kKeySelectEff, 0, false,
+                                                          nullptr) == kRack;
+    }));
+    QWidget* w = open(11);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    CListWidge_zel7a* console = consoleList(w);
+    selectRow(console, 60);
+    auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
+    ASSERT_TRUE(test_support::processUntil([&] { return store->isEnabled(); }));
+    const std::size_t from = peer->changesFromEditor().size();
+    prompts.fallback = QMessageBox::Yes;
+    // The first store of the window: nothing was stored before it.
+    click(w, "onoffStore");
+    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
+    console_host::runFor(300);
+    EXPECT_TRUE(console->rowOfSlot(60)->isValid());
+    EXPECT_EQ(console->rowOfSlot(60)->columnText(1, false).trimmed(), QStringLiteral("Plate Vocal  2"));
+    EXPECT_EQ(rackTitle(), title);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_TRUE(console_host::sentValues(*peer, from, NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w).empty())
+            << w;
+}
+
 } // namespace
