@@ -354,6 +354,17 @@ TEST_F(LibraryManagerHost, ClosingWarnsAboutUnsavedLibraryFilesOfItsTabsOnly) {
     // The files' changes stay with the memory API.
     EXPECT_TRUE(fileDirty(3));
     EXPECT_TRUE(fileDirty(9));
+
+    // While the memory API ignores intermediate changes, closing warns of nothing.
+    entry("Gate Library")->trigger();
+    ASSERT_TRUE(showsTab(2));
+    w = manager();
+    prompts.boxes.clear();
+    host->memAPI()->MAPI_setIgnoreIntermediateChanges(true);
+    w->parentWidget()->close();
+    ASSERT_TRUE(waitUntil([&] { return w.isNull(); }));
+    host->memAPI()->MAPI_setIgnoreIntermediateChanges(false);
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(LibraryManagerHost, QuittingAsksEachEmbeddedWindowFirstAndCancelKeepsTheManager) {
