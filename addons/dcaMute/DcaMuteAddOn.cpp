@@ -1,5 +1,6 @@
 #include "addons/dcaMute/DcaMuteAddOn.h"
 
+#include "addons/common/EmbeddedPages.h"
 #include "addons/common/WindowFlags.h"
 #include "memapi/host/IClientServices.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
@@ -7,7 +8,6 @@
 #include "widgets/controls/CKNTabWidget_zel7a.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QKeySequence>
 #include <QStackedWidget>
 #include <QVariant>
@@ -167,7 +167,7 @@ long DcaMuteIEditorExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** ou
 }
 
 bool DcaMuteIEditorExtensions::pageCreated(int page) const {
-    return page >= 0 && page < pageCount() && m_pages[size_t(page)]->created;
+    return page >= 0 && page < pageCount() && m_pages[size_t(page)]->editor;
 }
 
 int DcaMuteIEditorExtensions::currentPage() const {
@@ -214,18 +214,8 @@ void DcaMuteIEditorExtensions::fillPage(int page) {
     if (page < 0 || page >= pageCount())
         return;
     NSTabCommon::tabDialogInfo& info = *m_pages[size_t(page)];
-    if (!info.created && m_host && info.container) {
-        const CFUUIDBytes editorClass = guidToCFUUIDBytes(info.guid);
-        QWidget* editor = nullptr;
-        const long result = m_host->OpenEditor(&editorClass, kEditorWindow, &editor, 0, 0);
-        if (result >= 0 && editor) {
-            m_host->EmbedEditor(editor, info.container, QPoint(0, 0), true);
-            auto* grid = new QGridLayout(info.container);
-            grid->setContentsMargins(0, 0, 0, 0);
-            grid->addWidget(editor, 0, 0);
-            info.created = true;
-        }
-    }
+    if (!info.editor && m_host && info.container)
+        info.editor = NSTabCommon::fillPage(info.container, info.guid, kEditorWindow, NSTabCommon::hostOpener(m_host));
 }
 
 // ---- the page request

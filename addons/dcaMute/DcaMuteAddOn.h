@@ -1,9 +1,9 @@
 // The DCA/mute group add-on: one window with two tabs, "DCA GROUP ASSIGN"
 // and "MUTE GROUP ASSIGN", under two menu entries that open it on one tab or
-// the other. Each page is filled the first time it is shown with an editor
-// window the host opens by class GUID and embeds (IClientServices::OpenEditor,
-// EmbedEditor). Page changes are carried out on the GUI thread through a
-// posted event, whatever thread asks for them.
+// the other. Each page is filled when it is shown without an editor, with an
+// editor window the host opens by class GUID (NSTabCommon::fillPage). Page
+// changes are carried out on the GUI thread through a posted event, whatever
+// thread asks for them.
 #pragma once
 
 #include "addons/common/CAddOnFrame.h"
@@ -44,12 +44,12 @@ private:
 
 namespace NSTabCommon {
 
-// One page of a tab window: the editor that fills it, its container, and
-// whether the editor is in it.
+// One page of a tab window: the class of the editor that fills it, its
+// container, and the editor while it is there.
 struct tabDialogInfo {
     X_GUID_zel7a guid;
     QWidget* container = nullptr;
-    bool created = false;
+    QPointer<QWidget> editor;
 };
 
 } // namespace NSTabCommon
@@ -95,8 +95,8 @@ private slots:
 private:
     // Fills the page when it is still empty, then shows its tab.
     void pageStep(int page);
-    // The first time: the host opens the page's editor and embeds it. A
-    // failed attempt leaves the page empty for the next one.
+    // While the page holds no editor: the host opens the page's editor and
+    // embeds it. A failed attempt leaves the page empty for the next one.
     void fillPage(int page);
 
     IMemAPI* m_memAPI = nullptr;

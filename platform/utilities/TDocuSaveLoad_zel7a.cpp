@@ -238,7 +238,9 @@ long TDocuSaveLoad_zel7a::writeTo(QWidget* parent, const QString& path, int kind
     // user must not believe the document saved. The file's error (a full disk, say) is taken
     // before the temporary file is dropped.
     const bool failed = DSL_failed(result);
-    if (failed || stream.status() != QDataStream::Ok || !file.commit()) {
+    // The last buffered bytes are flushed and checked here: commit() would rename a file whose
+    // final flush failed (a short document on a full disk) as if it were whole.
+    if (failed || stream.status() != QDataStream::Ok || !file.flush() || !file.commit()) {
         const QFileDevice::FileError error = file.error();
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -4,10 +4,13 @@
 
 #include "addons/libtemplate/CItemElemPix.h"
 #include "addons/libtemplate/CLibTemplateFile.h"
+#include "tests/addons/support/QueuedPrompts.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 using namespace librows_test;
@@ -188,6 +191,58 @@ TEST_F(LibRows, WritingIntoAFilePaneRowMarksItsFile) {
     row(firstFree + 1)->setLibBufferAll(image);
     row(firstFree + 1)->setLibBuffer(image.left(0));
     EXPECT_EQ(file.marks, 2);
+}
+
+// A scene file of its own, with no window around it: untouched it holds one nested file of 500
+// empty scenes; saved with two scenes, closed and opened, it gives those two back and nothing else.
+TEST_F(LibRows, ASceneFileWithoutAWindowSavesClosesAndOpensWhole) {
+    fill(kScene);
+    storeInto(7);
+    storeInto(300);
+    QByteArray seven, threeHundred;
+    ASSERT_TRUE(row(7)->getLibBufferAll(seven));
+    ASSERT_TRUE(row(300)->getLibBufferAll(threeHundred));
+
+    test_support::QueuedPrompts prompts;
+    NS_Utilities::ScopedUserPrompts answering(&prompts);
+    QTemporaryDir folder;
+    auto* pane = new CListWidge_zel7a(&window, "file");
+    pane->setColTitles(sceneTitles());
+    pane->setColSizes(sceneSizes());
+    CLibTemplateFile file;
+    file.setListWidget(pane);
+    file.setMemAPI(api.get());
+    file.setLibraryKind(kScene);
+    ASSERT_EQ(pane->rowCount(), 500);
+    prompts.savePath = folder.filePath(QStringLiteral("scenes.ORV"));
+    file.saveFileAs();
+    EXPECT_EQ(QFileInfo(prompts.savePath).size(), 8088);
+
+    pane->rowOfSlot(7)->setLibBufferAll(seven);
+    pane->rowOfSlot(300)->setLibBufferAll(threeHundred);
+    EXPECT_TRUE(file.DSL_documentDirty());
+    file.saveFile();
+    EXPECT_FALSE(file.DSL_documentDirty());
+    ASSERT_TRUE(file.closeFile(true));
+    auto filled = [&] {
+        QMap<int, QByteArray> out;
+        for (int i = 0; i < pane->rowCount(); ++i) {
+            QByteArray bytes;
+            if (pane->row(i)->isValid() && pane->row(i)->getLibBufferAll(bytes))
+                out.insert(pane->row(i)->slotNumber(), bytes);
+        }
+        return out;
+    };
+    EXPECT_TRUE(filled().isEmpty());
+    prompts.openPath = prompts.savePath;
+    file.openFile();
+    const QMap<int, QByteArray> back = filled();
+    EXPECT_EQ(back.keys(), QList<int>({7, 300}));
+    EXPECT_EQ(back.value(7), seven);
+    EXPECT_EQ(back.value(300), threeHundred);
+    EXPECT_FALSE(file.DSL_documentDirty());
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    delete pane;
 }
 
 TEST_F(LibRows, AnEditInAFilePaneRowMarksItsFile) {

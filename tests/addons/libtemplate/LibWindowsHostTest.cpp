@@ -11,8 +11,10 @@
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/addons/support/QueuedPrompts.h"
 #include "tests/host/ConsoleHostSupport.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/FileSizeLimit.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
@@ -33,30 +35,7 @@ namespace {
 const QUuid kLibTemplateClass(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
 constexpr int kCompressorWindow = 9;
 
-// Answers boxes from a queue (Ok, or No for a question, once it is empty), hands out the file
-// names the test sets, and keeps what was asked.
-class FilePrompts : public NS_Utilities::IUserPrompts {
-public:
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
-        boxes << caption + QLatin1Char('|') + text;
-        if (answers.isEmpty())
-            return fallback != QMessageBox::NoButton ? fallback
-                   : icon == QMessageBox::Question   ? QMessageBox::No
-                                                     : QMessageBox::Ok;
-        return answers.takeFirst();
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return openPath; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return savePath; }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-
-    QStringList boxes;
-    QList<QMessageBox::StandardButton> answers;
-    // The answer once the queue is empty (none: Ok, or No for a question).
-    QMessageBox::StandardButton fallback = QMessageBox::NoButton;
-    QString openPath;
-    QString savePath;
-};
+using FilePrompts = test_support::QueuedPrompts;
 
 class LibWindowsHost : public ConsoleHostFixture {
 protected:
@@ -485,6 +464,195 @@ TEST_F(LibWindowsHost, PicturesOfTheEffectAndOutputEqWindows) {
         QCoreApplication::processEvents();
         savePictures(w, QStringLiteral("libtemplate_window_%1").arg(index));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LibWindowsHost, ASaveTheDiskRefusesKeepsTheOldFileAndTheMark) {
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    fillFileRows(w, {37});
+    prompts.savePath = files.filePath(QStringLiteral("comp.ORV"));
+    click(w, "onoffFileSaveAs");
+    QFile saved(prompts.savePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
+    ASSERT_FALSE(x->MAPI_libraryFileDirty(8, nullptr));
+
+    fillFileRows(w, {38, 39, 40});
+    ASSERT_TRUE(x->MAPI_libraryFileDirty(8, nullptr));
+    prompts.boxes.clear();
+    {
+        // The disk takes half of what the file needs.
+        test_support::FileSizeLimit limit(rlim_t(before.size() / 2));
+        click(w, "onoffFileSave");
+    }
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    EXPECT_TRUE(x->MAPI_libraryFileDirty(8, nullptr));
+    EXPECT_EQ(prompts.boxes.size(), 1) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fileName(w), QStringLiteral("comp.ORV"));
+    // Closing still asks about the changes.
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Cancel};
+    w->setProperty("X_READY_FOR_CLOSE", true);
+    EXPECT_FALSE(w->property("X_READY_FOR_CLOSE").toBool());
+    EXPECT_EQ(prompts.boxes.size(), 1);
+}
+
+TEST_F(LibWindowsHost, AWindowBuiltAgainShowsItsFileAndStillAsks) {
+    QPointer<QWidget> w = open(kCompressorWindow, 0);
+    ASSERT_NE(w, nullptr);
+    fillFileRows(w, {50});
+    prompts.savePath = files.filePath(QStringLiteral("rebuilt.ORV"));
+    click(w, "onoffFileSaveAs");
+    fillFileRows(w, {51});
+    const QMap<int, QByteArray> rows = records(fileList(w));
+    // Gone unasked, as a library manager's page goes with the manager.
+    delete w.data();
+    QWidget* again = open(kCompressorWindow, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(fileName(again), QStringLiteral("rebuilt.ORV"));
+    EXPECT_EQ(records(fileList(again)), rows);
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Cancel};
+    again->setProperty("X_READY_FOR_CLOSE", true);
+    EXPECT_FALSE(again->property("X_READY_FOR_CLOSE").toBool());
+    ASSERT_EQ(prompts.boxes.size(), 1);
+    EXPECT_TRUE(prompts.boxes.first().contains(QStringLiteral("rebuilt.ORV"))) << prompts.boxes.first().toStdString();
+}
+
+// The selected rows of one pane dragged onto a row of the other and dropped there.
+void dragRows(CListWidge_zel7a* from, CListWidge_zel7a* to, int entry) {
+    Qt::DropAction action = Qt::IgnoreAction;
+    std::unique_ptr<CListWidgeDrag> data(from->makeDrag(&action));
+    ASSERT_NE(data, nullptr);
+    CListWidgeItem_zel7a* target = to->rowOfSlot(entry);
+    ASSERT_NE(target, nullptr);
+    to->scrollToItem(target);
+    const QPoint at = to->visualItemRect(target).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(to->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(Qt::CopyAction);
+    QCoreApplication::sendEvent(to->viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::CopyAction);
+    QCoreApplication::sendEvent(to->viewport(), &drop);
+}
+
+TEST_F(LibWindowsHost, WhileLoadLockedADropIntoTheConsolePaneChangesNothingAndTheFilePaneTakesOne) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupOperationLock, NSMapParam::kBackupOperationLock::kLoadLock,
+                                      0, 1));
+    ASSERT_TRUE(test_support::processUntil([&] { return host->memAPI()->MAPI_extension(nullptr)->MAPI_isLoadLocked(); }));
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    fillFileRows(w, {40, 41});
+    CListWidge_zel7a* file = fileList(w);
+    CListWidge_zel7a* console = consoleList(w);
+    ASSERT_FALSE(console->rowOfSlot(120)->isValid());
+    const std::size_t commands = peer->libraryCommands().size();
+    file->rowOfSlot(40)->setSelected(true);
+    file->rowOfSlot(41)->setSelected(true);
+    prompts.fallback = QMessageBox::Yes;
+    dragRows(file, console, 120);
+    console_host::runFor(200);
+    EXPECT_FALSE(console->rowOfSlot(120)->isValid());
+    EXPECT_FALSE(console->rowOfSlot(121)->isValid());
+    EXPECT_EQ(peer->libraryCommands().size(), commands);
+
+    // Console rows dropped into the file pane land there.
+    file->clearSelection();
+    console->clearSelection();
+    console->row(0)->setSelected(true);
+    dragRows(console, file, 150);
+    EXPECT_TRUE(file->rowOfSlot(150)->isValid());
+}
+
+TEST_F(LibWindowsHost, AGeqWindowStoresNothingFromARackRunningAsPeq) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 4));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kGeqPeq, NSMapParam::kGeqPeq::kPeqSelected, 0, 1));
+    IMemAPI* api = host->memAPI();
+    ASSERT_TRUE(test_support::processUntil([&] {
+        return api->MAPI_getValue(NSMapModule::kGeqPeq, NSMapParam::kGeqPeq::kPeqSelected, 0, false, nullptr) == 1 &&
+               api->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, false,
+                                  nullptr) == 4;
+    }));
+    QWidget* w = open(10);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    CListWidge_zel7a* console = consoleList(w);
+    selectRow(console, 40);
+    auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
+    ASSERT_TRUE(test_support::processUntil([&] { return store->isEnabled(); }));
+    const bool before = console->rowOfSlot(40)->isValid();
+    prompts.boxes.clear();
+    click(w, "onoffStore");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("ZEL7A|Different Kinds of Data")});
+    console_host::runFor(200);
+    EXPECT_TRUE(storesSent(*peer).empty());
+    EXPECT_EQ(console->rowOfSlot(40)->isValid(), before);
+}
+
+// A rack's 16-character title as the console keeps it: four words of four characters each.
+std::vector<std::int32_t> titleWords(const QByteArray& title) {
+    std::vector<std::int32_t> words;
+    for (int w = 0; w < 4; ++w) {
+        quint32 word = 0;
+        for (int i = 4 * w; i < 4 * w + 4; ++i)
+            word = word << 8 | quint8(i < title.size() ? title.at(i) : ' ');
+        words.push_back(std::int32_t(word));
+    }
+    return words;
+}
+
+TEST_F(LibWindowsHost, StoringARackGivesTheEntryItsTitleAndLeavesTheRacksTitle) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    constexpr int kRack = 2;
+    const std::vector<std::int32_t> title = titleWords("Plate Vocal  2  ");
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 4));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectEff, 0,
+                                      kRack));
+    for (int w = 0; w < 4; ++w)
+        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w, kRack, title[size_t(w)]));
+    IMemAPI* api = host->memAPI();
+    auto rackTitle = [&] {
+        std::vector<std::int32_t> words;
+        for (int w = 0; w < 4; ++w)
+            words.push_back(std::int32_t(
+                api->MAPI_getValue(NSMapModule::kEffect, short(NSMapParam::kEffect::kTitle1 + w), kRack, false, nullptr)));
+        return words;
+    };
+    ASSERT_TRUE(test_support::processUntil([&] {
+        return rackTitle() == title && api->MAPI_getValue(NSMapModule::kBackupKeySelect,
+                                                          NSMapParam::kBackupKeySelect::kKeySelectEff, 0, false,
+                                                          nullptr) == kRack;
+    }));
+    QWidget* w = open(11);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    CListWidge_zel7a* console = consoleList(w);
+    selectRow(console, 60);
+    auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
+    ASSERT_TRUE(test_support::processUntil([&] { return store->isEnabled(); }));
+    const std::size_t from = peer->changesFromEditor().size();
+    prompts.fallback = QMessageBox::Yes;
+    // The first store of the window: nothing was stored before it.
+    click(w, "onoffStore");
+    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
+    console_host::runFor(300);
+    EXPECT_TRUE(console->rowOfSlot(60)->isValid());
+    EXPECT_EQ(console->rowOfSlot(60)->columnText(1, false).trimmed(), QStringLiteral("Plate Vocal  2"));
+    EXPECT_EQ(rackTitle(), title);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_TRUE(console_host::sentValues(*peer, from, NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w).empty())
+            << w;
 }
 
 } // namespace

@@ -196,18 +196,28 @@ TEST_F(Document, AWriteTheDocumentAbandonsIsReportedAndLeavesTheOldFileWhole) {
 using test_support::FileSizeLimit;
 
 TEST_F(Document, AFailingDiskWriteReportsFailureAndLeavesTheOldFileWhole) {
-    namedAndModified(at("show.QNE"));
-    doc.content = QByteArray(256 * 1024, 'n');
-    long result = 0;
-    {
-        FileSizeLimit limit(4096);
-        result = doc.DSL_save(nullptr, 0);
+    // A document larger than the file's write buffer fails while it is written; a small one
+    // only when the buffer is flushed at the end.
+    const struct {
+        int size;
+        rlim_t limit;
+    } cases[] = {{256 * 1024, 4096}, {2000, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        namedAndModified(at("show.QNE"));
+        doc.content = QByteArray(c.size, 'n');
+        prompts.errors = 0;
+        long result = 0;
+        {
+            FileSizeLimit limit(c.limit);
+            result = doc.DSL_save(nullptr, 0);
+        }
+        EXPECT_LT(result, 0);
+        EXPECT_EQ(prompts.errors, 1);
+        EXPECT_EQ(contents(at("show.QNE")), "old contents");
+        EXPECT_TRUE(doc.DSL_documentDirty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"show.QNE"});
     }
-    EXPECT_LT(result, 0);
-    EXPECT_EQ(prompts.errors, 1);
-    EXPECT_EQ(contents(at("show.QNE")), "old contents");
-    EXPECT_TRUE(doc.DSL_documentDirty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"show.QNE"});
 }
 
 TEST_F(Document, LoadCallsTheDocumentInOrderAndNamesIt) {

@@ -1,0 +1,187 @@
+#include "addons/library/CLibrary.h"
+
+#include "addons/common/EmbeddedPages.h"
+#include "memapi/IMemAPI.h"
+#include "memapi/host/EditorPluginInterfaces.h"
+#include "platform/utilities/UserPrompts.h"
+#include "widgets/controls/CKNTabWidget_zel7a.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QStackedWidget>
+#include <QStringList>
+
+namespace NSLibraryManager {
+
+const LibraryTab kTabs[kTabCount] = {
+    {"INPUT CH", 3, "page_InputChan", "Input Channel"},
+    {"OUTPUT CH", 4, "page_OutputChan", "Output Channel"},
+    {"GATE", 7, "page_Gate", "Gate"},
+    {"COMP", 8, "page_Comp", "Comp"},
+    {"INPUT EQ", 5, "page_InputEq", "Input EQ"},
+    {"OUTPUT EQ", 6, "page_OutputEq", "Output EQ"},
+    {"INPUT PATCH", 1, "page_InputPatch", "Input Patch"},
+    {"OUTPUT PATCH", 2, "pae_OutputPatch", "Output Patch"},
+    {"EFFECT", 10, "page_Effect", "Effect"},
+    {"GEQ", 9, "page_Geq", "GEQ"},
+    {"HA", 11, "page_Ha", "HA"},
+};
+
+} // namespace NSLibraryManager
+
+namespace {
+
+using NSLibraryManager::kTabCount;
+using NSLibraryManager::kTabs;
+
+// The library-template add-on, whose window kind + 1 is the library list
+// window of a kind.
+X_GUID_zel7a libTemplateGuid() {
+    return X_GUID_zel7a(0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB, 0x36, 0x25, 0x35);
+}
+
+void fillColour(QWidget* widget, const QColor& colour) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, colour);
+    widget->setPalette(colours);
+    widget->setAutoFillBackground(true);
+}
+
+// chosen: the stack fills the tab widget's page area below the tabs.
+const QPoint kStackPosition(10, 28);
+
+} // namespace
+
+CLibrary::CLibrary(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    setObjectName(name ? QString::fromUtf8(name) : QStringLiteral("CLibrary"));
+    setMinimumSize(kMinimumSize);
+    fillColour(this, QColor(102, 102, 102));
+    QFont family = font();
+    family.setFamily(QStringLiteral("Kestrine Dot Font 1"));
+    setFont(family);
+
+    CLibraryLayout = new QGridLayout(this);
+    CLibraryLayout->setObjectName(QStringLiteral("CLibraryLayout"));
+    CLibraryLayout->setContentsMargins(11, 11, 11, 11);
+    CLibraryLayout->setSpacing(6);
+
+    libTab = new CKNTabWidget_zel7a(this, "libTab");
+    fillColour(libTab, QColor(67, 68, 78));
+    libTab->setTabWidth(76);
+    libTab->setEnblFontColor(QColor(255, 255, 255));
+    libTab->setDisablFontColor(QColor(170, 170, 170));
+    libTab->setAnchor(true);
+    libTab->setWidgetStackAnchor(true);
+    libTab->setWidgetStackMarginBottom(10);
+    libTab->setTabBGColour(QColor(102, 102, 102));
+
+    libStack = new QStackedWidget(libTab);
+    libStack->setObjectName(QStringLiteral("libStack"));
+    libStack->setMinimumSize(760, 230);
+    libStack->setFrameShape(QFrame::NoFrame);
+    libStack->move(kStackPosition);
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        auto* page = new QWidget(libStack);
+        page->setObjectName(QLatin1String(kTabs[tab].page));
+        libStack->insertWidget(tab, page);
+    }
+
+    CLibraryLayout->addWidget(libTab, 0, 0);
+    languageChange();
+    resize(sizeHint());
+
+    connect(libTab, &CKNTabWidget_zel7a::tabChanged, libStack, &QStackedWidget::setCurrentIndex);
+    connect(this, &CLibrary::tabChanged, libTab, &CKNTabWidget_zel7a::changeTab);
+    connect(libTab, &CKNTabWidget_zel7a::aboutToShow, this, &CLibrary::slotAboutToShow);
+    connect(libTab, &CKNTabWidget_zel7a::tabChanged, this, &CLibrary::slotTabChanged);
+}
+
+CLibrary::~CLibrary() = default;
+
+QSize CLibrary::sizeHint() const {
+    return QWidget::sizeHint().expandedTo(kOpeningSize);
+}
+
+void CLibrary::resetCurrentTab() {
+    m_currentTab = -1;
+}
+
+int CLibrary::initialTab() {
+    return -1;
+}
+
+long CLibrary::openEditor(const CFUUIDBytes*, int, QWidget**) {
+    return kAddOnFailed;
+}
+
+IMemAPI* CLibrary::memAPI() {
+    return nullptr;
+}
+
+QWidget* CLibrary::embeddedWindow(int tab) const {
+    const auto found = m_embedded.find(tab);
+    return found != m_embedded.end() ? found->second.data() : nullptr;
+}
+
+void CLibrary::postInitialize() {}
+
+void CLibrary::slotAboutToShow(int) {}
+
+void CLibrary::slotTabChanged(int tab) {
+    // The tab shown already is filled again only when the host closed its window.
+    const auto embedded = m_embedded.find(tab);
+    const bool closed = embedded != m_embedded.end() && !embedded->second;
+    if (tab == m_currentTab && !closed)
+        return;
+    m_currentTab = tab;
+    const bool known = tab >= 0 && tab < kTabCount;
+    embedLibraryWindow(known ? kTabs[tab].kind : -1, known ? libStack->widget(tab) : nullptr);
+    // Opening the window ran other code, which may have changed tabs.
+    m_currentTab = tab;
+}
+
+void CLibrary::embedLibraryWindow(int kind, QWidget* page) {
+    const int tab = m_currentTab;
+    if (tab < 0 || kind == -1 || embeddedWindow(tab) || !page)
+        return;
+    QWidget* window = NSTabCommon::fillPage(
+        page, libTemplateGuid(), kind + 1,
+        [this](const CFUUIDBytes* classGuid, int windowIndex, QWidget** out) {
+            return openEditor(classGuid, windowIndex, out);
+        });
+    if (window)
+        m_embedded[tab] = window;
+}
+
+bool CLibrary::checkUnsavedLibraries() {
+    IMemAPI* api = memAPI();
+    if (!api || api->MAPI_ignoreIntermediateChanges() == 0)
+        return true;
+    IMemAPIxtnd* x = api->MAPI_extension(nullptr);
+    if (!x)
+        return true;
+    QStringList modified;
+    for (const NSLibraryManager::LibraryTab& tab : kTabs) {
+        if (x->MAPI_libraryFileDirty(unsigned(tab.kind), nullptr))
+            modified << QLatin1String(tab.warningName);
+    }
+    if (!modified.isEmpty())
+        NS_Utilities::userPrompts().message(QMessageBox::Warning, this, QStringLiteral("ZEL7A"),
+                                            QStringLiteral("Library is not saved yet !\n\n(%1)")
+                                                .arg(modified.join(QLatin1Char('/'))),
+                                            QMessageBox::Ok, QMessageBox::NoButton);
+    return true;
+}
+
+void CLibrary::closeEvent(QCloseEvent* event) {
+    if (checkUnsavedLibraries())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CLibrary::languageChange() {
+    setWindowTitle(tr("Library"));
+    libTab->setTitleString(
+        tr("INPUT CH;OUTPUT CH;GATE;COMP;INPUT EQ;OUTPUT EQ;INPUT PATCH;OUTPUT PATCH;EFFECT;GEQ;HA"));
+}

@@ -1,0 +1,71 @@
+// The library manager add-on (libzel7a_library_addon): eleven menu entries
+// under "&Windows[/]Library[/]" that share one window, whose tabs embed the
+// library list windows of the library-template add-on. Entry n stands for
+// tab n - 1.
+#pragma once
+
+#include "addons/common/CAddOnFrame.h"
+#include "addons/library/CLibrary.h"
+
+namespace NSLibraryManager {
+
+// Made when the library loads: 2180E9EA-0D61-4604-BE33-6FCC71E6F521.
+extern const X_GUID_zel7a libraryAddOnGuid;
+
+} // namespace NSLibraryManager
+
+class CLibraryAddOn : public CAddOnFrame {
+public:
+    CLibraryAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
+
+    // Keeps the host's services (the memory API comes with each window).
+    long Initialize(IMemAPI* memAPI, IClientServices* host) override;
+    // No host menu is touched: 0x80000001.
+    long HookHostMenus(int phase) override;
+    int GetWindowCount(int* status) override;
+    QWidget* CreateWindow(int index, int* status) override;
+    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
+    // Shows tab index - 1 (tab 0 for an index outside 1 to 11) of a manager
+    // window, later on the GUI thread: 0, or 0x80000008 for another window.
+    long SetWindowUnit(QWidget* window, int index) override;
+
+    IClientServices* host() const { return m_host; }
+
+protected:
+    void describeWindow(int index, EditorWindowDescriptor& record) override;
+
+private:
+    IClientServices* m_host = nullptr;
+};
+
+class CLibraryIEditorExtensions : public CLibrary, public IEditorExtensions_zel7a {
+    Q_OBJECT
+
+public:
+    CLibraryIEditorExtensions(CLibraryAddOn* addOn, QWidget* parent, const char* name, int flags, int initialTab);
+    ~CLibraryIEditorExtensions() override;
+
+    // The current tab (-1 while no page was shown).
+    long GetPrivateData(QVariant* out) override;
+    // A saved tab: 0 to 10 shows that tab; -1 (no page was shown) changes
+    // nothing; anything else changes nothing and answers 0x80000008.
+    long SetPrivateData(const QVariant* in) override;
+    long SetMemAPI(IMemAPI* memAPI) override;
+    long RunModal() override;
+    long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override;
+
+    int initialTab() override { return m_initialTab; }
+    // The host opens the window without showing it in the workspace.
+    long openEditor(const CFUUIDBytes* classGuid, int windowIndex, QWidget** window) override;
+    IMemAPI* memAPI() override { return m_memAPI; }
+
+    // Shows a tab as SetWindowUnit asks (GUI thread): t outside 0 to 10 means 0.
+    void selectTab(int tab);
+    // The tab the window was made for, unless a tab is current by then.
+    void selectInitialTab();
+
+private:
+    IMemAPI* m_memAPI = nullptr;
+    CLibraryAddOn* m_addOn;
+    int m_initialTab;
+};
