@@ -158,21 +158,17 @@ TEST_F(CueSoloHost, GroupKeysWriteEveryChannelOfTheirModulesAndNothingEntersUndo
         };
         QTest::mouseClick(c.key, Qt::LeftButton);
         if (c.inputs) {
-            // Every input channel changes in the editor's memory; the console
-            // receives the channels it has, from 0 on.
+            // Every input channel changes in the editor's memory and reaches
+            // the console.
             EXPECT_TRUE(waitUntil([&] {
                 return memoryHolds(map::kSetupSoloSafeInput, 64) &&
-                       !channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value)
-                            .empty();
+                       channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value) ==
+                           range(64);
             }));
-            QTest::qWait(100);
-            const std::vector<int> sent =
-                channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value);
-            EXPECT_EQ(sent, range(int(sent.size())));
             EXPECT_TRUE(channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value).empty());
         } else {
-            // Every output channel changes in the editor's memory; the console
-            // receives the channels it has (the peer keeps eight mixes).
+            // Every output channel changes in the editor's memory and reaches
+            // the console.
             EXPECT_TRUE(waitUntil([&] {
                 return channelsSent(from, map::kSetupSoloSafeStereo, param::kSetupSoloSafeStereo::kSoloSafe, c.value) ==
                        range(4);
@@ -180,7 +176,10 @@ TEST_F(CueSoloHost, GroupKeysWriteEveryChannelOfTheirModulesAndNothingEntersUndo
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeMix, 24));
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeMatrix, 8));
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeStereo, 4));
-            EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value), range(8));
+            EXPECT_TRUE(waitUntil([&] {
+                return channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value) ==
+                       range(24);
+            }));
             EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeMatrix, param::kSetupSoloSafeMatrix::kSoloSafe, c.value),
                       range(8));
             EXPECT_TRUE(
