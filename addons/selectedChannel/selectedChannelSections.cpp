@@ -126,15 +126,18 @@ void selectedChannel::outerBandTypeChanged(int type, int band, bool lower) {
     CDial_zel7a* q = lower ? eqQ[0] : eqQ[3];
     CLabelDisplay_zel7a* qLabel = lower ? eqQDisplay[0] : eqQDisplay[3];
     CDial_zel7a* gain = lower ? eqG[0] : eqG[3];
+    // The shelf enables follow the band type (on for a shelf); a pass
+    // filter then takes the Q away as well.
+    const auto shelfEnabled = [&](int on) { lower ? eqShelfLowEnabled(on) : eqShelfHighEnabled(on); };
     switch (type) {
     case 0:
     case 1:
-        q->setEnabled(type == 0);
-        qLabel->setEnabled(type == 0);
+        shelfEnabled(type);
         readdressProxy(gain, bandAddress("kEQ%1G", number));
         gain->changeAltAddressMode(false);
         break;
     case 2:
+        shelfEnabled(0);
         q->setEnabled(false);
         qLabel->setEnabled(false);
         readdressProxy(gain, bandAddress(lower ? "kEQ%1HPFOn" : "kEQ%1LPFOn", number));

@@ -16,6 +16,7 @@
 #include "transport/IMIDIPortAccessor_zel7a.h"
 #include "tests/support/consolepeer/ConsolePeer.h"
 #include "tests/support/consolepeer/LateDimensions.h"
+#include "tests/support/consolepeer/MapDimensions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -89,7 +90,13 @@ protected:
         // chosen: alive messages quick enough for a test, well inside the
         // editor's supervision.
         o.policy.aliveInterval = console_peer::Milliseconds(20);
-        o.dimensions = std::move(dims);
+        // Without sizes of its own the peer checks the editor's addresses
+        // against the console's memory map, as the console does (the peer's
+        // bare defaults would refuse every channel from 8 and parameter from 32).
+        if (dims)
+            o.dimensions = std::move(dims);
+        else
+            o.dimensions = std::make_shared<console_peer::MapDimensions>();
         return std::make_unique<console_peer::ConsolePeer>(o);
     }
 

@@ -6,6 +6,7 @@
 
 #include "console/libraries/COrlanLibInfo.h"
 #include "console/link/SysexMessages.h"
+#include "console/model/map/MapNumbers.h"
 #include "host/ClientServices.h"
 #include "host/ConsolePorts.h"
 #include "host/HostMainWindow.h"
@@ -132,6 +133,45 @@ TEST_F(ConsoleHost, ChoosesThePeersPortsAndComesOnline) {
     const QPixmap shot = host->mainWindow()->grab();
     EXPECT_EQ(shot.size(), QSize(1024, 700));
     EXPECT_TRUE(shot.save(artefact(QStringLiteral("host_main_window_online.png"))));
+    EXPECT_TRUE(host->shutdown());
+}
+
+// Edits of modules of every size, on their last channels and on parameters
+// far into a module, reach the console as they are made: the setup and
+// key-selection modules as much as the channel modules. The console takes
+// every one.
+TEST_F(ConsoleHost, EditsReachTheConsoleOnEveryChannelAndParameterOfTheMap) {
+    namespace map = NSMapModule;
+    namespace param = NSMapParam;
+    auto peer = makePeer(0, true);
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    ASSERT_TRUE(takePeerPorts(*host, *peer));
+    IMemAPI* api = host->memAPI();
+    const console_peer::ParamWrite edits[] = {
+        {map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectEQUpper, 0, 1},
+        {map::kSetupRecallSafeIn, param::kSetupRecallSafeIn::kRecallSafeOn, 10, 1},
+        {map::kSetupRecallSafeIn, param::kSetupRecallSafeIn::kRecallSafeOn, 63, 1},
+        {map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 82, 1},
+        {map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 127, 1},
+        {map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, 40, 1},
+        {map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, 63, 1},
+        {map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, 20, 1},
+        {map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, 23, 1},
+        {map::kSetupSoloSafeMatrix, param::kSetupSoloSafeMatrix::kSoloSafe, 7, 1},
+        {map::kSetupSoloSafeStereo, param::kSetupSoloSafeStereo::kSoloSafe, 3, 1},
+        {map::kInputEQ, param::kInputEQ::kEQ4G, 63, 10},
+        {map::kMixEQ, param::kMixEQ::kEQ8G, 23, 10},
+    };
+    for (const console_peer::ParamWrite& e : edits)
+        api->MAPI_setValue(short(e.module), short(e.parameter), short(e.channel), unsigned(e.value),
+                           api->MAPI_dirtyMaskAll(nullptr), 1);
+    for (const console_peer::ParamWrite& e : edits)
+        EXPECT_TRUE(waitUntil([&] {
+            const std::vector<console_peer::ParamWrite> changes = peer->changesFromEditor();
+            return std::find(changes.begin(), changes.end(), e) != changes.end();
+        })) << e.module << "/" << e.parameter << " channel " << e.channel;
+    EXPECT_TRUE(peer->refused().empty()) << peer->refused().size() << " refused";
     EXPECT_TRUE(host->shutdown());
 }
 

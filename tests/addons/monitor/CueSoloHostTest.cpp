@@ -159,12 +159,15 @@ TEST_F(CueSoloHost, GroupKeysWriteEveryChannelOfTheirModulesAndNothingEntersUndo
         QTest::mouseClick(c.key, Qt::LeftButton);
         if (c.inputs) {
             // Every input channel changes in the editor's memory and reaches
-            // the console.
+            // the console, from 0 on.
             EXPECT_TRUE(waitUntil([&] {
                 return memoryHolds(map::kSetupSoloSafeInput, 64) &&
-                       channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value) ==
-                           range(64);
+                       channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value)
+                               .size() >= 64;
             }));
+            QTest::qWait(100);
+            EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value),
+                      range(64));
             EXPECT_TRUE(channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value).empty());
         } else {
             // Every output channel changes in the editor's memory and reaches
@@ -176,10 +179,7 @@ TEST_F(CueSoloHost, GroupKeysWriteEveryChannelOfTheirModulesAndNothingEntersUndo
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeMix, 24));
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeMatrix, 8));
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeStereo, 4));
-            EXPECT_TRUE(waitUntil([&] {
-                return channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value) ==
-                       range(24);
-            }));
+            EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value), range(24));
             EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeMatrix, param::kSetupSoloSafeMatrix::kSoloSafe, c.value),
                       range(8));
             EXPECT_TRUE(

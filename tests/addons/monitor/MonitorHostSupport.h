@@ -5,8 +5,6 @@
 
 #include "ConsoleHostSupport.h"
 
-#include "tests/support/consolepeer/LateDimensions.h"
-
 #include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
@@ -73,10 +71,7 @@ protected:
 
     void SetUp() override {
         ConsoleHostFixture::SetUp();
-        // The peer takes every channel the editor's map has, as the console
-        // does, once the host's memory API is made.
-        dimensions = std::make_shared<console_peer::LateDimensions>();
-        peer = makePeer(0, true, dimensions);
+        peer = makePeer(0, true);
         for (const char* addOn : {"zel7a_cuesolo_addon", "zel7a_outputGRMeter_addon", "zel7a_oscillator_addon",
                                    "zel7a_preference_addon"})
             ASSERT_FALSE(m_folder.addBuilt(QLatin1String(addOn)).isEmpty()) << addOn;
@@ -85,14 +80,11 @@ protected:
         ASSERT_FALSE(outputPatchRecorder.isEmpty());
         host = makeHost(false);
         ASSERT_NE(host->memAPI(), nullptr);
-        dimensions->api = host->memAPI();
         host->mainWindow()->resize(1100, 800);
         host->mainWindow()->show();
     }
 
     void TearDown() override {
-        if (dimensions)
-            dimensions->api = nullptr;
         if (host)
             EXPECT_TRUE(host->shutdown());
         host.reset();
@@ -145,7 +137,6 @@ protected:
     }
     std::size_t sentSoFar() const { return peer->changesFromEditor().size(); }
 
-    std::shared_ptr<console_peer::LateDimensions> dimensions;
     std::unique_ptr<console_peer::ConsolePeer> peer;
     std::unique_ptr<CEditorHost> host;
     QString outputPatchRecorder;

@@ -62,7 +62,6 @@ TEST_F(MonitorWindowsHost, EachWindowBindsOnceRefusesNullAndAllFourQuitCleanly) 
         opened.append(window);
     }
     QTest::qWait(100);
-    dimensions->api = nullptr;
     EXPECT_TRUE(host->shutdown());
     for (const QPointer<QWidget>& window : opened)
         EXPECT_TRUE(window.isNull());

@@ -6,6 +6,7 @@
 #include "ConsoleHostSupport.h"
 
 #include "memapi/host/EditorPluginInterfaces.h"
+#include "console/link/ModuleNameTable.h"
 #include "console/model/map/MapNumbers.h"
 #include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
@@ -31,6 +32,7 @@
 #include "widgets/graphs/CMeter_zel7a.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -41,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using console_peer::ConsolePeer;
 using test_support::processUntil;
@@ -96,6 +100,14 @@ protected:
     }
 
     void TearDown() override {
+        // The console took every message the editor sent.
+        if (peer)
+            for (const console_peer::LogEntry& refused : peer->refused())
+                ADD_FAILURE() << "refused " << console_peer::messageKindName(refused.kind) << ": "
+                              << QByteArray(reinterpret_cast<const char*>(refused.bytes.data()),
+                                            qsizetype(refused.bytes.size()))
+                                     .toHex(' ')
+                                     .toStdString();
         if (host)
             EXPECT_TRUE(host->shutdown());
         host.reset();
@@ -596,90 +608,149 @@ public:
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
-TEST_F(SelectedChannelHost, DynamicsEqAndDelayWidgetsResolveByChannelKindOrHide) {
+// One line of the golden list of resolved addresses.
+struct GoldenAddress {
+    QString widget;
+    int channel = 0;
+    // "none": the widget has no address; "-": its address has no part for
+    // the channel; else "<module> <element> <module's channel>".
+    QString resolved;
+};
+
+std::vector<GoldenAddress> readGoldenAddresses() {
+    std::vector<GoldenAddress> rows;
+    QFile file(QStringLiteral(ZEL7A_SELECTED_CHANNEL_GOLDEN));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    bool header = true;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (std::exchange(header, false))
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 5) {
+            ADD_FAILURE() << "bad line: " << line.toStdString();
+            continue;
+        }
+        rows.push_back({f[0], f[1].toInt(), f[2] == QLatin1String("none") || f[2] == QLatin1String("-")
+                                                 ? f[2]
+                                                 : QStringList{f[2], f[3], f[4]}.join(QLatin1Char(' '))});
+    }
+    return rows;
+}
+
+// What a proxy is bound to, by the console's names.
+QString resolvedName(const TMemProxy_zel7a& proxy) {
+    if (proxy.element < 0 || proxy.element >= kModuleNameCount)
+        return QStringLiteral("module %1").arg(proxy.element);
+    const TModuleNameEntry& module = gModuleNameTable[proxy.element];
+    QString element = QStringLiteral("parameter %1").arg(proxy.parameter);
+    for (const TModuleElementRecord* r = module.elements; r && r->name; ++r)
+        if (r->parameter == proxy.parameter) {
+            element = QString::fromLatin1(r->name);
+            break;
+        }
+    return QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(module.name), element).arg(proxy.channel);
+}
+
+TEST_F(SelectedChannelHost, DynamicsEqAndDelayWidgetsResolveAsTheGoldenListSaysOrHide) {
+    const std::vector<GoldenAddress> golden = readGoldenAddresses();
+    // 155 widgets on six channels each.
+    ASSERT_EQ(golden.size(), 155u * 6u);
     goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
-    // Widget, then per channel 0, 50, 60, 70, 90, 98 the module and local
-    // channel it resolves to ("-" hidden by binding or by the window).
-    const int hidden = -1;
-    const struct {
-        const char* name;
-        int parameter;
-        int modules[6];
-        int channels[6];
-    } cases[] = {
-        {"gateThresholdDial", param::kInputGate::kGateThreshold,
-         {map::kInputGate, map::kInputGate, hidden, hidden, hidden, hidden}, {0, 50, 0, 0, 0, 0}},
-        {"compThreshold", param::kInputComp::kCompThreshold,
-         {map::kInputComp, map::kInputComp, hidden, map::kMixComp, map::kMatrixComp, map::kStereoComp},
-         {0, 50, 0, 6, 2, 2}},
-        {"eqQ_2", param::kInputEQ::kEQ2Q,
-         {map::kInputEQ, map::kInputEQ, map::kInputEQ, map::kMixEQ, map::kMatrixEQ, map::kStereoEQ},
-         {0, 50, 60, 6, 2, 2}},
-        {"eqAtt", param::kInputAttenuator::kAtt,
-         {map::kInputAttenuator, map::kInputAttenuator, map::kInputAttenuator, hidden, hidden, hidden},
-         {0, 50, 60, 0, 0, 0}},
-        {"delayDial", param::kInputDelay::kDelayTime,
-         {map::kInputDelay, map::kInputDelay, hidden, map::kMixDelay, map::kMatrixDelay, map::kStereoDelay},
-         {0, 50, 0, 6, 2, 2}},
-        {"delaySGain", param::kInputMS::kSGain,
-         {map::kInputMS, map::kInputMS, hidden, hidden, hidden, hidden}, {0, 50, 0, 0, 0, 0}},
-        {"delayRecall", param::kSetupRecallSafeIn::kRecallSafeOn,
-         {map::kSetupRecallSafeIn, map::kSetupRecallSafeIn, map::kSetupRecallSafeIn, map::kSetupRecallSafeMix,
-          map::kSetupRecallSafeMatrix, map::kSetupRecallSafeStereo},
-         {0, 50, 60, 6, 2, 2}},
-        {"elink_3", param::kInputEQLink::kLink,
-         {map::kInputEQLink, map::kInputEQLink, map::kInputEQLink, hidden, hidden, hidden}, {0, 50, 60, 0, 0, 0}},
-        {"elink_7Out", param::kMixEQLink::kLink,
-         {hidden, hidden, hidden, hidden, map::kMatrixEQLink, hidden}, {0, 0, 0, 0, 2, 0}},
-        {"link_2Out", param::kMixCompLink::kLink,
-         {hidden, hidden, hidden, map::kMixCompLink, map::kMatrixCompLink, map::kStereoCompLink},
-         {0, 0, 0, 6, 2, 2}},
-    };
     const int channels[] = {0, 50, 60, 70, 90, 98};
-    for (int i = 0; i < 6; ++i) {
-        SCOPED_TRACE(channels[i]);
-        consoleSelects(channels[i]);
-        ASSERT_TRUE(showsChannel(window, channels[i]));
-        for (const auto& c : cases) {
-            auto* widget = part<QWidget>(window, QString::fromLatin1(c.name));
-            ASSERT_NE(widget, nullptr) << c.name;
-            auto* proxy = dynamic_cast<TMemProxy_zel7a*>(widget);
-            ASSERT_NE(proxy, nullptr) << c.name;
-            if (c.modules[i] == hidden) {
-                EXPECT_FALSE(widget->isVisibleTo(window)) << c.name;
+    for (int channel : channels) {
+        SCOPED_TRACE(channel);
+        consoleSelects(channel);
+        ASSERT_TRUE(showsChannel(window, channel));
+        int rows = 0;
+        for (const GoldenAddress& g : golden) {
+            if (g.channel != channel)
                 continue;
+            ++rows;
+            const std::string name = g.widget.toStdString();
+            auto* widget = part<QWidget>(window, g.widget);
+            ASSERT_NE(widget, nullptr) << name;
+            auto* proxy = dynamic_cast<TMemProxy_zel7a*>(widget);
+            if (g.resolved == QLatin1String("none")) {
+                if (proxy)
+                    EXPECT_TRUE(proxy->namedAddress().isEmpty()) << name;
+            } else if (g.resolved == QLatin1String("-")) {
+                ASSERT_NE(proxy, nullptr) << name;
+                EXPECT_FALSE(proxy->m_bound) << name;
+                EXPECT_FALSE(widget->isVisibleTo(window)) << name;
+            } else {
+                ASSERT_NE(proxy, nullptr) << name;
+                EXPECT_TRUE(proxy->m_bound) << name;
+                EXPECT_EQ(resolvedName(*proxy), g.resolved) << name;
             }
-            EXPECT_TRUE(widget->isVisibleTo(window)) << c.name;
-            EXPECT_EQ(proxy->element, c.modules[i]) << c.name;
-            EXPECT_EQ(proxy->parameter, c.parameter) << c.name;
-            EXPECT_EQ(proxy->channel, c.channels[i]) << c.name;
         }
-        EXPECT_EQ(part<QWidget>(window, QStringLiteral("gateGroup"))->isVisibleTo(window), channels[i] < 56);
-        EXPECT_EQ(part<QWidget>(window, QStringLiteral("msdecodeGroup"))->isVisibleTo(window), channels[i] < 56);
-        EXPECT_EQ(part<QWidget>(window, QStringLiteral("compGroup"))->isVisibleTo(window), channels[i] != 60);
-        EXPECT_EQ(part<QWidget>(window, QStringLiteral("dca_1"))->isVisibleTo(window), channels[i] < 64);
+        EXPECT_EQ(rows, 155);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("gateGroup"))->isVisibleTo(window), channel < 56);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("msdecodeGroup"))->isVisibleTo(window), channel < 56);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("compGroup"))->isVisibleTo(window), channel != 60);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("dca_1"))->isVisibleTo(window), channel < 64);
         EXPECT_TRUE(part<QWidget>(window, QStringLiteral("dca_8"))->isVisibleTo(window));
-        EXPECT_EQ(part<QWidget>(window, QStringLiteral("eqHPF"))->isVisibleTo(window), channels[i] >= 64);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("eqHPF"))->isVisibleTo(window), channel >= 64);
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("elink_7Out"))->isVisibleTo(window), channel == 90);
     }
+}
+
+// Double-clicks an editable value label, types text over what the number
+// editor opened with (leaves it when text is empty) and presses Return;
+// answers what the editor opened with.
+QString typeInto(CLabelDisplay_zel7a* label, const QString& text) {
+    QTest::mouseDClick(label, Qt::LeftButton);
+    NS_Utilities::CNumEdit_zel7a* editor = label->numberEditor();
+    EXPECT_NE(editor, nullptr) << label->objectName().toStdString();
+    if (!editor)
+        return {};
+    const QString opened = editor->text();
+    if (!text.isEmpty()) {
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        for (QChar ch : text) {
+            // Keys the keyboard has are typed; the rest (a unit's sign) go in
+            // as a paste would.
+            if (ch.unicode() < 0x7F && ch.isPrint())
+                QTest::keyClick(editor, ch.toLatin1());
+            else
+                editor->insert(QString(ch));
+        }
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    return opened;
 }
 
 TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
     goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
+    // Every dial of the sections with its value label; typed: the label
+    // takes numbers back to the dial.
     const struct {
         const char* dial;
         const char* label;
         bool typed;
     } pairs[] = {
-        {"eqF_1", "eqF_1Display", true},    {"eqF_4", "eqF_4Display", true},
-        {"eqQ_2", "eqQ_2Display", true},    {"eqG_3", "eqG_3Display", true},
+        {"eqF_1", "eqF_1Display", true},    {"eqF_2", "eqF_2Display", true},
+        {"eqF_3", "eqF_3Display", true},    {"eqF_4", "eqF_4Display", true},
+        {"eqQ_1", "eqQ_1Display", true},    {"eqQ_2", "eqQ_2Display", true},
+        {"eqQ_3", "eqQ_3Display", true},    {"eqQ_4", "eqQ_4Display", true},
+        {"eqG_1", "eqG_1Display", true},    {"eqG_2", "eqG_2Display", true},
+        {"eqG_3", "eqG_3Display", true},    {"eqG_4", "eqG_4Display", true},
         {"eqAtt", "eqAttDisplay", true},    {"delayDial", "delayDialDisplay", true},
         {"delaySGain", "delaySGainDisplay", true},
-        {"gateThresholdDial", "gateThresholdDisplay", false}, {"gateHoldDial", "gateHoldDisplay", false},
-        {"gateFIlterFreq", "gateFilterFreqDisplay", false},   {"compKnee", "compKneeDisplay", false},
+        {"gateThresholdDial", "gateThresholdDisplay", false}, {"gateRangeDial", "gateRangeDisplay", false},
+        {"gateAttackDial", "gateAttackDisplay", false},       {"gateDecayDial", "gateDecayDisplay", false},
+        {"gateHoldDial", "gateHoldDisplay", false},           {"gateFIlterFreq", "gateFilterFreqDisplay", false},
+        {"gateFIlterQ", "gateFilterQDisplay", false},         {"compThreshold", "compThresholdDisplay", false},
+        {"compRatio", "compRatioDisplay", false},             {"compKnee", "compKneeDisplay", false},
+        {"compAttack", "compAttackDisplay", false},           {"compRelease", "compReleaseDisplay", false},
         {"compGain", "compGainDisplay", false},
     };
     for (const auto& p : pairs) {
@@ -688,17 +759,24 @@ TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
         auto* label = part<CLabelDisplay_zel7a>(window, QString::fromLatin1(p.label));
         ASSERT_TRUE(dial && label);
         EXPECT_EQ(label->editable(), p.typed);
-        const QString before = label->text();
-        dial->setValue(dial->value() == dial->maximum() ? dial->minimum() : dial->maximum());
-        EXPECT_NE(label->text(), before);
-        if (!p.typed)
-            continue;
-        // The dial's own text of its lowest value, typed back.
         dial->setValue(dial->minimum());
         const QString lowest = label->text();
         dial->setValue(dial->maximum());
-        emit label->valueChanged(lowest.toDouble());
-        EXPECT_NE(dial->value(), dial->maximum());
+        EXPECT_NE(label->text(), lowest);
+        if (!p.typed)
+            continue;
+        // What the editor opens with one step above the lowest value (the
+        // lowest may be -inf, which no typing gives), typed back over the
+        // highest.
+        const int low = dial->minimum() + (dial->maximum() - dial->minimum()) / 4;
+        dial->setValue(low);
+        const QString lowText = label->text();
+        const QString lowNumber = typeInto(label, QString());
+        ASSERT_FALSE(lowNumber.isEmpty());
+        dial->setValue(dial->maximum());
+        typeInto(label, lowNumber);
+        EXPECT_EQ(dial->value(), low) << lowNumber.toStdString();
+        EXPECT_EQ(label->text(), lowText);
     }
     // Every gate dial shows its last row (61 of 0 to 61) when disabled.
     for (const char* name : {"gateThresholdDial", "gateRangeDial", "gateDecayDial", "gateAttackDial", "gateHoldDial",
@@ -727,10 +805,10 @@ TEST_F(SelectedChannelHost, TheUpperKeyMovesEightBandEqsToBandsFiveToEight) {
     EXPECT_FALSE(part<QWidget>(window, QStringLiteral("eqBandHigh"))->isVisibleTo(window));
     EXPECT_EQ(q1->parameter, param::kMixEQ::kEQ1Q);
     QTest::mouseClick(upper, Qt::LeftButton);
-    // Read back from the editor's memory.
     EXPECT_EQ(host->memAPI()->MAPI_getValue(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectEQUpper, 0,
                                             false, nullptr),
               1);
+    EXPECT_TRUE(editorWrote({map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectEQUpper, 0, 1}));
     ASSERT_TRUE(processUntil([&] { return q1->parameter == param::kMixEQ::kEQ5Q; }));
     EXPECT_EQ(part<CDial_zel7a>(window, QStringLiteral("eqF_4"))->parameter, param::kMixEQ::kEQ8F);
     EXPECT_EQ(part<CDial_zel7a>(window, QStringLiteral("eqG_3"))->parameter, param::kMixEQ::kEQ7G);
@@ -775,6 +853,34 @@ TEST_F(SelectedChannelHost, BandFourTypeTwoPutsTheGainOnTheLowPassKey) {
     EXPECT_TRUE(q4->isEnabled());
 }
 
+TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndFrequencyLabels) {
+    goOnline();
+    QWidget* window = mainViewOn(0);
+    ASSERT_NE(window, nullptr);
+    // Band, type, then enabled (1) or not (0) of its Q dial, Q label,
+    // frequency label and frequency dial.
+    const struct {
+        int band, type;
+        const char* enabled;
+    } cases[] = {
+        {1, 1, "0001"}, {1, 2, "0011"}, {1, 0, "1111"},
+        {4, 1, "0001"}, {4, 2, "0011"}, {4, 0, "1111"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "band " << c.band << " type " << c.type);
+        const int typeParameter = c.band == 1 ? param::kInputEQ::kEQ1Type : param::kInputEQ::kEQ4Type;
+        auto* shelf = part<COnOffButton_zel7a>(window, c.band == 1 ? QStringLiteral("eqShelfLow")
+                                                                    : QStringLiteral("eqShelfHigh"));
+        ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, typeParameter, 0, c.type));
+        ASSERT_TRUE(processUntil([&] { return shelf->isChecked() == (c.type == 1); }));
+        console_host::runFor(20);
+        QString enabled;
+        for (const char* name : {"eqQ_%1", "eqQ_%1Display", "eqF_%1Display", "eqF_%1"})
+            enabled += part<QWidget>(window, QString::fromLatin1(name).arg(c.band))->isEnabled() ? '1' : '0';
+        EXPECT_EQ(enabled, QLatin1String(c.enabled));
+    }
+}
+
 TEST_F(SelectedChannelHost, ResetEqAsksFirstAndYesFlattensThroughTheConsole) {
     goOnline();
     QWidget* window = mainViewOn(70);
@@ -783,6 +889,13 @@ TEST_F(SelectedChannelHost, ResetEqAsksFirstAndYesFlattensThroughTheConsole) {
     NS_Utilities::ScopedUserPrompts scoped(&answers);
     auto* flat = part<COnOffButton_zel7a>(window, QStringLiteral("eqFlat"));
     ASSERT_NE(flat, nullptr);
+    // The console's gains of mix 7, all raised.
+    IMemAPI* api = host->memAPI();
+    const int gains[] = {param::kMixEQ::kEQ1G, param::kMixEQ::kEQ2G, param::kMixEQ::kEQ3G, param::kMixEQ::kEQ4G,
+                         param::kMixEQ::kEQ5G, param::kMixEQ::kEQ6G, param::kMixEQ::kEQ7G, param::kMixEQ::kEQ8G};
+    for (int gain : gains)
+        ASSERT_TRUE(peer->sendParamChange(map::kMixEQ, gain, 6, 20));
+    ASSERT_TRUE(processUntil([&] { return api->MAPI_getValue(map::kMixEQ, gains[7], 6, false, nullptr) == 20; }));
     const int before = writesOf(map::kMixEQ, param::kMixEQ::kEQFlat);
     QTest::mouseClick(flat, Qt::LeftButton);
     ASSERT_EQ(answers.asked.size(), 1);
@@ -791,11 +904,15 @@ TEST_F(SelectedChannelHost, ResetEqAsksFirstAndYesFlattensThroughTheConsole) {
                                     .arg(int(QMessageBox::No)));
     console_host::runFor(100);
     EXPECT_EQ(writesOf(map::kMixEQ, param::kMixEQ::kEQFlat), before);
+    EXPECT_EQ(api->MAPI_getValue(map::kMixEQ, gains[0], 6, false, nullptr), 20);
 
     answers.answer = QMessageBox::Yes;
     console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
     QTest::mouseClick(flat, Qt::LeftButton);
     EXPECT_TRUE(editorWrote({map::kMixEQ, param::kMixEQ::kEQFlat, 6, 1}));
+    for (int band = 0; band < 8; ++band)
+        EXPECT_EQ(api->MAPI_getValue(map::kMixEQ, gains[band], 6, false, nullptr), 0) << band + 1;
+    EXPECT_TRUE(processUntil([&] { return part<CDial_zel7a>(window, QStringLiteral("eqG_2"))->value() == 0; }));
 }
 
 TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
@@ -827,6 +944,20 @@ TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
     ASSERT_TRUE(showsChannel(window, 0));
     EXPECT_TRUE(q->isVisibleTo(window));
     EXPECT_TRUE(part<QWidget>(window, QStringLiteral("gateFilterQDisplay"))->isVisibleTo(window));
+    // Chosen by the user: "HPF" hides the Q at once, "BPF" shows it; each
+    // choice reaches the console.
+    auto* filterType = part<CPopup_zel7a>(window, QStringLiteral("gateFilterTypePopup"));
+    for (const auto& [index, shown] : {std::pair{0, false}, std::pair{2, true}}) {
+        console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+        QTest::mouseClick(filterType, Qt::LeftButton, {}, QPoint(5, 5));
+        CPopupItem* choices = filterType->PopupItem();
+        ASSERT_NE(choices, nullptr);
+        ASSERT_NE(choices->cell(index), nullptr);
+        QTest::mouseClick(choices->cell(index), Qt::LeftButton);
+        EXPECT_EQ(q->isVisibleTo(window), shown) << index;
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("gateFilterQDisplay"))->isVisibleTo(window), shown) << index;
+        EXPECT_TRUE(editorWrote({map::kInputGate, param::kInputGate::kInputFilterType, 0, index})) << index;
+    }
 
     // A link writes its number without an undo entry; pressed again, 0.
     IMemAPI* api = host->memAPI();
@@ -958,6 +1089,9 @@ TEST_F(SelectedChannelHost, GateCompressorAndEqLibraryButtonsOpenTheirPages) {
     goOnline();
     QWidget* window = mainViewOn(5);
     ASSERT_NE(window, nullptr);
+    IMemAPIxtnd* extension = host->memAPI()->MAPI_extension(nullptr);
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->MAPI_setOutEQLibraryFlag(1), 0);
     for (const char* name : {"gateLibraryButton", "compLibraryButton", "eqLibraryButton"}) {
         QTest::mouseClick(part<QWidget>(window, QString::fromLatin1(name)), Qt::LeftButton);
         console_host::runFor(20);
@@ -965,12 +1099,16 @@ TEST_F(SelectedChannelHost, GateCompressorAndEqLibraryButtonsOpenTheirPages) {
     ASSERT_TRUE(processUntil([&] { return openerRecords(m_library).count(QLatin1Char(';')) == 2; }))
         << openerRecords(m_library).toStdString();
     EXPECT_EQ(openerRecords(m_library), QStringLiteral("window 3;window 4;window 5"));
+    // An input's EQ page left the output-EQ flag alone; a mix's clears it
+    // first.
+    EXPECT_EQ(extension->MAPI_outEQLibraryFlag(), 1);
     consoleSelects(70);
     ASSERT_TRUE(showsChannel(window, 70));
     console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
     QTest::mouseClick(part<QWidget>(window, QStringLiteral("eqLibraryButton")), Qt::LeftButton);
     ASSERT_TRUE(processUntil([&] { return openerRecords(m_library).count(QLatin1Char(';')) == 3; }));
     EXPECT_TRUE(openerRecords(m_library).endsWith(QStringLiteral(";window 6")));
+    EXPECT_EQ(extension->MAPI_outEQLibraryFlag(), 0);
 
     QWidget* locked = openView(2);
     ASSERT_NE(locked, nullptr);
@@ -1008,6 +1146,8 @@ TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenP
         console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
         QTest::mouseClick(recall, Qt::LeftButton);
     }
+    // The button's own writes reach the console; the converters' do not.
+    EXPECT_TRUE(editorWrote({map::kSetupRecallSafeIn, param::kSetupRecallSafeIn::kRecallSafeOn, 10, 0}));
     console_host::runFor(100);
     EXPECT_FALSE(recall->isChecked());
     EXPECT_EQ(writesOf(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn), 0);
@@ -1022,15 +1162,16 @@ TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenP
     console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
     QTest::mouseClick(recall, Qt::LeftButton);
     ASSERT_TRUE(recall->isChecked());
-    const int on = 1;
-    // Unit u, input i: recall-safe channel i + 8 u (read back from the
-    // editor's memory).
-    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 2 + 8 * 10,
-                                 false, nullptr),
-              on);
-    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 3 + 8 * 10,
-                                 false, nullptr),
-              on);
+    // The channel's own recall safe, then unit u, input i: recall-safe
+    // channel i + 8 u of the converters, for both channels of the pair.
+    EXPECT_TRUE(editorWrote({map::kSetupRecallSafeIn, param::kSetupRecallSafeIn::kRecallSafeOn, 10, 1}));
+    for (int input : {2, 3}) {
+        EXPECT_TRUE(editorWrote({map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, input + 8 * 10, 1}))
+            << input;
+        EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn,
+                                     short(input + 8 * 10), false, nullptr),
+                  1);
+    }
 }
 
 TEST_F(SelectedChannelHost, SelectingTheCurvesFifthHandleShowsBandsFiveToEight) {
