@@ -1,6 +1,5 @@
 #include "addons/oscillator/OscillatorAddOn.h"
 
-#include "addons/common/WindowFlags.h"
 #include "memapi/IMemAPI.h"
 
 ZEL7A_ADDON_IMAGES(s_oscillatorImages, oscillator_addon)
@@ -16,7 +15,9 @@ X_GUID_zel7a initOscillatorAddOnGuid() {
 const X_GUID_zel7a oscillatorAddOnGuid = initOscillatorAddOnGuid();
 
 OscillatorAddOn::OscillatorAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
-    : CAddOnFrame("OscillatorAddOn", &s_oscillatorImages, outer, factoryID, registerFactory) {}
+    : TSingleWindowAddOn("OscillatorAddOn", &s_oscillatorImages,
+                         {oscillatorAddOnGuid, "Oscillator", "&Windows[/]Monitor[/]Oscillator", 300, 1500, 1}, outer,
+                         factoryID, registerFactory) {}
 
 long OscillatorAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {
     CAddOnFrame::Initialize(memAPI, host);
@@ -24,72 +25,10 @@ long OscillatorAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {
     return kAddOnOK;
 }
 
-int OscillatorAddOn::GetWindowCount(int* status) {
-    if (status)
-        *status = kAddOnOK;
-    return 1;
-}
-
-void OscillatorAddOn::describeWindow(int, EditorWindowDescriptor& record) {
-    record.classGuid = guidToCFUUIDBytes(oscillatorAddOnGuid);
-    NSAddOnFrame::setTitle(record, QStringLiteral("Oscillator"));
-    NSAddOnFrame::setMenuPath(record, QStringLiteral("&Windows[/]Monitor[/]Oscillator"));
-    record.order = 300;
-    record.id = 1500;
-    record.flags = 1;
-}
-
-QWidget* OscillatorAddOn::CreateWindow(int index, int* status) {
-    if (index != 1) {
-        if (status)
-            *status = kAddOnStatusFailed;
-        return nullptr;
-    }
-    if (status)
-        *status = kAddOnOK;
-    return new OscillatorIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose);
-}
-
-IEditorExtensions_zel7a* OscillatorAddOn::GetEditorExtensions(QWidget* window, int* status) {
-    auto* own = dynamic_cast<OscillatorIEditorExtensions*>(window);
-    if (status)
-        *status = own ? kAddOnOK : kAddOnStatusFailed;
-    return own;
-}
-
-OscillatorIEditorExtensions::OscillatorIEditorExtensions(OscillatorAddOn* addOn, QWidget* parent, const char* name,
-                                                         int flags)
-    : Oscillator(parent, name), m_addOn(addOn) {
-    NSAddOnFrame::applyWindowFlags(this, flags);
-}
-
-long OscillatorIEditorExtensions::GetPrivateData(QVariant*) {
-    return kAddOnFailed;
-}
-
-long OscillatorIEditorExtensions::SetPrivateData(const QVariant*) {
-    return kAddOnFailed;
-}
-
-long OscillatorIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {
-    if (memAPI == m_memAPI)
-        return kAddOnOK;
-    // A null API would leave every control bound to one that may be gone.
-    if (!memAPI)
-        return kAddOnFailed;
+void OscillatorIEditorExtensions::bind(IMemAPI*, IMemAPI* api) {
     releaseBinding();
-    m_memAPI = memAPI;
-    memAPI->MAPI_bindChildProxies(this, 0);
+    api->MAPI_bindChildProxies(this, 0);
     postInitialize();
-    return kAddOnOK;
-}
-
-long OscillatorIEditorExtensions::RunModal() {
-    return kAddOnNotImplemented;
-}
-
-long OscillatorIEditorExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** out) {
-    return NSAddOnFrame::answerAddOn(m_addOn, out);
 }
 
 IClientServices* OscillatorIEditorExtensions::hostServices() {
