@@ -7,6 +7,7 @@
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/link/LinkMemAPI.h"
+#include "SingleWindowChecks.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
@@ -26,23 +27,8 @@ namespace {
 
 TEST(OscillatorAddOn, OffersOneWindowAndRefusesEveryOtherIndex) {
     auto* addOn = static_cast<OscillatorAddOn*>(zel7a_factory());
+    monitor_test::expectOneWindow(addOn, 300, 1500, 1);
     int status = -1;
-    EXPECT_EQ(addOn->GetWindowCount(&status), 1);
-    EditorWindowDescriptor* d = addOn->GetWindowDescriptor(1, &status);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(d->order, 300);
-    EXPECT_EQ(d->id, 1500);
-    EXPECT_EQ(d->flags, 1);
-    EXPECT_EQ(addOn->FreeWindowDescriptor(d), kAddOnOK);
-    for (int index : {0, 2, -1}) {
-        status = 0;
-        EXPECT_EQ(addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, kAddOnStatusFailed);
-        status = 0;
-        EXPECT_EQ(addOn->CreateWindow(index, &status), nullptr) << index;
-        EXPECT_EQ(status, kAddOnStatusFailed);
-    }
     QWidget* window = addOn->CreateWindow(1, &status);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
@@ -76,18 +62,7 @@ TEST(OscillatorWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
                                window.findChildren<CSearchablePopup*>().size());
     };
     EXPECT_EQ(made(), std::make_tuple(qsizetype(0), qsizetype(0)));
-    const struct {
-        const char* step;
-        IMemAPI* given;
-        long answer;
-        IMemAPI* bound;
-    } steps[] = {
-        {"first", api.get(), kAddOnOK, api.get()},
-        {"same again", api.get(), kAddOnOK, api.get()},
-        {"null after a valid one", nullptr, kAddOnFailed, api.get()},
-        {"another", other.get(), kAddOnOK, other.get()},
-    };
-    for (const auto& step : steps) {
+    for (const monitor_test::BindingStep& step : monitor_test::bindingSteps(api.get(), other.get())) {
         SCOPED_TRACE(step.step);
         EXPECT_EQ(window.SetMemAPI(step.given), step.answer);
         EXPECT_EQ(window.memAPI(), step.bound);
@@ -98,12 +73,12 @@ TEST(OscillatorWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
         EXPECT_EQ(window.levelMeterR->m_memAPI, step.bound);
     }
     // Only the bound memory's mode raises a page.
-    api->MAPI_setValue(map::kSetupOscSetting, param::kSetupOscSetting::kOscSettingForm, 0, 2,
-                       api->MAPI_dirtyMaskAll(nullptr), 0);
+    other->MAPI_setValue(map::kSetupOscSetting, param::kSetupOscSetting::kOscSettingForm, 0, 2,
+                       other->MAPI_dirtyMaskAll(nullptr), 0);
     QTest::qWait(50);
     EXPECT_NE(window.parameters->currentWidget(), window.parameterPage_PinkNoise);
-    other->MAPI_setValue(map::kSetupOscSetting, param::kSetupOscSetting::kOscSettingForm, 0, 2,
-                         other->MAPI_dirtyMaskAll(nullptr), 0);
+    api->MAPI_setValue(map::kSetupOscSetting, param::kSetupOscSetting::kOscSettingForm, 0, 2,
+                         api->MAPI_dirtyMaskAll(nullptr), 0);
     EXPECT_TRUE(processUntil([&] { return window.parameters->currentWidget() == window.parameterPage_PinkNoise; }));
 }
 

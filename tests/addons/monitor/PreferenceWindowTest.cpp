@@ -6,6 +6,7 @@
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/link/LinkMemAPI.h"
+#include "SingleWindowChecks.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
@@ -25,18 +26,9 @@ namespace {
 
 TEST(PreferenceAddOn, DescribesOneWindowAndMakesOneForAnyIndex) {
     auto* addOn = static_cast<PreferenceAddOn*>(zel7a_factory());
+    monitor_test::expectOneWindow(addOn, 300, 1300, 3, true);
     int status = -1;
-    EXPECT_EQ(addOn->GetWindowCount(&status), 1);
-    EditorWindowDescriptor* d = addOn->GetWindowDescriptor(1, &status);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->order, 300);
-    EXPECT_EQ(d->id, 1300);
-    EXPECT_EQ(d->flags, 3);
-    EXPECT_EQ(addOn->FreeWindowDescriptor(d), kAddOnOK);
     for (int index : {0, 7}) {
-        status = 0;
-        EXPECT_EQ(addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, kAddOnStatusFailed);
         status = -1;
         QWidget* window = addOn->CreateWindow(index, &status);
         ASSERT_NE(window, nullptr) << index;
@@ -92,18 +84,7 @@ TEST(PreferenceWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
     };
     EXPECT_EQ(window.SetMemAPI(nullptr), kAddOnOK) << "null before any is the stored null";
     EXPECT_EQ(notifiers(), 0);
-    const struct {
-        const char* step;
-        IMemAPI* given;
-        long answer;
-        IMemAPI* bound;
-    } steps[] = {
-        {"first", api.get(), kAddOnOK, api.get()},
-        {"same again", api.get(), kAddOnOK, api.get()},
-        {"null after a valid one", nullptr, kAddOnFailed, api.get()},
-        {"another", other.get(), kAddOnOK, other.get()},
-    };
-    for (const auto& step : steps) {
+    for (const monitor_test::BindingStep& step : monitor_test::bindingSteps(api.get(), other.get())) {
         SCOPED_TRACE(step.step);
         EXPECT_EQ(window.SetMemAPI(step.given), step.answer);
         EXPECT_EQ(window.memAPI(), step.bound);
@@ -114,11 +95,11 @@ TEST(PreferenceWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
         EXPECT_EQ(window.stin_versionLabel->text(), QStringLiteral("----"));
     }
     // Only the bound memory's battery reaches the display.
-    api->MAPI_setValue(map::kBackupBattery, param::kBackupBattery::kBattery, 0, 300, api->MAPI_dirtyMaskAll(nullptr), 0);
+    other->MAPI_setValue(map::kBackupBattery, param::kBackupBattery::kBattery, 0, 300, other->MAPI_dirtyMaskAll(nullptr), 0);
     QTest::qWait(50);
     EXPECT_NE(window.batteryDisplay->value(), 3);
-    other->MAPI_setValue(map::kBackupBattery, param::kBackupBattery::kBattery, 0, 300,
-                         other->MAPI_dirtyMaskAll(nullptr), 0);
+    api->MAPI_setValue(map::kBackupBattery, param::kBackupBattery::kBattery, 0, 300,
+                         api->MAPI_dirtyMaskAll(nullptr), 0);
     EXPECT_TRUE(processUntil([&] { return window.batteryDisplay->value() == 3; }));
 }
 
