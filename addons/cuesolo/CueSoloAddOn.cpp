@@ -1,6 +1,5 @@
 #include "addons/cuesolo/CueSoloAddOn.h"
 
-#include "addons/common/WindowFlags.h"
 #include "memapi/IMemAPI.h"
 
 ZEL7A_ADDON_IMAGES(s_cueSoloImages, cuesolo_addon)
@@ -16,74 +15,14 @@ X_GUID_zel7a initCueSoloAddOnGuid() {
 const X_GUID_zel7a cueSoloAddOnGuid = initCueSoloAddOnGuid();
 
 CueSoloAddOn::CueSoloAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
-    : CAddOnFrame("CueSoloAddOn", &s_cueSoloImages, outer, factoryID, registerFactory) {}
+    : TSingleWindowAddOn("CueSoloAddOn", &s_cueSoloImages,
+                         {cueSoloAddOnGuid, "CueSolo", "&Windows[/]Monitor[/]Cue/Solo", 300, 1501, 1}, outer,
+                         factoryID, registerFactory) {}
 
-int CueSoloAddOn::GetWindowCount(int* status) {
-    if (status)
-        *status = kAddOnOK;
-    return 1;
-}
-
-void CueSoloAddOn::describeWindow(int, EditorWindowDescriptor& record) {
-    record.classGuid = guidToCFUUIDBytes(cueSoloAddOnGuid);
-    NSAddOnFrame::setTitle(record, QStringLiteral("CueSolo"));
-    NSAddOnFrame::setMenuPath(record, QStringLiteral("&Windows[/]Monitor[/]Cue/Solo"));
-    record.order = 300;
-    record.id = 1501;
-    record.flags = 1;
-}
-
-QWidget* CueSoloAddOn::CreateWindow(int index, int* status) {
-    if (index != 1) {
-        if (status)
-            *status = kAddOnStatusFailed;
-        return nullptr;
-    }
-    if (status)
-        *status = kAddOnOK;
-    return new CueSoloIEditorExtensions(this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose);
-}
-
-IEditorExtensions_zel7a* CueSoloAddOn::GetEditorExtensions(QWidget* window, int* status) {
-    auto* own = dynamic_cast<CueSoloIEditorExtensions*>(window);
-    if (status)
-        *status = own ? kAddOnOK : kAddOnStatusFailed;
-    return own;
-}
-
-CueSoloIEditorExtensions::CueSoloIEditorExtensions(CueSoloAddOn* addOn, QWidget* parent, const char* name,
-                                                   int flags)
-    : CueSolo(parent, name), m_addOn(addOn) {
-    NSAddOnFrame::applyWindowFlags(this, flags);
-}
-
-long CueSoloIEditorExtensions::GetPrivateData(QVariant*) {
-    return kAddOnFailed;
-}
-
-long CueSoloIEditorExtensions::SetPrivateData(const QVariant*) {
-    return kAddOnFailed;
-}
-
-long CueSoloIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {
-    if (memAPI == m_memAPI)
-        return kAddOnOK;
-    // A null API would leave every control bound to one that may be gone.
-    if (!memAPI)
-        return kAddOnFailed;
+void CueSoloIEditorExtensions::bind(IMemAPI*, IMemAPI* api) {
     releaseNotifiers();
-    m_memAPI = memAPI;
-    memAPI->MAPI_bindChildProxies(this, 0);
+    api->MAPI_bindChildProxies(this, 0);
     postInitialize();
-    return kAddOnOK;
-}
-
-long CueSoloIEditorExtensions::RunModal() {
-    return kAddOnNotImplemented;
-}
-
-long CueSoloIEditorExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** out) {
-    return NSAddOnFrame::answerAddOn(m_addOn, out);
 }
 
 ZEL7A_ADDON_FACTORY(CueSoloAddOn)

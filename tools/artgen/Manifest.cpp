@@ -127,6 +127,13 @@ QString checkValues(const ImageRow& row) {
         if (row.params.contains(key) && !boxes.match(row.params.value(key)).hasMatch())
             return QStringLiteral("%1: expects boxes x,y,w,h separated by spaces").arg(key);
     }
+    // Captions: "x,y,w,h:TEXT" separated by '|'.
+    if (row.params.contains(QStringLiteral("captions"))) {
+        static const QRegularExpression caption(QStringLiteral("^\\d{1,4}(,\\d{1,4}){3}:[^|]+$"));
+        for (const QString& one : row.params.value(QStringLiteral("captions")).split(QLatin1Char('|')))
+            if (!caption.match(one).hasMatch())
+                return QStringLiteral("captions: expects x,y,w,h:TEXT separated by |");
+    }
     if (row.params.contains(QStringLiteral("tops"))) {
         static const QRegularExpression numbers(QStringLiteral("^\\d{1,4}(,\\d{1,4})*$"));
         if (!numbers.match(row.params.value(QStringLiteral("tops"))).hasMatch())
@@ -157,7 +164,8 @@ const QList<KindSpec>& kindSpecs() {
         {QStringLiteral("panel"),
          {},
          {QStringLiteral("color"), QStringLiteral("inset"), QStringLiteral("title"), QStringLiteral("textsize"),
-          QStringLiteral("gap"), QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("ticks")}},
+          QStringLiteral("gap"), QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("ticks"),
+          QStringLiteral("captions")}},
         {QStringLiteral("picture"),
          {QStringLiteral("text")},
          {QStringLiteral("subtitle"), QStringLiteral("color")}},

@@ -107,6 +107,15 @@ void drawPanel(QPainter& p, const ImageRow& row, const QRectF& wholeCell) {
     // A fader slot with its scale, under a fader that draws only its cap.
     for (const QRectF& slot : boxesOf(row, QStringLiteral("slot"), cell))
         drawSlot(p, row, slot);
+    // Captions of the controls laid over the panel, centred in their boxes.
+    for (const QString& one : row.param(QStringLiteral("captions")).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QStringList n = one.section(QLatin1Char(':'), 0, 0).split(QLatin1Char(','));
+        if (n.size() != 4)
+            continue;
+        const QRectF box(cell.x() + n[0].toInt(), cell.y() + n[1].toInt(), n[2].toInt(), n[3].toInt());
+        drawText(p, box, one.section(QLatin1Char(':'), 1), Look::legend, qBound(8.0, box.height() * 0.75, 12.0),
+                 Qt::AlignCenter);
+    }
     const QString title = row.param(QStringLiteral("title"));
     if (!title.isEmpty()) {
         const int size = intParam(row, QStringLiteral("textsize"), 11);

@@ -6,6 +6,7 @@
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/link/LinkMemAPI.h"
+#include "SingleWindowChecks.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
@@ -26,23 +27,8 @@ int notifiers(QWidget& window) {
 
 TEST(CueSoloAddOn, OffersOneWindowAndRefusesEveryOtherIndex) {
     auto* addOn = static_cast<CueSoloAddOn*>(zel7a_factory());
+    monitor_test::expectOneWindow(addOn, 300, 1501, 1);
     int status = -1;
-    EXPECT_EQ(addOn->GetWindowCount(&status), 1);
-    EditorWindowDescriptor* d = addOn->GetWindowDescriptor(1, &status);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(d->order, 300);
-    EXPECT_EQ(d->id, 1501);
-    EXPECT_EQ(d->flags, 1);
-    EXPECT_EQ(addOn->FreeWindowDescriptor(d), kAddOnOK);
-    for (int index : {0, 2, -1}) {
-        status = 0;
-        EXPECT_EQ(addOn->GetWindowDescriptor(index, &status), nullptr);
-        EXPECT_EQ(status, kAddOnStatusFailed);
-        status = 0;
-        EXPECT_EQ(addOn->CreateWindow(index, &status), nullptr) << index;
-        EXPECT_EQ(status, kAddOnStatusFailed);
-    }
     QWidget* window = addOn->CreateWindow(1, &status);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
@@ -73,19 +59,7 @@ TEST(CueSoloWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
     EXPECT_EQ(notifiers(window), 0);
     EXPECT_EQ(window.soloOnOff->m_memAPI, nullptr);
 
-    const struct {
-        const char* step;
-        IMemAPI* given;
-        long answer;
-        IMemAPI* bound;
-    } steps[] = {
-        {"first", api.get(), kAddOnOK, api.get()},
-        {"same again", api.get(), kAddOnOK, api.get()},
-        {"null after a valid one", nullptr, kAddOnFailed, api.get()},
-        {"another", other.get(), kAddOnOK, other.get()},
-        {"the first again", api.get(), kAddOnOK, api.get()},
-    };
-    for (const auto& step : steps) {
+    for (const monitor_test::BindingStep& step : monitor_test::bindingSteps(api.get(), other.get())) {
         SCOPED_TRACE(step.step);
         EXPECT_EQ(window.SetMemAPI(step.given), step.answer);
         EXPECT_EQ(window.memAPI(), step.bound);

@@ -3,6 +3,7 @@
 #include "addons/outputGRMeter/outputGRMeterAddOn.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "tests/support/link/LinkMemAPI.h"
+#include "SingleWindowChecks.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
 #include <gtest/gtest.h>
@@ -38,18 +39,7 @@ TEST(OutputGRMeterWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
     };
     CMeter_zel7a* meter11 = window.findChild<CMeter_zel7a*>(QStringLiteral("outgr_meter11"));
     ASSERT_NE(meter11, nullptr);
-    const struct {
-        const char* step;
-        IMemAPI* given;
-        long answer;
-        IMemAPI* bound;
-    } steps[] = {
-        {"first", api.get(), kAddOnOK, api.get()},
-        {"same again", api.get(), kAddOnOK, api.get()},
-        {"null after a valid one", nullptr, kAddOnFailed, api.get()},
-        {"another", other.get(), kAddOnOK, other.get()},
-    };
-    for (const auto& step : steps) {
+    for (const monitor_test::BindingStep& step : monitor_test::bindingSteps(api.get(), other.get())) {
         SCOPED_TRACE(step.step);
         EXPECT_EQ(window.SetMemAPI(step.given), step.answer);
         EXPECT_EQ(window.memAPI(), step.bound);

@@ -72,8 +72,12 @@ protected:
     void SetUp() override {
         ConsoleHostFixture::SetUp();
         peer = makePeer(0, true);
-        for (const char* addOn : {"zel7a_cuesolo_addon", "zel7a_outputGRMeter_addon"})
+        for (const char* addOn : {"zel7a_cuesolo_addon", "zel7a_outputGRMeter_addon", "zel7a_oscillator_addon",
+                                   "zel7a_preference_addon"})
             ASSERT_FALSE(m_folder.addBuilt(QLatin1String(addOn)).isEmpty()) << addOn;
+        // Stands in for the output patch editor the oscillator opens.
+        outputPatchRecorder = m_folder.add(QStringLiteral(ZEL7A_OUTPATCH_RECORDER_ADDON));
+        ASSERT_FALSE(outputPatchRecorder.isEmpty());
         host = makeHost(false);
         ASSERT_NE(host->memAPI(), nullptr);
         host->mainWindow()->resize(1100, 800);
@@ -135,6 +139,7 @@ protected:
 
     std::unique_ptr<console_peer::ConsolePeer> peer;
     std::unique_ptr<CEditorHost> host;
+    QString outputPatchRecorder;
 };
 
 } // namespace monitor_test

@@ -176,3 +176,32 @@ TEST(ArtRenderer, StripKindsDrawWellsSlotsLampsAndADisabledKnob) {
                   QStringLiteral("t"), QStringLiteral("t"), &errors);
     EXPECT_EQ(errors.size(), 2);
 }
+
+namespace {
+
+// How many pixels of a box differ from the panel's own colour.
+int marked(const QImage& image, const QRect& box, const QColor& panel) {
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += image.pixelColor(x, y) != panel;
+    return count;
+}
+
+TEST(ArtRenderer, PanelCaptionsAreWrittenInTheirBoxesOnly) {
+    const Manifest m = manifestOf("cap.png 120x40 1x1 panel color=#202428 captions=\"4,4,50,12:STORE|60,20,50,12:RECALL\"\n");
+    QString error;
+    const QImage image = renderImage(m, *m.find(QStringLiteral("cap.png")), 1, &error).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QColor panel(0x20, 0x24, 0x28);
+    EXPECT_GT(marked(image, QRect(4, 4, 50, 12), panel), 10);
+    EXPECT_GT(marked(image, QRect(60, 20, 50, 12), panel), 10);
+    EXPECT_EQ(marked(image, QRect(4, 20, 50, 12), panel), 0) << "nothing between the captions";
+
+    QStringList errors;
+    parseManifest(QStringLiteral("x.png 9x9 1x1 panel captions=\"1,2,3:A\"\ny.png 9x9 1x1 panel captions=\"1,2,3,4\"\n"),
+                  QStringLiteral("t"), QStringLiteral("t"), &errors);
+    EXPECT_EQ(errors.size(), 2);
+}
+
+} // namespace
