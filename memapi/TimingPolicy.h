@@ -85,4 +85,7 @@ struct TimingPolicy {
     // A library list window repaints its console pane once this long after the first of a
     // burst of library changes.
     int libraryRepaintMs = 750;
+    // The effect rack window rebuilds once this long after the first of a
+    // burst of rack and type changes.
+    int effectRebuildMs = 100;
 };
