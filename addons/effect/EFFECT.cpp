@@ -195,6 +195,8 @@ COnOffButton_zel7a* makeKey(QWidget* parent, const char* name, const QRect& geom
     if (flags & kNoUndo)
         key->setUndoEnable(false);
     key->setCombinedImage(image(picture));
+    // Keys without an address of their own (rack, library, tap, flat) stay shown when the window binds.
+    key->setDisableAutoHide(true);
     return key;
 }
 
@@ -293,6 +295,7 @@ void EFFECT::buildForm() {
     effect_type->setGeometry(80, 10, 150, 20);
     effect_type->setFocusPolicy(Qt::NoFocus);
     effect_type->setTableId(260);
+    effect_type->setDisableAutoHide(true);
     effect_type->setColumnsCount(5);
     effect_type->setLabelSize(QSize(111, 16));
     effect_type->setAlignment(int(Qt::AlignLeft | Qt::AlignVCenter));
@@ -580,7 +583,7 @@ void EFFECT::stripNumber(int, CPopup_zel7a* popup) {
     const QString text = popup->text();
     if (text.size() > 4) {
         popup->setText(text.mid(4));
-        popup->renewBackground();
+        popup->updateErasePixmap(nullptr);
     }
 }
 

@@ -31,6 +31,10 @@ class TNameObserver_zel7a;
 
 class EFFECT : public QWidget {
     Q_OBJECT
+    // Rebuilds run so far (what a burst of requests comes to).
+    Q_PROPERTY(int rebuildCount READ rebuildCount)
+    // The rack shown, -1 before the window is bound.
+    Q_PROPERTY(int rack READ rack)
 public:
     EFFECT(QWidget* parent, const char* name, Qt::WindowFlags flags);
     ~EFFECT() override;
@@ -44,7 +48,6 @@ public:
     // The rack shown (0-7), or -1 before the window is bound.
     int rack() const;
     CValueRangeProxy_zel7a* rackProxy() const { return m_rackProxy; }
-    // Rebuilds run so far (what a burst of requests comes to).
     int rebuildCount() const { return m_rebuilds; }
     // The clock of the tap tempo, in milliseconds; tests hand in their own.
     void setTapClock(std::function<qint64()> clock) { m_tapClock = std::move(clock); }

@@ -95,10 +95,12 @@ int EffectPatchConfirm::confirm(QWidget*, int oldValue, int newValue) {
     if (text.isEmpty())
         return 0;
     m_closed = false;
+    // The window, and this with it, may close while the question is open.
+    const QPointer<EffectPatchConfirm> alive(this);
     const int answer = ask(true, text);
     // The window moved to another rack while the question was open: the
     // patch was meant for the old one.
-    if (m_closed || !m_popup || m_popup->channel != rack)
+    if (!alive || m_closed || !m_popup || m_popup->channel != rack)
         return kKeep;
     return answer;
 }
