@@ -602,7 +602,11 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     QTest::qWait(500);
     QTest::mousePress(tap, Qt::LeftButton);
     QTest::mouseRelease(tap, Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return m_peer->value(M::kEffect, PE::kEffectBPM, 0) == tempo->value(); }));
+    // Effect parameters travel to the console as the rack's whole block.
+    EXPECT_TRUE(waitUntil([&] {
+        return api()->MAPI_getValue(M::kEffect, PE::kEffectBPM, 0, false, nullptr) == tempo->value();
+    }));
+    EXPECT_TRUE(m_peer->waitFromEditor(console_peer::MessageKind::WholeElement, 1));
     EXPECT_GE(tempo->value(), 100);
     EXPECT_LE(tempo->value(), 120);
 
@@ -634,27 +638,24 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     for (int p : {PE::kEffectParam3, PE::kEffectParam4, PE::kEffectParam7, PE::kEffectParam11, PE::kEffectParam15,
                   PE::kEffectParam19, PE::kEffectParam23, PE::kEffectParam24})
         consoleSets(M::kEffect, p, 3, api()->MAPI_defaultValue(118, short(p), 3, 0, nullptr) + 1);
-    std::size_t mark = m_peer->changesFromEditor().size();
+    // The writes change the rack's block, which goes to the console whole.
+    m_peer->clearLog();
     QMetaObject::invokeMethod(main, "handle_EQK9TdoFlat");
-    std::vector<std::pair<int, int>> wanted{{PE::kEffectParam4, 0}};
+    const auto value = [&](int p) { return api()->MAPI_getValue(118, short(p), 3, false, nullptr); };
+    EXPECT_EQ(value(PE::kEffectParam4), 0);
+    EXPECT_EQ(value(PE::kEffectParam24), api()->MAPI_defaultValue(118, PE::kEffectParam24, 3, 0, nullptr) + 1);
     for (int p : {PE::kEffectParam3, PE::kEffectParam7, PE::kEffectParam11, PE::kEffectParam15, PE::kEffectParam19,
                   PE::kEffectParam23})
-        wanted.push_back({p, api()->MAPI_defaultValue(118, short(p), 3, 0, nullptr)});
-    std::vector<std::pair<int, int>> got;
-    EXPECT_TRUE(waitUntil([&] {
-        got.clear();
-        const auto all = m_peer->changesFromEditor();
-        for (std::size_t i = mark; i < all.size(); ++i)
-            if (all[i].module == M::kEffect && all[i].channel == 3)
-                got.push_back({all[i].parameter, all[i].value});
-        return got.size() >= wanted.size();
-    }));
-    EXPECT_EQ(got, wanted);
+        EXPECT_EQ(value(p), api()->MAPI_defaultValue(118, short(p), 3, 0, nullptr)) << p;
+    EXPECT_TRUE(m_peer->waitFromEditor(console_peer::MessageKind::WholeElement, 1));
     consoleSets(M::kEffect, PE::kEffectType, 3, kReverbHallRow);
-    mark = m_peer->changesFromEditor().size();
+    constexpr int moved = 2;
+    consoleSets(M::kEffect, PE::kEffectParam3, 3, moved);
+    m_peer->clearLog();
     QMetaObject::invokeMethod(main, "handle_EQK9TdoFlat");
     runFor(100);
-    EXPECT_EQ(m_peer->changesFromEditor().size(), mark);
+    EXPECT_EQ(value(PE::kEffectParam3), moved);
+    EXPECT_TRUE(m_peer->fromEditor(console_peer::MessageKind::WholeElement).empty());
 
     // Patch names: the channel behind a patch, in its colours.
     consoleSets(M::kNameInputChannel, NSMapParam::kNameInputChannel::kNameShort, 5,
