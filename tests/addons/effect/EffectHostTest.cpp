@@ -257,7 +257,10 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
         EXPECT_EQ(items[r + 2]->text(), QStringLiteral("%1 - %2").arg(r + 1).arg(title.simplified())) << r;
         EXPECT_FALSE(items[r + 2]->text().endsWith(QLatin1Char(' '))) << r;
     }
+    menu->popup(m_host->mainWindow()->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::processEvents();
     savePictures(menu, QStringLiteral("effect_menu"));
+    menu->hide();
 
     // A second hook replaces the helper, and the last phase drops it: once
     // dropped, nothing relabels the menu any more (no helper was left behind).
