@@ -361,6 +361,25 @@ TEST_F(EffectHost, DescriptorsAndTheDedicatedEditorOfARack) {
     }
     hostless->Release();
 
+    // A rack given before the window is bound applies once it is.
+    status = 0;
+    QWidget* early = addOn()->CreateWindow(3, &status);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(rackOf(early), -1);
+    EXPECT_EQ(addOn()->SetWindowUnit(early, 5), 0);
+    QVariant unset;
+    EXPECT_EQ(addOn()->GetEditorExtensions(early, &status)->GetPrivateData(&unset), 0);
+    EXPECT_FALSE(unset.isValid());
+    addOn()->GetEditorExtensions(early, &status)->SetMemAPI(api());
+    EXPECT_TRUE(waitUntil([&] { return rackOf(early) == 4; })) << rackOf(early);
+    delete early;
+    // Foreign or no widgets have no extensions; the status is 0 all the same.
+    QWidget foreign;
+    status = 1;
+    EXPECT_EQ(addOn()->GetEditorExtensions(&foreign, &status), nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(addOn()->GetEditorExtensions(nullptr, &status), nullptr);
+
     // "Effect Editor > 1" opens the stub's window, made for window 1 and
     // pointed at rack 1.
     consoleSets(M::kNumActiveFx, 0, 0, 8);
