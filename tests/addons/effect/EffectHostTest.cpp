@@ -402,6 +402,27 @@ TEST_F(EffectHost, DescriptorsAndTheDedicatedEditorOfARack) {
     EXPECT_EQ(m_host->services()->OpenEditor(&effects, 0x4001, &toggled, 0, 0), 0);
     ASSERT_NE(toggled, nullptr);
     EXPECT_EQ(toggled->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 1"}));
+    ASSERT_TRUE(m_host->windows()->closeWindow(toggled));
+    runFor(50);
+
+    // Recalling the effect from the library toggles the rack's editor: it
+    // opens, inactive; recalled again while it is the active window, it closes.
+    IMemAPIxtnd* x = api()->MAPI_extension(nullptr);
+    const auto stubWindow = [&]() -> QWidget* {
+        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+            if (w.classGuid == stubClass(0))
+                return w.widget;
+        return nullptr;
+    };
+    x->MAPI_changeEffectType(kCompQ5MSelection + 1, 0);
+    ASSERT_TRUE(waitUntil([&] { return stubWindow() != nullptr; }));
+    QPointer<QWidget> recalled = stubWindow();
+    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+        if (w.widget == recalled && w.holder)
+            m_host->mainWindow()->workspace()->setActiveSubWindow(w.holder);
+    x->MAPI_changeEffectType(kCompQ5MSelection + 1, 0);
+    EXPECT_TRUE(waitUntil([&] { return stubWindow() == nullptr; }));
+
     // A rack without a dedicated editor opens nothing, silently.
     const qsizetype messages = m_host->mainWindow()->messageHistory().size();
     QWidget* none = nullptr;
