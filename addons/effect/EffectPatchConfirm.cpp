@@ -2,6 +2,7 @@
 
 #include "console/model/map/MapNumbers.h"
 #include "memapi/IMemAPI.h"
+#include "platform/utilities/UserPrompts.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QApplication>
@@ -97,10 +98,12 @@ int EffectPatchConfirm::confirm(QWidget*, int oldValue, int newValue) {
     m_closed = false;
     // The window, and this with it, may close while the question is open.
     const QPointer<EffectPatchConfirm> alive(this);
-    const int answer = ask(true, text);
+    // The question sits on the pop-up that asks it.
+    const QMessageBox::StandardButton answer = NS_Utilities::userPrompts().message(
+        QMessageBox::Question, m_popup, tr("Confirmation"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     // The window moved to another rack while the question was open: the
     // patch was meant for the old one.
     if (!alive || m_closed || !m_popup || m_popup->channel != rack)
         return kKeep;
-    return answer;
+    return answer == QMessageBox::Yes ? 0 : kKeep;
 }

@@ -584,8 +584,10 @@ TEST_F(EffectHost, PatchChangesAskAsThePreferencesSay) {
         } else {
             ASSERT_EQ(answers.questions.size(), 1);
             EXPECT_EQ(answers.questions[0], c.question);
-            EXPECT_EQ(answers.captions[0], QStringLiteral("Confirmation"));
-            EXPECT_EQ(answers.defaults[0], QMessageBox::No);
+            EXPECT_EQ(answers.captions.last(), QStringLiteral("Confirmation"));
+            EXPECT_EQ(answers.defaults.back(), QMessageBox::No);
+            EXPECT_EQ(answers.buttons.back(), QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(answers.parents.back(), popup);
         }
     }
 
