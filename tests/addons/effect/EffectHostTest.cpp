@@ -707,6 +707,8 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
                 TNameObserver_zel7a::packWord(QStringLiteral("VOX6"), 0));
     consoleSets(M::kNameMixModule, NSMapParam::kNameMixModule::kNameShort, 9,
                 TNameObserver_zel7a::packWord(QStringLiteral("MX10"), 0));
+    consoleSets(M::kNameInputChannel, NSMapParam::kNameInputChannel::kNameShort, 59,
+                TNameObserver_zel7a::packWord(QStringLiteral("FX2R"), 0));
     auto* inputL = child<CNameEditor_zel7a>(main, QStringLiteral("inputLName"));
     auto* outputR = child<CNameEditor_zel7a>(main, QStringLiteral("outputRName"));
     auto* inputPopup = child<CPopup_zel7a>(main, QStringLiteral("leftInputChMenu"));
@@ -720,6 +722,7 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
         {M::kBackupEffectSrc, 0, 90, inputL, "MX10", QColor(255, 165, 165)},
         {M::kBackupEffectSrc, 0, 0, inputL, nullptr, QColor()},
         {M::kBackupEffectDst, 1, 6, outputR, "VOX6", QColor(0, 255, 0)},
+        {M::kBackupEffectDst, 1, 60, outputR, "FX2R", QColor(0, 255, 0)},
         {M::kBackupEffectDst, 1, 158, outputR, nullptr, QColor()},
     };
     for (const auto& l : labels) {
