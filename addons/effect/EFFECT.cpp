@@ -471,7 +471,9 @@ void EFFECT::languageChange() {
     setWindowTitle(tr("Effect Editor"));
     for (COnOffButton_zel7a* button : findChildren<COnOffButton_zel7a*>())
         button->setText(QString());
-    findChild<QLabel*>(QStringLiteral("type_title"))->setText(QString());
+    // A label's text and picture are one: the title keeps its picture, which carries the caption.
+    if (auto* title = findChild<QLabel*>(QStringLiteral("type_title")); title && title->pixmap().isNull())
+        title->setText(QString());
     labelNotAvailable->setText(tr("This Effect is not available.\nBecause GEQ is used."));
     for (const Binding& b : kBindings) {
         QObject* target = findChild<QObject*>(QLatin1String(b.object));

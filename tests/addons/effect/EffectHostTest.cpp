@@ -678,6 +678,8 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     // Flat on EQUALIZERK9T: parameter 4 cleared (parameter 1 at most 1), parameter 24 kept
     // (parameter 21 above 1), then the six defaults, in this order; on any other type nothing.
     consoleSets(M::kEffect, PE::kEffectType, 3, kEqualizerK9TRow);
+    ASSERT_TRUE(waitUntil([&] { return child<QWidget>(main, QStringLiteral("dial_group_EQK9T"))->isVisibleTo(main); }));
+    savePictures(main, QStringLiteral("effect_equalizer_rack"));
     consoleSets(M::kEffect, PE::kEffectParam1, 3, 1);
     consoleSets(M::kEffect, PE::kEffectParam21, 3, 2);
     for (int p : {PE::kEffectParam3, PE::kEffectParam4, PE::kEffectParam7, PE::kEffectParam11, PE::kEffectParam15,
