@@ -88,4 +88,7 @@ struct TimingPolicy {
     // The mixer setup dialog reads its fields again once this long after the
     // first of a burst of change reports.
     int mixerSetupRefreshMs = 100;
+    // The effect rack window rebuilds once this long after the first of a
+    // burst of rack and type changes.
+    int effectRebuildMs = 100;
 };

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kRackCount = NSEffect::kUnitCount;
 // The effect add-on's windows: window r + 1 shows rack r.
-const X_GUID_zel7a kEffectWindowClass(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC1, 0xF3, 0xDD);
+const X_GUID_zel7a kEffectWindowClass(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC8, 0xF3, 0xDD);
 constexpr int kToggleWindow = 16384;
 
 int clampRack(int rack) {

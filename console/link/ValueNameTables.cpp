@@ -1,5 +1,7 @@
 #include "console/link/ValueNameTables.h"
 
+#include "console/rules/EffectTypes.h"
+
 #include <QHash>
 #include <algorithm>
 #include <QVector>
@@ -171,24 +173,6 @@ std::vector<int> coarseLevelScale() {
 }
 
 // The effect types of the effect-type list, by type number.
-constexpr const char* kEffectTypeNames[] = {
-    "REVERB HALL",  "REVERB ROOM",  "REVERB STAGE", "REVERB PLATE", "EARLY REF.",   "GATE REVERB",
-    "REVERSE GATE", "MONO DELAY",   "STEREO DELAY", "MOD.DELAY",    "DELAY LCR",    "ECHO",
-    "CHORUS",       "FLANGE",       "SYMPHONIC",    "PHASER",       "AUTO PAN",     "TREMOLO",
-    "HQ.PITCH",     "DUAL PITCH",   "ROTARY",       "RING MOD.",    "MOD.FILTER",   "DISTORTION",
-    "AMP SIMULATE", "DYNA.FILTER",  "DYNA.FLANGE",  "DYNA.PHASER",  "REV+CHORUS",   "REV->CHORUS",
-    "REV+FLANGE",   "REV->FLANGE",  "REV+SYMPHO.",  "REV->SYMPHO.", "REV->PAN",     "DELAY+ER.",
-    "DELAY->ER.",   "DELAY+REV",    "DELAY->REV",   "DIST->DELAY",  "MULTI FILTER", "FREEZE",
-    "ST REVERB",    "REVERB 5.1",   "OCTA REVERB",  "AUTO PAN 5.1", "CHORUS 5.1",   "FLANGE 5.1",
-    "SYMPHO. 5.1",  "M.BAND DYNA.", "COMP 5.1",     "COMPAND 5.1",  "COMPQ5M",      "COMPQ5MS",
-    "COMPT4X",      "COMPT4XS",     "EQUALIZERK9T", "CARVELTA",     "VRB-Q HALL",   "VRB-Q ROOM",
-    "VRB-Q PLATE",  "M.BAND COMP",  "DE-ESSER"};
-// The types the console's effect-type list offers, in list order.
-constexpr int kListedEffectTypes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                      14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                                      28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
-                                      42, 43, 44, 58, 59, 60, 52, 53, 54, 55, 56, 57, 62};
-
 // Builds lists of port and channel names.
 class Names {
 public:
@@ -485,12 +469,17 @@ QHash<int, TVariants> buildTexts() {
                  .numbered(QStringLiteral("PLAY(LOCATE"), 20, 2, QStringLiteral(")"))
                  .list());
     {
+        // Choice s is effect selection s: the type the effect library's
+        // preset s + 1 loads, named as the console names it.
         QStringList effects;
         int number = 1;
-        for (int type : kListedEffectTypes)
+        for (std::uint8_t type : gEffectSelectionTypes) {
+            char name[17] = {};
+            effectTypeName(type, name);
             effects << QStringLiteral("%1 %2")
                            .arg(number++, 3, 10, QChar(u'0'))
-                           .arg(QLatin1String(kEffectTypeNames[type]));
+                           .arg(QString::fromLatin1(name).trimmed());
+        }
         one(260, effects);
     }
     {

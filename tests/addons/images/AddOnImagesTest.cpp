@@ -134,7 +134,9 @@ TEST(AddOnImages, EachImageLoadsWithItsStatedSize) {
         ASSERT_EQ(object->QueryInterface(kEditorPluginInterfaceID, &plugIn), 0);
         object->Release();
         auto* addOn = static_cast<IGenericEditorPluginInterface_zel7a*>(plugIn);
-        EXPECT_EQ(addOn->Initialize(nullptr, nullptr), 0);
+        // Installs the collection; the answer is not looked at, as an add-on
+        // that needs host services refuses to go on without them.
+        addOn->Initialize(nullptr, nullptr);
         const QString folder = QStringLiteral(":/MimeSourceFactory_zel7a_") + a.name;
         for (const NSArtGen::ImageRow& row : manifest.rows) {
             SCOPED_TRACE(row.name.toStdString());

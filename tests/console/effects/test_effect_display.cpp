@@ -339,7 +339,7 @@ TEST_F(EffectFixture, TheEditorOfARackTogglesThroughTheHost) {
     ASSERT_EQ(services.opened.size(), 1);
     EXPECT_EQ(services.opened[0].index, 16384 + 6);
     const CFUUIDBytes effectWindows =
-        X_GUID_zel7a(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC1, 0xF3, 0xDD).toCFUUIDBytes();
+        X_GUID_zel7a(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC8, 0xF3, 0xDD).toCFUUIDBytes();
     EXPECT_TRUE(services.opened[0].classId == effectWindows);
     api->toggleEffectEditor(false, 40);
     EXPECT_EQ(services.opened.last().index, 16384 + 8) << "the rack is held to 0..7";

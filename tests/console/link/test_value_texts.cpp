@@ -4,6 +4,7 @@
 
 #include "console/link/ResultTexts.h"
 #include "console/link/ValueNameTables.h"
+#include "console/rules/EffectTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,21 @@ TEST(ValueNames, StatedEntriesInsideTheTables) {
     for (const auto& c : cases)
         EXPECT_EQ(NSValueNames::texts(c.type, c.variant)->at(c.index), QString::fromLatin1(c.text))
             << c.type << "/" << c.index;
+}
+
+// Choice s of the effect-type list names the type that selection s loads
+// (the effect library's preset s + 1), so picking a name loads that type.
+TEST(ValueNames, EffectTypeListFollowsTheSelectionTable) {
+    const QStringList* list = NSValueNames::texts(260, 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), int(gEffectSelectionTypes.size()));
+    EXPECT_EQ(list->at(43), QStringLiteral("044 M.BAND DYNA."));
+    EXPECT_EQ(list->at(44), QStringLiteral("045 M.BAND COMP"));
+    for (int s = 0; s < list->size(); ++s) {
+        char name[17] = {};
+        effectTypeName(gEffectSelectionTypes[std::size_t(s)], name);
+        EXPECT_EQ(list->at(s).mid(4), QString::fromLatin1(name).trimmed()) << s;
+    }
 }
 
 TEST(ValueNames, VariantsFallBackAndFollowTheirSwitch) {
