@@ -262,9 +262,15 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     }
 }
 
+// A lamp, one frame per state: frame 0 dark and the others lit, unless
+// dark lists the dark frames; colors may give each frame its colour.
 void drawLamp(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
-    const QColor colour = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
-    const bool lit = frame > 0;
+    const QStringList colours = row.param(QStringLiteral("colors")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QColor colour = frame < colours.size()
+                              ? parseColour(colours[frame])
+                              : colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
+    const QStringList dark = row.param(QStringLiteral("dark")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const bool lit = dark.isEmpty() ? frame > 0 : !dark.contains(QString::number(frame));
     const QRectF body = cell.adjusted(1, 1, -1, -1);
     p.setPen(QPen(Look::slotFloor, 1));
     p.setBrush(lit ? colour : unlit(colour));
