@@ -429,7 +429,7 @@ TEST_F(WordClockHost, SlotRowsShowWhatTheCardReports) {
     const struct {
         int flag, emphasis;
         const char* text;
-    } emphases[] = {{1, 0, "OFF"}, {1, 1, "ON"}, {0, 1, "----"}, {0, 0, "----"}};
+    } emphases[] = {{1, 0, "OFF"}, {1, 1, "ON"}, {2, 1, "----"}, {0, 1, "----"}};
     for (const auto& e : emphases) {
         consoleSets(kBackupDIOSlot, 43 + 3, 1, e.flag);
         consoleSets(kBackupDIOSlot, 19 + 3, 1, e.emphasis);
