@@ -34,6 +34,10 @@ void CSearchablePopup::setMemAPI(IMemAPI* api) {
         return;
     m_api = api;
     m_notifiers.clear();
+    // Each notifier reports once as it is bound; one selection update after
+    // the last gives the same selection with one read of every entry, not
+    // one per notifier.
+    m_binding = true;
     for (const Group& g : m_groups)
         for (int i = 0; i < g.channelCount; ++i)
             for (int j = 0; j < g.parameterCount; ++j) {
@@ -43,6 +47,9 @@ void CSearchablePopup::setMemAPI(IMemAPI* api) {
                 m_notifiers.emplace_back(
                     CSimpleNotifier_zel7a::Create(*api, this, address, i, SLOT(changeUpdate(int))));
             }
+    m_binding = false;
+    if (!m_notifiers.empty())
+        changeUpdate(0);
 }
 
 int CSearchablePopup::currentValue() const {
@@ -122,7 +129,8 @@ bool CSearchablePopup::applySelection(int choice, int value) {
 }
 
 void CSearchablePopup::changeUpdate(int) {
-    updateSelection(currentValue());
+    if (!m_binding)
+        updateSelection(currentValue());
 }
 
 void CSearchablePopup::setValue(int choice) {

@@ -94,4 +94,7 @@ private:
     int m_value = 0;
     std::vector<std::unique_ptr<CSimpleNotifier_zel7a>> m_notifiers;
     bool m_busy = false;
+    // Set while setMemAPI makes the notifiers: their first reports wait for
+    // the one selection update after the last of them.
+    bool m_binding = false;
 };

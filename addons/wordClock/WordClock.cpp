@@ -2,6 +2,9 @@
 
 #include "addons/common/BackgroundPixmap.h"
 #include "addons/common/StripForm.h"
+#include "addons/wordClock/CascadeSetup.h"
+#include "addons/wordClock/SetupPanelForm.h"
+#include "addons/wordClock/SlotSetup.h"
 #include "memapi/IMemAPI.h"
 #include "platform/utilities/UserPrompts.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
@@ -118,6 +121,21 @@ private:
     const QMap<COnOffButton_zel7a*, int>* m_values;
 };
 
+// Every widget of a panel whose font is its own, children before their
+// parent, gets its point size as the platform wants it.
+void adjustFonts(QWidget* widget) {
+    for (QObject* child : widget->children())
+        if (child->isWidgetType())
+            adjustFonts(static_cast<QWidget*>(child));
+    if (widget->testAttribute(Qt::WA_SetFont)) {
+        QFont font = widget->font();
+        if (font.pointSize() > 0) {
+            font.setPointSize(NS_Utilities::adjustFontSizeForMac(font.pointSize()));
+            widget->setFont(font);
+        }
+    }
+}
+
 } // namespace
 
 WordClock::WordClock(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
@@ -215,13 +233,27 @@ void WordClock::postInitialize() {
     for (const auto& n : notifiers)
         CSimpleNotifier_zel7a::Create(*api, this, QString::fromLatin1(n.address), n.channel, n.slot);
 
-    // The slot status of each group of slots 1 and 2.
-    for (int slot = 0; slot < 2; ++slot)
-        for (int g = 0; g < NumOfSlotChGroups; ++g)
-            CSimpleNotifier_zel7a::Create(
-                *api, this,
-                QString::asprintf("%02xkBackupDIOSlot/kSlotStatus%02d%02d", slot, 2 * g + 1, 2 * g + 2), slot,
-                SLOT(changedSlotStatus(int, CSimpleNotifier*)));
+    // The panels: slot setup for slots 1 and 2, with the status notifiers of
+    // their groups, cascade setup for slots 3 and 4.
+    for (int i = 0; i < 4; ++i) {
+        QFrame* holder = placeHolder(i);
+        if (!holder)
+            continue;
+        if (i < 2) {
+            auto* panel = new SlotSetup(holder, nullptr, {});
+            panel->bindToSlot(api, i);
+            adjustFonts(panel);
+            for (int g = 0; g < NumOfSlotChGroups; ++g)
+                CSimpleNotifier_zel7a::Create(
+                    *api, this,
+                    QString::asprintf("%02xkBackupDIOSlot/kSlotStatus%02d%02d", i, 2 * g + 1, 2 * g + 2), i,
+                    SLOT(changedSlotStatus(int, CSimpleNotifier*)));
+        } else {
+            auto* panel = new CascadeSetup(holder, nullptr, {});
+            panel->bindToSlot(api, i);
+            adjustFonts(panel);
+        }
+    }
 
     for (int i = 0; i < 23; ++i) {
         masterValues.insert(masterButtons[i], kMasters[i].value);
@@ -232,10 +264,7 @@ void WordClock::postInitialize() {
 }
 
 int WordClock::readValue(int module, int parameter, int channel) {
-    IMemAPI* api = memAPI();
-    long status = 0;
-    const int value = api ? api->MAPI_getValue(short(module), short(parameter), short(channel), false, &status) : 0;
-    return status == 0 ? value : 0;
+    return NSSetupPanel::readValue(memAPI(), module, parameter, channel);
 }
 
 void WordClock::showStatus(int status, CPixmapSwitcher_zel7a* lamp) {

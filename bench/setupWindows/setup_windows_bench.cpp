@@ -1,11 +1,12 @@
-// Opening the word clock window and the port trim dialog: made, bound to
-// the console link's memory API over the real map, and painted once. The
-// reference in the same run is a plain window with as many child widgets
-// (each a filled frame of the same size and place), made and painted the
-// same way. Goal: each opens and paints in under 100 ms; the ratio to its
-// reference says what the controls and the binding cost. The mixer setup
-// dialog is made, bound, read from the memory API and painted once; its goal
-// is under 50 ms.
+// Opening the word clock window, the port trim dialog, the patch list and
+// the mixer setup dialog: made, bound to the console link's memory API over
+// the real map, and painted once (the mixer setup dialog also reads its
+// fields). The reference in the same run is a plain window with as many
+// child widgets (each a filled frame of the same size and place), made and
+// painted the same way. Goals: the word clock and the port trim open and
+// paint in under 100 ms, the patch list in under 150 ms and within three
+// times its reference, the mixer setup dialog in under 50 ms; the ratio says
+// what the controls and the binding cost.
 #ifdef ZEL7A_BENCH_PORTTRIM
 #include "addons/porttrim/PortTrimAddOn.h"
 #endif
@@ -15,6 +16,9 @@
 #ifdef ZEL7A_BENCH_MIXERSETUP
 #include "addons/mixerSetup/MixerSetupAddOn.h"
 #include <QLayout>
+#endif
+#ifdef ZEL7A_BENCH_PATCHLIST
+#include "addons/patchList/PatchListAddOn.h"
 #endif
 #include "console/link/OrlanIMemAPI.h"
 
@@ -63,45 +67,52 @@ void plainWindow(benchmark::State& state, const QList<QRect>& geometry, QSize si
     state.counters["widgets"] = geometry.size();
 }
 
-#ifdef ZEL7A_BENCH_WORDCLOCK
-void BM_OpenWordClock(benchmark::State& state) {
+// Makes the window with make, binds it and paints it once, per iteration.
+template <class Make>
+void openBoundAndPainted(benchmark::State& state, Make make) {
     OrlanIMemAPI& api = memAPI();
     int widgets = 0;
     for (auto _ : state) {
-        WordClockIEditorExtensions window(nullptr, nullptr, nullptr, {});
-        window.SetMemAPI(&api);
-        paintOnce(window);
-        widgets = int(window.findChildren<QWidget*>().size());
+        auto window = make();
+        window->SetMemAPI(&api);
+        paintOnce(*window);
+        widgets = int(window->template findChildren<QWidget*>().size());
     }
     state.counters["widgets"] = widgets;
 }
-BENCHMARK(BM_OpenWordClock)->Unit(benchmark::kMillisecond);
 
+// The plain reference of the window make makes, bound as it opens.
+template <class Make>
+void plainWindowLike(benchmark::State& state, Make make) {
+    auto window = make();
+    window->SetMemAPI(&memAPI());
+    plainWindow(state, geometryOf(*window), window->size());
+}
+
+#ifdef ZEL7A_BENCH_WORDCLOCK
+auto makeWordClock() {
+    return std::make_unique<WordClockIEditorExtensions>(nullptr, nullptr, nullptr, Qt::WindowFlags{});
+}
+void BM_OpenWordClock(benchmark::State& state) {
+    openBoundAndPainted(state, makeWordClock);
+}
+BENCHMARK(BM_OpenWordClock)->Unit(benchmark::kMillisecond);
 void BM_OpenPlainWindowLikeWordClock(benchmark::State& state) {
-    WordClockIEditorExtensions window(nullptr, nullptr, nullptr, {});
-    window.SetMemAPI(&memAPI());
-    plainWindow(state, geometryOf(window), window.size());
+    plainWindowLike(state, makeWordClock);
 }
 BENCHMARK(BM_OpenPlainWindowLikeWordClock)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef ZEL7A_BENCH_PORTTRIM
+auto makePortTrim() {
+    return std::make_unique<PortTrimIExtensions>(nullptr, nullptr, nullptr, true, Qt::WindowFlags{});
+}
 void BM_OpenPortTrim(benchmark::State& state) {
-    OrlanIMemAPI& api = memAPI();
-    int widgets = 0;
-    for (auto _ : state) {
-        PortTrimIExtensions dialog(nullptr, nullptr, nullptr, true, {});
-        dialog.SetMemAPI(&api);
-        paintOnce(dialog);
-        widgets = int(dialog.findChildren<QWidget*>().size());
-    }
-    state.counters["widgets"] = widgets;
+    openBoundAndPainted(state, makePortTrim);
 }
 BENCHMARK(BM_OpenPortTrim)->Unit(benchmark::kMillisecond);
-
 void BM_OpenPlainWindowLikePortTrim(benchmark::State& state) {
-    PortTrimIExtensions dialog(nullptr, nullptr, nullptr, true, {});
-    plainWindow(state, geometryOf(dialog), dialog.size());
+    plainWindowLike(state, makePortTrim);
 }
 BENCHMARK(BM_OpenPlainWindowLikePortTrim)->Unit(benchmark::kMillisecond);
 #endif
@@ -133,6 +144,19 @@ void BM_OpenPlainWindowLikeMixerSetup(benchmark::State& state) {
     plainWindow(state, geometryOf(dialog), dialog.size());
 }
 BENCHMARK(BM_OpenPlainWindowLikeMixerSetup)->Unit(benchmark::kMillisecond);
+#endif
+#ifdef ZEL7A_BENCH_PATCHLIST
+auto makePatchList() {
+    return std::make_unique<NSPatchList::PatchListIEditorExtensions>(nullptr, nullptr, nullptr, 0);
+}
+void BM_OpenPatchList(benchmark::State& state) {
+    openBoundAndPainted(state, makePatchList);
+}
+BENCHMARK(BM_OpenPatchList)->Unit(benchmark::kMillisecond);
+void BM_OpenPlainWindowLikePatchList(benchmark::State& state) {
+    plainWindowLike(state, makePatchList);
+}
+BENCHMARK(BM_OpenPlainWindowLikePatchList)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

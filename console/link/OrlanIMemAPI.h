@@ -386,6 +386,8 @@ private:
     void onGuiThread(std::function<void()> work);
     void post(std::function<void()> work);
     void refreshTree(QObject* root);
+    // Every window of the workspace reads memory again, now (GUI thread).
+    void refreshWorkspace();
     template <typename... Args>
     void emitFromCompanion(void (OrlanIMemAPIQObject::*signal)(Args...), Args... args);
     // The address of a limits query, whose channel may come as its

@@ -151,6 +151,11 @@ void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
     m_api->MAPI_lock(false);
     if (kind == 1 && services)
         services->MemoryRebuilt(nullptr);
+    // The windows read the new memory before the command returns: a window
+    // looked at next never shows the document just closed (the host's own
+    // refresh of them is queued).
+    if (NS_Utilities::mainThreadRunning())
+        m_api->refreshWorkspace();
 }
 
 bool OrlanIMemAPIQObject::eventFilter(QObject* watched, QEvent* event) {

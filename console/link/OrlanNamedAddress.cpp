@@ -99,13 +99,18 @@ long OrlanIMemAPI::MAPI_forceRecursiveUpdate(QWidget* root) {
             refreshTree(target.data());
             return;
         }
-        if (QMdiArea* workspace = m_workspace.data()) {
-            const QList<QMdiSubWindow*> windows = workspace->subWindowList();
-            for (QMdiSubWindow* window : windows)
-                refreshTree(window);
-        }
+        refreshWorkspace();
     });
     return kMAPI_OK;
+}
+
+void OrlanIMemAPI::refreshWorkspace() {
+    QMutexLocker lock(m_mutex);
+    if (QMdiArea* workspace = m_workspace.data()) {
+        const QList<QMdiSubWindow*> windows = workspace->subWindowList();
+        for (QMdiSubWindow* window : windows)
+            refreshTree(window);
+    }
 }
 
 long OrlanIMemAPI::MAPI_registerWindowControl(const char* name, const QUuid& editor, int index) {

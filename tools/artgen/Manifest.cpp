@@ -119,6 +119,17 @@ QString checkValues(const ImageRow& row) {
         if (row.param(QStringLiteral("colors")).split(QLatin1Char(',')).size() != row.frameCount())
             return QStringLiteral("colors: one background per frame");
     }
+    if (row.kind == QLatin1String("lamp")) {
+        if (row.params.contains(QStringLiteral("colors")) &&
+            row.param(QStringLiteral("colors")).split(QLatin1Char(',')).size() != row.frameCount())
+            return QStringLiteral("colors: one colour per frame");
+        for (const QString& f : row.param(QStringLiteral("dark")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int frame = f.toInt(&ok);
+            if (!ok || frame < 0 || frame >= row.frameCount())
+                return QStringLiteral("dark: expects frame numbers below %1").arg(row.frameCount());
+        }
+    }
     if (row.kind == QLatin1String("meter") && row.param(QStringLiteral("segments")).toInt() < 1)
         return QStringLiteral("segments: at least one segment");
     // Lists of boxes (x,y,w,h separated by spaces) and of numbers.
@@ -179,7 +190,9 @@ const QList<KindSpec>& kindSpecs() {
         {QStringLiteral("button"),
          {QStringLiteral("states")},
          {QStringLiteral("text"), QStringLiteral("color"), QStringLiteral("textsize")}},
-        {QStringLiteral("lamp"), {}, {QStringLiteral("color"), QStringLiteral("lit")}},
+        {QStringLiteral("lamp"),
+         {},
+         {QStringLiteral("color"), QStringLiteral("lit"), QStringLiteral("colors"), QStringLiteral("dark")}},
         {QStringLiteral("meter"),
          {QStringLiteral("segments")},
          {QStringLiteral("yellow"), QStringLiteral("red")}},

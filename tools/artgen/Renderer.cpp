@@ -271,10 +271,17 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     }
 }
 
+// A lamp, one frame per state: frame 0 dark and the others lit, unless
+// dark lists the dark frames; colors may give each frame its colour.
 void drawLamp(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
-    const QColor colour = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
+    const QStringList colours = row.param(QStringLiteral("colors")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QColor colour = frame < colours.size()
+                              ? parseColour(colours[frame])
+                              : colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
     // lit=1: a single-frame lamp that is always lit (a patch matrix's ball).
-    const bool lit = frame > 0 || intParam(row, QStringLiteral("lit"), 0) != 0;
+    const QStringList dark = row.param(QStringLiteral("dark")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const bool lit = intParam(row, QStringLiteral("lit"), 0) != 0 ||
+                     (dark.isEmpty() ? frame > 0 : !dark.contains(QString::number(frame)));
     const QRectF body = cell.adjusted(1, 1, -1, -1);
     p.setPen(QPen(Look::slotFloor, 1));
     p.setBrush(lit ? colour : unlit(colour));

@@ -260,6 +260,24 @@ TEST_F(PatchListHost, InputPatchAsksBeforeItChanges) {
     answers.answer = QMessageBox::Yes;
     ch5->setSelectionConfirm(2);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, param::kPatchInInput::kPatchIn, 4, 2}));
+
+    // From NONE nothing is replaced: no question.
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 0));
+    ASSERT_TRUE(processUntil([&] { return popup(window, 6)->currentSelection() == 0; }));
+    answers.questions.clear();
+    popup(window, 6)->setSelectionConfirm(7);
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 7}));
+    EXPECT_TRUE(answers.questions.isEmpty());
+
+    // In pair mode row 1 is CH25, and the question names it so.
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 1, 3));
+    ASSERT_TRUE(peer->sendParamChange(map::kSetupPairMode, 0, 0, 1));
+    ASSERT_TRUE(processUntil([&] { return label(window, 1) == QStringLiteral("CH25"); }));
+    ASSERT_TRUE(processUntil([&] { return popup(window, 1)->currentSelection() == 3; }));
+    answers.answer = QMessageBox::No;
+    popup(window, 1)->setSelectionConfirm(4);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(answers.questions[0], QStringLiteral("Change Patch?\n[CH25] : AD3 -> AD4"));
 }
 
 TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
@@ -321,10 +339,21 @@ TEST_F(PatchListHost, ExportWritesNineWholeFilesAndAsksBeforeReplacing) {
     EXPECT_TRUE(answers.dialogTexts.isEmpty());
     EXPECT_TRUE(answers.questions.isEmpty());
 
-    // The import's folder question starts in the export folder.
+    // The import's folder question starts in the export folder; a removed
+    // one is passed over.
     answers.folder.clear();
     importKey->click();
     EXPECT_EQ(answers.startFolders.last(), dir.path());
+    {
+        QTemporaryDir gone;
+        const QString removed = gone.path();
+        answers.folder = removed;
+        exportKey->click();
+        ASSERT_TRUE(gone.remove());
+        answers.folder.clear();
+        importKey->click();
+        EXPECT_NE(answers.startFolders.last(), removed);
+    }
 
     // Only InPatch.csv and MixName.csv exist: No keeps InPatch.csv, Yes to
     // All writes MixName.csv and the rest.
@@ -439,6 +468,72 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
         EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3) << r.reason;
     }
     EXPECT_TRUE(answers.questions.isEmpty());
+}
+
+// File > New starts the memory again: every input pop-up shows the new
+// memory's source, with its name, whatever it showed before.
+TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    const int before = memory(map::kPatchInInput, 0, 7);
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, before == 9 ? 10 : 9));
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) != before; }));
+    ASSERT_TRUE(processUntil([&] { return popup(window, 7)->currentRawSelection() == memory(map::kPatchInInput, 0, 7); }));
+    // The user patches CH 9 through the list.
+    {
+        Answers yes;
+        yes.answer = QMessageBox::Yes;
+        NS_Utilities::ScopedUserPrompts scoped(&yes);
+        popup(window, 8)->setSelectionConfirm(12);
+    }
+    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 8) == popup(window, 8)->currentRawSelection(); }));
+    // Pair mode on: the new memory has it off again.
+    ASSERT_TRUE(peer->sendParamChange(map::kSetupPairMode, 0, 0, 1));
+    EXPECT_TRUE(processUntil([&] { return label(window, 1) == QStringLiteral("CH25"); }));
+    const QString oldText = popup(window, 7)->text();
+
+    const auto stale = [&] {
+        QStringList out;
+        for (int r = 0; r < 64; ++r) {
+            CPopup_zel7a* p = popup(window, r);
+            const int value = memory(map::kPatchInInput, 0, r);
+            const auto& mapping = p->indexMapping();
+            const int shown = mapping ? int(mapping->indexOf(value)) : value;
+            const QString expected = shown >= 0 && shown < p->labelList().size() ? p->labelList().at(shown) : QString();
+            if (p->currentRawSelection() != value || p->text() != expected)
+                out << QStringLiteral("row %1: memory %2 (%3), shows %4 (%5)")
+                           .arg(r)
+                           .arg(value)
+                           .arg(expected, QString::number(p->currentRawSelection()), p->text());
+        }
+        return out;
+    };
+    ASSERT_TRUE(stale().isEmpty()) << stale().join(QLatin1Char('\n')).toStdString();
+
+    QAction* fileNew = nullptr;
+    if (QMenu* file = host->menus()->findMenu(QStringLiteral("&File")))
+        for (QAction* a : file->actions())
+            if (QString(a->text()).remove(QLatin1Char('&')) == QStringLiteral("New"))
+                fileNew = a;
+    ASSERT_NE(fileNew, nullptr);
+    // The patch made through the list left the document changed: it goes.
+    Answers answers;
+    answers.answer = QMessageBox::Discard;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    fileNew->trigger();
+    // As soon as File > New is done, before anything else runs.
+    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), before);
+    EXPECT_TRUE(stale().isEmpty()) << stale().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(popup(window, 7)->text(), oldText);
+    EXPECT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(processUntil([&] { return label(window, 1) == QStringLiteral("CH 2"); }));
+    EXPECT_TRUE(stale().isEmpty()) << stale().join(QLatin1Char('\n')).toStdString();
+    // The list goes on following the console.
+    for (int r : {7, 8, 20, 50}) {
+        ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, r, 14));
+        ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, r) == 14; }));
+        EXPECT_TRUE(processUntil([&] { return stale().isEmpty(); })) << stale().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(PatchListHost, TwoListsCloseCleanly) {

@@ -8,6 +8,7 @@
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
+#include "host/WorkspaceState.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/host/EditorPluginInterfaces.h"
@@ -16,6 +17,7 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/consolepeer/LateDimensions.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 
 #include <QApplication>
@@ -107,6 +109,29 @@ protected:
         return window->findChild<COnOffButton_zel7a*>(QLatin1String(name));
     }
 
+    // The panel in placeholder 1 to 4.
+    static QWidget* panel(QWidget* window, int number) {
+        auto* holder = window->findChild<QWidget*>(QStringLiteral("slotSetupPlaceHolder%1").arg(number));
+        if (!holder)
+            return nullptr;
+        const QList<QWidget*> panels = holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return panels.size() == 1 ? panels.first() : nullptr;
+    }
+    static QString text(QWidget* panel, const char* label) {
+        auto* l = panel ? panel->findChild<QLabel*>(QLatin1String(label)) : nullptr;
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    static QString panelTitles(QWidget* window) {
+        QStringList titles;
+        for (int i = 1; i <= 4; ++i)
+            titles << text(panel(window, i), "slotName");
+        return titles.join(u',');
+    }
+    // Notifiers of the window itself (the panels keep their own).
+    static qsizetype ownNotifiers(QWidget* window) {
+        return window->findChildren<CSimpleNotifier_zel7a*>(Qt::FindDirectChildrenOnly).size();
+    }
+
     std::shared_ptr<console_peer::LateDimensions> m_dims = std::make_shared<console_peer::LateDimensions>();
     std::unique_ptr<ConsolePeer> m_peer;
     std::unique_ptr<CEditorHost> m_host;
@@ -128,15 +153,36 @@ TEST_F(WordClockHost, OpensOnceFromItsMenuEntry) {
         if (w.widget == window)
             extensions = w.extensions;
     ASSERT_NE(extensions, nullptr);
-    EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>().size(), 26);
+    const qsizetype notifiers = window->findChildren<CSimpleNotifier_zel7a*>().size();
+    EXPECT_EQ(ownNotifiers(window), 26);
     EXPECT_EQ(extensions->SetMemAPI(m_host->memAPI()), 0);
     EXPECT_EQ(extensions->SetMemAPI(nullptr), 0);
-    EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>().size(), 26);
+    EXPECT_EQ(ownNotifiers(window), 26);
+    EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>().size(), notifiers);
+    // One panel in each placeholder: slot setup for slots 1 and 2, cascade
+    // setup for 3 and 4, each at its fixed size.
+    EXPECT_EQ(panelTitles(window), QStringLiteral("SLOT 1,SLOT 2,SLOT 3,SLOT 4"));
+    const struct {
+        int number;
+        const char* kind;
+        QSize size;
+    } panels[] = {{1, "SlotSetup", {594, 83}},
+                  {2, "SlotSetup", {594, 83}},
+                  {3, "CascadeSetup", {594, 60}},
+                  {4, "CascadeSetup", {594, 60}}};
+    for (const auto& p : panels) {
+        QWidget* w = panel(window, p.number);
+        ASSERT_NE(w, nullptr) << p.number;
+        EXPECT_TRUE(w->inherits(p.kind)) << p.number;
+        EXPECT_EQ(w->size(), p.size) << p.number;
+    }
     IGenericEditorPluginInterface_zel7a* owner = nullptr;
     EXPECT_EQ(extensions->GetAddOn(&owner), 0);
     EXPECT_NE(owner, nullptr);
     EXPECT_EQ(window->size(), QSize(632, 488));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Word Clock"));
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Word Clock"));
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
 
     // Offline: every lamp shows row 5 and the rate "UNLOCKED".
@@ -174,7 +220,7 @@ TEST_F(WordClockHost, OnlineShowsTheRateAndTheStatusOfEverySource) {
         EXPECT_TRUE(processUntil([&] { return rate(window) == QLatin1String(r.text); })) << rate(window).toStdString();
     }
 
-    // Status word, the row it shows.
+    // Status word, the row it shows, on a source of every kind.
     const struct {
         int status;
         int row;
@@ -184,9 +230,10 @@ TEST_F(WordClockHost, OnlineShowsTheRateAndTheStatusOfEverySource) {
         int parameter;
         int channel;
         const char* lamp;
-    } sources[] = {{kBackupDIOSlot, 3, 0, "slot1_1_2status"},
-                   {kBackupDIOSlot, 5, 0, "slot1_5_6status"},
-                   {kBackupDIOSlot, 10, 1, "slot2_15_16status"}};
+    } sources[] = {{kBackupDIOSlot, 3, 0, "slot1_1_2status"},    {kBackupDIOSlot, 5, 0, "slot1_5_6status"},
+                   {kBackupDIOSlot, 10, 1, "slot2_15_16status"}, {kBackupWCIn, 0, 0, "wcInStatus"},
+                   {kBackupCascadeIn, 0, 0, "cascadeInStatus"},  {kBackupCascadeIn, 0, 1, "cascadeInRJ45Status"},
+                   {kBackupIntClock, 0, 0, "int44_1kStatus"},    {kBackupIntClock, 0, 3, "int96kStatus"}};
     for (const auto& s : sources)
         for (const auto& r : rows) {
             SCOPED_TRACE(testing::Message() << s.lamp << " " << r.status);
@@ -195,25 +242,25 @@ TEST_F(WordClockHost, OnlineShowsTheRateAndTheStatusOfEverySource) {
         }
 }
 
-// The clock input, cascade and internal clock statuses are one bit in the
-// console's map: set shows row 3, clear row 5.
-TEST_F(WordClockHost, OneBitSourcesShowSetAndClear) {
+// The window comes back from the workspace bound: its notifiers and panels
+// made once, the panels following the console.
+TEST_F(WordClockHost, ComesBackBoundWithTheWorkspace) {
     goOnline();
-    QWidget* window = openFromMenu();
+    ASSERT_NE(openFromMenu(), nullptr);
+    const QList<WindowRecord> state = m_host->windows()->captureState();
+    ASSERT_TRUE(m_host->windows()->closeAll());
+    QCoreApplication::processEvents();
+    m_host->windows()->restoreState(state);
+    QWidget* window = nullptr;
+    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+        if (w.widget && w.widget->inherits("WordClock"))
+            window = w.widget;
     ASSERT_NE(window, nullptr);
-    const struct {
-        int module;
-        int channel;
-        const char* lamp;
-    } sources[] = {{kBackupWCIn, 0, "wcInStatus"},        {kBackupCascadeIn, 0, "cascadeInStatus"},
-                   {kBackupCascadeIn, 1, "cascadeInRJ45Status"}, {kBackupIntClock, 0, "int44_1kStatus"},
-                   {kBackupIntClock, 3, "int96kStatus"}};
-    for (const auto& s : sources)
-        for (int bit : {1, 0}) {
-            SCOPED_TRACE(testing::Message() << s.lamp << " " << bit);
-            consoleSets(s.module, 0, s.channel, bit);
-            EXPECT_TRUE(processUntil([&] { return row(window, s.lamp) == (bit ? 3 : 5); })) << row(window, s.lamp);
-        }
+    EXPECT_EQ(ownNotifiers(window), 26);
+    EXPECT_EQ(panelTitles(window), QStringLiteral("SLOT 1,SLOT 2,SLOT 3,SLOT 4"));
+    consoleSets(kBackupCurrentFs, 0, 0, 1);
+    consoleSets(kBackupCurrentFs, 1, 0, 1);
+    EXPECT_TRUE(processUntil([&] { return rate(window) == QLatin1String("48kHz"); }));
 }
 
 TEST_F(WordClockHost, ChangingTheMasterAsksAndSwitchesTheSlotsConverterOff) {
@@ -267,6 +314,176 @@ TEST_F(WordClockHost, ChangingTheMasterAsksAndSwitchesTheSlotsConverterOff) {
                 return false;
         return true;
     }));
+}
+
+// Slot 1's format pop-ups follow the card, the rate and the master; a pick
+// writes the format's number in the full list.
+TEST_F(WordClockHost, SlotFormatsFollowTheCardAndAPickReachesTheConsole) {
+    goOnline();
+    QWidget* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    QWidget* slot1 = panel(window, 1);
+    ASSERT_NE(slot1, nullptr);
+    auto* input = slot1->findChild<CPopup_zel7a*>(QStringLiteral("inputFormat"));
+    auto* output = slot1->findChild<CPopup_zel7a*>(QStringLiteral("outputFormat"));
+    ASSERT_TRUE(input && output);
+
+    // No card yet: both "----", disabled.
+    EXPECT_EQ(input->text(), QStringLiteral("----"));
+    EXPECT_FALSE(input->isEnabled());
+    EXPECT_EQ(output->text(), QStringLiteral("----"));
+
+    consoleSets(kBackupCurrentFs, 0, 0, 3);  // 96 kHz
+    consoleSets(kBackupDIOSlot, 74, 0, 5);   // input formats 0 and 2
+    consoleSets(kBackupDIOSlot, 75, 0, 7);   // every output format
+    consoleSets(kSetupSlotParam, 0, 0, 2);   // kSlotHighFsFormIn: SINGLE
+    consoleSets(kBackupDIOSlot, 70, 0, 1);   // the card
+    EXPECT_TRUE(processUntil([&] { return input->isEnabled(); }));
+    EXPECT_EQ(input->labelList(), QStringList({QStringLiteral("DOUBLE SPEED"), QStringLiteral("SINGLE")}));
+    EXPECT_EQ(input->text(), QStringLiteral("SINGLE"));
+    EXPECT_EQ(output->labelList().size(), 3);
+    EXPECT_EQ(output->text(), QStringLiteral("DOUBLE SPEED"));
+
+    consoleSets(kSetupSlotParam, 0, 0, 0);
+    EXPECT_TRUE(processUntil([&] { return input->text() == QLatin1String("DOUBLE SPEED"); }));
+    const std::size_t from = m_peer->changesFromEditor().size();
+    input->setSelectionConfirm(1);
+    EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*m_peer, from, kSetupSlotParam, 0) == std::vector<int>{2}; }));
+    for (const console_peer::ParamWrite& w : m_peer->changesFromEditor())
+        if (w.module == kSetupSlotParam && w.parameter == 0)
+            EXPECT_EQ(w.channel, 0);
+    EXPECT_EQ(input->text(), QStringLiteral("SINGLE"));
+
+    // The card goes: "----", disabled; it comes back: the unchanged value shows.
+    consoleSets(kBackupDIOSlot, 70, 0, 0);
+    EXPECT_TRUE(processUntil([&] { return !input->isEnabled(); }));
+    EXPECT_EQ(input->text(), QStringLiteral("----"));
+    EXPECT_EQ(output->text(), QStringLiteral("----"));
+    EXPECT_TRUE(input->labelList().isEmpty());
+    consoleSets(kBackupDIOSlot, 70, 0, 1);
+    EXPECT_TRUE(processUntil([&] { return input->isEnabled(); }));
+    EXPECT_EQ(input->text(), QStringLiteral("SINGLE"));
+
+    // At 48 kHz the output is off; the input only while the clock comes
+    // from one of this slot's pairs and the card takes single rates.
+    consoleSets(kBackupCurrentFs, 0, 0, 1);
+    EXPECT_TRUE(processUntil([&] { return !input->isEnabled(); }));
+    EXPECT_FALSE(output->isEnabled());
+    consoleSets(kBackupDIOSlot, 73, 0, 1);
+    consoleSets(kSetupDIOParam, 0, 0, 12);
+    EXPECT_TRUE(processUntil([&] { return input->isEnabled(); }));
+    EXPECT_FALSE(output->isEnabled());
+    consoleSets(kSetupDIOParam, 0, 0, 17); // a pair of slot 2
+    EXPECT_TRUE(processUntil([&] { return !input->isEnabled(); }));
+    // A format the card does not offer is named all the same.
+    consoleSets(kBackupCurrentFs, 0, 0, 2);
+    consoleSets(kSetupSlotParam, 0, 0, 1);
+    EXPECT_TRUE(processUntil([&] { return input->text() == QLatin1String("DOUBLE CHANNEL"); })) << input->text().toStdString();
+}
+
+// The card name, and per pair the measured rate, the converter switch and
+// the emphasis, as the card and the row's status allow.
+TEST_F(WordClockHost, SlotRowsShowWhatTheCardReports) {
+    goOnline();
+    QWidget* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    QWidget* slot2 = panel(window, 2);
+    ASSERT_NE(slot2, nullptr);
+    const struct {
+        quint32 parts[3];
+        const char* name;
+    } names[] = {{{0x41444154, 0x20202020, 0x20202020}, "ADAT"},
+                 {{0x20414553, 0x2F454255, 0x00585858}, "AES/EBU"},
+                 {{0, 0, 0}, "----"}};
+    for (const auto& n : names) {
+        for (int i = 0; i < 3; ++i)
+            consoleSets(kBackupDIOSlot, 67 + i, 1, int(n.parts[i]));
+        EXPECT_TRUE(processUntil([&] { return text(slot2, "cardName") == QLatin1String(n.name); }))
+            << text(slot2, "cardName").toStdString();
+    }
+
+    auto* src4 = slot2->findChild<COnOffButton_zel7a*>(QStringLiteral("srcOnOff4"));
+    ASSERT_NE(src4, nullptr);
+    EXPECT_EQ(text(slot2, "frequency4"), QStringLiteral("----"));
+    EXPECT_FALSE(src4->isEnabled());
+    consoleSets(kBackupDIOSlot, 71, 1, 1); // measures rates
+    consoleSets(kBackupDIOSlot, 72, 1, 1); // has converters
+    consoleSets(kSetupSlotParam, 13, 1, 3);
+    EXPECT_EQ(text(slot2, "frequency4"), QStringLiteral("----"));
+    consoleSets(kBackupDIOSlot, 6, 1, 1); // pair 7-8 status bit 0
+    EXPECT_TRUE(processUntil([&] { return text(slot2, "frequency4") == QLatin1String("88.2kHz"); }));
+    EXPECT_TRUE(src4->isEnabled());
+    const struct {
+        int index;
+        const char* text;
+    } rates[] = {{0, "UNLOCK"}, {4, "96kHz"}};
+    for (const auto& r : rates) {
+        consoleSets(kSetupSlotParam, 13, 1, r.index);
+        EXPECT_TRUE(processUntil([&] { return text(slot2, "frequency4") == QLatin1String(r.text); })) << r.index;
+    }
+    consoleSets(kBackupDIOSlot, 6, 1, 0);
+    EXPECT_TRUE(processUntil([&] { return text(slot2, "frequency4") == QLatin1String("----"); }));
+    EXPECT_FALSE(src4->isEnabled());
+
+    // Emphasis flag, emphasis, text.
+    const struct {
+        int flag, emphasis;
+        const char* text;
+    } emphases[] = {{1, 0, "OFF"}, {1, 1, "ON"}, {2, 1, "----"}, {0, 1, "----"}};
+    for (const auto& e : emphases) {
+        consoleSets(kBackupDIOSlot, 43 + 3, 1, e.flag);
+        consoleSets(kBackupDIOSlot, 19 + 3, 1, e.emphasis);
+        EXPECT_TRUE(processUntil([&] { return text(slot2, "emphasis4") == QLatin1String(e.text); }))
+            << e.flag << " " << e.emphasis;
+    }
+}
+
+// The cascade panels name the connector of the cascade output from the
+// machine id, the cascade type and the port; their dither pop-ups are the
+// slot's.
+TEST_F(WordClockHost, CascadePanelsNameTheCascadeOutput) {
+    constexpr int kSetupDIOCascade = 197, kQRXSetup = 354;
+    goOnline();
+    QWidget* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    QWidget* slot3 = panel(window, 3);
+    QWidget* slot4 = panel(window, 4);
+    ASSERT_TRUE(slot3 && slot4);
+    const struct {
+        int machine, type, port;
+        const char* text;
+    } cases[] = {{0, 4, 1, "CAS OUT RJ-45"}, {0, 4, 2, "CAS OUT RJ-45"}, {0, 4, 6, "CAS OUT RJ-45"},
+                 {0, 2, 5, "CAS OUT D-SUB"}, {0, 2, 3, "----"},          {1, 2, 3, "CAS OUT RJ-45"},
+                 {1, 3, 3, "CAS OUT D-SUB"}, {1, 4, 1, "CAS OUT D-SUB"}, {1, 5, 1, "CAS OUT D-SUB"},
+                 {1, 1, 1, "----"},          {1, 6, 5, "----"},          {2, 6, 1, "CAS OUT D-SUB"},
+                 {2, 2, 1, "----"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.machine << "/" << c.type << "/" << c.port);
+        consoleSets(kQRXSetup, 8, 0, c.port);
+        consoleSets(kSetupDIOCascade, 7, 0, c.type);
+        consoleSets(kSetupDIOCascade, 8, 0, c.machine);
+        for (QWidget* p : {slot3, slot4})
+            EXPECT_TRUE(processUntil([&] { return text(p, "cardNameLabel") == QLatin1String(c.text); }))
+                << text(p, "cardNameLabel").toStdString();
+    }
+
+    for (int slot : {2, 3}) {
+        auto* dither = panel(window, slot + 1)->findChild<CPopup_zel7a*>(QStringLiteral("ditherBit8"));
+        ASSERT_NE(dither, nullptr);
+        EXPECT_TRUE(dither->m_bound);
+        EXPECT_EQ(dither->element, 194); // kSetupDIODitherSlot
+        EXPECT_EQ(dither->parameter, 7); // kDitherBit1516
+        EXPECT_EQ(dither->channel, slot);
+        EXPECT_EQ(dither->labelList().size(), 4);
+    }
+    // A dither choice reaches the console on the slot's channel.
+    auto* dither = slot3->findChild<CPopup_zel7a*>(QStringLiteral("ditherBit2"));
+    const std::size_t from = m_peer->changesFromEditor().size();
+    dither->setSelectionConfirm(3);
+    EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*m_peer, from, 194, 1) == std::vector<int>{3}; }));
+    for (const console_peer::ParamWrite& w : m_peer->changesFromEditor())
+        if (w.module == 194 && w.parameter == 1)
+            EXPECT_EQ(w.channel, 2);
 }
 
 } // namespace

@@ -99,12 +99,14 @@ TEST(MemoryMap, StatedTotals) {
         EXPECT_EQ(ids[r.rule].size(), r.distinct) << r.rule;
     }
 
-    // The documented breakdown is 653 bits, 621 u8, 372 u16, 161 u32, 124 i8, 124 i16 and 14 i32. 25
-    // parameters the console's rules write values above 1 into are no longer bits (15 are u8, 2 i8,
-    // 7 u16 and 1 u32, see map/written.tsv; the preference bytes stay bits inside records, see
-    // map/record_forms.tsv), and the MIDI thru port numbers are u8 instead of u16, which keeps every
-    // position of the setup record after the widened thru terminals.
-    const std::map<int, unsigned> storageCounts = {{kStorageBit, 653 - 25},    {kStorageU8, 621 + 15 + 1},
+    // The documented breakdown is 653 bits, 621 u8, 372 u16, 161 u32, 124 i8, 124 i16 and 14 i32. 36
+    // parameters the console's rules or the console write values above 1 into are no longer bits (26
+    // are u8, among them the three clock statuses and the eight slot emphasis flags, 2 i8, 7 u16 and
+    // 1 u32, see map/written.tsv; the
+    // preference bytes stay bits inside records, see map/record_forms.tsv), and the MIDI thru port
+    // numbers are u8 instead of u16, which keeps every position of the setup record after the
+    // widened thru terminals.
+    const std::map<int, unsigned> storageCounts = {{kStorageBit, 653 - 36},    {kStorageU8, 621 + 26 + 1},
                                                    {kStorageU16, 372 + 7 - 1}, {kStorageU32, 161 + 1},
                                                    {kStorageI8, 124 + 2},      {kStorageI16, 124},
                                                    {kStorageI32, 14}};

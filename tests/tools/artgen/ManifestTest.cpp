@@ -53,6 +53,8 @@ TEST(ArtManifest, RefusesBadRowsWithTheirLineAndKeepsTheGoodOnes) {
         {"z.png 10x10 2x1 button states=off", "1 states for 2 frames"},
         {"z.png 10x10 1x1 button states=lit", "unknown state"},
         {"z.png 10x10 1x1 lamp color=mauve", "unknown colour"},
+        {"z.png 10x10 1x3 lamp colors=red,green", "one colour per frame"},
+        {"z.png 10x10 1x3 lamp dark=0,3", "frame numbers below 3"},
         {"z.png 10x10 1x1 meter segments=0", "at least one segment"},
         {"z.png 10x10 1x1 knob sweep=lots", "expects a number"},
         {"z.png 10x10 1x1 cutout of=none.png at=0,0", "not an earlier picture"},

@@ -66,6 +66,24 @@ TEST(ArtRenderer, FramesOfAStateImageDifferFromEachOther) {
     }
 }
 
+// A status lamp with a dark state besides "none yet": the dark frames look
+// alike, each lit frame shows its own colour.
+TEST(ArtRenderer, ALampsDarkFramesAreUnlitAndItsLitFramesTakeTheirColours) {
+    const Manifest m = manifestOf("status.png 20x6 1x4 lamp colors=green,green,red,green dark=0,3\n");
+    const ImageRow* row = m.find(QStringLiteral("status.png"));
+    ASSERT_NE(row, nullptr);
+    QString error;
+    const QImage image = renderImage(m, *row, 1, &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_EQ(frameOf(image, *row, 0), frameOf(image, *row, 3));
+    EXPECT_NE(frameOf(image, *row, 1), frameOf(image, *row, 0));
+    EXPECT_NE(frameOf(image, *row, 1), frameOf(image, *row, 2));
+    const QColor centreLit = frameOf(image, *row, 2).pixelColor(10, 4);
+    const QColor centreDark = frameOf(image, *row, 3).pixelColor(10, 4);
+    EXPECT_GT(centreLit.red(), centreLit.green());
+    EXPECT_LT(centreDark.lightness(), centreLit.lightness());
+}
+
 TEST(ArtRenderer, DoubleSizeIsDrawnNotEnlarged) {
     const Manifest m = manifestOf(kEveryKind);
     const ImageRow* knob = m.find(QStringLiteral("knob.png"));
