@@ -85,4 +85,7 @@ struct TimingPolicy {
     // A library list window repaints its console pane once this long after the first of a
     // burst of library changes.
     int libraryRepaintMs = 750;
+    // A dedicated effect editor looks whether its rack still holds its
+    // effect this long after it was bound.
+    int effectEditorCheckMs = 5;
 };
