@@ -175,6 +175,11 @@ reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char
     resize(minimumSizeHint().expandedTo(variant.size));
 
     connect(zoomMenu, &CPullDownMenu_zel7a::valueChanged, grid, &CPixmapSwitcher_zel7a::setCurrentImage);
+    // The graph draws over the grid row its parent shows.
+    connect(grid, &CPixmapSwitcher_zel7a::indexChanged, graph, [this] {
+        NSAddOnFrame::setBackgroundPixmap(graph, NSAddOnFrame::backgroundPixmap(grid));
+        graph->update();
+    });
     connect(zoomOutButton, &QAbstractButton::pressed, zoomMenu, &CPullDownMenu_zel7a::incMenu);
     connect(zoomInButton, &QAbstractButton::pressed, zoomMenu, &CPullDownMenu_zel7a::decMenu);
     connect(animDial, &QAbstractButton::pressed, animMenu, &CAnimMenu_zel7a::startAnimation);
