@@ -52,15 +52,28 @@ QString named(const char* stem, int channel) {
     return QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(channel + 1);
 }
 
-CRadioButton_zel7a* meterButton(QFrame* group, const QString& name, int y, const char* face) {
+// The meter buttons' pictures: off, tracking, on.
+struct ButtonFaces {
+    const char* off;
+    const char* down;
+    const char* on;
+};
+const ButtonFaces kGRFaces = {"orv3_sscs_Q5MCompGROff.png", "orv3_sscs_Q5MCompGRDown.png", "orv3_sscs_Q5MCompGROn.png"};
+const ButtonFaces kPush6Faces = {"orv3_sscs_Q5MCompPush-6Off.png", "orv3_sscs_Q5MCompPush-6Down.png",
+                                 "orv3_sscs_Q5MCompPush-6On.png"};
+const ButtonFaces kPush16Faces = {"orv3_sscs_Q5MCompPush-16Off.png", "orv3_sscs_Q5MCompPush-16Down.png",
+                                  "orv3_sscs_Q5MCompPush-16On.png"};
+const ButtonFaces kOffFaces = {"orv3_sscs_Q5MCompOFFOff.png", "orv3_sscs_Q5MCompOFFDown.png",
+                               "orv3_sscs_Q5MCompOFFOn.png"};
+
+CRadioButton_zel7a* meterButton(QFrame* group, const QString& name, int y, const ButtonFaces& faces) {
     auto* button = new CRadioButton_zel7a(group, name.toLatin1().constData());
     button->setObjectName(name);
     button->setGeometry(0, y, 29, 29);
     button->setFocusPolicy(Qt::NoFocus);
-    const QString stem = QStringLiteral("orv3_sscs_Q5MComp%1").arg(QLatin1String(face));
-    button->setOffState(NS_Utilities::loadPixmap(stem + QStringLiteral("Off.png")));
-    button->setTrackingState(NS_Utilities::loadPixmap(stem + QStringLiteral("Down.png")));
-    button->setOnState(NS_Utilities::loadPixmap(stem + QStringLiteral("On.png")));
+    button->setOffState(NSStripForm::image(faces.off));
+    button->setTrackingState(NSStripForm::image(faces.down));
+    button->setOnState(NSStripForm::image(faces.on));
     return button;
 }
 
@@ -119,10 +132,10 @@ Q5MComp::Q5MComp(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
         p.buttonGroup->setFrameShape(QFrame::NoFrame);
         p.buttons = new QButtonGroup(p.buttonGroup);
         p.buttons->setExclusive(true);
-        p.grRadio = meterButton(p.buttonGroup, named("sscmp_GRRadio", c), 0, "GR");
-        p.push10Radio = meterButton(p.buttonGroup, named("sscmp_Push_10Radio", c), 29, "Push-6");
-        p.push20Radio = meterButton(p.buttonGroup, named("sscmp_Push_20Radio", c), 58, "Push-16");
-        p.offRadio = meterButton(p.buttonGroup, named("sscmp_OffRadio", c), 87, "OFF");
+        p.grRadio = meterButton(p.buttonGroup, named("sscmp_GRRadio", c), 0, kGRFaces);
+        p.push10Radio = meterButton(p.buttonGroup, named("sscmp_Push_10Radio", c), 29, kPush6Faces);
+        p.push20Radio = meterButton(p.buttonGroup, named("sscmp_Push_20Radio", c), 58, kPush16Faces);
+        p.offRadio = meterButton(p.buttonGroup, named("sscmp_OffRadio", c), 87, kOffFaces);
         for (CRadioButton_zel7a* b : {p.grRadio, p.push10Radio, p.push20Radio, p.offRadio})
             p.buttons->addButton(b);
     }

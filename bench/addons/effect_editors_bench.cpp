@@ -80,19 +80,17 @@ template <class Window> void runEditor(benchmark::State& state, const char* name
 }
 
 template <class Window> void runPlain(benchmark::State& state, const char* name) {
-    Bench& b = guiBenchFixture<Bench>();
+    guiBenchFixture<Bench>();
     QPixmap target(530, 451);
-    state.PauseTiming();
+    // The editor is made once, untimed, for its size and child count.
     std::unique_ptr<QWidget> editor = std::make_unique<Window>(nullptr, nullptr, name, 0);
     const QSize size = editor->size();
     const int children = int(editor->findChildren<QWidget*>().size());
     editor.reset();
-    state.ResumeTiming();
     for (auto _ : state) {
         std::unique_ptr<QWidget> window = openPlain(size, children, target);
         closeUntimed(state, window);
     }
-    Q_UNUSED(b);
     state.counters["childWidgets"] = children;
 }
 

@@ -463,6 +463,16 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
             EXPECT_FALSE(knob->image().isNull()) << knob->type();
         savePictures(editor, QLatin1String(f.picture));
 
+        // A room size from the console rebuilds the reverb time's text, its value unchanged.
+        auto* time = editor->findChild<CTextSlider_zel7a*>(prefix + QStringLiteral("ParamReverbTime"));
+        ASSERT_NE(time, nullptr);
+        consoleSets(kEffectModule, P::kEffect::kEffectParam1, f.rack, 20);
+        consoleSets(kEffectModule, P::kEffect::kEffectParam6, f.rack, 0);
+        runFor(20);
+        const QString shortRoom = time->valueText();
+        consoleSets(kEffectModule, P::kEffect::kEffectParam6, f.rack, 20);
+        EXPECT_TRUE(waitUntil([&] { return time->valueText() != shortRoom; }, 2000)) << shortRoom.toStdString();
+
         // Zoom in at the shortest span and out at the longest emit nothing.
         COnOffButton_zel7a* in = nullptr;
         COnOffButton_zel7a* out = editor->findChild<COnOffButton_zel7a*>(prefix + QStringLiteral("IncZoomTgl"));

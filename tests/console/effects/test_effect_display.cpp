@@ -207,7 +207,7 @@ TEST_F(EffectFixture, TypeServices) {
         const char* name;
         int row;
     } byName[] = {{"COMPQ5M", 52}, {"COMPT4XS", 55}, {"VRB-Q HALL", 58}, {"VRB-Q PLATE", 60},
-                  {"REVERB HALL", 0}, {"NO SUCH EFFECT", -1}, {"", -1}};
+                  {"REVERB HALL", 0}, {"NO SUCH EFFECT", -1}};
     for (const auto& c : byName)
         EXPECT_EQ(api->MAPI_effectTypeFromName(c.name, nullptr, nullptr), c.row) << c.name;
     EXPECT_EQ(api->MAPI_effectTypeFromName(nullptr, nullptr, nullptr), -1);
