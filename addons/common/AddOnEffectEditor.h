@@ -17,7 +17,9 @@
 //     re-bind a widget and do nothing while it is null;
 //   - virtual void postInitialize(IMemAPI*): T's own notifiers;
 //   - a virtual slot effectChanged() doing nothing in T, and the slots
-//     effectTypeChanged(int) and effectUtilityChanged(int) calling it.
+//     effectTypeChanged(int) and effectUtilityChanged(int) calling it;
+//   - optionally bindingRenewed(), called after every binding of the whole
+//     window (a binding shows every bound widget again).
 #pragma once
 
 #include "addons/common/BackgroundPixmap.h"
@@ -118,7 +120,7 @@ public:
     void moveToRack(IMemAPI* api, int rack) override {
         this->m_unit = rack;
         if (api)
-            api->MAPI_bindChildProxies(this, rack);
+            bindWindow(api);
     }
     void lockCaption(int n) override {
         if (!NS_Utilities::mainThreadRunning() || m_captionLocked)
@@ -162,7 +164,7 @@ public:
         CSimpleNotifier_zel7a::Create(*m_memAPI, this, QStringLiteral("FEkEffect/kEffectUtility"), -1,
                                       SLOT(effectUtilityChanged(int)));
         this->postInitialize(m_memAPI);
-        m_memAPI->MAPI_bindChildProxies(this, this->m_unit);
+        bindWindow(m_memAPI);
         QTimer::singleShot(NSControls::timing().effectEditorCheckMs, this, [this] { effectChanged(); });
         return kAddOnOK;
     }
@@ -172,6 +174,12 @@ public:
     }
 
 private:
+    void bindWindow(IMemAPI* api) {
+        api->MAPI_bindChildProxies(this, this->m_unit);
+        if constexpr (requires(T& form) { form.bindingRenewed(); })
+            this->bindingRenewed();
+    }
+
     IMemAPIxtnd* m_memAPI = nullptr;
     IGenericEditorPluginInterface_zel7a* m_owner;
     int m_effectType = -1;

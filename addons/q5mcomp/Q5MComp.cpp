@@ -249,6 +249,13 @@ void Q5MComp::numActiveFxChanged(int n) {
         deleteLater();
 }
 
+void Q5MComp::bindingRenewed() {
+    for (int c = 0; c < 2; ++c) {
+        const Panel& p = panel[c];
+        showOnly(c, p.offRadio->isChecked() ? p.offMeter : p.grRadio->isChecked() ? p.grMeter : p.vuMeter);
+    }
+}
+
 void Q5MComp::showOnly(int channel, CPixmapMeter_zel7a* shown) {
     Panel& p = panel[channel];
     for (CPixmapMeter_zel7a* m : {p.offMeter, p.vuMeter, p.grMeter}) {

@@ -54,6 +54,9 @@ public:
     virtual void init();
     virtual IMemAPI* memAPI() { return nullptr; }
     virtual int unit() { return m_unit; }
+    // After a binding of the whole window, which shows every bound meter:
+    // each panel shows the meter of its chosen button again.
+    void bindingRenewed();
 
     Panel panel[2];
 

@@ -409,6 +409,13 @@ TEST_F(EffectEditorsHost, Q5MMetersFollowTheirButtonsAndTheActiveRacks) {
     EXPECT_TRUE(meter("sscmp_OffMeter_1")->isVisible());
     EXPECT_FALSE(meter("sscmp_GRMeter_1")->isVisible());
     savePictures(editor, QStringLiteral("effect_editor_q5mcomp_meters"));
+    // Bound anew (moved by its add-on), each panel still shows the meter chosen.
+    ASSERT_EQ(plugIn(kQ5MClass)->SetWindowUnit(editor, 6), kAddOnOK);
+    EXPECT_TRUE(meter("sscmp_OffMeter_1")->isVisible());
+    EXPECT_FALSE(meter("sscmp_GRMeter_1")->isVisible());
+    EXPECT_FALSE(meter("sscmp_VUMeter_1")->isVisible());
+    EXPECT_TRUE(meter("sscmp_VUMeter_2")->isVisible());
+    EXPECT_FALSE(meter("sscmp_GRMeter_2")->isVisible());
 
     consoleSets(kActiveFxModule, 0, 0, 6);
     settle();
