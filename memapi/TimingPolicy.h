@@ -91,4 +91,7 @@ struct TimingPolicy {
     // The effect rack window rebuilds once this long after the first of a
     // burst of rack and type changes.
     int effectRebuildMs = 100;
+    // A dedicated effect editor looks whether its rack still holds its
+    // effect this long after it was bound.
+    int effectEditorCheckMs = 5;
 };

@@ -38,18 +38,20 @@ int clampRack(int rack) {
 int OrlanIMemAPI::MAPI_effectTypeFromName(const char* name, int* typeInOut, long* status) {
     if (status)
         *status = kMAPI_OK;
-    if (!typeInOut)
-        return 0;
     if (name) {
+        // The row of that name, or -1; a type is written back only when one is given.
         char padded[16];
         std::memset(padded, ' ', sizeof padded);
         std::memcpy(padded, name, std::min<std::size_t>(std::strlen(name), sizeof padded));
-        int type = *typeInOut;
+        int type = -1;
         int mapRow = 0;
         findEffectType(padded, &type, &mapRow);
-        *typeInOut = type;
+        if (typeInOut)
+            *typeInOut = type;
         return type;
     }
+    if (!typeInOut)
+        return -1;
     const int selection = effectSelectionOfType(*typeInOut);
     *typeInOut = selection;
     return selection;

@@ -202,6 +202,15 @@ TEST_F(EffectFixture, TypeServices) {
     EXPECT_EQ(api->MAPI_effectTypeFromName(nullptr, &index, nullptr), 55);
     index = 0;
     EXPECT_EQ(api->MAPI_effectTypeFromName("MONO DELAY", &index, nullptr), 7);
+    // A name alone, as the effect editors ask: the row, or -1 for no row's name.
+    const struct {
+        const char* name;
+        int row;
+    } byName[] = {{"COMPQ5M", 52}, {"COMPT4XS", 55}, {"VRB-Q HALL", 58}, {"VRB-Q PLATE", 60},
+                  {"REVERB HALL", 0}, {"NO SUCH EFFECT", -1}};
+    for (const auto& c : byName)
+        EXPECT_EQ(api->MAPI_effectTypeFromName(c.name, nullptr, nullptr), c.row) << c.name;
+    EXPECT_EQ(api->MAPI_effectTypeFromName(nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(api->MAPI_selectEffectRack(12, true), kMAPI_OK);
     EXPECT_EQ(api->MAPI_selectedEffectRack(nullptr), 7);
 }

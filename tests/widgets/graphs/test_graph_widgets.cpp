@@ -53,19 +53,18 @@ int scale() {
 }
 
 // The graphs' images, drawn from their manifest at the screen's scale; the
-// images the widgets load themselves are registered as a collection.
+// images the widgets load themselves are registered as collections: the
+// graphs' own and the reverb editors' (the reverb graph's knob tags).
 class GraphImages {
 public:
     GraphImages() {
-        QStringList errors;
-        m_manifest = NSArtGen::loadManifest(QStringLiteral(ZEL7A_GRAPHS_MANIFEST), &errors);
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-        EXPECT_TRUE(NSArtGen::writeCollection(m_manifest, m_folder.path(), QStringLiteral("widgets_graphs"),
-                                              m_folder.filePath(QStringLiteral("graphs.qrc")), &errors))
-            << errors.join(u'\n').toStdString();
-        NS_Utilities::registerImageCollection(QStringLiteral("widgets_graphs"), m_folder.path());
+        m_manifest = load(QStringLiteral(ZEL7A_GRAPHS_MANIFEST), QStringLiteral("widgets_graphs"));
+        load(QStringLiteral(ZEL7A_REVERB_MANIFEST), QStringLiteral("reverb_addon"));
     }
-    ~GraphImages() { NS_Utilities::unregisterImageCollection(QStringLiteral("widgets_graphs")); }
+    ~GraphImages() {
+        NS_Utilities::unregisterImageCollection(QStringLiteral("widgets_graphs"));
+        NS_Utilities::unregisterImageCollection(QStringLiteral("reverb_addon"));
+    }
     QPixmap get(const QString& name) const {
         const NSArtGen::ImageRow* row = m_manifest.find(name);
         EXPECT_NE(row, nullptr) << name.toStdString();
@@ -78,6 +77,19 @@ public:
     }
 
 private:
+    NSArtGen::Manifest load(const QString& file, const QString& collection) {
+        QStringList errors;
+        const NSArtGen::Manifest manifest = NSArtGen::loadManifest(file, &errors);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        const QString folder = m_folder.filePath(collection);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(NSArtGen::writeCollection(manifest, folder, collection,
+                                              QDir(folder).filePath(QStringLiteral("images.qrc")), &errors))
+            << errors.join(u'\n').toStdString();
+        NS_Utilities::registerImageCollection(collection, folder);
+        return manifest;
+    }
+
     NSArtGen::Manifest m_manifest;
     QTemporaryDir m_folder;
 };

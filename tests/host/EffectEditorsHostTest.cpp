@@ -1,0 +1,583 @@
+// The dedicated effect editors in the host: the console library, the built
+// editor add-ons and the effect rack stand-in (which hands the host a rack's
+// dedicated editor as the rack's menu entry), with the console peer as the
+// console on the MIDI service's loopback.
+#include "ConsoleHostSupport.h"
+
+#include "addons/common/AddOnEffectEditor.h"
+#include "console/model/map/MapNumbers.h"
+#include "host/AddOnLoader.h"
+#include "host/ClientServices.h"
+#include "host/WindowManager.h"
+#include "memapi/MemAPITypes.h"
+#include "platform/utilities/X_GUID_zel7a.h"
+#include "widgets/controls/CAnimMenu_zel7a.h"
+#include "widgets/controls/CDial_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPullDownMenu_zel7a.h"
+#include "widgets/controls/CTextSlider_zel7a.h"
+#include "widgets/controls/StateDisplayWidget_zel7a.h"
+#include "widgets/graphs/CReverbGraph_zel7a.h"
+#include "widgets/graphs/CThresholdMeter_zel7a.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <thread>
+
+using namespace console_host;
+
+namespace {
+
+namespace P = NSMapParam;
+constexpr int kEffectModule = 118;
+constexpr int kActiveFxModule = 117;
+constexpr int kMeterModule = 391;
+constexpr int kQ5MRow = 52;
+constexpr int kQ5MSRow = 53;
+constexpr int kT4XRow = 54;
+constexpr int kT4XSRow = 55;
+constexpr int kHallRow = 58;
+constexpr int kRoomRow = 59;
+constexpr int kPlateRow = 60;
+
+QUuid uuidOf(const X_GUID_zel7a& g) {
+    return QUuid(g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
+                 g.Data4[6], g.Data4[7]);
+}
+const QUuid kReverbClass = uuidOf(X_GUID_zel7a(0x967E18FB, 0x4872, 0x4886, 0xB4, 0x46, 0x9C, 0x72, 0x60, 0x46, 0xDE, 0xF0));
+const QUuid kT4XClass = uuidOf(X_GUID_zel7a(0xA040C228, 0x39E2, 0x4DD5, 0xA6, 0xDD, 0xB5, 0x78, 0xAE, 0xA2, 0xD7, 0x3B));
+const QUuid kT4XSClass = uuidOf(X_GUID_zel7a(0xB69B8F74, 0x7784, 0x47C6, 0x9E, 0x27, 0x27, 0x15, 0x6E, 0x0D, 0x2B, 0x32));
+const QUuid kQ5MClass = uuidOf(X_GUID_zel7a(0xD1EC11EA, 0x5481, 0x48AE, 0x80, 0x09, 0x32, 0x85, 0x59, 0xDD, 0xFE, 0x8F));
+
+QAction* entry(QMenu* menu, const QString& text) {
+    if (!menu)
+        return nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+class EffectEditorsHost : public ConsoleHostFixture {
+protected:
+    void SetUp() override {
+        ConsoleHostFixture::SetUp();
+        TimingPolicy quick = NSControls::timing();
+        quick.animMenuStepMs = 1;
+        NSControls::setTiming(quick);
+        peer = makePeer(0, true, dims);
+        m_folder.addStub(QStringLiteral("rack"));
+        for (const char* addOn : {"zel7a_q5mcomp_addon", "zel7a_reverb_addon", "zel7a_t4x_addon", "zel7a_t4xs_addon"})
+            ASSERT_FALSE(m_folder.addBuilt(QLatin1String(addOn)).isEmpty()) << addOn;
+        host = makeHost(true);
+        ASSERT_NE(host->memAPI(), nullptr);
+        // The peer checks the editor's addresses against the real map.
+        dims->api = host->memAPI();
+        host->mainWindow()->resize(1200, 900);
+        host->mainWindow()->show();
+        ASSERT_TRUE(takePeerPorts(*host, *peer));
+        consoleSets(kActiveFxModule, 0, 0, 8);
+        for (int rack = 0; rack < 8; ++rack)
+            consoleSets(kEffectModule, P::kEffect::kEffectUtility, rack, 1);
+    }
+    void TearDown() override {
+        if (host)
+            EXPECT_TRUE(host->shutdown());
+        dims->api = nullptr;
+        host.reset();
+        peer.reset();
+        NSControls::setTiming(TimingPolicy());
+    }
+
+    void consoleSets(int module, int parameter, int channel, int value) {
+        ASSERT_TRUE(peer->sendParamChange(module, parameter, channel, value));
+        ASSERT_TRUE(waitUntil([&] {
+            return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr) ==
+                   value;
+        })) << module << "/" << parameter << "/" << channel << " = " << value;
+    }
+    void loadEffect(int rack, int row) { consoleSets(kEffectModule, P::kEffect::kEffectType, rack, row); }
+
+    IGenericEditorPluginInterface_zel7a* plugIn(const QUuid& guid) {
+        IGenericEditorPluginInterface_zel7a* p = nullptr;
+        host->services()->GetPlugIn(guid, &p);
+        return p;
+    }
+    // Opens "Effect Editor > n" as the user does and answers the window it shows.
+    QWidget* openRackEntry(int n) {
+        QMenu* effects = host->menus()->findMenu(QStringLiteral("Effect Editor"));
+        QAction* rack = entry(effects, QString::number(n));
+        EXPECT_NE(rack, nullptr);
+        if (!rack)
+            return nullptr;
+        QList<QWidget*> before;
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            before.append(w.widget);
+        rack->trigger();
+        QCoreApplication::processEvents();
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (!before.contains(w.widget))
+                return w.widget;
+        return nullptr;
+    }
+    const CWindowManager::OpenWindow* recordOf(QWidget* window) {
+        m_records = host->windows()->openWindows();
+        for (const CWindowManager::OpenWindow& w : m_records)
+            if (w.widget == window)
+                return &w;
+        return nullptr;
+    }
+    int shownFrames() const {
+        int n = 0;
+        for (QMdiSubWindow* f : host->mainWindow()->workspace()->subWindowList())
+            n += f->isHidden() ? 0 : 1;
+        return n;
+    }
+    // Lets the first check and deferred deletions run.
+    void settle() {
+        runFor(30);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        runFor(10);
+    }
+    // Clicks on one place closer together than a double click would be taken for one.
+    void clickAlone(QWidget* widget) {
+        runFor(QApplication::doubleClickInterval() + 20);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+    std::vector<console_peer::ParamWrite> writesSince(std::size_t from, int parameter) const {
+        std::vector<console_peer::ParamWrite> out;
+        const std::vector<console_peer::ParamWrite> all = peer->changesFromEditor();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].module == kEffectModule && all[i].parameter == parameter)
+                out.push_back(all[i]);
+        return out;
+    }
+
+    std::shared_ptr<console_peer::LateDimensions> dims = std::make_shared<console_peer::LateDimensions>();
+    std::unique_ptr<console_peer::ConsolePeer> peer;
+    std::unique_ptr<CEditorHost> host;
+    QList<CWindowManager::OpenWindow> m_records;
+};
+
+TEST_F(EffectEditorsHost, EveryRackAndTypeIsRegisteredAndNoWindowIsListed) {
+    IMemAPI* api = host->memAPI();
+    QMap<QUuid, int> records;
+    for (int rack = 0; rack < 8; ++rack) {
+        for (int s = 0; s < 55; ++s) {
+            QUuid editor;
+            int window = -1;
+            ASSERT_EQ(api->MAPI_getAssociatedEditor(118, 10, short(rack), s, editor, window), kMAPI_OK);
+            if (!editor.isNull())
+                ++records[editor];
+        }
+    }
+    EXPECT_EQ(records.value(kQ5MClass), 8);
+    EXPECT_EQ(records.value(kT4XClass), 8);
+    EXPECT_EQ(records.value(kT4XSClass), 8);
+    EXPECT_EQ(records.value(kReverbClass), 24);
+    QUuid editor;
+    int window = 0;
+    api->MAPI_getAssociatedEditor(118, 10, 2, 46, editor, window);
+    EXPECT_EQ(editor, kReverbClass);
+    EXPECT_EQ(window, 11);
+    // COMPQ5MS (row 53, selection 49) has no editor.
+    api->MAPI_getAssociatedEditor(118, 10, 2, 49, editor, window);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(window, 0);
+    EXPECT_EQ(host->menus()->findMenu(QStringLiteral("Other Windows")), nullptr);
+
+    IGenericEditorPluginInterface_zel7a* reverb = plugIn(kReverbClass);
+    IGenericEditorPluginInterface_zel7a* q5m = plugIn(kQ5MClass);
+    ASSERT_TRUE(reverb && q5m);
+    int status = 0;
+    EditorWindowDescriptor* d = reverb->GetWindowDescriptor(11, &status);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(*d->title, QStringLiteral("VRB-Q COMPOSITE - 11"));
+    EXPECT_EQ(d->unit, 11);
+    EXPECT_EQ(d->menuPath, nullptr);
+    EXPECT_EQ(d->order, 2900);
+    EXPECT_EQ(NSHostIds::toUuid(d->classGuid), kReverbClass);
+    reverb->FreeWindowDescriptor(d);
+    for (int bad : {0, 9}) {
+        status = 0;
+        EXPECT_EQ(q5m->GetWindowDescriptor(bad, &status), nullptr);
+        EXPECT_EQ(status, kAddOnStatusFailed);
+    }
+    d = q5m->GetWindowDescriptor(5, &status);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(*d->title, QStringLiteral("COMPQ5M"));
+    EXPECT_EQ(d->unit, 0);
+    q5m->FreeWindowDescriptor(d);
+    EXPECT_EQ(q5m->GetWindowCount(nullptr), 8);
+    EXPECT_EQ(reverb->GetWindowCount(nullptr), 24);
+}
+
+// Rack 3 holds COMPQ5M: its entry opens the editor locked to rack index 2, and the window
+// closes, frame and all, as soon as rack 3 holds another effect.
+TEST_F(EffectEditorsHost, TheRackEntryOpensTheQ5MEditorWhichClosesWhenItsRackChanges) {
+    loadEffect(2, kQ5MRow);
+    QPointer<QWidget> editor = openRackEntry(3);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("CompQ5M [Unit 3] [Locked]"));
+    EXPECT_EQ(editor->size(), QSize(530, 400));
+    EXPECT_EQ(editor->objectName(), QStringLiteral("COMPQ5M"));
+    const CWindowManager::OpenWindow* record = recordOf(editor);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->classGuid, kQ5MClass);
+    QVariant rack;
+    ASSERT_EQ(record->extensions->GetPrivateData(&rack), kAddOnOK);
+    EXPECT_EQ(rack.toInt(), 2);
+    settle();
+    ASSERT_TRUE(editor);
+    savePictures(editor, QStringLiteral("effect_editor_q5mcomp"));
+
+    // The input dial reaches the console as rack 3's first parameter.
+    auto* input = editor->findChild<CDial_zel7a*>(QStringLiteral("sscmp_inputDial_1"));
+    ASSERT_NE(input, nullptr);
+    const std::size_t mark = peer->changesFromEditor().size();
+    turnWheel(input, 1);
+    ASSERT_TRUE(waitUntil([&] { return !writesSince(mark, P::kEffect::kEffectParam1).empty(); }));
+    for (const console_peer::ParamWrite& w : writesSince(mark, P::kEffect::kEffectParam1))
+        EXPECT_EQ(w.channel, 2);
+
+    // Another rack's change and a change while hidden leave it open.
+    loadEffect(3, kHallRow);
+    settle();
+    EXPECT_TRUE(editor);
+    editor->hide();
+    loadEffect(2, kQ5MSRow);
+    settle();
+    ASSERT_TRUE(editor);
+    loadEffect(2, kQ5MRow);
+    editor->show();
+    settle();
+    ASSERT_TRUE(editor);
+    const int frames = shownFrames();
+    loadEffect(2, kHallRow);
+    settle();
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(shownFrames(), frames - 1);
+    EXPECT_TRUE(waitUntil([&] { return host->windows()->openWindows().isEmpty(); }));
+}
+
+TEST_F(EffectEditorsHost, UtilityZeroClosesAndAReverbRackOpensItsRoomWindow) {
+    loadEffect(2, kQ5MRow);
+    QPointer<QWidget> editor = openRackEntry(3);
+    ASSERT_NE(editor, nullptr);
+    settle();
+    consoleSets(kEffectModule, P::kEffect::kEffectUtility, 2, 0);
+    settle();
+    EXPECT_FALSE(editor);
+    consoleSets(kEffectModule, P::kEffect::kEffectUtility, 2, 1);
+
+    loadEffect(2, kRoomRow);
+    QPointer<QWidget> room = openRackEntry(3);
+    ASSERT_NE(room, nullptr);
+    const CWindowManager::OpenWindow* record = recordOf(room);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->classGuid, kReverbClass);
+    EXPECT_EQ(record->index, 11);
+    EXPECT_EQ(room->windowTitle(), QStringLiteral("VRB-Q Room [Unit 3] [Locked]"));
+    settle();
+    EXPECT_TRUE(room);
+}
+
+// A Room editor saved on rack 3 comes back bound to rack 3 at once: its controls edit rack 3.
+TEST_F(EffectEditorsHost, ARestoredRoomEditorIsBoundToItsRackAtOnce) {
+    loadEffect(2, kRoomRow);
+    WindowRecord saved;
+    saved.classGuid = NSHostIds::toBytes(kReverbClass);
+    saved.index = 11;
+    saved.privateData = 2;
+    host->windows()->restoreState({saved});
+    QList<CWindowManager::OpenWindow> open = host->windows()->openWindows();
+    ASSERT_EQ(open.size(), 1);
+    QPointer<QWidget> room = open[0].widget;
+    settle();
+    ASSERT_TRUE(room);
+    auto* time = room->findChild<CTextSlider_zel7a*>(QStringLiteral("warmRoomParamReverbTime"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam1, 2));
+    const std::size_t mark = peer->changesFromEditor().size();
+    turnWheel(time, 1);
+    ASSERT_TRUE(waitUntil([&] { return !writesSince(mark, P::kEffect::kEffectParam1).empty(); }));
+    for (const console_peer::ParamWrite& w : writesSince(mark, P::kEffect::kEffectParam1))
+        EXPECT_EQ(w.channel, 2);
+}
+
+// The window template: re-targeting, private data, bad input and the check from another thread.
+TEST_F(EffectEditorsHost, TheTemplateMovesLocksAndRefuses) {
+    for (int rack : {1, 6})
+        loadEffect(rack, kQ5MRow);
+    IGenericEditorPluginInterface_zel7a* q5m = plugIn(kQ5MClass);
+    IGenericEditorPluginInterface_zel7a* reverb = plugIn(kReverbClass);
+    ASSERT_TRUE(q5m && reverb);
+    long code = 0;
+    QPointer<QWidget> window = host->windows()->openEditor(kQ5MClass, 5, true, &code);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("CompQ5M"));
+    IEditorExtensions_zel7a* ext = recordOf(window)->extensions;
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(q5m->SetWindowUnit(window, 2), kAddOnOK);
+    EXPECT_EQ(q5m->SetWindowUnit(window, 7), kAddOnOK);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("CompQ5M [Unit 2] [Locked]"));
+    auto* input = window->findChild<CDial_zel7a*>(QStringLiteral("sscmp_inputDial_2"));
+    EXPECT_EQ(input->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam8, 6));
+    QVariant data;
+    ASSERT_EQ(ext->GetPrivateData(&data), kAddOnOK);
+    EXPECT_EQ(data.toInt(), 6);
+    EXPECT_EQ(ext->RunModal(), kAddOnNotImplemented);
+
+    // Bad input: its code, nothing changed.
+    QPointer<QWidget> hall = nullptr;
+    loadEffect(0, kHallRow);
+    hall = host->windows()->openEditor(kReverbClass, 1, true, &code);
+    ASSERT_NE(hall, nullptr);
+    QWidget plain;
+    const QVariant nine(9), minus(-1), text(QStringLiteral("rack"));
+    const struct {
+        const char* what;
+        long result;
+        long expected;
+    } cases[] = {
+        {"SetWindowUnit 0", q5m->SetWindowUnit(window, 0), kAddOnFailed},
+        {"SetWindowUnit 9", q5m->SetWindowUnit(window, 9), kAddOnFailed},
+        {"SetWindowUnit null", q5m->SetWindowUnit(nullptr, 3), kAddOnFailed},
+        {"SetWindowUnit another add-on's window", q5m->SetWindowUnit(hall, 3), kAddOnFailed},
+        {"reverb SetWindowUnit of a Q5M window", reverb->SetWindowUnit(window, 3), kAddOnFailed},
+        {"reverb SetWindowUnit 0", reverb->SetWindowUnit(hall, 0), kAddOnFailed},
+        {"SetPrivateData 9", ext->SetPrivateData(&nine), kAddOnFailed},
+        {"SetPrivateData -1", ext->SetPrivateData(&minus), kAddOnFailed},
+        {"SetPrivateData text", ext->SetPrivateData(&text), kAddOnFailed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.what;
+    int status = 0;
+    EXPECT_EQ(q5m->GetEditorExtensions(&plain, &status), nullptr);
+    EXPECT_EQ(status, NSEffectEditor::kNoExtensionsStatus);
+    EXPECT_EQ(q5m->GetEditorExtensions(nullptr, &status), nullptr);
+    EXPECT_EQ(status, NSEffectEditor::kNoExtensionsStatus);
+    ASSERT_EQ(ext->GetPrivateData(&data), kAddOnOK);
+    EXPECT_EQ(data.toInt(), 6);
+    EXPECT_EQ(input->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam8, 6));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("CompQ5M [Unit 2] [Locked]"));
+
+    // The same memory API again makes no second pair of notifiers.
+    const int notifiers = window->findChildren<CSimpleNotifier_zel7a*>(QString(), Qt::FindDirectChildrenOnly).size();
+    EXPECT_EQ(ext->SetMemAPI(host->memAPI()), kAddOnOK);
+    EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>(QString(), Qt::FindDirectChildrenOnly).size(), notifiers);
+
+    // A check posted from a worker for a window deleted meanwhile runs nothing.
+    settle();
+    ASSERT_TRUE(window);
+    auto* form = dynamic_cast<NSEffectEditor::IEffectEditorWindow*>(window.data());
+    ASSERT_NE(form, nullptr);
+    QMetaObject::invokeMethod(window, "effectChanged", Qt::DirectConnection);
+    std::thread worker([&] { QMetaObject::invokeMethod(window, "effectChanged", Qt::DirectConnection); });
+    worker.join();
+    delete window.data();
+    settle();
+    EXPECT_FALSE(window);
+}
+
+TEST_F(EffectEditorsHost, Q5MMetersFollowTheirButtonsAndTheActiveRacks) {
+    loadEffect(5, kQ5MRow);
+    QPointer<QWidget> editor = openRackEntry(6);
+    ASSERT_NE(editor, nullptr);
+    settle();
+    auto meter = [&](const char* name) { return editor->findChild<CPixmapMeter_zel7a*>(QLatin1String(name)); };
+    EXPECT_TRUE(meter("sscmp_GRMeter_1")->isVisible());
+    EXPECT_TRUE(meter("sscmp_GRMeter_2")->isVisible());
+    EXPECT_FALSE(meter("sscmp_VUMeter_2")->isVisible());
+    EXPECT_EQ(meter("sscmp_GRMeter_1")->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterGR1, 5));
+    EXPECT_EQ(meter("sscmp_GRMeter_2")->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterGR2, 5));
+
+    auto* push16 = editor->findChild<QRadioButton*>(QStringLiteral("sscmp_Push_20Radio_2"));
+    auto* push6 = editor->findChild<QRadioButton*>(QStringLiteral("sscmp_Push_10Radio_2"));
+    auto* off = editor->findChild<QRadioButton*>(QStringLiteral("sscmp_OffRadio_1"));
+    QTest::mouseClick(push16, Qt::LeftButton);
+    EXPECT_TRUE(meter("sscmp_VUMeter_2")->isVisible());
+    EXPECT_FALSE(meter("sscmp_GRMeter_2")->isVisible());
+    EXPECT_EQ(meter("sscmp_VUMeter_2")->namedAddress(), QStringLiteral("FEkMeterEffectRaw/kMeterVU4"));
+    EXPECT_EQ(meter("sscmp_VUMeter_2")->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU4, 5));
+    QTest::mouseClick(push6, Qt::LeftButton);
+    EXPECT_EQ(meter("sscmp_VUMeter_2")->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU2, 5));
+    QTest::mouseClick(off, Qt::LeftButton);
+    EXPECT_TRUE(meter("sscmp_OffMeter_1")->isVisible());
+    EXPECT_FALSE(meter("sscmp_GRMeter_1")->isVisible());
+    savePictures(editor, QStringLiteral("effect_editor_q5mcomp_meters"));
+    // Bound anew (moved by its add-on), each panel still shows the meter chosen.
+    ASSERT_EQ(plugIn(kQ5MClass)->SetWindowUnit(editor, 6), kAddOnOK);
+    EXPECT_TRUE(meter("sscmp_OffMeter_1")->isVisible());
+    EXPECT_FALSE(meter("sscmp_GRMeter_1")->isVisible());
+    EXPECT_FALSE(meter("sscmp_VUMeter_1")->isVisible());
+    EXPECT_TRUE(meter("sscmp_VUMeter_2")->isVisible());
+    EXPECT_FALSE(meter("sscmp_GRMeter_2")->isVisible());
+
+    consoleSets(kActiveFxModule, 0, 0, 6);
+    settle();
+    EXPECT_TRUE(editor);
+    consoleSets(kActiveFxModule, 0, 0, 5);
+    settle();
+    EXPECT_FALSE(editor);
+}
+
+// Each reverb form, once bound: the panel open, its own zoom, the zoom limits, the panel dial.
+TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
+    const struct {
+        int row;
+        int rack;
+        const char* prefix;
+        int zoom;
+        const char* item;
+        int span;
+        int type;
+        QSize size;
+        const char* picture;
+    } forms[] = {
+        {kHallRow, 0, "largeHall", 4, "4s", 4000, CReverbGraph_zel7a::Large_Hall, {530, 450}, "effect_editor_hall"},
+        {kRoomRow, 1, "warmRoom", 1, "1s", 1000, CReverbGraph_zel7a::Warm_Room, {529, 450}, "effect_editor_room"},
+        {kPlateRow, 2, "plate1", 3, "3s", 3000, CReverbGraph_zel7a::Plate_1, {530, 451}, "effect_editor_plate"},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.prefix);
+        loadEffect(f.rack, f.row);
+        QPointer<QWidget> editor = openRackEntry(f.rack + 1);
+        ASSERT_NE(editor, nullptr);
+        settle();
+        ASSERT_TRUE(editor);
+        const QString prefix = QLatin1String(f.prefix);
+        auto* panel = editor->findChild<CAnimMenu_zel7a*>(prefix + QStringLiteral("AnimMenu"));
+        auto* strip = editor->findChild<CPixmapSwitcher_zel7a*>(prefix + QStringLiteral("OpenCloseLabel"));
+        auto* params = editor->findChild<QFrame*>(prefix + QStringLiteral("Params"));
+        auto* grid = editor->findChild<CPixmapSwitcher_zel7a*>(prefix + QStringLiteral("Graph"));
+        auto* graph = editor->findChild<CReverbGraph_zel7a*>(prefix + QStringLiteral("ReverbGraph"));
+        auto* menu = editor->findChild<CPullDownMenu_zel7a*>(prefix + QStringLiteral("ZoomPDMenu"));
+        ASSERT_TRUE(panel && strip && params && grid && graph && menu);
+        EXPECT_EQ(editor->size(), f.size);
+        EXPECT_EQ(panel->animStatus(), CAnimMenu_zel7a::open);
+        EXPECT_EQ(strip->getCurrentImageID(), 1);
+        EXPECT_TRUE(params->isVisible());
+        EXPECT_EQ(menu->currentIndex(), f.zoom);
+        EXPECT_EQ(grid->getCurrentImageID(), f.zoom);
+        EXPECT_EQ(graph->zoom(), f.zoom);
+        EXPECT_EQ(int(graph->span()), f.span);
+        EXPECT_EQ(int(graph->reverbType()), f.type);
+        for (ReverbKnob* knob : graph->knobs())
+            EXPECT_FALSE(knob->image().isNull()) << knob->type();
+        savePictures(editor, QLatin1String(f.picture));
+
+        // A room size from the console rebuilds the reverb time's text, its value unchanged.
+        auto* time = editor->findChild<CTextSlider_zel7a*>(prefix + QStringLiteral("ParamReverbTime"));
+        ASSERT_NE(time, nullptr);
+        consoleSets(kEffectModule, P::kEffect::kEffectParam1, f.rack, 20);
+        consoleSets(kEffectModule, P::kEffect::kEffectParam6, f.rack, 0);
+        runFor(20);
+        const QString shortRoom = time->valueText();
+        consoleSets(kEffectModule, P::kEffect::kEffectParam6, f.rack, 20);
+        EXPECT_TRUE(waitUntil([&] { return time->valueText() != shortRoom; }, 2000)) << shortRoom.toStdString();
+
+        // Zoom in at the shortest span and out at the longest emit nothing.
+        COnOffButton_zel7a* in = nullptr;
+        COnOffButton_zel7a* out = editor->findChild<COnOffButton_zel7a*>(prefix + QStringLiteral("IncZoomTgl"));
+        for (auto* b : editor->findChildren<COnOffButton_zel7a*>())
+            if (b->objectName().startsWith(prefix) && b->objectName().contains(QStringLiteral("DecZ")))
+                in = b;
+        ASSERT_TRUE(in && out);
+        menu->indexChanged(0);
+        QSignalSpy emitted(menu, &CPullDownMenu_zel7a::valueChanged);
+        QTest::mouseClick(in, Qt::LeftButton);
+        EXPECT_EQ(emitted.count(), 0);
+        menu->indexChanged(8);
+        emitted.clear();
+        QTest::mouseClick(out, Qt::LeftButton);
+        EXPECT_EQ(emitted.count(), 0);
+        EXPECT_EQ(graph->zoom(), 8);
+
+        // The panel dial closes the panel; its sliders go at once.
+        auto* dial = editor->findChild<COnOffButton_zel7a*>(prefix + QStringLiteral("AnimDial"));
+        QTest::mouseClick(dial, Qt::LeftButton);
+        EXPECT_FALSE(params->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return panel->animStatus() == CAnimMenu_zel7a::closed; }));
+        EXPECT_EQ(strip->getCurrentImageID(), 0);
+        editor->close();
+        settle();
+    }
+}
+
+// The knee switch steps its display 0, 1, 2, 0; the link switches light and clear both lamps.
+TEST_F(EffectEditorsHost, T4XSwitchesWriteThroughTheirDisplays) {
+    loadEffect(0, kT4XRow);
+    consoleSets(kEffectModule, P::kEffect::kEffectParam2, 0, 0);
+    consoleSets(kEffectModule, P::kEffect::kEffectParam13, 0, 0);
+    QPointer<QWidget> editor = openRackEntry(1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("CompT4X [Unit 1] [Locked]"));
+    EXPECT_EQ(editor->size(), QSize(530, 120));
+    settle();
+    ASSERT_TRUE(editor);
+    savePictures(editor, QStringLiteral("effect_editor_t4x"));
+    auto* knee = editor->findChild<StateDisplayWidget_zel7a*>(QStringLiteral("stateDisplayWidget1"));
+    auto* kneeSwitch = editor->findChild<QAbstractButton*>(QStringLiteral("t4x_swKneeButton_1"));
+    ASSERT_TRUE(knee && kneeSwitch);
+    for (int expected : {1, 2, 0}) {
+        const std::size_t mark = peer->changesFromEditor().size();
+        clickAlone(kneeSwitch);
+        ASSERT_TRUE(waitUntil([&] { return !writesSince(mark, P::kEffect::kEffectParam2).empty(); }));
+        const console_peer::ParamWrite w = writesSince(mark, P::kEffect::kEffectParam2).front();
+        EXPECT_EQ(w.value, expected);
+        EXPECT_EQ(w.channel, 0);
+        ASSERT_TRUE(waitUntil([&] { return knee->value() == expected; }));
+    }
+    auto* lamp1 = editor->findChild<StateDisplayWidget_zel7a*>(QStringLiteral("linkLED"));
+    auto* lamp2 = editor->findChild<StateDisplayWidget_zel7a*>(QStringLiteral("linkLED_2"));
+    auto* link = editor->findChild<QAbstractButton*>(QStringLiteral("t4x_swLinkButton_2"));
+    ASSERT_TRUE(lamp1 && lamp2 && link);
+    for (int expected : {1, 0}) {
+        const std::size_t mark = peer->changesFromEditor().size();
+        clickAlone(link);
+        ASSERT_TRUE(waitUntil([&] { return !writesSince(mark, P::kEffect::kEffectParam13).empty(); }));
+        for (const console_peer::ParamWrite& w : writesSince(mark, P::kEffect::kEffectParam13))
+            EXPECT_EQ(w.value, expected);
+        ASSERT_TRUE(waitUntil([&] { return lamp1->value() == expected && lamp2->value() == expected; }));
+    }
+}
+
+TEST_F(EffectEditorsHost, SwitchesOfAnUnboundWindowWriteNothingAndNoActiveRackClosesAll) {
+    IGenericEditorPluginInterface_zel7a* t4x = plugIn(kT4XClass);
+    IGenericEditorPluginInterface_zel7a* t4xs = plugIn(kT4XSClass);
+    ASSERT_TRUE(t4x && t4xs);
+    for (IGenericEditorPluginInterface_zel7a* addOn : {t4x, t4xs}) {
+        int status = 0;
+        std::unique_ptr<QWidget> unbound(addOn->CreateWindow(1, &status));
+        ASSERT_NE(unbound, nullptr);
+        const std::size_t mark = peer->changesFromEditor().size();
+        for (QAbstractButton* b : unbound->findChildren<QAbstractButton*>())
+            QTest::mouseClick(b, Qt::LeftButton);
+        runFor(50);
+        EXPECT_EQ(peer->changesFromEditor().size(), mark);
+    }
+
+    loadEffect(3, kT4XRow);
+    loadEffect(4, kT4XSRow);
+    QPointer<QWidget> compT4X = openRackEntry(4);
+    QPointer<QWidget> compT4XS = openRackEntry(5);
+    ASSERT_TRUE(compT4X && compT4XS);
+    EXPECT_EQ(compT4XS->windowTitle(), QStringLiteral("CompT4Xs [Unit 5] [Locked]"));
+    EXPECT_EQ(compT4XS->size(), QSize(530, 60));
+    settle();
+    ASSERT_TRUE(compT4X && compT4XS);
+    savePictures(compT4XS, QStringLiteral("effect_editor_t4xs"));
+    auto* level = compT4XS->findChild<CPixmapMeter_zel7a*>(QStringLiteral("t4xLvlMeter_R"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU2, 4));
+    consoleSets(kActiveFxModule, 0, 0, 0);
+    settle();
+    EXPECT_FALSE(compT4X);
+    EXPECT_FALSE(compT4XS);
+}
+
+} // namespace
