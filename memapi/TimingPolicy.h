@@ -85,4 +85,7 @@ struct TimingPolicy {
     // A library list window repaints its console pane once this long after the first of a
     // burst of library changes.
     int libraryRepaintMs = 750;
+    // The time-code event list adds its top filler rows and starts following the console's
+    // current event this long after it was filled.
+    int eventListTopRowsMs = 5;
 };

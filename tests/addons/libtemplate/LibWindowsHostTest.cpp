@@ -11,6 +11,7 @@
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/addons/libtemplate/FilePrompts.h"
 #include "tests/host/ConsoleHostSupport.h"
 #include "tests/support/EventLoopWait.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
@@ -27,36 +28,12 @@
 #include <gtest/gtest.h>
 
 using console_host::ConsoleHostFixture;
+using libtemplate_test::FilePrompts;
 
 namespace {
 
 const QUuid kLibTemplateClass(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
 constexpr int kCompressorWindow = 9;
-
-// Answers boxes from a queue (Ok, or No for a question, once it is empty), hands out the file
-// names the test sets, and keeps what was asked.
-class FilePrompts : public NS_Utilities::IUserPrompts {
-public:
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
-        boxes << caption + QLatin1Char('|') + text;
-        if (answers.isEmpty())
-            return fallback != QMessageBox::NoButton ? fallback
-                   : icon == QMessageBox::Question   ? QMessageBox::No
-                                                     : QMessageBox::Ok;
-        return answers.takeFirst();
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return openPath; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return savePath; }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-
-    QStringList boxes;
-    QList<QMessageBox::StandardButton> answers;
-    // The answer once the queue is empty (none: Ok, or No for a question).
-    QMessageBox::StandardButton fallback = QMessageBox::NoButton;
-    QString openPath;
-    QString savePath;
-};
 
 class LibWindowsHost : public ConsoleHostFixture {
 protected:
