@@ -178,10 +178,14 @@ protected:
     }
     static CNameEditor_zel7a* openTitleEditor(CListWidge_zel7a* fixed, int scene) {
         CListWidgeItem_zel7a* row = fixed->rowOfSlot(scene);
+        fixed->scrollToItem(row);
+        QCoreApplication::processEvents();
         const QPoint pos(fixed->header()->sectionViewportPosition(1) + 20, fixed->visualItemRect(row).center().y());
+        QTest::mousePress(fixed->viewport(), Qt::LeftButton, {}, pos);
+        QTest::mouseRelease(fixed->viewport(), Qt::LeftButton, {}, pos);
         QTest::mouseDClick(fixed->viewport(), Qt::LeftButton, {}, pos);
         CNameEditor_zel7a* editor = fixed->nameEditor();
-        if (!editor || !test_support::processUntil([&] { return editor->hasFocus(); }, 5000))
+        if (!editor || !test_support::processUntil([&] { return editor->hasFocus(); }))
             return nullptr;
         return editor;
     }
@@ -247,7 +251,7 @@ TEST_F(SceneEventHost, SceneMemoryOpensOnceWithItsPanesAndColumns) {
     }
 
     // Expanding INPUT moves the OUTPUT and HA buttons right by 140 - 48 pixels.
-    w->resize(1200, 600);
+    frame->resize(1250, 650);
     QCoreApplication::processEvents();
     const QList<int> before = expandButtonsX(scrolling);
     ASSERT_EQ(before.size(), 3);
@@ -261,7 +265,7 @@ TEST_F(SceneEventHost, SceneMemoryOpensOnceWithItsPanesAndColumns) {
     savePictures(w, QStringLiteral("scene_memory_expanded"));
 
     // Left and Right in the fixed list scroll the scrolling list.
-    w->resize(815, 538);
+    frame->resize(860, 580);
     QCoreApplication::processEvents();
     ASSERT_GT(scrolling->horizontalScrollBar()->maximum(), 0);
     const int x0 = scrolling->horizontalScrollBar()->value();
@@ -400,8 +404,8 @@ TEST_F(SceneEventHost, TheEventListFollowsTheConsolesEvents) {
     savePictures(w, QStringLiteral("time_code_event_list"));
     // A valid event without a scene shows neither number nor title.
     setEvent(4, 0x00000A00u, 0);
+    ASSERT_TRUE(test_support::processUntil([&] { return cellText(events, 4, 2).isEmpty(); }));
     EXPECT_EQ(cellText(events, 4, 1), kIndent + QStringLiteral("00:00:10.00"));
-    EXPECT_TRUE(cellText(events, 4, 2).isEmpty());
     EXPECT_TRUE(cellText(events, 4, 3).isEmpty());
 
     // Scene 10 named in Scene Memory shows in the event that recalls it.
