@@ -324,8 +324,8 @@ COnOffButton_zel7a* CLibTemplateScene::createExpandButton(CListWidge_zel7a* list
     auto* button = new COnOffButton_zel7a(list->header(), "expandButton");
     button->setGeometry(list->header()->sectionPosition(column), 0, 15, 13);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setCombinedImage(NS_Utilities::loadPixmap(QStringLiteral("kelv_lib_nsw_plus_minus.png")));
     button->setnSubImages(2);
+    button->setCombinedImage(NS_Utilities::loadPixmap(QStringLiteral("kelv_lib_nsw_plus_minus.png")));
     button->setCheckable(true);
     button->show();
     return button;
