@@ -46,6 +46,19 @@ constexpr short kEffectTypeParameter = 10;
 constexpr int kEffectRacks = 8;
 constexpr int kEffectSelections = 55;
 
+// chosen: the scene list (window 1) and the time-code event list (window 13)
+// of the library-template add-on, which offers no entries of its own, are
+// offered in the Library submenu beside the library manager's entries
+// (group 300, entries 401 to 411): Scene Memory above them, the event list
+// below, each set apart by a separator. Their frames carry the entry's title.
+const QUuid kLibTemplateClass{QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}")};
+constexpr qint16 kLibraryGroup = 300;
+const struct {
+    int window;
+    const char* title;
+    qint16 id;
+} kLibTemplateEntries[] = {{1, "Scene Memory", 400}, {13, "Time Code Event List", 412}};
+
 } // namespace
 
 CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
@@ -136,6 +149,7 @@ void CEditorHost::start() {
             });
         }
     }
+    addLibTemplateEntries();
     addHostEntries();
     m_menus->build();
     m_loader->hookHostMenus(0);
@@ -227,6 +241,23 @@ void CEditorHost::addHostEditors() {
     for (const auto& e : editors)
         m_loader->addBuiltIn(QLatin1String(e.name), new CHostEditorAddOn(e.classGuid, e.kinds), m_memAPI,
                              m_services.get());
+}
+
+void CEditorHost::addLibTemplateEntries() {
+    if (!m_loader->findByClass(kLibTemplateClass))
+        return;
+    for (const auto& e : kLibTemplateEntries) {
+        const QString title = QLatin1String(e.title);
+        m_windows->offerWindow(kLibTemplateClass, e.window, title, kDescriptorSingleWindow);
+        QAction* action = m_menus->addEntry(QStringLiteral("&Windows[/]Library[/]") + title, kLibraryGroup, e.id,
+                                            QKeySequence(), true);
+        const int window = e.window;
+        connect(action, &QAction::triggered, this, [this, window] {
+            long code = kAddOnOK;
+            if (!m_ended)
+                m_windows->openEditor(kLibTemplateClass, window, true, &code);
+        });
+    }
 }
 
 void CEditorHost::addHostEntries() {

@@ -109,6 +109,8 @@ private:
     void openConsolePorts();
     void reportPortProblems(const QStringList& problems);
     void addHostEditors();
+    // The host's entries of the library-template add-on's scene list and event list.
+    void addLibTemplateEntries();
     void addHostEntries();
     // The editor classes registered for an effect rack's types: reached
     // through the rack's entry, not listed themselves.

@@ -90,12 +90,24 @@ QWidget* CWindowManager::create(IGenericEditorPluginInterface_zel7a* plugIn, int
     return window;
 }
 
-void CWindowManager::place(QWidget* window, const QString& title, bool quiet) {
+void CWindowManager::offerWindow(const QUuid& classGuid, int index, const QString& title, quint16 flags) {
+    m_offers.append({classGuid, index, title, flags});
+}
+
+const CWindowManager::HostOffer* CWindowManager::offerOf(const QUuid& classGuid, int index) const {
+    for (const HostOffer& offer : m_offers) {
+        if (offer.classGuid == classGuid && offer.index == index)
+            return &offer;
+    }
+    return nullptr;
+}
+
+void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bool frameTitled) {
     const QPointer<QWidget> guard(window);
     const QPointer<QMdiSubWindow> before = m_workspace->activeSubWindow();
     const QPointer<QMdiSubWindow> holder = m_workspace->addSubWindow(window);
     holder->setAttribute(Qt::WA_DeleteOnClose);
-    if (window->windowTitle().isEmpty())
+    if (frameTitled || window->windowTitle().isEmpty())
         holder->setWindowTitle(title);
     holder->installEventFilter(this);
     if (quiet)
@@ -160,6 +172,11 @@ bool CWindowManager::resolve(const QUuid& classGuid, int index, Asked asked, Tar
     // Untitled windows are framed with their own caption, else the add-on's file name.
     target->title = entry && !entry->title.isEmpty() ? entry->title : addOn->fileName;
     target->shared = sharedKey(entry);
+    if (const HostOffer* offer = offerOf(classGuid, index)) {
+        target->title = offer->title;
+        target->flags = offer->flags;
+        target->frameTitled = true;
+    }
     *code = kAddOnOK;
     if (asked == Asked::Restore)
         return true;
@@ -273,7 +290,7 @@ QWidget* CWindowManager::open(const Target& target, bool activate, long* code,
     if (target.unitIndex > 0)
         target.plugIn->SetWindowUnit(window, target.unitIndex);
     if (window && (activate || target.quiet))
-        place(window, target.title, target.quiet);
+        place(window, target.title, target.quiet, target.frameTitled);
     return window;
 }
 
@@ -386,9 +403,9 @@ QList<WindowRecord> CWindowManager::captureState() const {
 void CWindowManager::restoreState(const QList<WindowRecord>& windows) {
     for (const WindowRecord& r : windows) {
         const QUuid guid = NSHostIds::toUuid(r.classGuid);
-        // Only windows an add-on offers are opened again.
+        // Only windows an add-on or the host offers are opened again.
         const WindowEntry* entry = m_loader->findEntry(guid, r.index & kIndexMask);
-        if (!entry || (entry->flags & kDescriptorModalDialog))
+        if (!offerOf(guid, r.index) && (!entry || (entry->flags & kDescriptorModalDialog)))
             continue;
         Target target;
         long code = kAddOnOK;

@@ -30,6 +30,11 @@
 // workspace without activating it. An entry whose record is null opens
 // nothing and says so.
 //
+// chosen: host offers. A window an add-on describes without a menu entry
+// may be offered by the host under a title of its own (offerWindow): the
+// title frames the window whatever its caption, the flags stand for the
+// descriptor's, and a saved workspace opens the window again.
+//
 // A window that declares the Qt property "X_READY_FOR_CLOSE" is asked before
 // it closes: the host writes true to it and closes the window only when the
 // write succeeds and the property then reads true.
@@ -86,6 +91,10 @@ public:
     // when there is no such add-on or it made nothing.
     QWidget* openEditor(const QUuid& classGuid, int index, bool activate, long* code);
 
+    // The host offers window index of that class under title, with the
+    // descriptor flags given (kDescriptorSingleWindow: one at a time).
+    void offerWindow(const QUuid& classGuid, int index, const QString& title, quint16 flags);
+
     // Closes an open window (given as itself or its workspace frame); false
     // when it refused or is not an open window.
     bool closeWindow(QWidget* window);
@@ -122,6 +131,14 @@ private:
         int unitIndex = 0;
         // Placed in the workspace without being activated.
         bool quiet = false;
+        // The frame shows title whatever the window's caption.
+        bool frameTitled = false;
+    };
+    struct HostOffer {
+        QUuid classGuid;
+        int index = 0;
+        QString title;
+        quint16 flags = 0;
     };
     enum class Asked { User, Restore };
 
@@ -138,7 +155,8 @@ private:
                     IEditorExtensions_zel7a** extensions, long* code);
     // Frames the window in the workspace; activated unless quiet. The frame
     // goes with its window.
-    void place(QWidget* window, const QString& title, bool quiet);
+    void place(QWidget* window, const QString& title, bool quiet, bool frameTitled = false);
+    const HostOffer* offerOf(const QUuid& classGuid, int index) const;
     // Shows an open window asked for again: activates its place in the workspace, places one
     // opened without activation, or brings forward the window an add-on embedded it in.
     void bringForward(QWidget* window, const QString& title, bool quiet);
@@ -153,4 +171,5 @@ private:
     CAddOnLoader* m_loader;
     IMemAPI* m_memAPI = nullptr;
     QList<OpenWindow> m_open;
+    QList<HostOffer> m_offers;
 };

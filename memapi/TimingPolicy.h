@@ -94,4 +94,7 @@ struct TimingPolicy {
     // A dedicated effect editor looks whether its rack still holds its
     // effect this long after it was bound.
     int effectEditorCheckMs = 5;
+    // The time-code event list adds its top filler rows and starts following the console's
+    // current event this long after it was filled.
+    int eventListTopRowsMs = 5;
 };

@@ -1,5 +1,7 @@
 #include "addons/libtemplate/CLibTemplate.h"
 
+#include "addons/libtemplate/LibTemplateFormParts.h"
+
 #include "console/model/map/MapNumbers.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
@@ -18,6 +20,9 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+using NSLibTemplateForm::makeButton;
+using NSLibTemplateForm::withFamily;
 
 namespace {
 
@@ -46,34 +51,6 @@ int selectedEffectRack(IMemAPI* memAPI) {
 }
 int activeEffectRacks(IMemAPI* memAPI) {
     return value(memAPI, NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0);
-}
-
-QFont withFamily(QFont font, const char* family, int points = 0) {
-    font.setFamily(QLatin1String(family));
-    if (points > 0)
-        font.setPointSize(points);
-    return font;
-}
-
-// A button of the form: its picture with sub-images, no keyboard focus.
-COnOffButton_zel7a* makeButton(QWidget* parent, const char* name, const char* picture, int subImages, bool swapped,
-                               bool disabledImage, const QSize& size) {
-    auto* button = new COnOffButton_zel7a(parent, name);
-    button->setnSubImages(subImages);
-    button->setimagesSwapped(swapped);
-    button->setHasDisableImage(disabledImage);
-    button->setCombinedImage(NS_Utilities::loadPixmap(QLatin1String(picture)));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(size);
-    return button;
-}
-
-CListWidge_zel7a* makeList(QWidget* parent, const char* name) {
-    auto* list = new CListWidge_zel7a(parent, name);
-    list->setFont(withFamily(list->font(), "Kestrine Big Font"));
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setRowHeight(20);
-    return list;
 }
 
 QString kindRefusal() {
@@ -139,11 +116,7 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
     if (name)
         setObjectName(QLatin1String(name));
     setFont(withFamily(font(), "Kestrine Dot Font 1"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(67, 68, 78));
-    p.setColor(QPalette::WindowText, Qt::white);
-    setPalette(p);
+    NSLibTemplateForm::paintBackground(this);
 
     CLibTemplateLayout = new QGridLayout(this);
     CLibTemplateLayout->setObjectName(QStringLiteral("CLibTemplateLayout"));
@@ -157,27 +130,10 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
     auto* fileColumn = new QVBoxLayout(frame82);
     fileColumn->setContentsMargins(0, 0, 0, 0);
     fileColumn->setSpacing(2);
-    frame5 = new QFrame(frame82);
-    frame5->setObjectName(QStringLiteral("frame5"));
-    frame5->setFixedSize(182, 40);
-    frame5->setAutoFillBackground(true);
-    {
-        QPalette bar = frame5->palette();
-        bar.setBrush(QPalette::Window, NS_Utilities::loadPixmap(QStringLiteral("scne_win_back_filesave.png")));
-        frame5->setPalette(bar);
-    }
-    lblDisplay = new CLabelDisplay_zel7a(frame5, "lblDisplay");
-    lblDisplay->setGeometry(2, 2, 178, 16);
-    onoffFileOpen = makeButton(frame5, "onoffFileOpen", "scne_psw_open.png", 2, true, false, QSize(42, 16));
-    onoffFileSave = makeButton(frame5, "onoffFileSave", "scne_psw_save.png", 2, true, false, QSize(42, 16));
-    onoffFileSaveAs = makeButton(frame5, "onoffFileSaveAs", "scne_psw_saveas.png", 2, true, false, QSize(42, 16));
-    onoffFileClose = makeButton(frame5, "onoffFileClose", "scne_psw_close.png", 2, true, false, QSize(42, 16));
-    onoffFileOpen->move(2, 21);
-    onoffFileSave->move(47, 21);
-    onoffFileSaveAs->move(92, 21);
-    onoffFileClose->move(137, 21);
+    frame5 = NSLibTemplateForm::makeFileBar(frame82, &lblDisplay, &onoffFileOpen, &onoffFileSave, &onoffFileSaveAs,
+                                            &onoffFileClose);
     fileColumn->addWidget(frame5);
-    cListFile = makeList(frame82, "cListFile");
+    cListFile = NSLibTemplateForm::makeList<CListWidge_zel7a>(frame82, "cListFile");
     fileColumn->addWidget(cListFile, 1);
     textLabel1 = new QLabel(frame82);
     textLabel1->setObjectName(QStringLiteral("textLabel1"));
@@ -191,7 +147,7 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
     consoleColumn->setContentsMargins(0, 0, 0, 0);
     consoleColumn->setSpacing(2);
     consoleColumn->addSpacing(40);
-    cListInternal = makeList(frame82_2, "cListInternal");
+    cListInternal = NSLibTemplateForm::makeList<CListWidge_zel7a>(frame82_2, "cListInternal");
     consoleColumn->addWidget(cListInternal, 1);
     textLabel2 = new QLabel(frame82_2);
     textLabel2->setObjectName(QStringLiteral("textLabel2"));

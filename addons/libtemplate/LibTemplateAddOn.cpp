@@ -7,6 +7,7 @@
 #include "widgets/controls/ControlsCommon.h"
 
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -14,12 +15,41 @@ X_GUID_zel7a initLibTemplateAddOnGuid() {
     return X_GUID_zel7a(0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB, 0x36, 0x25, 0x35);
 }
 
-// Windows 1 to 13 are described; 2 to 12 are the library list windows of kinds 1 to 11.
+// Windows 1 to 13 are described and made: 1 the scene list, 2 to 12 the library list windows
+// of kinds 1 to 11, 13 the time-code event list.
 constexpr int kDescribedWindows = 13;
-constexpr int kFirstLibraryWindow = 2;
-constexpr int kLastLibraryWindow = 12;
+constexpr int kSceneWindow = 1;
+constexpr int kEventWindow = 13;
+constexpr int kEventListKind = 12;
 constexpr int kLibraryProtectLinkPref = 14;
 constexpr int kOutputEQLibrary = 6;
+
+// What the window classes do alike as the host hands them the memory API: once per memory API,
+// bind the window's widgets, finish its set-up, follow the library changes and (library and
+// scene windows) the library-protect link preference.
+long attachMemAPI(QWidget* window, IMemAPI*& held, IMemAPI* memAPI, const std::function<void()>& finishSetup,
+                  bool followProtectLink) {
+    if (memAPI == held)
+        return kAddOnOK;
+    held = memAPI;
+    if (!memAPI)
+        return kAddOnOK;
+    memAPI->MAPI_bindChildProxies(window, 0);
+    if (finishSetup)
+        finishSetup();
+    memAPI->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), window,
+                            SLOT(handle_libAttrChanged(int, int, int)), true);
+    if (followProtectLink)
+        CSimpleNotifier_zel7a::Create(*memAPI, window, QStringLiteral("0EkSetupPreference/kPreference"),
+                                      kLibraryProtectLinkPref, SLOT(handle_updateProtectMark(int)));
+    return kAddOnOK;
+}
+
+// The first library change of a burst starts the window's coalesced repaint.
+void countLibraryChange(int& pending, QObject* window, const char* repaintSlot) {
+    if (pending++ == 0)
+        QTimer::singleShot(NSControls::timing().libraryRepaintMs, window, repaintSlot);
+}
 
 } // namespace
 
@@ -68,23 +98,44 @@ void LibTemplateAddOn::describeWindow(int, EditorWindowDescriptor& record) {
 }
 
 QWidget* LibTemplateAddOn::CreateWindow(int index, int* status) {
-    // Windows 1 (the scene list) and 13 (the time-code event list) are not made here.
-    if (!m_memAPI || index < kFirstLibraryWindow || index > kLastLibraryWindow) {
+    if (!m_memAPI || index < 1 || index > kDescribedWindows) {
         if (status)
             *status = kAddOnStatusFailed;
         return nullptr;
     }
-    auto* window =
-        new LibTemplateExtensions(this, nullptr, "Library list window", NSAddOnFrame::kDestructiveClose);
-    window->goSetupWindow(m_memAPI, unsigned(index - 1), QStringLiteral("No.;TITLE; ; "),
-                          QStringLiteral("35.3;115.0;36.0;110.0"), true, false);
+    QWidget* made = nullptr;
+    if (index == kSceneWindow) {
+        auto* window =
+            new LibTemplateExtensionsScene(this, nullptr, "SceneWindow", NSAddOnFrame::kDestructiveClose);
+        window->goSetupWindow(m_memAPI, 0, QLatin1String(NSSceneSetup::kFixedTitles),
+                              QLatin1String(NSSceneSetup::kScrollingTitles), QLatin1String(NSSceneSetup::kFixedSizes),
+                              QLatin1String(NSSceneSetup::kScrollingSizes), false, true);
+        made = window;
+    } else if (index == kEventWindow) {
+        auto* window =
+            new EventTemplateExtensions(this, nullptr, "Event list window", NSAddOnFrame::kDestructiveClose);
+        window->goSetupWindow(m_memAPI, kEventListKind);
+        made = window;
+    } else {
+        auto* window =
+            new LibTemplateExtensions(this, nullptr, "Library list window", NSAddOnFrame::kDestructiveClose);
+        window->goSetupWindow(m_memAPI, unsigned(index - 1), QStringLiteral("No.;TITLE; ; "),
+                              QStringLiteral("35.3;115.0;36.0;110.0"), true, false);
+        made = window;
+    }
     if (status)
         *status = kAddOnOK;
-    return window;
+    return made;
 }
 
 IEditorExtensions_zel7a* LibTemplateAddOn::GetEditorExtensions(QWidget* window, int* status) {
-    auto* own = dynamic_cast<LibTemplateExtensions*>(window);
+    IEditorExtensions_zel7a* own = nullptr;
+    if (auto* w = dynamic_cast<LibTemplateExtensions*>(window))
+        own = w;
+    else if (auto* w = dynamic_cast<LibTemplateExtensionsScene*>(window))
+        own = w;
+    else if (auto* w = dynamic_cast<EventTemplateExtensions*>(window))
+        own = w;
     if (status)
         *status = own ? kAddOnOK : kAddOnStatusFailed;
     return own;
@@ -118,18 +169,7 @@ long LibTemplateExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** out) 
 }
 
 long LibTemplateExtensions::SetMemAPI(IMemAPI* memAPI) {
-    if (memAPI == m_memAPI)
-        return kAddOnOK;
-    m_memAPI = memAPI;
-    if (!memAPI)
-        return kAddOnOK;
-    memAPI->MAPI_bindChildProxies(this, 0);
-    finishSetup();
-    memAPI->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this,
-                            SLOT(handle_libAttrChanged(int, int, int)), true);
-    CSimpleNotifier_zel7a::Create(*memAPI, this, QStringLiteral("0EkSetupPreference/kPreference"),
-                                  kLibraryProtectLinkPref, SLOT(handle_updateProtectMark(int)));
-    return kAddOnOK;
+    return attachMemAPI(this, m_memAPI, memAPI, [this] { finishSetup(); }, true);
 }
 
 void LibTemplateExtensions::handle_libAttrChanged(int library, int, int) {
@@ -138,8 +178,7 @@ void LibTemplateExtensions::handle_libAttrChanged(int library, int, int) {
         if (x && modeHolder())
             modeHolder()->setValue(x->MAPI_outEQLibraryFlag() != 0 ? 1 : 0);
     }
-    if (m_pending++ == 0)
-        QTimer::singleShot(NSControls::timing().libraryRepaintMs, this, &LibTemplateExtensions::post_triggerUpdate);
+    countLibraryChange(m_pending, this, SLOT(post_triggerUpdate()));
 }
 
 void LibTemplateExtensions::post_triggerUpdate() {
@@ -151,6 +190,81 @@ void LibTemplateExtensions::post_triggerUpdate() {
 
 void LibTemplateExtensions::handle_updateProtectMark(int) {
     cListInternal->viewport()->update();
+}
+
+// ---- the scene window
+
+LibTemplateExtensionsScene::LibTemplateExtensionsScene(LibTemplateAddOn* addOn, QWidget* parent, const char* name,
+                                                       int flags)
+    : CLibTemplateScene(parent, name), m_addOn(addOn) {
+    NSAddOnFrame::applyWindowFlags(this, flags);
+}
+
+long LibTemplateExtensionsScene::GetPrivateData(QVariant*) {
+    return kAddOnOK;
+}
+
+long LibTemplateExtensionsScene::SetPrivateData(const QVariant*) {
+    return kAddOnOK;
+}
+
+long LibTemplateExtensionsScene::RunModal() {
+    return kAddOnNotImplemented;
+}
+
+long LibTemplateExtensionsScene::GetAddOn(IGenericEditorPluginInterface_zel7a** out) {
+    return NSAddOnFrame::answerAddOn(m_addOn, out);
+}
+
+long LibTemplateExtensionsScene::SetMemAPI(IMemAPI* memAPI) {
+    return attachMemAPI(this, m_memAPI, memAPI, [this] { finishSetup(); }, true);
+}
+
+void LibTemplateExtensionsScene::handle_libAttrChanged(int, int, int) {
+    countLibraryChange(m_pending, this, SLOT(post_triggerUpdate()));
+}
+
+void LibTemplateExtensionsScene::post_triggerUpdate() {
+    m_pending = 0;
+    ++m_repaints;
+    cListInternal->viewport()->update();
+    cListInternal->slotSelectionChanged();
+}
+
+void LibTemplateExtensionsScene::handle_updateProtectMark(int) {
+    cListInternal->viewport()->update();
+}
+
+// ---- the event list window
+
+EventTemplateExtensions::EventTemplateExtensions(LibTemplateAddOn* addOn, QWidget* parent, const char* name,
+                                                 int flags)
+    : CEventTemplate(parent, name), m_addOn(addOn) {
+    NSAddOnFrame::applyWindowFlags(this, flags);
+}
+
+long EventTemplateExtensions::GetPrivateData(QVariant*) {
+    return kAddOnOK;
+}
+
+long EventTemplateExtensions::SetPrivateData(const QVariant*) {
+    return kAddOnOK;
+}
+
+long EventTemplateExtensions::RunModal() {
+    return kAddOnNotImplemented;
+}
+
+long EventTemplateExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** out) {
+    return NSAddOnFrame::answerAddOn(m_addOn, out);
+}
+
+long EventTemplateExtensions::SetMemAPI(IMemAPI* memAPI) {
+    return attachMemAPI(this, m_memAPI, memAPI, nullptr, false);
+}
+
+void EventTemplateExtensions::handle_libAttrChanged(int, int, int) {
+    cListEvent->viewport()->update();
 }
 
 ZEL7A_ADDON_FACTORY(LibTemplateAddOn)

@@ -577,6 +577,9 @@ bool CPairedListWidge_zel7a::isSameList(const QWidget* source) const {
 
 void CPairedListWidge_zel7a::slotSelectionChanged() {
     if (!m_partner.isNull()) {
+        // Quietly: a change reported row by row would send the partner back to copying from a
+        // half-copied list, and the two would undo each other's selection.
+        const QSignalBlocker quiet(this);
         for (int i = 0; i < rowCount(); ++i) {
             CListWidgeItem_zel7a* own = row(i);
             CListWidgeItem_zel7a* other = own != nullptr && !own->isHidden() ? partnerRow(own) : nullptr;

@@ -29,13 +29,12 @@
 #include <gtest/gtest.h>
 
 using console_host::ConsoleHostFixture;
+using libtemplate_test::FilePrompts;
 
 namespace {
 
 const QUuid kLibTemplateClass(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
 constexpr int kCompressorWindow = 9;
-
-using FilePrompts = test_support::QueuedPrompts;
 
 class LibWindowsHost : public ConsoleHostFixture {
 protected:
@@ -146,7 +145,7 @@ TEST_F(LibWindowsHost, WindowsTwoToTwelveShowLibraryKindsOneToEleven) {
     EXPECT_EQ(fileList(patch)->rowCount(), 99);
 }
 
-TEST_F(LibWindowsHost, TheAddOnDescribesThirteenWindowsAndMakesTheLibraryWindowsOnly) {
+TEST_F(LibWindowsHost, TheAddOnDescribesAndMakesThirteenWindows) {
     QLibrary library(m_addOn);
     auto factory = reinterpret_cast<zel7a_factory_fn>(library.resolve(kAddOnFactorySymbol));
     ASSERT_NE(factory, nullptr);
@@ -173,7 +172,7 @@ TEST_F(LibWindowsHost, TheAddOnDescribesThirteenWindowsAndMakesTheLibraryWindows
     EXPECT_EQ(addOn->GetWindowDescriptor(14, &status), nullptr);
     EXPECT_EQ(status, kAddOnStatusFailed);
     ASSERT_EQ(addOn->Initialize(host->memAPI(), nullptr), 0);
-    for (int index : {0, 1, 13, 14}) {
+    for (int index : {0, 14}) {
         status = 0;
         EXPECT_EQ(addOn->CreateWindow(index, &status), nullptr) << index;
         EXPECT_EQ(status, kAddOnStatusFailed) << index;
@@ -181,11 +180,23 @@ TEST_F(LibWindowsHost, TheAddOnDescribesThirteenWindowsAndMakesTheLibraryWindows
     QWidget other;
     EXPECT_EQ(addOn->GetEditorExtensions(&other, &status), nullptr);
     EXPECT_EQ(status, kAddOnStatusFailed);
-    QWidget* w = addOn->CreateWindow(7, &status);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(addOn->GetEditorExtensions(w, &status), nullptr);
-    delete w;
+    // The scene list, a library list window and the time-code event list.
+    const struct {
+        int index;
+        const char* className;
+        const char* objectName;
+    } made[] = {{1, "LibTemplateExtensionsScene", "SceneWindow"},
+                {7, "LibTemplateExtensions", "Library list window"},
+                {13, "EventTemplateExtensions", "Event list window"}};
+    for (const auto& m : made) {
+        QWidget* w = addOn->CreateWindow(m.index, &status);
+        ASSERT_NE(w, nullptr) << m.index;
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(w->inherits(m.className)) << m.index;
+        EXPECT_EQ(w->objectName(), QLatin1String(m.objectName));
+        EXPECT_NE(addOn->GetEditorExtensions(w, &status), nullptr) << m.index;
+        delete w;
+    }
     addOn->Release();
 }
 

@@ -928,6 +928,15 @@ TEST_F(ListFixture, PairedHalvesShareTheirSelection) {
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(left->viewport(), &leave);
     EXPECT_EQ(r[2]->dragLocation(), CListWidgeItem_zel7a::DragNone);
+
+    // A click on another row moves the selection in both halves.
+    left->clearSelection();
+    l[0]->setSelected(true);
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, left->visualItemRect(l[3]).center());
+    EXPECT_TRUE(l[3]->isSelected());
+    EXPECT_TRUE(r[3]->isSelected());
+    EXPECT_FALSE(l[0]->isSelected());
+    EXPECT_FALSE(r[0]->isSelected());
 }
 
 } // namespace

@@ -1,0 +1,264 @@
+#include "addons/libtemplate/CEventTemplate.h"
+
+#include "addons/libtemplate/CBaseListItemElem.h"
+#include "addons/libtemplate/CItemElemNonLib.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
+#include "memapi/IMemAPI.h"
+#include "widgets/controls/ControlsCommon.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace {
+
+constexpr int kSceneKind = 0;
+constexpr int kFillers = 50;
+constexpr int kFillerBelow = 10000;
+constexpr int kFillerAbove = -1;
+// The data columns of an event row.
+constexpr int kNumberColumn = 0;
+constexpr int kTriggerColumn = 1;
+constexpr int kSceneColumn = 2;
+constexpr int kTitleColumn = 3;
+// What the cells' companions keep of their construction (they change nothing).
+constexpr int kCompanionTag = 245;
+
+const char kEventTime[] = "FEkSetupTCEvent/kTCEventTime";
+const char kEventScene[] = "FEkSetupTCEvent/kTCEventSceneNumber";
+const char kCurrentEvent[] = "00kSetupTCEventSetting/kTCEventNow";
+const char kValidCount[] = "00kSetupTCEventSetting/kTCEventNumValid";
+
+CEventListListItem* makeFiller(int number, CListWidge_zel7a* list, IMemAPI* api) {
+    auto* row = new CEventListListItem(number, list, api);
+    row->setFiller(true);
+    row->setFlags(row->flags() & ~Qt::ItemIsSelectable);
+    return row;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- rows
+
+CEventListListItem::CEventListListItem(int number, CListWidge_zel7a* list, IMemAPI* memApi)
+    : CBaseListItem(number, list, memApi) {
+    setFlags(flags() & ~Qt::ItemIsDragEnabled);
+}
+
+QPixmap CEventListListItem::columnPixmap(int column, bool selected) {
+    CBaseListItemElem* c = cell(column);
+    if (c != nullptr && !c->isText(selected))
+        return c->pixmap(selected);
+    return QPixmap();
+}
+
+void CEventListListItem::buildCells(int entry) {
+    m_eventNumber = entry;
+    // No scene until the scene-number cell says which.
+    setEntry(-1);
+    setCell(kNumberColumn, new CItemElemId(kNumberColumn, this, entry, QString(), QStringLiteral("%03d")));
+    auto* trigger =
+        new CItemElemNonLibTrigger(kTriggerColumn, this, QLatin1String(kEventTime), kCompanionTag, 0, entry);
+    setCell(kTriggerColumn, trigger);
+    trigger->setShown(false);
+    auto* scene = new CItemElemNonLibId(kSceneColumn, this, QLatin1String(kEventScene), kCompanionTag, 1, entry);
+    setCell(kSceneColumn, scene);
+    scene->setShown(false);
+    auto* title = new CItemElemSring(kTitleColumn, this, QStringLiteral("lib_title"), 0, QString(), QString());
+    setCell(kTitleColumn, title);
+    title->setShown(false);
+    m_sceneNumberCell = scene;
+}
+
+void CEventListListItem::setValid(bool valid) {
+    if (valid != m_valid) {
+        m_valid = valid;
+        for (int column = kTriggerColumn; column <= kTitleColumn; ++column)
+            if (CBaseListItemElem* c = cell(column))
+                c->setShown(valid);
+        // An event without a scene shows neither number nor title.
+        if (valid && entry() == -1)
+            setSceneNumber(-1);
+    }
+    triggerListUpdate();
+}
+
+void CEventListListItem::setSceneNumber(int scene) {
+    if (isFiller())
+        return;
+    setEntry(scene < 0 ? -1 : scene);
+    if (m_valid || scene < 0) {
+        for (int column : {kSceneColumn, kTitleColumn})
+            if (CBaseListItemElem* c = cell(column))
+                c->setShown(scene >= 0);
+    }
+    triggerListUpdate();
+}
+
+// ---------------------------------------------------------------- the list
+
+QSize CEventListWidge::sizeHint() const {
+    return QSize(header()->length() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width(),
+                 CListWidge_zel7a::sizeHint().height());
+}
+
+void CEventListWidge::focusInEvent(QFocusEvent* event) {
+    QTreeWidget::focusInEvent(event);
+}
+
+void CEventListWidge::focusOutEvent(QFocusEvent* event) {
+    QTreeWidget::focusOutEvent(event);
+}
+
+// ---------------------------------------------------------------- filling and following
+
+void CEventListMemMemApi::fillList(int) {
+    if (m_memAPI == nullptr || m_list == nullptr)
+        return;
+    {
+        CEventListListItem probe(0, m_list, m_memAPI);
+        m_last = probe.lastEntryNumber(0);
+        m_first = probe.firstEntryNumber(0);
+    }
+    for (int n = 0; n < kFillers; ++n)
+        m_list->insertItem(makeFiller(kFillerBelow, m_list, m_memAPI));
+    // Every event gets its row, whatever the scene library holds: the scene a row shows is
+    // the one its event recalls, not its own number. Rows enter at the top: the last event
+    // goes in first.
+    for (int i = m_last; i >= m_first; --i) {
+        auto* row = new CEventListListItem(i, m_list, m_memAPI);
+        m_list->takeTopLevelItem(m_list->indexOf(row));
+        m_list->insertTopLevelItem(0, row);
+        row->setKind(kSceneKind);
+        row->buildCells(i);
+        m_list->insertItem(row);
+    }
+    QTimer::singleShot(NSControls::timing().eventListTopRowsMs, this, &CEventListMemMemApi::bringTopItemIntoView);
+}
+
+void CEventListMemMemApi::bringTopItemIntoView() {
+    if (m_list == nullptr || m_list->rowCount() == 0 || m_memAPI == nullptr)
+        return;
+    const int rowHeight = qMax(1, m_list->row(0)->height());
+    const int half = m_list->visibleHeight() / rowHeight / 2;
+    for (int n = 0; n < kFillers; ++n) {
+        CEventListListItem* row = makeFiller(kFillerAbove, m_list, m_memAPI);
+        // The row came in at the end: the fillers above stand before the first event.
+        m_list->takeTopLevelItem(m_list->indexOf(row));
+        m_list->insertTopLevelItem(0, row);
+        m_list->insertItem(row);
+        row->setHidden(n >= half);
+    }
+    m_current = CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kCurrentEvent), 0,
+                                              SLOT(slotCurrItem(int)));
+    m_validCount = CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kValidCount), 0,
+                                                 SLOT(slotValidStartItem(int)));
+}
+
+bool CEventListMemMemApi::listWindowActive() const {
+    QWidget* top = m_list->window();
+    if (!top->isActiveWindow())
+        return false;
+    for (QWidget* w = m_list->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+            return frame->mdiArea() == nullptr || frame->mdiArea()->activeSubWindow() == frame;
+    }
+    return true;
+}
+
+void CEventListMemMemApi::slotCurrItem(int event) {
+    if (m_list == nullptr)
+        return;
+    // The list takes the focus only in the window the user works in: elsewhere it would end an
+    // edit under way.
+    if (listWindowActive())
+        m_list->setFocus();
+    for (CListWidgeItem_zel7a* row : m_list->selectedRows())
+        row->setSelected(false);
+    for (int i = 0; i < m_list->rowCount(); ++i) {
+        auto* row = dynamic_cast<CEventListListItem*>(m_list->row(i));
+        if (row == nullptr || row->isHidden() || row->isFiller())
+            continue;
+        if (row->libSlotNumber() == event) {
+            m_list->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+            row->setSelected(true);
+            break;
+        }
+    }
+}
+
+void CEventListMemMemApi::slotValidStartItem(int count) {
+    if (m_list == nullptr)
+        return;
+    for (int i = 0; i < m_list->rowCount(); ++i) {
+        auto* row = dynamic_cast<CEventListListItem*>(m_list->row(i));
+        if (row == nullptr || row->isHidden() || row->isFiller())
+            continue;
+        row->setValid(count >= 0 && row->libSlotNumber() < count);
+        m_list->repaintItem_Polymorphic(row);
+    }
+}
+
+// ---------------------------------------------------------------- the form
+
+CEventTemplate::CEventTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    setObjectName(name != nullptr ? QLatin1String(name) : QStringLiteral("CEventTemplate"));
+    setMinimumSize(700, 530);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(67, 68, 78));
+    setPalette(p);
+    QFont f = font();
+    f.setFamily(QStringLiteral("Kestrine Big Font"));
+    setFont(f);
+
+    CEventTemplateLayout = new QGridLayout(this);
+    CEventTemplateLayout->setObjectName(QStringLiteral("CEventTemplateLayout"));
+    CEventTemplateLayout->setContentsMargins(11, 11, 11, 11);
+    CEventTemplateLayout->setSpacing(6);
+
+    cListEvent = new CEventListWidge(this, "cListEvent");
+    cListEvent->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    cListEvent->setMinimumSize(59, 0);
+    QPalette lp = cListEvent->palette();
+    lp.setColor(QPalette::Base, QColor(19, 21, 72));
+    lp.setColor(QPalette::Window, QColor(19, 21, 72));
+    cListEvent->setPalette(lp);
+    cListEvent->viewport()->setPalette(lp);
+    cListEvent->setFocusPolicy(Qt::ClickFocus);
+    cListEvent->setFrameShape(QFrame::Panel);
+    cListEvent->setLineWidth(1);
+    cListEvent->setIndentation(40);
+    cListEvent->setColTitle(QColor(67, 68, 78));
+    cListEvent->setColNormText(QColor(145, 204, 238));
+    cListEvent->setColSelectBack(QColor(145, 204, 238));
+    cListEvent->setColSelectText(QColor(17, 21, 79));
+    cListEvent->setProperty("iLineThick", 4);
+    cListEvent->setProperty("iRowHeight", 18);
+    cListEvent->setProperty("bDoCentreSel", true);
+    CEventTemplateLayout->addWidget(cListEvent, 0, 0);
+
+    languageChange();
+    resize(QSize(700, 593).expandedTo(minimumSizeHint()));
+}
+
+CEventTemplate::~CEventTemplate() {
+    // The rows' cells hold bindings of the memory API: they go before the event list's notifiers.
+    cListEvent->clear();
+}
+
+void CEventTemplate::languageChange() {
+    setWindowTitle(QStringLiteral("Form1"));
+    cListEvent->setProperty("strColTitles", QStringLiteral("No.;EVENT TRIGGER;SCENE TITLE"));
+    cListEvent->setProperty("strColSizes", QStringLiteral("48.3;135.6;48.3:300.0"));
+}
+
+void CEventTemplate::goSetupWindow(IMemAPI* memAPI, const int kind) {
+    m_events.setList(cListEvent);
+    m_events.setMemAPI(memAPI);
+    m_events.fillList(kind);
+}

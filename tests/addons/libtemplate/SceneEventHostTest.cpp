@@ -1,0 +1,460 @@
+// Scene Memory and the time-code event list as the user gets them: from their entries in the
+// host's Library submenu, the host with the console library and the library-template add-on,
+// the console peer on the MIDI service's loopback as the console.
+
+#include "console/model/map/MapNumbers.h"
+#include "console/libraries/COrlanLibInfo.h"
+#include "host/EditorHost.h"
+#include "host/HostMenus.h"
+#include "host/WindowManager.h"
+#include "memapi/IMemAPI.h"
+#include "tests/addons/libtemplate/FilePrompts.h"
+#include "tests/host/ConsoleHostSupport.h"
+#include "tests/support/EventLoopWait.h"
+#include "widgets/controls/CListWidge_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using console_host::ConsoleHostFixture;
+using libtemplate_test::FilePrompts;
+
+namespace {
+
+const QUuid kLibTemplateClass(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
+constexpr int kSceneWindow = 1;
+constexpr int kEventWindow = 13;
+
+class SceneEventHost : public ConsoleHostFixture {
+protected:
+    void SetUp() override {
+        ConsoleHostFixture::SetUp();
+        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_LIBTEMPLATE_ADDON)).isEmpty());
+        m_previous = NS_Utilities::setUserPrompts(&prompts);
+        peer = makePeer(0, true);
+        startHost(false);
+    }
+    void TearDown() override {
+        prompts.fallback = QMessageBox::Discard;
+        if (host)
+            EXPECT_TRUE(host->shutdown());
+        host.reset();
+        peer.reset();
+        NSControls::setTiming(TimingPolicy());
+        NS_Utilities::setUserPrompts(m_previous);
+    }
+    void startHost(bool restore) {
+        host = makeHost(restore);
+        ASSERT_NE(host->memAPI(), nullptr);
+        host->mainWindow()->resize(1300, 900);
+        host->mainWindow()->show();
+        host->mainWindow()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host->mainWindow()));
+    }
+    QMenu* libraryMenu() const { return host->menus()->findMenu(QStringLiteral("Library")); }
+    QAction* entry(const QString& title) const {
+        QMenu* menu = libraryMenu();
+        if (!menu)
+            return nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == title)
+                return a;
+        return nullptr;
+    }
+    QList<CWindowManager::OpenWindow> windowsOf(int index) const {
+        QList<CWindowManager::OpenWindow> out;
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.classGuid == kLibTemplateClass && w.index == index)
+                out.append(w);
+        return out;
+    }
+    // Chooses the entry and answers the window it opened.
+    QWidget* openFromEntry(const QString& title, int index) {
+        QAction* action = entry(title);
+        EXPECT_NE(action, nullptr) << title.toStdString();
+        if (!action)
+            return nullptr;
+        action->trigger();
+        const QList<CWindowManager::OpenWindow> open = windowsOf(index);
+        EXPECT_EQ(open.size(), 1) << title.toStdString();
+        return open.isEmpty() ? nullptr : open.first().widget.data();
+    }
+    static CListWidge_zel7a* list(QWidget* w, const char* name) {
+        return w->findChild<CListWidge_zel7a*>(QLatin1String(name));
+    }
+    static void click(QWidget* w, const char* button) {
+        auto* b = w->findChild<COnOffButton_zel7a*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+    // Clicks the row of an entry and gives its list the focus, as the user does.
+    static void selectRow(CListWidge_zel7a* l, int entry) {
+        CListWidgeItem_zel7a* row = l->rowOfSlot(entry);
+        ASSERT_NE(row, nullptr);
+        l->scrollToItem(row);
+        QCoreApplication::processEvents();
+        // Rows of a scrolling list are wider than its view.
+        const QRect r = l->visualItemRect(row);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(qMin(r.center().x(), 20), r.center().y()));
+        l->setFocus();
+        ASSERT_TRUE(l->hasFocus());
+    }
+    // The x of the expand buttons in a list's header, left to right.
+    static QList<int> expandButtonsX(CListWidge_zel7a* l) {
+        QList<int> xs;
+        for (auto* b : l->header()->findChildren<COnOffButton_zel7a*>())
+            xs << b->x();
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+    static COnOffButton_zel7a* expandButtonAt(CListWidge_zel7a* l, int x) {
+        for (auto* b : l->header()->findChildren<COnOffButton_zel7a*>())
+            if (b->x() == x)
+                return b;
+        return nullptr;
+    }
+    std::size_t commandsNamed(const std::string& name) const {
+        std::size_t n = 0;
+        for (const auto& c : peer->libraryCommands())
+            n += c.name == name ? 1 : 0;
+        return n;
+    }
+    // The console's title of a scene, from its slot object.
+    QString consoleSceneTitle(int scene) const {
+        COrlanLibInfoBase* info = nullptr;
+        IMemAPI::TLibraryGeometry geometry;
+        if (host->memAPI()->MAPI_libraryInfo(0, scene, &info, &geometry, 0, 0) != 0 || !info)
+            return QStringLiteral("<none>");
+        return info->property("lib_title").toString();
+    }
+    bool sendEventSetting(int parameter, int value) {
+        return peer->sendParamChange(NSMapModule::kSetupTCEventSetting, parameter, 0, value);
+    }
+    bool memoryHolds(int module, int parameter, int channel, int value) const {
+        return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr) ==
+               value;
+    }
+    // Sets one event on the console and waits until the editor holds it.
+    void setEvent(int event, quint32 time, int scene) {
+        using namespace NSMapParam::kSetupTCEvent;
+        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kSetupTCEvent, kTCEventTime, event, std::int32_t(time)));
+        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kSetupTCEvent, kTCEventSceneNumber, event, scene));
+        ASSERT_TRUE(test_support::processUntil([&] {
+            return memoryHolds(NSMapModule::kSetupTCEvent, kTCEventTime, event, int(time)) &&
+                   memoryHolds(NSMapModule::kSetupTCEvent, kTCEventSceneNumber, event, scene);
+        }));
+    }
+    void setSetting(int parameter, int value) {
+        ASSERT_TRUE(sendEventSetting(parameter, value));
+        ASSERT_TRUE(test_support::processUntil(
+            [&] { return memoryHolds(NSMapModule::kSetupTCEventSetting, parameter, 0, value); }));
+    }
+    // Stores the console's settings into scene 10 and names it, in Scene Memory's console pane.
+    void storeAndName(QWidget* scenes, int scene, const QString& title) {
+        CListWidge_zel7a* fixed = list(scenes, "cListInternal");
+        selectRow(fixed, scene);
+        prompts.answers = {QMessageBox::Yes};
+        click(scenes, "onoffStore");
+        ASSERT_TRUE(test_support::processUntil([&] { return commandsNamed("LibStr__") == 1; }));
+        ASSERT_TRUE(test_support::processUntil([&] { return fixed->rowOfSlot(scene)->isValid(); }));
+        CNameEditor_zel7a* editor = openTitleEditor(fixed, scene);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, title);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(test_support::processUntil([&] { return commandsNamed("LibTitl_") == 1; }));
+    }
+    static CNameEditor_zel7a* openTitleEditor(CListWidge_zel7a* fixed, int scene) {
+        CListWidgeItem_zel7a* row = fixed->rowOfSlot(scene);
+        fixed->scrollToItem(row);
+        QCoreApplication::processEvents();
+        const QPoint pos(fixed->header()->sectionViewportPosition(1) + 20, fixed->visualItemRect(row).center().y());
+        QTest::mousePress(fixed->viewport(), Qt::LeftButton, {}, pos);
+        QTest::mouseRelease(fixed->viewport(), Qt::LeftButton, {}, pos);
+        QTest::mouseDClick(fixed->viewport(), Qt::LeftButton, {}, pos);
+        CNameEditor_zel7a* editor = fixed->nameEditor();
+        if (!editor || !test_support::processUntil([&] { return editor->hasFocus(); }))
+            return nullptr;
+        return editor;
+    }
+    static QString cellText(CListWidge_zel7a* l, int event, int column) {
+        CListWidgeItem_zel7a* row = l->rowOfSlot(event);
+        return row ? row->columnText(column, false) : QStringLiteral("<no row>");
+    }
+    static bool centred(CListWidge_zel7a* l, int event) {
+        CListWidgeItem_zel7a* row = l->rowOfSlot(event);
+        const QRect r = l->visualItemRect(row);
+        return row && row->isSelected() && qAbs(r.top() - l->viewport()->height() / 2) < r.height();
+    }
+
+    FilePrompts prompts;
+    QTemporaryDir files;
+    NS_Utilities::IUserPrompts* m_previous = nullptr;
+    std::unique_ptr<console_peer::ConsolePeer> peer;
+    std::unique_ptr<CEditorHost> host;
+};
+
+const QString kIndent = QStringLiteral("          ");
+
+TEST_F(SceneEventHost, TheLibrarySubmenuOffersBothWindowsSetApart) {
+    QMenu* menu = libraryMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("--") : a->text());
+    // Scene Memory first, the event list last, each apart from what lies between.
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts.first(), QStringLiteral("Scene Memory"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Time Code Event List"));
+    EXPECT_EQ(texts.at(texts.size() - 2), QStringLiteral("--"));
+    EXPECT_EQ(texts.at(1), QStringLiteral("--"));
+}
+
+TEST_F(SceneEventHost, SceneMemoryOpensOnceWithItsPanesAndColumns) {
+    QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->inherits("LibTemplateExtensionsScene"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("SceneWindow"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Scene"));
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Scene Memory"));
+    // One window for the entry.
+    entry(QStringLiteral("Scene Memory"))->trigger();
+    EXPECT_EQ(windowsOf(kSceneWindow).size(), 1);
+
+    CListWidge_zel7a* fixed = list(w, "cListInternal");
+    CListWidge_zel7a* scrolling = list(w, "cListInternal2");
+    EXPECT_EQ(fixed->rowCount(), 501);
+    EXPECT_EQ(scrolling->rowCount(), 501);
+    EXPECT_EQ(list(w, "cListFile")->rowCount(), 500);
+    EXPECT_EQ(list(w, "cListFile2")->rowCount(), 500);
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("onoffProtect"))->isVisible());
+
+    for (CListWidge_zel7a* l : {scrolling, list(w, "cListFile2")}) {
+        for (int column : {0, 1, 9, 10, 11, 12, 13})
+            EXPECT_TRUE(l->isColumnHidden(column)) << column;
+        // Protect 55, recall 48, three links of 48 + 36, comment 230, time stamp 130.
+        EXPECT_EQ(l->header()->length(), 55 + 48 + 3 * 84 + 230 + 130);
+    }
+
+    // Expanding INPUT moves the OUTPUT and HA buttons right by 140 - 48 pixels.
+    frame->resize(1250, 650);
+    QCoreApplication::processEvents();
+    const QList<int> before = expandButtonsX(scrolling);
+    ASSERT_EQ(before.size(), 3);
+    EXPECT_EQ(before.at(0), scrolling->header()->sectionViewportPosition(4));
+    expandButtonAt(scrolling, before.at(0))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(expandButtonsX(scrolling), (QList<int>{before.at(0), before.at(1) + 92, before.at(2) + 92}));
+    EXPECT_EQ(scrolling->columnWidth(4), 140 + 36);
+    // The file pane stays collapsed.
+    EXPECT_EQ(list(w, "cListFile2")->columnWidth(4), 48 + 36);
+    savePictures(w, QStringLiteral("scene_memory_expanded"));
+
+    // Left and Right in the fixed list scroll the scrolling list.
+    frame->resize(860, 580);
+    QCoreApplication::processEvents();
+    ASSERT_GT(scrolling->horizontalScrollBar()->maximum(), 0);
+    const int x0 = scrolling->horizontalScrollBar()->value();
+    selectRow(fixed, 3);
+    ASSERT_TRUE(fixed->rowOfSlot(3)->isSelected());
+    ASSERT_TRUE(scrolling->rowOfSlot(3)->isSelected());
+    QTest::keyClick(fixed, Qt::Key_Right);
+    QTest::keyClick(fixed, Qt::Key_Right);
+    const int x2 = scrolling->horizontalScrollBar()->value();
+    EXPECT_GT(x2, x0);
+    QTest::keyClick(fixed, Qt::Key_Left);
+    EXPECT_LT(scrolling->horizontalScrollBar()->value(), x2);
+    // The fixed list never saw them: its row stays selected and current.
+    EXPECT_TRUE(fixed->rowOfSlot(3)->isSelected());
+    EXPECT_EQ(fixed->currentItem(), fixed->rowOfSlot(3));
+    // The expand buttons follow the scrolling.
+    EXPECT_EQ(expandButtonsX(scrolling).first(), scrolling->header()->sectionViewportPosition(4));
+    // The two lists of a pane scroll together.
+    scrolling->verticalScrollBar()->setValue(200);
+    EXPECT_EQ(fixed->verticalScrollBar()->value(), scrolling->verticalScrollBar()->value());
+}
+
+TEST_F(SceneEventHost, TheFilePaneKeepsBothMarksInStepAndAClearedLastSceneStaysToBeSaved) {
+    QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+    ASSERT_NE(w, nullptr);
+    IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
+    ASSERT_NE(x, nullptr);
+    // A store in the scrolling file list marks only its own file object.
+    prompts.fallback = QMessageBox::Yes;
+    selectRow(list(w, "cListFile2"), 5);
+    click(w, "onoffStore");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Confirmation|Store to Scene Memory #005?")});
+    ASSERT_TRUE(list(w, "cListFile")->rowOfSlot(5)->isValid());
+    EXPECT_TRUE(w->property("companionModified").toBool());
+    EXPECT_FALSE(w->property("fileModified").toBool());
+    EXPECT_TRUE(x->MAPI_libraryFileDirty(0, nullptr));
+
+    // Save counts it and clears both.
+    prompts.fallback = QMessageBox::NoButton;
+    prompts.savePath = files.filePath(QStringLiteral("scenes.ORV"));
+    click(w, "onoffFileSave");
+    ASSERT_TRUE(QFile::exists(prompts.savePath));
+    EXPECT_FALSE(w->property("companionModified").toBool());
+    EXPECT_FALSE(w->property("fileModified").toBool());
+    EXPECT_FALSE(x->MAPI_libraryFileDirty(0, nullptr));
+
+    // Closed and opened again: the scene is back, nothing to save.
+    click(w, "onoffFileClose");
+    EXPECT_FALSE(list(w, "cListFile")->rowOfSlot(5)->isValid());
+    prompts.openPath = prompts.savePath;
+    click(w, "onoffFileOpen");
+    ASSERT_TRUE(list(w, "cListFile")->rowOfSlot(5)->isValid());
+    EXPECT_FALSE(w->property("fileModified").toBool());
+
+    // Clearing the file's last scene is a change: the mark stays and closing asks.
+    prompts.fallback = QMessageBox::Yes;
+    selectRow(list(w, "cListFile"), 5);
+    click(w, "onoffClear");
+    EXPECT_FALSE(list(w, "cListFile")->rowOfSlot(5)->isValid());
+    EXPECT_TRUE(w->property("fileModified").toBool());
+    EXPECT_TRUE(x->MAPI_libraryFileDirty(0, nullptr));
+    prompts.fallback = QMessageBox::NoButton;
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Cancel};
+    w->setProperty("X_READY_FOR_CLOSE", true);
+    EXPECT_FALSE(w->property("X_READY_FOR_CLOSE").toBool());
+    EXPECT_EQ(prompts.boxes.size(), 1);
+    // The host asks the same way before it closes the frame; Cancel keeps the window.
+    prompts.answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(host->windows()->closeWindow(w));
+    EXPECT_EQ(windowsOf(kSceneWindow).size(), 1);
+}
+
+TEST_F(SceneEventHost, ABurstOfSceneLibraryChangesCostsOneRepaint) {
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    NSControls::setTiming(quick);
+    QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+    ASSERT_NE(w, nullptr);
+    console_host::runFor(400);
+    const int before = w->property("repaintCount").toInt();
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(w, "handle_libAttrChanged", Q_ARG(int, 0), Q_ARG(int, i), Q_ARG(int, 0));
+    EXPECT_EQ(w->property("repaintCount").toInt(), before);
+    console_host::runFor(400);
+    EXPECT_EQ(w->property("repaintCount").toInt(), before + 1);
+}
+
+TEST_F(SceneEventHost, TheEventListFollowsTheConsolesEvents) {
+    using namespace NSMapParam::kSetupTCEventSetting;
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    setEvent(0, 0x00000000u, 1);
+    setEvent(1, 0x80000019u, 2);
+    setEvent(2, 0xC0000123u, 3);
+    setEvent(3, 0x01020304u, 11);
+    setEvent(4, 0x00000A00u, 5);
+    setEvent(5, 0x01000000u, 6);
+    setSetting(kTCEventNumValid, 5);
+    setSetting(kTCEventNow, 3);
+
+    QWidget* w = openFromEntry(QStringLiteral("Time Code Event List"), kEventWindow);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->inherits("EventTemplateExtensions"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Form1"));
+    EXPECT_EQ(qobject_cast<QMdiSubWindow*>(w->parentWidget())->windowTitle(), QStringLiteral("Time Code Event List"));
+    CListWidge_zel7a* events = list(w, "cListEvent");
+    ASSERT_NE(events, nullptr);
+    ASSERT_TRUE(test_support::processUntil([&] { return centred(events, 3); }));
+    // The event window is the active one: the list took the focus.
+    EXPECT_TRUE(events->hasFocus());
+    // 50 fillers above, the 1000 events, 50 below.
+    EXPECT_EQ(events->rowCount(), 1100);
+
+    struct Row {
+        int event;
+        QString trigger;
+        QString scene;
+    };
+    const Row rows[] = {
+        {0, kIndent + QStringLiteral("00:00:00.00"), QStringLiteral("000")},
+        {1, kIndent + QChar(0x20AC) + QStringLiteral(" 2.5SEC"), QStringLiteral("001")},
+        {2, kIndent + QStringLiteral("[MANUAL]"), QStringLiteral("002")},
+        {3, kIndent + QStringLiteral("01:02:03.04"), QStringLiteral("010")},
+        {4, kIndent + QStringLiteral("00:00:10.00"), QStringLiteral("004")},
+        // Not valid: its number only.
+        {5, QString(), QString()},
+        {999, QString(), QString()},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(cellText(events, r.event, 0), QString::asprintf("%03d", r.event)) << r.event;
+        EXPECT_EQ(cellText(events, r.event, 1), r.trigger) << r.event;
+        EXPECT_EQ(cellText(events, r.event, 2), r.scene) << r.event;
+        const QString title = r.scene.isEmpty() ? QString() : consoleSceneTitle(r.scene.toInt());
+        EXPECT_EQ(cellText(events, r.event, 3), title) << r.event;
+    }
+    savePictures(w, QStringLiteral("time_code_event_list"));
+    // A valid event without a scene shows neither number nor title.
+    setEvent(4, 0x00000A00u, 0);
+    ASSERT_TRUE(test_support::processUntil([&] { return cellText(events, 4, 2).isEmpty(); }));
+    EXPECT_EQ(cellText(events, 4, 1), kIndent + QStringLiteral("00:00:10.00"));
+    EXPECT_TRUE(cellText(events, 4, 3).isEmpty());
+
+    // Scene 10 named in Scene Memory shows in the event that recalls it.
+    QWidget* scenes = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+    ASSERT_NE(scenes, nullptr);
+    storeAndName(scenes, 10, QStringLiteral("Opening"));
+    ASSERT_TRUE(test_support::processUntil([&] { return consoleSceneTitle(10).trimmed() == QLatin1String("Opening"); }));
+    EXPECT_EQ(cellText(events, 3, 3), consoleSceneTitle(10));
+
+    // An event change while a name is typed in Scene Memory leaves the focus and the edit there.
+    CListWidge_zel7a* fixed = list(scenes, "cListInternal");
+    CNameEditor_zel7a* editor = openTitleEditor(fixed, 10);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Half"));
+    setSetting(kTCEventNow, 4);
+    ASSERT_TRUE(test_support::processUntil([&] { return centred(events, 4); }));
+    EXPECT_FALSE(events->rowOfSlot(3)->isSelected());
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("Half"));
+    console_host::runFor(200);
+    EXPECT_EQ(commandsNamed("LibTitl_"), 1u);
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // The last event stands in the middle too.
+    setSetting(kTCEventNow, 999);
+    ASSERT_TRUE(test_support::processUntil([&] { return centred(events, 999); }));
+    // Fewer valid events hide the texts of the others.
+    setSetting(kTCEventNumValid, 2);
+    ASSERT_TRUE(test_support::processUntil([&] { return cellText(events, 3, 1).isEmpty(); }));
+    EXPECT_TRUE(cellText(events, 3, 3).isEmpty());
+    EXPECT_FALSE(cellText(events, 1, 1).isEmpty());
+}
+
+TEST_F(SceneEventHost, BothWindowsComeBackWithTheWorkspace) {
+    ASSERT_NE(openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow), nullptr);
+    ASSERT_NE(openFromEntry(QStringLiteral("Time Code Event List"), kEventWindow), nullptr);
+    ASSERT_TRUE(host->shutdown());
+    host.reset();
+    startHost(true);
+    for (auto [index, title] : {std::pair{kSceneWindow, "Scene Memory"}, std::pair{kEventWindow, "Time Code Event List"}}) {
+        const QList<CWindowManager::OpenWindow> open = windowsOf(index);
+        ASSERT_EQ(open.size(), 1) << title;
+        ASSERT_TRUE(open.first().holder);
+        EXPECT_EQ(open.first().holder->windowTitle(), QLatin1String(title));
+    }
+    // The entry brings the restored window forward rather than opening another.
+    entry(QStringLiteral("Scene Memory"))->trigger();
+    EXPECT_EQ(windowsOf(kSceneWindow).size(), 1);
+}
+
+} // namespace
