@@ -46,13 +46,17 @@ constexpr int kRoomRow = 59;
 constexpr int kPlateRow = 60;
 
 inline QUuid uuidOf(const X_GUID_zel7a& g) {
-    return QUuid(g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                 g.Data4[6], g.Data4[7]);
+    return QUuid(g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                 g.Data4[5], g.Data4[6], g.Data4[7]);
 }
-const QUuid kReverbClass = uuidOf(X_GUID_zel7a(0x967E18FB, 0x4872, 0x4886, 0xB4, 0x46, 0x9C, 0x72, 0x60, 0x46, 0xDE, 0xF0));
-const QUuid kT4XClass = uuidOf(X_GUID_zel7a(0xA040C228, 0x39E2, 0x4DD5, 0xA6, 0xDD, 0xB5, 0x78, 0xAE, 0xA2, 0xD7, 0x3B));
-const QUuid kT4XSClass = uuidOf(X_GUID_zel7a(0xB69B8F74, 0x7784, 0x47C6, 0x9E, 0x27, 0x27, 0x15, 0x6E, 0x0D, 0x2B, 0x32));
-const QUuid kQ5MClass = uuidOf(X_GUID_zel7a(0xD1EC11EA, 0x5481, 0x48AE, 0x80, 0x09, 0x32, 0x85, 0x59, 0xDD, 0xFE, 0x8F));
+const QUuid kReverbClass =
+    uuidOf(X_GUID_zel7a(0x967E18FB, 0x4872, 0x4886, 0xB4, 0x46, 0x9C, 0x72, 0x60, 0x46, 0xDE, 0xF0));
+const QUuid kT4XClass =
+    uuidOf(X_GUID_zel7a(0xA040C228, 0x39E2, 0x4DD5, 0xA6, 0xDD, 0xB5, 0x78, 0xAE, 0xA2, 0xD7, 0x3B));
+const QUuid kT4XSClass =
+    uuidOf(X_GUID_zel7a(0xB69B8F74, 0x7784, 0x47C6, 0x9E, 0x27, 0x27, 0x15, 0x6E, 0x0D, 0x2B, 0x32));
+const QUuid kQ5MClass =
+    uuidOf(X_GUID_zel7a(0xD1EC11EA, 0x5481, 0x48AE, 0x80, 0x09, 0x32, 0x85, 0x59, 0xDD, 0xFE, 0x8F));
 
 // The entry of a menu by its text; a rack's entry also as the rack add-on
 // labels it, "n - <title>".
@@ -81,7 +85,8 @@ protected:
             ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_effect_addon")).isEmpty());
         else
             m_folder.addStub(QStringLiteral("rack"));
-        for (const char* addOn : {"zel7a_q5mcomp_addon", "zel7a_reverb_addon", "zel7a_t4x_addon", "zel7a_t4xs_addon"})
+        for (const char* addOn :
+             {"zel7a_q5mcomp_addon", "zel7a_reverb_addon", "zel7a_t4x_addon", "zel7a_t4xs_addon"})
             ASSERT_FALSE(m_folder.addBuilt(QLatin1String(addOn)).isEmpty()) << addOn;
         host = makeHost(true);
         ASSERT_NE(host->memAPI(), nullptr);
@@ -106,9 +111,10 @@ protected:
     void consoleSets(int module, int parameter, int channel, int value) {
         ASSERT_TRUE(peer->sendParamChange(module, parameter, channel, value));
         ASSERT_TRUE(waitUntil([&] {
-            return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr) ==
-                   value;
-        })) << module << "/" << parameter << "/" << channel << " = " << value;
+            return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false,
+                                                 nullptr) == value;
+        })) << module
+            << "/" << parameter << "/" << channel << " = " << value;
     }
     void loadEffect(int rack, int row) { consoleSets(kEffectModule, P::kEffect::kEffectType, rack, row); }
 

@@ -66,18 +66,25 @@ TEST_F(EffectRackEditorsHost, TheRackEntryOpensTheEditorOfTheRacksType) {
     EXPECT_EQ(record->classGuid, kQ5MClass);
     EXPECT_EQ(record->index, 3);
     EXPECT_EQ(rackOf(editor), 2);
-    // The rack add-on opened no window of its own.
+    // The rack add-on opened no window of its own; the entry again brings the same editor forward.
     EXPECT_EQ(windowOf(kRackClass), nullptr);
+    EXPECT_EQ(openRackEntry(3), nullptr);
+    EXPECT_EQ(host->windows()->openWindows().size(), 1);
+    EXPECT_EQ(host->windows()->activeHolder(), holderOf(editor));
+    // No dedicated editor is offered under "Other Windows".
+    EXPECT_EQ(host->menus()->findMenu(QStringLiteral("Other Windows")), nullptr);
     settle();
     ASSERT_TRUE(editor);
     auto* input = editor->findChild<CDial_zel7a*>(QStringLiteral("sscmp_inputDial_1"));
     ASSERT_NE(input, nullptr);
     EXPECT_TRUE(turnReachesRack(input, P::kEffect::kEffectParam1, 2));
 
-    // Room on the same rack: the Q5M editor goes, the entry now opens the Room editor.
+    // Room on the same rack: the Q5M editor goes, frame and all; the entry now opens the Room editor.
+    const int frames = shownFrames();
     loadEffect(2, kRoomRow);
     settle();
     EXPECT_FALSE(editor);
+    EXPECT_EQ(shownFrames(), frames - 1);
     QPointer<QWidget> room = openRackEntry(3);
     ASSERT_NE(room, nullptr);
     record = recordOf(room);
@@ -116,6 +123,12 @@ TEST_F(EffectRackEditorsHost, TheConsolesToggleOpensAndClosesTheRacksEditor) {
     EXPECT_EQ(host->windows()->activeHolder(), mainHolder);
     settle();
     ASSERT_TRUE(editor);
+    // Toggled again while another window is active: the same editor stays.
+    ASSERT_EQ(extension()->MAPI_changeEffectType(kQ5MEntry, 2), kMAPI_OK);
+    runFor(100);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(windowOf(kQ5MClass), editor);
+    EXPECT_EQ(host->windows()->openWindows().size(), 2);
 
     host->mainWindow()->workspace()->setActiveSubWindow(holderOf(editor));
     ASSERT_EQ(extension()->MAPI_changeEffectType(kQ5MEntry, 2), kMAPI_OK);
@@ -150,7 +163,8 @@ TEST_F(EffectRackEditorsHost, ChoosingCompQ5MInTheRackWindowOpensItsEditorBeside
 
     type->setSelection(48);
     ASSERT_TRUE(waitUntil([&] { return windowOf(kQ5MClass) != nullptr; }));
-    EXPECT_EQ(host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectType, 4, false, nullptr), kQ5MRow);
+    EXPECT_EQ(host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectType, 4, false, nullptr),
+              kQ5MRow);
     QPointer<QWidget> editor = windowOf(kQ5MClass);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("CompQ5M [Unit 5] [Locked]"));
     EXPECT_EQ(rackOf(editor), 4);
