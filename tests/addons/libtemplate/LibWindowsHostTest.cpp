@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 using console_host::ConsoleHostFixture;
-using libtemplate_test::FilePrompts;
+using FilePrompts = test_support::QueuedPrompts;
 
 namespace {
 
