@@ -261,7 +261,11 @@ TEST_F(PatchListHost, InputPatchAsksBeforeItChanges) {
     ch5->setSelectionConfirm(2);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, param::kPatchInInput::kPatchIn, 4, 2}));
 
-    // From NONE nothing is replaced: no question.
+    // From NONE nothing is replaced: no question. CH 7 may already show NONE,
+    // so the console patches it elsewhere first: a change still on its way
+    // would undo the choice.
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 3));
+    ASSERT_TRUE(processUntil([&] { return popup(window, 6)->currentSelection() == 3; }));
     ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 0));
     ASSERT_TRUE(processUntil([&] { return popup(window, 6)->currentSelection() == 0; }));
     answers.questions.clear();
