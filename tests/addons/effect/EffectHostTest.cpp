@@ -38,6 +38,9 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 using console_peer::ConsolePeer;
 using console_host::runFor;
 
@@ -135,6 +138,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The last value the editor sent the console for an effect parameter of
+    // a rack since a point of the peer's log.
+    std::optional<int> lastSent(std::size_t from, int parameter, int rack) const {
+        const std::vector<console_peer::ParamWrite> all = m_peer->changesFromEditor();
+        std::optional<int> last;
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].module == M::kEffect && all[i].parameter == parameter && all[i].channel == rack)
+                last = all[i].value;
+        return last;
+    }
+
     static int rackOf(QWidget* window) { return window->property("rack").toInt(); }
     static int rebuilds(QWidget* window) { return window->property("rebuildCount").toInt(); }
     // Waits for the rebuild that follows a change.
@@ -182,12 +196,13 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     auto* key4 = child<COnOffButton_zel7a>(main, QStringLiteral("effect_no_4"));
     ASSERT_NE(key4, nullptr);
     EXPECT_TRUE(waitUntil([&] { return key4->isChecked(); }));
-    // Rack key 6 selects rack 6 for the console (the console's selected rack
-    // in the memory; whether the link sends it on is the link's business).
+    // Rack key 6 selects rack 6 on the console.
+    std::size_t mark = m_peer->changesFromEditor().size();
     QTest::mouseClick(child<COnOffButton_zel7a>(main, QStringLiteral("effect_no_6")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] {
-        return api()->MAPI_getValue(M::kBackupKeySelect, kSelectedRackParameter, 0, false, nullptr) == 5;
-    }));
+        return console_host::sentValues(*m_peer, mark, M::kBackupKeySelect, kSelectedRackParameter) ==
+               std::vector<int>{5};
+    })) << testing::PrintToString(console_host::sentValues(*m_peer, mark, M::kBackupKeySelect, kSelectedRackParameter));
     EXPECT_TRUE(waitUntil([&] { return rackOf(main) == 5; }));
 
     // The library key opens the effect library's page.
@@ -205,12 +220,15 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 6);
     EXPECT_TRUE(waitUntil([&] { return rackOf(main) == 6; }));
     EXPECT_EQ(rackOf(locked), 2);
-    // Its own rack key moves only the locked window.
+    // Its own rack key moves only the locked window: the console hears nothing.
+    mark = m_peer->changesFromEditor().size();
     QTest::mouseClick(child<COnOffButton_zel7a>(locked, QStringLiteral("effect_no_2")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return rackOf(locked) == 1; }));
     EXPECT_EQ(api()->MAPI_getValue(M::kBackupKeySelect, kSelectedRackParameter, 0, false, nullptr), 6);
     QTest::mouseClick(child<COnOffButton_zel7a>(locked, QStringLiteral("effect_no_3")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return rackOf(locked) == 2; }));
+    runFor(50);
+    EXPECT_TRUE(console_host::sentValues(*m_peer, mark, M::kBackupKeySelect, kSelectedRackParameter).empty());
 
     // Private data and units: the rack index; anything outside 0-7 is refused.
     IEditorExtensions_zel7a* ext = extensionsOf(locked);
@@ -639,6 +657,7 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
 
     // Two taps half a second apart: the tempo reaches the console.
     consoleSets(M::kEffect, PE::kEffectBPM, 0, 60);
+    std::size_t mark = m_peer->changesFromEditor().size();
     auto* tap = child<COnOffButton_zel7a>(main, QStringLiteral("tap_tempo"));
     auto* tempo = child<CDial_zel7a>(main, QStringLiteral("tempo_dial"));
     ASSERT_TRUE(tap && tempo);
@@ -647,11 +666,11 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     QTest::qWait(500);
     QTest::mousePress(tap, Qt::LeftButton);
     QTest::mouseRelease(tap, Qt::LeftButton);
-    // Effect parameters travel to the console as the rack's whole block.
-    EXPECT_TRUE(waitUntil([&] {
-        return api()->MAPI_getValue(M::kEffect, PE::kEffectBPM, 0, false, nullptr) == tempo->value();
-    }));
-    EXPECT_TRUE(m_peer->waitFromEditor(console_peer::MessageKind::WholeElement, 1));
+    // Effect parameters travel to the console as the rack's whole block:
+    // the last block for rack 1 carries the tapped tempo.
+    EXPECT_TRUE(waitUntil([&] { return lastSent(mark, PE::kEffectBPM, 0) == tempo->value(); }))
+        << lastSent(mark, PE::kEffectBPM, 0).value_or(-1) << " " << tempo->value();
+    EXPECT_FALSE(m_peer->fromEditor(console_peer::MessageKind::WholeElement).empty());
     EXPECT_GE(tempo->value(), 100);
     EXPECT_LE(tempo->value(), 120);
 
@@ -685,24 +704,43 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     for (int p : {PE::kEffectParam3, PE::kEffectParam4, PE::kEffectParam7, PE::kEffectParam11, PE::kEffectParam15,
                   PE::kEffectParam19, PE::kEffectParam23, PE::kEffectParam24})
         consoleSets(M::kEffect, p, 3, api()->MAPI_defaultValue(118, short(p), 3, 0, nullptr) + 1);
-    // The writes change the rack's block, which goes to the console whole.
+    // The writes change the rack's block, which goes to the console whole:
+    // the console gets the flat's end state in one message per rack, not the
+    // writes one by one.
     m_peer->clearLog();
+    mark = m_peer->changesFromEditor().size();
     QMetaObject::invokeMethod(main, "handle_EQK9TdoFlat");
     const auto value = [&](int p) { return api()->MAPI_getValue(118, short(p), 3, false, nullptr); };
+    const auto defaultOf = [&](int p) { return api()->MAPI_defaultValue(118, short(p), 3, 0, nullptr); };
     EXPECT_EQ(value(PE::kEffectParam4), 0);
-    EXPECT_EQ(value(PE::kEffectParam24), api()->MAPI_defaultValue(118, PE::kEffectParam24, 3, 0, nullptr) + 1);
-    for (int p : {PE::kEffectParam3, PE::kEffectParam7, PE::kEffectParam11, PE::kEffectParam15, PE::kEffectParam19,
-                  PE::kEffectParam23})
-        EXPECT_EQ(value(p), api()->MAPI_defaultValue(118, short(p), 3, 0, nullptr)) << p;
-    EXPECT_TRUE(m_peer->waitFromEditor(console_peer::MessageKind::WholeElement, 1));
+    EXPECT_EQ(value(PE::kEffectParam24), defaultOf(PE::kEffectParam24) + 1);
+    const int flattened[] = {PE::kEffectParam3,  PE::kEffectParam7,  PE::kEffectParam11,
+                             PE::kEffectParam15, PE::kEffectParam19, PE::kEffectParam23};
+    for (int p : flattened)
+        EXPECT_EQ(value(p), defaultOf(p)) << p;
+    EXPECT_TRUE(waitUntil([&] {
+        bool all = lastSent(mark, PE::kEffectParam4, 3) == 0;
+        for (int p : flattened)
+            all = all && lastSent(mark, p, 3) == defaultOf(p);
+        return all;
+    })) << lastSent(mark, PE::kEffectParam4, 3).value_or(-1);
+    EXPECT_EQ(lastSent(mark, PE::kEffectParam24, 3), defaultOf(PE::kEffectParam24) + 1);
+    EXPECT_EQ(lastSent(mark, PE::kEffectParam1, 3), 1);
+    EXPECT_EQ(lastSent(mark, PE::kEffectType, 3), kEqualizerK9TRow);
+    const std::vector<console_peer::ParamWrite> flatWrites = m_peer->changesFromEditor();
+    for (std::size_t i = mark; i < flatWrites.size(); ++i)
+        if (flatWrites[i].module == M::kEffect)
+            EXPECT_EQ(flatWrites[i].channel, 3) << "parameter " << flatWrites[i].parameter;
     consoleSets(M::kEffect, PE::kEffectType, 3, kReverbHallRow);
     constexpr int moved = 2;
     consoleSets(M::kEffect, PE::kEffectParam3, 3, moved);
     m_peer->clearLog();
+    mark = m_peer->changesFromEditor().size();
     QMetaObject::invokeMethod(main, "handle_EQK9TdoFlat");
     runFor(100);
     EXPECT_EQ(value(PE::kEffectParam3), moved);
     EXPECT_TRUE(m_peer->fromEditor(console_peer::MessageKind::WholeElement).empty());
+    EXPECT_EQ(m_peer->changesFromEditor().size(), mark);
 
     // Patch names: the channel behind a patch, in its colours.
     consoleSets(M::kNameInputChannel, NSMapParam::kNameInputChannel::kNameShort, 5,

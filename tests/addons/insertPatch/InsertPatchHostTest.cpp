@@ -35,6 +35,13 @@
 
 #include <algorithm>
 
+namespace console_peer {
+// Failures name the addresses.
+void PrintTo(const ParamWrite& w, std::ostream* os) {
+    *os << w.module << "/" << w.parameter << " ch " << w.channel << " = " << w.value;
+}
+} // namespace console_peer
+
 using console_peer::ConsolePeer;
 using console_peer::ParamWrite;
 using test_support::processUntil;
@@ -191,6 +198,16 @@ protected:
             return std::find(changes.begin(), changes.end(), write) != changes.end();
         });
     }
+    // The patch changes the editor sent the console since a point of the
+    // peer's log (without the library edit marks that go with every edit).
+    std::vector<ParamWrite> changesSince(std::size_t from) const {
+        const std::vector<ParamWrite> all = peer->changesFromEditor();
+        std::vector<ParamWrite> out;
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].module != map::kBackupLibrary)
+                out.push_back(all[i]);
+        return out;
+    }
     int memory(int module, int parameter, int channel) const {
         return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr);
     }
@@ -274,15 +291,19 @@ TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {
     ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInsertInput, 0, 0) == 0; }));
 
     // CH1's return from GEQOUT13: the rack's input follows CH1's send.
+    std::size_t mark = peer->changesFromEditor().size();
     click(p.source, 0, 148);
     EXPECT_TRUE(
         editorWrote(ParamWrite{map::kPatchInInsertInput, param::kPatchInInsertInput::kPatchIn, 0, 159}));
-    // Its companions by the rules: GEQIN13 fed from CH1's send, CH1's insert
-    // on. Known gap: the console link does not send the rules' companion
-    // writes yet (being mended elsewhere), so memory is the witness here.
+    // Its companions by the rules, GEQIN13 fed from CH1's send and CH1's
+    // insert on, are made in memory; the console makes them itself from the
+    // one change it hears, so that change is all that is sent.
     EXPECT_TRUE(
         processUntil([&] { return memory(map::kPatchInGEQSrc, param::kPatchInGEQSrc::kGEQIn, 12) == 1; }));
     EXPECT_EQ(memory(map::kInputInsert, param::kInputInsert::kInsertOn, 0), 1);
+    console_host::runFor(100);
+    EXPECT_EQ(changesSince(mark),
+              (std::vector<ParamWrite>{{map::kPatchInInsertInput, param::kPatchInInsertInput::kPatchIn, 0, 159}}));
     EXPECT_EQ(p.source->getValue(0, false), 159);
     EXPECT_EQ(p.destination->getValue(116, false), 0) << "the ball at CH1 x GEQIN13";
     click(p.source, 0, 148);
@@ -292,10 +313,15 @@ TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {
 
     // CH5's send to OMNIOUT3, which MIX2 fed.
     consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 2, 2);
+    mark = peer->changesFromEditor().size();
     click(p.destination, 4, 2);
     EXPECT_TRUE(
         editorWrote(ParamWrite{map::kPatchInOMNIOutSrc, param::kPatchInOMNIOutSrc::kPatchOut, 2, 97}));
+    // The rules take OMNIOUT3 from MIX2 in memory; the console does so itself.
     EXPECT_TRUE(processUntil([&] { return memory(map::kPatchOutOMNIOutSrc, 0, 2) == 0; }));
+    console_host::runFor(100);
+    EXPECT_EQ(changesSince(mark),
+              (std::vector<ParamWrite>{{map::kPatchInOMNIOutSrc, param::kPatchInOMNIOutSrc::kPatchOut, 2, 97}}));
     EXPECT_EQ(p.destination->getValue(2, false), 4);
 
     // The console changes STIN1L's return: the source grid repaints with it.
@@ -402,6 +428,7 @@ TEST_F(InsertPatchHost, ConfirmationsAskAsThePreferencesSay) {
     consoleSets(map::kPatchOutGEQSrc, 0, 4, 0);
     setPrefs(false, true);
     answers.answer = QMessageBox::No;
+    const std::size_t geqBefore = peer->changesFromEditor().size();
     click(p.destination, 1, 108);
     ASSERT_EQ(answers.questions.size(), 1);
     EXPECT_EQ(
@@ -409,6 +436,7 @@ TEST_F(InsertPatchHost, ConfirmationsAskAsThePreferencesSay) {
         QStringLiteral("Change Patch?\n[GEQIN5] : NONE -> INS CH2\n\nGEQOUT5 Already Patched to INS CH2"));
     console_host::runFor(100);
     EXPECT_EQ(memory(map::kPatchInGEQSrc, 0, 4), 0);
+    EXPECT_TRUE(console_host::sentValues(*peer, geqBefore, map::kPatchInGEQSrc, 0).empty());
 
     // In pair mode row 1 is CH25.
     consoleSets(map::kSetupPairMode, 0, 0, 1);
@@ -543,10 +571,16 @@ TEST_F(InsertPatchHost, OutputWindowPatchesTheBusesWithFixedLabels) {
     EXPECT_FALSE(p.name(35)->isReadOnly());
 
     // MIX1's send to GEQIN2: the rule feeds its return from GEQOUT2.
+    std::size_t mark = peer->changesFromEditor().size();
     click(p.destination, 0, 105);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutGEQSrc, param::kPatchOutGEQSrc::kGEQIn, 1, 57}));
     EXPECT_TRUE(processUntil([&] { return p.source->getValue(0, false) == 138; }))
         << p.source->getValue(0, false);
+    EXPECT_EQ(memory(map::kPatchOutInsertInput, param::kPatchOutInsertInput::kPatchIn, 0), 138);
+    // The return is the rules' companion: the console makes it itself.
+    console_host::runFor(100);
+    EXPECT_EQ(changesSince(mark),
+              (std::vector<ParamWrite>{{map::kPatchOutGEQSrc, param::kPatchOutGEQSrc::kGEQIn, 1, 57}}));
     click(p.destination, 0, 105);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutGEQSrc, param::kPatchOutGEQSrc::kGEQIn, 1, 0}));
 

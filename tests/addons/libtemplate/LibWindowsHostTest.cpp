@@ -437,9 +437,14 @@ TEST_F(LibWindowsHost, AnEffectRackBeyondTheActiveOnesDisablesStoreAndRecall) {
     auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
     auto* recall = w->findChild<QWidget*>(QStringLiteral("onoffRecall"));
     ASSERT_TRUE(test_support::processUntil([&] { return store->isEnabled(); }));
-    // The rack button selects rack 4 in the memory (the console is not told of this selection
-    // by the memory API today, so the memory is the witness here).
+    // The rack button selects rack 5 (index 4) on the console.
+    const std::size_t from = peer->changesFromEditor().size();
     click(w, "eff_5");
+    EXPECT_TRUE(test_support::processUntil([&] {
+        return console_host::sentValues(*peer, from, NSMapModule::kBackupKeySelect,
+                                        NSMapParam::kBackupKeySelect::kKeySelectEff) == std::vector<int>{4};
+    })) << testing::PrintToString(console_host::sentValues(*peer, from, NSMapModule::kBackupKeySelect,
+                                                           NSMapParam::kBackupKeySelect::kKeySelectEff));
     EXPECT_EQ(host->memAPI()->MAPI_getValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectEff, 0,
                                             false, nullptr),
               4);
@@ -661,13 +666,17 @@ TEST_F(LibWindowsHost, StoringARackGivesTheEntryItsTitleAndLeavesTheRacksTitle) 
     EXPECT_TRUE(console->rowOfSlot(60)->isValid());
     EXPECT_EQ(console->rowOfSlot(60)->columnText(1, false).trimmed(), QStringLiteral("Plate Vocal  2"));
     EXPECT_EQ(rackTitle(), title);
-    // The rack goes to the console as a whole element; whatever it sent, the
-    // console's rack ends with its own title.
+    // The store gives the rack the entry's title for a moment (the console does the same);
+    // the window writes the rack's own title back, and that is what the console keeps.
+    EXPECT_TRUE(test_support::processUntil([&] {
+        return peer->value(NSMapModule::kEffect, NSMapParam::kEffect::kTitle4, kRack) == title[3];
+    }));
     for (int w = 0; w < 4; ++w) {
         const std::vector<int> sent =
             console_host::sentValues(*peer, from, NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w);
-        if (!sent.empty())
-            EXPECT_EQ(sent.back(), title[size_t(w)]) << w;
+        ASSERT_FALSE(sent.empty()) << w;
+        EXPECT_EQ(sent.back(), title[size_t(w)]) << w;
+        EXPECT_EQ(peer->value(NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w, kRack), title[size_t(w)]) << w;
     }
 }
 

@@ -261,7 +261,11 @@ TEST_F(PatchListHost, InputPatchAsksBeforeItChanges) {
     ch5->setSelectionConfirm(2);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, param::kPatchInInput::kPatchIn, 4, 2}));
 
-    // From NONE nothing is replaced: no question.
+    // From NONE nothing is replaced: no question. CH 7 may already show NONE,
+    // so the console patches it elsewhere first: a change still on its way
+    // would undo the choice.
+    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 3));
+    ASSERT_TRUE(processUntil([&] { return popup(window, 6)->currentSelection() == 3; }));
     ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 0));
     ASSERT_TRUE(processUntil([&] { return popup(window, 6)->currentSelection() == 0; }));
     answers.questions.clear();
@@ -419,6 +423,8 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     EXPECT_EQ(memory(map::kNameInputChannel, 0, 7), chName);
     EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 9);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, 0, 7, 9}));
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kNameMixModule, 0, 2, mixName}));
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kNameInputChannel, 0, 7, chName}));
     EXPECT_TRUE(processUntil([&] { return name(window, 7)->text() == QStringLiteral("SNAR"); }));
 
     // MixName.csv alone changes only mix names; a marked, LF-only copy
@@ -430,9 +436,13 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
     ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
     answers.folder = mixOnly.path();
+    std::size_t heard = peer->changesFromEditor().size();
     importKey->click();
     EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
     EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3);
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kNameMixModule, 0, 2, mixName}));
+    console_host::runFor(100);
+    EXPECT_TRUE(console_host::sentValues(*peer, heard, map::kPatchInInput, 0).empty());
 
     // LF-only copies (as spreadsheet programs write them) import whole.
     QTemporaryDir lfOnly;
@@ -442,9 +452,24 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
     ASSERT_TRUE(processUntil([&] { return memory(map::kNameMixModule, 0, 2) == 0; }));
     answers.folder = lfOnly.path();
+    heard = peer->changesFromEditor().size();
     importKey->click();
     EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
     EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 9);
+    // The console hears both files before it changes them back.
+    const auto sentSinceHeard = [&](int module, int channel) {
+        std::vector<int> out;
+        const std::vector<ParamWrite> all = peer->changesFromEditor();
+        for (std::size_t i = heard; i < all.size(); ++i)
+            if (all[i].module == module && all[i].channel == channel)
+                out.push_back(all[i].value);
+        return out;
+    };
+    EXPECT_TRUE(processUntil([&] {
+        return sentSinceHeard(map::kNameMixModule, 2) == std::vector<int>{mixName} &&
+               sentSinceHeard(map::kPatchInInput, 7) == std::vector<int>{9};
+    }));
+    console_host::runFor(100);
     ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
     ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
 
@@ -459,6 +484,7 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
                    {"short patch file", "InPatch.csv", contents(dir.filePath(QStringLiteral("InPatch.csv"))).left(40)}};
     ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
     ASSERT_TRUE(processUntil([&] { return memory(map::kNameMixModule, 0, 2) == 0; }));
+    heard = peer->changesFromEditor().size();
     for (const auto& r : refused) {
         QTemporaryDir corpus;
         writeFile(corpus.filePath(QLatin1String(r.file)), r.bytes);
@@ -467,6 +493,9 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
         EXPECT_EQ(memory(map::kNameMixModule, 0, 2), 0) << r.reason;
         EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3) << r.reason;
     }
+    console_host::runFor(100);
+    EXPECT_TRUE(console_host::sentValues(*peer, heard, map::kNameMixModule, 0).empty());
+    EXPECT_TRUE(console_host::sentValues(*peer, heard, map::kPatchInInput, 0).empty());
     EXPECT_TRUE(answers.questions.isEmpty());
 }
 
