@@ -205,8 +205,11 @@ TEST_F(PatchListHost, InputPatchAsksBeforeItChanges) {
     ch5->setSelectionConfirm(2);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, param::kPatchInInput::kPatchIn, 4, 2}));
 
-    // From NONE nothing is replaced: no question.
-    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 0));
+    // From NONE nothing is replaced: no question. CH 7 is patched first so
+    // that the console's NONE is seen arriving: one still on its way would
+    // replace the user's choice before the editor sends it.
+    consoleSets(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 9);
+    consoleSets(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 0);
     ASSERT_TRUE(processUntil([&] { return popup(window, 6)->currentSelection() == 0; }));
     answers.questions.clear();
     popup(window, 6)->setSelectionConfirm(7);
