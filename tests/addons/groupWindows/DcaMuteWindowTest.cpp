@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(DcaMuteWindow, MuteEntryOpensOnItsTabWithTheMuteEditorEmbedded) {
-    comeOnline();
+    goOnline();
     openEntry(QStringLiteral("Mute Group Assign"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("DCA/Mute Group"));
     EXPECT_GE(window->width(), 666);
@@ -231,7 +231,7 @@ TEST_F(DcaMuteWindow, DescriptorsAndStatusCodes) {
 }
 
 TEST_F(DcaMuteWindow, Screenshot) {
-    comeOnline();
+    goOnline();
     openEntry(QStringLiteral("Mute Group Assign"));
     ASSERT_TRUE(waitUntil([&] { return tab() == 1 && !editors(NSHostEditors::kMuteAssignClass).isEmpty(); }));
     runFor(100);

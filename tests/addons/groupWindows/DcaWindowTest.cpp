@@ -109,7 +109,7 @@ TEST_F(DcaWindow, OpensFromItsMenuEntryWithEightTitledStrips) {
 }
 
 TEST_F(DcaWindow, StripsAreBoundToTheirDcasBothWays) {
-    comeOnline();
+    goOnline();
     openDca();
     // The console moves DCA 5 to nominal level: only that strip's
     // indicator shows its second row; its value label follows.
@@ -140,7 +140,7 @@ TEST_F(DcaWindow, StripsAreBoundToTheirDcasBothWays) {
 }
 
 TEST_F(DcaWindow, EachStripFollowsItsOwnDca) {
-    comeOnline();
+    goOnline();
     openDca();
     // Every DCA of the console set apart from the others.
     const auto faderOf = [](int dca) { return 100 + 37 * dca; };
@@ -176,7 +176,7 @@ TEST_F(DcaWindow, EachStripFollowsItsOwnDca) {
 }
 
 TEST_F(DcaWindow, RecallSafeLightsOnlyItsOwnStrip) {
-    comeOnline();
+    goOnline();
     openDca();
     ASSERT_TRUE(waitUntil([&] { return rows("RecallSafePixmap") == QList<int>(8, 0); }))
         << shown(rows("RecallSafePixmap"));
@@ -244,7 +244,7 @@ TEST_F(DcaWindow, DescriptorAndStatusCodes) {
 }
 
 TEST_F(DcaWindow, Screenshot) {
-    comeOnline();
+    goOnline();
     openDca();
     ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, 0, 823));
     ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, 3, 600));

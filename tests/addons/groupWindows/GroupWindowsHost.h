@@ -3,7 +3,7 @@
 // port dialog hands its choice over). Windows open from their menu entries.
 #pragma once
 
-#include "tests/host/ConsoleHostSupport.h"
+#include "tests/host/AddOnHostFixture.h"
 
 #include "console/model/map/MapNumbers.h"
 #include "host/AddOnLoader.h"
@@ -34,39 +34,21 @@ inline QString screenshotName(const QString& name) {
     return pixelRatio() == 2 ? name + QStringLiteral("@2x.png") : name + QStringLiteral(".png");
 }
 
-class GroupWindowsHost : public console_host::ConsoleHostFixture {
+class GroupWindowsHost : public console_host::AddOnHostFixture {
 protected:
-    static void SetUpTestSuite() {
-        ConsoleHostFixture::SetUpTestSuite();
-        NSHostFonts::installFontSubstitutions();
-    }
+    GroupWindowsHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_masterDCA_addon"), QStringLiteral("zel7a_dcaMute_addon")},
+                            .mainWindowSize = {1100, 760},
+                            .restoreWorkspace = true}) {}
 
+    // The console is there before the host starts, which lists the ports
+    // then.
     void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        for (const char* name : {"masterDCA", "dcaMute"})
-            ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_%1_addon").arg(QLatin1String(name))).isEmpty());
-        // The console is there before the host starts, which lists the
-        // ports then.
-        peer = makePeer(0, true);
-        host = makeHost();
-        ASSERT_NE(host->memAPI(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(AddOnHostFixture::SetUp());
         ASSERT_NE(host->loader()->findByClass(kDcaClass), nullptr)
             << host->loader()->messages().join(QLatin1Char('\n')).toStdString();
         ASSERT_NE(host->loader()->findByClass(kDcaMuteClass), nullptr);
-        host->mainWindow()->resize(1100, 760);
-        host->mainWindow()->show();
     }
-
-    void TearDown() override {
-        if (host)
-            EXPECT_TRUE(host->shutdown());
-        host.reset();
-        peer.reset();
-    }
-
-    // The host speaks with the console on the loopback, chosen as the port
-    // dialog hands its choice over.
-    void comeOnline() { ASSERT_TRUE(console_host::takePeerPorts(*host, *peer)); }
 
     // Triggers the entry named by its last two menu levels.
     void choose(const QString& menu, const QString& entry) {
@@ -97,9 +79,6 @@ protected:
         LoadedAddOn* addOn = host->loader()->findByClass(classGuid);
         return addOn ? addOn->plugIn : nullptr;
     }
-
-    std::unique_ptr<console_peer::ConsolePeer> peer;
-    std::unique_ptr<CEditorHost> host;
 };
 
 } // namespace group_windows_test

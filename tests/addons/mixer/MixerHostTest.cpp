@@ -6,13 +6,12 @@
 // test artefacts.
 
 #include "host/EditorHost.h"
-#include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
 #include "tests/addons/support/OpenerRecorder.h"
-#include "tests/host/ConsoleHostSupport.h"
+#include "tests/host/AddOnHostFixture.h"
 #include "tests/support/EventLoopWait.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
@@ -25,7 +24,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using console_peer::ConsolePeer;
 using test_support::processUntil;
 
 namespace {
@@ -39,50 +37,26 @@ constexpr int kSetupSurrBusAssign = 247;
 const QColor kWhite(255, 255, 255);
 const QColor kOrange(255, 128, 0);
 
-class MixerHost : public console_host::ConsoleHostFixture {
+class MixerHost : public console_host::AddOnHostFixture {
 protected:
-    void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        NSHostFonts::installFontSubstitutions();
-        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_MIXER_ADDON)).isEmpty());
+    MixerHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_mixer_addon")}, .mainWindowSize = {1100, 700}}) {}
+
+    void addOtherLibraries() override {
         m_recorder = m_folder.add(QStringLiteral(ZEL7A_OPENER_RECORDER_ADDON));
         ASSERT_FALSE(m_recorder.isEmpty());
         clearOpenerRecords(m_recorder);
-
-        m_peer = makePeer(0, true);
-        m_host = makeHost(false);
-        ASSERT_NE(m_host->memAPI(), nullptr);
-        m_host->mainWindow()->resize(1100, 700);
-        m_host->mainWindow()->show();
     }
-
-    void TearDown() override {
-        if (m_host)
-            EXPECT_TRUE(m_host->shutdown());
-        m_host.reset();
-        m_peer.reset();
-    }
-
-    void goOnline() { ASSERT_TRUE(console_host::takePeerPorts(*m_host, *m_peer)); }
 
     // Opens the window from the host's "&Windows" menu.
     QScrollArea* openFromMenu() {
-        QMenu* windows = m_host->menus()->findMenu(QStringLiteral("&Windows"));
-        EXPECT_NE(windows, nullptr);
-        if (!windows)
-            return nullptr;
-        QAction* mix = nullptr;
-        for (QAction* a : windows->actions())
-            mix = a->text() == QLatin1String("MIX") ? a : mix;
+        QAction* mix = console_host::windowsEntry(*host, {QStringLiteral("MIX")});
         EXPECT_NE(mix, nullptr);
         if (!mix)
             return nullptr;
         mix->trigger();
-        QScrollArea* window = nullptr;
-        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
-            if (w.widget && w.widget->inherits("NSMixerAddOn::MixerIEditorExtensions"))
-                window = qobject_cast<QScrollArea*>(w.widget);
-        return window;
+        const QList<QWidget*> windows = openWindowsOf("NSMixerAddOn::MixerIEditorExtensions");
+        return windows.isEmpty() ? nullptr : qobject_cast<QScrollArea*>(windows.last());
     }
 
     static QWidget* strip(QScrollArea* window, int number) {
@@ -106,8 +80,6 @@ protected:
     }
 
     QString m_recorder;
-    std::unique_ptr<ConsolePeer> m_peer;
-    std::unique_ptr<CEditorHost> m_host;
 };
 
 TEST_F(MixerHost, OpensFromItsMenuEntryWithTwentyFourLabelledStrips) {
@@ -131,7 +103,7 @@ TEST_F(MixerHost, OpensFromItsMenuEntryWithTwentyFourLabelledStrips) {
     const QString scale = qApp->devicePixelRatio() > 1.5 ? QStringLiteral("@2x") : QString();
     EXPECT_TRUE(window->grab().save(artefact(QStringLiteral("mix_window%1.png").arg(scale))));
     EXPECT_TRUE(strip(window, 3)->grab().save(artefact(QStringLiteral("mix_strip%1.png").arg(scale))));
-    EXPECT_TRUE(m_host->mainWindow()->grab().save(artefact(QStringLiteral("mix_in_host%1.png").arg(scale))));
+    EXPECT_TRUE(host->mainWindow()->grab().save(artefact(QStringLiteral("mix_in_host%1.png").arg(scale))));
 }
 
 TEST_F(MixerHost, BusLabelsFollowTheConsolesSurroundSettings) {
@@ -139,13 +111,13 @@ TEST_F(MixerHost, BusLabelsFollowTheConsolesSurroundSettings) {
     QScrollArea* window = openFromMenu();
     ASSERT_NE(window, nullptr);
     for (int bus = 0; bus < 24; ++bus)
-        ASSERT_TRUE(m_peer->sendParamChange(kMixType, 0, bus, bus % 2));
+        ASSERT_TRUE(peer->sendParamChange(kMixType, 0, bus, bus % 2));
     for (int channel = 0; channel < 8; ++channel)
-        ASSERT_TRUE(m_peer->sendParamChange(kSetupSurrBusAssign, 1, channel, channel));
+        ASSERT_TRUE(peer->sendParamChange(kSetupSurrBusAssign, 1, channel, channel));
     int before = window->property("relabelCount").toInt();
-    ASSERT_TRUE(m_peer->sendParamChange(kSetupSurrBusGroup, 0, 0, 1));
-    ASSERT_TRUE(m_peer->sendParamChange(kSceneSurroundMode, 0, 0, 2));
-    IMemAPI* api = m_host->memAPI();
+    ASSERT_TRUE(peer->sendParamChange(kSetupSurrBusGroup, 0, 0, 1));
+    ASSERT_TRUE(peer->sendParamChange(kSceneSurroundMode, 0, 0, 2));
+    IMemAPI* api = host->memAPI();
     ASSERT_TRUE(processUntil([&] {
         return api->MAPI_getValue(kSceneSurroundMode, 0, 0, false, nullptr) == 2 &&
                api->MAPI_getValue(kMixType, 0, 23, false, nullptr) == 1;
@@ -161,12 +133,12 @@ TEST_F(MixerHost, BusLabelsFollowTheConsolesSurroundSettings) {
     }
 
     // Group 0: bus 3, assigned 2, is "C" in 3.1 and "Ls" in 5.1.
-    ASSERT_TRUE(m_peer->sendParamChange(kSetupSurrBusAssign, 0, 2, 2));
-    ASSERT_TRUE(m_peer->sendParamChange(kSetupSurrBusAssign, 1, 2, 2));
-    ASSERT_TRUE(m_peer->sendParamChange(kSetupSurrBusGroup, 0, 0, 0));
-    ASSERT_TRUE(m_peer->sendParamChange(kSceneSurroundMode, 0, 0, 1));
+    ASSERT_TRUE(peer->sendParamChange(kSetupSurrBusAssign, 0, 2, 2));
+    ASSERT_TRUE(peer->sendParamChange(kSetupSurrBusAssign, 1, 2, 2));
+    ASSERT_TRUE(peer->sendParamChange(kSetupSurrBusGroup, 0, 0, 0));
+    ASSERT_TRUE(peer->sendParamChange(kSceneSurroundMode, 0, 0, 1));
     ASSERT_TRUE(processUntil([&] { return shown(window, 3) == label("C", kOrange); }));
-    ASSERT_TRUE(m_peer->sendParamChange(kSceneSurroundMode, 0, 0, 2));
+    ASSERT_TRUE(peer->sendParamChange(kSceneSurroundMode, 0, 0, 2));
     ASSERT_TRUE(processUntil([&] { return shown(window, 3) == label("Ls", kOrange); }));
 }
 
@@ -175,7 +147,7 @@ TEST_F(MixerHost, TenNotificationsInsideThePeriodRelabelOnce) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(relabelled(window, 0));
     const int before = window->property("relabelCount").toInt();
-    IMemAPI* api = m_host->memAPI();
+    IMemAPI* api = host->memAPI();
     const auto set = [&](int module, int element, int channel, int value) {
         ASSERT_EQ(api->MAPI_setValue(short(module), short(element), short(channel), value,
                                      api->MAPI_dirtyMaskAll(nullptr), 0),
@@ -228,20 +200,20 @@ TEST_F(MixerHost, AStripsKeyWritesToTheConsole) {
     auto* on = strip(window, 3)->findChild<COnOffButton_zel7a*>(QStringLiteral("onButton"));
     ASSERT_NE(on, nullptr);
     IMemAPI::TAddressList list;
-    m_host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMixOn/kChannelOn"));
+    host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMixOn/kChannelOn"));
     ASSERT_GT(list.count, 0u);
     const int module = list.addresses[0].element;
     const int parameter = list.addresses[0].parameter;
     delete[] list.addresses;
-    const int was = m_host->memAPI()->MAPI_getValue(short(module), short(parameter), 2, false, nullptr);
+    const int was = host->memAPI()->MAPI_getValue(short(module), short(parameter), 2, false, nullptr);
     QTest::mouseClick(on, Qt::LeftButton);
-    ASSERT_TRUE(m_peer->waitForLog([&](const auto&) {
-        for (const auto& w : m_peer->changesFromEditor())
+    ASSERT_TRUE(peer->waitForLog([&](const auto&) {
+        for (const auto& w : peer->changesFromEditor())
             if (w.module == module && w.parameter == parameter && w.channel == 2)
                 return true;
         return false;
     }));
-    EXPECT_EQ(m_peer->value(module, parameter, 2), was ? 0 : 1);
+    EXPECT_EQ(peer->value(module, parameter, 2), was ? 0 : 1);
 }
 
 } // namespace
@@ -256,7 +228,7 @@ TEST_F(MixerHost, PanLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEnds) {
     ASSERT_NE(holder, nullptr);
     holder->resize(holder->size() + window->maximumSize() - window->size());
     IMemAPI::TAddressList list;
-    m_host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMixToStereo/kMixToStereoPan"));
+    host->memAPI()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMixToStereo/kMixToStereoPan"));
     ASSERT_GT(list.count, 0u);
     const int module = list.addresses[0].element;
     const int parameter = list.addresses[0].parameter;
@@ -280,7 +252,7 @@ TEST_F(MixerHost, PanLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEnds) {
     for (const auto& p : positions) {
         SCOPED_TRACE(p.text);
         for (int bus = 0; bus < 24; ++bus)
-            ASSERT_TRUE(m_peer->sendParamChange(module, parameter, bus, p.value));
+            ASSERT_TRUE(peer->sendParamChange(module, parameter, bus, p.value));
         EXPECT_TRUE(processUntil([&] { return allRead(QLatin1String(p.text)); })) << panText(1).toStdString();
         savePictures(window, QLatin1String(p.picture));
     }
@@ -289,22 +261,22 @@ TEST_F(MixerHost, PanLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEnds) {
     // nothing beyond it.
     auto* pan = strip(window, 1)->findChild<CDial_zel7a*>(QStringLiteral("Pan"));
     ASSERT_NE(pan, nullptr);
-    const std::size_t before = m_peer->changesFromEditor().size();
+    const std::size_t before = peer->changesFromEditor().size();
     console_host::turnWheel(pan, 3);
     EXPECT_EQ(pan->value(), 63);
     EXPECT_EQ(panText(1), QStringLiteral("R63"));
-    ASSERT_TRUE(m_peer->sendParamChange(module, parameter, 0, -63));
+    ASSERT_TRUE(peer->sendParamChange(module, parameter, 0, -63));
     ASSERT_TRUE(processUntil([&] { return pan->value() == -63; }));
     console_host::turnWheel(pan, -3);
     EXPECT_EQ(pan->value(), -63);
     console_host::turnWheel(pan, 1);
     EXPECT_EQ(pan->value(), -62);
     EXPECT_EQ(panText(1), QStringLiteral("L62"));
-    ASSERT_TRUE(m_peer->waitForLog([&](const auto&) {
-        return !console_host::sentValues(*m_peer, before, module, parameter).empty();
+    ASSERT_TRUE(peer->waitForLog([&](const auto&) {
+        return !console_host::sentValues(*peer, before, module, parameter).empty();
     }));
     console_host::runFor(100);
-    EXPECT_EQ(console_host::sentValues(*m_peer, before, module, parameter), std::vector<int>{-62});
+    EXPECT_EQ(console_host::sentValues(*peer, before, module, parameter), std::vector<int>{-62});
 }
 
 } // namespace

@@ -5,14 +5,12 @@
 // kept as artefacts.
 
 #include "host/EditorHost.h"
-#include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/TimingPolicy.h"
 #include "tests/addons/support/PromptAnswers.h"
-#include "tests/host/ConsoleHostSupport.h"
-#include "tests/support/consolepeer/LateDimensions.h"
+#include "tests/host/AddOnHostFixture.h"
 #include "widgets/controls/ControlsCommon.h"
 
 #include <QAbstractItemView>
@@ -31,7 +29,6 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-using console_peer::ConsolePeer;
 using console_peer::ParamWrite;
 
 namespace {
@@ -65,36 +62,27 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
     s_log << text;
 }
 
-class MixerSetupHost : public console_host::ConsoleHostFixture {
+class MixerSetupHost : public console_host::AddOnHostFixture {
 protected:
-    void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        NSHostFonts::installFontSubstitutions();
-        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_MIXERSETUP_ADDON)).isEmpty());
-        m_timing = NSControls::timing();
-    }
+    MixerSetupHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_mixersetup_addon")},
+                            .mainWindowSize = {900, 700},
+                            .hostDimensions = true,
+                            .startInSetUp = false}) {}
 
-    void start(bool alive) {
-        m_peer = makePeer(0, alive, m_dims);
-        m_host = makeHost(false);
-        ASSERT_NE(m_host->memAPI(), nullptr);
-        m_dims->api = m_host->memAPI();
-        m_host->mainWindow()->resize(900, 700);
-        m_host->mainWindow()->show();
+    void SetUp() override {
+        AddOnHostFixture::SetUp();
+        m_timing = NSControls::timing();
     }
 
     void TearDown() override {
         NSControls::setTiming(m_timing);
-        if (m_host)
-            EXPECT_TRUE(m_host->shutdown());
-        m_dims->api = nullptr;
-        m_host.reset();
-        m_peer.reset();
+        AddOnHostFixture::TearDown();
     }
 
     void goOnline() {
-        start(true);
-        ASSERT_TRUE(console_host::takePeerPorts(*m_host, *m_peer));
+        ASSERT_NO_FATAL_FAILURE(start(true));
+        AddOnHostFixture::goOnline();
         // The network section of a console that was set up.
         const int network[12] = {192, 168, 0, 10, 255, 255, 255, 0, 192, 168, 0, 1};
         for (int p = 0; p < 12; ++p)
@@ -103,59 +91,21 @@ protected:
         consoleSets(kSetupDIOCascade, kDIOMachineID, 0, 0);
     }
 
-    QAction* entry() {
-        QMenu* file = m_host->menus()->findMenu(QStringLiteral("&File"));
-        if (!file)
-            return nullptr;
-        emit file->aboutToShow();
-        for (QAction* a : file->actions())
-            if (a->text() == QLatin1String("Mixer Setup..."))
-                return a;
-        return nullptr;
-    }
-
-    // Chooses the entry and runs body on the dialog while its modal loop
-    // runs; a dialog body leaves open is cancelled. Answers whether it showed.
+    // Chooses "Mixer Setup..." and runs body on the dialog while its modal
+    // loop runs; a dialog body leaves open is cancelled. Answers whether it
+    // showed.
     bool withDialog(const std::function<void(QDialog*)>& body) {
-        QAction* open = entry();
-        EXPECT_NE(open, nullptr);
-        if (!open)
-            return false;
-        bool seen = false;
-        QTimer::singleShot(0, m_host.get(), [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->inherits("MixerSetup"))
-                return;
-            seen = true;
+        return withFileDialog(QStringLiteral("Mixer Setup..."), "MixerSetup", [&](QDialog* dialog) {
             m_shown = dialog;
             body(dialog);
-            if (QApplication::activeModalWidget() == dialog)
-                dialog->reject();
         });
-        QTimer::singleShot(console_host::kPatienceMs, m_host.get(), [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        open->trigger();
-        return seen;
-    }
-
-    void consoleSets(int module, int parameter, int channel, int value) {
-        ASSERT_TRUE(m_peer->sendParamChange(module, parameter, channel, value));
-        ASSERT_TRUE(waitUntil([&] { return stored(module, parameter, channel) == value; }))
-            << module << "/" << parameter << "/" << channel;
-        QCoreApplication::processEvents();
-    }
-
-    int stored(int module, int parameter, int channel = 0) {
-        return m_host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr);
     }
 
     // What the editor sent since a point of the peer's log, once it has had
     // time to send everything.
     std::vector<ParamWrite> sentSince(std::size_t from, int module = -1) {
         console_host::runFor(400);
-        const std::vector<ParamWrite> all = m_peer->changesFromEditor();
+        const std::vector<ParamWrite> all = peer->changesFromEditor();
         std::vector<ParamWrite> out;
         for (std::size_t i = from; i < all.size(); ++i)
             if (module < 0 || all[i].module == module)
@@ -223,9 +173,6 @@ protected:
         "subnetMask1",     "subnetMask2",     "subnetMask3",     "subnetMask4",
         "defaultGateway1", "defaultGateway2", "defaultGateway3", "defaultGateway4"};
 
-    std::shared_ptr<console_peer::LateDimensions> m_dims = std::make_shared<console_peer::LateDimensions>();
-    std::unique_ptr<ConsolePeer> m_peer;
-    std::unique_ptr<CEditorHost> m_host;
     QPointer<QDialog> m_shown;
     TimingPolicy m_timing;
 };
@@ -242,7 +189,7 @@ TEST_F(MixerSetupHost, ShowsWhatTheConsoleHoldsOnTheMainWindowAndGoesAfterEachRu
 
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         EXPECT_EQ(field<QButtonGroup>(dialog, "machineIdGroup")->checkedId(), 0);
-        EXPECT_EQ(dialog->parentWidget(), m_host->mainWindow());
+        EXPECT_EQ(dialog->parentWidget(), host->mainWindow());
         EXPECT_TRUE(dialog->isModal());
         EXPECT_EQ(dialog->objectName(), QStringLiteral("MixerSetup"));
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Mixer Setup"));
@@ -269,7 +216,7 @@ TEST_F(MixerSetupHost, ShowsWhatTheConsoleHoldsOnTheMainWindowAndGoesAfterEachRu
     EXPECT_TRUE(m_shown.isNull());
 
     // Each use of the entry makes a new dialog.
-    ASSERT_TRUE(withDialog([&](QDialog* dialog) { EXPECT_EQ(dialog->parentWidget(), m_host->mainWindow()); }));
+    ASSERT_TRUE(withDialog([&](QDialog* dialog) { EXPECT_EQ(dialog->parentWidget(), host->mainWindow()); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_shown.isNull());
 }
@@ -278,7 +225,7 @@ TEST_F(MixerSetupHost, OkWithoutAChangeAndCancelSendNothing) {
     goOnline();
     consoleSets(kQRXSetup, kQRXConnect, 0, 2);
     consoleSets(kSetupHX716, 0, 1, 4);
-    std::size_t from = m_peer->changesFromEditor().size();
+    std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) { ok(dialog); }));
     EXPECT_EQ(sentSince(from), std::vector<ParamWrite>{});
 
@@ -314,7 +261,7 @@ TEST_F(MixerSetupHost, OkWithoutAChangeAndCancelSendNothing) {
 
 TEST_F(MixerSetupHost, OfflineOkStoresTheLocalSettingsOnly) {
     start(false);
-    IMemAPI* api = m_host->memAPI();
+    IMemAPI* api = host->memAPI();
     ASSERT_NE(api->MAPI_online() & 3, 3u);
     const int network = stored(kSetupNetwork, 3);
     const int machine = stored(kSetupDIOCascade, kDIOMachineID);
@@ -348,7 +295,7 @@ TEST_F(MixerSetupHost, OfflineOkStoresTheLocalSettingsOnly) {
 
 TEST_F(MixerSetupHost, MachineIdTwoEndsTheWriteBeforeTheQrx) {
     goOnline();
-    const std::size_t from = m_peer->changesFromEditor().size();
+    const std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         pick(field<QComboBox>(dialog, "qrxInPort_cb"), QStringLiteral("SLOT1"));
         click(field<QAbstractButton>(dialog, "machineId_rb2"));
@@ -375,7 +322,7 @@ TEST_F(MixerSetupHost, QrxPortsMoveTheCascadeOutOfTheWayFirst) {
     consoleSets(kSetupDIOCascade, kDIOCascadeFrom, 0, 3);
     consoleSets(kSetupDIOCascade, kDIOCascadeInPortSel, 0, 3);
     consoleSets(kSetupDIOCascade, kDIOCascadeOutSrcSel, 0, 2);
-    std::size_t from = m_peer->changesFromEditor().size();
+    std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         pick(field<QComboBox>(dialog, "qrxInPort_cb"), QStringLiteral("SLOT1"));
         pick(field<QComboBox>(dialog, "qrxOutPort_cb"), QStringLiteral("SLOT2"));
@@ -394,7 +341,7 @@ TEST_F(MixerSetupHost, QrxPortsMoveTheCascadeOutOfTheWayFirst) {
     } monitors[] = {{"SLOT2", "SLOT2-5/6", 11}, {"CASCADE IN D-SUB", "CASCADE 31/32", 48}, {"SLOT1", "SLOT1-3/4", 2}};
     for (const auto& m : monitors) {
         SCOPED_TRACE(m.monitor);
-        from = m_peer->changesFromEditor().size();
+        from = peer->changesFromEditor().size();
         ASSERT_TRUE(withDialog([&](QDialog* dialog) {
             auto* monitor = field<QComboBox>(dialog, "qrxMonitorPort_cb");
             pick(field<QComboBox>(dialog, "qrxInPort_cb"), QLatin1String(m.input));
@@ -403,7 +350,7 @@ TEST_F(MixerSetupHost, QrxPortsMoveTheCascadeOutOfTheWayFirst) {
             ok(dialog);
         }));
         sentSince(from);
-        const std::vector<int> values = console_host::sentValues(*m_peer, from, kQRXSetup, kQRXMonitorPort);
+        const std::vector<int> values = console_host::sentValues(*peer, from, kQRXSetup, kQRXMonitorPort);
         ASSERT_FALSE(values.empty());
         EXPECT_EQ(values.back(), m.value);
         EXPECT_EQ(stored(kQRXSetup, kQRXMonitorPort), m.value);
@@ -414,7 +361,7 @@ TEST_F(MixerSetupHost, ConnectShowsOnlyAMadeConnectionAndAsksWithOne) {
     goOnline();
     // The console reports a request (1) as not connected: OK leaves it.
     consoleSets(kQRXSetup, kQRXConnect, 0, 1);
-    std::size_t from = m_peer->changesFromEditor().size();
+    std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         EXPECT_FALSE(field<QCheckBox>(dialog, "qrxConnect_chkbox")->isChecked());
         ok(dialog);
@@ -423,7 +370,7 @@ TEST_F(MixerSetupHost, ConnectShowsOnlyAMadeConnectionAndAsksWithOne) {
     for (int value : {0, 2}) {
         SCOPED_TRACE(value);
         consoleSets(kQRXSetup, kQRXConnect, 0, value);
-        from = m_peer->changesFromEditor().size();
+        from = peer->changesFromEditor().size();
         ASSERT_TRUE(withDialog([&](QDialog* dialog) {
             auto* connect = field<QCheckBox>(dialog, "qrxConnect_chkbox");
             EXPECT_EQ(connect->isChecked(), value == 2);
@@ -438,7 +385,7 @@ TEST_F(MixerSetupHost, HeadAmpPortsStayUnique) {
     goOnline();
     consoleSets(kSetupHX716, 0, 2, 1);
     consoleSets(kSetupHX716, 0, 3, 2);
-    std::size_t from = m_peer->changesFromEditor().size();
+    std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         auto* first = field<QComboBox>(dialog, "cb_HA_port1");
         pick(first, QStringLiteral("SLOT1 1-8"));
@@ -456,15 +403,15 @@ TEST_F(MixerSetupHost, HeadAmpPortsStayUnique) {
     std::vector<ParamWrite> sent = sentSince(from, kSetupHX716);
     std::sort(sent.begin(), sent.end(), [](const ParamWrite& a, const ParamWrite& b) { return a.channel < b.channel; });
     EXPECT_EQ(sent, (std::vector<ParamWrite>{{kSetupHX716, 0, 1, 3}, {kSetupHX716, 0, 5, 0}}));
-    EXPECT_EQ(m_peer->value(kSetupHX716, 0, 5), 0);
-    EXPECT_EQ(m_peer->value(kSetupHX716, 0, 1), 3);
+    EXPECT_EQ(peer->value(kSetupHX716, 0, 5), 0);
+    EXPECT_EQ(peer->value(kSetupHX716, 0, 1), 3);
 }
 
 TEST_F(MixerSetupHost, SurroundBusesShowOnlySurroundAndAreNotSent) {
     goOnline();
     consoleSets(kSetupSurrBusGroup, 0, 0, 0);
     consoleSets(kSceneSurroundMode, 0, 0, 2);
-    const std::size_t from = m_peer->changesFromEditor().size();
+    const std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         for (const char* pair : {"cb_mix1_2", "cb_mix3_4", "cb_mix5_6"}) {
             auto* combo = field<QComboBox>(dialog, pair);
@@ -502,7 +449,7 @@ TEST_F(MixerSetupHost, OkKeepsValuesTheListsCannotShow) {
         SCOPED_TRACE(c.what);
         for (const ParamWrite& w : c.held)
             consoleSets(w.module, w.parameter, w.channel, w.value);
-        const std::size_t from = m_peer->changesFromEditor().size();
+        const std::size_t from = peer->changesFromEditor().size();
         ASSERT_TRUE(withDialog([&](QDialog* dialog) {
             EXPECT_EQ(field<QComboBox>(dialog, c.combo)->currentText(), QLatin1String(c.shown));
             ok(dialog);
@@ -547,7 +494,7 @@ TEST_F(MixerSetupHost, NetworkSettingsAreCheckedOnOk) {
         SCOPED_TRACE(c.what);
         answers.questions.clear();
         answers.captions.clear();
-        std::size_t from = m_peer->changesFromEditor().size();
+        std::size_t from = peer->changesFromEditor().size();
         QStringList typed = held;
         ASSERT_TRUE(withDialog([&](QDialog* dialog) {
             for (const auto& [f, text] : c.typed) {
@@ -583,7 +530,7 @@ TEST_F(MixerSetupHost, NetworkSettingsAreCheckedOnOk) {
     // No to the restart question puts the console's bytes back and keeps the
     // dialog open; nothing is sent.
     answers.answer = QMessageBox::No;
-    std::size_t from = m_peer->changesFromEditor().size();
+    std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         type(field<QLineEdit>(dialog, "ipAdr4"), QStringLiteral("20"));
         ok(dialog);
@@ -624,10 +571,10 @@ TEST_F(MixerSetupHost, AnEmptiedByteDoesNotHoldTheDialogOnceOffline) {
     goOnline();
     test_support::PromptAnswers answers;
     NS_Utilities::ScopedUserPrompts scoped(&answers);
-    const std::size_t from = m_peer->changesFromEditor().size();
+    const std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         type(field<QLineEdit>(dialog, "ipAdr4"), QString());
-        ASSERT_TRUE(QMetaObject::invokeMethod(m_host->memAPI()->MAPI_qself(), "consoleNotResponding"));
+        ASSERT_TRUE(QMetaObject::invokeMethod(host->memAPI()->MAPI_qself(), "consoleNotResponding"));
         ASSERT_TRUE(waitUntil([&] { return !field<QGroupBox>(dialog, "IPAddressGroup")->isEnabled(); }));
         ok(dialog);
         EXPECT_FALSE(dialog->isVisible());
@@ -645,7 +592,7 @@ TEST_F(MixerSetupHost, ChangeReportsRefreshOnceAfterTheFirstAndKeepWhatTheUserTy
     test_support::PromptAnswers answers;
     answers.answer = QMessageBox::Yes;
     NS_Utilities::ScopedUserPrompts scoped(&answers);
-    const std::size_t from = m_peer->changesFromEditor().size();
+    const std::size_t from = peer->changesFromEditor().size();
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         auto* effects = field<QComboBox>(dialog, "cb_effectNums");
         auto* stereoB = field<QButtonGroup>(dialog, "stereob_group");

@@ -77,10 +77,7 @@ TEST_F(CueSoloHost, OpensFromItsMenuEntryAsAFixedWindowOnTheSecondCueFunctionPag
     // A second click on the entry brings the same window forward.
     windowsEntry(*host, kMenuPath)->trigger();
     QCoreApplication::processEvents();
-    int open = 0;
-    for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
-        open += w.widget && w.widget->inherits("CueSolo");
-    EXPECT_EQ(open, 1);
+    EXPECT_EQ(openWindowsOf("CueSolo").size(), 1);
     goOnline();
     consoleSets(map::kSetupCue, param::kSetupCue::kSoloOn, 0, 1);
     consoleSets(map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, 3, 1);

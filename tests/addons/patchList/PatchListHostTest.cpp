@@ -1,10 +1,9 @@
 // The patch list as the user meets it: the host with the console library, the
 // built add-on and the console peer on the MIDI service's loopback.
 // Pictures are kept as test artefacts.
-#include "ConsoleHostSupport.h"
+#include "AddOnHostFixture.h"
 
 #include "console/model/map/MapNumbers.h"
-#include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
@@ -29,9 +28,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-using console_peer::ConsolePeer;
 using console_peer::ParamWrite;
 using test_support::processUntil;
 namespace map = NSMapModule;
@@ -96,59 +92,19 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-class PatchListHost : public console_host::ConsoleHostFixture {
+class PatchListHost : public console_host::AddOnHostFixture {
 protected:
-    static void SetUpTestSuite() {
-        ConsoleHostFixture::SetUpTestSuite();
-        NSHostFonts::installFontSubstitutions();
-    }
+    PatchListHost() : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_patchlist_addon")}}) {}
 
     void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        peer = makePeer(0, true);
-        ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_patchlist_addon")).isEmpty());
-        host = makeHost(false);
-        ASSERT_NE(host->memAPI(), nullptr);
-        host->mainWindow()->resize(1100, 800);
-        host->mainWindow()->show();
-        ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+        ASSERT_NO_FATAL_FAILURE(AddOnHostFixture::SetUp());
+        goOnline();
     }
 
-    void TearDown() override {
-        if (host)
-            EXPECT_TRUE(host->shutdown());
-        host.reset();
-        peer.reset();
-    }
-
-    QList<QWidget*> lists() const {
-        QList<QWidget*> found;
-        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
-            if (w.widget && w.widget->inherits(kWindowClass))
-                found.append(w.widget);
-        return found;
-    }
+    QList<QWidget*> lists() const { return openWindowsOf(kWindowClass); }
 
     // Opens another list from "&Windows > Other Windows".
-    QWidget* openList() {
-        QMenu* menu = host->menus()->findMenu(QStringLiteral("&Windows"));
-        QAction* entry = nullptr;
-        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
-            if (a->text() == QStringLiteral("Other Windows") && a->menu())
-                for (QAction* b : a->menu()->actions())
-                    if (b->text() == QStringLiteral("PatchList Editor"))
-                        entry = b;
-        EXPECT_NE(entry, nullptr);
-        if (!entry)
-            return nullptr;
-        const QList<QWidget*> before = lists();
-        entry->trigger();
-        QCoreApplication::processEvents();
-        for (QWidget* w : lists())
-            if (!before.contains(w))
-                return w;
-        return nullptr;
-    }
+    QWidget* openList() { return openFromMenu({QStringLiteral("Other Windows"), QStringLiteral("PatchList Editor")}); }
 
     static QWidget* row(QWidget* window, int r) {
         const QList<QWidget*> frames = window->findChildren<QWidget*>(
@@ -164,18 +120,6 @@ protected:
     static CPopup_zel7a* popup(QWidget* window, int r) { return row(window, r)->findChild<CPopup_zel7a*>(); }
     static CNameEditor_zel7a* name(QWidget* window, int r) { return row(window, r)->findChild<CNameEditor_zel7a*>(); }
 
-    bool editorWrote(const ParamWrite& write) const {
-        return waitUntil([&] {
-            const std::vector<ParamWrite> changes = peer->changesFromEditor();
-            return std::find(changes.begin(), changes.end(), write) != changes.end();
-        });
-    }
-    int memory(int module, int parameter, int channel) const {
-        return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr);
-    }
-
-    std::unique_ptr<ConsolePeer> peer;
-    std::unique_ptr<CEditorHost> host;
 };
 
 TEST_F(PatchListHost, ShowsEveryRowLabelledAndColoured) {
@@ -261,12 +205,11 @@ TEST_F(PatchListHost, InputPatchAsksBeforeItChanges) {
     ch5->setSelectionConfirm(2);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, param::kPatchInInput::kPatchIn, 4, 2}));
 
-    // From NONE nothing is replaced: no question. CH 7 may already show NONE,
-    // so the console patches it elsewhere first: a change still on its way
-    // would undo the choice.
-    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 3));
-    ASSERT_TRUE(processUntil([&] { return popup(window, 6)->currentSelection() == 3; }));
-    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 0));
+    // From NONE nothing is replaced: no question. CH 7 is patched first so
+    // that the console's NONE is seen arriving: one still on its way would
+    // replace the user's choice before the editor sends it.
+    consoleSets(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 9);
+    consoleSets(map::kPatchInInput, param::kPatchInInput::kPatchIn, 6, 0);
     ASSERT_TRUE(processUntil([&] { return popup(window, 6)->currentSelection() == 0; }));
     answers.questions.clear();
     popup(window, 6)->setSelectionConfirm(7);
@@ -312,8 +255,8 @@ TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
     EXPECT_EQ(answers.questions[0],
               QStringLiteral("Change patch?\n[MIX3] : NONE -> OMNIOUT5\n\nMIX5 is already patched to OMNIOUT5.\n\n"
                              "Yes to cancel the current MIX3 output patches."));
-    EXPECT_TRUE(processUntil([&] { return memory(map::kPatchOutOMNIOutSrc, 0, 4) == 3; }))
-        << memory(map::kPatchOutOMNIOutSrc, 0, 4);
+    EXPECT_TRUE(processUntil([&] { return stored(map::kPatchOutOMNIOutSrc, 0, 4) == 3; }))
+        << stored(map::kPatchOutOMNIOutSrc, 0, 4);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 3}));
     EXPECT_TRUE(processUntil([&] { return popup(window, 68)->currentSelection() == 0; }));
 
@@ -409,19 +352,17 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     const qint32 chName = TNameObserver_zel7a::packWord(QStringLiteral("SNAR"), 0);
     ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, mixName));
     ASSERT_TRUE(peer->sendParamChange(map::kNameInputChannel, 0, 7, chName));
-    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 9));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 9; }));
+    consoleSets(map::kPatchInInput, 0, 7, 9);
     exportKey->click();
 
     // Changed on the console, then imported back.
     ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
     ASSERT_TRUE(peer->sendParamChange(map::kNameInputChannel, 0, 7, 0));
-    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+    consoleSets(map::kPatchInInput, 0, 7, 3);
     importKey->click();
-    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
-    EXPECT_EQ(memory(map::kNameInputChannel, 0, 7), chName);
-    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 9);
+    EXPECT_EQ(stored(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(stored(map::kNameInputChannel, 0, 7), chName);
+    EXPECT_EQ(stored(map::kPatchInInput, 0, 7), 9);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInInput, 0, 7, 9}));
     EXPECT_TRUE(editorWrote(ParamWrite{map::kNameMixModule, 0, 2, mixName}));
     EXPECT_TRUE(editorWrote(ParamWrite{map::kNameInputChannel, 0, 7, chName}));
@@ -433,13 +374,12 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     QByteArray mix = contents(dir.filePath(QStringLiteral("MixName.csv")));
     writeFile(mixOnly.filePath(QStringLiteral("MixName.csv")), "\xEF\xBB\xBF" + mix);
     ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
-    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+    consoleSets(map::kPatchInInput, 0, 7, 3);
     answers.folder = mixOnly.path();
     std::size_t heard = peer->changesFromEditor().size();
     importKey->click();
-    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
-    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3);
+    EXPECT_EQ(stored(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(stored(map::kPatchInInput, 0, 7), 3);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kNameMixModule, 0, 2, mixName}));
     console_host::runFor(100);
     EXPECT_TRUE(console_host::sentValues(*peer, heard, map::kPatchInInput, 0).empty());
@@ -449,13 +389,12 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     for (const char* file : {"MixName.csv", "InPatch.csv"})
         writeFile(lfOnly.filePath(QLatin1String(file)),
                   contents(dir.filePath(QLatin1String(file))).replace("\r\n", "\n"));
-    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kNameMixModule, 0, 2) == 0; }));
+    consoleSets(map::kNameMixModule, 0, 2, 0);
     answers.folder = lfOnly.path();
     heard = peer->changesFromEditor().size();
     importKey->click();
-    EXPECT_EQ(memory(map::kNameMixModule, 0, 2), mixName);
-    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 9);
+    EXPECT_EQ(stored(map::kNameMixModule, 0, 2), mixName);
+    EXPECT_EQ(stored(map::kPatchInInput, 0, 7), 9);
     // The console hears both files before it changes them back.
     const auto sentSinceHeard = [&](int module, int channel) {
         std::vector<int> out;
@@ -470,8 +409,7 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
                sentSinceHeard(map::kPatchInInput, 7) == std::vector<int>{9};
     }));
     console_host::runFor(100);
-    ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, 3));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) == 3; }));
+    consoleSets(map::kPatchInInput, 0, 7, 3);
 
     // Refused files change nothing and show no box.
     const struct {
@@ -482,16 +420,15 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
                    {"binary", "MixName.csv", QByteArray("\x00\x01\xff\xfe\x80", 5).repeated(40)},
                    {"empty", "MixName.csv", QByteArray()},
                    {"short patch file", "InPatch.csv", contents(dir.filePath(QStringLiteral("InPatch.csv"))).left(40)}};
-    ASSERT_TRUE(peer->sendParamChange(map::kNameMixModule, 0, 2, 0));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kNameMixModule, 0, 2) == 0; }));
+    consoleSets(map::kNameMixModule, 0, 2, 0);
     heard = peer->changesFromEditor().size();
     for (const auto& r : refused) {
         QTemporaryDir corpus;
         writeFile(corpus.filePath(QLatin1String(r.file)), r.bytes);
         answers.folder = corpus.path();
         importKey->click();
-        EXPECT_EQ(memory(map::kNameMixModule, 0, 2), 0) << r.reason;
-        EXPECT_EQ(memory(map::kPatchInInput, 0, 7), 3) << r.reason;
+        EXPECT_EQ(stored(map::kNameMixModule, 0, 2), 0) << r.reason;
+        EXPECT_EQ(stored(map::kPatchInInput, 0, 7), 3) << r.reason;
     }
     console_host::runFor(100);
     EXPECT_TRUE(console_host::sentValues(*peer, heard, map::kNameMixModule, 0).empty());
@@ -504,10 +441,10 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
 TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
     QWidget* window = openList();
     ASSERT_NE(window, nullptr);
-    const int before = memory(map::kPatchInInput, 0, 7);
+    const int before = stored(map::kPatchInInput, 0, 7);
     ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, before == 9 ? 10 : 9));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 7) != before; }));
-    ASSERT_TRUE(processUntil([&] { return popup(window, 7)->currentRawSelection() == memory(map::kPatchInInput, 0, 7); }));
+    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInInput, 0, 7) != before; }));
+    ASSERT_TRUE(processUntil([&] { return popup(window, 7)->currentRawSelection() == stored(map::kPatchInInput, 0, 7); }));
     // The user patches CH 9 through the list.
     {
         Answers yes;
@@ -515,7 +452,7 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
         NS_Utilities::ScopedUserPrompts scoped(&yes);
         popup(window, 8)->setSelectionConfirm(12);
     }
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, 8) == popup(window, 8)->currentRawSelection(); }));
+    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInInput, 0, 8) == popup(window, 8)->currentRawSelection(); }));
     // Pair mode on: the new memory has it off again.
     ASSERT_TRUE(peer->sendParamChange(map::kSetupPairMode, 0, 0, 1));
     EXPECT_TRUE(processUntil([&] { return label(window, 1) == QStringLiteral("CH25"); }));
@@ -525,7 +462,7 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
         QStringList out;
         for (int r = 0; r < 64; ++r) {
             CPopup_zel7a* p = popup(window, r);
-            const int value = memory(map::kPatchInInput, 0, r);
+            const int value = stored(map::kPatchInInput, 0, r);
             const auto& mapping = p->indexMapping();
             const int shown = mapping ? int(mapping->indexOf(value)) : value;
             const QString expected = shown >= 0 && shown < p->labelList().size() ? p->labelList().at(shown) : QString();
@@ -551,7 +488,7 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
     NS_Utilities::ScopedUserPrompts scoped(&answers);
     fileNew->trigger();
     // As soon as File > New is done, before anything else runs.
-    EXPECT_EQ(memory(map::kPatchInInput, 0, 7), before);
+    EXPECT_EQ(stored(map::kPatchInInput, 0, 7), before);
     EXPECT_TRUE(stale().isEmpty()) << stale().join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(popup(window, 7)->text(), oldText);
     EXPECT_EQ(answers.questions.size(), 1);
@@ -559,8 +496,7 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
     EXPECT_TRUE(stale().isEmpty()) << stale().join(QLatin1Char('\n')).toStdString();
     // The list goes on following the console.
     for (int r : {7, 8, 20, 50}) {
-        ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, r, 14));
-        ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInput, 0, r) == 14; }));
+        consoleSets(map::kPatchInInput, 0, r, 14);
         EXPECT_TRUE(processUntil([&] { return stale().isEmpty(); })) << stale().join(QLatin1Char('\n')).toStdString();
     }
 }

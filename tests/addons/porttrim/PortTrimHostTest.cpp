@@ -5,16 +5,14 @@
 // entry follows the console's online state. Pictures are kept as artefacts.
 
 #include "host/EditorHost.h"
-#include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/MemAPITypes.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "tests/addons/support/PromptAnswers.h"
-#include "tests/host/ConsoleHostSupport.h"
+#include "tests/host/AddOnHostFixture.h"
 #include "tests/support/EventLoopWait.h"
-#include "tests/support/consolepeer/LateDimensions.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 
@@ -27,7 +25,6 @@
 #include <gtest/gtest.h>
 
 using console_host::online;
-using console_peer::ConsolePeer;
 using test_support::processUntil;
 
 namespace {
@@ -38,72 +35,26 @@ constexpr int kBackupOutTrimLevel = 322;
 constexpr int kBackupHX5Param = 371;
 constexpr int kBackupHX5FactoryParam = 372;
 
-class PortTrimHost : public console_host::ConsoleHostFixture {
+class PortTrimHost : public console_host::AddOnHostFixture {
 protected:
-    void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        NSHostFonts::installFontSubstitutions();
-        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_PORTTRIM_ADDON)).isEmpty());
-    }
-
-    void start(bool alive) {
-        m_peer = makePeer(0, alive, m_dims);
-        m_host = makeHost(false);
-        ASSERT_NE(m_host->memAPI(), nullptr);
-        m_dims->api = m_host->memAPI();
-        m_host->mainWindow()->resize(900, 700);
-        m_host->mainWindow()->show();
-    }
-
-    void TearDown() override {
-        if (m_host)
-            EXPECT_TRUE(m_host->shutdown());
-        m_dims->api = nullptr;
-        m_host.reset();
-        m_peer.reset();
-    }
+    PortTrimHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_porttrim_addon")},
+                            .mainWindowSize = {900, 700},
+                            .hostDimensions = true,
+                            .startInSetUp = false}) {}
 
     void goOnline() {
-        start(true);
-        ASSERT_TRUE(console_host::takePeerPorts(*m_host, *m_peer));
+        ASSERT_NO_FATAL_FAILURE(start(true));
+        AddOnHostFixture::goOnline();
     }
 
     // "Port Trim..." as the user finds it when "&File" opens.
-    QAction* entry() {
-        QMenu* file = m_host->menus()->findMenu(QStringLiteral("&File"));
-        if (!file)
-            return nullptr;
-        emit file->aboutToShow();
-        for (QAction* a : file->actions())
-            if (a->text() == QLatin1String("Port Trim..."))
-                return a;
-        return nullptr;
-    }
+    QAction* entry() { return fileEntry(QStringLiteral("Port Trim...")); }
 
     // Chooses the entry and runs body on the dialog while it is up; answers
     // whether the dialog showed.
     bool withDialog(const std::function<void(QDialog*)>& body) {
-        QAction* open = entry();
-        EXPECT_NE(open, nullptr);
-        if (!open)
-            return false;
-        EXPECT_TRUE(open->isEnabled());
-        bool seen = false;
-        QTimer::singleShot(0, m_host.get(), [&] {
-                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->inherits("PortTrim"))
-                return;
-            seen = true;
-            body(dialog);
-            if (QApplication::activeModalWidget() == dialog)
-                dialog->reject();
-        });
-        QTimer::singleShot(console_host::kPatienceMs, m_host.get(), [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        open->trigger();
-        return seen;
+        return withFileDialog(QStringLiteral("Port Trim..."), "PortTrim", body);
     }
 
     // A click on a key; the next one is a click of its own, not a double click.
@@ -121,20 +72,6 @@ protected:
     static bool shows(CTextSlider_zel7a* trim, const char* text) {
         return processUntil([&] { return trim->valueText() == QLatin1String(text); });
     }
-
-    // The console changes a trim; the dialog shows it once announced.
-    void consoleSets(int module, int parameter, int channel, int value) {
-        ASSERT_TRUE(m_peer->sendParamChange(module, parameter, channel, value));
-        ASSERT_TRUE(waitUntil([&] {
-            return m_host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false,
-                                                   nullptr) == value;
-        }));
-        QCoreApplication::processEvents();
-    }
-
-    std::shared_ptr<console_peer::LateDimensions> m_dims = std::make_shared<console_peer::LateDimensions>();
-    std::unique_ptr<ConsolePeer> m_peer;
-    std::unique_ptr<CEditorHost> m_host;
 };
 
 TEST_F(PortTrimHost, OpensModalOnTheMainWindowWithTheTrimsBound) {
@@ -142,7 +79,7 @@ TEST_F(PortTrimHost, OpensModalOnTheMainWindowWithTheTrimsBound) {
     QPointer<QDialog> shown;
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         shown = dialog;
-        EXPECT_EQ(dialog->parentWidget(), m_host->mainWindow());
+        EXPECT_EQ(dialog->parentWidget(), host->mainWindow());
         EXPECT_TRUE(dialog->isModal());
         EXPECT_EQ(dialog->size(), QSize(713, 542));
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Port Trim"));
@@ -172,16 +109,16 @@ TEST_F(PortTrimHost, OpensModalOnTheMainWindowWithTheTrimsBound) {
         EXPECT_TRUE(shows(cell(dialog, 56), "-0.07dB")) << cell(dialog, 56)->valueText().toStdString();
 
         // Dragging a trim up sends the new value.
-        const std::size_t from = m_peer->changesFromEditor().size();
+        const std::size_t from = peer->changesFromEditor().size();
         CTextSlider_zel7a* trim = cell(dialog, 28);
         const QPoint middle = trim->rect().center();
         QTest::mousePress(trim, Qt::LeftButton, {}, middle);
         QTest::mouseMove(trim, middle - QPoint(0, 6));
         QTest::mouseRelease(trim, Qt::LeftButton, {}, middle - QPoint(0, 6));
-        const int now = m_host->memAPI()->MAPI_getValue(kBackupHX5Param, 4, 3, false, nullptr);
+        const int now = host->memAPI()->MAPI_getValue(kBackupHX5Param, 4, 3, false, nullptr);
         EXPECT_GT(now, 12);
         EXPECT_TRUE(waitUntil([&] {
-            const std::vector<int> sent = console_host::sentValues(*m_peer, from, kBackupHX5Param, 4);
+            const std::vector<int> sent = console_host::sentValues(*peer, from, kBackupHX5Param, 4);
             return !sent.empty() && sent.back() == now;
         }));
 
@@ -207,7 +144,7 @@ TEST_F(PortTrimHost, OpensModalOnTheMainWindowWithTheTrimsBound) {
 
 TEST_F(PortTrimHost, InputResetSendsOnlyTheTrimsThatDifferFromTheFactoryValues) {
     goOnline();
-    IMemAPI* api = m_host->memAPI();
+    IMemAPI* api = host->memAPI();
     // Factory values and trims: two of them differ.
     consoleSets(kBackupHX5FactoryParam, 2, 1, 5);
     consoleSets(kBackupHX5Param, 2, 1, 5);
@@ -219,12 +156,12 @@ TEST_F(PortTrimHost, InputResetSendsOnlyTheTrimsThatDifferFromTheFactoryValues) 
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         auto* reset = dialog->findChild<COnOffButton_zel7a*>(QStringLiteral("inputFactorySetBtn"));
         ASSERT_NE(reset, nullptr);
-        std::size_t from = m_peer->changesFromEditor().size();
+        std::size_t from = peer->changesFromEditor().size();
 
         answers.answer = QMessageBox::No;
         press(reset);
         console_host::runFor(100);
-        EXPECT_EQ(m_peer->changesFromEditor().size(), from);
+        EXPECT_EQ(peer->changesFromEditor().size(), from);
         ASSERT_EQ(answers.questions, QStringList{QStringLiteral("Set Factory Preset?")});
         EXPECT_EQ(answers.captions.value(0), QStringLiteral("Confirmation"));
         EXPECT_EQ(answers.buttons[0], QMessageBox::Yes | QMessageBox::No);
@@ -235,9 +172,9 @@ TEST_F(PortTrimHost, InputResetSendsOnlyTheTrimsThatDifferFromTheFactoryValues) 
         press(reset);
         const std::vector<console_peer::ParamWrite> expected = {{kBackupHX5Param, 0, 0, 3},
                                                                  {kBackupHX5Param, 6, 6, 0}};
-        ASSERT_TRUE(waitUntil([&] { return m_peer->changesFromEditor().size() >= from + 2; }));
+        ASSERT_TRUE(waitUntil([&] { return peer->changesFromEditor().size() >= from + 2; }));
         console_host::runFor(100);
-        const std::vector<console_peer::ParamWrite> all = m_peer->changesFromEditor();
+        const std::vector<console_peer::ParamWrite> all = peer->changesFromEditor();
         EXPECT_EQ(std::vector<console_peer::ParamWrite>(all.begin() + long(from), all.end()), expected);
         EXPECT_EQ(api->MAPI_getValue(kBackupHX5Param, 6, 6, false, nullptr), 0);
         EXPECT_TRUE(shows(cell(dialog, 6 * 8 + 6), "0.0dB"));
@@ -246,7 +183,7 @@ TEST_F(PortTrimHost, InputResetSendsOnlyTheTrimsThatDifferFromTheFactoryValues) 
         from = all.size();
         press(reset);
         console_host::runFor(100);
-        EXPECT_EQ(m_peer->changesFromEditor().size(), from);
+        EXPECT_EQ(peer->changesFromEditor().size(), from);
     }));
 }
 
@@ -260,11 +197,11 @@ TEST_F(PortTrimHost, EveryOutputResetReachesTheConsoleAndTheTrimsFollow) {
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
         auto* reset = dialog->findChild<COnOffButton_zel7a*>(QStringLiteral("outputFactorySetBtn"));
         ASSERT_NE(reset, nullptr);
-        const std::size_t from = m_peer->changesFromEditor().size();
+        const std::size_t from = peer->changesFromEditor().size();
         press(reset);
         press(reset);
         EXPECT_TRUE(waitUntil([&] {
-            return console_host::sentValues(*m_peer, from, kBackupOutTrimParam, 1) == std::vector<int>{1, 1};
+            return console_host::sentValues(*peer, from, kBackupOutTrimParam, 1) == std::vector<int>{1, 1};
         }));
         EXPECT_EQ(answers.questions.size(), 2);
         EXPECT_TRUE(shows(cell(dialog, 56), "0.00dB"));
@@ -274,8 +211,8 @@ TEST_F(PortTrimHost, EveryOutputResetReachesTheConsoleAndTheTrimsFollow) {
 
 TEST_F(PortTrimHost, TheEntryIsEnabledOnlyWhileTheConsoleAnswers) {
     start(false);
-    choosePeer(*m_host, *m_peer, 0);
-    QMenu* file = m_host->menus()->findMenu(QStringLiteral("&File"));
+    choosePeer(*host, *peer, 0);
+    QMenu* file = host->menus()->findMenu(QStringLiteral("&File"));
     ASSERT_NE(file, nullptr);
     QAction* open = entry();
     ASSERT_NE(open, nullptr);
@@ -284,15 +221,15 @@ TEST_F(PortTrimHost, TheEntryIsEnabledOnlyWhileTheConsoleAnswers) {
         return open->isEnabled();
     };
     console_host::runFor(150);
-    ASSERT_EQ(m_host->memAPI()->MAPI_online(), 1u);
+    ASSERT_EQ(host->memAPI()->MAPI_online(), 1u);
     EXPECT_FALSE(enabledAsFileOpens());
 
-    m_peer->sendAlive();
-    ASSERT_TRUE(waitUntil([&] { return online(*m_host); }));
+    peer->sendAlive();
+    ASSERT_TRUE(waitUntil([&] { return online(*host); }));
     EXPECT_TRUE(enabledAsFileOpens());
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(m_host->memAPI()->MAPI_qself(), "consoleNotResponding"));
-    ASSERT_EQ(m_host->memAPI()->MAPI_online(), 1u);
+    ASSERT_TRUE(QMetaObject::invokeMethod(host->memAPI()->MAPI_qself(), "consoleNotResponding"));
+    ASSERT_EQ(host->memAPI()->MAPI_online(), 1u);
     EXPECT_FALSE(enabledAsFileOpens());
 }
 

@@ -3,12 +3,11 @@
 // service's loopback. The main view follows the console's selected channel;
 // locked views keep their own. The library buttons open the library manager
 // (a recorder stands in for it). Pictures are kept as test artefacts.
-#include "ConsoleHostSupport.h"
+#include "AddOnHostFixture.h"
 
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "console/link/ModuleNameTable.h"
 #include "console/model/map/MapNumbers.h"
-#include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
@@ -46,7 +45,6 @@
 #include <utility>
 #include <vector>
 
-using console_peer::ConsolePeer;
 using test_support::processUntil;
 namespace map = NSMapModule;
 namespace param = NSMapParam;
@@ -56,79 +54,26 @@ namespace {
 const QUuid kSelectedChannelClass(QStringLiteral("95304B36-33F5-4803-B8D7-8DFFC9E2C22B"));
 const char kWindowClass[] = "NSSelectedChannel::selectedChannelIEditorExtensions";
 
-// Finds an entry by its menu path below the host's "&Windows" menu.
-QAction* windowsEntry(CEditorHost& host, const QStringList& path) {
-    QMenu* menu = host.menus()->findMenu(QStringLiteral("&Windows"));
-    for (int level = 0; menu && level < path.size(); ++level) {
-        QAction* found = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == path[level])
-                found = a;
-        if (!found)
-            return nullptr;
-        if (level == path.size() - 1)
-            return found;
-        menu = found->menu();
-    }
-    return nullptr;
-}
+using console_host::windowsEntry;
 
 template <class T> T* part(QWidget* window, const QString& name) {
     return window ? window->findChild<T*>(name) : nullptr;
 }
 
-class SelectedChannelHost : public console_host::ConsoleHostFixture {
+class SelectedChannelHost : public console_host::AddOnHostFixture {
 protected:
-    static void SetUpTestSuite() {
-        ConsoleHostFixture::SetUpTestSuite();
-        NSHostFonts::installFontSubstitutions();
-    }
+    SelectedChannelHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_selectedChannel_addon")},
+                            // The console took every message the editor sent.
+                            .nothingRefused = true}) {}
 
-    void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        peer = makePeer(0, true);
-        ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_selectedChannel_addon")).isEmpty());
+    void addOtherLibraries() override {
         m_library = m_folder.add(QStringLiteral(ZEL7A_LIBRARY_RECORDER_ADDON));
         ASSERT_FALSE(m_library.isEmpty());
         clearOpenerRecords(m_library);
-        if (withLayerWindow)
-            ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_editor_mainLayer_addon")).isEmpty());
-        host = makeHost(false);
-        ASSERT_NE(host->memAPI(), nullptr);
-        host->mainWindow()->resize(1100, 800);
-        host->mainWindow()->show();
     }
 
-    void TearDown() override {
-        // The console took every message the editor sent.
-        if (peer)
-            for (const console_peer::LogEntry& refused : peer->refused())
-                ADD_FAILURE() << "refused " << console_peer::messageKindName(refused.kind) << ": "
-                              << QByteArray(reinterpret_cast<const char*>(refused.bytes.data()),
-                                            qsizetype(refused.bytes.size()))
-                                     .toHex(' ')
-                                     .toStdString();
-        if (host)
-            EXPECT_TRUE(host->shutdown());
-        host.reset();
-        peer.reset();
-    }
-
-    void goOnline() { ASSERT_TRUE(console_host::takePeerPorts(*host, *peer)); }
-
-    QList<QWidget*> views() const {
-        QList<QWidget*> found;
-        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
-            if (w.widget && w.widget->inherits(kWindowClass))
-                found.append(w.widget);
-        return found;
-    }
-    IEditorExtensions_zel7a* extensionsOf(QWidget* window) const {
-        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
-            if (w.widget == window)
-                return w.extensions;
-        return nullptr;
-    }
+    QList<QWidget*> views() const { return openWindowsOf(kWindowClass); }
 
     // Opens "Main View" (index 1) or "Additional View" (2) from the menu and
     // answers the window it made or brought forward.
@@ -167,11 +112,7 @@ protected:
 
     // Selects a channel on the console and waits for the editor's memory.
     void consoleSelects(int channel) {
-        ASSERT_TRUE(peer->sendParamChange(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, channel));
-        ASSERT_TRUE(processUntil([&] {
-            return host->memAPI()->MAPI_getValue(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0,
-                                                 false, nullptr) == channel;
-        }));
+        consoleSets(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, channel);
     }
     // The main view on channel, moved as the console moves it.
     QWidget* mainViewOn(int channel) {
@@ -183,12 +124,6 @@ protected:
         return window;
     }
 
-    bool editorWrote(const console_peer::ParamWrite& write) const {
-        return waitUntil([&] {
-            const std::vector<console_peer::ParamWrite> changes = peer->changesFromEditor();
-            return std::find(changes.begin(), changes.end(), write) != changes.end();
-        });
-    }
     int writesOf(int module, int parameter) const {
         int count = 0;
         for (const console_peer::ParamWrite& w : peer->changesFromEditor())
@@ -196,10 +131,7 @@ protected:
         return count;
     }
 
-    bool withLayerWindow = false;
     QString m_library;
-    std::unique_ptr<ConsolePeer> peer;
-    std::unique_ptr<CEditorHost> host;
 };
 
 TEST_F(SelectedChannelHost, MenuEntriesGiveOneMainViewAndAsManyLockedViewsAsAsked) {
@@ -535,10 +467,7 @@ TEST_F(SelectedChannelHost, InsertChoicesFollowTheEffectRacksInUse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.racks);
-        ASSERT_TRUE(peer->sendParamChange(map::kNumActiveFx, param::kNumActiveFx::kActiveFx, 0, c.racks));
-        ASSERT_TRUE(processUntil([&] {
-            return host->memAPI()->MAPI_getValue(map::kNumActiveFx, 0, 0, false, nullptr) == c.racks;
-        }));
+        consoleSets(map::kNumActiveFx, param::kNumActiveFx::kActiveFx, 0, c.racks);
         emit popup->aboutToShow();
         QString offered, offeredGeq;
         for (int i = 0; i < 8; ++i) {
@@ -1133,12 +1062,8 @@ TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenP
         {map::kInputPair, param::kInputPair::kPair, 11, 1},
         {map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, 0},
     };
-    for (const auto& c : console) {
-        ASSERT_TRUE(peer->sendParamChange(c.module, c.parameter, c.channel, c.value));
-        ASSERT_TRUE(processUntil(
-            [&] { return api->MAPI_getValue(c.module, c.parameter, c.channel, false, nullptr) == c.value; }))
-            << c.module << " " << c.channel;
-    }
+    for (const auto& c : console)
+        consoleSets(c.module, c.parameter, c.channel, c.value);
     auto* recall = part<COnOffButton_zel7a>(window, QStringLiteral("delayRecall"));
     ASSERT_NE(recall, nullptr);
     // On and off again with the preference off: no converter is touched.
@@ -1154,11 +1079,7 @@ TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenP
     EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 82, false, nullptr),
               0);
 
-    ASSERT_TRUE(peer->sendParamChange(map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, 1));
-    ASSERT_TRUE(processUntil([&] {
-        return api->MAPI_getValue(map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, false,
-                                  nullptr) == 1;
-    }));
+    consoleSets(map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, 1);
     console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
     QTest::mouseClick(recall, Qt::LeftButton);
     ASSERT_TRUE(recall->isChecked());
@@ -1185,8 +1106,7 @@ TEST_F(SelectedChannelHost, SelectingTheCurvesFifthHandleShowsBandsFiveToEight) 
     ASSERT_EQ(q1->parameter, param::kMixEQ::kEQ1Q);
     // Band 5 raised clear of the others.
     const int top = api->MAPI_maxValue(map::kMixEQ, param::kMixEQ::kEQ5G, 6, nullptr);
-    ASSERT_TRUE(peer->sendParamChange(map::kMixEQ, param::kMixEQ::kEQ5G, 6, top));
-    ASSERT_TRUE(processUntil([&] { return api->MAPI_getValue(map::kMixEQ, param::kMixEQ::kEQ5G, 6, false, nullptr) == top; }));
+    consoleSets(map::kMixEQ, param::kMixEQ::kEQ5G, 6, top);
     curve->repaint();
     const QList<QPoint> handles = curve->handlePositions();
     ASSERT_GT(handles.size(), 4);
@@ -1200,24 +1120,14 @@ TEST_F(SelectedChannelHost, SelectingTheCurvesFifthHandleShowsBandsFiveToEight) 
 
 class SelectedChannelFromStrips : public SelectedChannelHost {
 protected:
-    void SetUp() override {
-        withLayerWindow = true;
-        SelectedChannelHost::SetUp();
-    }
+    SelectedChannelFromStrips() { m_setUp.builtAddOns << QStringLiteral("zel7a_editor_mainLayer_addon"); }
 };
 
 TEST_F(SelectedChannelFromStrips, ADoubleClickOnAnInputLabelMovesTheMainViewThere) {
     goOnline();
     QWidget* main = openView(1);
     ASSERT_NE(main, nullptr);
-    QAction* entry = windowsEntry(*host, {QStringLiteral("INPUT CH"), QStringLiteral("CH 1-24")});
-    ASSERT_NE(entry, nullptr);
-    entry->trigger();
-    QCoreApplication::processEvents();
-    QWidget* layer = nullptr;
-    for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
-        if (w.widget && !w.widget->inherits(kWindowClass))
-            layer = w.widget;
+    QWidget* layer = openFromMenu({QStringLiteral("INPUT CH"), QStringLiteral("CH 1-24")});
     ASSERT_NE(layer, nullptr);
     auto* strip = layer->findChild<QWidget*>(QStringLiteral("ChannelStrip8"));
     ASSERT_NE(strip, nullptr);

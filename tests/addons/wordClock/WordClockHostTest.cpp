@@ -4,7 +4,6 @@
 // lamps and the sampling rate, and asks before it changes the master.
 
 #include "host/EditorHost.h"
-#include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
@@ -13,9 +12,8 @@
 #include "memapi/IMemAPI.h"
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "tests/addons/support/PromptAnswers.h"
-#include "tests/host/ConsoleHostSupport.h"
+#include "tests/host/AddOnHostFixture.h"
 #include "tests/support/EventLoopWait.h"
-#include "tests/support/consolepeer/LateDimensions.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
@@ -27,7 +25,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using console_peer::ConsolePeer;
 using test_support::processUntil;
 
 namespace {
@@ -44,60 +41,22 @@ constexpr int kBackupCurrentFs = 312;
 const char* const kLamps[] = {"int44_1kStatus", "int48kStatus", "int88_2kStatus", "int96kStatus",
                               "wcInStatus", "cascadeInStatus", "cascadeInRJ45Status"};
 
-QAction* entry(QMenu* menu, const QString& text) {
-    if (!menu)
-        return nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
-class WordClockHost : public console_host::ConsoleHostFixture {
+class WordClockHost : public console_host::AddOnHostFixture {
 protected:
-    void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        NSHostFonts::installFontSubstitutions();
-        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_WORDCLOCK_ADDON)).isEmpty());
-        m_peer = makePeer(0, true, m_dims);
-        m_host = makeHost(false);
-        ASSERT_NE(m_host->memAPI(), nullptr);
-        m_dims->api = m_host->memAPI();
-        m_host->mainWindow()->resize(900, 700);
-        m_host->mainWindow()->show();
-    }
-
-    void TearDown() override {
-        if (m_host)
-            EXPECT_TRUE(m_host->shutdown());
-        m_dims->api = nullptr;
-        m_host.reset();
-        m_peer.reset();
-    }
-
-    void goOnline() { ASSERT_TRUE(console_host::takePeerPorts(*m_host, *m_peer)); }
+    WordClockHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_wordClock_addon")},
+                            .mainWindowSize = {900, 700},
+                            .hostDimensions = true}) {}
 
     // Opens "&Windows > System > Word Clock" as the user does.
     QWidget* openFromMenu() {
-        QAction* system = entry(m_host->menus()->findMenu(QStringLiteral("&Windows")), QStringLiteral("System"));
-        QAction* open = system ? entry(system->menu(), QStringLiteral("Word Clock")) : nullptr;
+        QAction* open = console_host::windowsEntry(*host, {QStringLiteral("System"), QStringLiteral("Word Clock")});
         EXPECT_NE(open, nullptr);
         if (!open)
             return nullptr;
         open->trigger();
-        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
-            if (w.widget && w.widget->inherits("WordClock"))
-                return w.widget;
-        return nullptr;
-    }
-
-    void consoleSets(int module, int parameter, int channel, int value) {
-        ASSERT_TRUE(m_peer->sendParamChange(module, parameter, channel, value));
-        ASSERT_TRUE(waitUntil([&] {
-            return m_host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false,
-                                                   nullptr) == value;
-        }));
-        QCoreApplication::processEvents();
+        const QList<QWidget*> windows = openWindowsOf("WordClock");
+        return windows.isEmpty() ? nullptr : windows.first();
     }
 
     static int row(QWidget* window, const char* lamp) {
@@ -132,30 +91,21 @@ protected:
         return window->findChildren<CSimpleNotifier_zel7a*>(Qt::FindDirectChildrenOnly).size();
     }
 
-    std::shared_ptr<console_peer::LateDimensions> m_dims = std::make_shared<console_peer::LateDimensions>();
-    std::unique_ptr<ConsolePeer> m_peer;
-    std::unique_ptr<CEditorHost> m_host;
 };
 
 TEST_F(WordClockHost, OpensOnceFromItsMenuEntry) {
     QWidget* window = openFromMenu();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(openFromMenu(), window);
-    int count = 0;
-    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
-        count += w.widget && w.widget->inherits("WordClock");
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(openWindowsOf("WordClock").size(), 1);
 
     // Bound once: ten notifiers and sixteen slot-status notifiers. The same
     // memory API again, or a null one, changes nothing.
-    IEditorExtensions_zel7a* extensions = nullptr;
-    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
-        if (w.widget == window)
-            extensions = w.extensions;
+    IEditorExtensions_zel7a* extensions = extensionsOf(window);
     ASSERT_NE(extensions, nullptr);
     const qsizetype notifiers = window->findChildren<CSimpleNotifier_zel7a*>().size();
     EXPECT_EQ(ownNotifiers(window), 26);
-    EXPECT_EQ(extensions->SetMemAPI(m_host->memAPI()), 0);
+    EXPECT_EQ(extensions->SetMemAPI(host->memAPI()), 0);
     EXPECT_EQ(extensions->SetMemAPI(nullptr), 0);
     EXPECT_EQ(ownNotifiers(window), 26);
     EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>().size(), notifiers);
@@ -247,15 +197,13 @@ TEST_F(WordClockHost, OnlineShowsTheRateAndTheStatusOfEverySource) {
 TEST_F(WordClockHost, ComesBackBoundWithTheWorkspace) {
     goOnline();
     ASSERT_NE(openFromMenu(), nullptr);
-    const QList<WindowRecord> state = m_host->windows()->captureState();
-    ASSERT_TRUE(m_host->windows()->closeAll());
+    const QList<WindowRecord> state = host->windows()->captureState();
+    ASSERT_TRUE(host->windows()->closeAll());
     QCoreApplication::processEvents();
-    m_host->windows()->restoreState(state);
-    QWidget* window = nullptr;
-    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
-        if (w.widget && w.widget->inherits("WordClock"))
-            window = w.widget;
-    ASSERT_NE(window, nullptr);
+    host->windows()->restoreState(state);
+    const QList<QWidget*> restored = openWindowsOf("WordClock");
+    ASSERT_FALSE(restored.isEmpty());
+    QWidget* window = restored.last();
     EXPECT_EQ(ownNotifiers(window), 26);
     EXPECT_EQ(panelTitles(window), QStringLiteral("SLOT 1,SLOT 2,SLOT 3,SLOT 4"));
     consoleSets(kBackupCurrentFs, 0, 0, 1);
@@ -275,7 +223,7 @@ TEST_F(WordClockHost, ChangingTheMasterAsksAndSwitchesTheSlotsConverterOff) {
     COnOffButton_zel7a* group = key(window, "wcMasterS1_5_6");
     ASSERT_NE(group, nullptr);
 
-    std::size_t from = m_peer->changesFromEditor().size();
+    std::size_t from = peer->changesFromEditor().size();
     answers.answer = QMessageBox::Cancel;
     QTest::mouseClick(group, Qt::LeftButton);
     console_host::runFor(150);
@@ -283,17 +231,17 @@ TEST_F(WordClockHost, ChangingTheMasterAsksAndSwitchesTheSlotsConverterOff) {
     EXPECT_EQ(answers.captions[0], QStringLiteral("Confirmation"));
     EXPECT_EQ(answers.defaults[0], QMessageBox::Cancel);
     EXPECT_EQ(answers.buttons[0], QMessageBox::Ok | QMessageBox::Cancel);
-    EXPECT_EQ(m_peer->changesFromEditor().size(), from);
+    EXPECT_EQ(peer->changesFromEditor().size(), from);
     EXPECT_FALSE(group->isChecked());
 
     answers.answer = QMessageBox::Ok;
     console_host::runFor(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(group, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] {
-        return console_host::sentValues(*m_peer, from, kSetupDIOParam, 0) == std::vector<int>{11} &&
-               !console_host::sentValues(*m_peer, from, kSetupSlotParam, 4).empty();
+        return console_host::sentValues(*peer, from, kSetupDIOParam, 0) == std::vector<int>{11} &&
+               !console_host::sentValues(*peer, from, kSetupSlotParam, 4).empty();
     }));
-    for (const console_peer::ParamWrite& w : m_peer->changesFromEditor())
+    for (const console_peer::ParamWrite& w : peer->changesFromEditor())
         if (w.module == kSetupSlotParam && w.parameter == 4) {
             EXPECT_EQ(w.channel, 0);
             EXPECT_EQ(w.value, 0);
@@ -346,10 +294,10 @@ TEST_F(WordClockHost, SlotFormatsFollowTheCardAndAPickReachesTheConsole) {
 
     consoleSets(kSetupSlotParam, 0, 0, 0);
     EXPECT_TRUE(processUntil([&] { return input->text() == QLatin1String("DOUBLE SPEED"); }));
-    const std::size_t from = m_peer->changesFromEditor().size();
+    const std::size_t from = peer->changesFromEditor().size();
     input->setSelectionConfirm(1);
-    EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*m_peer, from, kSetupSlotParam, 0) == std::vector<int>{2}; }));
-    for (const console_peer::ParamWrite& w : m_peer->changesFromEditor())
+    EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*peer, from, kSetupSlotParam, 0) == std::vector<int>{2}; }));
+    for (const console_peer::ParamWrite& w : peer->changesFromEditor())
         if (w.module == kSetupSlotParam && w.parameter == 0)
             EXPECT_EQ(w.channel, 0);
     EXPECT_EQ(input->text(), QStringLiteral("SINGLE"));
@@ -478,10 +426,10 @@ TEST_F(WordClockHost, CascadePanelsNameTheCascadeOutput) {
     }
     // A dither choice reaches the console on the slot's channel.
     auto* dither = slot3->findChild<CPopup_zel7a*>(QStringLiteral("ditherBit2"));
-    const std::size_t from = m_peer->changesFromEditor().size();
+    const std::size_t from = peer->changesFromEditor().size();
     dither->setSelectionConfirm(3);
-    EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*m_peer, from, 194, 1) == std::vector<int>{3}; }));
-    for (const console_peer::ParamWrite& w : m_peer->changesFromEditor())
+    EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*peer, from, 194, 1) == std::vector<int>{3}; }));
+    for (const console_peer::ParamWrite& w : peer->changesFromEditor())
         if (w.module == 194 && w.parameter == 1)
             EXPECT_EQ(w.channel, 2);
 }
