@@ -105,7 +105,9 @@ long OrlanIMemAPI::MAPI_forceRecursiveUpdate(QWidget* root) {
 }
 
 void OrlanIMemAPI::refreshWorkspace() {
-    QMutexLocker lock(m_mutex);
+    // GUI thread only, without the memory mutex: each control reads memory
+    // under its own lock, and a thread that holds the mutex may be waiting
+    // for this one.
     if (QMdiArea* workspace = m_workspace.data()) {
         const QList<QMdiSubWindow*> windows = workspace->subWindowList();
         for (QMdiSubWindow* window : windows)

@@ -31,11 +31,18 @@ void queueWakeUp(QObject* dispatcher) {
     QCoreApplication::postEvent(dispatcher, new QEvent(TMarshallEvent_zel7a::eventType()));
 }
 
-// Runs the waiting work in the order it was posted, each outside the lock.
-// Before running one, another wake-up is queued while more wait, so that an
-// event loop the work opens (a question to the user) still runs the rest.
+// Runs the work that waits when it is called, in the order it was posted,
+// each outside the lock. Work posted meanwhile waits for the next wake-up: a
+// thread that keeps posting cannot hold the caller here. Before running one,
+// another wake-up is queued while more wait, so that an event loop the work
+// opens (a question to the user) still runs the rest.
 void runPending() {
-    for (;;) {
+    std::size_t left = 0;
+    {
+        QMutexLocker lock(&serverMutex());
+        left = s_pending.size();
+    }
+    for (; left > 0; --left) {
         std::unique_ptr<TMarshallEvent_zel7a> next;
         {
             QMutexLocker lock(&serverMutex());

@@ -12,6 +12,9 @@
 #include <QObject>
 #include <atomic>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <thread>
 
@@ -27,8 +30,13 @@ class Announcer {
 public:
     explicit Announcer(std::function<void(int)> announce)
         : m_thread([this, announce] {
-              for (int i = 0; !m_stop.load(); i++)
+              // A pause after each, as a MIDI line paces its messages: a
+              // thread that never lets go of the memory could starve the
+              // GUI thread on a loaded machine and hold the test for minutes.
+              for (int i = 0; !m_stop.load(); i++) {
                   announce(i);
+                  std::this_thread::sleep_for(std::chrono::microseconds(50));
+              }
           }) {}
     ~Announcer() {
         m_stop = true;

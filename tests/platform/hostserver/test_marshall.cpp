@@ -108,6 +108,25 @@ TEST_F(Marshall, PrepareForBusyActionRunsPendingCallsFirst) {
     EXPECT_EQ(seen.runs, 1);
 }
 
+TEST_F(Marshall, PrepareForBusyActionRunsOnlyWhatWaitedWhileAThreadKeepsPosting) {
+    QObject receiver;
+    // Each call run posts the next one, as a thread posting without pause
+    // would: the busy action must not wait for the stream to end.
+    std::function<void(QObject*)> again;
+    again = [&](QObject*) {
+        if (++seen.runs < 40)
+            TMarshallEvent_zel7a::postTo(&receiver, again);
+    };
+    TMarshallEvent_zel7a::postTo(&receiver, again);
+    TMarshallEvent_zel7a::postTo(&receiver, again);
+    server->PrepareForBusyAction();
+    EXPECT_EQ(seen.runs, 2) << "the two that waited, not the ones they posted";
+    // The rest runs from the event loop, a wake-up at a time.
+    for (int i = 0; i < 200 && seen.runs < 41; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(seen.runs, 41);
+}
+
 TEST_F(Marshall, ABurstOfCallsWakesTheGuiThreadOnceAndRunsInOrder) {
     MarshallWakeUps wakeUps;
     QObject receiver;
