@@ -16,7 +16,6 @@
 #include <chrono>
 #include <thread>
 #include <memory>
-#include <thread>
 
 using namespace link_test;
 
