@@ -394,11 +394,23 @@ TEST_F(LibWindowsHost, StoreAsksWhenThePreferenceSaysSoAndTheConsoleGetsTheStore
     NSControls::setTiming(TimingPolicy());
 }
 
+// The console load-locks. An answer to the editor's start-up requests made
+// before the lock may still be on its way with the old value: the lock is
+// sent again once those are in, and must hold.
+void loadLockOn(CEditorHost& host, console_peer::ConsolePeer& peer) {
+    const auto locked = [&] { return host.memAPI()->MAPI_extension(nullptr)->MAPI_isLoadLocked(); };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(peer.sendParamChange(NSMapModule::kBackupOperationLock,
+                                         NSMapParam::kBackupOperationLock::kLoadLock, 0, 1));
+        ASSERT_TRUE(test_support::processUntil(locked));
+        console_host::runFor(400);
+    }
+    ASSERT_TRUE(locked());
+}
+
 TEST_F(LibWindowsHost, WhileLoadLockedOneEntryStoresAndTwoAreRefused) {
     ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
-    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupOperationLock, NSMapParam::kBackupOperationLock::kLoadLock,
-                                      0, 1));
-    ASSERT_TRUE(test_support::processUntil([&] { return host->memAPI()->MAPI_extension(nullptr)->MAPI_isLoadLocked(); }));
+    loadLockOn(*host, *peer);
     QWidget* w = open(kCompressorWindow);
     ASSERT_NE(w, nullptr);
     w->activateWindow();
@@ -563,9 +575,7 @@ void dragRows(CListWidge_zel7a* from, CListWidge_zel7a* to, int entry) {
 
 TEST_F(LibWindowsHost, WhileLoadLockedADropIntoTheConsolePaneChangesNothingAndTheFilePaneTakesOne) {
     ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
-    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupOperationLock, NSMapParam::kBackupOperationLock::kLoadLock,
-                                      0, 1));
-    ASSERT_TRUE(test_support::processUntil([&] { return host->memAPI()->MAPI_extension(nullptr)->MAPI_isLoadLocked(); }));
+    loadLockOn(*host, *peer);
     QWidget* w = open(kCompressorWindow);
     ASSERT_NE(w, nullptr);
     fillFileRows(w, {40, 41});
