@@ -157,16 +157,16 @@ void selectedChannel::lowerEQTypeChanged(int type) {
     outerBandTypeChanged(type, 1, true);
 }
 
+// A shelf has no Q but keeps its frequency: the frequency label stays
+// enabled so that the shelf's frequency can still be typed.
 void selectedChannel::eqShelfLowEnabled(int on) {
-    for (QWidget* widget : {static_cast<QWidget*>(eqQ[0]), static_cast<QWidget*>(eqQDisplay[0]),
-                            static_cast<QWidget*>(eqFDisplay[0])})
-        widget->setEnabled(on == 0);
+    eqQ[0]->setEnabled(on == 0);
+    eqQDisplay[0]->setEnabled(on == 0);
 }
 
 void selectedChannel::eqShelfHighEnabled(int on) {
-    for (QWidget* widget : {static_cast<QWidget*>(eqQ[3]), static_cast<QWidget*>(eqQDisplay[3]),
-                            static_cast<QWidget*>(eqFDisplay[3])})
-        widget->setEnabled(on == 0);
+    eqQ[3]->setEnabled(on == 0);
+    eqQDisplay[3]->setEnabled(on == 0);
 }
 
 void selectedChannel::resetEQ() {

@@ -782,7 +782,9 @@ TEST_F(SelectedChannelHost, BandFourTypeTwoPutsTheGainOnTheLowPassKey) {
     EXPECT_TRUE(q4->isEnabled());
 }
 
-TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndFrequencyLabels) {
+// A shelf has no Q but a frequency: the frequency label stays enabled and
+// takes a typed frequency to the console. A pass filter takes the Q away too.
+TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndKeepTheirFrequency) {
     goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
@@ -792,21 +794,58 @@ TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndFrequencyLabels) {
         int band, type;
         const char* enabled;
     } cases[] = {
-        {1, 1, "0001"}, {1, 2, "0011"}, {1, 0, "1111"},
-        {4, 1, "0001"}, {4, 2, "0011"}, {4, 0, "1111"},
+        {1, 1, "0011"}, {1, 2, "0011"}, {1, 0, "1111"}, {4, 1, "0011"}, {4, 2, "0011"}, {4, 0, "1111"},
+    };
+    const auto typeOf = [](int band) {
+        return band == 1 ? param::kInputEQ::kEQ1Type : param::kInputEQ::kEQ4Type;
+    };
+    const auto shelfOf = [&](int band) {
+        return part<COnOffButton_zel7a>(window, band == 1 ? QStringLiteral("eqShelfLow")
+                                                          : QStringLiteral("eqShelfHigh"));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "band " << c.band << " type " << c.type);
-        const int typeParameter = c.band == 1 ? param::kInputEQ::kEQ1Type : param::kInputEQ::kEQ4Type;
-        auto* shelf = part<COnOffButton_zel7a>(window, c.band == 1 ? QStringLiteral("eqShelfLow")
-                                                                    : QStringLiteral("eqShelfHigh"));
-        ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, typeParameter, 0, c.type));
-        ASSERT_TRUE(processUntil([&] { return shelf->isChecked() == (c.type == 1); }));
+        ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, typeOf(c.band), 0, c.type));
+        ASSERT_TRUE(processUntil([&] { return shelfOf(c.band)->isChecked() == (c.type == 1); }));
         console_host::runFor(20);
         QString enabled;
         for (const char* name : {"eqQ_%1", "eqQ_%1Display", "eqF_%1Display", "eqF_%1"})
             enabled += part<QWidget>(window, QString::fromLatin1(name).arg(c.band))->isEnabled() ? '1' : '0';
         EXPECT_EQ(enabled, QLatin1String(c.enabled));
+    }
+
+    // Both shelves: the frequency typed in hertz reaches the console.
+    for (int band : {1, 4}) {
+        SCOPED_TRACE(band);
+        ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, typeOf(band), 0, 1));
+        ASSERT_TRUE(processUntil([&] { return shelfOf(band)->isChecked(); }));
+        auto* dial = part<CDial_zel7a>(window, QStringLiteral("eqF_%1").arg(band));
+        auto* label = part<CLabelDisplay_zel7a>(window, QStringLiteral("eqF_%1Display").arg(band));
+        ASSERT_TRUE(dial && label);
+        const int before = dial->value();
+        typeInto(label, QStringLiteral("5000"));
+        EXPECT_NE(dial->value(), before);
+        EXPECT_TRUE(editorWrote(
+            {map::kInputEQ, band == 1 ? param::kInputEQ::kEQ1F : param::kInputEQ::kEQ4F, 0, dial->value()}));
+    }
+    QTest::qWait(50);
+    savePictures(window, QStringLiteral("selected_channel_0_shelves"));
+}
+
+// Below the bands, two rows of buttons: on, library and upper; type 1,
+// type 2 and lower.
+TEST_F(SelectedChannelHost, TheEqButtonsStandInTwoRows) {
+    QWidget* window = openView(1);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* name;
+        int y;
+    } buttons[] = {{"eqOn", 443},    {"eqLibraryButton", 443}, {"eqUpper", 443},
+                   {"eqType1", 457}, {"eqType2", 457},         {"eqLower", 457}};
+    for (const auto& b : buttons) {
+        QWidget* button = part<QWidget>(window, QLatin1String(b.name));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->mapTo(window, QPoint(0, 0)).y(), b.y) << b.name;
     }
 }
 
