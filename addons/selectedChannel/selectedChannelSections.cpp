@@ -239,7 +239,8 @@ void selectedChannel::fillKeyInPopup(CPopup_zel7a* popup, int c, bool pairMode) 
 
 void selectedChannel::connectDCAButtons(IMemAPI* api) {
     for (COnOffButton_zel7a* button : dcaButtons)
-        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncDCAGroup);
+        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncDCAGroup,
+                Qt::UniqueConnection);
     if (api)
         m_dcaNotifier = CSimpleNotifier_zel7a::Create(
             *api, this,
@@ -250,7 +251,8 @@ void selectedChannel::connectDCAButtons(IMemAPI* api) {
 
 void selectedChannel::connectMuteButtons(IMemAPI* api) {
     for (COnOffButton_zel7a* button : muteButtons)
-        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncMuteGroup);
+        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncMuteGroup,
+                Qt::UniqueConnection);
     if (api)
         m_muteNotifier = CSimpleNotifier_zel7a::Create(
             *api, this,
