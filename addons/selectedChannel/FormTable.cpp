@@ -409,7 +409,7 @@ const FormRow kEqualiser[] = {
      "table=-5", "kelv_slch_knb_m_gr_center.png"},
     {"eqOn", K::OnOff, nullptr, {330, 443, 41, 11}, "FEkInputEQ/kEQOn;18FEkMixEQ/kEQOn;08FEkMatrixEQ/kEQOn;04FEkStereoEQ/kEQOn",
      "rows=4", "orv3_slch_nsw_on_green.png"},
-    {"eqLibraryButton", K::OnOff, nullptr, {376, 442, 64, 13}, nullptr,
+    {"eqLibraryButton", K::OnOff, nullptr, {376, 443, 64, 13}, nullptr,
      "rows=4|push", "orv3_slch_nsw_library.png"},
     {"eqUpper", K::OnOff, nullptr, {445, 443, 41, 11}, "00kBackupKeySelect/kKeySelectEQUpper",
      "rows=4|clip=2|disabledRow", "orv3_slch_nsw_upper.png"},

@@ -157,16 +157,16 @@ void selectedChannel::lowerEQTypeChanged(int type) {
     outerBandTypeChanged(type, 1, true);
 }
 
+// A shelf has no Q but keeps its frequency: the frequency label stays
+// enabled so that the shelf's frequency can still be typed.
 void selectedChannel::eqShelfLowEnabled(int on) {
-    for (QWidget* widget : {static_cast<QWidget*>(eqQ[0]), static_cast<QWidget*>(eqQDisplay[0]),
-                            static_cast<QWidget*>(eqFDisplay[0])})
-        widget->setEnabled(on == 0);
+    eqQ[0]->setEnabled(on == 0);
+    eqQDisplay[0]->setEnabled(on == 0);
 }
 
 void selectedChannel::eqShelfHighEnabled(int on) {
-    for (QWidget* widget : {static_cast<QWidget*>(eqQ[3]), static_cast<QWidget*>(eqQDisplay[3]),
-                            static_cast<QWidget*>(eqFDisplay[3])})
-        widget->setEnabled(on == 0);
+    eqQ[3]->setEnabled(on == 0);
+    eqQDisplay[3]->setEnabled(on == 0);
 }
 
 void selectedChannel::resetEQ() {
@@ -239,7 +239,8 @@ void selectedChannel::fillKeyInPopup(CPopup_zel7a* popup, int c, bool pairMode) 
 
 void selectedChannel::connectDCAButtons(IMemAPI* api) {
     for (COnOffButton_zel7a* button : dcaButtons)
-        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncDCAGroup);
+        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncDCAGroup,
+                Qt::UniqueConnection);
     if (api)
         m_dcaNotifier = CSimpleNotifier_zel7a::Create(
             *api, this,
@@ -250,7 +251,8 @@ void selectedChannel::connectDCAButtons(IMemAPI* api) {
 
 void selectedChannel::connectMuteButtons(IMemAPI* api) {
     for (COnOffButton_zel7a* button : muteButtons)
-        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncMuteGroup);
+        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncMuteGroup,
+                Qt::UniqueConnection);
     if (api)
         m_muteNotifier = CSimpleNotifier_zel7a::Create(
             *api, this,

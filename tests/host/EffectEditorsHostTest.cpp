@@ -417,6 +417,11 @@ TEST_F(EffectEditorsHost, SwitchesOfAnUnboundWindowWriteNothingAndNoActiveRackCl
     settle();
     ASSERT_TRUE(compT4X && compT4XS);
     savePictures(compT4XS, QStringLiteral("effect_editor_t4xs"));
+    // Shown, the knee displays keep their sizes: 11 x 21 in COMPT4X, the
+    // fixed 11 x 20 in COMPT4XS.
+    for (const char* knee : {"stateDisplayWidget1", "stateDisplayWidget2"})
+        EXPECT_EQ(compT4X->findChild<QWidget*>(QLatin1String(knee))->size(), QSize(11, 21)) << knee;
+    EXPECT_EQ(compT4XS->findChild<QWidget*>(QStringLiteral("stateDisplayWidget"))->size(), QSize(11, 20));
     auto* level = compT4XS->findChild<CPixmapMeter_zel7a*>(QStringLiteral("t4xLvlMeter_R"));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU2, 4));
