@@ -145,7 +145,7 @@ const FormRow kFaderColumn[] = {
      "table=2", "kelv_slch__knb_center_61.png"},
     {"panModeText", K::Frame, nullptr, {553, 204, 52, 9}, nullptr, "", "kelv_slch_text_panmode.png"},
     {"inputPanModePopup", K::Popup, nullptr, {553, 214, 52, 16}, "FEkInputPan/kPanMode",
-     "cell=45x16|labels=INDIVIDUAL;GANG PAN;INV. GANG;BALANCE|text=BPF"},
+     "cell=52x16|labels=INDIVIDUAL;GANG PAN;INV. GANG;BALANCE|text=BPF"},
     {"faderLCR", K::OnOff, nullptr, {558, 233, 41, 11}, "FEkInputLCR/kLCROn;18FEkMixLCR/kLCROn",
      "rows=4|disabledRow", "orv3_slch_nsw_lcr.png"},
     {"csrText", K::Frame, nullptr, {553, 246, 52, 9}, nullptr, "", "orv3_slch_bak_csr.png"},

@@ -427,6 +427,9 @@ void selectedChannel::init() {
                                 insertOutOutPopup, insertOutInPopup, faderDirectPopup, insertPosPopup, compKeyInPopup,
                                 gateFilterTypePopup, gateSourcePopup})
         NSStripParts::setStripFont(popup, 8);
+    // chosen: the pan modes' longest name, "INDIVIDUAL", shows whole in the
+    // field and in the list's cells (as wide as the field) only at 7 points.
+    NSStripParts::setStripFont(inputPanModePopup, 7);
 
     // Each frequency label takes "1.2k" for 1200; the label owns its
     // preprocessor and frees it with itself.

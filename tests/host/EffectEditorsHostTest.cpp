@@ -4,6 +4,8 @@
 // console on the MIDI service's loopback.
 #include "EffectEditorsHostSupport.h"
 
+#include "tests/addons/support/ArtCaptions.h"
+
 using namespace effect_editors_host;
 
 namespace {
@@ -315,6 +317,37 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
         for (ReverbKnob* knob : graph->knobs())
             EXPECT_FALSE(knob->image().isNull()) << knob->type();
         savePictures(editor, QLatin1String(f.picture));
+
+        // The open panel names each slider left of it, as the graph's tags do.
+        const QString panelPicture = QStringLiteral("orv3_revb_Reverb%1ParamsOpen.png")
+                                         .arg(QLatin1String(f.row == kHallRow   ? "Hall"
+                                                            : f.row == kRoomRow ? "Room"
+                                                                                : "Plate"));
+        const QList<NSArtGen::Caption> captions =
+            art_captions::of(QStringLiteral("reverb_addon"), panelPicture);
+        const struct {
+            const char* slider;
+            const char* caption;
+        } named[] = {{"ReverbTime", "REV TIME"},
+                     {"InitialDelay", "INI DLY"},
+                     {"Decay", "DECAY"},
+                     {"RoomSize", "ROOM SIZE"},
+                     {"Diffusion", "DIFFUSION"},
+                     {"HPF", "HPF"},
+                     {"LPF", "LPF"},
+                     {"HiRatio", "HI RATIO"},
+                     {"LowRatio", "LO RATIO"},
+                     {"LowFreq", "LO FREQ"}};
+        for (const auto& n : named) {
+            auto* slider = params->findChild<CTextSlider_zel7a*>(prefix + QStringLiteral("Param") +
+                                                                 QLatin1String(n.slider));
+            ASSERT_NE(slider, nullptr) << n.slider;
+            const QRect at = slider->geometry();
+            EXPECT_EQ(art_captions::at(captions, QPointF(at.left() - 20, at.center().y())),
+                      QLatin1String(n.caption));
+            for (const NSArtGen::Caption& c : captions)
+                EXPECT_FALSE(c.box.intersects(QRectF(at))) << c.text.toStdString();
+        }
 
         // A room size from the console rebuilds the reverb time's text, its value unchanged.
         auto* time = editor->findChild<CTextSlider_zel7a*>(prefix + QStringLiteral("ParamReverbTime"));

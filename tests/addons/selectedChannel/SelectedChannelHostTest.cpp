@@ -17,6 +17,7 @@
 #include "memapi/IMemAPI.h"
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/addons/support/ArtCaptions.h"
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/support/EventLoopWait.h"
 #include "widgets/controls/C48V_zel7a.h"
@@ -221,6 +222,65 @@ TEST_F(SelectedChannelHost, EveryWidgetOfTheFormByNameAndClassAndTheSendGrid) {
         for (const char* inside : {"mixDialNumber_%1", "onButton_%1", "preButton_%1", "mixDialBG_%1", "mixDial_%1",
                                    "mixDialDisplay_%1"})
             EXPECT_NE(part<QWidget>(cell, QString::fromLatin1(inside).arg(n)), nullptr) << inside << n;
+    }
+}
+
+// The gate and compressor frames name each dial above its value label, and
+// every pan mode shows whole in its field and in the list's cells.
+TEST_F(SelectedChannelHost, DynamicsDialsAreNamedAndPanModesShowWhole) {
+    QWidget* window = openView(1);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* frame;
+        const char* picture;
+        std::vector<std::pair<const char*, const char*>> named;
+    } frames[] = {
+        {"gateGroup",
+         "orv3_slch_bak_gate.png",
+         {{"gateThresholdDisplay", "THRESH"},
+          {"gateRangeDisplay", "RANGE"},
+          {"gateDecayDisplay", "DECAY"},
+          {"gateAttackDisplay", "ATTACK"},
+          {"gateHoldDisplay", "HOLD"},
+          {"gateFilterFreqDisplay", "FREQ"},
+          {"gateFilterQDisplay", "Q"}}},
+        {"compGroup",
+         "orv3_slch_bak_comp.png",
+         {{"compThresholdDisplay", "THRESH"},
+          {"compRatioDisplay", "RATIO"},
+          {"compAttackDisplay", "ATTACK"},
+          {"compReleaseDisplay", "RELEASE"},
+          {"compGainDisplay", "GAIN"}}},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.frame);
+        const QList<NSArtGen::Caption> captions =
+            art_captions::of(QStringLiteral("selectedChannel_addon"), QLatin1String(f.picture));
+        QWidget* frame = part<QWidget>(window, QLatin1String(f.frame));
+        ASSERT_NE(frame, nullptr);
+        for (const auto& [label, caption] : f.named) {
+            auto* value = part<CLabelDisplay_zel7a>(frame, QLatin1String(label));
+            ASSERT_NE(value, nullptr) << label;
+            const QRect at(value->mapTo(frame, QPoint(0, 0)), value->size());
+            EXPECT_EQ(art_captions::at(captions, QPointF(at.center().x(), at.top() - 5)),
+                      QLatin1String(caption))
+                << label;
+        }
+        // No widget of the frame hides a caption.
+        for (QWidget* w : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            for (const NSArtGen::Caption& c : captions)
+                EXPECT_FALSE(c.box.intersects(QRectF(w->geometry())))
+                    << c.text.toStdString() << " under " << w->objectName().toStdString();
+    }
+
+    auto* panMode = part<CPopup_zel7a>(window, QStringLiteral("inputPanModePopup"));
+    ASSERT_NE(panMode, nullptr);
+    ASSERT_EQ(panMode->labelList().size(), 4);
+    for (const QString& mode : panMode->labelList()) {
+        const int wide = panMode->fontMetrics().horizontalAdvance(mode);
+        EXPECT_LE(wide, panMode->width()) << mode.toStdString();
+        // A list cell writes its label two pixels in.
+        EXPECT_LE(wide + 2, panMode->labelSize().width()) << mode.toStdString();
     }
 }
 
