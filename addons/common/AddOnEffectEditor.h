@@ -30,6 +30,7 @@
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/controls/ControlsCommon.h"
+#include "widgets/controls/PendingTarget.h"
 
 #include <QTimer>
 #include <QVariant>
@@ -119,8 +120,11 @@ public:
     IGenericEditorPluginInterface_zel7a* owningAddOn() const override { return m_owner; }
     void moveToRack(IMemAPI* api, int rack) override {
         this->m_unit = rack;
-        if (api)
-            bindWindow(api);
+        if (!api)
+            return;
+        // A dial held on the rack the window leaves lets go.
+        NSControls::PendingTarget::cancelWithin(this);
+        bindWindow(api);
     }
     void lockCaption(int n) override {
         if (!NS_Utilities::mainThreadRunning() || m_captionLocked)

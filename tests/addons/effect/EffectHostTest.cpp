@@ -167,20 +167,7 @@ protected:
 
 namespace {
 
-// Answers every question with Yes after running what the test gives it
-// (the console moves the rack, the window closes) while the question is open.
-class AnswerAfter : public test_support::PromptAnswers {
-public:
-    std::function<void()> during;
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
-                                        const QString& text, QMessageBox::StandardButtons offered,
-                                        QMessageBox::StandardButton defaultButton) override {
-        const auto answer = PromptAnswers::message(icon, parent, caption, text, offered, defaultButton);
-        if (during)
-            during();
-        return answer;
-    }
-};
+using test_support::AnswerAfter;
 
 TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     goOnline();
