@@ -21,6 +21,7 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
+#include "widgets/controls/PendingTarget.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 #include "widgets/graphs/CCompCurve_zel7a.h"
 #include "widgets/graphs/CEqCurve_zel7a.h"
@@ -798,8 +799,9 @@ bool selectedChannel::pairModeUpdate() {
 }
 
 void selectedChannel::cancelOpenPopups() {
-    for (CPopup_zel7a* popup : findChildren<CPopup_zel7a*>())
-        popup->cancel();
+    // What the user began on the channel the window leaves ends with it: open
+    // choice windows close, open questions end as No, held drags let go.
+    NSControls::PendingTarget::cancelWithin(this);
 }
 
 COnOffButton_zel7a* selectedChannel::pairButton(int send) {

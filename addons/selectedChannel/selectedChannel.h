@@ -364,6 +364,9 @@ private:
     // Re-addresses an outer band's gain dial for its type (Q enabled or not,
     // alternative mode for a pass filter).
     void outerBandTypeChanged(int type, int band, bool lower);
+    // Whether a change reported by notifier (a band type) is one of the
+    // bands the EQ controls show; true for any other caller.
+    bool drivesShownBand(const QObject* notifier);
     // Recall safe of the converter behind channel's input patch.
     void linkConverterRecallSafe(int channel, bool on);
     // Widgets by object name, for the section tables.

@@ -197,12 +197,21 @@ TEST_F(EffectEditorsHost, TheTemplateMovesLocksAndRefuses) {
         {"SetWindowUnit another add-on's window", q5m->SetWindowUnit(hall, 3), kAddOnFailed},
         {"reverb SetWindowUnit of a Q5M window", reverb->SetWindowUnit(window, 3), kAddOnFailed},
         {"reverb SetWindowUnit 0", reverb->SetWindowUnit(hall, 0), kAddOnFailed},
-        {"SetPrivateData 9", ext->SetPrivateData(&nine), kAddOnFailed},
-        {"SetPrivateData -1", ext->SetPrivateData(&minus), kAddOnFailed},
-        {"SetPrivateData text", ext->SetPrivateData(&text), kAddOnFailed},
+        // A rack outside the eight is not taken; the answer is 0 all the same.
+        {"SetPrivateData 9", ext->SetPrivateData(&nine), kAddOnOK},
+        {"SetPrivateData -1", ext->SetPrivateData(&minus), kAddOnOK},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.what;
+    // A value that is no number reads as rack 1; the window moves there at
+    // once (its controls never edit another rack than the one it keeps).
+    loadEffect(0, kQ5MRow);
+    EXPECT_EQ(ext->SetPrivateData(&text), kAddOnOK);
+    ASSERT_EQ(ext->GetPrivateData(&data), kAddOnOK);
+    EXPECT_EQ(data.toInt(), 0);
+    EXPECT_EQ(input->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam8, 0));
+    const QVariant six(6);
+    EXPECT_EQ(ext->SetPrivateData(&six), kAddOnOK);
     int status = 0;
     EXPECT_EQ(q5m->GetEditorExtensions(&plain, &status), nullptr);
     EXPECT_EQ(status, NSEffectEditor::kNoExtensionsStatus);

@@ -4,6 +4,7 @@
 // locked views keep their own. The library buttons open the library manager
 // (a recorder stands in for it). Pictures are kept as test artefacts.
 #include "AddOnHostFixture.h"
+#include "SelectedChannelWindows.h"
 
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "console/link/ModuleNameTable.h"
@@ -58,6 +59,7 @@ namespace {
 const QUuid kSelectedChannelClass(QStringLiteral("95304B36-33F5-4803-B8D7-8DFFC9E2C22B"));
 const char kWindowClass[] = "NSSelectedChannel::selectedChannelIEditorExtensions";
 
+using console_host::showsChannel;
 using console_host::windowsEntry;
 
 template <class T> T* part(QWidget* window, const QString& name) {
@@ -105,13 +107,6 @@ protected:
                    window->property("pendingChannelChanges").toInt() == 0;
         }));
         return window;
-    }
-    static bool showsChannel(QWidget* window, int channel) {
-        return processUntil([&] {
-            return window->property("channel").toInt() == channel &&
-                   window->property("appliedChannel").toInt() == channel &&
-                   window->property("pendingChannelChanges").toInt() == 0;
-        });
     }
 
     // Selects a channel on the console and waits for the editor's memory.
