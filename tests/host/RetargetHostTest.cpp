@@ -18,6 +18,7 @@
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
 
+#include <QAbstractSlider>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -51,6 +52,16 @@ struct Address {
 Address addressOf(QWidget* control) {
     const auto* proxy = dynamic_cast<TMemProxy_zel7a*>(control);
     return proxy ? Address{proxy->element, proxy->parameter, proxy->channel} : Address{};
+}
+
+// The value a fader or dial shows: what the console told it, once the
+// window has taken the news in.
+std::optional<int> shownValue(QWidget* control) {
+    if (const auto* fader = dynamic_cast<CFader_zel7a*>(control))
+        return fader->value();
+    if (const auto* dial = dynamic_cast<QAbstractSlider*>(control))
+        return dial->value();
+    return std::nullopt;
 }
 
 // A drag in two halves, the interruption between them: a fader's cap pushed
@@ -177,8 +188,13 @@ protected:
             api->MAPI_minValue(short(began.module), short(began.parameter), short(began.channel), nullptr);
         const int hi =
             api->MAPI_maxValue(short(began.module), short(began.parameter), short(began.channel), nullptr);
-        ASSERT_TRUE(peer->sendParamChange(began.module, began.parameter, began.channel, lo + (hi - lo) / 4));
-        runFor(100);
+        const int quarter = lo + (hi - lo) / 4;
+        ASSERT_TRUE(peer->sendParamChange(began.module, began.parameter, began.channel, quarter));
+        // The press reads memory for the undo step and puts the control
+        // there: a cap aimed at before the control showed the console's
+        // value would move from under the pointer, and no drag would begin.
+        ASSERT_TRUE(processUntil([&] { return shownValue(control) == quarter; }))
+            << "the control shows the console's value before the press";
         const QList<QPoint> path = dragPath(control);
         const std::size_t mark = sentSoFar();
         QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, path.first());
