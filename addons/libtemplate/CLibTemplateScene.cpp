@@ -450,8 +450,7 @@ CLibTemplateFile* CLibTemplateScene::fileOf(const CListWidge_zel7a* list) {
 }
 
 void CLibTemplateScene::markWhileScenesLeft() {
-    if (m_file.hasValidRow())
-        m_file.setModified(true);
+    m_file.setModified(m_file.hasValidRow());
 }
 
 void CLibTemplateScene::operate(Operation op) {
