@@ -13,10 +13,13 @@
 // HookHostMenus(0) goes to every add-on, the windows of the last run are
 // opened again, the console's remembered ports are opened, and the add-ons
 // that were skipped stay named in a status-bar indicator.
-// End (closing the main window, then shutdown()): the workspace's windows
-// are saved and closed, HookHostMenus(1) goes to every add-on, the add-ons
-// are released; then delivery from the console stops, the memory API is
-// released (its threads end), and the transport and the port store go.
+// End (closing the main window, then shutdown()): every window is asked
+// about its unsaved work, then the library files no window showed, then the
+// editor document; a cancel anywhere keeps everything, modified marks
+// included. Then the workspace's windows are saved and closed, HookHostMenus(1)
+// goes to every add-on, the add-ons are released; then delivery from the
+// console stops, the memory API is released (its threads end), and the
+// transport and the port store go.
 #pragma once
 
 #include <QObject>
@@ -116,6 +119,9 @@ private:
     // through the rack's entry, not listed themselves.
     QSet<QUuid> dedicatedEditorClasses() const;
     void undoRedo(bool undo);
+    // The questions before the session ends; false (and every modified mark
+    // as it was) when the user cancels one.
+    bool quitQuery();
     bool saveAndCloseWindows();
     void endAddOns();
     void endConsole();
