@@ -410,7 +410,6 @@ struct LibraryFileMark {
     QString name;
     QDateTime written;
 };
-constexpr int kLibraryKinds = 12;
 
 QList<LibraryFileMark> libraryFileMarks(IMemAPI* api) {
     QList<LibraryFileMark> marks;
