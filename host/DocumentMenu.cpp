@@ -90,6 +90,11 @@ bool CDocumentMenu::closeQuery() {
     return !doc || !doc->DSL_documentDirty() || discardQuery();
 }
 
+bool CDocumentMenu::sessionCloseQuery() {
+    TDocuSaveLoad_zel7a* doc = document();
+    return !doc || doc->DSL_sessionCloseQuery(m_window);
+}
+
 bool CDocumentMenu::newDocument() {
     TDocuSaveLoad_zel7a* doc = document();
     if (!doc)

@@ -49,6 +49,10 @@ public:
     // Before the window closes: true when nothing is lost or the user let it
     // go (saved or discarded).
     bool closeQuery();
+    // Before the session ends: what the document keeps beside itself (the
+    // library files), asked as before a new or opened document; true when
+    // nothing is lost or the user let it go.
+    bool sessionCloseQuery();
 
     QStringList recentFiles() const;
     QMenu* recentMenu() const { return m_recentMenu; }

@@ -21,6 +21,8 @@
 #include "memapi/TimingPolicy.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
@@ -83,8 +85,7 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
     m_racksDeadline->setSingleShot(true);
     connect(m_racksDeadline, &QTimer::timeout, this, &CEditorHost::restoreHeldWindows);
     connect(m_windows, &CWindowManager::message, m_mainWindow.get(), &CHostMainWindow::showMessage);
-    m_mainWindow->setCloseHandler(
-        [this] { return (!m_documentMenu || m_documentMenu->closeQuery()) && saveAndCloseWindows(); });
+    m_mainWindow->setCloseHandler([this] { return quitQuery() && saveAndCloseWindows(); });
     m_mainWindow->addIndicator(m_indicator);
 }
 
@@ -398,6 +399,55 @@ void CEditorHost::applyPortChoice(const QUuid& input, const QUuid& output, int d
         });
     }
     reportPortProblems(m_ports->choose(input, output));
+}
+
+namespace {
+
+// A library file's modified mark as the memory API keeps it, with what shows whether the file
+// was saved since: its name and the time it was last written.
+struct LibraryFileMark {
+    bool modified = false;
+    QString name;
+    QDateTime written;
+};
+
+QList<LibraryFileMark> libraryFileMarks(IMemAPI* api) {
+    QList<LibraryFileMark> marks;
+    IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr;
+    for (int kind = 0; x && kind < kLibraryKinds; ++kind) {
+        LibraryFileMark mark;
+        mark.modified = x->MAPI_libraryFileDirty(unsigned(kind), nullptr);
+        mark.name = x->MAPI_libraryFileName(unsigned(kind), nullptr);
+        if (!mark.name.isEmpty())
+            mark.written = QFileInfo(mark.name).lastModified();
+        marks.append(mark);
+    }
+    return marks;
+}
+
+// Marks the questions let go come back; a file saved meanwhile (written anew, or under a new
+// name) stays saved.
+void restoreLibraryFileMarks(IMemAPI* api, const QList<LibraryFileMark>& before) {
+    const QList<LibraryFileMark> now = libraryFileMarks(api);
+    IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr;
+    for (int kind = 0; x && kind < int(before.size()) && kind < int(now.size()); ++kind) {
+        const LibraryFileMark& was = before.at(kind);
+        const LibraryFileMark& is = now.at(kind);
+        if (was.modified && !is.modified && was.name == is.name && was.written == is.written)
+            x->MAPI_setLibraryFileDirty(unsigned(kind), true);
+    }
+}
+
+} // namespace
+
+bool CEditorHost::quitQuery() {
+    const QList<LibraryFileMark> marks = libraryFileMarks(m_memAPI);
+    const bool agreed =
+        m_windows->askAll() &&
+        (!m_documentMenu || (m_documentMenu->sessionCloseQuery() && m_documentMenu->closeQuery()));
+    if (!agreed)
+        restoreLibraryFileMarks(m_memAPI, marks);
+    return agreed;
 }
 
 bool CEditorHost::saveAndCloseWindows() {

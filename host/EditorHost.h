@@ -21,10 +21,13 @@
 // online within the console-alive time after the ports opened, or has not
 // answered within the reply time after it came online. Until then they are
 // kept with the saved workspace.
-// End (closing the main window, then shutdown()): the workspace's windows
-// are saved and closed, HookHostMenus(1) goes to every add-on, the add-ons
-// are released; then delivery from the console stops, the memory API is
-// released (its threads end), and the transport and the port store go.
+// End (closing the main window, then shutdown()): every window is asked
+// about its unsaved work, then the library files no window showed, then the
+// editor document; a cancel anywhere keeps everything, modified marks
+// included. Then the workspace's windows are saved and closed, HookHostMenus(1)
+// goes to every add-on, the add-ons are released; then delivery from the
+// console stops, the memory API is released (its threads end), and the
+// transport and the port store go.
 #pragma once
 
 #include "memapi/TimingPolicy.h"
@@ -133,6 +136,9 @@ private:
     // through the rack's entry, not listed themselves.
     QSet<QUuid> dedicatedEditorClasses() const;
     void undoRedo(bool undo);
+    // The questions before the session ends; false (and every modified mark
+    // as it was) when the user cancels one.
+    bool quitQuery();
     // After the ports step of the start: when the held windows are to open.
     void awaitRacks();
     void restoreHeldWindows();

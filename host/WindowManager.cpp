@@ -14,10 +14,13 @@ const char kReadyForClose[] = "X_READY_FOR_CLOSE";
 // Window indices may carry flag bits for the add-on above the low 14 bits.
 constexpr int kIndexMask = 0x3FFF;
 
-bool readyForClose(QWidget* window) {
+// Writes the question "X_READY_FOR_CLOSE" to a window that declares it and reads the answer. With
+// closing false the window only asks about its unsaved work and keeps showing it; with true it is
+// about to close and may let it go.
+bool readyForClose(QWidget* window, bool closing = true) {
     if (!window || window->metaObject()->indexOfProperty(kReadyForClose) < 0)
         return true;
-    const bool written = window->setProperty(kReadyForClose, true);
+    const bool written = window->setProperty(kReadyForClose, closing);
     const QVariant answer = window->property(kReadyForClose);
     return written && (!answer.isValid() || answer.toBool());
 }
@@ -111,6 +114,9 @@ const CWindowManager::HostOffer* CWindowManager::offerOf(const QUuid& classGuid,
 
 void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bool frameTitled) {
     const QPointer<QWidget> guard(window);
+    // A form that sized itself keeps that size: the frame would otherwise take the form's size
+    // hint, which is smaller than the size a window opens at.
+    const QSize formSize = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     const QPointer<QMdiSubWindow> before = m_workspace->activeSubWindow();
     const QPointer<QMdiSubWindow> holder = m_workspace->addSubWindow(window);
     holder->setAttribute(Qt::WA_DeleteOnClose);
@@ -127,6 +133,8 @@ void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bo
         record->holder = holder;
     if (!holder)
         return;
+    if (guard && formSize.isValid())
+        holder->resize(holder->size() + (formSize - guard->size()).expandedTo(QSize(0, 0)));
     if (!quiet)
         m_workspace->setActiveSubWindow(holder);
     else if (m_workspace->activeSubWindow() == holder)
@@ -354,9 +362,9 @@ bool CWindowManager::closeWindow(QWidget* window) {
     return false;
 }
 
-bool CWindowManager::closeAll() {
+QList<QPointer<QWidget>> CWindowManager::closingOrder() {
     prune();
-    // Windows embedded in another open window are asked and closed before it.
+    // Windows embedded in another open window come before it.
     struct Closing {
         QPointer<QWidget> widget;
         int depth = 0;
@@ -374,8 +382,31 @@ bool CWindowManager::closeAll() {
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Closing& a, const Closing& b) { return a.depth > b.depth; });
-    for (const Closing& c : order) {
-        if (c.widget && recordOf(c.widget) && isLive(*recordOf(c.widget)) && !closeWindow(c.widget))
+    QList<QPointer<QWidget>> windows;
+    for (const Closing& c : order)
+        windows.append(c.widget);
+    return windows;
+}
+
+bool CWindowManager::askAll() {
+    return askAll(closingOrder());
+}
+
+bool CWindowManager::askAll(const QList<QPointer<QWidget>>& windows) {
+    for (const QPointer<QWidget>& w : windows) {
+        if (w && recordOf(w) && isLive(*recordOf(w)) && !readyForClose(w, false))
+            return false;
+    }
+    return true;
+}
+
+bool CWindowManager::closeAll() {
+    // Every window is asked before any closes: one that refuses keeps them all as they were.
+    const QList<QPointer<QWidget>> windows = closingOrder();
+    if (!askAll(windows))
+        return false;
+    for (const QPointer<QWidget>& w : windows) {
+        if (w && recordOf(w) && isLive(*recordOf(w)) && !closeWindow(w))
             return false;
     }
     return true;

@@ -53,7 +53,10 @@
 //
 // A window that declares the Qt property "X_READY_FOR_CLOSE" is asked before
 // it closes: the host writes true to it and closes the window only when the
-// write succeeds and the property then reads true.
+// write succeeds and the property then reads true. Closing every window (the
+// end of a session) asks them all first, writing false (the window asks
+// about its unsaved work and keeps it), and closes them only when none
+// refuses.
 #pragma once
 
 #include "host/WorkspaceState.h"
@@ -115,8 +118,12 @@ public:
     // Closes an open window (given as itself or its workspace frame); false
     // when it refused or is not an open window.
     bool closeWindow(QWidget* window);
-    // Closes every window, those embedded in another before it; false as
-    // soon as one refuses (the windows holding it stay).
+    // Asks every window whether it may close, those embedded in another
+    // first, without closing any; false as soon as one refuses.
+    bool askAll();
+    // Closes every window, those embedded in another before it, once all
+    // were asked and none refused; false (every window stays) when one
+    // refuses.
     bool closeAll();
     // Deletes every window at once, unasked, also those closed and not yet
     // deleted: before their add-ons go.
@@ -203,6 +210,9 @@ private:
     QWidget* findOpen(const Target& target, const Request& request);
     // Drops the records of windows that are gone.
     void prune();
+    // The open windows in the order they are asked and closed in.
+    QList<QPointer<QWidget>> closingOrder();
+    bool askAll(const QList<QPointer<QWidget>>& windows);
     // Whether the open window is shown: not closed and waiting for deletion.
     static bool isLive(const OpenWindow& w);
 

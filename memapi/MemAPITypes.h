@@ -53,3 +53,8 @@ constexpr quint32 kProcessKeyBind = 1;
 
 // The event type an observer proxy turns into a trigger with a 16-bit value.
 constexpr int kObserverEventType = 1000;
+
+// The event argument of the signal libAttrChanged(library, entry, event) when the library's file
+// side was emptied and its file forgotten with the memory (a new or opened document): a window
+// showing that library's file forgets it too. The library commands' events are 0 or above.
+constexpr int kLibAttrFilesReset = -1;

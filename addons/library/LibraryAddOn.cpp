@@ -130,12 +130,9 @@ long CLibraryIEditorExtensions::GetPrivateData(QVariant* out) {
 long CLibraryIEditorExtensions::SetPrivateData(const QVariant* in) {
     if (!in)
         return kAddOnFailed;
-    bool isNumber = false;
-    const int tab = in->toInt(&isNumber);
-    if (isNumber && tab == -1)
-        return kAddOnOK;
-    if (!isNumber || tab < 0 || tab >= kTabCount)
-        return kAddOnFailed;
+    // The stored value goes to the tab widget as it stands: a tab it does not have becomes the
+    // current tab with no page, and GetPrivateData gives it back.
+    const int tab = int(in->toUInt());
     if (NS_Utilities::mainThreadRunning()) {
         emit tabChanged(tab);
         return kAddOnOK;

@@ -47,8 +47,10 @@ public:
 
     // The current tab (-1 while no page was shown).
     long GetPrivateData(QVariant* out) override;
-    // A saved tab: 0 to 10 shows that tab; -1 (no page was shown) changes
-    // nothing; anything else changes nothing and answers 0x80000008.
+    // A saved tab, taken as an unsigned number and handed to the tab widget:
+    // 0 to 10 shows that tab; -1 (no page was shown) changes nothing on a
+    // window without a tab; another number becomes the current tab with no
+    // page. 0x80000008 for no value.
     long SetPrivateData(const QVariant* in) override;
     long SetMemAPI(IMemAPI* memAPI) override;
     long RunModal() override;

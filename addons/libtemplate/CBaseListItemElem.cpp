@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QHash>
+#include <QStringList>
 #include <QVariant>
 #include <QtEndian>
 #include <cmath>
@@ -210,23 +212,36 @@ bool CItemElemStringVariable::fetchText(QString& out, const QString& name) {
 bool CItemElemStringVariable::readText(QString& out) {
     m_expanded = m_row != nullptr && m_row->getExpanded(m_expandColumn, m_expandSubColumn);
     QString first;
-    if (!fetchText(first, numberName())) {
+    bool isNumber = false;
+    const int number = fetchText(first, numberName()) ? first.toInt(&isNumber) : -1;
+    // No link (-1), a link that cannot be read (-2) and no entry at all read alike: a dash. A link
+    // reads as the pop-up the user picks it from names it ("05").
+    if (!isNumber || number < 0) {
         out = QStringLiteral(" - ");
         return true;
     }
-    bool isNumber = false;
-    const int number = first.toInt(&isNumber);
-    const bool unreadable = isNumber && number == -2;
-    if (m_expanded && m_property.contains(u';')) {
-        QString second;
-        if (!unreadable && fetchText(second, textName()))
-            out = first + QStringLiteral(" - ") + second;
-        else
-            out = QStringLiteral(" - [NO DATA!]");
-        return true;
-    }
-    out = unreadable ? QStringLiteral(" - ") : first;
+    const QString shown = linkText(number);
+    QString second;
+    if (m_expanded && m_property.contains(u';'))
+        out = shown + QStringLiteral(" - ") +
+              (fetchText(second, textName()) ? second : QStringLiteral("[NO DATA!]"));
+    else
+        out = shown;
     return true;
+}
+
+QString CItemElemStringVariable::linkText(int number) const {
+    // The pop-up's tables never change: each is asked of the memory API once (GUI thread only).
+    static QHash<int, QStringList> tables;
+    auto table = tables.constFind(m_tableId);
+    if (table == tables.cend()) {
+        QStringList texts;
+        IMemAPI* api = m_row != nullptr ? m_row->memAPI() : nullptr;
+        if (api == nullptr || api->MAPI_stringList(m_tableId, &texts) != 0 || texts.isEmpty())
+            return QString::number(number);
+        table = tables.insert(m_tableId, texts);
+    }
+    return number < table->size() ? table->at(number) : QString::number(number);
 }
 
 // ---------------------------------------------------------------- decimal value

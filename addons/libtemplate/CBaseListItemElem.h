@@ -137,6 +137,9 @@ public:
     virtual bool fetchText(QString& out, const QString& name);
 
 private:
+    // A link number as the pop-up's table names it.
+    QString linkText(int number) const;
+
     bool m_expanded = false;
 };
 

@@ -10,6 +10,7 @@
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 
@@ -96,14 +97,28 @@ void CLibTemplateFile::setLibraryKind(int kind) {
     }
     if (IMemAPIxtnd* x = extension()) {
         const QString name = x->MAPI_libraryFileName(unsigned(kind), nullptr);
-        if (!name.isEmpty()) {
-            DSL_setDocumentPathAndName(name, name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
-            DSL_setDocumentNamed(true);
-            updateFileNameDisplay();
-        }
+        if (!name.isEmpty())
+            adoptPath(name);
         // A window built again keeps the unsaved changes of the one before it.
         DSL_setDocumentDirty(x->MAPI_libraryFileDirty(unsigned(kind), nullptr));
     }
+}
+
+void CLibTemplateFile::adoptPath(const QString& path) {
+    DSL_setDocumentPathAndName(path,
+                               path.isEmpty() ? QString() : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    DSL_setDocumentNamed(!path.isEmpty());
+    updateFileNameDisplay();
+}
+
+void CLibTemplateFile::followMemAPI() {
+    IMemAPIxtnd* x = extension();
+    if (!x)
+        return;
+    adoptPath(x->MAPI_libraryFileName(unsigned(m_kind), nullptr));
+    DSL_setDocumentDirty(x->MAPI_libraryFileDirty(unsigned(m_kind), nullptr));
+    if (m_list)
+        m_list->viewport()->update();
 }
 
 void CLibTemplateFile::setModified(bool modified) {
@@ -190,8 +205,15 @@ void CLibTemplateFile::saveFileAs() {
 
 bool CLibTemplateFile::closeFile(bool clear) {
     if (!m_memAPI || m_memAPI->MAPI_ignoreIntermediateChanges() != 0) {
+        // The memory API's mark counts as well: a quit cancelled after this file was let go gave
+        // the mark back there.
+        IMemAPIxtnd* x = extension();
+        if (x && x->MAPI_libraryFileDirty(unsigned(m_kind), nullptr))
+            DSL_setDocumentDirty(true);
         if (DSL_failed(DSL_discardCurrentDocument(m_list, 0)))
             return false;
+        // Saved or let go: nothing asks about these changes again.
+        setModified(DSL_documentDirty());
     }
     if (!clear)
         return true;
@@ -242,43 +264,50 @@ long CLibTemplateFile::refuseKind() {
     NS_Utilities::userPrompts().message(QMessageBox::Critical, m_list, QStringLiteral("Error"),
                                         QStringLiteral("Different Kinds of Data!"), QMessageBox::Ok,
                                         QMessageBox::Ok);
+    return refuse(Refusal::OtherKind);
+}
+
+long CLibTemplateFile::refuse(Refusal why) {
+    m_refusal = why;
     return kRefused;
 }
 
 long CLibTemplateFile::readFile(QDataStream& stream, bool apply) {
+    m_refusal = Refusal::None;
     QIODevice* device = stream.device();
     if (!device)
-        return kRefused;
+        return refuse(Refusal::Damaged);
     const qint64 size = device->size() - device->pos();
     if (size <= 0)
-        return kRefused;
+        return 0;
     int first = 0;
     int last = -1;
     int recordSize = 0;
     if (!geometry(&first, &last, &recordSize))
-        return kRefused;
+        return refuse(Refusal::Damaged);
     const qint64 rows = qMax(0, last - first + 1);
     const qint64 largest = m_kind == 0 ? qMax(recordSize, kPluginRecordBytes) : recordSize;
     const qint64 bound = kFileOverhead + rows * (largest + kRecordOverhead) * (m_kind == 0 ? 1 + kPluginSlots : 1);
     if (size > bound)
-        return kRefused;
+        return refuse(Refusal::TooLarge);
     QByteArray bytes(int(size), Qt::Uninitialized);
     if (stream.readRawData(bytes.data(), int(size)) != int(size))
-        return kRefused;
+        return refuse(Refusal::Damaged);
     return readBytes(bytes, apply);
 }
 
 long CLibTemplateFile::readBytes(const QByteArray& bytes, bool apply) {
+    m_refusal = Refusal::None;
     if (bytes.isEmpty())
-        return kRefused;
+        return 0;
     int first = 0;
     int last = -1;
     int recordSize = 0;
     if (!geometry(&first, &last, &recordSize))
-        return kRefused;
+        return refuse(Refusal::Damaged);
     CKntDataDecoder_zel7a decoder;
     if (!decoder.Start(bytes.constData(), static_cast<unsigned long>(bytes.size()), 0))
-        return kRefused;
+        return refuse(Refusal::Damaged);
     const int expected = blockCode(m_kind);
     std::vector<Staged> staged;
     unsigned short code = 0;
@@ -289,13 +318,13 @@ long CLibTemplateFile::readBytes(const QByteArray& bytes, bool apply) {
         if (code != expected && !plugin)
             return refuseKind();
         if (plugin ? (length != 0 && length != unsigned(kPluginRecordBytes)) : length > unsigned(recordSize))
-            return kRefused;
+            return refuse(Refusal::Damaged);
         if (length == 0 || id < first || id > last)
             continue;
         staged.push_back({int(code), int(id), QByteArray(data, qsizetype(length))});
     }
     if (decoder.failed())
-        return kRefused;
+        return refuse(Refusal::Damaged);
     if (!apply || !m_list)
         return 0;
     for (const Staged& record : staged) {
@@ -317,6 +346,16 @@ long CLibTemplateFile::DSL_okToLoad(QWidget* parent, int kind, QFile& file) {
     QDataStream stream(&file);
     const long result = readFile(stream, false);
     file.seek(0);
+    // A file of another library said so already; the pane stays as it was in every case.
+    const QString path = QDir::toNativeSeparators(file.fileName());
+    QString why;
+    if (m_refusal == Refusal::Damaged)
+        why = QStringLiteral("\"%1\" is not a %2 file, or it is damaged.").arg(path, DSL_documentKind());
+    else if (m_refusal == Refusal::TooLarge)
+        why = QStringLiteral("\"%1\" is too large for a %2 file.").arg(path, DSL_documentKind());
+    if (!why.isEmpty())
+        NS_Utilities::userPrompts().message(QMessageBox::Critical, parent ? parent : m_list,
+                                            QStringLiteral("Error"), why, QMessageBox::Ok, QMessageBox::Ok);
     return result;
 }
 
@@ -398,6 +437,11 @@ QString CLibTemplateFile::DSL_documentTitle() {
 
 QString CLibTemplateFile::DSL_applicationName() {
     return QStringLiteral("ZEL7A Editor");
+}
+
+QString CLibTemplateFile::DSL_modifiedSubject() {
+    const QString name = DSL_documentName();
+    return name.isEmpty() ? DSL_documentKind() : QStringLiteral("%1 \"%2\"").arg(DSL_documentKind(), name);
 }
 
 QString CLibTemplateFile::DSL_documentKind() {

@@ -32,8 +32,12 @@ public:
     void saveFile();
     void saveFileAs();
     // False when the user cancelled the question about unsaved changes; with clear the pane is
-    // emptied and the file forgotten.
+    // emptied and the file forgotten. A file saved or let go at the question is no longer marked
+    // modified in the memory API either.
     bool closeFile(bool clear);
+    // Takes the file's name and mark from the memory API again, after the file went elsewhere
+    // (the memory, and with it the file-side store, was rebuilt), and shows the pane anew.
+    void followMemAPI();
 
     virtual void setModified(bool modified);
     virtual void markModified() { setModified(true); }
@@ -49,7 +53,8 @@ public:
     void Protect();
 
     // Reads a library file: the whole file is checked and its records staged first; only a file
-    // that passed every check is applied (with apply). 0, or 0x80000008 with nothing applied.
+    // that passed every check is applied (with apply). 0 (an empty file holds no records), or
+    // 0x80000008 with nothing applied.
     long readFile(QDataStream& stream, bool apply);
     // The same over bytes in memory (the fuzz target's entry).
     long readBytes(const QByteArray& bytes, bool apply);
@@ -69,8 +74,12 @@ public:
     void DSL_setDocumentPath(const QString& path) override;
     QString DSL_applicationName() override;
     QString DSL_documentKind() override;
+    // The library's kind and the file's name: "COMP Library \"comp.ORV\"".
+    QString DSL_modifiedSubject() override;
 
 private:
+    // Why the last read refused a file.
+    enum class Refusal { None, OtherKind, Damaged, TooLarge };
     struct Staged {
         int code;
         int entry;
@@ -80,9 +89,13 @@ private:
     // The first entry a file may hold and the record size of the kind (false without them).
     bool geometry(int* first, int* last, int* recordSize) const;
     long refuseKind();
+    long refuse(Refusal why);
+    // The path becomes the document's (named when there is one) and the display shows it.
+    void adoptPath(const QString& path);
 
     CListWidge_zel7a* m_list = nullptr;
     IMemAPI* m_memAPI = nullptr;
     CLabelDisplay_zel7a* m_display = nullptr;
     int m_kind = 0;
+    Refusal m_refusal = Refusal::None;
 };

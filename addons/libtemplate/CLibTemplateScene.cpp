@@ -386,8 +386,8 @@ bool CLibTemplateScene::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- files
 
-template <class Operation>
-auto CLibTemplateScene::bracketed(Operation&& op) {
+template <class FileStep>
+auto CLibTemplateScene::bracketed(FileStep&& op) {
     if (m_companion.DSL_documentDirty())
         m_file.markModified();
     auto result = op();
@@ -450,8 +450,7 @@ CLibTemplateFile* CLibTemplateScene::fileOf(const CListWidge_zel7a* list) {
 }
 
 void CLibTemplateScene::markWhileScenesLeft() {
-    if (m_file.hasValidRow())
-        m_file.setModified(true);
+    m_file.setModified(m_file.hasValidRow());
 }
 
 void CLibTemplateScene::operate(Operation op) {

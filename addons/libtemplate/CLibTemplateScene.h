@@ -123,12 +123,11 @@ private:
     CListWidge_zel7a* focusedList() const;
     CLibTemplateFile* fileOf(const CListWidge_zel7a* list);
     void operate(Operation op);
-    // The main file's mark after a clear or an undo: set while a scene is left, never cleared
-    // here (a clear that emptied the file is still a change to save).
+    // The main file's mark after a clear or an undo: whether a scene is left in its list.
     void markWhileScenesLeft();
     // Runs a file operation of the main file object with both marks in step around it.
-    template <class Operation>
-    auto bracketed(Operation&& op);
+    template <class FileStep>
+    auto bracketed(FileStep&& op);
     void expand(CListWidge_zel7a* list, int column, bool on);
     void placeButtonsOf(CListWidge_zel7a* list, int fromColumn);
 

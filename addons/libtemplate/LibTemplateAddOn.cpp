@@ -23,6 +23,7 @@ constexpr int kEventWindow = 13;
 constexpr int kEventListKind = 12;
 constexpr int kLibraryProtectLinkPref = 14;
 constexpr int kOutputEQLibrary = 6;
+constexpr int kSceneLibrary = 0;
 
 // What the window classes do alike as the host hands them the memory API: once per memory API,
 // bind the window's widgets, finish its set-up, follow the library changes and (library and
@@ -172,7 +173,9 @@ long LibTemplateExtensions::SetMemAPI(IMemAPI* memAPI) {
     return attachMemAPI(this, m_memAPI, memAPI, [this] { finishSetup(); }, true);
 }
 
-void LibTemplateExtensions::handle_libAttrChanged(int library, int, int) {
+void LibTemplateExtensions::handle_libAttrChanged(int library, int, int event) {
+    if (event == kLibAttrFilesReset && library == libraryKind())
+        libraryFile().followMemAPI();
     if (library == kOutputEQLibrary && m_memAPI) {
         IMemAPIxtnd* x = m_memAPI->MAPI_extension(nullptr);
         if (x && modeHolder())
@@ -220,7 +223,11 @@ long LibTemplateExtensionsScene::SetMemAPI(IMemAPI* memAPI) {
     return attachMemAPI(this, m_memAPI, memAPI, [this] { finishSetup(); }, true);
 }
 
-void LibTemplateExtensionsScene::handle_libAttrChanged(int, int, int) {
+void LibTemplateExtensionsScene::handle_libAttrChanged(int library, int, int event) {
+    if (event == kLibAttrFilesReset && library == kSceneLibrary) {
+        mainFile().followMemAPI();
+        companionFile().followMemAPI();
+    }
     countLibraryChange(m_pending, this, SLOT(post_triggerUpdate()));
 }
 

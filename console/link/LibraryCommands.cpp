@@ -451,10 +451,14 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
     const bool pairing = e.code == kEventPairOn || e.code == kEventPairOff;
     if (!(e.clientMask & console) || (!pairing && (e.owner < 0 || e.owner >= kLibraryKindCount)))
         return;
+    // Every change of an entry the user sees is announced once its command is out: other windows
+    // of the library and the event list show it (store, recall, clear, protect, title, undo state).
+    const auto announce = [&] { api.emitLibAttrChanged(e.owner, e.entry, 0); };
     switch (e.code) {
     case kLibEventStored:
         sendNow([&] { return sendLibStore(api, e, "LibStr__"); });
         api.libraryStoredLocally();
+        announce();
         break;
     case kLibEventRecalled:
         sendNow([&] { return sendLibStore(api, e, "LibRcl__"); });
@@ -463,6 +467,7 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
         if (e.owner == kLibraryEffect)
             api.toggleEffectEditor(false, e.value4);
         api.documentChangedByLibrary();
+        announce();
         break;
     case kLibEventRecalledFromBuffer:
         if (e.owner == kLibraryEffect && e.value4 == api.MAPI_selectedEffectRack(nullptr))
@@ -477,17 +482,20 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
             const std::string type = std::string(typeNameOf(*row));
             sendNow([&] { return sendLibEdit(api, 2, e.entry, 0, 0, type); });
         }
+        announce();
         break;
     case kLibEventUndoState:
         if (e.value3 != 0 && (e.value4 == 1 || e.value4 == 2))
             sendNow([&] { return sendLibUndo(api, e.owner, e.value4); });
+        announce();
         break;
     case kLibEventTitle:
         sendNow([&] { return sendLibTitle(api, e); });
+        announce();
         break;
     case kLibEventProtect:
         sendNow([&] { return sendLibProtect(api, e); });
-        api.emitLibAttrChanged(e.owner, e.entry, 0);
+        announce();
         break;
     case kLibEventCopied:
         if (const TBulkTypeDesc* row = rowOf(e.owner)) {

@@ -11,6 +11,7 @@
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/MemAPIRef.h"
 #include "memapi/MemAPITask_zel7a.h"
+#include "memapi/MemoryMutex.h"
 #include "memapi/TResponseHandler_zel7a.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "platform/corefoundation/CFPlugIn.h"
@@ -215,6 +216,7 @@ void OrlanIMemAPI::replaceModel(bool create) {
 
     m_libraryFileDirty.clear();
     m_libraryFileName.clear();
+    ++m_rebuilds;
     m_savedReadOnlyMax.clear();
     m_ignoreReadOnlyMaxima = m_receiveReadOnlyEntries = m_outEQLibraryFlag = 0;
     m_deviceNumber = 0;
@@ -330,6 +332,27 @@ bool OrlanIMemAPI::libraryFileCloseQuery(QWidget* parent) {
     QMutexLocker lock(m_mutex);
     m_libraryFileDirty.clear();
     return true;
+}
+
+OrlanIMemAPI::TLibraryFileMarks OrlanIMemAPI::libraryFileMarks() const {
+    QMutexLocker lock(m_mutex);
+    return {m_libraryFileDirty, m_rebuilds};
+}
+
+void OrlanIMemAPI::restoreLibraryFileMarks(const TLibraryFileMarks& marks) {
+    QMutexLocker lock(m_mutex);
+    if (marks.rebuilds != m_rebuilds)
+        return;
+    for (auto it = marks.dirty.cbegin(); it != marks.dirty.cend(); ++it) {
+        if (it.value())
+            m_libraryFileDirty.insert(it.key(), true);
+    }
+}
+
+void OrlanIMemAPI::announceLibraryFilesReset() {
+    checkMemoryMutexNotHeld(m_mutex, "announcing the library files' reset");
+    for (int kind = 0; kind < kLibraryKinds; ++kind)
+        emitLibAttrChanged(kind, 0, kLibAttrFilesReset);
 }
 
 namespace {

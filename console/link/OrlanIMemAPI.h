@@ -242,6 +242,21 @@ public:
     // Asks about modified library files before the session closes; true
     // when closing may go on.
     bool libraryFileCloseQuery(QWidget* parent);
+    // The library files' modified marks, with the count of memory rebuilds
+    // they were taken at.
+    struct TLibraryFileMarks {
+        QMap<int, bool> dirty;
+        quint64 rebuilds = 0;
+    };
+    TLibraryFileMarks libraryFileMarks() const;
+    // Gives back the marks the close question let go when the memory was not
+    // rebuilt since: the session stayed, and its files are still unsaved.
+    void restoreLibraryFileMarks(const TLibraryFileMarks& marks);
+    // Tells the windows of library files that the files went with the
+    // rebuilt memory (libAttrChanged with kLibAttrFilesReset for every
+    // library). GUI thread, without the memory mutex: the windows read the
+    // memory API again as they hear it.
+    void announceLibraryFilesReset();
 
     // Opens (or, with an index above 16,383, toggles) window `index` of the
     // add-on with that class through the host.
@@ -416,6 +431,7 @@ private:
     CSimpleNotifier_zel7a* m_fsNotifier = nullptr;
     QMap<int, bool> m_libraryFileDirty;
     QMap<int, QString> m_libraryFileName;
+    quint64 m_rebuilds = 0;
     QMap<int, int> m_savedReadOnlyMax;
     // The library slot objects by library x 65,536 + entry x 4 + accessor kind; they go with the
     // memory model they reach.

@@ -97,38 +97,49 @@ QString OrlanIMemAPIQObject::DSL_applicationName() {
     return QStringLiteral("ZEL7A Editor");
 }
 
-long OrlanIMemAPIQObject::DSL_load(QWidget* parent, int kind) {
-    if (!m_api || !m_api->libraryFileCloseQuery(workspaceParent()))
+template <class Close> long OrlanIMemAPIQObject::closingSession(Close close) {
+    if (!m_api)
         return DSL_cancelled;
-    return TDocuSaveLoad_zel7a::DSL_load(parent, kind);
+    OrlanIMemAPI* api = m_api;
+    const OrlanIMemAPI::TLibraryFileMarks marks = api->libraryFileMarks();
+    if (!api->libraryFileCloseQuery(workspaceParent()))
+        return DSL_cancelled;
+    const long result = close();
+    api->restoreLibraryFileMarks(marks);
+    return result;
+}
+
+long OrlanIMemAPIQObject::DSL_load(QWidget* parent, int kind) {
+    return closingSession([&] { return TDocuSaveLoad_zel7a::DSL_load(parent, kind); });
 }
 
 long OrlanIMemAPIQObject::DSL_loadFile(QWidget* parent, const QString& path, int kind) {
-    if (!m_api || !m_api->libraryFileCloseQuery(workspaceParent()))
-        return DSL_cancelled;
-    return TDocuSaveLoad_zel7a::DSL_loadFile(parent, path, kind);
+    return closingSession([&] { return TDocuSaveLoad_zel7a::DSL_loadFile(parent, path, kind); });
 }
 
 long OrlanIMemAPIQObject::DSL_closeDocument() {
     if (!m_api)
         return DSL_cancelled;
     OrlanIMemAPI* api = m_api;
-    long result = DSL_cancelled;
-    if (api->libraryFileCloseQuery(workspaceParent())) {
+    const long result = closingSession([this, api] {
         api->MAPI_setIgnoreIntermediateChanges(true);
         const long discarded = DSL_discardCurrentDocument(workspaceParent(), 0);
+        long closed = discarded;
         if (!DSL_documentDirty()) {
             DSL_clearDocument(1);
-            result = 0;
-        } else {
-            result = discarded;
+            closed = 0;
         }
         api->MAPI_setIgnoreIntermediateChanges(false);
-    }
+        return closed;
+    });
     // The console is asked for its state again whether or not the document
     // went: a half-finished close may have changed memory.
     api->MAPI_requestStartupData();
     return result;
+}
+
+bool OrlanIMemAPIQObject::DSL_sessionCloseQuery(QWidget* parent) {
+    return !m_api || m_api->libraryFileCloseQuery(parent);
 }
 
 void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
@@ -149,6 +160,7 @@ void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
     m_api->replaceModel(true);
     TDocuSaveLoad_zel7a::DSL_clearDocument(kind);
     m_api->MAPI_lock(false);
+    m_api->announceLibraryFilesReset();
     if (kind == 1 && services)
         services->MemoryRebuilt(nullptr);
     // The windows read the new memory before the command returns: a window

@@ -40,6 +40,8 @@ public:
     long DSL_loadFile(QWidget* parent, const QString& path, int kind) override;
     long DSL_closeDocument() override;
     void DSL_clearDocument(int kind) override;
+    // The library files' question (as before a new or opened document).
+    bool DSL_sessionCloseQuery(QWidget* parent) override;
     // Kinds 0 editor file, 1 console file, 2 editor stream (the stream slots); others 0x80000008.
     // A read checks the whole file before it changes anything; a console file's records the
     // memory refuses give the first refusal's code, and the rest is still loaded.
@@ -74,6 +76,9 @@ public slots:
 
 private:
     QWidget* workspaceParent() const;
+    // Runs close once the library files' question allows it; the marks it let go come back when
+    // close did not rebuild the memory after all.
+    template <class Close> long closingSession(Close close);
 
     OrlanIMemAPI* m_api;
     QTimer* m_aliveTimer = nullptr;

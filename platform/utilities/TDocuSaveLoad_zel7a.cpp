@@ -144,6 +144,15 @@ QString TDocuSaveLoad_zel7a::DSL_documentKind() {
     return m_descriptions.isEmpty() ? QStringLiteral("Document") : m_descriptions.first();
 }
 
+QString TDocuSaveLoad_zel7a::DSL_modifiedSubject() {
+    const QString name = m_documentName.isEmpty() ? DSL_documentTitle() : m_documentName;
+    return QStringLiteral("document \"%1\"").arg(name);
+}
+
+bool TDocuSaveLoad_zel7a::DSL_sessionCloseQuery(QWidget*) {
+    return true;
+}
+
 void TDocuSaveLoad_zel7a::DSL_registerExtension(const QString& extension, const QString& description) {
     m_extensions.append(extension.startsWith(QLatin1Char('.')) ? extension : QLatin1Char('.') + extension);
     m_descriptions.append(description);
@@ -160,11 +169,11 @@ QString TDocuSaveLoad_zel7a::DSL_extensionDescription(int kind) const {
 long TDocuSaveLoad_zel7a::DSL_discardCurrentDocument(QWidget* parent, int kind) {
     if (!DSL_documentDirty())
         return 0;
-    const QString name = m_documentName.isEmpty() ? DSL_documentTitle() : m_documentName;
     // chosen: the wording of the unsaved-changes question.
     const QMessageBox::StandardButton answer = userPrompts().message(
         QMessageBox::Warning, parent, DSL_applicationName(),
-        QStringLiteral("The document \"%1\" has been modified.\nDo you want to save your changes?").arg(name),
+        QStringLiteral("The %1 has been modified.\nDo you want to save your changes?")
+            .arg(DSL_modifiedSubject()),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     switch (answer) {
     case QMessageBox::Save: {

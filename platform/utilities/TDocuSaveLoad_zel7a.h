@@ -63,6 +63,13 @@ public:
     virtual void DSL_setDocumentPath(const QString& path);
     virtual QString DSL_applicationName();
     virtual QString DSL_documentKind();
+    // What the unsaved-changes question calls the document: the word
+    // "document" with its name (its title while it has none).
+    virtual QString DSL_modifiedSubject();
+    // Asked as the session ends (the host quits): whether what the document
+    // keeps beside itself may go, the user asked when something unsaved
+    // would be lost. True here.
+    virtual bool DSL_sessionCloseQuery(QWidget* parent);
 
     // A file kind, e.g. (".QNE", "Editor File"); its kind is its index.
     void DSL_registerExtension(const QString& extension, const QString& description);

@@ -464,11 +464,13 @@ TEST_F(HostAddOnWindows, EmbeddedWindowsAreAskedBeforeTheirContainer) {
     EXPECT_TRUE(frameOf(container)->isVisible());
     EXPECT_TRUE(page->isVisible());
 
+    // Each is asked by the quit's questions, again as every window is asked before any closes,
+    // and once more as it closes.
     page->setProperty("allowClose", true);
     EXPECT_TRUE(m_host->mainWindow()->close());
     ASSERT_TRUE(container && page);
-    EXPECT_EQ(asked(page), 2);
-    EXPECT_EQ(asked(container), 1);
+    EXPECT_EQ(asked(page), 4);
+    EXPECT_EQ(asked(container), 3);
     EXPECT_TRUE(m_host->windows()->openWindows().isEmpty());
     EXPECT_TRUE(m_host->shutdown());
 }

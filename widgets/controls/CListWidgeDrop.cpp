@@ -608,7 +608,7 @@ void CPairedListWidge_zel7a::focusInEvent(QFocusEvent* event) {
 
 void CPairedListWidge_zel7a::focusOutEvent(QFocusEvent* event) {
     QTreeWidget::focusOutEvent(event);
-    if (m_partner.isNull() || QApplication::focusWidget() == m_partner.data())
+    if (m_partner.isNull() || QApplication::focusWidget() == m_partner.data() || !hidesSelection(event))
         return;
     hideSelectionOnFocusOut();
     m_partner->hideSelectionOnFocusOut();

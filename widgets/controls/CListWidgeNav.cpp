@@ -380,9 +380,14 @@ void CListWidge_zel7a::restoreSelectionOnFocusIn(Qt::FocusReason reason) {
     emit selectionChanged();
 }
 
+bool CListWidge_zel7a::hidesSelection(const QFocusEvent* focusOut) {
+    return focusOut->reason() != Qt::ActiveWindowFocusReason && focusOut->reason() != Qt::PopupFocusReason;
+}
+
 void CListWidge_zel7a::focusOutEvent(QFocusEvent* event) {
     QTreeWidget::focusOutEvent(event);
-    hideSelectionOnFocusOut();
+    if (hidesSelection(event))
+        hideSelectionOnFocusOut();
 }
 
 void CListWidge_zel7a::focusInEvent(QFocusEvent* event) {

@@ -12,13 +12,12 @@
 namespace {
 
 // The progress of a walk over the selected rows: watched like the list, so the walk ends before
-// the next row once the list or the dialog is gone or the dialog was stopped.
+// the next row once the list or the dialog is gone or the dialog was stopped. The dialog is made
+// as the first row's operation runs, never before a question: being modal, it shows by itself a
+// while after it is made, and over a question it would leave the question's buttons dead.
 class Progress {
 public:
-    Progress(CListWidge_zel7a* list, int rows, bool shown) : m_list(list), m_shown(shown) {
-        if (shown)
-            m_dialog = NS_Utilities::userPrompts().progressDialog(QStringLiteral("Stop"), rows + 1);
-    }
+    Progress(CListWidge_zel7a* list, int rows, bool shown) : m_list(list), m_rows(rows), m_shown(shown) {}
     ~Progress() { delete m_dialog.data(); }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -26,9 +25,19 @@ public:
     bool mayGoOn() const {
         if (m_list.isNull())
             return false;
-        return !m_shown || (!m_dialog.isNull() && !m_dialog->wasCanceled());
+        return !m_shown || !m_made || (!m_dialog.isNull() && !m_dialog->wasCanceled());
+    }
+    // Before a question between two rows: the dialog shows now, beneath the question, rather
+    // than by itself on top of it.
+    void beforeQuestion() {
+        if (!m_dialog.isNull() && !m_dialog->isVisible())
+            m_dialog->show();
     }
     void step(const QString& label, int n) {
+        if (m_shown && !m_made) {
+            m_made = true;
+            m_dialog = NS_Utilities::userPrompts().progressDialog(QStringLiteral("Stop"), m_rows + 1);
+        }
         if (m_dialog.isNull())
             return;
         m_dialog->setLabelText(label);
@@ -43,7 +52,9 @@ public:
 private:
     QPointer<CListWidge_zel7a> m_list;
     QPointer<QProgressDialog> m_dialog;
+    int m_rows;
     bool m_shown;
+    bool m_made = false;
 };
 
 } // namespace
@@ -182,6 +193,7 @@ void CListWidge_zel7a::Store() {
                 setUpdatesEnabled(true);
                 asked = true;
             }
+            progress.beforeQuestion();
             const bool yes = askYesNo(QString::asprintf("Store to %s #%03d?", qPrintable(r->libraryName()),
                                                         r->libSlotNumber()));
             if (!progress.listAlive())

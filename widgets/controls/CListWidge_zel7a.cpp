@@ -6,6 +6,7 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/ListDragData.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpression>
@@ -547,6 +548,27 @@ QStyle* windowsStyle() {
     QStyle* style = QStyleFactory::create(QStringLiteral("Windows"));
     return style != nullptr ? style : QStyleFactory::create(QStringLiteral("Fusion"));
 }
+
+// Draws a column title in the painter's font, made smaller where the title is wider than its
+// place, so that it shows whole ("PROTECT", not "PROTE").
+void drawTitle(QPainter* painter, const QRect& place, int flags, const QString& title) {
+    // chosen: the smallest size a title is made, in points (pixels for a font sized in pixels).
+    constexpr qreal kSmallest = 6.0;
+    QFont font = painter->font();
+    const bool points = font.pointSizeF() > 0;
+    qreal size = points ? font.pointSizeF() : qreal(font.pixelSize());
+    while (size > kSmallest && QFontMetricsF(font).horizontalAdvance(title) > place.width()) {
+        size = qMax(kSmallest, size - 0.5);
+        if (points)
+            font.setPointSizeF(size);
+        else
+            font.setPixelSize(qRound(size));
+    }
+    painter->save();
+    painter->setFont(font);
+    painter->drawText(place, flags, title);
+    painter->restore();
+}
 } // namespace
 
 COrlanStyle::COrlanStyle(CListWidge_zel7a* list, const QColor& title, const QColor& border, const QColor& text)
@@ -583,22 +605,36 @@ void COrlanStyle::drawControl(ControlElement element, const QStyleOption* option
         painter->setFont(widget->font());
         const QString upper = m_list->getColumnText(column, 0, false);
         if (!upper.isEmpty())
-            painter->drawText(text, Qt::AlignTop | (m_list->TitleCentred(column, 0) ? Qt::AlignHCenter : Qt::AlignLeft),
-                              upper);
+            drawTitle(painter, text,
+                      Qt::AlignTop | (m_list->TitleCentred(column, 0) ? Qt::AlignHCenter : Qt::AlignLeft),
+                      upper);
         const QStringList parts = m_list->getSubWidths(column).split(u':', Qt::SkipEmptyParts);
+        // A sub-column's title may run on over the sub-columns to its right that have none.
+        QList<int> lefts;
         int x = r.x();
         for (int i = 0; i < parts.size(); ++i) {
-            const QString lower = m_list->getColumnText(column, i, true);
-            if (!lower.isEmpty()) {
-                const QRect where = parts.size() == 1 ? text : QRect(x + 3, text.y(), text.width(), text.height());
-                painter->drawText(where, Qt::AlignBottom | Qt::AlignLeft, lower);
-            }
+            lefts << x;
             x += CListWidge_zel7a::partWidth(parts[i], m_list->getExpanded(column, i));
+        }
+        for (int i = 0; i < parts.size(); ++i) {
+            const QString lower = m_list->getColumnText(column, i, true);
+            if (lower.isEmpty())
+                continue;
+            int end = qMax(text.right() + 1, i + 1 < parts.size() ? lefts[i + 1] : x);
+            for (int j = i + 1; j < parts.size(); ++j) {
+                if (!m_list->getColumnText(column, j, true).isEmpty()) {
+                    end = lefts[j] - 3;
+                    break;
+                }
+            }
+            const QRect where =
+                parts.size() == 1 ? text : QRect(lefts[i] + 3, text.y(), end - lefts[i] - 3, text.height());
+            drawTitle(painter, where, Qt::AlignBottom | Qt::AlignLeft, lower);
         }
         if (parts.isEmpty()) {
             const QString lower = m_list->getColumnText(column, 0, true);
             if (!lower.isEmpty())
-                painter->drawText(text, Qt::AlignBottom | Qt::AlignLeft, lower);
+                drawTitle(painter, text, Qt::AlignBottom | Qt::AlignLeft, lower);
         }
     }
     painter->restore();

@@ -419,6 +419,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
     // The plain list's focus handling, which a paired list runs on both halves.
+    // A question, a pop-up or another window taking the focus leaves the selection in view (the
+    // question may be about it); the focus moving to another widget of the window hides it.
+    static bool hidesSelection(const QFocusEvent* focusOut);
     void hideSelectionOnFocusOut();
     void restoreSelectionOnFocusIn(Qt::FocusReason reason);
     // Selects row for Home, End and the page keys.

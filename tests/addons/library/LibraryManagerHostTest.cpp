@@ -6,6 +6,8 @@
 
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
+#include "host/DocumentMenu.h"
+#include "host/HostMenus.h"
 #include "host/EditorHost.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
@@ -13,11 +15,15 @@
 #include "tests/addons/support/QueuedPrompts.h"
 #include "tests/host/ConsoleHostSupport.h"
 #include "widgets/controls/CKNTabWidget_zel7a.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 
+#include <QAbstractButton>
+#include <QFile>
 #include <QLibrary>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -125,11 +131,25 @@ protected:
         CListWidge_zel7a* file = fileList(library);
         file->rowOfSlot(file->row(0)->slotNumber())->setLibBuffer(preset);
     }
+    static QString fileName(QWidget* w) {
+        return w->findChild<CLabelDisplay_zel7a*>(QStringLiteral("lblDisplay"))->text();
+    }
+    // The record of every row of a list that holds one, by entry.
+    static QMap<int, QByteArray> records(CListWidge_zel7a* list) {
+        QMap<int, QByteArray> out;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            QByteArray bytes;
+            if (list->row(i)->getLibBuffer(bytes) && !bytes.isEmpty())
+                out.insert(list->row(i)->slotNumber(), bytes);
+        }
+        return out;
+    }
     bool fileDirty(int kind) const {
         return host->memAPI()->MAPI_extension(nullptr)->MAPI_libraryFileDirty(unsigned(kind), nullptr);
     }
 
     test_support::QueuedPrompts prompts;
+    QTemporaryDir files;
     QString m_manager;
     NS_Utilities::IUserPrompts* m_previous = nullptr;
     std::unique_ptr<console_peer::ConsolePeer> peer;
@@ -182,18 +202,18 @@ TEST_F(LibraryManagerHost, EntriesAndLibraryButtonsSwitchOneWindowAndEachTabEmbe
     ASSERT_TRUE(showsTab(10));
     EXPECT_EQ(fileList(embedded(10))->contentType(), 11);
 
-    // A stored tab that no tab has changes nothing; -1 (no page yet) neither.
+    // A stored tab the manager has no page for is taken as it stands: it becomes the current
+    // tab, with no page and no window opened for it.
     IEditorExtensions_zel7a* extensions = managerExtensions();
     const QVariant stored(42);
-    EXPECT_EQ(extensions->SetPrivateData(&stored), qint64(kAddOnFailed));
-    const QVariant none(-1);
-    EXPECT_EQ(extensions->SetPrivateData(&none), 0);
-    const QVariant text(QStringLiteral("HA"));
-    EXPECT_EQ(extensions->SetPrivateData(&text), qint64(kAddOnFailed));
-    EXPECT_EQ(extensions->SetPrivateData(nullptr), qint64(kAddOnFailed));
+    EXPECT_EQ(extensions->SetPrivateData(&stored), 0);
     console_host::runFor(50);
-    EXPECT_EQ(tab(), 10);
-    EXPECT_EQ(tabs(w)->tabId(), 10);
+    EXPECT_EQ(tab(), 42);
+    EXPECT_EQ(windowsOf(kLibTemplateClass).size(), 4);
+    EXPECT_EQ(extensions->SetPrivateData(nullptr), qint64(kAddOnFailed));
+    const QVariant ha(10);
+    EXPECT_EQ(extensions->SetPrivateData(&ha), 0);
+    ASSERT_TRUE(showsTab(10));
     EXPECT_EQ(windowsOf(kLibTemplateClass).size(), 4);
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
 
@@ -367,44 +387,272 @@ TEST_F(LibraryManagerHost, ClosingWarnsAboutUnsavedLibraryFilesOfItsTabsOnly) {
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(LibraryManagerHost, QuittingAsksEachEmbeddedWindowFirstAndCancelKeepsTheManager) {
+TEST_F(LibraryManagerHost, QuittingAsksEveryWindowFirstAndACancelKeepsEveryFileAsItWas) {
+    // GATE holds a saved file, COMP and INPUT CH unsaved changes.
+    entry("Gate Library")->trigger();
+    ASSERT_TRUE(showsTab(2));
+    modifyFile(embedded(2));
+    prompts.savePath = files.filePath(QStringLiteral("gate.ORV"));
+    embedded(2)->findChild<QAbstractButton*>(QStringLiteral("onoffFileSaveAs"))->click();
+    ASSERT_FALSE(fileDirty(7));
+    const QMap<int, QByteArray> gateRows = records(fileList(embedded(2)));
+    ASSERT_EQ(gateRows.size(), 1);
+    entry("Comp Library")->trigger();
+    ASSERT_TRUE(showsTab(3));
+    modifyFile(embedded(3));
     entry("Input CH Library")->trigger();
     ASSERT_TRUE(showsTab(0));
     modifyFile(embedded(0));
-    entry("GEQ Library")->trigger();
-    ASSERT_TRUE(showsTab(9));
-    modifyFile(embedded(9));
-    QPointer<QWidget> geq = embedded(9);
+    QList<QPointer<QWidget>> pages;
+    for (int t : {2, 3, 0})
+        pages << embedded(t);
 
-    // The input-channel file is let go, the GEQ window cancels: the editor and the manager stay.
+    // The COMP file is let go, INPUT CH cancels: nothing closes, and every file stays as it was,
+    // the COMP file's mark included.
     prompts.boxes.clear();
     prompts.answers = {QMessageBox::Discard, QMessageBox::Cancel};
-    host->mainWindow()->close();
+    EXPECT_FALSE(host->mainWindow()->close());
     ASSERT_EQ(prompts.boxes.size(), 2) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(prompts.boxes[i].contains(QStringLiteral("has been modified"))) << prompts.boxes[i].toStdString();
+    EXPECT_TRUE(prompts.boxes[0].contains(QStringLiteral("The COMP Library has been modified")))
+        << prompts.boxes[0].toStdString();
+    EXPECT_TRUE(prompts.boxes[1].contains(QStringLiteral("The Input Channel Library has been modified")))
+        << prompts.boxes[1].toStdString();
+    for (int i = 0; i < 2; ++i)
         EXPECT_EQ(prompts.buttons[i], QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    }
     console_host::runFor(50);
     EXPECT_TRUE(host->mainWindow()->isVisible());
     ASSERT_NE(manager(), nullptr);
-    EXPECT_EQ(embedded(9), geq.data());
-    EXPECT_FALSE(fileDirty(3));
-    EXPECT_TRUE(fileDirty(9));
-    // The input-channel page lost its window to the question: shown again, it gets a new one.
-    EXPECT_EQ(embedded(0), nullptr);
-    entry("Input CH Library")->trigger();
-    ASSERT_TRUE(showsTab(0));
-    EXPECT_EQ(fileList(embedded(0))->contentType(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pages[i]) << i;
+        EXPECT_EQ(embedded(QList<int>{2, 3, 0}[i]), pages[i].data()) << i;
+    }
+    EXPECT_EQ(fileName(embedded(2)), QStringLiteral("gate.ORV"));
+    EXPECT_EQ(records(fileList(embedded(2))), gateRows);
+    EXPECT_EQ(records(fileList(embedded(3))).size(), 1);
+    EXPECT_FALSE(fileDirty(7));
+    EXPECT_TRUE(fileDirty(8));
+    EXPECT_TRUE(fileDirty(3));
 
-    // Quitting again, the GEQ file is let go too: no warning follows, everything closes.
+    // Quitting again asks about both again; let go, everything closes.
     prompts.boxes.clear();
-    prompts.answers = {QMessageBox::Discard};
-    EXPECT_TRUE(host->shutdown());
-    // The GEQ window's question only: with both files let go, the manager has nothing to warn of.
-    ASSERT_EQ(prompts.boxes.size(), 1) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(prompts.boxes.first().contains(QStringLiteral("has been modified")));
+    prompts.answers = {QMessageBox::Discard, QMessageBox::Discard};
+    EXPECT_TRUE(host->mainWindow()->close());
+    EXPECT_EQ(prompts.boxes.size(), 2) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(windowsOf(kManagerClass).isEmpty());
+    EXPECT_TRUE(host->shutdown());
+}
+
+// Library files whose windows went with the manager are still asked about when the editor quits.
+TEST_F(LibraryManagerHost, QuitAsksAboutUnsavedFilesNoWindowShows) {
+    entry("Comp Library")->trigger();
+    ASSERT_TRUE(showsTab(3));
+    modifyFile(embedded(3));
+    QPointer<QWidget> w = manager();
+    w->parentWidget()->close();
+    ASSERT_TRUE(waitUntil([&] { return w.isNull(); }));
+    ASSERT_TRUE(fileDirty(8));
+
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::No};
+    EXPECT_FALSE(host->mainWindow()->close());
+    EXPECT_EQ(
+        prompts.boxes,
+        QStringList{QStringLiteral(
+            "Current Session|Library file has been modified. Close Current Session anyway?\n\n(Comp)")});
+    EXPECT_TRUE(host->mainWindow()->isVisible());
+    EXPECT_TRUE(fileDirty(8));
+    // The file is still there: a window opened again shows it.
+    entry("Comp Library")->trigger();
+    ASSERT_TRUE(showsTab(3));
+    EXPECT_EQ(records(fileList(embedded(3))).size(), 1);
+    w = manager();
+    w->parentWidget()->close();
+    ASSERT_TRUE(waitUntil([&] { return w.isNull(); }));
+
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Yes};
+    EXPECT_TRUE(host->mainWindow()->close());
+    EXPECT_EQ(prompts.boxes.size(), 1) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// A document change, a cancelled quit and a quit with everything saved, while the library manager
+// (GATE with a saved file, COMP with unsaved changes) and Scene Memory (unsaved changes) are open:
+// every file on disk holds exactly what the user saved, and nothing the user did not.
+TEST_F(LibraryManagerHost, NewOpenAndQuitLeaveEveryLibraryFileAsTheUserSavedIt) {
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const auto path = [&](const char* name) { return files.filePath(QLatin1String(name)); };
+    const auto button = [](QWidget* w, const char* name) {
+        return w->findChild<QAbstractButton*>(QLatin1String(name));
+    };
+    const auto saveAs = [&](QWidget* w, const char* name) {
+        prompts.savePath = path(name);
+        button(w, "onoffFileSaveAs")->click();
+        return bytesOf(path(name));
+    };
+    const auto openFile = [&](QWidget* w, const char* name) {
+        prompts.openPath = path(name);
+        button(w, "onoffFileOpen")->click();
+    };
+    // The console's first entry that holds data, as a drop into file row n leaves it.
+    const auto putEntry = [](QWidget* w, const char* consoleList, const char* fileList, int n) {
+        CListWidge_zel7a* from = w->findChild<CListWidge_zel7a*>(QLatin1String(consoleList));
+        CListWidge_zel7a* to = w->findChild<CListWidge_zel7a*>(QLatin1String(fileList));
+        QByteArray record;
+        for (int i = 0; i < from->rowCount() && record.isEmpty(); ++i)
+            from->row(i)->getLibBuffer(record);
+        ASSERT_FALSE(record.isEmpty());
+        to->row(n)->setLibBuffer(record);
+    };
+    const QString sceneEntry = QStringLiteral("Scene Memory");
+    const char* const gateName = "gate.ORV";
+
+    prompts.savePath = path("show.QNE");
+    ASSERT_TRUE(host->documentMenu()->saveAs());
+    const QByteArray show = bytesOf(path("show.QNE"));
+
+    // GATE: a saved file. COMP and Scene Memory: a file of one entry and one of two saved, then
+    // the first opened again and given the second entry, unsaved.
+    entry("Gate Library")->trigger();
+    ASSERT_TRUE(showsTab(2));
+    QPointer<QWidget> gate = embedded(2);
+    putEntry(gate, "cListInternal", "cListFile", 0);
+    const QByteArray gateSaved = saveAs(gate, gateName);
+    entry("Comp Library")->trigger();
+    ASSERT_TRUE(showsTab(3));
+    QPointer<QWidget> comp = embedded(3);
+    putEntry(comp, "cListInternal", "cListFile", 0);
+    const QByteArray compOne = saveAs(comp, "comp.ORV");
+    putEntry(comp, "cListInternal", "cListFile", 1);
+    const QByteArray compTwo = saveAs(comp, "compTwo.ORV");
+    ASSERT_NE(compOne, compTwo);
+    QAction* sceneMemory = nullptr;
+    for (QAction* a : host->menus()->findMenu(QStringLiteral("Library"))->actions())
+        sceneMemory = a->text() == sceneEntry ? a : sceneMemory;
+    ASSERT_NE(sceneMemory, nullptr);
+    sceneMemory->trigger();
+    QPointer<QWidget> scenes;
+    for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+        scenes = w.classGuid == kLibTemplateClass && w.index == 1 ? w.widget : scenes;
+    ASSERT_TRUE(scenes);
+    putEntry(scenes, "cListInternal", "cListFile", 0);
+    const QByteArray scenesOne = saveAs(scenes, "scenes.ORV");
+    putEntry(scenes, "cListInternal", "cListFile", 1);
+    const QByteArray scenesTwo = saveAs(scenes, "scenesTwo.ORV");
+    ASSERT_NE(scenesOne, scenesTwo);
+    const auto reopen = [&] {
+        openFile(gate, gateName);
+        openFile(comp, "comp.ORV");
+        putEntry(comp, "cListInternal", "cListFile", 1);
+        openFile(scenes, "scenes.ORV");
+        putEntry(scenes, "cListInternal", "cListFile", 1);
+    };
+    reopen();
+    const auto onDisk = [&](const QByteArray& comp1, const QByteArray& scenes1) {
+        EXPECT_EQ(bytesOf(path(gateName)), gateSaved);
+        EXPECT_EQ(bytesOf(path("comp.ORV")), comp1);
+        EXPECT_EQ(bytesOf(path("compTwo.ORV")), compTwo);
+        EXPECT_EQ(bytesOf(path("scenes.ORV")), scenes1);
+        EXPECT_EQ(bytesOf(path("scenesTwo.ORV")), scenesTwo);
+        EXPECT_EQ(bytesOf(path("show.QNE")), show);
+    };
+    const auto unchanged = [&] {
+        EXPECT_EQ(fileName(gate), QLatin1String(gateName));
+        EXPECT_EQ(fileName(comp), QStringLiteral("comp.ORV"));
+        EXPECT_EQ(fileName(scenes), QStringLiteral("scenes.ORV"));
+        EXPECT_EQ(records(fileList(comp)).size(), 2);
+        EXPECT_EQ(records(fileList(scenes)).size(), 2);
+        EXPECT_FALSE(fileDirty(7));
+        EXPECT_TRUE(fileDirty(8));
+        EXPECT_TRUE(fileDirty(0));
+    };
+    const auto emptied = [&] {
+        for (QWidget* w : {gate.data(), comp.data(), scenes.data()}) {
+            EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
+            EXPECT_TRUE(records(fileList(w)).isEmpty());
+        }
+        for (int kind : {0, 7, 8})
+            EXPECT_FALSE(fileDirty(kind)) << kind;
+    };
+    const QString sessionQuestion = QStringLiteral(
+        "Current Session|Library file has been modified. Close Current Session anyway?\n\n(Scene/Comp)");
+    onDisk(compOne, scenesOne);
+    unchanged();
+
+    {
+        SCOPED_TRACE("File > New, No");
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::No};
+        EXPECT_FALSE(host->documentMenu()->newDocument());
+        EXPECT_EQ(prompts.boxes, QStringList{sessionQuestion});
+        unchanged();
+    }
+    {
+        SCOPED_TRACE("File > New, Yes, then Cancel for the editor document");
+        // An input fader moved: the editor document is modified.
+        const int fader = host->memAPI()->MAPI_getValue(39, 0, 3, false, nullptr);
+        ASSERT_EQ(host->memAPI()->MAPI_setValue(39, 0, 3, fader == 0 ? 100 : fader - 1, 8191, 0), 0);
+        ASSERT_TRUE(waitUntil([&] { return host->mainWindow()->isWindowModified(); }));
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::Yes, QMessageBox::Cancel};
+        EXPECT_FALSE(host->documentMenu()->newDocument());
+        EXPECT_EQ(prompts.boxes.size(), 2) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+        unchanged();
+    }
+    {
+        SCOPED_TRACE("File > New, Yes");
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::Yes, QMessageBox::Discard};
+        EXPECT_TRUE(host->documentMenu()->newDocument());
+        emptied();
+        onDisk(compOne, scenesOne);
+        // Nothing is left to lose: closing the windows asks nothing.
+        prompts.boxes.clear();
+        for (QWidget* w : {gate.data(), comp.data(), scenes.data()}) {
+            w->setProperty("X_READY_FOR_CLOSE", false);
+            EXPECT_TRUE(w->property("X_READY_FOR_CLOSE").toBool());
+        }
+        EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    }
+    {
+        SCOPED_TRACE("File > Open, Yes");
+        reopen();
+        unchanged();
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::Yes};
+        prompts.openPath = path("show.QNE");
+        EXPECT_TRUE(host->documentMenu()->open());
+        EXPECT_EQ(prompts.boxes, QStringList{sessionQuestion});
+        emptied();
+        onDisk(compOne, scenesOne);
+    }
+    {
+        SCOPED_TRACE("Quit, COMP let go, Cancel for Scene Memory");
+        reopen();
+        unchanged();
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::Discard, QMessageBox::Cancel};
+        EXPECT_FALSE(host->mainWindow()->close());
+        ASSERT_EQ(prompts.boxes.size(), 2) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(
+            prompts.boxes[0].contains(QStringLiteral("The COMP Library \"comp.ORV\" has been modified")));
+        EXPECT_TRUE(
+            prompts.boxes[1].contains(QStringLiteral("The Scene Library \"scenes.ORV\" has been modified")));
+        ASSERT_TRUE(gate && comp && scenes);
+        unchanged();
+        onDisk(compOne, scenesOne);
+    }
+    {
+        SCOPED_TRACE("Quit, everything saved");
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::Save, QMessageBox::Save};
+        EXPECT_TRUE(host->mainWindow()->close());
+        EXPECT_EQ(prompts.boxes.size(), 2) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(host->windows()->openWindows().isEmpty());
+        onDisk(compTwo, scenesTwo);
+    }
 }
 
 TEST_F(LibraryManagerHost, PicturesOfTheManagerOnTwoTabs) {

@@ -321,22 +321,30 @@ TEST_F(LibRows, ATitleTypedInPlaceIsStoredPaddedToSixteen) {
 
 // ---------------------------------------------------------------- patch links
 
-TEST_F(LibRows, PatchLinksShowTheirNumberAndWhileExpandedTheLinkedTitle) {
+TEST_F(LibRows, PatchLinksShowTheirNumberAsThePopupNamesItAndWhileExpandedTheLinkedTitle) {
     fill(kScene);
     storeInto(7);
+    storeInto(8);
     slot(7)->setProperty("lib_in_patch_num", 5);
     ASSERT_EQ(slot(7)->property("lib_in_patch_num").toInt(), 5);
+    slot(8)->setProperty("lib_in_patch_num", -1);
+    ASSERT_EQ(slot(8)->property("lib_in_patch_num").toInt(), -1);
     const int empty = 9; // no data: its link number cannot be read
     ASSERT_EQ(slot(empty)->property("lib_in_patch_num").toInt(), -2);
-    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("5"));
+    // A link, no link, and no entry at all.
+    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("05"));
+    EXPECT_EQ(row(8)->columnText(4, false), QStringLiteral(" - "));
     EXPECT_EQ(row(empty)->columnText(4, false), QStringLiteral(" - "));
     list->setExpanded(kColInput, 0, true);
     const QString linked = slot(7)->property("lib_in_patch_string").toString();
-    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("5 - ") + linked);
-    EXPECT_EQ(row(empty)->columnText(4, false), QStringLiteral(" - [NO DATA!]"));
-    // The output link is not expanded.
+    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("05 - ") + linked);
+    EXPECT_EQ(row(8)->columnText(4, false), QStringLiteral(" - "));
+    EXPECT_EQ(row(empty)->columnText(4, false), QStringLiteral(" - "));
+    // The output link is not expanded; the head-amplifier library counts to 199.
     slot(7)->setProperty("lib_out_patch_num", 12);
     EXPECT_EQ(row(7)->columnText(6, false), QStringLiteral("12"));
+    slot(7)->setProperty("lib_ha_patch_num", 12);
+    EXPECT_EQ(row(7)->columnText(8, false), QStringLiteral("012"));
 }
 
 TEST_F(LibRows, ADoubleClickOnTheInputColumnEditsTheLinkOrTogglesItBySubColumn) {

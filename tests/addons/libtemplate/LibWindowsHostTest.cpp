@@ -6,6 +6,7 @@
 #include "host/EditorHost.h"
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
+#include "host/DocumentMenu.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/host/EditorPluginInterfaces.h"
@@ -21,11 +22,14 @@
 #include "widgets/controls/ControlsCommon.h"
 #include "console/model/map/MapNumbers.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLibrary>
+#include <QProgressDialog>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using console_host::ConsoleHostFixture;
@@ -262,7 +266,7 @@ QByteArray plainFile(int blockCode, int entry, const QByteArray& record) {
     return out;
 }
 
-TEST_F(LibWindowsHost, ForeignTruncatedAndEmptyFilesChangeNoRow) {
+TEST_F(LibWindowsHost, ForeignTruncatedAndOversizeFilesSayWhyAndChangeNoRowAndAnEmptyFileHoldsNone) {
     QWidget* outputEQ = open(7, 0);
     ASSERT_NE(outputEQ, nullptr);
     fillFileRows(outputEQ, {10});
@@ -291,25 +295,31 @@ TEST_F(LibWindowsHost, ForeignTruncatedAndEmptyFilesChangeNoRow) {
     struct Case {
         const char* name;
         QByteArray bytes;
+        const char* why;
     };
     IMemAPI::TLibraryGeometry gateGeometry;
     ASSERT_EQ(host->memAPI()->MAPI_libraryInfo(7, 7, nullptr, &gateGeometry, 0, 0), 0);
+    const char* damaged = "\"%1\" is not a Gate Library file, or it is damaged.";
     const Case cases[] = {
-        {"oversize record", plainFile(0x32, 60, QByteArray(gateGeometry.recordSize + 2, 'r'))},
-        {"truncated", gateBytes.left(gateBytes.size() - 7)},
-        {"empty", QByteArray()},
-        {"not a library file", QByteArray(200, 'x')},
+        {"oversize record", plainFile(0x32, 60, QByteArray(gateGeometry.recordSize + 2, 'r')), damaged},
+        {"truncated", gateBytes.left(gateBytes.size() - 7), damaged},
+        {"not a library file", QByteArray(200, 'x'), damaged},
+        {"8 MiB", QByteArray(8 << 20, '\0'), "\"%1\" is too large for a Gate Library file."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString path = files.filePath(QLatin1String(c.name) + QStringLiteral(".ORV"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
+        prompts.boxes.clear();
         prompts.openPath = path;
         click(gate, "onoffFileOpen");
-        EXPECT_EQ(records(fileList(gate)), before) << c.name;
-        EXPECT_EQ(fileName(gate), QStringLiteral("gate.ORV")) << c.name;
+        EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Error|") +
+                                             QString::fromLatin1(c.why).arg(QDir::toNativeSeparators(path))});
+        EXPECT_EQ(records(fileList(gate)), before);
+        EXPECT_EQ(fileName(gate), QStringLiteral("gate.ORV"));
     }
     // The same layout with a record of the gate's own size loads.
     const QString fits = files.filePath(QStringLiteral("fits.ORV"));
@@ -320,6 +330,19 @@ TEST_F(LibWindowsHost, ForeignTruncatedAndEmptyFilesChangeNoRow) {
     prompts.openPath = fits;
     click(gate, "onoffFileOpen");
     EXPECT_EQ(records(fileList(gate)).value(60), before.value(50));
+
+    // An empty file is a library file without records: it loads and holds none.
+    const QString empty = files.filePath(QStringLiteral("empty.ORV"));
+    QFile e(empty);
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    e.close();
+    prompts.boxes.clear();
+    prompts.openPath = empty;
+    click(gate, "onoffFileOpen");
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(records(fileList(gate)).isEmpty());
+    EXPECT_EQ(fileName(gate), QStringLiteral("empty.ORV"));
+    EXPECT_FALSE(host->memAPI()->MAPI_extension(nullptr)->MAPI_libraryFileDirty(7, nullptr));
 }
 
 TEST_F(LibWindowsHost, ClosingWithUnsavedChangesAsksAndCancelKeepsTheRows) {
@@ -329,7 +352,10 @@ TEST_F(LibWindowsHost, ClosingWithUnsavedChangesAsksAndCancelKeepsTheRows) {
     prompts.answers = {QMessageBox::Cancel};
     EXPECT_TRUE(w->setProperty("X_READY_FOR_CLOSE", true));
     EXPECT_FALSE(w->property("X_READY_FOR_CLOSE").toBool());
-    ASSERT_EQ(prompts.boxes.size(), 1);
+    // The question names the library the unsaved file belongs to.
+    EXPECT_EQ(prompts.boxes,
+              QStringList{QStringLiteral("ZEL7A Editor|The COMP Library has been modified.\nDo you want "
+                                         "to save your changes?")});
     EXPECT_EQ(records(fileList(w)).size(), 1);
 
     // A window built again for the kind still knows the file is modified.
@@ -352,6 +378,17 @@ void selectRow(CListWidge_zel7a* list, int entry, Qt::KeyboardModifiers modifier
     QCoreApplication::processEvents();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(row).center());
     list->setFocus();
+}
+
+// The window brought forward and its console pane's entries first to last selected with the mouse.
+CListWidge_zel7a* selectConsoleRows(QWidget* w, int first, int last) {
+    w->activateWindow();
+    auto* console = w->findChild<CListWidge_zel7a*>(QStringLiteral("cListInternal"));
+    selectRow(console, first);
+    if (last != first)
+        selectRow(console, last, Qt::ShiftModifier);
+    EXPECT_EQ(console->selectedRows().size(), last - first + 1);
+    return console;
 }
 
 std::vector<std::string> storesSent(const console_peer::ConsolePeer& peer) {
@@ -413,11 +450,7 @@ TEST_F(LibWindowsHost, WhileLoadLockedOneEntryStoresAndTwoAreRefused) {
     loadLockOn(*host, *peer);
     QWidget* w = open(kCompressorWindow);
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    CListWidge_zel7a* console = consoleList(w);
-    selectRow(console, 41);
-    selectRow(console, 42, Qt::ShiftModifier);
-    ASSERT_EQ(console->selectedRows().size(), 2);
+    CListWidge_zel7a* console = selectConsoleRows(w, 41, 42);
     click(w, "onoffStore");
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral(
                                  "ZEL7A|Can't multiple store scene/library data while ORV3 and ZEL7A are cascaded or "
@@ -551,7 +584,9 @@ TEST_F(LibWindowsHost, AWindowBuiltAgainShowsItsFileAndStillAsks) {
     again->setProperty("X_READY_FOR_CLOSE", true);
     EXPECT_FALSE(again->property("X_READY_FOR_CLOSE").toBool());
     ASSERT_EQ(prompts.boxes.size(), 1);
-    EXPECT_TRUE(prompts.boxes.first().contains(QStringLiteral("rebuilt.ORV"))) << prompts.boxes.first().toStdString();
+    EXPECT_TRUE(
+        prompts.boxes.first().contains(QStringLiteral("The COMP Library \"rebuilt.ORV\" has been modified")))
+        << prompts.boxes.first().toStdString();
 }
 
 // The selected rows of one pane dragged onto a row of the other and dropped there.
@@ -688,6 +723,182 @@ TEST_F(LibWindowsHost, StoringARackGivesTheEntryItsTitleAndLeavesTheRacksTitle) 
         EXPECT_EQ(sent.back(), title[size_t(w)]) << w;
         EXPECT_EQ(peer->value(NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w, kRack), title[size_t(w)]) << w;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Prompts that note, at every question, each progress dialog that exists and is not shown: being
+// modal, such a dialog shows by itself a few seconds after it was made, over the question, whose
+// buttons then take no click.
+struct ProgressWatchingPrompts : FilePrompts {
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons offered,
+                                        QMessageBox::StandardButton preset) override {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(top) && !top->isVisible())
+                hiddenAtQuestion << text;
+        return FilePrompts::message(icon, parent, caption, text, offered, preset);
+    }
+    QStringList hiddenAtQuestion;
+};
+
+TEST_F(LibWindowsHost, NoProgressDialogWaitsUnderAStoreQuestion) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    host->memAPI()->MAPI_prefs()->setValue(6, true);
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    CListWidge_zel7a* console = selectConsoleRows(w, 41, 43);
+    ProgressWatchingPrompts watching;
+    watching.answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes};
+    NS_Utilities::ScopedUserPrompts scoped(&watching);
+    click(w, "onoffStore");
+    EXPECT_EQ(watching.boxes.size(), 3) << watching.boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(watching.hiddenAtQuestion.isEmpty())
+        << watching.hiddenAtQuestion.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(test_support::processUntil([&] { return storesSent(*peer).size() == 3; }));
+    for (int entry : {41, 42, 43})
+        EXPECT_TRUE(console->rowOfSlot(entry)->isValid()) << entry;
+}
+
+// A store, a title and a clear in one compressor window each repaint a second one of the library
+// once: the memory API tells every window of a library change.
+TEST_F(LibWindowsHost, ALibraryChangeInOneWindowRepaintsTheOther) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    NSControls::setTiming(quick);
+    QWidget* a = open(kCompressorWindow);
+    QWidget* b = open(kCompressorWindow, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    a->activateWindow();
+    CListWidge_zel7a* console = consoleList(a);
+    const auto sent = [&](const std::string& name) {
+        std::size_t n = 0;
+        for (const console_peer::LibraryCommandRecord& c : peer->libraryCommands())
+            n += c.name == name && c.entry == 40 ? 1 : 0;
+        return n;
+    };
+    struct Step {
+        const char* what;
+        const char* command;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"store", "LibStr__",
+         [&] {
+             prompts.answers = {QMessageBox::Yes};
+             click(a, "onoffStore");
+         }},
+        {"title", "LibTitl_", [&] { console->rowOfSlot(40)->setColumnText(1, QStringLiteral("Kick Comp")); }},
+        {"clear", "LibClr__",
+         [&] {
+             prompts.answers = {QMessageBox::Yes};
+             click(a, "onoffClear");
+         }},
+    };
+    selectRow(console, 40);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        console_host::runFor(400);
+        const int before = b->property("repaintCount").toInt();
+        s.run();
+        ASSERT_TRUE(test_support::processUntil([&] { return sent(s.command) == 1; }));
+        EXPECT_TRUE(test_support::processUntil([&] { return b->property("repaintCount").toInt() > before; }));
+    }
+    EXPECT_FALSE(consoleList(b)->rowOfSlot(40)->isValid());
+    NSControls::setTiming(TimingPolicy());
+}
+
+// File > New empties the memory, and with it every library file: the window names none and keeps
+// nothing a save could write over the file it showed.
+TEST_F(LibWindowsHost, AfterFileNewAndOpenTheWindowNamesNoFileAndSavesNothingOverIt) {
+    const QString show = files.filePath(QStringLiteral("show.QNE"));
+    prompts.savePath = show;
+    ASSERT_TRUE(host->documentMenu()->saveAs());
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    fillFileRows(w, {37, 40});
+    const QString comp = files.filePath(QStringLiteral("comp.ORV"));
+    prompts.savePath = comp;
+    click(w, "onoffFileSaveAs");
+    QFile file(comp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
+
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"new", [&] { return host->documentMenu()->newDocument(); }},
+        {"open",
+         [&] {
+             prompts.openPath = show;
+             return host->documentMenu()->open();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.openPath = comp;
+        click(w, "onoffFileOpen");
+        ASSERT_EQ(fileName(w), QStringLiteral("comp.ORV"));
+        fillFileRows(w, {41});
+        ASSERT_TRUE(x->MAPI_libraryFileDirty(8, nullptr));
+        prompts.boxes.clear();
+        prompts.answers = {QMessageBox::Yes};
+        ASSERT_TRUE(c.run());
+        EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral(
+                                     "Current Session|Library file has been modified. Close Current Session "
+                                     "anyway?\n\n(Comp)")});
+        EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
+        EXPECT_TRUE(records(fileList(w)).isEmpty());
+        EXPECT_FALSE(x->MAPI_libraryFileDirty(8, nullptr));
+        EXPECT_TRUE(x->MAPI_libraryFileName(8, nullptr).isNull());
+        // Save asks where to, and the user going nowhere writes nothing.
+        prompts.boxes.clear();
+        prompts.savePath.clear();
+        click(w, "onoffFileSave");
+        // Closing asks nothing: nothing is left to lose.
+        prompts.answers = {QMessageBox::Save};
+        w->setProperty("X_READY_FOR_CLOSE", false);
+        EXPECT_TRUE(w->property("X_READY_FOR_CLOSE").toBool());
+        EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+        prompts.answers.clear();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), saved);
+        file.close();
+    }
+}
+
+// The output-EQ library mode lives in the memory API: File > New sets it back, and the window
+// shows output-channel EQ mode and stores in it.
+TEST_F(LibWindowsHost, AfterFileNewTheOutputEqWindowShowsTheModeTheMemoryHolds) {
+    QWidget* w = open(7);
+    ASSERT_NE(w, nullptr);
+    IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
+    click(w, "onoffPEQ");
+    ASSERT_NE(x->MAPI_outEQLibraryFlag(), 0);
+    ASSERT_TRUE(host->documentMenu()->newDocument());
+    EXPECT_EQ(x->MAPI_outEQLibraryFlag(), 0);
+    EXPECT_TRUE(w->findChild<COnOffButton_zel7a*>(QStringLiteral("onoffEQ"))->isChecked());
+    EXPECT_FALSE(w->findChild<COnOffButton_zel7a*>(QStringLiteral("onoffPEQ"))->isChecked());
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("pageGEQModuleButtons"))->isEnabled());
+    // Output-channel EQ data needs no PEQ rack: no rack check stands in the store's way (the
+    // store itself is the library's to refuse, as for the input channel selected here).
+    w->activateWindow();
+    selectRow(consoleList(w), 10);
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Yes};
+    click(w, "onoffStore");
+    ASSERT_FALSE(prompts.boxes.isEmpty());
+    EXPECT_EQ(prompts.boxes.first(), QStringLiteral("Confirmation|Store to Output EQ Library #010?"));
+    EXPECT_FALSE(prompts.boxes.contains(QStringLiteral("ZEL7A|Different Kinds of Data")));
 }
 
 } // namespace

@@ -288,7 +288,7 @@ TEST_F(SceneEventHost, SceneMemoryOpensOnceWithItsPanesAndColumns) {
     EXPECT_EQ(fixed->verticalScrollBar()->value(), scrolling->verticalScrollBar()->value());
 }
 
-TEST_F(SceneEventHost, TheFilePaneKeepsBothMarksInStepAndAClearedLastSceneStaysToBeSaved) {
+TEST_F(SceneEventHost, TheFilePaneKeepsBothMarksInStepAndAFileClearedOfEverySceneIsNotModified) {
     QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
     ASSERT_NE(w, nullptr);
     IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
@@ -320,11 +320,32 @@ TEST_F(SceneEventHost, TheFilePaneKeepsBothMarksInStepAndAClearedLastSceneStaysT
     ASSERT_TRUE(list(w, "cListFile")->rowOfSlot(5)->isValid());
     EXPECT_FALSE(w->property("fileModified").toBool());
 
-    // Clearing the file's last scene is a change: the mark stays and closing asks.
+    // Clearing the file's last scene leaves a file without scenes: not modified (the memory API
+    // told), and closing asks nothing.
     prompts.fallback = QMessageBox::Yes;
     selectRow(list(w, "cListFile"), 5);
     click(w, "onoffClear");
     EXPECT_FALSE(list(w, "cListFile")->rowOfSlot(5)->isValid());
+    EXPECT_FALSE(w->property("fileModified").toBool());
+    EXPECT_FALSE(x->MAPI_libraryFileDirty(0, nullptr));
+    prompts.fallback = QMessageBox::NoButton;
+    prompts.boxes.clear();
+    w->setProperty("X_READY_FOR_CLOSE", false);
+    EXPECT_TRUE(w->property("X_READY_FOR_CLOSE").toBool());
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+
+    // A scene cleared while others stay is a change: the mark stays and closing asks.
+    prompts.fallback = QMessageBox::Yes;
+    for (int scene : {6, 7}) {
+        selectRow(list(w, "cListFile"), scene);
+        click(w, "onoffStore");
+    }
+    ASSERT_TRUE(list(w, "cListFile")->rowOfSlot(7)->isValid());
+    prompts.savePath = files.filePath(QStringLiteral("two.ORV"));
+    click(w, "onoffFileSaveAs");
+    ASSERT_FALSE(w->property("fileModified").toBool());
+    selectRow(list(w, "cListFile"), 6);
+    click(w, "onoffClear");
     EXPECT_TRUE(w->property("fileModified").toBool());
     EXPECT_TRUE(x->MAPI_libraryFileDirty(0, nullptr));
     prompts.fallback = QMessageBox::NoButton;
@@ -438,6 +459,37 @@ TEST_F(SceneEventHost, TheEventListFollowsTheConsolesEvents) {
     ASSERT_TRUE(test_support::processUntil([&] { return cellText(events, 3, 1).isEmpty(); }));
     EXPECT_TRUE(cellText(events, 3, 3).isEmpty());
     EXPECT_FALSE(cellText(events, 1, 1).isEmpty());
+}
+
+// The host frames each window at the size its form opens at.
+TEST_F(SceneEventHost, BothWindowsOpenAtTheirFormsSize) {
+    QWidget* scenes = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+    ASSERT_NE(scenes, nullptr);
+    EXPECT_GE(scenes->width(), 815);
+    EXPECT_GE(scenes->height(), 538);
+    QWidget* events = openFromEntry(QStringLiteral("Time Code Event List"), kEventWindow);
+    ASSERT_NE(events, nullptr);
+    EXPECT_GE(events->width(), 700);
+    EXPECT_GE(events->height(), 593);
+}
+
+// The scene a question is about stays marked while the question has the focus; moving to the
+// other pane hides the selection of the first.
+TEST_F(SceneEventHost, ASelectedSceneStaysMarkedWhileAQuestionHasTheFocus) {
+    QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+    ASSERT_NE(w, nullptr);
+    CListWidge_zel7a* fixed = list(w, "cListInternal");
+    CListWidge_zel7a* scrolling = list(w, "cListInternal2");
+    selectRow(fixed, 3);
+    ASSERT_TRUE(fixed->rowOfSlot(3)->isSelected());
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(fixed, &away);
+    EXPECT_TRUE(fixed->rowOfSlot(3)->isSelected());
+    EXPECT_TRUE(scrolling->rowOfSlot(3)->isSelected());
+    selectRow(list(w, "cListFile"), 4);
+    EXPECT_FALSE(fixed->rowOfSlot(3)->isSelected());
+    selectRow(fixed, 3);
+    savePictures(w, QStringLiteral("scene_memory_selected"));
 }
 
 TEST_F(SceneEventHost, BothWindowsComeBackWithTheWorkspace) {
