@@ -91,15 +91,51 @@ std::unique_ptr<QWidget> PlainReference::make() const {
     return window;
 }
 
+namespace {
+
+using Windows = std::vector<std::unique_ptr<QWidget>>;
+
+// One opening, made, bound and painted once; a function of its own so that a
+// profiler can count it alone (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='window_bench::*openAndPaint*').
+[[gnu::noinline]] Windows openAndPaint(const Opener& open) {
+    Windows windows = open();
+    for (auto& window : windows)
+        paintOnce(*window);
+    return windows;
+}
+
+// The same for the reference (--toggle-collect='window_bench::*makeAndPaint*').
+[[gnu::noinline]] Windows makeAndPaint(const std::vector<PlainReference>& references) {
+    Windows windows;
+    for (const PlainReference& reference : references) {
+        windows.push_back(reference.make());
+        paintOnce(*windows.back());
+    }
+    return windows;
+}
+
+void closeNow(Windows& windows) {
+    windows.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
+    // Untimed (and not counted as openAndPaint), the first opening of the
+    // process: it decodes the pictures and loads the fonts that every later
+    // one finds ready.
+    Windows first = open();
+    for (auto& window : first)
+        paintOnce(*window);
     int widgets = 0;
+    for (auto& window : first)
+        widgets += int(window->findChildren<QWidget*>().size());
+    closeNow(first);
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QWidget>> windows = open();
-        widgets = 0;
-        for (auto& window : windows) {
-            paintOnce(*window);
-            widgets += int(window->findChildren<QWidget*>().size());
-        }
+        Windows windows = openAndPaint(open);
         closeUntimed(state, windows, "open-" + key);
     }
     state.counters["widgets"] = widgets;
@@ -111,22 +147,22 @@ void runReference(benchmark::State& state, const std::string& key, const Opener&
     static std::map<std::string, std::vector<PlainReference>> taken;
     std::vector<PlainReference>& references = taken[key];
     if (references.empty()) {
-        std::vector<std::unique_ptr<QWidget>> windows = open();
+        Windows windows = open();
         for (auto& window : windows)
             references.emplace_back(*window, substitute);
-        windows.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        closeNow(windows);
     }
+    Windows first;
+    for (const PlainReference& reference : references) {
+        first.push_back(reference.make());
+        paintOnce(*first.back());
+    }
+    closeNow(first);
     int widgets = 0;
+    for (const PlainReference& reference : references)
+        widgets += reference.widgets();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QWidget>> windows;
-        widgets = 0;
-        for (const PlainReference& reference : references) {
-            windows.push_back(reference.make());
-            paintOnce(*windows.back());
-            widgets += reference.widgets();
-        }
+        Windows windows = makeAndPaint(references);
         closeUntimed(state, windows, "plain-" + key);
     }
     state.counters["widgets"] = widgets;
