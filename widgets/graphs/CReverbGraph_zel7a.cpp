@@ -542,9 +542,11 @@ void CReverbGraph_zel7a::drawKnobs(QPainter& painter) {
                                QRectF(0, row * rowHeight * ratio, size.width() * ratio, (rowHeight - 1) * ratio));
         }
         painter.setPen(!active && !image.isNull() ? kInactiveText : knob->pressed() ? kMarker : kIdleText);
-        // Centred over the text width, from the top of the text origin.
+        // Centred over the text width, from the top of the text origin, and
+        // cut to the text's box as a text longer than the box always was.
         const QStaticText& text = knob->shownText(m_knobFont);
         const QPoint origin = knob->spec().textOrigin;
+        painter.setClipRect(QRect(origin.x(), origin.y(), knob->spec().textWidth, 9), Qt::IntersectClip);
         painter.drawStaticText(
             QPointF(origin.x() + (knob->spec().textWidth - text.size().width()) / 2, origin.y()), text);
         painter.restore();
