@@ -1,5 +1,6 @@
 #include "memapi/CSimpleNotifier_zel7a.h"
 
+#include "memapi/MemberConnect.h"
 #include "memapi/TObserverProxy_zel7a.h"
 #include "memapi/TParamInfo.h"
 #include "platform/utilities/NS_Utilities.h"
@@ -23,10 +24,10 @@ void CSimpleNotifier_zel7a::attachReceiver(QObject* receiver, const char* slot, 
         return;
     // A reused notifier is usually connected already: connect only once.
     if (std::strstr(slot, "CSimpleNotifier"))
-        QObject::connect(this, SIGNAL(valueChangedObj(int, CSimpleNotifier*)), receiver, slot,
-                         Qt::UniqueConnection);
+        connectMembers(this, SIGNAL(valueChangedObj(int, CSimpleNotifier*)), receiver, slot,
+                       Qt::UniqueConnection);
     else
-        QObject::connect(this, SIGNAL(valueChanged(int)), receiver, slot, Qt::UniqueConnection);
+        connectMembers(this, SIGNAL(valueChanged(int)), receiver, slot, Qt::UniqueConnection);
 }
 
 CSimpleNotifier_zel7a* CSimpleNotifier_zel7a::Create(IMemAPI& api, QObject* receiver,

@@ -82,9 +82,6 @@ template <typename Visit> void forEachProxy(QObject* root, const Visit& visit) {
         visit(root, proxy);
 }
 
-const char* const kTriggerSignal = SIGNAL(trigger(const quint8*, int, quint32));
-const char* const kProcessSlot = SLOT(process(const quint8*, int, quint32));
-
 } // namespace
 
 StdIMemAPI_zel7a::StdIMemAPI_zel7a() {
@@ -288,8 +285,8 @@ long StdIMemAPI_zel7a::MAPI_registerObserver(TMemProxyBasic_zel7a* binder, quint
     TObserverProxy_zel7a*& entry = m_observers[key];
     if (!entry)
         entry = observer ? observer : new TObserverProxy_zel7a;
-    if (QObject* receiver = dynamic_cast<QObject*>(binder))
-        QObject::connect(entry, kTriggerSignal, receiver, kProcessSlot, Qt::DirectConnection);
+    if (QObject* receiver = binder ? binder->asQObject() : nullptr)
+        entry->connectProcess(receiver);
     return kMAPI_OK;
 }
 
@@ -298,8 +295,8 @@ long StdIMemAPI_zel7a::MAPI_unregisterObserver(TMemProxyBasic_zel7a* binder, qui
     TObserverProxy_zel7a* entry = m_observers.value(key);
     if (!entry)
         return kMAPI_OK;
-    if (QObject* receiver = dynamic_cast<QObject*>(binder))
-        QObject::disconnect(entry, kTriggerSignal, receiver, kProcessSlot);
+    if (QObject* receiver = binder ? binder->asQObject() : nullptr)
+        entry->disconnectProcess(receiver);
     // The meter observer belongs to the console link: out of the dictionary,
     // but not deleted.
     if (key == kMeterObserverKey)

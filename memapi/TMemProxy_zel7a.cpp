@@ -27,6 +27,14 @@ TMemProxy_zel7a* TMemProxy_zel7a::realMemoryProxy(QMouseEvent*) {
     return this;
 }
 
+QObject* TMemProxyBasic_zel7a::asQObject() {
+    // Only a found QObject is kept: asked while the object is still being
+    // made, the cast may not find it yet.
+    if (!m_asQObject)
+        m_asQObject = dynamic_cast<QObject*>(this);
+    return m_asQObject;
+}
+
 void TMemProxy_zel7a::releaseBinding() {
     if (!m_bound || !m_memAPI)
         return;

@@ -36,6 +36,10 @@ public:
     virtual void process(const quint8* data, int op, quint32 key) = 0;
     virtual bool autoUndoDisabled() const;
 
+    // The object as a QObject, null when it is none. The cross-cast is made
+    // once: every bind registers the object with its observer.
+    QObject* asQObject();
+
     // Bookkeeping the memory API reads and writes while binding.
     IMemAPI* m_memAPI = nullptr;
     // Refreshes queued for the GUI thread and not yet delivered; changed only
@@ -45,6 +49,9 @@ public:
     bool m_bound = false;
     // Set once the memory API's event filter sits on the proxy's widget.
     bool m_filterInstalled = false;
+
+private:
+    QObject* m_asQObject = nullptr;
 };
 
 class ZEL7A_MEMAPI_EXPORT TMemProxy_zel7a : public TMemProxyBasic_zel7a, public IMemAPI::TSingleAddress {

@@ -2,6 +2,7 @@
 
 #include "memapi/MemAPIRef.h"
 #include "memapi/MemAPITask_zel7a.h"
+#include "memapi/MemberConnect.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
@@ -16,9 +17,8 @@ constexpr int kCharactersPerWord = 4;
 // Connects a signal of the edit when it has one: a plain QLineEdit has no
 // acceptEdit() or abortEdit().
 void connectIfPresent(QObject* edit, const char* signal, QObject* receiver, const char* slot) {
-    const QByteArray normalized = QMetaObject::normalizedSignature(signal + 1);
-    if (edit->metaObject()->indexOfSignal(normalized.constData()) >= 0)
-        QObject::connect(edit, signal, receiver, slot);
+    if (hasMember(edit, signal))
+        connectMembers(edit, signal, receiver, slot);
 }
 
 } // namespace
@@ -32,9 +32,8 @@ TNameObserver_zel7a* TNameObserver_zel7a::CreateAndConnect(QObject* lineEdit, co
     connectIfPresent(lineEdit, SIGNAL(returnPressed()), observer, store);
     connectIfPresent(lineEdit, SIGNAL(acceptEdit()), observer, store);
     connectIfPresent(lineEdit, SIGNAL(abortEdit()), observer, SLOT(reloadValues()));
-    if (lineEdit->metaObject()->indexOfSlot("setText(QString)") >= 0)
-        QObject::connect(observer, SIGNAL(nameChange(const QString&)), lineEdit,
-                         SLOT(setText(const QString&)));
+    if (hasMember(lineEdit, SLOT(setText(QString))))
+        connectMembers(observer, SIGNAL(nameChange(const QString&)), lineEdit, SLOT(setText(const QString&)));
     return observer;
 }
 

@@ -6,7 +6,11 @@
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMetaMethod>
 #include <QPointer>
+
+#include <mutex>
 
 TObserverProxy_zel7a::TObserverProxy_zel7a() : QObject(nullptr) {}
 TObserverProxy_zel7a::~TObserverProxy_zel7a() = default;
@@ -26,6 +30,43 @@ bool TObserverProxy_zel7a::event(QEvent* e) {
     if (e->type() >= QEvent::User)
         return false;
     return QObject::event(e);
+}
+
+namespace {
+
+// The method index of process(const quint8*, int, quint32) in the class, -1
+// when it has none.
+int processSlotOf(const QMetaObject* meta) {
+    static std::mutex guard;
+    static QHash<const QMetaObject*, int> known;
+    std::lock_guard lock(guard);
+    const auto found = known.constFind(meta);
+    if (found != known.constEnd())
+        return *found;
+    const int index = meta->indexOfSlot("process(const quint8*,int,quint32)");
+    if (index < 0)
+        qWarning("TObserverProxy_zel7a: %s has no slot process(const quint8*,int,quint32)",
+                 meta->className());
+    known.insert(meta, index);
+    return index;
+}
+
+int triggerSignal() {
+    static const int index = QMetaMethod::fromSignal(&TObserverProxy_zel7a::trigger).methodIndex();
+    return index;
+}
+
+} // namespace
+
+bool TObserverProxy_zel7a::connectProcess(const QObject* receiver) {
+    const int slot = receiver ? processSlotOf(receiver->metaObject()) : -1;
+    return slot >= 0 &&
+           bool(QMetaObject::connect(this, triggerSignal(), receiver, slot, Qt::DirectConnection));
+}
+
+bool TObserverProxy_zel7a::disconnectProcess(const QObject* receiver) {
+    const int slot = receiver ? processSlotOf(receiver->metaObject()) : -1;
+    return slot >= 0 && QMetaObject::disconnect(this, triggerSignal(), receiver, slot);
 }
 
 TObserverEvent_zel7a::TObserverEvent_zel7a(quintptr data)

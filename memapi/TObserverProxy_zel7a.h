@@ -26,6 +26,15 @@ public:
     // its data word.
     bool event(QEvent* event) override;
 
+    // Connects trigger (directly) to the receiver's slot
+    // process(const quint8*, int, quint32), or disconnects the two; false
+    // when the receiver has no such slot or, disconnecting, when they were
+    // not connected. The slot is looked up once per class: opening a window
+    // connects thousands of bound objects, and connecting by signature
+    // strings would parse them every time.
+    bool connectProcess(const QObject* receiver);
+    bool disconnectProcess(const QObject* receiver);
+
 signals:
     void trigger(const quint8* data, int op, quint32 key);
 };

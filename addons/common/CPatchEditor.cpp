@@ -1,6 +1,7 @@
 #include "addons/common/CPatchEditor.h"
 
 #include "addons/common/PatchHelpers.h"
+#include "addons/common/StripForm.h"
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/controls/CGrid_zel7a.h"
@@ -41,13 +42,6 @@ struct CellParts {
 constexpr CellParts kInputCell{50, 28};
 constexpr CellParts kOutputCell{64, 28};
 
-void colour(QWidget* widget, QPalette::ColorRole role, const QColor& c) {
-    QPalette palette = widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, role, c);
-    widget->setPalette(palette);
-}
-
 QPixmap imageOf(const char* name) {
     return name && *name ? NS_Utilities::loadPixmap(QString::fromLatin1(name)) : QPixmap();
 }
@@ -70,17 +64,17 @@ QFrame* makeCell(QWidget* parent, const QPoint& position, bool input, const Cell
     label->setObjectName(QStringLiteral("chDisplay"));
     label->setGeometry(0, 0, parts.labelWidth, kCellHeight);
     label->setAutoFillBackground(true);
-    colour(label, QPalette::Window, kLabelBackground);
-    colour(label, QPalette::WindowText, labelText);
+    NSStripForm::setRoleColours(label,
+                                {{QPalette::Window, kLabelBackground}, {QPalette::WindowText, labelText}});
     label->setAlignment(Qt::AlignCenter);
 
     auto* editor = new CNameEditor_zel7a(frame, "nameEditor");
     editor->setObjectName(QStringLiteral("nameEditor"));
     editor->setGeometry(parts.labelWidth, 0, parts.nameWidth, kCellHeight);
     editor->setAutoFillBackground(true);
-    colour(editor, QPalette::Text, kNameText);
-    colour(editor, QPalette::Base, kNameBackground);
-    colour(editor, QPalette::Window, kNameBackground);
+    NSStripForm::setRoleColours(editor, {{QPalette::Text, kNameText},
+                                         {QPalette::Base, kNameBackground},
+                                         {QPalette::Window, kNameBackground}});
     editor->setMaxLength(4);
     editor->setFrame(false);
     editor->setAlignment(Qt::AlignCenter);
@@ -210,7 +204,8 @@ CPatchEditor::CPatchEditor(QObject* parentWidget, const char* name, const QStrin
         if (filler != 1) {
             m_filler = new QFrame(container);
             m_filler->setAutoFillBackground(true);
-            colour(m_filler, QPalette::Window, clip->palette().color(QPalette::Window));
+            NSStripForm::setRoleColours(m_filler,
+                                        {{QPalette::Window, clip->palette().color(QPalette::Window)}});
             m_filler->setFixedWidth(size.width());
             m_filler->setFixedHeight(m_base->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
             box->addWidget(m_filler);

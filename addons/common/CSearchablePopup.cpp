@@ -5,6 +5,8 @@
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QPointer>
+#include <QSet>
+#include <algorithm>
 
 CSearchablePopup::CSearchablePopup(QObject* parent) : QObject(parent) {}
 
@@ -36,27 +38,39 @@ void CSearchablePopup::addGroup(int element, int parameterBase, int parameterCou
                              addressPattern, qint32(valueOffset), quint16(threshold), quint16(valueOffsetAbove)});
 }
 
-void CSearchablePopup::setMemAPI(IMemAPI* api) {
+void CSearchablePopup::setMemAPI(IMemAPI* api, bool watch) {
     if (!api)
         return;
     m_api = api;
     m_notifiers.clear();
+    if (!watch)
+        return;
     // Each notifier reports once as it is bound; one selection update after
     // the last gives the same selection with one read of every entry, not
     // one per notifier.
     m_binding = true;
+    for (const QPair<QString, int>& searched : searchedAddresses())
+        m_notifiers.emplace_back(CSimpleNotifier_zel7a::Create(*api, this, searched.first, searched.second,
+                                                               SLOT(changeUpdate(int))));
+    m_binding = false;
+    if (!m_notifiers.empty())
+        changeUpdate(0);
+}
+
+QList<QPair<QString, int>> CSearchablePopup::searchedAddresses() const {
+    QList<QPair<QString, int>> out;
     for (const Group& g : m_groups)
         for (int i = 0; i < g.channelCount; ++i)
             for (int j = 0; j < g.parameterCount; ++j) {
                 QString pattern = g.addressPattern;
                 pattern.replace(QStringLiteral("%1"), QString::number(j + 1));
-                const QString address = QString::asprintf("%02X", unsigned(i) & 0xFFu) + pattern;
-                m_notifiers.emplace_back(
-                    CSimpleNotifier_zel7a::Create(*api, this, address, i, SLOT(changeUpdate(int))));
+                // The channel code: two upper-case hex digits.
+                static const char digits[] = "0123456789ABCDEF";
+                const unsigned code = unsigned(i) & 0xFFu;
+                const char channelCode[] = {digits[code >> 4], digits[code & 15], 0};
+                out.append({QLatin1String(channelCode) + pattern, i});
             }
-    m_binding = false;
-    if (!m_notifiers.empty())
-        changeUpdate(0);
+    return out;
 }
 
 int CSearchablePopup::currentValue() const {
@@ -148,4 +162,50 @@ void CSearchablePopup::setValue(int choice) {
     applySelection(choice, m_popup ? m_popup->choiceTarget() : currentValue());
     if (!m_groups.empty())
         changeUpdate(0);
+}
+
+bool CSearchablePopup::searchesSameAs(const CSearchablePopup& other) const {
+    return std::equal(m_groups.begin(), m_groups.end(), other.m_groups.begin(), other.m_groups.end(),
+                      [](const Group& a, const Group& b) {
+                          return a.element == b.element && a.parameterBase == b.parameterBase &&
+                                 a.parameterCount == b.parameterCount && a.channelCount == b.channelCount &&
+                                 a.addressPattern == b.addressPattern;
+                      });
+}
+
+CSearchablePopupWatch::CSearchablePopupWatch(QObject* parent) : QObject(parent) {}
+
+CSearchablePopupWatch::~CSearchablePopupWatch() = default;
+
+void CSearchablePopupWatch::watch(IMemAPI& api, const QList<CSearchablePopup*>& popups) {
+    m_notifiers.clear();
+    m_popups.clear();
+    QSet<QString> watched;
+    m_making = true;
+    QList<CSearchablePopup*> distinct;
+    for (CSearchablePopup* popup : popups) {
+        if (!popup)
+            continue;
+        m_popups.append(popup);
+        // Rows of one kind search the same parameters: their addresses are made once.
+        if (std::any_of(distinct.begin(), distinct.end(),
+                        [popup](const CSearchablePopup* seen) { return seen->searchesSameAs(*popup); }))
+            continue;
+        distinct.append(popup);
+        for (const QPair<QString, int>& searched : popup->searchedAddresses())
+            if (!watched.contains(searched.first)) {
+                watched.insert(searched.first);
+                m_notifiers.emplace_back(CSimpleNotifier_zel7a::Create(
+                    api, this, searched.first, searched.second, SLOT(changeUpdate(int))));
+            }
+    }
+    m_making = false;
+}
+
+void CSearchablePopupWatch::changeUpdate(int) {
+    if (m_making)
+        return;
+    for (const QPointer<CSearchablePopup>& popup : m_popups)
+        if (popup)
+            popup->changeUpdate(0);
 }

@@ -12,6 +12,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -43,8 +45,15 @@ public:
     // before setMemAPI.
     void addGroup(int element, int parameterBase, int parameterCount, int channelCount, const QString& addressPattern,
                   int valueOffset, int threshold, int valueOffsetAbove);
-    // Watches every searched parameter of api (null: nothing changes).
-    void setMemAPI(IMemAPI* api);
+    // Watches every searched parameter of api (null: nothing changes). With
+    // watch false it makes no notifiers: a CSearchablePopupWatch of the
+    // window watches the parameters for it.
+    void setMemAPI(IMemAPI* api, bool watch = true);
+    // The named address (with its channel code) and channel of every searched
+    // parameter, in entry order.
+    QList<QPair<QString, int>> searchedAddresses() const;
+    // Whether other searches the same parameters (whatever it writes into them).
+    bool searchesSameAs(const CSearchablePopup& other) const;
 
     void setCurrentValue(int value) { m_value = value; }
     void setValueSource(CSimpleNotifier_zel7a* source) { m_source = source; }
@@ -97,4 +106,30 @@ private:
     // Set while setMemAPI makes the notifiers: their first reports wait for
     // the one selection update after the last of them.
     bool m_binding = false;
+};
+
+// One notifier for every parameter that any of a window's searchable pop-ups
+// searches, shared by them all: a change updates every pop-up. The patch
+// list's 43 output rows and the selected channel's pop-ups search the same
+// port sources; each pop-up watching them itself made thousands of notifiers.
+class CSearchablePopupWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit CSearchablePopupWatch(QObject* parent);
+    ~CSearchablePopupWatch() override;
+
+    // Watches, in api, what the pop-ups search (each given setMemAPI(api,
+    // false)); replaces what was watched before. Making the notifiers
+    // updates no pop-up.
+    void watch(IMemAPI& api, const QList<CSearchablePopup*>& popups);
+    int notifierCount() const { return int(m_notifiers.size()); }
+
+public slots:
+    // A watched parameter changed: every pop-up looks again.
+    void changeUpdate(int);
+
+private:
+    QList<QPointer<CSearchablePopup>> m_popups;
+    std::vector<std::unique_ptr<CSimpleNotifier_zel7a>> m_notifiers;
+    bool m_making = false;
 };

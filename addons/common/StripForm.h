@@ -3,6 +3,9 @@
 // colours, and the old no-erase widget flags the strip windows pass.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
 
@@ -48,6 +51,17 @@ inline void setColours(QWidget* widget, const QColor& text, const QColor& back) 
         palette.setColor(group, QPalette::Base, back);
         palette.setColor(group, QPalette::Button, back);
     }
+    widget->setPalette(palette);
+}
+
+// Several colour roles, in every colour group, in one palette change: each
+// change resolves the palette again and tells the widget and its children,
+// and the patch windows colour hundreds of cells.
+inline void setRoleColours(QWidget* widget,
+                           std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles) {
+    QPalette palette = widget->palette();
+    for (const auto& [role, colour] : roles)
+        palette.setColor(role, colour);
     widget->setPalette(palette);
 }
 

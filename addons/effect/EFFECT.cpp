@@ -17,6 +17,7 @@
 #include "widgets/graphs/CMeter_zel7a.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -624,7 +625,6 @@ void EFFECT::performUnitChange() {
     effect_ioType->setText(io);
 
     for (int i = 0; i < kDisplayIndices; ++i) {
-        const ControlNames names = controlWidgetNames(i);
         int kind = 0, slot = i;
         QString label;
         short element = kEffectElement, parameter = short(i + 11);
@@ -641,11 +641,12 @@ void EFFECT::performUnitChange() {
                 wstackGR->setCurrentIndex(0);
             }
         }
-        if (auto* name = findChild<QLabel*>(names.name)) {
+        const DisplayWidgets& widgets = displayWidgets(i);
+        if (QLabel* name = widgets.name) {
             name->setText(label);
             name->setVisible(shown);
         }
-        if (auto* group = findChild<QWidget*>(names.group)) {
+        if (QWidget* group = widgets.group) {
             if (auto* dial = qobject_cast<CDial_zel7a*>(group)) {
                 if (slot <= 31)
                     dial->setTableId(0);
@@ -661,7 +662,7 @@ void EFFECT::performUnitChange() {
             }
             group->setVisible(shown);
         }
-        if (auto* value = findChild<QLabel*>(names.value))
+        if (QLabel* value = widgets.value)
             value->setVisible(shown);
     }
     api->MAPI_bindChildProxies(this, r);
@@ -669,6 +670,27 @@ void EFFECT::performUnitChange() {
     for (CDial_zel7a* dial : findChildren<CDial_zel7a*>())
         dial->emitValueChanges(false);
     handle_num_active_fx_change(api->MAPI_getValue(kActiveFxElement, 0, 0, false, nullptr));
+}
+
+const EFFECT::DisplayWidgets& EFFECT::displayWidgets(int index) {
+    // The form's widgets never change: found in one walk of the form, not in
+    // three tree searches per display index.
+    if (m_displayWidgets.empty()) {
+        QHash<QString, QWidget*> named;
+        const QList<QWidget*> all = findChildren<QWidget*>();
+        for (QWidget* widget : all)
+            if (!named.contains(widget->objectName()))
+                named.insert(widget->objectName(), widget);
+        m_displayWidgets.resize(kDisplayIndices);
+        for (int i = 0; i < kDisplayIndices; ++i) {
+            const ControlNames names = controlWidgetNames(i);
+            DisplayWidgets& w = m_displayWidgets[std::size_t(i)];
+            w.name = qobject_cast<QLabel*>(named.value(names.name));
+            w.group = named.value(names.group);
+            w.value = qobject_cast<QLabel*>(named.value(names.value));
+        }
+    }
+    return m_displayWidgets[std::size_t(index)];
 }
 
 void EFFECT::retarget(int rack, int row) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class CDial_zel7a;
 class CMeter_zel7a;
@@ -143,6 +144,13 @@ protected:
     CDial_zel7a* dials[32] = {};
 
 private:
+    // The widgets a rack rebuild sets for one display index (null: none).
+    struct DisplayWidgets {
+        QPointer<QLabel> name;
+        QPointer<QWidget> group;
+        QPointer<QLabel> value;
+    };
+    const DisplayWidgets& displayWidgets(int index);
     void buildForm();
     void init();
     // A name label shows the strip channel behind patch value v.
@@ -161,6 +169,7 @@ private:
     int m_rebuilds = 0;
     bool m_patchNotifiers = false;
     TNameObserver_zel7a* m_nameObservers[4] = {};
+    std::vector<DisplayWidgets> m_displayWidgets;
 
     // Tap tempo: the time of the last tap (none yet: -1) and the intervals.
     std::function<qint64()> m_tapClock;

@@ -68,18 +68,22 @@ constexpr QSize kChoiceCell(55, 16);
 constexpr int kChoiceColumns = 8;
 
 void colour(QWidget* widget, QPalette::ColorRole role, const QColor& c) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, c);
-    widget->setPalette(palette);
+    NSStripForm::setRoleColours(widget, {{role, c}});
 }
 
-template <class Child> Child* rowChild(QWidget* frame, const char* name, const QRect& geometry) {
+// A row's child on the row colour, with its text colour (role) when given.
+template <class Child>
+Child* rowChild(QWidget* frame, const char* name, const QRect& geometry,
+                QPalette::ColorRole role = QPalette::NoRole, const QColor& text = QColor()) {
     auto* child = new Child(frame, name);
     child->setObjectName(QString::fromLatin1(name));
     child->setGeometry(geometry);
     child->setAutoFillBackground(true);
-    colour(child, QPalette::Window, kRowChild);
-    colour(child, QPalette::Base, kRowChild);
+    if (role == QPalette::NoRole)
+        NSStripForm::setRoleColours(child, {{QPalette::Window, kRowChild}, {QPalette::Base, kRowChild}});
+    else
+        NSStripForm::setRoleColours(
+            child, {{QPalette::Window, kRowChild}, {QPalette::Base, kRowChild}, {role, text}});
     return child;
 }
 
@@ -104,15 +108,13 @@ CPopup_zel7a* choicePopup(QWidget* frame, const char* name, int table, const QRe
 // One input row: label, name and source pop-up on channel index.
 QWidget* inputRow(QWidget* parent, int number, int index) {
     QFrame* frame = rowFrame(parent, "baseFrameIn", "orv3_ptch_in_base.png", kInputRow);
-    auto* label = rowChild<CLabelDisplay_zel7a>(frame, "chDisplay", kInputRow.label);
-    colour(label, QPalette::WindowText, kInputLabel);
+    auto* label =
+        rowChild<CLabelDisplay_zel7a>(frame, "chDisplay", kInputRow.label, QPalette::WindowText, kInputLabel);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(NSPatchCommon::busName(nullptr, true, number));
-    auto* name = rowChild<CNameEditor_zel7a>(frame, "nameEditor", kInputRow.name);
-    colour(name, QPalette::Text, kInputName);
+    rowChild<CNameEditor_zel7a>(frame, "nameEditor", kInputRow.name, QPalette::Text, kInputName);
     CPopup_zel7a* popup = choicePopup(frame, "busPopup", kInputSourcesTable, kInputRow.popup);
-    colour(popup, QPalette::WindowText, Qt::white);
-    colour(popup, QPalette::Text, Qt::white);
+    NSStripForm::setRoleColours(popup, {{QPalette::WindowText, Qt::white}, {QPalette::Text, Qt::white}});
     popup->setGroupOverride(QStringLiteral("1;48;8;64;16"));
     popup->setNamedAddress(QStringLiteral("%1kPatchInInput/kPatchIn").arg(index, 2, 16, QLatin1Char('0')));
     return frame;
@@ -121,12 +123,11 @@ QWidget* inputRow(QWidget* parent, int number, int index) {
 // One output row: label, name, port pop-up and its searchable part.
 QWidget* outputRow(QWidget* parent, int number) {
     QFrame* frame = rowFrame(parent, "baseFrameOut", "orv3_ptch_out_base.png", kOutputRow);
-    auto* label = rowChild<CLabelDisplay_zel7a>(frame, "chDisplayOut", kOutputRow.label);
-    colour(label, QPalette::WindowText, number <= 36 ? kBusLabel : kUtilityLabel);
+    auto* label = rowChild<CLabelDisplay_zel7a>(frame, "chDisplayOut", kOutputRow.label, QPalette::WindowText,
+                                                number <= 36 ? kBusLabel : kUtilityLabel);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(NSPatchCommon::busName(nullptr, false, number));
-    auto* name = rowChild<CNameEditor_zel7a>(frame, "nameEditor", kOutputRow.name);
-    colour(name, QPalette::Text, kOutputName);
+    rowChild<CNameEditor_zel7a>(frame, "nameEditor", kOutputRow.name, QPalette::Text, kOutputName);
     CPopup_zel7a* popup = choicePopup(frame, "busPopupOut", kOutputPortsTable, kOutputRow.popup);
     auto* searchable = new CSearchablePopup(frame);
     searchable->setPopup(popup, false);
@@ -272,9 +273,16 @@ void PatchList::postInitialize() {
                 popup->removeMenuRange(89, 104);
             popup->setUserConfirmAction(new NSPatchCommon::OutPatchIConfirmUserAction(api, this, searchable));
         }
-        searchable->setMemAPI(api);
+        searchable->setMemAPI(api, false);
         searchable->updateSelection(s);
     }
+    // The rows search the same port sources: watched once for all of them.
+    QList<CSearchablePopup*> searched;
+    for (QWidget* frame : outputRows)
+        searched.append(frame ? frame->findChild<CSearchablePopup*>() : nullptr);
+    if (!m_outputWatch)
+        m_outputWatch = new CSearchablePopupWatch(this);
+    m_outputWatch->watch(*api, searched);
 }
 
 void PatchList::handle_VerticalChange(int) {

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-
 class COnOffButton_zel7a;
+class CSearchablePopupWatch;
 class IMemAPI;
 class QFrame;
 class QGridLayout;
@@ -96,6 +96,9 @@ private:
     // The command's folder, remembered; null when the user cancelled.
     QString chooseFolder(bool import);
     void createRowGrids();
+
+    // Watches the port sources the output rows search, for all of them.
+    CSearchablePopupWatch* m_outputWatch = nullptr;
 };
 
 } // namespace NSPatchList

@@ -525,8 +525,14 @@ void selectedChannel::postInitialize(int) {
     connectDCAButtons(api);
     connectMuteButtons(api);
 
+    // The pop-ups search many of the same port sources: watched once for all.
+    for (CSearchablePopup* searchable : m_searchables)
+        searchable->setMemAPI(api, false);
+    if (!m_searchWatch)
+        m_searchWatch = new CSearchablePopupWatch(this);
+    m_searchWatch->watch(*api, m_searchables);
     for (CSearchablePopup* searchable : m_searchables) {
-        searchable->setMemAPI(api);
+        searchable->changeUpdate(0);
         searchable->setValueSource(m_channelProxy);
     }
     using namespace NSPatchCommon;
@@ -575,16 +581,30 @@ void selectedChannel::handle_channelChanged(int) {
         m_pendingChanges = 0;
 }
 
+namespace {
+
+// A binding that only reads: it watches nothing and is told nothing.
+class TAddressReader : public TMemProxy_zel7a {
+public:
+    explicit TAddressReader(const QString& namedAddress) { setNamedAddress(namedAddress); }
+    ~TAddressReader() override { releaseBinding(); }
+    void connectMemAPI() override {}
+    void process(const quint8*, int, quint32) override {}
+};
+
+} // namespace
+
 int selectedChannel::valueOf(const QString& namedAddress, int channel) {
     IMemAPI* api = memAPI();
     if (!api)
         return 0;
-    CSimpleNotifier_zel7a notifier(nullptr, nullptr);
-    notifier.setNamedAddress(namedAddress);
-    api->MAPI_bindProxy(&notifier, channel);
-    if (!notifier.memAPIReady())
+    std::shared_ptr<TMemProxy_zel7a>& reader = m_readers[namedAddress];
+    if (!reader || reader->m_memAPI != api)
+        reader = std::make_shared<TAddressReader>(namedAddress);
+    api->MAPI_bindProxy(reader.get(), channel);
+    if (!reader->memAPIReady())
         return 0;
-    return notifier.getValue();
+    return api->MAPI_getValue(reader->element, reader->parameter, reader->channel, false, nullptr);
 }
 
 int selectedChannel::channelKind(unsigned channel) {
@@ -735,7 +755,15 @@ void selectedChannel::perform_channelChange() {
         if (CSearchablePopup* searchable = searchableOf(popup))
             searchable->updateSelection(c);
 
+    // Binding reports each pair notifier that finds a new value; one pass
+    // over the pairs after the bind gives the same sends as one per report.
+    m_holdPairSync = true;
     api->MAPI_bindChildProxies(this, c);
+    m_holdPairSync = false;
+    if (m_pairSyncHeld) {
+        m_pairSyncHeld = false;
+        syncMixPairs();
+    }
 
     for (C48V_zel7a* button : {onof48v, insertOnof48v, haGainGangBtn}) {
         button->renewBackground();
@@ -832,9 +860,18 @@ void selectedChannel::readdressProxy(TMemProxy_zel7a* proxy, const QString& name
     if (!proxy)
         return;
     proxy->disconnectMemAPI();
-    proxy->setNamedAddress(namedAddress);
+    // Given the address it holds already, resolved (nobody readdressed it
+    // since): bound again without resolving the address again. A channel
+    // change readdresses dozens of bindings, most of them to the same address.
+    const auto known = m_readdressed.constFind(proxy);
+    const bool same = known != m_readdressed.constEnd() && known->first == namedAddress &&
+                      known->second == proxy->m_addressList.addresses && proxy->m_addressList.count > 0 &&
+                      proxy->m_namedAddress == QLatin1String("VOID");
+    if (!same)
+        proxy->setNamedAddress(namedAddress);
     if (IMemAPI* api = memAPI())
         api->MAPI_bindProxy(proxy, currentChannel());
+    m_readdressed.insert(proxy, {namedAddress, proxy->m_addressList.addresses});
     proxy->process(nullptr, 0, 0);
 }
 
@@ -842,6 +879,10 @@ void selectedChannel::syncMixPairs() {
     IMemAPI* api = memAPI();
     if (!api)
         return;
+    if (m_holdPairSync) {
+        m_pairSyncHeld = true;
+        return;
+    }
     const int kind = channelKind(unsigned(currentChannel()));
     QString address;
     // The sends of an input go to the 24 mix buses, those of a mix bus or a
@@ -1061,6 +1102,8 @@ void selectedChannel::releaseMemAPIBindings() {
         delete confirmation;
     }
     m_channelProxy = nullptr;
+    // The kept readers unbind from the memory API while it is still there.
+    m_readers.clear();
     m_band1Type = m_band4Type = m_band5Type = m_band8Type = nullptr;
     m_dcaNotifier = m_muteNotifier = nullptr;
     // postInitialize makes its notifiers children of the window, one of the

@@ -8,10 +8,13 @@
 // the window to the channel of that moment (perform_channelChange).
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class C48VDial_zel7a;
 class C48V_zel7a;
@@ -26,6 +29,7 @@ class CNameEditor_zel7a;
 class COnOffButton_zel7a;
 class CPopup_zel7a;
 class CSearchablePopup;
+class CSearchablePopupWatch;
 class CSimpleNotifier_zel7a;
 class CTextSlider_zel7a;
 class CValueRangeProxy_zel7a;
@@ -332,7 +336,9 @@ private:
     void init();
     void takeWidgets();
     void makeConnections();
-    // A value by named address for channel, through a passing notifier.
+    // A value by named address for channel, read through a binding kept per
+    // address (resolving an address and making a notifier for every read
+    // cost more than the read).
     int valueOf(const QString& namedAddress, int channel);
     void applySectionRules(int kind);
     // The searchable pop-up driving popup, if any.
@@ -351,6 +357,13 @@ private:
     int m_channelChanges = 0;
     int m_appliedChannel = -1;
     QList<CSearchablePopup*> m_searchables;
+    CSearchablePopupWatch* m_searchWatch = nullptr;
+    QHash<QString, std::shared_ptr<TMemProxy_zel7a>> m_readers;
+    // Set while the window rebinds: pair changes wait for one sync after it.
+    bool m_holdPairSync = false;
+    bool m_pairSyncHeld = false;
+    // The address each readdressed binding was given, and its resolved ranges then.
+    QHash<TMemProxy_zel7a*, QPair<QString, const void*>> m_readdressed;
     // Band types of bands 4, 1, 5 and 8; the DCA and mute masks.
     CSimpleNotifier_zel7a* m_band4Type = nullptr;
     CSimpleNotifier_zel7a* m_band1Type = nullptr;

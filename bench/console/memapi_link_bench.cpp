@@ -1,8 +1,12 @@
 // The memory API of the console library: how long the host waits from the
-// factory to a ready memory API (and how much memory that takes), and how
-// long a value written with send takes to reach the worker, which sends it.
+// factory to a ready memory API (and how much memory that takes), beside
+// zeroing as many bytes as the memory it holds in the same run (goal: ready
+// within 5x the zeroing), and how long a value written with send takes to
+// reach the worker, which sends it.
 
 #include "console/link/OrlanIMemAPI.h"
+#include "console/model/CMixerMemory.h"
+#include "console/model/CPlugin.h"
 #include "console/link/OrlanMemAPIFactory_zel7a.h"
 #include "memapi/host/TMIDIProxyInOut_zel7a.h"
 
@@ -10,6 +14,10 @@
 #include <QWaitCondition>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,6 +66,32 @@ void BM_FactoryToReadyMemAPI(benchmark::State& state) {
     state.counters["peak_rss_KiB"] = double(peakResidentKiB());
 }
 BENCHMARK(BM_FactoryToReadyMemAPI)->Unit(benchmark::kMillisecond);
+
+// The reference: fresh buffers of the sizes the memory API holds (the memory
+// model's buffers and the plug-in card records), each zeroed once.
+void BM_ZeroMemAPIMemory(benchmark::State& state) {
+    std::vector<std::size_t> sizes;
+    for (int b = 0; b < 4; ++b)
+        sizes.push_back(CMixerMemory::bufferBytes(b));
+    sizes.push_back(std::size_t(CPlugin::kSlots) * CPlugin::kScenes * CPlugin::kRecordBytes);
+    double bytes = 0;
+    for (std::size_t n : sizes)
+        bytes += double(n);
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<std::uint8_t[]>> buffers;
+        for (std::size_t n : sizes) {
+            buffers.emplace_back(new std::uint8_t[n]);
+            std::memset(buffers.back().get(), 0, n);
+            benchmark::DoNotOptimize(buffers.back().get());
+        }
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        buffers.clear();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = bytes;
+}
+BENCHMARK(BM_ZeroMemAPIMemory)->Unit(benchmark::kMillisecond);
 
 // Fader moves of an input channel, one after the other, each from
 // MAPI_setValue to the message the worker hands to the host's MIDI proxy.

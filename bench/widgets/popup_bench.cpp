@@ -1,7 +1,8 @@
-// Cost of opening the choice window of a dynamic pop-up of 256 choices,
-// against showing a QMenu of the same 256 entries in the same run. Both are
-// shown and drawn once; the choice window is made anew each time it opens,
-// as the pop-up does, and deleted again.
+// What the user waits for when a dynamic pop-up of 256 choices opens: the
+// choice window made (anew each time, as the pop-up does), shown, one turn of
+// the event loop and its first picture; against showing a QMenu of the same
+// 256 entries the same way in the same run. Closing either, and deleting the
+// choice window, is not timed.
 //   Goal: BM_OpenChoiceWindow256 within 2x of BM_ShowMenu256.
 #include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanIMemAPI.h"
@@ -70,10 +71,14 @@ void BM_OpenChoiceWindow256(benchmark::State& state) {
     Bench& b = bench();
     for (auto _ : state) {
         b.popup->dynamicPopup();
+        QCoreApplication::processEvents();
         CPopupItem* item = b.popup->PopupItem();
         benchmark::DoNotOptimize(item->grab());
+        state.PauseTiming();
         b.popup->cancel();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
     state.counters["choices"] = double(b.popup->labelList().size());
 }
@@ -83,8 +88,12 @@ void BM_ShowMenu256(benchmark::State& state) {
     Bench& b = bench();
     for (auto _ : state) {
         b.menu->popup(b.window.mapToGlobal(QPoint(10, 28)));
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(b.menu->grab());
+        state.PauseTiming();
         b.menu->hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ShowMenu256)->Unit(benchmark::kMillisecond);

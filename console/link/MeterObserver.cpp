@@ -12,9 +12,6 @@
 
 namespace {
 
-const char* const kTriggerSignal = SIGNAL(trigger(const quint8*, int, quint32));
-const char* const kProcessSlot = SLOT(process(const quint8*, int, quint32));
-
 enum MeterKind {
     kInput = 0,
     kMix = 1,
@@ -226,7 +223,7 @@ long TMeterObserverProxy::request(bool on, TMemProxyBasic_zel7a* requester, int 
                                   int channel) {
     const int kind = module - kFirstMeterModule;
     const int slot = meterSlot(kind, point, channel);
-    auto* receiver = dynamic_cast<QObject*>(requester);
+    QObject* receiver = requester ? requester->asQObject() : nullptr;
     if (slot < 0 || !receiver)
         return kMAPI_Failed;
     bool first = false;
@@ -239,14 +236,14 @@ long TMeterObserverProxy::request(bool on, TMemProxyBasic_zel7a* requester, int 
         else
             element->markChanged();
         // Whether this requester was fed already: then it counts once.
-        const bool fed = QObject::disconnect(element, kTriggerSignal, receiver, kProcessSlot);
+        const bool fed = element->disconnectProcess(receiver);
         const quint32 key = requestKey(kind, point, channel);
         if (on) {
             if (!fed) {
                 ++m_requestCounts[key];
                 first = m_requests++ == 0;
             }
-            QObject::connect(element, kTriggerSignal, receiver, kProcessSlot, Qt::DirectConnection);
+            element->connectProcess(receiver);
         } else if (fed) {
             if (--m_requestCounts[key] <= 0)
                 m_requestCounts.remove(key);

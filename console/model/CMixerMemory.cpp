@@ -167,7 +167,8 @@ void* CMixerMemory::allocate(std::uint32_t count, std::uint16_t unit, std::uint3
     if (std::uint64_t(*p.cursor) + size < p.size) {
         auto* block = p.base + *p.cursor;
         *p.cursor += std::uint32_t(size);
-        std::memset(block, 0, std::size_t(size));
+        if (!m_buffersZeroed)
+            std::memset(block, 0, std::size_t(size));
         return block;
     }
     // Out of pool: from the heap, zeroed, counted, and freed with the memory.
@@ -250,30 +251,50 @@ void CMixerMemory::createVariant(const TMemoryTables* tables, std::uint8_t* imag
     create(tables, imageBuffer, libraryStore, workBuffer, overflowCounters, viewCount);
 }
 
-void CMixerMemory::unpackInitialData() {
-    m_initialData.fill({nullptr, 0});
-    std::size_t count = 0;
-    const TBuiltinInitialData* blocks = builtinInitialData(&count);
-    auto decoder = std::make_unique<CLH5Decomp>();
-    for (std::size_t i = 0; i < count; i++) {
-        const TBuiltinInitialData& b = blocks[i];
-        if (b.index <= 0 || b.index >= int(kInitialDataCount))
-            continue;
-        auto& slot = m_initialData[std::size_t(b.index)];
-        if (!b.packed) {
-            slot = {b.data, b.length};
-            continue;
+namespace {
+
+// The built-in initial data unpacked once per process: every memory reads the
+// same blocks, which nobody writes.
+struct TUnpackedInitialData {
+    std::array<std::vector<std::uint8_t>, kInitialDataCount> buffers;
+    std::array<TInitialDataBlock, kInitialDataCount> blocks{};
+
+    TUnpackedInitialData() {
+        blocks.fill({nullptr, 0});
+        std::size_t count = 0;
+        const TBuiltinInitialData* builtin = builtinInitialData(&count);
+        auto decoder = std::make_unique<CLH5Decomp>();
+        for (std::size_t i = 0; i < count; i++) {
+            const TBuiltinInitialData& b = builtin[i];
+            if (b.index <= 0 || b.index >= int(kInitialDataCount))
+                continue;
+            auto& slot = blocks[std::size_t(b.index)];
+            if (!b.packed) {
+                slot = {b.data, b.length};
+                continue;
+            }
+            std::uint32_t length = 0;
+            if (!CLH5Decomp::announcedLength(b.data, b.length, &length))
+                continue;
+            auto& buffer = buffers[std::size_t(b.index)];
+            buffer.assign(length, 0);
+            if (decoder->decode(b.data, b.length, buffer.data(), buffer.size()) == CLH5Decomp::kOk)
+                slot = {buffer.data(), length};
+            else
+                buffer.clear();
         }
-        std::uint32_t length = 0;
-        if (!CLH5Decomp::announcedLength(b.data, b.length, &length))
-            continue;
-        auto& buffer = m_unpacked[std::size_t(b.index)];
-        buffer.assign(length, 0);
-        if (decoder->decode(b.data, b.length, buffer.data(), buffer.size()) == CLH5Decomp::kOk)
-            slot = {buffer.data(), length};
-        else
-            buffer.clear();
     }
+};
+
+const TUnpackedInitialData& unpackedInitialData() {
+    static const TUnpackedInitialData unpacked;
+    return unpacked;
+}
+
+} // namespace
+
+void CMixerMemory::unpackInitialData() {
+    m_initialData = unpackedInitialData().blocks;
 }
 
 void CMixerMemory::takeTables(const TMemoryTables* tables) {
@@ -542,11 +563,15 @@ TInitialDataBlock CMixerMemory::initialDataBlock(int index) const {
 // ---- creator buffers
 
 CMemoryBuffers::CMemoryBuffers()
-    : m_image(std::make_unique<std::uint8_t[]>(CMixerMemory::bufferBytes(0))),
-      m_library(std::make_unique<std::uint8_t[]>(CMixerMemory::bufferBytes(1))),
-      m_work(std::make_unique<std::uint8_t[]>(CMixerMemory::bufferBytes(2))),
-      m_overflow(std::make_unique<std::uint32_t[]>(CMixerMemory::kPoolCount)) {}
+    : m_image(makeZeroedArray<std::uint8_t>(CMixerMemory::bufferBytes(0))),
+      m_library(makeZeroedArray<std::uint8_t>(CMixerMemory::bufferBytes(1))),
+      m_work(makeZeroedArray<std::uint8_t>(CMixerMemory::bufferBytes(2))),
+      m_overflow(makeZeroedArray<std::uint32_t>(CMixerMemory::kPoolCount)) {}
 
 void CMemoryBuffers::create(CMixerMemory& memory, const TMemoryTables* tables, std::uint8_t viewCount) {
+    // Only the first memory built here finds the buffers all zero.
+    memory.m_buffersZeroed = m_untouched;
+    m_untouched = false;
     memory.create(tables, imageBuffer(), libraryStore(), workBuffer(), overflowCounters(), viewCount);
+    memory.m_buffersZeroed = false;
 }

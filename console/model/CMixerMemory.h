@@ -10,6 +10,7 @@
 #include "console/model/MemoryEvents.h"
 #include "console/model/MemoryParts.h"
 #include "console/model/MemoryTables.h"
+#include "console/model/ZeroedBuffer.h"
 
 #include <array>
 #include <cstddef>
@@ -268,8 +269,11 @@ private:
     std::vector<TMemoryView> m_views;
     std::array<TMemoryPool, kPoolCount> m_pools{};
     std::vector<std::unique_ptr<std::uint8_t[]>> m_heapBlocks;
+    // Set by the creator while create() builds in buffers it knows to be all
+    // zero: the blocks handed out then need no zeroing of their own.
+    bool m_buffersZeroed = false;
+    friend class CMemoryBuffers;
 
-    std::array<std::vector<std::uint8_t>, kInitialDataCount> m_unpacked;
     std::array<TInitialDataBlock, kInitialDataCount> m_initialData{};
 
     std::array<int, kSelectionKinds> m_selected{{-1, -1, -1}};
@@ -287,8 +291,10 @@ public:
     void create(CMixerMemory& memory, const TMemoryTables* tables = nullptr, std::uint8_t viewCount = 1);
 
 private:
-    std::unique_ptr<std::uint8_t[]> m_image;
-    std::unique_ptr<std::uint8_t[]> m_library;
-    std::unique_ptr<std::uint8_t[]> m_work;
-    std::unique_ptr<std::uint32_t[]> m_overflow;
+    TZeroedArray<std::uint8_t> m_image;
+    TZeroedArray<std::uint8_t> m_library;
+    TZeroedArray<std::uint8_t> m_work;
+    TZeroedArray<std::uint32_t> m_overflow;
+    // Nothing has been built in the buffers yet: they are all zero.
+    bool m_untouched = true;
 };

@@ -36,9 +36,10 @@ const std::uint8_t* CPlugin::defaultRecord() {
 
 CPlugin::CPlugin(CMixerMemory* memory)
     : m_memory(memory),
-      m_records(std::make_unique<std::uint8_t[]>(std::size_t(kSlots) * kScenes * kRecordBytes)),
+      m_records(makeZeroedArray<std::uint8_t>(std::size_t(kSlots) * kScenes * kRecordBytes)),
       m_buffer(std::make_unique<std::uint8_t[]>(std::size_t(kSlots) * kRecordBytes)) {
-    clearAll();
+    // The records are zero already: only the default records are written.
+    writeDefaultRecords();
 }
 
 CPlugin::~CPlugin() = default;
@@ -54,9 +55,16 @@ std::uint8_t* CPlugin::record(int slot, int pos) const {
 }
 
 void CPlugin::clearAll() {
+    if (m_cleared)
+        return;
     std::memset(m_records.get(), 0, std::size_t(kSlots) * kScenes * kRecordBytes);
+    writeDefaultRecords();
+}
+
+void CPlugin::writeDefaultRecords() {
     for (int s = 0; s < kSlots; s++)
         std::memcpy(record(s, 0), kDefaultRecord.data(), kRecordBytes);
+    m_cleared = true;
 }
 
 TMemResult CPlugin::putEntry(int slot, int scene, const void* data, bool force) {
@@ -66,6 +74,7 @@ TMemResult CPlugin::putEntry(int slot, int scene, const void* data, bool force) 
         return kErrOutOfRange;
     if (!force && m_memory != nullptr && m_memory->isSceneProtected(std::uint16_t(scene)))
         return kErrProtected;
+    m_cleared = false;
     std::memcpy(record(slot, position(scene)), data, kRecordBytes);
     return kErrNone;
 }
@@ -80,6 +89,7 @@ TMemResult CPlugin::getEntry(int slot, int scene, void* destination) const {
 TMemResult CPlugin::clearEntry(int slot, int scene) {
     if (!validSlot(slot) || !validScene(scene))
         return kErrOutOfRange;
+    m_cleared = false;
     std::memset(record(slot, position(scene)), 0, kRecordBytes);
     return kErrNone;
 }
@@ -94,6 +104,7 @@ TMemResult CPlugin::copyScene(int scene) {
 }
 
 void CPlugin::zeroPosition(int pos) {
+    m_cleared = false;
     for (int s = 0; s < kSlots; s++)
         std::memset(record(s, pos), 0, kRecordBytes);
 }
@@ -121,6 +132,7 @@ TMemResult CPlugin::pasteScene(int scene) {
     if (!validScene(scene))
         return kErrOutOfRange;
     const int p = position(scene);
+    m_cleared = false;
     for (int s = 0; s < kSlots; s++)
         std::memcpy(record(s, p), m_buffer.get() + std::size_t(s) * kRecordBytes, kRecordBytes);
     return kErrNone;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/model/MemoryResult.h"
+#include "console/model/ZeroedBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,12 @@ private:
     std::uint8_t* record(int slot, int position) const;
     int position(int scene) const;
     void zeroPosition(int pos);
+    void writeDefaultRecords();
 
     CMixerMemory* m_memory;
-    std::unique_ptr<std::uint8_t[]> m_records; // slot-major: (slot x 501 + position) x 1,272
-    std::unique_ptr<std::uint8_t[]> m_buffer;  // one record per slot
+    TZeroedArray<std::uint8_t> m_records;     // slot-major: (slot x 501 + position) x 1,272
+    std::unique_ptr<std::uint8_t[]> m_buffer; // one record per slot
+    // The records hold what clearAll leaves; every write clears it. Clearing
+    // then writes nothing: the memory API's creation clears the new store once more.
+    bool m_cleared = false;
 };

@@ -2,19 +2,31 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMutex>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QThread>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// Where a name was found: the path and whether it is the high-DPI picture.
+struct Found {
+    QString path;
+    bool highDpi = false;
+};
+
 struct CollectionRegistry {
     QMutex mutex;
     // Oldest first; lookups walk it backwards so the newest wins.
     std::vector<std::pair<QString, QString>> folders;
+    // Names already found (keyed by name and DPI), so that a picture loaded
+    // again goes straight to the pixmap cache instead of asking every folder
+    // for its file. Emptied whenever the folders change.
+    QHash<QString, Found> found;
+    // Counts the changes of the folders.
+    quint64 generation = 0;
 };
 
 CollectionRegistry& registry() {
@@ -22,9 +34,32 @@ CollectionRegistry& registry() {
     return r;
 }
 
-std::vector<QString> foldersNewestFirst() {
+QString foundKey(const QString& name, bool highDpi) {
+    return highDpi ? name + QStringLiteral("@2x?") : name;
+}
+
+bool knownPlace(const QString& name, bool highDpi, Found* out) {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
+    const auto it = r.found.constFind(foundKey(name, highDpi));
+    if (it == r.found.constEnd())
+        return false;
+    *out = *it;
+    return true;
+}
+
+// Only while the folders are those the search went through.
+void rememberPlace(const QString& name, bool highDpi, const Found& place, quint64 generation) {
+    CollectionRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (r.generation == generation)
+        r.found.insert(foundKey(name, highDpi), place);
+}
+
+std::vector<QString> foldersNewestFirst(quint64* generation) {
+    CollectionRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    *generation = r.generation;
     std::vector<QString> out;
     for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it)
         out.push_back(it->second);
@@ -38,36 +73,55 @@ QString highDpiName(const QString& name) {
     return suffix.isEmpty() ? base + QStringLiteral("@2x") : base + QStringLiteral("@2x.") + suffix;
 }
 
-// Decodes the image at path once: every later load of the same path is a
-// shallow copy from the pixmap cache (the strips of a window all load the
-// same images).
-QPixmap cachedPixmap(const QString& path) {
-    // The cache serves the GUI thread only.
+// Decodes the image of a place once: every later load of the same place is
+// a shallow copy (the strips of a window all load the same images, and
+// windows open again and again), its device pixel ratio set already. The
+// collections' pictures are a fixed set, so they are kept for the process's
+// life rather than in Qt's pixmap cache, which evicts them once other
+// pictures fill it.
+QHash<QString, QPixmap>& decodedPictures() {
+    // Emptied with the application: pixmaps go before it.
+    static QHash<QString, QPixmap>* decoded = [] {
+        auto* made = new QHash<QString, QPixmap>;
+        qAddPostRoutine([] { decodedPictures().clear(); });
+        return made;
+    }();
+    return *decoded;
+}
+
+QPixmap loadFound(const Found& place) {
+    // Pixmaps are kept for the GUI thread only.
     const bool cached = QThread::currentThread() == QCoreApplication::instance()->thread();
-    QPixmap pixmap;
-    if (cached && QPixmapCache::find(path, &pixmap))
-        return pixmap;
-    pixmap = QPixmap(path);
+    QHash<QString, QPixmap>& decoded = decodedPictures();
+    if (cached) {
+        const auto found = decoded.constFind(place.path);
+        if (found != decoded.constEnd())
+            return *found;
+    }
+    QPixmap pixmap(place.path);
+    if (place.highDpi && !pixmap.isNull())
+        pixmap.setDevicePixelRatio(2.0);
     if (cached && !pixmap.isNull())
-        QPixmapCache::insert(path, pixmap);
+        decoded.insert(place.path, pixmap);
     return pixmap;
 }
 
-QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi) {
-    const QString path = folder + QLatin1Char('/') + name;
+QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi, Found* place) {
     if (highDpi) {
-        const QString hiPath = folder + QLatin1Char('/') + highDpiName(name);
-        if (QFileInfo::exists(hiPath)) {
-            QPixmap pixmap = cachedPixmap(hiPath);
+        const Found hi{folder + QLatin1Char('/') + highDpiName(name), true};
+        if (QFileInfo::exists(hi.path)) {
+            QPixmap pixmap = loadFound(hi);
             if (!pixmap.isNull()) {
-                pixmap.setDevicePixelRatio(2.0);
+                *place = hi;
                 return pixmap;
             }
         }
     }
-    if (!QFileInfo::exists(path))
+    const Found plain{folder + QLatin1Char('/') + name, false};
+    if (!QFileInfo::exists(plain.path))
         return QPixmap();
-    return cachedPixmap(path);
+    *place = plain;
+    return loadFound(plain);
 }
 
 } // namespace
@@ -78,6 +132,8 @@ void registerImageCollection(const QString& collection, const QString& resourceF
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
     std::erase_if(r.folders, [&](const auto& entry) { return entry.first == collection; });
+    r.found.clear();
+    ++r.generation;
     QString folder = resourceFolder;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
@@ -88,6 +144,8 @@ void unregisterImageCollection(const QString& collection) {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
     std::erase_if(r.folders, [&](const auto& entry) { return entry.first == collection; });
+    r.found.clear();
+    ++r.generation;
 }
 
 QPixmap loadPixmap(const QString& name) {
@@ -95,14 +153,23 @@ QPixmap loadPixmap(const QString& name) {
     if (name.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return QPixmap();
     const bool highDpi = qGuiApp->devicePixelRatio() > 1.0;
-    const bool bare = QFileInfo(name).suffix().isEmpty();
-    for (const QString& folder : foldersNewestFirst()) {
-        QPixmap pixmap = loadFrom(folder, name, highDpi);
-        // chosen: a name given without suffix also finds its PNG.
-        if (pixmap.isNull() && bare)
-            pixmap = loadFrom(folder, name + QStringLiteral(".png"), highDpi);
+    Found place;
+    if (knownPlace(name, highDpi, &place)) {
+        QPixmap pixmap = loadFound(place);
         if (!pixmap.isNull())
             return pixmap;
+    }
+    const bool bare = QFileInfo(name).suffix().isEmpty();
+    quint64 generation = 0;
+    for (const QString& folder : foldersNewestFirst(&generation)) {
+        QPixmap pixmap = loadFrom(folder, name, highDpi, &place);
+        // chosen: a name given without suffix also finds its PNG.
+        if (pixmap.isNull() && bare)
+            pixmap = loadFrom(folder, name + QStringLiteral(".png"), highDpi, &place);
+        if (!pixmap.isNull()) {
+            rememberPlace(name, highDpi, place, generation);
+            return pixmap;
+        }
     }
     return QPixmap();
 }

@@ -36,8 +36,33 @@ void CLabelDisplay_zel7a::setText(const QString& text) {
         return;
     m_hasText = true;
     slot = text;
-    QLabel::setText(NSControls::shownText(text));
+    keepText(NSControls::shownText(text));
     updateErasePixmap(nullptr);
+}
+
+namespace {
+
+// Qt 6 builds a rich-text control for every focusable label (when it takes a
+// text and when it is polished), for plain text too, and windows hold
+// hundreds of these labels. The label draws its text itself, into its
+// background, so QLabel only keeps the text (for text() and the size hints):
+// those steps of QLabel run while the label looks unfocusable, and the focus
+// policy is back at once.
+template <class Step> auto withoutTextControl(QLabel& label, Step step) {
+    const Qt::FocusPolicy policy = label.focusPolicy();
+    label.setFocusPolicy(Qt::NoFocus);
+    auto result = step();
+    label.setFocusPolicy(policy);
+    return result;
+}
+
+} // namespace
+
+void CLabelDisplay_zel7a::keepText(const QString& text) {
+    withoutTextControl(*this, [&] {
+        QLabel::setText(text);
+        return true;
+    });
 }
 
 void CLabelDisplay_zel7a::setTextNoUnit(const QString& text) {
@@ -136,6 +161,16 @@ void CLabelDisplay_zel7a::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, shown);
 }
 
+// QWidget's focus handling, not QLabel's, which would build the text control
+// on the first focus.
+void CLabelDisplay_zel7a::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+}
+
+void CLabelDisplay_zel7a::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+}
+
 void CLabelDisplay_zel7a::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange)
         updateErasePixmap(nullptr);
@@ -148,7 +183,9 @@ void CLabelDisplay_zel7a::resizeEvent(QResizeEvent* event) {
 }
 
 bool CLabelDisplay_zel7a::event(QEvent* e) {
-    const bool result = QLabel::event(e);
+    const bool result = e->type() == QEvent::Polish
+                            ? withoutTextControl(*this, [&] { return QLabel::event(e); })
+                            : QLabel::event(e);
     if (e->type() == QEvent::Polish)
         updateErasePixmap(nullptr);
     return result;

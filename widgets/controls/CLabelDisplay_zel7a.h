@@ -86,11 +86,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void repaintScreenPrimitive(QPainter& painter);
     void openNumberEditor();
 
 private:
     QString& slotInUse() { return m_altCount > 0 ? m_altText : m_normalText; }
+    void keepText(const QString& text);
 
     int m_altCount = 0;
     QString m_normalText;

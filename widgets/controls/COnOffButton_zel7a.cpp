@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTimer>
+#include <cstdio>
 
 COnOffButton_zel7a::COnOffConfirm::~COnOffConfirm() = default;
 
@@ -249,15 +251,29 @@ void COnOffButton_zel7a::reloadImage() {
     const qreal ratio = pd.combinedImage.devicePixelRatio();
     const int column = std::min<int>(m_category, pd.nImageCategories - 1);
     const QPoint at((size.width() - cell.width()) / 2, (size.height() - cell.height()) / 2);
+    // Every button of the same picture shares its cut images: a window's
+    // buttons come in dozens of copies, and a window opens again and again.
     auto cut = [&](int row) {
-        QPixmap image(size * ratio);
+        char text[128];
+        std::snprintf(text, sizeof text, "zel7a-COnOff-%llx-%llx-%d-%d-%d-%d-%dx%d-%g",
+                      static_cast<unsigned long long>(pd.combinedImage.cacheKey()),
+                      static_cast<unsigned long long>(m_ownPixmap.cacheKey()), column, row,
+                      int(pd.nImageCategories), int(pd.nSubImages), size.width(), size.height(), ratio);
+        const QString key = QString::fromLatin1(text);
+        QPixmap image;
+        if (QPixmapCache::find(key, &image))
+            return image;
+        image = QPixmap(size * ratio);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
-        QPainter painter(&image);
-        if (!m_ownPixmap.isNull())
-            painter.drawPixmap(0, 0, m_ownPixmap);
-        NS_Utilities::drawPartialPixmap(painter, QPoint(column, row), pd.combinedImage,
-                                        QSize(pd.nImageCategories, pd.nSubImages), &at);
+        {
+            QPainter painter(&image);
+            if (!m_ownPixmap.isNull())
+                painter.drawPixmap(0, 0, m_ownPixmap);
+            NS_Utilities::drawPartialPixmap(painter, QPoint(column, row), pd.combinedImage,
+                                            QSize(pd.nImageCategories, pd.nSubImages), &at);
+        }
+        QPixmapCache::insert(key, image);
         return image;
     };
     pd.row0 = cut(0);

@@ -465,13 +465,23 @@ void CPopup_zel7a::updateErasePixmap(QPixmap* pixmap) {
     if (pixmap) {
         m_fixedLook = *pixmap;
         m_look = *pixmap;
+        m_lookStale = false;
     } else {
         m_fixedLook = QPixmap();
         if (showsImages())
             COnOffButton_zel7a::updateErasePixmap(nullptr);
-        m_look = NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+        m_lookStale = true;
     }
     update();
+}
+
+QPixmap CPopup_zel7a::look() const {
+    if (m_lookStale) {
+        m_lookStale = false;
+        m_look = NSControls::renderWidgetPixmap(
+            this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    }
+    return m_look;
 }
 
 void CPopup_zel7a::updateErasePixmapBridge() {
@@ -490,11 +500,12 @@ void CPopup_zel7a::paintEvent(QPaintEvent* event) {
         COnOffButton_zel7a::paintEvent(event);
         return;
     }
+    const QPixmap shown = look();
     QPainter painter(this);
-    if (m_look.isNull())
+    if (shown.isNull())
         drawAll(painter);
     else
-        painter.drawPixmap(0, 0, m_look);
+        painter.drawPixmap(0, 0, shown);
 }
 
 // ---- grid ----

@@ -148,7 +148,7 @@ public:
     // The look without images: background, text, focus.
     void drawAll(QPainter& painter) const;
     // The rendered look (tests read it).
-    QPixmap look() const { return m_look; }
+    QPixmap look() const;
     // The colours of the button text and background now (tinted by the focus
     // colour while focused).
     QColor shownTextColor() const;
@@ -254,7 +254,10 @@ private:
     QMap<unsigned, unsigned> m_forward, m_reverse;
     QMap<int, bool> m_itemStates;
     QRect m_labelContains;
-    QPixmap m_look;
+    // Rendered when next painted or read: a pop-up takes many changes
+    // (texts, choices, polish, resize) before it first shows.
+    mutable QPixmap m_look;
+    mutable bool m_lookStale = false;
     QPixmap m_fixedLook;
 };
 

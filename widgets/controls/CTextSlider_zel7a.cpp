@@ -362,15 +362,25 @@ void CTextSlider_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 }
 
 void CTextSlider_zel7a::updateErasePixmap() {
-    m_look = NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    m_lookStale = true;
+}
+
+QPixmap CTextSlider_zel7a::look() const {
+    if (m_lookStale) {
+        m_lookStale = false;
+        NSControls::renderWidgetPixmap(this, m_look,
+                                       [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    }
+    return m_look;
 }
 
 void CTextSlider_zel7a::paintEvent(QPaintEvent*) {
+    const QPixmap shown = look();
     QPainter painter(this);
-    if (m_look.isNull() || NSControls::logicalSize(m_look) != size())
+    if (shown.isNull() || NSControls::logicalSize(shown) != size())
         repaintScreenPrimitive(painter);
     else
-        painter.drawPixmap(0, 0, m_look);
+        painter.drawPixmap(0, 0, shown);
 }
 
 bool CTextSlider_zel7a::event(QEvent* e) {

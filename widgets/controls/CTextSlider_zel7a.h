@@ -72,7 +72,7 @@ public:
     QString valueText() const { return m_text; }
     NS_Utilities::CNumEdit_zel7a* numberEditor() const { return m_editor; }
     // The rendered look (tests read it).
-    QPixmap look() const { return m_look; }
+    QPixmap look() const;
 
     void setLineStep(int n) { setSteps(n, pageStep()); }
     void setPageStep(int n) { setSteps(lineStep(), n); }
@@ -146,6 +146,8 @@ private:
     void polish();
     void stepPage(int direction);
     void repaintScreenPrimitive(QPainter& painter) const;
+    // Marks the look for rendering when it is next painted or read: a slider
+    // takes many changes (polish, resize, palette, value) before it shows.
     void updateErasePixmap();
     void showCursor(bool down);
 
@@ -176,5 +178,6 @@ private:
     int m_pixelsPerStep = 2;
     int m_pressModifiers = 0;
     NSControls::TWheelSteps m_wheel;
-    QPixmap m_look;
+    mutable QPixmap m_look;
+    mutable bool m_lookStale = true;
 };

@@ -151,6 +151,7 @@ int ReverbKnob::consoleValue(float g) const {
 }
 
 void ReverbKnob::connectMemAPI() {
+    m_shownStale = true;
     if (!memAPIReady() || !m_memAPI)
         return;
     m_memAPI->MAPI_registerObserver(this, memAPIKey(), nullptr);
@@ -168,6 +169,8 @@ void ReverbKnob::process(const quint8* data, int op, quint32) {
     IMemAPI& api = *m_memAPI;
     switch (op) {
     case kProcessRefresh: {
+        // The console's text may change with the memory even for the same value.
+        m_shownStale = true;
         const double g = graphValue(api.MAPI_getValue(element, parameter, channel, false, nullptr));
         if (truncated(g) != m_current) {
             m_current = truncated(g);
@@ -242,6 +245,18 @@ QString ReverbKnob::text() const {
     return NSControls::shownText(text.simplified().remove(u' '));
 }
 
+const QStaticText& ReverbKnob::shownText(const QFont& font) {
+    const int value = truncated(m_graph->GetParameter(m_spec.type));
+    if (m_shownStale || value != m_shownValue) {
+        m_shownStale = false;
+        m_shownValue = value;
+        m_shownText.setText(text());
+        m_shownText.setTextFormat(Qt::PlainText);
+        m_shownText.prepare(QTransform(), font);
+    }
+    return m_shownText;
+}
+
 // ---- graph
 
 CReverbGraph_zel7a::CReverbGraph_zel7a(QWidget* parent, const char* name) : QWidget(parent) {
@@ -254,6 +269,8 @@ CReverbGraph_zel7a::CReverbGraph_zel7a(QWidget* parent, const char* name) : QWid
     CreateFreqMemoryPoints();
     CreateReverbTimeMemoryPoints();
     CreateAmpMemoryPoints();
+    m_knobFont = QFont(QStringLiteral("DejaVu Sans"));
+    m_knobFont.setPixelSize(8);
     for (const ReverbKnob::Spec& spec : kKnobs)
         m_knobs.append(new ReverbKnob(this, spec));
     for (int b = 0; b < 3; ++b)
@@ -509,9 +526,7 @@ void CReverbGraph_zel7a::drawEnvelopeLines(QPainter& painter, int band) {
 }
 
 void CReverbGraph_zel7a::drawKnobs(QPainter& painter) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(8);
-    painter.setFont(font);
+    painter.setFont(m_knobFont);
     for (ReverbKnob* knob : m_knobs) {
         const QRect r = knob->knobRect();
         painter.save();
@@ -527,9 +542,13 @@ void CReverbGraph_zel7a::drawKnobs(QPainter& painter) {
                                QRectF(0, row * rowHeight * ratio, size.width() * ratio, (rowHeight - 1) * ratio));
         }
         painter.setPen(!active && !image.isNull() ? kInactiveText : knob->pressed() ? kMarker : kIdleText);
+        // Centred over the text width, from the top of the text origin, and
+        // cut to the text's box as a text longer than the box always was.
+        const QStaticText& text = knob->shownText(m_knobFont);
         const QPoint origin = knob->spec().textOrigin;
-        painter.drawText(QRect(origin.x(), origin.y(), knob->spec().textWidth, 9), Qt::AlignHCenter | Qt::AlignTop,
-                         knob->text());
+        painter.setClipRect(QRect(origin.x(), origin.y(), knob->spec().textWidth, 9), Qt::IntersectClip);
+        painter.drawStaticText(
+            QPointF(origin.x() + (knob->spec().textWidth - text.size().width()) / 2, origin.y()), text);
         painter.restore();
     }
 }

@@ -11,7 +11,9 @@
 #include "widgets/graphs/ReverbModel.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPolygon>
+#include <QStaticText>
 #include <QWidget>
 #include <array>
 
@@ -54,6 +56,9 @@ public:
     int consoleValue(float graph) const;
     // The value text the knob shows ("None" without a memory API).
     QString text() const;
+    // The text laid out for drawing with the graph's knob font: made again
+    // only when the value it shows or the parameter changed.
+    const QStaticText& shownText(const QFont& font);
 
     QRect pressRect;
     QPoint pressPosition;
@@ -75,6 +80,10 @@ private:
     int m_current = 0;
     int m_consoleMinimum = 0;
     int m_consoleMaximum = 0;
+    QStaticText m_shownText;
+    // The graph value m_shownText shows; stale when no text is laid out.
+    int m_shownValue = 0;
+    bool m_shownStale = true;
 };
 
 class ZEL7A_WIDGETS_EXPORT CReverbGraph_zel7a : public QWidget, public TMemProxy_zel7a {
@@ -167,5 +176,7 @@ private:
     bool m_autoZoomPermitted = true;
     revType m_type = Large_Hall;
     QList<ReverbKnob*> m_knobs;
+    // Made once: resolving a font on every paint costs more than the curves.
+    QFont m_knobFont;
     bool m_constructing = true;
 };

@@ -132,12 +132,26 @@ float ReverbDecayEnvelope::levelAt(float w) const
 
 // ---- ReverbModel ----
 
-ReverbModel::ReverbModel() : m_envelopes{ReverbDecayEnvelope(0), ReverbDecayEnvelope(1), ReverbDecayEnvelope(2)}
-{
-    for (int k = 0; k < kKindCount; ++k) {
-        const Profile& p = kProfiles[static_cast<size_t>(k)];
-        m_envelopes[static_cast<size_t>(k)].build(p.attack, p.segments, static_cast<int>(p.segments.size()));
-    }
+namespace {
+
+// The decay envelopes of the three kinds, built once: they follow from the
+// fixed profiles alone, and every reverb graph starts from them.
+const std::array<ReverbDecayEnvelope, 3>& builtEnvelopes() {
+    static const std::array<ReverbDecayEnvelope, 3> built = [] {
+        std::array<ReverbDecayEnvelope, 3> e{ReverbDecayEnvelope(0), ReverbDecayEnvelope(1),
+                                             ReverbDecayEnvelope(2)};
+        for (int k = 0; k < kKindCount; ++k) {
+            const Profile& p = kProfiles[static_cast<size_t>(k)];
+            e[static_cast<size_t>(k)].build(p.attack, p.segments, static_cast<int>(p.segments.size()));
+        }
+        return e;
+    }();
+    return built;
+}
+
+} // namespace
+
+ReverbModel::ReverbModel() : m_envelopes(builtEnvelopes()) {
     m_current = &m_envelopes[0];
 }
 

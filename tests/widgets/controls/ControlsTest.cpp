@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 using namespace controls_test;
@@ -712,6 +713,32 @@ TEST_F(ControlsTest, LabelTextsDrawingAndEditing) {
     QTest::keyClick(label->numberEditor(), Qt::Key_Return);
     ASSERT_EQ(numbers.count(), 1);
     EXPECT_DOUBLE_EQ(numbers[0][0].toDouble(), -6.5);
+}
+
+// A window holds hundreds of focusable labels: they take the focus, but none
+// builds Qt's text control, neither for a text, nor polished, nor focused.
+TEST_F(ControlsTest, FocusableLabelTakesFocusWithoutATextControl) {
+    auto* label = new CLabelDisplay_zel7a(&window, "name");
+    label->resize(60, 20);
+    label->setText(QStringLiteral("CH 1"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(label, Qt::LeftButton);
+    label->setText(QStringLiteral("CH 2"));
+    EXPECT_EQ(label->focusPolicy(), Qt::ClickFocus);
+    EXPECT_TRUE(label->hasFocus());
+    EXPECT_EQ(label->text(), QStringLiteral("CH 2"));
+    const QList<QObject*> children = label->findChildren<QObject*>();
+    EXPECT_TRUE(std::none_of(children.begin(), children.end(), [](const QObject* child) {
+        return qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0;
+    }));
+    // The text is drawn, into the label's background.
+    const QImage drawn = label->background().toImage();
+    bool textPixels = false;
+    for (int x = 0; x < drawn.width() && !textPixels; ++x)
+        for (int y = 0; y < drawn.height() && !textPixels; ++y)
+            textPixels = drawn.pixel(x, y) != drawn.pixel(0, 0);
+    EXPECT_TRUE(textPixels);
 }
 
 TEST(NumberEditor, RefusesFormatsThatReadOtherArguments) {

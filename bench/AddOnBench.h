@@ -1,0 +1,93 @@
+// The memory API and the add-ons of the window benchmarks, made as the host
+// makes them: the console link's memory API offline on the real map, an
+// add-on from its factory, a window from CreateWindow, bound with SetMemAPI.
+// Header only: each benchmark binary links the console library its own way.
+#pragma once
+
+#include "bench/GuiBenchFixture.h"
+#include "console/link/OrlanMemAPIFactory_zel7a.h"
+#include "memapi/IMemAPI.h"
+#include "memapi/host/EditorPluginInterfaces.h"
+#include "platform/hostserver/CAppServer_zel7a.h"
+
+#include <QLibrary>
+#include <QWidget>
+#include <memory>
+
+namespace window_bench {
+
+struct MemAPIHolder {
+    IMemAPI* api = nullptr;
+    MemAPIHolder() {
+        IUnknown* factory = MemAPI_Factory();
+        void* made = nullptr;
+        factory->QueryInterface(kIMemAPIInterfaceID, &made);
+        factory->Release();
+        api = static_cast<IMemAPI*>(made);
+        if (!api)
+            qFatal("no memory API");
+    }
+    ~MemAPIHolder() { api->Release(); }
+};
+
+// One memory API per binary, released with the application.
+inline IMemAPI& memAPI() {
+    return *guiBenchFixture<MemAPIHolder>().api;
+}
+
+// The host's application server, for windows that post work to the GUI
+// thread: a fixture derives from it before AddOn, so that the server is made
+// before the add-on and released after it.
+struct AppServer {
+    CAppServer_zel7a* server = CAppServer_zel7a::Instance();
+    ~AppServer() { server->release(); }
+};
+
+class AddOn {
+public:
+    // From the factory of an add-on linked into the binary; host: the
+    // services the add-on is initialised with.
+    explicit AddOn(zel7a_factory_fn factory, IClientServices* host = nullptr) { take(factory, host); }
+    // From an add-on library file, loaded as the host loads it.
+    explicit AddOn(const QString& file, IClientServices* host = nullptr) : m_library(file) {
+        if (!m_library.load())
+            qFatal("%s", qPrintable(m_library.errorString()));
+        take(reinterpret_cast<zel7a_factory_fn>(m_library.resolve(kAddOnFactorySymbol)), host);
+    }
+    ~AddOn() {
+        if (m_plugIn)
+            m_plugIn->Release();
+    }
+    AddOn(const AddOn&) = delete;
+    AddOn& operator=(const AddOn&) = delete;
+
+    IGenericEditorPluginInterface_zel7a* plugIn() const { return m_plugIn; }
+
+    // CreateWindow, GetEditorExtensions, SetMemAPI.
+    std::unique_ptr<QWidget> open(int index) const {
+        int status = 0;
+        std::unique_ptr<QWidget> window(m_plugIn->CreateWindow(index, &status));
+        if (!window)
+            qFatal("the add-on made no window %d", index);
+        if (IEditorExtensions_zel7a* extensions = m_plugIn->GetEditorExtensions(window.get(), &status))
+            extensions->SetMemAPI(&memAPI());
+        return window;
+    }
+
+private:
+    void take(zel7a_factory_fn factory, IClientServices* host) {
+        if (!factory)
+            qFatal("no add-on factory");
+        IUnknown* object = factory();
+        void* found = nullptr;
+        object->QueryInterface(kEditorPluginInterfaceID, &found);
+        object->Release();
+        m_plugIn = static_cast<IGenericEditorPluginInterface_zel7a*>(found);
+        m_plugIn->Initialize(&memAPI(), host);
+    }
+
+    QLibrary m_library;
+    IGenericEditorPluginInterface_zel7a* m_plugIn = nullptr;
+};
+
+} // namespace window_bench

@@ -1,0 +1,40 @@
+// Opening windows of one add-on (the add-on and the windows are the
+// binary's; bench/CMakeLists.txt, zel7a_addon_window_bench) as the host opens
+// them: the add-on from its factory, each window from CreateWindow, bound
+// with SetMemAPI to the console link's memory API over the real map, and
+// painted once; beside their plain reference in the same run
+// (bench/WindowBench.h). Goal: within 3x the reference and under 50 ms.
+#include "bench/AddOnBench.h"
+#include "bench/WindowBench.h"
+
+#ifdef ZEL7A_BENCH_MIXERSETUP
+#include "addons/mixerSetup/MixerSetupAddOn.h"
+#include <QLayout>
+#endif
+
+extern "C" IUnknown* zel7a_factory();
+
+namespace {
+
+struct LinkedAddOn : window_bench::AddOn {
+    LinkedAddOn() : AddOn(zel7a_factory) {}
+};
+
+std::vector<std::unique_ptr<QWidget>> openWindows() {
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (int index : {ZEL7A_BENCH_WINDOWS}) {
+        windows.push_back(guiBenchFixture<LinkedAddOn>().open(index));
+#ifdef ZEL7A_BENCH_MIXERSETUP
+        // What RunModal does before the dialog shows: read the fields, lay out.
+        auto& dialog = dynamic_cast<MixerSetupIEditorExtensions&>(*windows.back());
+        dialog.doRecalc_ui(false);
+        dialog.layout()->activate();
+        dialog.resize(dialog.sizeHint());
+#endif
+    }
+    return windows;
+}
+
+const window_bench::Registration registration(ZEL7A_BENCH_NAME, openWindows);
+
+} // namespace
