@@ -385,7 +385,12 @@ TEST_F(TypedInput, ANameDroppedOnAStereoNameFieldIsStoredAndSent) {
     EXPECT_EQ(name->text(), QStringLiteral("VOX "));
     EXPECT_EQ(stored(), vox);
     runFor(60);
-    EXPECT_EQ(peer->changesFromEditor().size(), after);
+    // Only the name's own parameter counts: the library's edit-flag writes
+    // that follow the stored VOX may still be arriving.
+    const std::vector<ParamWrite> all = peer->changesFromEditor();
+    EXPECT_TRUE(std::none_of(all.begin() + std::ptrdiff_t(after), all.end(), [&](const ParamWrite& w) {
+        return w.module == address.element && w.parameter == address.parameter;
+    }));
 }
 
 // ---- what the windows show
