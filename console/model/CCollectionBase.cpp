@@ -234,6 +234,32 @@ TMemResult CCollectionBase::init(CMixerMemory* memory, const std::uint32_t* desc
     return kErrNone;
 }
 
+// ---- operation marks
+
+CCollectionBase::TOperationMarks CCollectionBase::operationMarks() const {
+    TOperationMarks marks;
+    marks.recalling = m_recalling;
+    marks.apply = m_apply;
+    marks.variant = m_variant;
+    return marks;
+}
+
+void CCollectionBase::setOperationMarks(const TOperationMarks& marks) {
+    m_recalling = marks.recalling;
+    m_apply = marks.apply;
+    m_variant = marks.variant;
+}
+
+CCollectionBase::TOperationMarks CCollectionBase::idleOperationMarks() const {
+    TOperationMarks marks;
+    marks.variant = m_variant;
+    marks.apply =
+        m_memory != nullptr && m_desc != nullptr
+            ? ruleAt(m_memory->tables().collectionApply, m_desc->applicability, kCollectionApplyCount)
+            : nullptr;
+    return marks;
+}
+
 // ---- layouts and sizes
 
 const std::uint32_t* CCollectionBase::layoutOf(std::uint16_t version) const {
