@@ -160,6 +160,32 @@ TEST_F(EndToEnd, CommandsFromTheConsoleAreCarriedOutAndNeverStored) {
     }
 }
 
+// The input high-pass frequency counts steps of the EQ frequency table, as the console shows it:
+// whatever the console sends lands inside that table, and every value has its frequency text.
+TEST_F(EndToEnd, EveryHighPassFrequencyHasItsText) {
+    constexpr short kInputHPF = 47, kEQHPFFreq = 1, kEqFrequencyTable = 10;
+    ASSERT_TRUE(comeOnline());
+    const struct {
+        int sent, stored;
+        const char* text;
+    } cases[] = {{0, 0, "16.0Hz"},      {4, 4, "20.0Hz"},      {28, 28, "80.0Hz"},
+                 {127, 127, "23.6kHz"}, {128, 127, "23.6kHz"}, {255, 127, "23.6kHz"}};
+    short channel = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ++channel;
+        ASSERT_TRUE(peer.sendParamChange(kInputHPF, kEQHPFFreq, channel, c.sent));
+        EXPECT_TRUE(processUntil([&] { return value(kInputHPF, kEQHPFFreq, channel) == c.stored; }, 5000))
+            << value(kInputHPF, kEQHPFFreq, channel);
+        QString text;
+        EXPECT_EQ(api->MAPI_valueText(channel, kEqFrequencyTable, &text, nullptr,
+                                      value(kInputHPF, kEQHPFFreq, channel), false, kInputHPF, kEQHPFFreq),
+                  kMAPI_OK);
+        EXPECT_EQ(text.toStdString(), c.text);
+    }
+    EXPECT_EQ(api->MAPI_maxValue(kInputHPF, kEQHPFFreq, 0, nullptr), 127);
+}
+
 TEST_F(EndToEnd, SilenceForTheAlivePeriodTakesTheConsoleOffline) {
     ASSERT_TRUE(comeOnline());
     peer.setSilent(true);
