@@ -27,8 +27,8 @@ public:
     virtual std::any setAside() = 0;
     // Called holding the mutex again: puts back what setAside took.
     virtual void putBack(std::any& marks) = 0;
-    // Whether the memory is as between operations.
-    virtual bool idle() const = 0;
+    // Null when the memory is as between operations, else the name of a mark that is set.
+    virtual const char* markSet() const = 0;
 };
 
 class TMemoryMutex : public QRecursiveMutex {
@@ -75,8 +75,11 @@ private:
     void checkBetweenOperations() const {
 #ifndef QT_NO_DEBUG
         // Only the holder reads the depth.
-        if (m_depth == 1 && m_marks && !m_marks->idle())
-            qFatal("the memory mutex is let go in the middle of an operation (only TMemoryMutexRelease may)");
+        if (m_depth == 1 && m_marks)
+            if (const char* mark = m_marks->markSet())
+                qFatal("the memory mutex is let go in the middle of an operation, with %s (only "
+                       "TMemoryMutexRelease may)",
+                       mark);
 #endif
     }
     // Only the holder changes the depth.

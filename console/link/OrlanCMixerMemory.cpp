@@ -120,20 +120,31 @@ void OrlanCMixerMemory::putOperationBack(const TOperationMarks& marks) {
     applyMarks(marks);
 }
 
-bool OrlanCMixerMemory::operationIdle() {
-    for (std::uint32_t i = 0; i < viewCount() && i < m_idle.views.size(); ++i)
-        if (view(int(i)).flags != m_idle.views[i].flags)
-            return false;
-    if (bulkMode() != m_idle.bulkMode || editMarkClients() != m_idle.editMarkClients)
-        return false;
+const char* OrlanCMixerMemory::operationMark() {
+    for (std::uint32_t i = 0; i < viewCount() && i < m_idle.views.size(); ++i) {
+        const std::uint32_t changed = view(int(i)).flags ^ m_idle.views[i].flags;
+        if (changed & kViewRulesActive)
+            return "the rules switched";
+        if (changed & kViewInternalAccess)
+            return "internal access switched";
+        if (changed & kViewImageAccess)
+            return "image access switched";
+        if (changed != 0)
+            return "a view flag switched";
+    }
+    if (bulkMode() != m_idle.bulkMode)
+        return "bulk mode switched";
+    if (editMarkClients() != m_idle.editMarkClients)
+        return "the edit mark clients narrowed";
     for (std::uint32_t i = 0; i < collectionCount(); ++i)
         if (collections()[i]->operationMarks().recallRunning())
-            return false;
+            return "a collection recall running";
     for (std::uint32_t i = 0; i < libraryCount(); ++i)
         if (libraries()[i]->operationMarks().recallRunning())
-            return false;
-    return (!channelCopy() || !channelCopy()->pairCopyActive()) &&
-           (!pairCopy() || !pairCopy()->pairCopyActive());
+            return "a library recall running";
+    if ((channelCopy() && channelCopy()->pairCopyActive()) || (pairCopy() && pairCopy()->pairCopyActive()))
+        return "a pair move running";
+    return nullptr;
 }
 
 OrlanCMixerMemory::~OrlanCMixerMemory() {

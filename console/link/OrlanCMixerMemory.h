@@ -53,8 +53,8 @@ public:
     // them. For a thread that lets the memory mutex go in the middle of an operation.
     TOperationMarks setOperationAside();
     void putOperationBack(const TOperationMarks& marks);
-    // Whether no operation's mark is set: nothing switched, nothing running.
-    bool operationIdle();
+    // Null when no operation's mark is set (nothing switched, nothing running), else the name of one.
+    const char* operationMark();
 
 private:
     TOperationMarks currentMarks();

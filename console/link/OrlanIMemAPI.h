@@ -367,7 +367,7 @@ private:
         explicit TModelOperationMarks(OrlanIMemAPI& api) : m_api(api) {}
         std::any setAside() override;
         void putBack(std::any& marks) override;
-        bool idle() const override;
+        const char* markSet() const override;
 
     private:
         OrlanIMemAPI& m_api;

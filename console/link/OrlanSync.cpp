@@ -81,8 +81,8 @@ void OrlanIMemAPI::TModelOperationMarks::putBack(std::any& marks) {
         m_api.m_model->putOperationBack(aside->marks);
 }
 
-bool OrlanIMemAPI::TModelOperationMarks::idle() const {
-    return !m_api.m_model || m_api.m_model->operationIdle();
+const char* OrlanIMemAPI::TModelOperationMarks::markSet() const {
+    return m_api.m_model ? m_api.m_model->operationMark() : nullptr;
 }
 
 void OrlanIMemAPI::wakeWorker() {

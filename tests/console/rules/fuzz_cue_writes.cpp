@@ -15,6 +15,7 @@
 #include "tests/support/link/LinkMemAPI.h"
 
 #include <QApplication>
+#include <QMutexLocker>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +54,8 @@ struct World {
         }
     }
     void restart() {
+        // Under the memory mutex, as every writer of the memory: the worker runs meanwhile.
+        QMutexLocker lock(api->lockableMemoryMutex());
         CMixerMemory* memory = api->memoryModel();
         CElement* first = memory->element(0);
         for (const Value& v : start)
