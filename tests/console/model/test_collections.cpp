@@ -68,7 +68,12 @@ void forEachRecalledValue(CMixerMemory& m, CCollectionBase& c, std::uint16_t cha
 }
 
 // A value inside the parameter's static limits that differs from channel to channel.
+// The widest value the rules give each preference byte (the tables here are free of rules).
+constexpr int kPreferenceByteMax[8] = {2, 2, 7, 2, 2, 2, 3, 1};
+
 int someValue(CElement& module, int p, int k, int salt) {
+    if (module.moduleNumber() == NSMapModule::kSetupPreferenceByte && k < 8)
+        return (k * 7 + salt) % (kPreferenceByteMax[k] + 1);
     const TParamTypeDesc* row = module.paramTypeRow(p);
     if (row->storageKind == kStorageBit)
         return (k + salt) & 1;
@@ -81,8 +86,11 @@ int someValue(CElement& module, int p, int k, int salt) {
 }
 
 // A value as a record holds it: cut to the storage kind records give its parameter, which is
-// narrower than the memory's for a few rows (a preference byte goes into a record as one bit).
+// narrower than the memory's for a few rows. A preference byte, a bit in its run, goes whole
+// through the current setup record.
 int asRecordHolds(const CElement& m, int p, int value) {
+    if (m.moduleNumber() == NSMapModule::kSetupPreferenceByte)
+        return value;
     const std::uint8_t kind = gParamRecordKindTable[m.descriptor().paramTypeRow(unsigned(p))];
     std::uint8_t run[4] = {};
     NSRecord::encodeValue(run, kind, 0, value);
