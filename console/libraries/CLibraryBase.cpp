@@ -678,6 +678,25 @@ void CLibraryBase::setRecallingState(bool on, std::uint16_t entry) {
     m_entryBeingRecalled = entry;
 }
 
+CCollectionBase::TOperationMarks CLibraryBase::operationMarks() const {
+    TOperationMarks marks = CCollectionBase::operationMarks();
+    marks.entryRecall = m_recallingEntry;
+    marks.entryBeingRecalled = m_entryBeingRecalled;
+    marks.undoingRecall = m_undoingRecall;
+    marks.variantConversion = m_variantConversion;
+    return marks;
+}
+
+void CLibraryBase::setOperationMarks(const TOperationMarks& marks) {
+    selectVariant(marks.variant);
+    m_recalling = marks.recalling;
+    m_apply = marks.apply;
+    m_recallingEntry = marks.entryRecall;
+    m_entryBeingRecalled = marks.entryBeingRecalled;
+    m_undoingRecall = marks.undoingRecall;
+    m_variantConversion = marks.variantConversion;
+}
+
 void CLibraryBase::setSceneWord(int index, std::int16_t value) {
     if (m_sceneTable != nullptr && index >= 0 && index < kSceneWordCount)
         m_sceneTable[index] = value;

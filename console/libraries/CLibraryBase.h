@@ -188,6 +188,9 @@ public:
     int addNotifyCallback(std::uint32_t mask, TMemoryChangeCallback callback);
     bool recallingState(std::uint16_t* entry) const;
     void setRecallingState(bool on, std::uint16_t entry);
+    TOperationMarks operationMarks() const override;
+    // The variant is selected again, with the handler the marks hold.
+    void setOperationMarks(const TOperationMarks& marks) override;
     // An undo of a recall runs: it puts back what the channel held before the recall.
     bool recallUndoRunning() const { return m_undoingRecall; }
     bool loadLockHit() const { return m_loadLockHit; }

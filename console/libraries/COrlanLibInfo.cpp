@@ -397,6 +397,8 @@ void COrlanLibInfoBase::setPluginBuffer(int slot, const QByteArray& record) {
 
 void COrlanLibInfoBase::stampEntry() {
     const QDateTime now = QDateTime::currentDateTime();
+    // A write of the memory like any other: the worker and the console's input run meanwhile.
+    QMutexLocker lock(m_mutex);
     m_accessor->setDateTime(m_entry, now.date(), now.time(), kDirtyMaskAll);
 }
 

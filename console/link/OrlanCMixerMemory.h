@@ -4,9 +4,11 @@
 // set but the console's.
 #pragma once
 
+#include "console/model/CCollectionBase.h"
 #include "console/model/CMixerMemory.h"
 
 #include <memory>
+#include <vector>
 
 class CPlugin;
 class CEffectDisp;
@@ -27,11 +29,43 @@ public:
     // Whether the built-in tables hold a memory map to build from.
     static bool tablesUsable(const TMemoryTables* tables);
 
+    // What the operation in progress has switched for its own writes, in the memory, its
+    // collections and libraries, its copy objects and its modules: rules off, internal or image
+    // access, a recall, a recall undo or a pair move running, writes unchecked, the client masks
+    // of the write in progress.
+    struct TOperationMarks {
+        std::vector<TMemoryView> views;
+        bool bulkMode = false;
+        std::uint32_t editMarkClients = 0;
+        bool notificationsOn = false;
+        bool collectionNotificationsOn = false;
+        std::uint32_t recallClientMask = 0;
+        bool hasPendingMove = false;
+        TParamRef pendingMove{};
+        int geqNesting = 0;
+        std::vector<CCollectionBase::TOperationMarks> collections;
+        std::vector<CCollectionBase::TOperationMarks> libraries;
+        std::uint8_t channelCopyActive = 0;
+        std::uint8_t pairCopyActive = 0;
+        std::vector<std::uint32_t> uncheckedModules;
+    };
+    // Takes the marks out and leaves the memory as between operations; putOperationBack restores
+    // them. For a thread that lets the memory mutex go in the middle of an operation.
+    TOperationMarks setOperationAside();
+    void putOperationBack(const TOperationMarks& marks);
+    // Null when no operation's mark is set (nothing switched, nothing running), else the name of one.
+    const char* operationMark();
+
 private:
+    TOperationMarks currentMarks();
+    void applyMarks(const TOperationMarks& marks);
+
     IMemAPI* m_api;
     // Destroyed after the memory (the destructor empties it first): the
     // plug-in store, then the effect display, then the buffers.
     CMemoryBuffers m_buffers;
     std::unique_ptr<CEffectDisp> m_effectDisp;
     std::unique_ptr<CPlugin> m_plugin;
+    // The memory between operations, as it is once built.
+    TOperationMarks m_idle;
 };

@@ -186,10 +186,15 @@ bool OrlanIMemAPI::onParamChange(ByteView body) {
             m_model->setEditMarkClients(kClientAll & ~console);
         // Only the writes of kSetupVSCOn / kVSCOn wake the worker one by one.
         CElement* element = module(g);
-        if (element)
-            element->setGlobalFlag2(g == NSModule::kSetupVSCOn && p == NSModule::kVSCOn);
-        for (int i = 0; i < change.count(); ++i)
+        const bool vsc = g == NSModule::kSetupVSCOn && p == NSModule::kVSCOn;
+        // The flat and trim-reset switches are commands: the console's 1 runs the command here
+        // as well (its rule flattens or resets, and the switch itself is never stored).
+        const bool command = consoleInvertsValue(g, p);
+        for (int i = 0; i < change.count(); ++i) {
+            if (element)
+                element->setGlobalFlag2(vsc || (command && change.value(i) != 0));
             MAPI_editValue(g, p, short(~(change.firstChannel + i)), change.value(i), mask);
+        }
         if (element)
             element->setGlobalFlag2(true);
         if (m_model)

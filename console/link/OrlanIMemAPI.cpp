@@ -66,6 +66,8 @@ long OrlanIMemAPI::initialise() {
     acquireNameDictionary();
     m_pendingForcedUpdate = 0;
     initialize();
+    if (m_mutex)
+        m_mutex->setOperationMarks(&m_operationMarks);
     m_appServer = CAppServer_zel7a::Instance();
     m_model = nullptr;
     m_modelTables.reset();
@@ -179,6 +181,8 @@ void OrlanIMemAPI::teardown() {
         m_companion->deleteLater();
     }
     m_companion = nullptr;
+    if (m_mutex)
+        m_mutex->setOperationMarks(nullptr);
     terminate();
     releaseNameDictionary();
     if (m_appServer) {
@@ -200,14 +204,33 @@ void OrlanIMemAPI::rebuildMemory(bool create) {
     replaceModel(create);
 }
 
-void OrlanIMemAPI::replaceModel(bool create) {
-    QMutexLocker lock(m_mutex);
-    if (m_syncTask && m_syncTask->isFinished()) {
+void OrlanIMemAPI::endSyncBeforeRebuild() {
+    if (m_syncTask && !m_syncTask->isFinished()) {
+        // The cancelled run takes the memory mutex on its way out: waited for while this thread
+        // holds it, it could not end, and the memory would go from under it.
+        checkMemoryMutexNotHeld(m_mutex, "waiting for a cancelled synchronisation");
+        cancelSync(kMAPI_Cancelled);
+        while (!waitForCancelledSync(timing().threadStopMs))
+            qWarning("a cancelled synchronisation has not ended yet; the memory waits for it");
+    }
+    deleteFinishedSyncTask();
+}
+
+void OrlanIMemAPI::deleteFinishedSyncTask() {
+    if (m_syncTask && m_syncTask->isFinished() && m_syncRuns == 0) {
         delete m_syncTask;
         m_syncTask = nullptr;
-    } else if (m_syncTask) {
-        MAPI_cancelRecall();
     }
+}
+
+void OrlanIMemAPI::replaceModel(bool create) {
+    // A caller holding the memory mutex has ended the synchronisation already; nothing waits here then.
+    if (!m_mutex->heldByCurrentThread())
+        endSyncBeforeRebuild();
+    QMutexLocker lock(m_mutex);
+    Q_ASSERT_X(!m_syncTask || m_syncTask->isFinished(), "replaceModel",
+               "the memory is replaced under a running synchronisation");
+    deleteFinishedSyncTask();
     for (TSelectiveList*& list : m_pendingSelective) {
         delete list;
         list = nullptr;

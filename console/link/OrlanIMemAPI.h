@@ -219,8 +219,14 @@ public:
     // The same without stopping the worker, for a caller that holds the
     // memory mutex (and so must not wait for the worker). The worker reaches
     // the model only through locked operations, so it carries on with the
-    // new one.
+    // new one. A synchronisation still running must have been ended first
+    // (endSyncBeforeRebuild), unless the caller does not hold the mutex.
     void replaceModel(bool create);
+    // Cancels a synchronisation still running and waits until its thread has
+    // ended, completing its reply waits at once; called without the memory
+    // mutex, which the cancelled run takes on its way out. A finished task is
+    // deleted unless MAPI_runSync is still running it.
+    void endSyncBeforeRebuild();
 
     // A message came from the console (any thread).
     void consoleAlive();
@@ -369,6 +375,20 @@ private:
     class Lookup;
     friend class OrlanIMemAPIQObject;
 
+    // The memory model's operation marks, which the memory mutex sets aside while a thread lets it
+    // go in the middle of an operation, and checks whenever it becomes free.
+    class TModelOperationMarks : public IMemoryOperationMarks {
+    public:
+        explicit TModelOperationMarks(OrlanIMemAPI& api) : m_api(api) {}
+        std::any setAside() override;
+        void putBack(std::any& marks) override;
+        const char* markSet() const override;
+
+    private:
+        OrlanIMemAPI& m_api;
+    };
+    TModelOperationMarks m_operationMarks{*this};
+
     long initialise();
     void teardown();
     void detachCompanion();
@@ -442,6 +462,9 @@ private:
     quint8 m_outEQLibraryFlag = 0;
     QMap<int, QPair<int, int>> m_meterScale;
     QThread* m_syncTask = nullptr;
+    // MAPI_runSync calls still running their task: the task they run is not deleted under them.
+    std::atomic<int> m_syncRuns{0};
+    void deleteFinishedSyncTask();
     QRecursiveMutex* m_syncMutex = nullptr;
     QList<QBuffer*> m_undo;
     QList<QBuffer*> m_redo;

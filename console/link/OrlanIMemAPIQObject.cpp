@@ -154,8 +154,9 @@ void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
     IClientServices* services = m_api->MAPI_cs();
     if (services && NS_Utilities::mainThreadRunning())
         services->CloseEditorWindow(nullptr);
-    // Never wait for the worker while holding the memory mutex.
+    // Never wait for the worker or a synchronisation while holding the memory mutex.
     m_api->stopWorker();
+    m_api->endSyncBeforeRebuild();
     m_api->MAPI_lock(true);
     m_api->replaceModel(true);
     TDocuSaveLoad_zel7a::DSL_clearDocument(kind);

@@ -230,10 +230,7 @@ void OrlanIMemAPI::startSelectiveBulkReception() {
     bool upload = false;
     {
         QMutexLocker lock(m_mutex);
-        if (m_syncTask && m_syncTask->isFinished()) {
-            delete m_syncTask;
-            m_syncTask = nullptr;
-        }
+        deleteFinishedSyncTask();
         if (m_syncTask || QApplication::activeModalWidget()) {
             m_selectiveTimer.start(timing().selectiveReceptionMs);
             return;

@@ -318,7 +318,11 @@ long OrlanIMemAPI::MAPI_setValue(short element, short parameter, short channel, 
         // The console keeps these itself; the editor only hears of them.
         written = false;
     } else {
+        // A word of a whole value takes its other words to the console only when it goes there.
+        const std::uint32_t savedWhole = m_model->wholeValueClients();
+        m_model->setWholeValueClients(send == 1 ? kClientAll : kClientAll & ~kDirtyMaskConsole);
         result = e->setValue(channel, parameter, value, mask & ~kDirtyMaskConsole, 2);
+        m_model->setWholeValueClients(savedWhole);
     }
     if (send == 1 && written)
         e->markDirty(channel, parameter, mask | kDirtyMaskConsole);

@@ -24,6 +24,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 
 namespace {
 
@@ -51,8 +52,37 @@ void OrlanIMemAPI::documentChangedByLibrary() {
 }
 
 void OrlanIMemAPI::sendLibraryCommand(const std::function<long()>& send) {
+    // The operation that raised the event (a store, a recall ...) is set aside with the mutex: a
+    // change the console sends meanwhile is applied as the console's own.
     TMemoryMutexRelease unlocked(m_mutex);
     m_lastLibrarySend = send();
+}
+
+namespace {
+
+// What a release set aside, with the model it came from: a model replaced meanwhile takes nothing back.
+struct TModelMarksAside {
+    const OrlanCMixerMemory* model = nullptr;
+    OrlanCMixerMemory::TOperationMarks marks;
+};
+
+} // namespace
+
+std::any OrlanIMemAPI::TModelOperationMarks::setAside() {
+    OrlanCMixerMemory* model = m_api.m_model;
+    if (!model)
+        return {};
+    return TModelMarksAside{model, model->setOperationAside()};
+}
+
+void OrlanIMemAPI::TModelOperationMarks::putBack(std::any& marks) {
+    const auto* aside = std::any_cast<TModelMarksAside>(&marks);
+    if (aside && aside->model == m_api.m_model)
+        m_api.m_model->putOperationBack(aside->marks);
+}
+
+const char* OrlanIMemAPI::TModelOperationMarks::markSet() const {
+    return m_api.m_model ? m_api.m_model->operationMark() : nullptr;
 }
 
 void OrlanIMemAPI::wakeWorker() {
@@ -84,6 +114,9 @@ long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, 
                                 long* cancelFlag, QProgressDialog* dialog) {
     TTotalRecallTask* task = nullptr;
     TMeterObserverProxy* meters = nullptr;
+    // What the events pumped below may do (File > New, a reload) leaves this run its task.
+    ++m_syncRuns;
+    const auto running = qScopeGuard([this] { --m_syncRuns; });
     {
         QMutexLocker syncLock(m_syncMutex);
         if (m_syncTask) {
@@ -130,6 +163,8 @@ long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, 
     if (shown && progress && (!cancelFlag || *cancelFlag == 0) && shown->value() >= 0 &&
         shown->value() < shown->maximum() && shown->wasCanceled())
         progress->finished(0, kSyncDialogCancelled);
+    // The run's final code (its soft code when nothing worse happened): a run that failed, timed
+    // out or was cancelled never reports success to the host, which tells the user from it.
     const long result = task->code();
 
     const bool fullDownload = !selection && !upload && !(options & kSyncNoLibraryEntries);

@@ -69,8 +69,8 @@ struct ParamChange {
     int count() const { return lastChannel - firstChannel + 1; }
     // The value for channel firstChannel + i as the console sent it (0 for
     // an i outside the values).
-    // It is stored as it arrives: only values going to the console change
-    // their sense (see consoleSenseValue).
+    // Only values going to the console change their sense (see
+    // consoleSenseValue).
     std::int32_t value(int i) const;
     // The channel a waiting parameter request is told about: the code less 1,
     // so an all-channels change reports 126 or 16509.

@@ -121,8 +121,9 @@ StartupRequests buildStartupRequests(int device, const ModuleDimensions& dims, b
 
 // The flat switches of the EQs and the GEQ and the output-trim initialise
 // flag go to the console negated: the editor's 0 is sent as 1, any other
-// value as 0. Only outgoing values are negated; a value from the console is
-// stored as it arrives.
+// value as 0. They are commands, never stored (they read 0), so the editor's
+// command goes out as 1; the console's own 1 is its command, which the
+// editor carries out in turn.
 bool consoleInvertsValue(int globalModule, int parameter);
 // The value as it is sent to the console (the negation for those parameters).
 std::int32_t consoleSenseValue(int globalModule, int parameter, std::int32_t value);

@@ -80,6 +80,56 @@ std::uint8_t recordKindOf(const CMixerMemory& memory, const CElement& module, in
     return kinds[module.descriptor().paramTypeRow(unsigned(param))];
 }
 
+// chosen (map/record_forms.tsv): values a record keeps whole although the layout gives their run
+// one bit a channel. The run's bit holds bit 0 of the value; an otherwise unused byte of the same
+// record holds the higher bits, one bit of the byte for one bit of one channel's value.
+struct TWideBits {
+    int recordKind;
+    std::uint16_t version;
+    int module;
+    int param;
+    std::uint32_t byte;
+    // For bit j of the byte: the channel and the bit of its value it holds.
+    std::uint8_t channel[8];
+    std::uint8_t valueBit[8];
+};
+
+// The preference bytes of the current setup record (bit 0 in byte 26): byte 39, the alignment byte
+// that closes their block, holds bit 1 of channels 0-6 and, in its bit 7, bit 2 of channel 2, the
+// only channel whose range goes past 3 (channel 7 holds 0 or 1). Every value the rules allow goes
+// through a record whole; a record of an older version carries only whether a preference is on.
+constexpr TWideBits kWideBits[] = {
+    {20, 2, NSMapModule::kSetupPreferenceByte, 0, 39, {0, 1, 2, 3, 4, 5, 6, 2}, {1, 1, 1, 1, 1, 1, 1, 2}},
+};
+
+const TWideBits* wideBitsOf(int recordKind, std::uint16_t version, const CElement& module, int param) {
+    for (const TWideBits& w : kWideBits)
+        if (w.recordKind == recordKind && w.version == version && w.module == int(module.moduleNumber()) &&
+            w.param == param)
+            return &w;
+    return nullptr;
+}
+
+// Value i (channel k) of a wide run of a record.
+int wideValue(const std::uint8_t* record, std::uint32_t runOffset, const TWideBits& w, int i, int k) {
+    int v = NSRecord::decodeValue(record + runOffset, kStorageBit, i);
+    for (int j = 0; j < 8; j++)
+        if (w.channel[j] == k && ((record[w.byte] >> j) & 1) != 0)
+            v |= 1 << w.valueBit[j];
+    return v;
+}
+
+void putWideValue(std::uint8_t* record, std::uint32_t runOffset, const TWideBits& w, int i, int k, int v) {
+    NSRecord::encodeValue(record + runOffset, kStorageBit, i, v & 1);
+    for (int j = 0; j < 8; j++) {
+        if (w.channel[j] != k)
+            continue;
+        const auto bit = std::uint8_t(1u << j);
+        record[w.byte] = ((v >> w.valueBit[j]) & 1) != 0 ? std::uint8_t(record[w.byte] | bit)
+                                                         : std::uint8_t(record[w.byte] & ~bit);
+    }
+}
+
 // Whether value i of a record run (of kind `kind`) is what the memory's value `stored` becomes in
 // the record. Where the record is narrower than the memory, a memory value the record agrees with
 // counts as equal, so a recall leaves it as it is.
@@ -182,6 +232,32 @@ TMemResult CCollectionBase::init(CMixerMemory* memory, const std::uint32_t* desc
     allocate();
     m_ready = true;
     return kErrNone;
+}
+
+// ---- operation marks
+
+CCollectionBase::TOperationMarks CCollectionBase::operationMarks() const {
+    TOperationMarks marks;
+    marks.recalling = m_recalling;
+    marks.apply = m_apply;
+    marks.variant = m_variant;
+    return marks;
+}
+
+void CCollectionBase::setOperationMarks(const TOperationMarks& marks) {
+    m_recalling = marks.recalling;
+    m_apply = marks.apply;
+    m_variant = marks.variant;
+}
+
+CCollectionBase::TOperationMarks CCollectionBase::idleOperationMarks() const {
+    TOperationMarks marks;
+    marks.variant = m_variant;
+    marks.apply =
+        m_memory != nullptr && m_desc != nullptr
+            ? ruleAt(m_memory->tables().collectionApply, m_desc->applicability, kCollectionApplyCount)
+            : nullptr;
+    return marks;
 }
 
 // ---- layouts and sizes
@@ -404,6 +480,15 @@ TMemResult CCollectionBase::serialise(std::uint16_t channel, std::uint8_t* recor
             std::uint8_t* out = record + run.offset;
             const bool current = useCurrent || (run.row->flags & kRowCurrent) != 0;
             const int mode = modeOf(m);
+            if (const TWideBits* wide = wideBitsOf(m_desc->recordKind, currentVersion(), m, run.param)) {
+                for (int i = 0; i < run.count; i++) {
+                    const int k = run.base + i;
+                    if (k < m.channelCount())
+                        putWideValue(record, run.offset, *wide, i, k,
+                                     current ? m.readRaw(k, run.param, mode) : m.defaultValue(k, run.param));
+                }
+                return;
+            }
             if (whole) {
                 if (current) {
                     // The module keeps its values in the record encoding, except the rows that
@@ -670,6 +755,9 @@ TMemResult CCollectionBase::deserialise(std::uint16_t channel, std::uint32_t cli
     CElement* first = m_memory->element(0);
     const bool savedRules = first->globalFlag2();
     const bool sceneClass = (m_desc->flags & kSceneClassFlag) != 0;
+    // A record converted from an older version carries no wide values, only their bits.
+    const std::uint16_t version = NSRecord::recordVersion(record);
+    const bool wideValues = !(record == m_scratch && m_converted);
     const bool swap = balanceSwap();
     CElement** elements = m_memory->elements();
     bool recalled = false;
@@ -725,6 +813,20 @@ TMemResult CCollectionBase::deserialise(std::uint16_t channel, std::uint32_t cli
             if (stored == nullptr)
                 return;
             const int module = int(m.moduleNumber());
+            if (const TWideBits* wide =
+                    wideValues ? wideBitsOf(m_desc->recordKind, version, m, run.param) : nullptr) {
+                for (int i = 0; i < run.count; i++) {
+                    const int k = run.base + i;
+                    if (k >= channels)
+                        break;
+                    const int v = wideValue(record, run.offset, *wide, i, k);
+                    if (v == m.readRaw(k, run.param, mode) ||
+                        (m_apply != nullptr && m_apply(elements, module, run.param, k, 0) == 0))
+                        continue;
+                    m.setValue(k, run.param, v, clientMask, mode);
+                }
+                return;
+            }
             // The balances are stored one byte a channel in this map, not as 16-bit values: the
             // swap follows the parameter, whatever its width.
             const bool swapped = swap && run.kind != kStorageBit &&
@@ -859,7 +961,13 @@ TMemResult CCollectionBase::readRecordValue(int module, int parameter, int chann
     std::uint32_t byte = 0, bit = 0, count = 0;
     if (locateInRecord(layout, module, parameter, channelIndex, &byte, &bit, &count) != kErrNone)
         return kErrOutOfRange;
-    const std::uint8_t kind = recordKindOf(*m_memory, *m_memory->element(module), parameter);
+    const CElement& m = *m_memory->element(module);
+    if (const TWideBits* wide =
+            wideBitsOf(m_desc->recordKind, NSRecord::recordVersion(record), m, parameter)) {
+        *value = wideValue(record, byte, *wide, int(bit), channelIndex);
+        return kErrNone;
+    }
+    const std::uint8_t kind = recordKindOf(*m_memory, m, parameter);
     *value = NSRecord::decodeValue(record + byte, kind, kind == kStorageBit ? int(bit) : 0);
     return kErrNone;
 }
@@ -872,8 +980,16 @@ TMemResult CCollectionBase::writeRecordValue(int module, int parameter, int chan
     if (locateInRecord(layoutOf(NSRecord::recordVersion(record)), module, parameter, channelIndex, &byte,
                        &bit, &count) != kErrNone)
         return kErrOutOfRange;
-    const std::uint8_t kind = recordKindOf(*m_memory, *m_memory->element(module), parameter);
+    const CElement& m = *m_memory->element(module);
+    const std::uint8_t kind = recordKindOf(*m_memory, m, parameter);
     const int i = kind == kStorageBit ? int(bit) : 0;
+    if (const TWideBits* wide =
+            wideBitsOf(m_desc->recordKind, NSRecord::recordVersion(record), m, parameter)) {
+        if (wideValue(record, byte, *wide, i, channelIndex) == value)
+            return kErrSameParam;
+        putWideValue(record, byte, *wide, i, channelIndex, value);
+        return kErrNone;
+    }
     if (NSRecord::valueEquals(record + byte, kind, i, value))
         return kErrSameParam;
     NSRecord::encodeValue(record + byte, kind, i, value);

@@ -136,6 +136,28 @@ public:
                                       int channelIndex, std::uint32_t* byte, std::uint32_t* bit,
                                       std::uint32_t* count) const;
 
+    // What an operation of this collection (or library) in progress has switched for its own
+    // writes, and the variant it works on. A thread that lets the memory mutex go in the middle of
+    // an operation sets them aside, leaving the collection as between operations with its selected
+    // variant, and puts them back when it holds the mutex again.
+    struct TOperationMarks {
+        bool recalling = false;
+        TCollectionApplyFn apply = nullptr;
+        std::uint16_t variant = 0;
+        // A library's entry recall, recall undo and variant conversion.
+        bool entryRecall = false;
+        std::uint16_t entryBeingRecalled = 0;
+        bool undoingRecall = false;
+        bool variantConversion = false;
+
+        // Whether a recall or an undo of one runs.
+        bool recallRunning() const { return recalling || entryRecall || undoingRecall; }
+    };
+    virtual TOperationMarks operationMarks() const;
+    virtual void setOperationMarks(const TOperationMarks& marks);
+    // The marks between operations: nothing running, the selected variant's own applicability.
+    TOperationMarks idleOperationMarks() const;
+
     std::uint16_t currentVersion() const;
     // Applies the collection's initial-data record with the client mask: -3 without one, -6 when
     // its length fits neither one slice nor every slice of the layout (nothing applied).

@@ -189,6 +189,11 @@ public:
     // not return to the console) and widens them again after.
     std::uint32_t editMarkClients() const { return m_editMarkClients; }
     void setEditMarkClients(std::uint32_t mask) { m_editMarkClients = mask; }
+    // The clients the other words of a value the console takes only whole (a password's other
+    // word, the rest of a text) are marked for besides the write's own mask: the console's set
+    // only while the write that changes one word goes to the console too.
+    std::uint32_t wholeValueClients() const { return m_wholeValueClients; }
+    void setWholeValueClients(std::uint32_t mask) { m_wholeValueClients = mask; }
     bool notificationsOn() const { return m_notificationsOn; }
     void setNotificationsOn(bool on) { m_notificationsOn = on; }
     bool collectionNotificationsOn() const { return m_collectionNotificationsOn; }
@@ -240,6 +245,7 @@ private:
     std::uint8_t* m_shadowBase = nullptr;
     bool m_bulkMode = false;
     std::uint32_t m_editMarkClients = kClientAll;
+    std::uint32_t m_wholeValueClients = kClientAll;
     std::uint8_t* m_livePreviewBase = nullptr;
     std::uint32_t m_libraryCount = 0;
     std::uint32_t m_recallClientMask = 8191;

@@ -170,8 +170,9 @@ ScopedInternalAccess::~ScopedInternalAccess() {
 
 std::uint32_t wholeValueMask(CElement** elements, int clientMask) {
     const CElement* any = anyModule(elements);
+    const CMixerMemory* memory = any != nullptr ? any->memory() : nullptr;
     const std::uint32_t console =
-        any != nullptr && any->memory() != nullptr ? any->memory()->editMarkClients() & kClientConsole : 0;
+        memory != nullptr ? memory->editMarkClients() & memory->wholeValueClients() & kClientConsole : 0;
     return maskOf(clientMask) | console;
 }
 

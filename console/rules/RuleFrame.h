@@ -146,8 +146,8 @@ private:
 inline std::uint32_t maskOf(int clientMask) { return std::uint32_t(clientMask); }
 // The mask for the other words of a value the console only takes whole (a password's other word,
 // the rest of a text): the handler's mask and the console's set, which a write's own mask leaves
-// to its sender, unless the write is the console's own (its edits are then marked for the other
-// clients only).
+// to its sender, when the write goes to the console (not for the console's own writes, whose edits
+// are marked for the other clients only, nor for a write the editor keeps to itself).
 std::uint32_t wholeValueMask(CElement** elements, int clientMask);
 
 inline bool within(int value, int lo, int hi) { return value >= lo && value <= hi; }

@@ -13,6 +13,7 @@
 #include "platform/utilities/X_GUID_zel7a.h"
 
 #include <QMdiArea>
+#include <QMutexLocker>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,6 +29,9 @@ constexpr std::uint32_t kMask = 8191;
 
 struct EffectFixture : ::testing::Test {
     MemAPIPtr api = makeMemAPI();
+    // The tests reach the display and the modules directly: under the memory mutex, as every
+    // caller of the memory, since the memory API's worker runs meanwhile.
+    QMutexLocker<TMemoryMutex> held{api->lockableMemoryMutex()};
     CEffectDisp* disp() { return api->memoryModel()->effectDisplay(); }
     CElement* effect() { return api->elements()[NSMapModule::kEffect]; }
     CElement* backup() { return api->elements()[NSMapModule::kBackupEffect]; }
@@ -336,6 +340,8 @@ TEST_F(EffectFixture, RecallsCapTheVintageEqAndRederiveTheTapeDeck) {
 }
 
 TEST_F(EffectFixture, TheEditorOfARackTogglesThroughTheHost) {
+    // Only through the memory API, which opens an editor with the memory free.
+    held.unlock();
     RecordingServices services;
     api->MAPI_associate(nullptr, nullptr, 0, &services);
     QMdiArea workspace;

@@ -111,10 +111,11 @@ TEST_F(HostMadeMemory, AStoreFromAChannelThatDoesNotExistIsRefused) {
     }
 }
 
-// The preference bytes: a byte a channel in the memory, one bit a channel (byte 26) in the setup
-// record, whose layout the console fixes.
+// The preference bytes: a byte a channel in the memory; in the setup record, whose layout the
+// console fixes, bit 0 of each in byte 26 and the higher bits in byte 39.
 constexpr int kPreferenceBytes = NSMapModule::kSetupPreferenceByte;
 constexpr std::size_t kPreferenceBitsAt = 26;
+constexpr std::size_t kPreferenceHighBitsAt = 39;
 
 int preference(IMemAPI& api, int channel) {
     return api.MAPI_getValue(short(kPreferenceBytes), 0, short(channel), true, nullptr);
@@ -132,23 +133,23 @@ TEST_F(HostMadeMemory, PreferenceBytesHoldTheirStartUpValues) {
         EXPECT_EQ(preference(*api, c), startUp[c]) << c;
 }
 
-// Memory -> record -> the same memory: the record keeps whether each byte is on; a recall leaves a
-// byte the record agrees with as it is.
-TEST_F(HostMadeMemory, ASetupRecordKeepsWhetherEachPreferenceByteIsOn) {
+// Memory -> record -> the same memory: every value the rules allow comes back as it was.
+TEST_F(HostMadeMemory, ASetupRecordKeepsEveryPreferenceByteWhole) {
     CCollectionBase& setup = *memory().collections()[0];
     const struct {
         const char* what;
-        int channel, stored, changedTo, recalled;
+        int channel, stored, changedTo;
     } cases[] = {
-        {"a value kept as it was", 2, 5, 5, 5},
-        {"on in both: the memory's value stays", 2, 5, 3, 3},
-        {"off in the memory, on in the record: 1", 2, 5, 0, 1},
-        {"off in the record: off", 2, 0, 7, 0},
-        {"inverted meters stay inverted", 0, 2, 2, 2},
-        {"off in the memory, inverted in the record: plain", 0, 2, 0, 1},
-        {"plain and inverted are one bit in the record", 0, 2, 1, 1},
-        {"the last byte holds one bit anyway", 7, 1, 0, 1},
-        {"the widest value", 2, 7, 0, 1},
+        {"a value kept as it was", 2, 5, 5},
+        {"another value in the memory", 2, 5, 3},
+        {"off in the memory", 2, 5, 0},
+        {"off in the record", 2, 0, 7},
+        {"inverted meters stay inverted", 0, 2, 1},
+        {"plain meters stay plain", 0, 1, 2},
+        {"meters that follow each other", 0, 0, 2},
+        {"the last byte", 7, 1, 0},
+        {"the widest value", 2, 7, 0},
+        {"channel 6 at its widest", 6, 3, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -160,30 +161,28 @@ TEST_F(HostMadeMemory, ASetupRecordKeepsWhetherEachPreferenceByteIsOn) {
         ASSERT_EQ(record.size(), 1720u);
         ASSERT_EQ(setup.store(0, 0, record.data(), std::uint32_t(record.size()), false), kErrNone);
         for (int c = 0; c < 8; c++)
-            EXPECT_EQ((record[kPreferenceBitsAt] >> c) & 1, others[c] != 0 ? 1 : 0) << c;
+            EXPECT_EQ((record[kPreferenceBitsAt] >> c) & 1, others[c] & 1) << c;
         int inRecord = -1;
         EXPECT_EQ(setup.readRecordValue(kPreferenceBytes, 0, k.channel, &inRecord, record.data()), kErrNone);
-        EXPECT_EQ(inRecord, k.stored != 0 ? 1 : 0);
+        EXPECT_EQ(inRecord, k.stored);
 
         setPreference(*api, k.channel, k.changedTo);
         ASSERT_EQ(setup.recall(0, 0, 8191, record.data(), std::uint32_t(record.size()), false), kErrNone);
-        EXPECT_EQ(preference(*api, k.channel), k.recalled);
         for (int c = 0; c < 8; c++)
-            if (c != k.channel)
-                EXPECT_EQ(preference(*api, c), others[c]) << c;
+            EXPECT_EQ(preference(*api, c), others[c]) << c;
     }
 }
 
 // Memory -> record -> another memory made as the host makes it (start-up bytes 1 1 5 2 2 0 0 0).
 TEST_F(HostMadeMemory, ASetupRecordCarriesThePreferenceBytesToAnotherMemory) {
     const int written[8] = {2, 1, 7, 2, 0, 2, 3, 1};
-    const int recalled[8] = {1, 1, 5, 2, 0, 1, 1, 1};
     for (int c = 0; c < 8; c++)
         setPreference(*api, c, written[c]);
     std::vector<std::uint8_t> record(memory().collections()[0]->recordSize());
     ASSERT_EQ(memory().collections()[0]->store(0, 0, record.data(), std::uint32_t(record.size()), false),
               kErrNone);
-    EXPECT_EQ(record[kPreferenceBitsAt], 0xEF);
+    EXPECT_EQ(record[kPreferenceBitsAt], 0xC6);
+    EXPECT_EQ(record[kPreferenceHighBitsAt], 0xED);
 
     link_test::MemAPIPtr other = makeAPI();
     ASSERT_NE(other, nullptr);
@@ -191,11 +190,12 @@ TEST_F(HostMadeMemory, ASetupRecordCarriesThePreferenceBytesToAnotherMemory) {
     CCollectionBase& setup = *other->memoryModel()->collections()[0];
     ASSERT_EQ(setup.recall(0, 0, 8191, record.data(), std::uint32_t(record.size()), false), kErrNone);
     for (int c = 0; c < 8; c++)
-        EXPECT_EQ(preference(*other, c), recalled[c]) << c;
-    // Stored again, the other memory gives the same bits.
+        EXPECT_EQ(preference(*other, c), written[c]) << c;
+    // Stored again, the other memory gives the same bytes.
     std::vector<std::uint8_t> again(setup.recordSize());
     ASSERT_EQ(setup.store(0, 0, again.data(), std::uint32_t(again.size()), false), kErrNone);
     EXPECT_EQ(again[kPreferenceBitsAt], record[kPreferenceBitsAt]);
+    EXPECT_EQ(again[kPreferenceHighBitsAt], record[kPreferenceHighBitsAt]);
 }
 
 } // namespace

@@ -8,15 +8,21 @@
 #include "console/libraries/CLibraryBase.h"
 #include "console/libraries/COrlanLibInfo.h"
 #include "console/link/LibraryCommands.h"
+#include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPIQObject.h"
+#include "console/model/CChCopy.h"
+#include "console/model/CElement.h"
+#include "console/model/map/MapNumbers.h"
 #include "tests/support/GuiStallWatch.h"
 #include "tests/support/sysex/ConsoleSysex.h"
 
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMutexLocker>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace link_test;
@@ -270,6 +276,125 @@ TEST_F(LibraryCommandsWithPeer, ConsoleCommandsOfItsOwnMarkAndSet) {
     const std::size_t before = settledCommandCount();
     ASSERT_TRUE(peer.sendLibraryCommand("LibCpy__", "GATE____", 3, console_sysex::bytes14({0, 0})));
     EXPECT_EQ(settledCommandCount(), before);
+}
+
+bool commandIs(const LogEntry& m, const std::string& name) {
+    return m.direction == Direction::FromEditor && m.kind == MessageKind::LibraryCommand &&
+           m.bytes.size() > 14 && std::string(m.bytes.begin() + 6, m.bytes.begin() + 14) == name;
+}
+
+// A console whose fader moves while the editor sends the recall of a scene: the move comes in
+// while the recall is still being sent, and the isolated mix bus is not the recall's to keep.
+TEST_F(LibraryCommandsWithPeer, AChangeTheConsoleSendsDuringARecallIsTaken) {
+    namespace M = NSMapModule;
+    namespace P = NSMapParam;
+    constexpr int kEntry = 12;
+    constexpr short kBus = 0, kInput = 5;
+    api->MAPI_setValue(M::kSetupOutputIsolate, P::kSetupOutputIsolate::kOutputIsolate, 0, 1, kFromConsole, 0);
+    api->MAPI_setValue(M::kSetupOutputIsolateMix, P::kSetupOutputIsolateMix::kIsolateOn, kBus, 1,
+                       kFromConsole, 0);
+    api->MAPI_setValue(M::kSetupOutputIsolateMix, P::kSetupOutputIsolateMix::kIsolateMode, kBus, 1,
+                       kFromConsole, 0);
+    api->MAPI_setValue(M::kMixFader, 0, kBus, 400, kFromConsole, 0);
+    storeQuietly(kSceneLibrary, kEntry);
+    COrlanLibInfoBase* slot = nullptr;
+    ASSERT_EQ(api->MAPI_libraryInfo(kSceneLibrary, kEntry, &slot, nullptr, 0, 0), 0);
+    ASSERT_NE(slot, nullptr);
+
+    // On the recall's own thread, while it sends: the console moves the isolated fader, then an
+    // input fader, which no recall keeps and which shows that the first move has been dispatched.
+    std::atomic<bool> dispatched{false};
+    peer.setHook([&](const LogEntry& m, ConsolePeer& p) {
+        if (!commandIs(m, "LibRcl__"))
+            return false;
+        p.sendParamChange(M::kMixFader, 0, kBus, 777);
+        p.sendParamChange(M::kInputFader, 0, kInput, 555);
+        QElapsedTimer waited;
+        waited.start();
+        while (api->MAPI_getValue(M::kInputFader, 0, kInput, false, nullptr) != 555 &&
+               waited.elapsed() < 10000)
+            QThread::msleep(2);
+        dispatched = api->MAPI_getValue(M::kInputFader, 0, kInput, false, nullptr) == 555;
+        return false;
+    });
+    slot->setProperty("lib_recall_lib", true);
+    peer.setHook(nullptr);
+
+    ASSERT_EQ(commandsNamed("LibRcl__").size(), 1u);
+    // Seen from the recall's thread while the recall was on its way, and after it.
+    EXPECT_TRUE(dispatched);
+    ASSERT_TRUE(
+        processUntil([&] { return api->MAPI_getValue(M::kInputFader, 0, kInput, false, nullptr) == 555; }));
+    EXPECT_EQ(api->MAPI_getValue(M::kMixFader, 0, kBus, false, nullptr), 777);
+    EXPECT_EQ(peer.value(M::kMixFader, 0, kBus), 777);
+    // The recall itself still keeps the isolated bus out.
+    api->MAPI_setValue(M::kMixFader, 0, kBus, 300, kFromConsole, 0);
+    slot->setProperty("lib_recall_lib", true);
+    EXPECT_EQ(api->MAPI_getValue(M::kMixFader, 0, kBus, false, nullptr), 300);
+}
+
+// Every command sent within a local operation goes out with the memory as between operations:
+// nothing the operation switched for its own writes (internal or image access, rules off, a recall
+// or its undo running, a pair move) applies to what other threads write meanwhile.
+TEST_F(LibraryCommandsWithPeer, WhileACommandIsSentTheMemoryIsBetweenOperations) {
+    constexpr int kEntry = 14;
+    COrlanLibInfoBase* slot = nullptr;
+    ASSERT_EQ(api->MAPI_libraryInfo(kSceneLibrary, kEntry, &slot, nullptr, 0, 0), 0);
+    ASSERT_NE(slot, nullptr);
+    const struct {
+        const char* command;
+        std::function<void()> operation;
+    } cases[] = {
+        {"LibStr__", [&] { slot->setProperty("lib_store", true); }},
+        {"LibTitl_", [&] { slot->setProperty("lib_title", QStringLiteral("Verse")); }},
+        {"LibPrtc_", [&] { slot->setProperty("lib_protect", true); }},
+        {"LibRcl__", [&] { slot->setProperty("lib_recall_lib", true); }},
+        {"LibRclUd", [&] { locked([&] { return library(kSceneLibrary)->undoRecall(kDirtyMaskAll, 0); }); }},
+        {"LibPrtc_", [&] { slot->setProperty("lib_protect", false); }},
+        {"LibClr__", [&] { slot->setProperty("lib_clear", true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<std::string> marks;
+        bool seen = false;
+        bool mutexFree = false;
+        peer.setHook([&](const LogEntry& m, ConsolePeer&) {
+            if (seen || !commandIs(m, c.command))
+                return false;
+            seen = true;
+            mutexFree = !api->lockableMemoryMutex()->heldByCurrentThread();
+            // As another thread finds the memory while the command is on its way.
+            QMutexLocker lock(api->lockableMemoryMutex());
+            const OrlanCMixerMemory& memory = *api->memoryModel();
+            const CElement& first = *memory.element(0);
+            if (first.internalAccess())
+                marks.push_back("internal access");
+            if (first.imageAccess())
+                marks.push_back("image access");
+            if (!first.globalFlag2())
+                marks.push_back("rules off");
+            if (memory.viewFlag4())
+                marks.push_back("edit marks held back");
+            if (memory.bulkMode())
+                marks.push_back("bulk mode");
+            for (std::uint32_t i = 0; i < memory.libraryCount(); ++i) {
+                const CLibraryBase& l = *api->libraries()[i];
+                if (l.recallingState(nullptr) || l.isRecalling() || l.recallUndoRunning())
+                    marks.push_back("library " + std::to_string(i) + " recalling");
+            }
+            for (std::uint32_t i = 0; i < memory.collectionCount(); ++i)
+                if (api->collections()[i]->isRecalling())
+                    marks.push_back("collection " + std::to_string(i) + " recalling");
+            if (api->channelCopy()->pairCopyActive())
+                marks.push_back("pair move");
+            return false;
+        });
+        c.operation();
+        peer.setHook(nullptr);
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(mutexFree);
+        EXPECT_TRUE(marks.empty()) << marks.front();
+    }
 }
 
 TEST_F(LibraryCommandsWithPeer, SendersRefuseNumbersBeyond14Bits) {

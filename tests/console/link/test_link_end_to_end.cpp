@@ -114,32 +114,76 @@ TEST_F(EndToEnd, AChangeFromTheConsoleUpdatesTheModelAndIsNotSentBack) {
     api->MAPI_unregisterObserver(&observer, observerKey(kMixFader, 0, 3));
 }
 
-// The flat switches and the output-trim initialise flag: what the console
-// sends is stored as it stands; only the value going to the console is negated.
-TEST_F(EndToEnd, NegatedParametersAreStoredAsTheConsoleSendsThem) {
+// The flat switches and the output-trim initialise flag are commands: the console's 1 flattens
+// the EQ (or resets every port trim) here as well, the switch itself is never stored and reads 0,
+// and nothing goes back; the value the worker would send is the negation of the stored 0.
+TEST_F(EndToEnd, CommandsFromTheConsoleAreCarriedOutAndNeverStored) {
     ASSERT_TRUE(comeOnline());
     const struct {
         short module;
         short parameter;
+        short target, targetParameter, targetChannel;
+        int before;
         const char* what;
-    } negated[] = {
-        {48, 0, "kInputEQ / kEQFlat"},   {67, 0, "kMixEQ / kEQFlat"}, {86, 0, "kMatrixEQ / kEQFlat"},
-        {100, 0, "kStereoEQ / kEQFlat"}, {116, 0, "kPEQ / kEQFlat"},  {115, 2, "kGEQ / kGEQFlat"},
-        {321, 1, "kBackupOutTrimParam / kOutPortTrimInit"},
+    } commands[] = {
+        {48, 0, 48, 10, 2, 45, "kInputEQ / kEQFlat: kEQ1G"},
+        {67, 0, 67, 22, 2, -60, "kMixEQ / kEQFlat: kEQ4G"},
+        {86, 0, 86, 14, 2, 30, "kMatrixEQ / kEQFlat: kEQ2G"},
+        {100, 0, 100, 10, 2, 12, "kStereoEQ / kEQFlat: kEQ1G"},
+        {116, 0, 116, 18, 2, -40, "kPEQ / kEQFlat: kEQ3G"},
+        {115, 2, 115, 4, 2, 20, "kGEQ / kGEQFlat: kGEQGain1"},
+        {321, 1, 322, 0, 7, -30, "kBackupOutTrimParam / kOutPortTrimInit: kOutPortLevel of port 8"},
     };
-    for (const auto& c : negated) {
+    for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
-        // Console to editor: each value lands as sent.
-        for (int sent : {1, 0, 1, 0}) {
-            ASSERT_TRUE(peer.sendParamChange(c.module, c.parameter, 0, sent));
-            EXPECT_TRUE(processUntil([&] { return value(c.module, c.parameter, 0) == sent; }, 5000))
-                << "sent " << sent << ", stored " << value(c.module, c.parameter, 0);
-            // Back to the console: the value the worker sends is the negation of the stored one.
+        const short channel = c.module == 321 ? 0 : 2;
+        api->MAPI_setValue(c.target, c.targetParameter, c.targetChannel, c.before, kDirtyMaskAll, 0);
+        // As the gain's steps hold it.
+        const int before = value(c.target, c.targetParameter, c.targetChannel);
+        ASSERT_NE(before, 0);
+        const std::size_t sentBefore = changes().size();
+        // The console's 0 does nothing; its 1 is the command.
+        for (int sent : {0, 1}) {
+            ASSERT_TRUE(peer.sendParamChange(c.module, c.parameter, channel, sent));
+            const int expected = sent == 0 ? before : 0;
+            EXPECT_TRUE(processUntil(
+                [&] { return value(c.target, c.targetParameter, c.targetChannel) == expected; }, 5000))
+                << "sent " << sent << ": " << value(c.target, c.targetParameter, c.targetChannel);
+            EXPECT_EQ(value(c.module, c.parameter, channel), 0) << "sent " << sent;
             long outgoing = -1;
-            EXPECT_EQ(api->MAPI_getValueForConsole(&outgoing, c.module, c.parameter, 0), kMAPI_OK);
-            EXPECT_EQ(outgoing, sent == 0 ? 1 : 0) << "sent " << sent;
+            EXPECT_EQ(api->MAPI_getValueForConsole(&outgoing, c.module, c.parameter, channel), kMAPI_OK);
+            EXPECT_EQ(outgoing, 1);
         }
+        // Nothing of it went back: a later change of the editor's own arrives alone.
+        ASSERT_TRUE(sendAndWait(kInputFader, 0, 5, 300 + int(sentBefore)));
+        EXPECT_EQ(changes().size(), sentBefore + 1);
     }
+}
+
+// The input high-pass frequency counts steps of the EQ frequency table, as the console shows it:
+// whatever the console sends lands inside that table, and every value has its frequency text.
+TEST_F(EndToEnd, EveryHighPassFrequencyHasItsText) {
+    constexpr short kInputHPF = 47, kEQHPFFreq = 1, kEqFrequencyTable = 10;
+    ASSERT_TRUE(comeOnline());
+    const struct {
+        int sent, stored;
+        const char* text;
+    } cases[] = {{0, 0, "16.0Hz"},      {4, 4, "20.0Hz"},      {28, 28, "80.0Hz"},
+                 {127, 127, "23.6kHz"}, {128, 127, "23.6kHz"}, {255, 127, "23.6kHz"}};
+    short channel = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ++channel;
+        ASSERT_TRUE(peer.sendParamChange(kInputHPF, kEQHPFFreq, channel, c.sent));
+        EXPECT_TRUE(processUntil([&] { return value(kInputHPF, kEQHPFFreq, channel) == c.stored; }, 5000))
+            << value(kInputHPF, kEQHPFFreq, channel);
+        QString text;
+        EXPECT_EQ(api->MAPI_valueText(channel, kEqFrequencyTable, &text, nullptr,
+                                      value(kInputHPF, kEQHPFFreq, channel), false, kInputHPF, kEQHPFFreq),
+                  kMAPI_OK);
+        EXPECT_EQ(text.toStdString(), c.text);
+    }
+    EXPECT_EQ(api->MAPI_maxValue(kInputHPF, kEQHPFFreq, 0, nullptr), 127);
 }
 
 TEST_F(EndToEnd, SilenceForTheAlivePeriodTakesTheConsoleOffline) {

@@ -106,6 +106,37 @@ TEST_F(RulesAtConsole, ATimeCodeEventSendsItsValidity) {
     EXPECT_TRUE(consoleHas({{M::kSetupTCEventValid, valid, 7, value(M::kSetupTCEventValid, valid, 7)}}));
 }
 
+// A word the editor writes without a send stays here, and so do the other words it marks: the
+// console never gets half a password, a text cut short or a time-code event's validity alone.
+TEST_F(RulesAtConsole, AWholeValueWrittenWithoutASendStaysHere) {
+    namespace L = P::kBackupOperationLock;
+    ASSERT_TRUE(comeOnline());
+    const struct {
+        const char* what;
+        int module, parameter, channel, value;
+    } writes[] = {
+        {"system password, second word", M::kBackupOperationLock, L::kSystemPassword2, 0, 0x35363738},
+        {"console password, first word", M::kBackupOperationLock, L::kConsolePassword1, 0, 0x41414141},
+        {"scene comment, third word", M::kSceneComment, 2, 0, 0x45464748},
+        {"time-code event", M::kSetupTCEvent, P::kSetupTCEvent::kTCEventSceneNumber, 9, 6},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const std::size_t before = peer.changesFromEditor().size();
+        api->MAPI_setValue(short(w.module), short(w.parameter), short(w.channel), w.value, kDirtyMaskAll, 0);
+        ASSERT_EQ(value(w.module, w.parameter, w.channel), w.value);
+        // The worker walks the modules in order: once a later change with send of a module after
+        // all of these has reached the console, whatever they marked went with it.
+        const ParamWrite marker{M::kBackupTrackingInputFader, 0, 0, 100 + int(before)};
+        ASSERT_TRUE(editorWrites(marker.module, marker.parameter, marker.channel, marker.value));
+        // The scene's edit flags a comment raises are the library's own business.
+        std::vector<ParamWrite> sent = peer.changesFromEditor();
+        sent.erase(sent.begin(), sent.begin() + std::ptrdiff_t(before));
+        std::erase_if(sent, [](const ParamWrite& s) { return s.module == M::kBackupLibrary; });
+        EXPECT_EQ(sent, std::vector<ParamWrite>{marker});
+    }
+}
+
 // The console's own change is not sent back, nor its other word.
 TEST_F(RulesAtConsole, APasswordFromTheConsoleIsNotSentBack) {
     namespace L = P::kBackupOperationLock;

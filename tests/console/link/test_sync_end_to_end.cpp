@@ -8,7 +8,10 @@
 #include "console/libraries/CLibraryBase.h"
 #include "console/link/LibraryCommands.h"
 #include "console/link/SyncLists.h"
+#include "console/link/OrlanIMemAPIQObject.h"
 #include "console/link/SysexMessages.h"
+#include "console/libraries/COrlanLibInfo.h"
+#include "console/model/map/MapNumbers.h"
 #include "console/model/CPlugin.h"
 #include "tests/support/GuiStallWatch.h"
 #include "tests/support/sysex/ConsoleSysex.h"
@@ -16,7 +19,9 @@
 #include <QMutexLocker>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QDataStream>
 #include <atomic>
+#include <optional>
 #include <functional>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -441,6 +446,132 @@ TEST_F(SyncWithPeer, ADownloadKeepsSetupValuesOnlyARulesRangeAllows) {
     EXPECT_EQ(api->MAPI_getValue(kLocateTime, kHour, 4, false, nullptr), 50);
     EXPECT_EQ(api->MAPI_getValue(kLocateTime, kFrame, 4, false, nullptr), 70);
     EXPECT_EQ(api->MAPI_getValue(kInputFader, 0, 3, false, nullptr), 512);
+}
+
+// File > New while a synchronisation waits for the console's answer: the run is cancelled and
+// has ended before the memory it works on goes, and the GUI thread is free as soon as it has.
+TEST_F(SyncCancelWithPeer, FileNewDuringASynchronisationEndsTheRunBeforeTheMemoryGoes) {
+    makeDistinct();
+    seedPeer(peer, *api);
+    COrlanLibInfoBase* slot = nullptr;
+    ASSERT_EQ(api->MAPI_libraryInfo(0, 3, &slot, nullptr, 0, 0), 0);
+    ASSERT_NE(slot, nullptr);
+    // The memory's slot objects go with it: what the run was doing then is the witness.
+    std::optional<bool> runEndedFirst;
+    QObject::connect(slot, &QObject::destroyed,
+                     [&] { runEndedFirst = api->syncTask() == nullptr || api->syncTask()->isFinished(); });
+    std::atomic<bool> held{false};
+    bool cleared = false;
+    peer.setHook([&](const LogEntry& m, ConsolePeer&) {
+        if (m.direction != Direction::FromEditor || held || !isCommand(m, "LibRdMax"))
+            return false;
+        held = true;
+        // The user's File > New, taken by the GUI thread while the run waits.
+        QMetaObject::invokeMethod(
+            api->companion(),
+            [&] {
+                api->companion()->DSL_clearDocument(1);
+                cleared = true;
+            },
+            Qt::QueuedConnection);
+        // The console keeps its answer.
+        return true;
+    });
+    RecordingProgress progress;
+    const long result = api->MAPI_runSync(nullptr, false, 0, &progress, nullptr, nullptr);
+    peer.setHook(nullptr);
+
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(result, kMAPI_Cancelled);
+    ASSERT_TRUE(runEndedFirst.has_value());
+    EXPECT_TRUE(*runEndedFirst);
+    EXPECT_EQ(accessWrites(), (std::vector<int>{1, 0}));
+    // The new document is fresh and unmodified.
+    EXPECT_NE(api->MAPI_getValue(kInputFader, 0, 3, false, nullptr), 512);
+    EXPECT_FALSE(api->companion()->DSL_documentDirty());
+    EXPECT_FALSE(api->ignoreReadOnlyMaxima());
+}
+
+// Every value the rules allow in the preference bytes and other setup values comes back whole into
+// a fresh memory through an editor file, a console file, and an upload followed by a download.
+TEST_F(SyncWithPeer, SetupValuesComeBackWholeThroughFilesAndSynchronisations) {
+    namespace M = NSMapModule;
+    namespace P = NSMapParam;
+    struct Address {
+        short module, parameter, channel;
+    };
+    std::vector<Address> preferenceBytes;
+    for (short c = 0; c < 8; ++c)
+        preferenceBytes.push_back({M::kSetupPreferenceByte, P::kSetupPreferenceByte::kPreference, c});
+    const Address others[] = {
+        {M::kSetupPreference, P::kSetupPreference::kPreference, 21},
+        {M::kSetupPreference, P::kSetupPreference::kPreference, 42},
+        {M::kSetupDelayFunc, P::kSetupDelayFunc::kDelayFuncUnit, 0},
+        {M::kSetupDelayFunc, P::kSetupDelayFunc::kDelayFuncNote, 0},
+        {M::kSetupDelayFunc, P::kSetupDelayFunc::kDelayFuncTempo, 0},
+        {M::kSetupGPIInput, P::kSetupGPIInput::kGPIFunc, 2},
+        {M::kSetupTalkback, P::kSetupTalkback::kTalkbackDimLevel, 0},
+        {M::kSetupMeterSetup, P::kSetupMeterSetup::kMeterSetupPeakHold, 0},
+        {M::kSetupOscSetting, P::kSetupOscSetting::kOscSettingLevel1, 0},
+    };
+    const struct {
+        const char* what;
+        int preference[8];
+        int othersAt; // 0 lowest, 1 middle, 2 highest
+    } cases[] = {
+        {"meters inverted, every byte at its widest", {2, 2, 7, 2, 2, 2, 3, 1}, 2},
+        {"meters follow, bytes in between", {1, 0, 5, 1, 2, 1, 2, 0}, 1},
+        {"everything off", {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"the start-up bytes", {1, 1, 5, 2, 2, 0, 0, 0}, 2},
+        {"odd and even", {2, 1, 6, 0, 1, 2, 1, 1}, 0},
+    };
+    const auto get = [&](const Address& a) {
+        return api->MAPI_getValue(a.module, a.parameter, a.channel, false, nullptr);
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        // The values as the memory holds them once written.
+        std::vector<std::pair<Address, int>> expected;
+        const auto write = [&] {
+            expected.clear();
+            for (short c = 0; c < 8; ++c) {
+                const Address& a = preferenceBytes[std::size_t(c)];
+                api->MAPI_setValue(a.module, a.parameter, a.channel, k.preference[c], kFromConsole, 0);
+                ASSERT_EQ(get(a), k.preference[c]) << "preference byte " << c;
+                expected.push_back({a, k.preference[c]});
+            }
+            for (const Address& a : others) {
+                const int lo = api->MAPI_minValue(a.module, a.parameter, a.channel, nullptr);
+                const int hi = api->MAPI_maxValue(a.module, a.parameter, a.channel, nullptr);
+                const int v = k.othersAt == 0 ? lo : k.othersAt == 2 ? hi : lo + (hi - lo) / 2;
+                api->MAPI_setValue(a.module, a.parameter, a.channel, v, kFromConsole, 0);
+                expected.push_back({a, get(a)});
+            }
+        };
+        const auto check = [&](const char* path) {
+            for (const auto& [a, v] : expected)
+                EXPECT_EQ(get(a), v) << path << ": module " << a.module << " parameter " << a.parameter
+                                     << " channel " << a.channel;
+        };
+        for (const int kind : {0, 1}) {
+            const char* path = kind == 0 ? "editor file" : "console file";
+            write();
+            QByteArray bytes;
+            {
+                QDataStream out(&bytes, QIODevice::WriteOnly);
+                ASSERT_EQ(api->companion()->DSL_writeDocument(out, kind), 0) << path;
+            }
+            freshMemory();
+            QDataStream in(bytes);
+            ASSERT_EQ(api->companion()->DSL_readDocument(in, kind), 0) << path;
+            check(path);
+        }
+        write();
+        ASSERT_EQ(api->MAPI_runSync(nullptr, true, 0, nullptr, nullptr, nullptr), 0);
+        freshMemory();
+        ASSERT_EQ(api->MAPI_runSync(nullptr, false, 0, nullptr, nullptr, nullptr), 0);
+        check("upload and download");
+    }
 }
 
 } // namespace

@@ -68,7 +68,12 @@ void forEachRecalledValue(CMixerMemory& m, CCollectionBase& c, std::uint16_t cha
 }
 
 // A value inside the parameter's static limits that differs from channel to channel.
+// The widest value the rules give each preference byte (the tables here are free of rules).
+constexpr int kPreferenceByteMax[8] = {2, 2, 7, 2, 2, 2, 3, 1};
+
 int someValue(CElement& module, int p, int k, int salt) {
+    if (module.moduleNumber() == NSMapModule::kSetupPreferenceByte && k < 8)
+        return (k * 7 + salt) % (kPreferenceByteMax[k] + 1);
     const TParamTypeDesc* row = module.paramTypeRow(p);
     if (row->storageKind == kStorageBit)
         return (k + salt) & 1;
@@ -81,8 +86,11 @@ int someValue(CElement& module, int p, int k, int salt) {
 }
 
 // A value as a record holds it: cut to the storage kind records give its parameter, which is
-// narrower than the memory's for a few rows (a preference byte goes into a record as one bit).
+// narrower than the memory's for a few rows. A preference byte, a bit in its run, goes whole
+// through the current setup record.
 int asRecordHolds(const CElement& m, int p, int value) {
+    if (m.moduleNumber() == NSMapModule::kSetupPreferenceByte)
+        return value;
     const std::uint8_t kind = gParamRecordKindTable[m.descriptor().paramTypeRow(unsigned(p))];
     std::uint8_t run[4] = {};
     NSRecord::encodeValue(run, kind, 0, value);
@@ -157,40 +165,55 @@ TEST(Collections, EveryCollectionStoresAndRecallsToTheSameMemory) {
     }
 }
 
-// The preference bytes hold a byte a channel in the memory and one bit a channel in the setup
-// record (byte 26 of version 2, byte 25 of versions 0 and 1): a recall writes a channel only where
-// the bit disagrees with the memory's value, and then writes the bit.
-TEST(Collections, TheSetupRecordHoldsThePreferenceBytesAsBits) {
+// The preference bytes hold a byte a channel in the memory. The current setup record keeps them
+// whole: bit 0 of each in byte 26 (their run of one bit a channel), bit 1 of channels 0-6 in bits
+// 0-6 of byte 39 and bit 2 of channel 2 in its bit 7. Records of versions 0 and 1 hold only the
+// bit (byte 25): a recall writes a channel only where the bit disagrees with the memory's value,
+// and then writes the bit.
+TEST(Collections, TheSetupRecordKeepsThePreferenceBytesWhole) {
     constexpr int kBytes = NSMapModule::kSetupPreferenceByte;
+    {
+        SCOPED_TRACE("current version");
+        // Within the ranges the rules give each channel: 0-2, channel 2 0-7, 6 0-3, 7 0-1.
+        const int values[8] = {0, 2, 6, 0, 1, 2, 3, 1};
+        BuiltinMemory b(nullptr, &ruleFreeTables());
+        CCollectionBase& setup = b.collection(0);
+        for (int c = 0; c < 8; c++)
+            b.e(kBytes).writeRaw(c, 0, values[c], 0);
+        const Bytes record = stored(setup, 0);
+        EXPECT_EQ(record[26], 0xD0) << "bit 0 of each byte";
+        EXPECT_EQ(record[39], 0xE6) << "bit 1 of channels 0-6, bit 2 of channel 2";
+        for (int c = 0; c < 8; c++)
+            b.e(kBytes).writeRaw(c, 0, 5 - c % 3, 0);
+        ASSERT_EQ(setup.recall(0, 0, kClientAll, record.data(), std::uint32_t(record.size()), false),
+                  kErrNone);
+        for (int c = 0; c < 8; c++)
+            EXPECT_EQ(b.e(kBytes).readRaw(c, 0, 0), values[c]) << c;
+    }
     const int memory[8] = {0, 3, 6, 0, 1, 2, 7, 0};
     const struct {
         const char* what;
         std::uint16_t version;
-        std::size_t length, bitsAt;
+        std::size_t length;
         std::uint8_t bits;
         int recalled[8];
-    } cases[] = {
-        {"current version", 2, 1720, 26, 0x46, {0, 3, 6, 0, 0, 0, 7, 0}},
-        {"version 1, converted", 1, 1484, 25, 0x0F, {1, 3, 6, 1, 0, 0, 0, 0}},
+    } older[] = {
+        {"version 1, converted", 1, 1484, 0x0F, {1, 3, 6, 1, 0, 0, 0, 0}},
         // Its checksum is the last word of its 1,476 bytes.
-        {"version 0, converted", 0, 1476, 25, 0xFF, {1, 3, 6, 1, 1, 2, 7, 1}},
+        {"version 0, converted", 0, 1476, 0xFF, {1, 3, 6, 1, 1, 2, 7, 1}},
     };
-    for (const auto& k : cases) {
+    for (const auto& k : older) {
         SCOPED_TRACE(k.what);
         BuiltinMemory b(nullptr, &ruleFreeTables());
         CCollectionBase& setup = b.collection(0);
         for (int c = 0; c < 8; c++)
             b.e(kBytes).writeRaw(c, 0, memory[c], 0);
-        Bytes record = stored(setup, 0);
-        EXPECT_EQ(record[26], 0x76) << "1 for each byte that is not 0";
-        if (k.version != 2) {
-            // An older record: the header, then the rest zero but the preference bits.
-            record.assign(k.length, 0);
-            Bytes current = stored(setup, 0);
-            std::memcpy(record.data(), current.data(), 16);
-            NSRecord::writeBE16(record.data() + 16, k.version);
-        }
-        record[k.bitsAt] = k.bits;
+        // An older record: the header, then the rest zero but the preference bits.
+        Bytes record(k.length, 0);
+        const Bytes current = stored(setup, 0);
+        std::memcpy(record.data(), current.data(), 16);
+        NSRecord::writeBE16(record.data() + 16, k.version);
+        record[25] = k.bits;
         reseal(record);
         ASSERT_EQ(setup.recall(0, 0, kClientAll, record.data(), std::uint32_t(record.size()), false), kErrNone);
         for (int c = 0; c < 8; c++)
@@ -198,8 +221,8 @@ TEST(Collections, TheSetupRecordHoldsThePreferenceBytesAsBits) {
     }
 }
 
-// One value of a record, read and written as the record holds it.
-TEST(Collections, RecordValuesOfThePreferenceBytesAreBits) {
+// One value of a record, read and written whole.
+TEST(Collections, RecordValuesOfThePreferenceBytesAreWhole) {
     constexpr int kBytes = NSMapModule::kSetupPreferenceByte;
     BuiltinMemory b(nullptr, &ruleFreeTables());
     CCollectionBase& setup = b.collection(0);
@@ -208,22 +231,21 @@ TEST(Collections, RecordValuesOfThePreferenceBytesAreBits) {
     Bytes record = stored(setup, 0);
     const struct {
         int channel, write, answer, read;
-        std::uint8_t bitsAfter;
     } steps[] = {
-        {2, 5, kErrSameParam, 1, 0x04}, // on already: 5 goes in as 1
-        {3, 4, kErrNone, 1, 0x0C},      // sets channel 3's bit
-        {3, 1, kErrSameParam, 1, 0x0C},
-        {2, 0, kErrNone, 0, 0x08}, // clears channel 2's bit
+        {2, 6, kErrSameParam, 6}, {2, 5, kErrNone, 5}, {3, 2, kErrNone, 2},
+        {3, 2, kErrSameParam, 2}, {2, 0, kErrNone, 0}, {3, 1, kErrNone, 1},
     };
-    const std::uint8_t others = record[26] & std::uint8_t(~0x0C);
-    ASSERT_EQ(record[26] & 0x0C, 0x04);
+    int others[8];
+    for (int c = 0; c < 8; c++)
+        ASSERT_EQ(setup.readRecordValue(kBytes, 0, c, &others[c], record.data()), kErrNone);
     for (const auto& s : steps) {
         EXPECT_EQ(setup.writeRecordValue(kBytes, 0, s.channel, s.write, record.data()), s.answer) << s.write;
-        int value = -1;
-        EXPECT_EQ(setup.readRecordValue(kBytes, 0, s.channel, &value, record.data()), kErrNone);
-        EXPECT_EQ(value, s.read) << s.channel;
-        EXPECT_EQ(record[26] & 0x0C, s.bitsAfter) << s.channel << " := " << s.write;
-        EXPECT_EQ(record[26] & ~0x0C, others);
+        others[s.channel] = s.read;
+        for (int c = 0; c < 8; c++) {
+            int value = -1;
+            EXPECT_EQ(setup.readRecordValue(kBytes, 0, c, &value, record.data()), kErrNone);
+            EXPECT_EQ(value, others[c]) << c << " after " << s.channel << " := " << s.write;
+        }
     }
 }
 

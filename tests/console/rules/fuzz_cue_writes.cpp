@@ -1,18 +1,21 @@
 // Writes over the cue system on arbitrary bytes: the cue switches, the cue setup, the cue stack and
 // its saved cues, the faders whose cues a raised fader releases and the pair switches the cues
-// follow, each written as the console sends it or as the editor writes it, through the memory API.
-// Every input starts from the same cue state.
+// follow, each written as the console sends it (a parameter change message through the memory
+// API's console input) or as the editor writes it (through the memory API). Every input starts
+// from the same cue state.
 //
 // An input is a list of five-byte writes: module selector, channel, element, value, origin (bit 0:
 // from the console; bit 1: the value byte is scaled to a fader level).
 
 #include "console/link/OrlanCMixerMemory.h"
+#include "console/link/SysexMessages.h"
 #include "console/model/CElement.h"
 #include "console/model/map/MapNumbers.h"
 #include "memapi/MemAPITypes.h"
 #include "tests/support/link/LinkMemAPI.h"
 
 #include <QApplication>
+#include <QMutexLocker>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +54,8 @@ struct World {
         }
     }
     void restart() {
+        // Under the memory mutex, as every writer of the memory: the worker runs meanwhile.
+        QMutexLocker lock(api->lockableMemoryMutex());
         CMixerMemory* memory = api->memoryModel();
         CElement* first = memory->element(0);
         for (const Value& v : start)
@@ -73,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world->restart();
     OrlanIMemAPI& api = *world->api;
     CMixerMemory* memory = api.memoryModel();
-    const unsigned console = api.MAPI_dirtyMaskConsole(nullptr);
     for (std::size_t i = 0; i + 5 <= size; i += 5) {
         const int m = kModules[data[i] % kModules.size()];
         const CElement* e = memory->element(m);
@@ -81,10 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto element = short(data[i + 2] % e->paramCount());
         const bool fromConsole = (data[i + 4] & 1) != 0;
         const int value = (data[i + 4] & 2) != 0 ? data[i + 3] * 4 : data[i + 3] % 8;
-        if (fromConsole)
-            api.MAPI_editValue(short(m), element, short(~channel), value, api.MAPI_dirtyMaskAll(nullptr) & ~console);
-        else
+        if (fromConsole) {
+            // As the console's message arrives: its rules switch, its client sets and its marks.
+            const auto message = buildParamChange(api.deviceNumber(), m, element, channel, value);
+            if (message.ok())
+                api.MAPI_processMIDI(message.value.data(), int(message.value.size()), false, false);
+        } else {
             api.MAPI_setValue(short(m), element, channel, value, api.MAPI_dirtyMaskAll(nullptr), 0);
+        }
     }
     QCoreApplication::processEvents();
     return 0;
