@@ -4,7 +4,6 @@
 #include "addons/common/PatchConfirmations.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/host/IClientServices.h"
-#include "memapi/host/IPrefsQuery.h"
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
@@ -441,13 +440,10 @@ void CInsertPatchWindow::askAndApply(CGrid_zel7a* grid, bool ask, const QString&
 }
 
 void CInsertPatchWindow::confirmPatchInsertOutput(CGrid_zel7a* grid, int r, int d, int v) {
-    IPrefsQuery* prefs = m_memAPI ? m_memAPI->MAPI_prefs() : nullptr;
-    if (!grid || !prefs)
+    const NSPatchCommon::PatchPreferences preferences = NSPatchCommon::patchPreferences(m_memAPI);
+    if (!grid || !preferences.askAny())
         return;
-    const bool always = prefs->value(kPrefConfirmPatchChange).toBool();
-    const bool replacing = prefs->value(kPrefConfirmPatchReplace).toBool();
-    if (!always && !replacing)
-        return;
+    const bool always = preferences.always;
     const QString destination = valueText(r, kDestinationNames, d + 1);
     const int feeding = grid->getValue(d, false);
     // The destination's source: the input-side patch, else the output side.
@@ -466,13 +462,10 @@ void CInsertPatchWindow::confirmPatchInsertOutput(CGrid_zel7a* grid, int r, int 
 }
 
 void CInsertPatchWindow::confirmPatchInsertInput(CGrid_zel7a* grid, int r, int c, int v) {
-    IPrefsQuery* prefs = m_memAPI ? m_memAPI->MAPI_prefs() : nullptr;
-    if (!grid || !prefs)
+    const NSPatchCommon::PatchPreferences preferences = NSPatchCommon::patchPreferences(m_memAPI);
+    if (!grid || !preferences.askAny())
         return;
-    const bool always = prefs->value(kPrefConfirmPatchChange).toBool();
-    const bool replacing = prefs->value(kPrefConfirmPatchReplace).toBool();
-    if (!always && !replacing)
-        return;
+    const bool always = preferences.always;
     const QString point = valueText(r, kInsertPoints, r + 1 + m_setup.insertNameOffset);
     const int current = grid->getValue(r, false);
     const QString before = valueText(r, kInputSources, current);

@@ -103,13 +103,18 @@ Occupant insertOutOccupant(IMemAPI& api, int b) {
 
 PatchConfirmation::PatchConfirmation(IMemAPI* api, QObject* parent) : QObject(parent), m_api(api) {}
 
-bool PatchConfirmation::readPreferences(bool& always, bool& conflicts) const {
-    IPrefsQuery* prefs = m_api ? m_api->MAPI_prefs() : nullptr;
+PatchPreferences patchPreferences(IMemAPI* api) {
+    IPrefsQuery* prefs = api ? api->MAPI_prefs() : nullptr;
     if (!prefs)
-        return false;
-    always = prefs->value(kPrefConfirmPatchChange).toBool();
-    conflicts = prefs->value(kPrefConfirmPatchReplace).toBool();
-    return always || conflicts;
+        return {};
+    return {prefs->value(kPrefConfirmPatchChange).toBool(), prefs->value(kPrefConfirmPatchReplace).toBool()};
+}
+
+bool PatchConfirmation::readPreferences(bool& always, bool& conflicts) const {
+    const PatchPreferences preferences = patchPreferences(m_api);
+    always = preferences.always;
+    conflicts = preferences.conflicts;
+    return preferences.askAny();
 }
 
 QString PatchConfirmation::text(int type, int value, int channel) const {

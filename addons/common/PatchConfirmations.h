@@ -33,6 +33,15 @@ Occupant directOutOccupant(IMemAPI& api, int choice);    // direct-out destinati
 Occupant insertInOccupant(IMemAPI& api, int choice);     // insert-in sources (GEQ outputs)
 Occupant insertOutOccupant(IMemAPI& api, int choice);    // insert-out destinations
 
+// The two preferences the confirmations follow.
+struct PatchPreferences {
+    bool always = false;    // ask before every patch change
+    bool conflicts = false; // ask before a change that cancels another patch
+    bool askAny() const { return always || conflicts; }
+};
+// As api's preferences hold them; neither without a memory API or preferences.
+PatchPreferences patchPreferences(IMemAPI* api);
+
 // What the classes share: the memory API, the preferences and the question.
 class PatchConfirmation : public QObject, public NS_Utilities::IConfirmUserAction {
     Q_OBJECT

@@ -1,13 +1,13 @@
 #include "addons/library/CLibrary.h"
 
 #include "addons/common/EmbeddedPages.h"
+#include "addons/common/TabWindowForm.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "platform/utilities/UserPrompts.h"
 #include "widgets/controls/CKNTabWidget_zel7a.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QStackedWidget>
 #include <QStringList>
 
@@ -40,53 +40,25 @@ X_GUID_zel7a libTemplateGuid() {
     return X_GUID_zel7a(0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB, 0x36, 0x25, 0x35);
 }
 
-void fillColour(QWidget* widget, const QColor& colour) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::Window, colour);
-    widget->setPalette(colours);
-    widget->setAutoFillBackground(true);
-}
-
-// chosen: the stack fills the tab widget's page area below the tabs.
-const QPoint kStackPosition(10, 28);
-
 } // namespace
 
 CLibrary::CLibrary(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
     setObjectName(name ? QString::fromUtf8(name) : QStringLiteral("CLibrary"));
     setMinimumSize(kMinimumSize);
-    fillColour(this, QColor(102, 102, 102));
-    QFont family = font();
-    family.setFamily(QStringLiteral("Kestrine Dot Font 1"));
-    setFont(family);
-
-    CLibraryLayout = new QGridLayout(this);
-    CLibraryLayout->setObjectName(QStringLiteral("CLibraryLayout"));
-    CLibraryLayout->setContentsMargins(11, 11, 11, 11);
-    CLibraryLayout->setSpacing(6);
-
-    libTab = new CKNTabWidget_zel7a(this, "libTab");
-    fillColour(libTab, QColor(67, 68, 78));
-    libTab->setTabWidth(76);
-    libTab->setEnblFontColor(QColor(255, 255, 255));
-    libTab->setDisablFontColor(QColor(170, 170, 170));
-    libTab->setAnchor(true);
-    libTab->setWidgetStackAnchor(true);
+    const NSTabCommon::TabForm form =
+        NSTabCommon::buildTabForm(this, {"CLibraryLayout", "libTab", "libStack", QColor(67, 68, 78), 76});
+    CLibraryLayout = form.layout;
+    libTab = form.tabs;
+    libStack = form.stack;
     libTab->setWidgetStackMarginBottom(10);
-    libTab->setTabBGColour(QColor(102, 102, 102));
-
-    libStack = new QStackedWidget(libTab);
-    libStack->setObjectName(QStringLiteral("libStack"));
     libStack->setMinimumSize(760, 230);
     libStack->setFrameShape(QFrame::NoFrame);
-    libStack->move(kStackPosition);
     for (int tab = 0; tab < kTabCount; ++tab) {
         auto* page = new QWidget(libStack);
         page->setObjectName(QLatin1String(kTabs[tab].page));
         libStack->insertWidget(tab, page);
     }
 
-    CLibraryLayout->addWidget(libTab, 0, 0);
     languageChange();
     resize(sizeHint());
 

@@ -77,7 +77,7 @@ X_GUID_zel7a selectedChannelAddOn() {
 
 } // namespace
 
-CLayerChannel::CLayerChannel(QWidget* parent, const char* name, unsigned flags) : QWidget(parent) {
+CLayerChannel::CLayerChannel(QWidget* parent, const char* name, unsigned flags) : CLayerStrip(parent) {
     setObjectName(QString::fromUtf8(name && *name ? name : "CLayerChannel"));
     buildForm();
     languageChange();
@@ -429,10 +429,6 @@ bool CLayerChannel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-CLayerData_zel7a* CLayerChannel::layerData() {
-    return &m_layerData;
-}
-
 void CLayerChannel::setLayerNumber(int n) {
     hotChannel->setText(QString::number(n));
 }
@@ -446,10 +442,6 @@ void CLayerChannel::changeEnabledStatus4gain(bool enabled) {
 void CLayerChannel::handle_dynamicListCreated(CPopup_zel7a* popup) {
     if (popup && popup == patchinput_popup)
         popup->removeMenuRange(kFirstCutSource, kLastCutSource);
-}
-
-bool CLayerChannel::modifyOverride(int, bool visible, unsigned int) {
-    return visible;
 }
 
 void CLayerChannel::setupNameEdit() {

@@ -6,44 +6,24 @@
 // strip follows whichever channel its window binds it to.
 #pragma once
 
-#include "platform/utilities/CLayerData_zel7a.h"
+#include "addons/common/LayerStrip.h"
 
 #include <QPixmap>
-#include <QWidget>
 
 class C48VDial_zel7a;
 class C48V_zel7a;
-class CCompositeAux_zel7a;
-class CDial_zel7a;
-class CEqCurve_zel7a;
-class CFader_zel7a;
-class CHotspotLabel_zel7a;
-class CLabelDisplay_zel7a;
-class CMeter_zel7a;
-class CNameEditor_zel7a;
-class COnOffButton_zel7a;
 class CPopup_zel7a;
-class CSelectButton_zel7a;
 class CSimpleNotifier_zel7a;
-class CStateDisplayMulti_zel7a;
-class CTextSlider_zel7a;
-class CThresholdMeter_zel7a;
 class EditorOpener_zel7a;
-class QFrame;
-class QGridLayout;
 
 namespace mainlayer {
 
-class CLayerChannel : public QWidget {
+class CLayerChannel : public CLayerStrip {
     Q_OBJECT
 public:
     // flags: widget flags added to the strip (the window passes 0xC00000).
     explicit CLayerChannel(QWidget* parent = nullptr, const char* name = nullptr, unsigned flags = 0);
     ~CLayerChannel() override;
-
-    // The strip's sections top to bottom, their layer-menu names and which
-    // of them are layers.
-    virtual CLayerData_zel7a* layerData();
 
     // Shows n in the channel-number label.
     void setLayerNumber(int n);
@@ -70,8 +50,6 @@ public slots:
     virtual void changeEnabledStatus4gain(bool enabled);
     // Trims the input patch list to the sources an input channel takes.
     virtual void handle_dynamicListCreated(CPopup_zel7a* popup);
-    // The input strip never overrides the layer menu: returns visible.
-    bool modifyOverride(int section, bool visible, unsigned int layerMask);
     virtual void setupNameEdit();
     // Pan mode 3 (balance) shows the balance knob.
     virtual void slotInputPanModeChanged(int mode);
@@ -92,7 +70,6 @@ private:
     QPixmap m_gainEnabled;
     QPixmap m_gainDisabled;
     bool m_gainLookEnabled = true;
-    CLayerData_zel7a m_layerData;
 
     QGridLayout* CLayerChannelLayout = nullptr;
     QFrame* frmMainOutline = nullptr;

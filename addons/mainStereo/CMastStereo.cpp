@@ -99,7 +99,7 @@ CMeter_zel7a* levelMeter(QWidget* parent, const char* name, int x) {
 
 } // namespace
 
-CMastStereo::CMastStereo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+CMastStereo::CMastStereo(QWidget* parent, const char* name, Qt::WindowFlags flags) : CLayerStrip(parent, flags) {
     setObjectName(QLatin1String(name ? name : "CMastStereo"));
     setMinimumSize(kStripWidth, kStripHeight);
     setMaximumSize(kStripWidth, kStripHeight);
@@ -295,10 +295,6 @@ void CMastStereo::setUpStrip() {
     NSStripOpeners::attachSelectedChannelOpeners(hotChannel, fadMainFader, kStereoChannelBase);
 }
 
-CLayerData_zel7a* CMastStereo::layerData() {
-    return &m_layerData;
-}
-
 void CMastStereo::setLayerNumber(const int) {}
 
 void CMastStereo::setupNameEdit() {
@@ -306,10 +302,6 @@ void CMastStereo::setupNameEdit() {
                                           false);
     TNameObserver_zel7a::CreateAndConnect(edNameR, QStringLiteral("FDkNameStereoOutModule/kNameShort"),
                                           false);
-}
-
-bool CMastStereo::modifyOverride(int, bool visible, unsigned) {
-    return visible;
 }
 
 } // namespace NSMainStereo

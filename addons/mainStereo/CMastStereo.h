@@ -4,36 +4,16 @@
 // (a block per side), balance and fader. The stereo window shows two.
 #pragma once
 
-#include "platform/utilities/CLayerData_zel7a.h"
-
-#include <QWidget>
-
-class CCompositeAux_zel7a;
-class CDial_zel7a;
-class CEqCurve_zel7a;
-class CFader_zel7a;
-class CHotspotLabel_zel7a;
-class CLabelDisplay_zel7a;
-class CMeter_zel7a;
-class CNameEditor_zel7a;
-class COnOffButton_zel7a;
-class CSelectButton_zel7a;
-class CStateDisplayMulti_zel7a;
-class CTextSlider_zel7a;
-class CThresholdMeter_zel7a;
-class QFrame;
-class QGridLayout;
+#include "addons/common/LayerStrip.h"
 
 namespace NSMainStereo {
 
-class CMastStereo : public QWidget {
+class CMastStereo : public CLayerStrip {
     Q_OBJECT
 
 public:
     CMastStereo(QWidget* parent, const char* name, Qt::WindowFlags flags = {});
     ~CMastStereo() override;
-
-    virtual CLayerData_zel7a* layerData();
 
 public slots:
     // The strip shows no number: its label comes with the memory API.
@@ -42,9 +22,6 @@ public slots:
     virtual void languageChange();
 
 public:
-    // The stereo strip never overrides a section's visibility.
-    bool modifyOverride(int section, bool visible, unsigned layerMask);
-
     QGridLayout* CMastStereoLayout;
     QFrame* frame3;
     QFrame* Equalizer;
@@ -83,8 +60,6 @@ private:
     void buildForm();
     void makeConnections();
     void setUpStrip();
-
-    CLayerData_zel7a m_layerData;
 };
 
 } // namespace NSMainStereo

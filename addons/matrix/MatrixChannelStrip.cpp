@@ -62,7 +62,7 @@ CCompositeAux_zel7a* sendBlock(QWidget* parent, const char* name, int sends, con
 } // namespace
 
 MatrixChannelStrip::MatrixChannelStrip(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
+    : CLayerStrip(parent, flags) {
     setObjectName(QLatin1String(name ? name : "MatrixChannelStrip"));
     setEnabled(true);
     buildForm();
@@ -254,17 +254,9 @@ void MatrixChannelStrip::setUpStrip() {
     NSStripOpeners::attachSelectedChannelOpeners(chIndex_Display, fader, kMatrixChannelBase);
 }
 
-CLayerData_zel7a* MatrixChannelStrip::layerData() {
-    return &m_layerData;
-}
-
 void MatrixChannelStrip::setupNameEdit() {
     TNameObserver_zel7a::CreateAndConnect(nameEdName, QStringLiteral("FEkNameMatrixModule/kNameShort"),
                                           false);
-}
-
-bool MatrixChannelStrip::modifyOverride(int, bool visible, unsigned) {
-    return visible;
 }
 
 void MatrixChannelStrip::setLayerNumber(int n) {

@@ -4,43 +4,22 @@
 // meter and fader. The matrix window shows eight, MTRX1 to MTRX8.
 #pragma once
 
-#include "platform/utilities/CLayerData_zel7a.h"
-
-#include <QWidget>
-
-class CCompositeAux_zel7a;
-class CEqCurve_zel7a;
-class CFader_zel7a;
-class CHotspotLabel_zel7a;
-class CLabelDisplay_zel7a;
-class CMeter_zel7a;
-class CNameEditor_zel7a;
-class COnOffButton_zel7a;
-class CSelectButton_zel7a;
-class CStateDisplayMulti_zel7a;
-class CTextSlider_zel7a;
-class CThresholdMeter_zel7a;
-class QFrame;
-class QGridLayout;
+#include "addons/common/LayerStrip.h"
 
 namespace NSMatrix {
 
-class MatrixChannelStrip : public QWidget {
+class MatrixChannelStrip : public CLayerStrip {
     Q_OBJECT
 
 public:
     MatrixChannelStrip(QWidget* parent, const char* name, Qt::WindowFlags flags = {});
     ~MatrixChannelStrip() override;
 
-    virtual CLayerData_zel7a* layerData();
-
 public slots:
     virtual void setupNameEdit();
     virtual void languageChange();
 
 public:
-    // The matrix strip never overrides a section's visibility.
-    bool modifyOverride(int section, bool visible, unsigned layerMask);
     // The label reads "MTRX" and n.
     void setLayerNumber(int n);
 
@@ -73,8 +52,6 @@ public:
 private:
     void buildForm();
     void setUpStrip();
-
-    CLayerData_zel7a m_layerData;
 };
 
 } // namespace NSMatrix

@@ -56,7 +56,7 @@ template <class Button> Button* makeKey(QWidget* parent, const char* name, int x
 } // namespace
 
 MixerChannelStrip::MixerChannelStrip(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
+    : CLayerStrip(parent, flags) {
     setObjectName(name ? QLatin1String(name) : QLatin1String("MixerChannelStrip"));
     QFont stripFont{QLatin1String(kStripFont)};
     stripFont.setPointSize(kStripPointSize);
@@ -239,30 +239,22 @@ void MixerChannelStrip::connectControls() {
 
 void MixerChannelStrip::finishSetup() {
     NSStripForm::applyNoEraseFlags(this, NSStripForm::kStripFlags);
-    m_layers.appendUILayer(EQ, true, nullptr);
-    m_layers.appendUILayer(Comp, true, nullptr);
-    m_layers.appendUILayer(Insert, true, nullptr);
-    m_layers.appendUILayer(Delay, true, nullptr);
-    m_layers.appendUILayer(ChannelNumber, false, nullptr);
-    m_layers.appendUILayer(CompositeAux, true, "Matrix 1-4");
-    m_layers.appendUILayer(CompositeAux, true, "Matrix 5-8");
-    m_layers.appendUILayer(ToSt, true, "To ST");
-    m_layers.appendUILayer(MixPan, true, "Mix Pan");
-    m_layers.appendUILayer(VariFix, true, "Vari/Fix");
-    m_layers.appendUILayer(MixFader, false, nullptr);
+    m_layerData.appendUILayer(EQ, true, nullptr);
+    m_layerData.appendUILayer(Comp, true, nullptr);
+    m_layerData.appendUILayer(Insert, true, nullptr);
+    m_layerData.appendUILayer(Delay, true, nullptr);
+    m_layerData.appendUILayer(ChannelNumber, false, nullptr);
+    m_layerData.appendUILayer(CompositeAux, true, "Matrix 1-4");
+    m_layerData.appendUILayer(CompositeAux, true, "Matrix 5-8");
+    m_layerData.appendUILayer(ToSt, true, "To ST");
+    m_layerData.appendUILayer(MixPan, true, "Mix Pan");
+    m_layerData.appendUILayer(VariFix, true, "Vari/Fix");
+    m_layerData.appendUILayer(MixFader, false, nullptr);
     setupNameEdit();
     QFont busFont = hotChannel->font();
     busFont.setPointSize(kBusLabelPointSize);
     hotChannel->setFont(busFont);
     NSStripOpeners::attachSelectedChannelOpeners(hotChannel, fader, kFirstStripChannel);
-}
-
-CLayerData_zel7a* MixerChannelStrip::layerData() {
-    return &m_layers;
-}
-
-bool MixerChannelStrip::modifyOverride(int, bool visible, unsigned int) {
-    return visible;
 }
 
 void MixerChannelStrip::setLayerNumber(int n) {

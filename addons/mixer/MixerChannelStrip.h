@@ -6,30 +6,13 @@
 // the whole strip to one bus.
 #pragma once
 
-#include "platform/utilities/CLayerData_zel7a.h"
+#include "addons/common/LayerStrip.h"
 
 #include <QColor>
-#include <QWidget>
-
-class CCompositeAux_zel7a;
-class CDial_zel7a;
-class CEqCurve_zel7a;
-class CFader_zel7a;
-class CHotspotLabel_zel7a;
-class CLabelDisplay_zel7a;
-class CMeter_zel7a;
-class CNameEditor_zel7a;
-class COnOffButton_zel7a;
-class CSelectButton_zel7a;
-class CStateDisplayMulti_zel7a;
-class CTextSlider_zel7a;
-class CThresholdMeter_zel7a;
-class QFrame;
-class QGridLayout;
 
 namespace NSMixerAddOn {
 
-class MixerChannelStrip : public QWidget {
+class MixerChannelStrip : public CLayerStrip {
     Q_OBJECT
 
 public:
@@ -42,8 +25,6 @@ public:
     MixerChannelStrip(QWidget* parent, const char* name, Qt::WindowFlags flags = {});
     ~MixerChannelStrip() override;
 
-    virtual CLayerData_zel7a* layerData();
-    bool modifyOverride(int section, bool visible, unsigned int layerMask);
     // "MIX" and the number on the bus label.
     void setLayerNumber(int n);
 
@@ -90,8 +71,6 @@ private:
     void buildSections();
     void connectControls();
     void finishSetup();
-
-    CLayerData_zel7a m_layers;
 };
 
 } // namespace NSMixerAddOn

@@ -156,7 +156,7 @@ TMemResult CLibraryBase::storeEntry(std::uint16_t variant, std::uint16_t channel
     if (!channelExists(channel))
         return kErrOutOfRange;
 
-    ScopedInternalAccess internal(module(0));
+    ScopedUnlockedSilentWrites internal(module(0));
     CElement* state = module(kBackupLibrary);
     if (writeState(kLibNow, entry) == kErrNone && state != nullptr)
         state->markDirty(stateChannel(), kLibNow, clientMask);
@@ -412,7 +412,7 @@ TMemResult CLibraryBase::recallEntry(std::uint16_t variant, std::uint16_t channe
 
     TMemResult result;
     {
-        ScopedInternalAccess internal(first);
+        ScopedUnlockedSilentWrites internal(first);
         if (loadLocked()) {
             m_loadLockHit = true;
             internal.restore();
@@ -493,7 +493,7 @@ TMemResult CLibraryBase::recall(std::uint16_t variant, std::uint16_t channel, st
         m_apply = nullptr;
     THookArgs args{variant, channel, kCallerRecord, stored, m_scratch};
     {
-        ScopedInternalAccess internal(module(0));
+        ScopedUnlockedSilentWrites internal(module(0));
         runHook(true, false, &args, clientMask, 0, useApplicability ? 1 : 0);
         r = recallChannel(variant, channel, clientMask & m_memory->recallClientMask(), m_scratch);
         runHook(true, true, &args, clientMask, 0, useApplicability ? 1 : 0);
@@ -554,7 +554,7 @@ TMemResult CLibraryBase::clearEntry(std::uint16_t entry, std::uint32_t clientMas
     if (isProtected(entry))
         return kErrProtected;
     if (libraryFlags() & kLibFlagClearUndo) {
-        ScopedInternalAccess internal(module(0));
+        ScopedUnlockedSilentWrites internal(module(0));
         copyStorageOut(storage, m_clearUndo.record[0], m_libraryRecordSize);
         setState(kLibClearUndoNum, entry, clientMask);
         writeState(kLibUndoStatus, readState(kLibUndoStatus) | kUndoClear);

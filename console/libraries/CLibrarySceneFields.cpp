@@ -260,7 +260,7 @@ TMemResult CLibraryBase::setField(Field field, std::uint16_t entry, const FieldV
         return r;
     {
         const bool savedFlag = m_memory->viewFlag4();
-        ScopedInternalAccess internal(field != Field::GpiOut ? first : nullptr);
+        ScopedUnlockedSilentWrites internal(field != Field::GpiOut ? first : nullptr);
         ScopedImageAccess image(first, true);
         if (field == Field::DateTime)
             m_memory->setViewFlag4(true);
@@ -334,7 +334,7 @@ TMemResult CLibraryBase::setRecordField(Field field, std::uint8_t* record, const
     CElement* first = module(0);
     {
         // The record is not the memory: as for a stored scene, its writes raise no value events.
-        ScopedInternalAccess internal(first);
+        ScopedUnlockedSilentWrites internal(first);
         ScopedImageAccess image(first, true);
         first->setActiveImageBase(record + NSRecord::kHeaderBytes);
         r = writeFieldValues(field, v, field == Field::MidiMessage ? clientMask : 0);

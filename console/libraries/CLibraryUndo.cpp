@@ -81,7 +81,7 @@ TMemResult CLibraryBase::undoRecall(std::uint32_t clientMask, int flag) {
     selectVariant(std::uint16_t(variant));
     storeRecord(std::uint16_t(variant), std::uint16_t(channel), spare, true);
     {
-        ScopedInternalAccess internal(first);
+        ScopedUnlockedSilentWrites internal(first);
         runHook(true, false, &args, clientMask, 1, 0);
         const TCollectionApplyFn savedApply = m_apply;
         m_apply = nullptr;

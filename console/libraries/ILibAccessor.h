@@ -20,6 +20,52 @@ class CLibraryBase;
 class CPlugin;
 class IMemAPI;
 
+// The operations each accessor implements, declared in its class body. isFileAccessor stays with
+// each class: it is the one answer that differs.
+#define ZEL7A_LIB_ACCESSOR_OVERRIDES                                                                         \
+    long store(int entry, unsigned mask) override;                                                           \
+    long recall(int entry, unsigned mask) override;                                                          \
+    long clear(int entry) override;                                                                          \
+    long undoStore(unsigned mask) override;                                                                  \
+    long undoRecall(unsigned mask, int flag) override;                                                       \
+    long undoClear(unsigned mask) override;                                                                  \
+    long saveRecallUndoImage() override;                                                                     \
+    long getEntryData(int entry, QByteArray* out) override;                                                  \
+    long setEntryData(int entry, const quint8* data, int length, unsigned mask, int flag) override;          \
+    long isValid(int entry, bool* out) override;                                                             \
+    long getEntryImage(int entry, QByteArray* out) override;                                                 \
+    long setEntryImage(int entry, const quint8* data, int length, unsigned mask, int flag) override;         \
+    long getPluginData(int entry, int slot, QByteArray* out) override;                                       \
+    long setPluginData(int entry, int slot, const quint8* data, int length, unsigned mask, int flag)         \
+        override;                                                                                            \
+    long setTitle(int entry, const char* title) override;                                                    \
+    long getTitle(int entry, char* out) override;                                                            \
+    long setProtect(int entry, bool on) override;                                                            \
+    long getProtect(int entry, quint16* out) override;                                                       \
+    long isReadOnly(int entry, bool* out) override;                                                          \
+    long isUserReadOnly(int entry, bool* out) override;                                                      \
+    long setInPatchLink(int entry, int number, bool on, unsigned mask) override;                             \
+    long getInPatchLink(int entry, int* number, bool* on) override;                                          \
+    long setOutPatchLink(int entry, int number, bool on, unsigned mask) override;                            \
+    long getOutPatchLink(int entry, int* number, bool* on) override;                                         \
+    long setHaPatchLink(int entry, int number, bool on, unsigned mask) override;                             \
+    long getHaPatchLink(int entry, int* number, bool* on) override;                                          \
+    long setComment(int entry, const char* text, int length, unsigned mask) override;                        \
+    long getComment(int entry, char* out) override;                                                          \
+    long setMidiMessage(int entry, const quint8* message, bool transmit, unsigned mask) override;            \
+    long getMidiMessage(int entry, quint8* message, bool* transmit) override;                                \
+    long setDateTime(int entry, const QDate& date, const QTime& time, unsigned mask) override;               \
+    long getDateTime(int entry, QDate* date, QTime* time) override;                                          \
+    long setGpiOut(int entry, int output, int value, unsigned mask) override;                                \
+    long getGpiOut(int entry, int output, int* value) override;                                              \
+    long setRemoteTransport(int entry, int remote, int transport, unsigned mask) override;                   \
+    long getRemoteTransport(int entry, int* remote, int* transport) override;                                \
+    long setRecallSafe(int entry, bool on, unsigned mask) override;                                          \
+    long getRecallSafe(int entry, bool* on, bool* mode) override;                                            \
+    long setProgramDelay(int entry, int delay, bool enable, unsigned mask) override;                         \
+    long getProgramDelay(int entry, int* delay, bool* enable) override;                                      \
+    long entrySize(int entry, int* out) override;
+
 class ILibAccessor {
 public:
     // The texts of the library codes the accessors report.

@@ -3,23 +3,24 @@
 
 #include "console/model/CElement.h"
 
-// Internal access (writes bypass edit locks and skip change notification) on module 0.
-class ScopedInternalAccess {
+// Writes that bypass edit locks and raise no change notification (internal access on module 0),
+// for as long as the scope lasts.
+class ScopedUnlockedSilentWrites {
 public:
-    explicit ScopedInternalAccess(CElement* first) : m_first(first) {
+    explicit ScopedUnlockedSilentWrites(CElement* first) : m_first(first) {
         if (m_first != nullptr) {
             m_saved = m_first->internalAccess();
             m_first->setInternalAccess(true);
         }
     }
-    ~ScopedInternalAccess() { restore(); }
+    ~ScopedUnlockedSilentWrites() { restore(); }
     // Puts the saved state back early (an event that must be raised with it restored).
     void restore() {
         if (m_first != nullptr)
             m_first->setInternalAccess(m_saved);
     }
-    ScopedInternalAccess(const ScopedInternalAccess&) = delete;
-    ScopedInternalAccess& operator=(const ScopedInternalAccess&) = delete;
+    ScopedUnlockedSilentWrites(const ScopedUnlockedSilentWrites&) = delete;
+    ScopedUnlockedSilentWrites& operator=(const ScopedUnlockedSilentWrites&) = delete;
 
 private:
     CElement* m_first;

@@ -8,10 +8,8 @@
 // the host's handler only on the GUI thread, one post pending at a time.
 #pragma once
 
-#include "console/link/BulkBlocks.h"
-#include "console/link/BulkTypeTable.h"
 #include "console/link/OrlanIMemAPI.h"
-#include "memapi/TResponseHandler_zel7a.h"
+#include "console/link/SyncBlocks.h"
 
 #include <QElapsedTimer>
 #include <QRecursiveMutex>
@@ -37,17 +35,6 @@ constexpr long kSyncStartupSyncBusy = -666; // the console's own start-up synchr
 constexpr long kSyncConsoleLoading = -665;  // the console loads data
 constexpr long kSyncLoadLocked = -664;      // upload while the console is load-locked
 constexpr long kSyncDialogCancelled = 1223;
-
-// The host's block codec as the bulk layer uses it.
-class HostBulkCodec : public BulkCodec {
-public:
-    explicit HostBulkCodec(IHostCodec* codec) : m_codec(codec) {}
-    bool compress(ByteView raw, std::size_t room, SysexBytes& out) override;
-    bool decompress(ByteView packed, std::size_t room, SysexBytes& out) override;
-
-private:
-    IHostCodec* m_codec;
-};
 
 class TTotalRecallTask : public QThread {
     Q_OBJECT
@@ -122,36 +109,4 @@ private:
     IHostCodec* m_hostCodec = nullptr;
     std::unique_ptr<HostBulkCodec> m_codec;
     QElapsedTimer m_started;
-};
-
-// One entry sent block by block, every block acknowledged; 0, or the
-// failure. -6 when it needs more than 127 blocks, and nothing is sent.
-long sendEntryBlocks(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row, ByteView data);
-// One entry asked for and received whole (up to 10 tries).
-long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row);
-// The current settings of one owner (its row's base item).
-long receiveCurrentSettings(TTotalRecallTask& task, int owner);
-// The pass over every data type; in counting mode only the number of
-// progress steps it would take.
-int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bool counting);
-// True unless the synchronisation's selective list marks owner's entry.
-bool selectiveListSkips(const TTotalRecallTask& task, int owner, int entry);
-
-// Collects the blocks of one entry on the delivery thread and writes the
-// record when the last one came.
-class TBulkRcvResponseHandler : public TResponseHandler_zel7a {
-    Q_OBJECT
-public:
-    TBulkRcvResponseHandler(const QString& templateText, TTotalRecallTask* task, IMemAPI& api, short entry,
-                            quint8 letter, short owner, std::size_t maxBytes);
-    using TResponseHandler_zel7a::match;
-    void match(const unsigned char* message, int length) override;
-
-private:
-    QString m_template;
-    TTotalRecallTask* m_task;
-    qint16 m_entry;
-    quint8 m_letter;
-    qint16 m_owner;
-    BulkEntryAssembler m_assembler;
 };

@@ -47,6 +47,8 @@ list(APPEND ZEL7A_PART_SOURCES
     LibraryCommands.cpp
     SyncLists.cpp
     SyncTask.cpp
+    SyncBlocks.cpp
+    SyncPasses.cpp
     OrlanSync.cpp
 )
 

@@ -13,8 +13,8 @@ const TMemoryTables& builtinMemoryTables() {
         t.libraryDescriptors = gLibraryDescTable;
         t.recordFormats = gRecordFormatTable;
         t.recordKinds = gParamRecordKindTable;
-        t.dynamicRange = gDynamicRangeTable;
-        t.widestRange = gWidestRangeTable;
+        t.dynamicRange = gDynamicRangeTable.data();
+        t.widestRange = gWidestRangeTable.data();
         t.dynamicDefault = gDynamicDefaultTable;
         t.changeHandler = gChangeHandlerTable;
         t.editCheck = gEditCheckTable;

@@ -4,9 +4,11 @@
 
 #include "console/model/MemoryTables.h"
 
-extern const TDynamicRangeFn gDynamicRangeTable[kDynamicRangeCount];
+#include <array>
+
+extern const std::array<TDynamicRangeFn, kDynamicRangeCount> gDynamicRangeTable;
 // Per dynamic-range id, the widest limit the range can give whatever the other parameters hold.
-extern const TDynamicRangeFn gWidestRangeTable[kDynamicRangeCount];
+extern const std::array<TDynamicRangeFn, kDynamicRangeCount> gWidestRangeTable;
 extern const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount];
 extern const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount];
 extern const TEditCheckFn gEditCheckTable[kEditCheckCount];

@@ -6,7 +6,7 @@
 #include "console/model/RuleTables.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 namespace NSRules {
 
@@ -54,7 +54,6 @@ int libraryUndoEntryRange(CElement** elements, int undoBit, int kind, int which)
 
 namespace {
 
-
 // Maximum, or 0 for the minimum: the common shape of the handlers whose minimum is 0.
 int upTo(int which, int maximum) {
     return which == 0 ? 0 : maximum;
@@ -65,59 +64,124 @@ int belowCount(int count) {
     return count > 0 ? count - 1 : 0;
 }
 
-int activeCountRange(CElement**, TParamRef* ref, int which) { // 1
-    return upTo(which, ref->channel == 10 ? 120 : 64);
+// ---- ranges that another parameter governs
+//
+// Records read from files and from the console are checked against the widest limit a range can
+// give whatever the other parameters hold, since a record holds a parameter together with the
+// parameters its range depends on. A governed range is written once, as its limit for each value
+// of the parameter that governs it; the widest limit is that limit folded over the governing
+// values.
+
+// Where the value a range depends on is read.
+struct TGovernor {
+    int module, channel, element;
+};
+
+struct TGovernedRange {
+    TGovernor (*governor)(const TParamRef& ref);
+    int (*limit)(CElement** e, int governing, TParamRef* ref, int which);
+    // The governing values that have limits of their own run from first to last; last + 1 stands
+    // for every other value.
+    int first = 0, last = 0;
+    // The limit only grows with the governing value: its widest lies at the ends of the governing
+    // parameter's static range (first and last are not used).
+    bool growing = false;
+};
+
+int staticLimitOf(CElement** e, const TGovernor& g, int which) {
+    const CElement* m = NSRules::module(e, g.module);
+    if (m == nullptr)
+        return 0;
+    return which == 0 ? m->staticMin(g.element) : m->staticMax(g.element);
 }
 
-int cascadeInPortRange(CElement** e, TParamRef* ref, int which) { // 2
-    const int from = readValue(e, M::kSetupDIOCascade, ref->channel, P::kSetupDIOCascade::kDIOCascadeFrom);
+template <const TGovernedRange& R> int governedRange(CElement** e, TParamRef* ref, int which) {
+    const TGovernor g = R.governor(*ref);
+    return R.limit(e, readValue(e, g.module, g.channel, g.element), ref, which);
+}
+
+template <const TGovernedRange& R> int widestGovernedRange(CElement** e, TParamRef* ref, int which) {
+    const TGovernor g = R.governor(*ref);
+    int widest = R.limit(e, R.growing ? staticLimitOf(e, g, 0) : R.first, ref, which);
+    const auto widen = [&](int governing) {
+        const int limit = R.limit(e, governing, ref, which);
+        widest = which == 0 ? std::min(widest, limit) : std::max(widest, limit);
+    };
+    if (R.growing)
+        widen(staticLimitOf(e, g, 1));
+    else
+        for (int v = R.first + 1; v <= R.last + 1; v++)
+            widen(v);
+    return widest;
+}
+
+// The governing parameter on the channel of the parameter whose range it governs, in the module
+// named or in the parameter's own; or on one channel.
+template <int Module, int Element> TGovernor onChannel(const TParamRef& ref) {
+    return {Module, ref.channel, Element};
+}
+
+template <int Element> TGovernor onOwnModule(const TParamRef& ref) {
+    return {ref.module, ref.channel, Element};
+}
+
+template <int Module, int Channel, int Element> TGovernor at(const TParamRef&) {
+    return {Module, Channel, Element};
+}
+
+int cascadeInPortLimit(CElement**, int from, TParamRef*, int which) { // 2
     if (which == 0)
         return from == 3 ? 2 : from == 4 ? 1 : 0;
     return (from == 0 || from == 3) ? 4 : from == 4 ? 1 : 0;
 }
+constexpr TGovernedRange kCascadeInPort{onChannel<M::kSetupDIOCascade, P::kSetupDIOCascade::kDIOCascadeFrom>,
+                                        cascadeInPortLimit, 0, 4};
 
-int cascadeToRange(CElement** e, TParamRef* ref, int which) { // 3
-    return upTo(which,
-                readValue(e, M::kSetupDIOCascade, ref->channel, P::kSetupDIOCascade::kDIOCascadeOutSrcSel) == 0 ? 1 : 0);
+int cascadeToLimit(CElement**, int source, TParamRef*, int which) { // 3
+    return upTo(which, source == 0 ? 1 : 0);
 }
+constexpr TGovernedRange kCascadeTo{onChannel<M::kSetupDIOCascade, P::kSetupDIOCascade::kDIOCascadeOutSrcSel>,
+                                    cascadeToLimit, 0, 0};
 
-int clearUndoRange(CElement** e, TParamRef* ref, int which) { // 4
-    return libraryUndoEntryRange(e, 4, ref->channel, which);
-}
-
-int compRange(CElement** e, TParamRef* ref, int which) { // 5
+// The handler only narrows the row's limits.
+int compLimit(CElement**, int type, TParamRef* ref, int which) { // 5
     if (which == 0)
         return ref->value;
-    const int type = readValue(e, ref->module, ref->channel, P::kInputComp::kCompType);
     if (ref->element == P::kInputComp::kCompRatio)
         return (type == 2 || type == 3) ? 14 : ref->value;
     if (ref->element == P::kInputComp::kCompKnee)
         return (type == 0 || type == 1) ? 5 : ref->value;
     return ref->value;
 }
+constexpr TGovernedRange kComp{onOwnModule<P::kInputComp::kCompType>, compLimit, 0, 3};
 
-int qrxCueNumberRange(CElement** e, TParamRef* ref, int which) { // 6
-    return upTo(which, belowCount(readValue(e, M::kQRXSetup, ref->channel, P::kQRXSetup::kQRXCueMaxNo)));
+int belowCountLimit(CElement**, int count, TParamRef*, int which) { // 6, 9, 11
+    return upTo(which, belowCount(count));
 }
+constexpr TGovernedRange kQrxCueNumber{.governor = onChannel<M::kQRXSetup, P::kQRXSetup::kQRXCueMaxNo>,
+                                       .limit = belowCountLimit,
+                                       .growing = true};
+constexpr TGovernedRange kQrxMonList{.governor = onChannel<M::kQRXMonSetup, P::kQRXMonSetup::kQRXMonListMax>,
+                                     .limit = belowCountLimit,
+                                     .growing = true};
+constexpr TGovernedRange kQrxNumber{
+    .governor = onOwnModule<P::kQRXScene::kQRXMaxNo>, .limit = belowCountLimit, .growing = true};
 
-int qrxPortRange(CElement**, TParamRef*, int which) { // 7, 12
-    return upTo(which, 6);
-}
-
-int qrxMatrixSelRange(CElement** e, TParamRef* ref, int which) { // 8
+int qrxMatrixSelLimit(CElement**, int bound, TParamRef* ref, int which) { // 8
     if (which == 0)
         return 0;
-    const int bound = readValue(e, M::kQRXSetup2, ref->channel,
-                         ref->value <= 63 ? P::kQRXSetup2::kQRXMatrixSelChInMax : P::kQRXSetup2::kQRXMatrixSelChOutMax);
     return bound < ref->value ? bound : ref->value;
 }
-
-int qrxMonListRange(CElement** e, TParamRef* ref, int which) { // 9
-    return upTo(which, belowCount(readValue(e, M::kQRXMonSetup, ref->channel, P::kQRXMonSetup::kQRXMonListMax)));
+// Channels in and out have bounds of their own.
+TGovernor qrxMatrixSelBound(const TParamRef& ref) {
+    return {M::kQRXSetup2, ref.channel,
+            ref.value <= 63 ? P::kQRXSetup2::kQRXMatrixSelChInMax : P::kQRXSetup2::kQRXMatrixSelChOutMax};
 }
+constexpr TGovernedRange kQrxMatrixSel{
+    .governor = qrxMatrixSelBound, .limit = qrxMatrixSelLimit, .growing = true};
 
-int qrxMonitorPortRange(CElement** e, TParamRef*, int which) { // 10
-    switch (readValue(e, M::kQRXSetup, 0, P::kQRXSetup::kQRXInPort)) {
+int qrxMonitorPortLimit(CElement**, int inPort, TParamRef*, int which) { // 10
+    switch (inPort) {
     case 1:
         return upTo(which, 8);
     case 2:
@@ -133,16 +197,11 @@ int qrxMonitorPortRange(CElement** e, TParamRef*, int which) { // 10
         return 0;
     }
 }
+constexpr TGovernedRange kQrxMonitorPort{at<M::kQRXSetup, 0, P::kQRXSetup::kQRXInPort>, qrxMonitorPortLimit,
+                                         1, 6};
 
-int qrxNumberRange(CElement** e, TParamRef* ref, int which) { // 11
-    return upTo(which, belowCount(readValue(e, ref->module, ref->channel, P::kQRXScene::kQRXMaxNo)));
-}
-
-int zeroRange(CElement**, TParamRef*, int) { // 13, 14
-    return 0;
-}
-
-int dateTimeRange(CElement** e, TParamRef* ref, int which) { // 15
+// The day is governed by the month; the year only moves February, never the longest month.
+int dateTimeLimit(CElement** e, int month, TParamRef* ref, int which) { // 15
     if (which == 0)
         return 0;
     switch (ref->channel) {
@@ -151,7 +210,7 @@ int dateTimeRange(CElement** e, TParamRef* ref, int which) { // 15
     case 1:
         return 11;
     case 2: {
-        const int last = lastDayIndex(readValue(e, M::kSceneDateTime, 0, 0), readValue(e, M::kSceneDateTime, 1, 0));
+        const int last = lastDayIndex(readValue(e, M::kSceneDateTime, 0, 0), month);
         return last < 0 ? ref->value : last;
     }
     case 3:
@@ -163,50 +222,35 @@ int dateTimeRange(CElement** e, TParamRef* ref, int which) { // 15
         return 0;
     }
 }
+constexpr TGovernedRange kDateTime{at<M::kSceneDateTime, 1, 0>, dateTimeLimit, 0, 11};
 
-int editUndoRange(CElement** e, TParamRef* ref, int which) { // 16
-    return libraryUndoEntryRange(e, 8, ref->channel, which);
-}
-
-int effectParamRange(CElement** e, TParamRef* ref, int which) { // 17
+int effectParamLimit(CElement**, int type, TParamRef* ref, int which) { // 17
     if (which == 0)
         return 0;
-    const int type = readValue(e, M::kEffect, ref->channel, P::kEffect::kEffectType);
     const int index = ref->element - P::kEffect::kEffectParam1;
     // A type or word outside the effect table keeps the parameter's own maximum.
     if (type < 0 || type >= NSEffect::kStorableTypes || index < 0 || index >= NSEffect::kSlotCount)
         return ref->value;
     return ::effectParamMaximum(type, index);
 }
+constexpr TGovernedRange kEffectParam{onChannel<M::kEffect, P::kEffect::kEffectType>, effectParamLimit, 0,
+                                      NSEffect::kStorableTypes - 1};
 
-int triggerChannelRange(CElement** e, TParamRef* ref, int which) { // 18
-    switch (ref->channel) {
-    case 0:
-    case 1:
-        return upTo(which, channelCount(e, M::kSetupGPIOutput));
-    case 2:
-        return upTo(which, channelCount(e, M::kSetupFaderStart));
-    case 3:
-        return upTo(which, channelCount(e, M::kSetupUserDefine));
-    default:
-        return 0;
-    }
-}
-
-int faderStartParamRange(CElement** e, TParamRef* ref, int which) { // 19
+int faderStartParamLimit(CElement**, int type, TParamRef* ref, int which) { // 19
     if (which == 0)
         return ref->value;
-    const int type = readValue(e, M::kSetupFaderStart, ref->channel, P::kSetupFaderStart::kFaderStartType);
     if (ref->element == P::kSetupFaderStart::kFaderStartParam1)
         return type == 1 ? 12 : type == 2 ? ref->value : type == 3 ? 1 : 0;
     if (ref->element == P::kSetupFaderStart::kFaderStartParam2)
         return type == 1 ? 12 : 0;
     return ref->value;
 }
+constexpr TGovernedRange kFaderStartParam{
+    onChannel<M::kSetupFaderStart, P::kSetupFaderStart::kFaderStartType>, faderStartParamLimit, 1, 3};
 
-int slotFormatRange(CElement** e, TParamRef* ref, int which, int enableElement) {
+int slotFormatLimit(CElement**, int enable, TParamRef*, int which) { // 20, 21
     int lo = 0, hi = 2;
-    switch (readValue(e, M::kBackupDIOSlot, ref->channel, enableElement)) {
+    switch (enable) {
     case 1:
         lo = 0, hi = 0;
         break;
@@ -227,17 +271,13 @@ int slotFormatRange(CElement** e, TParamRef* ref, int which, int enableElement) 
     }
     return which == 0 ? lo : hi;
 }
+constexpr TGovernedRange kSlotFormatIn{onChannel<M::kBackupDIOSlot, P::kBackupDIOSlot::kSlotCardInFormEnable>,
+                                       slotFormatLimit, 1, 6};
+constexpr TGovernedRange kSlotFormatOut{
+    onChannel<M::kBackupDIOSlot, P::kBackupDIOSlot::kSlotCardOutFormEnable>, slotFormatLimit, 1, 6};
 
-int slotFormatInRange(CElement** e, TParamRef* ref, int which) { // 20
-    return slotFormatRange(e, ref, which, P::kBackupDIOSlot::kSlotCardInFormEnable);
-}
-
-int slotFormatOutRange(CElement** e, TParamRef* ref, int which) { // 21
-    return slotFormatRange(e, ref, which, P::kBackupDIOSlot::kSlotCardOutFormEnable);
-}
-
-int geqGainRange(CElement** e, TParamRef* ref, int which) { // 22
-    switch (readValue(e, M::kGEQ, ref->channel, P::kGEQ::kGEQLimitType)) {
+int geqGainLimit(CElement**, int limitType, TParamRef*, int which) { // 22
+    switch (limitType) {
     case 1:
         return which == 0 ? -120 : 120;
     case 2:
@@ -248,18 +288,132 @@ int geqGainRange(CElement** e, TParamRef* ref, int which) { // 22
         return which == 0 ? -150 : 150;
     }
 }
+constexpr TGovernedRange kGeqGain{onChannel<M::kGEQ, P::kGEQ::kGEQLimitType>, geqGainLimit, 1, 3};
 
-int gpiParamRange(CElement** e, TParamRef* ref, int which) { // 23
+int gpiParamLimit(CElement**, int function, TParamRef* ref, int which) { // 23
     if (which == 0)
         return ref->value;
-    const int function = readValue(e, M::kSetupGPIInput, ref->channel, P::kSetupGPIInput::kGPIFunc);
     return function >= 0 && function <= 11 ? gGpiFunctionLimitTable[function] : 0;
 }
+constexpr TGovernedRange kGpiParam{onChannel<M::kSetupGPIInput, P::kSetupGPIInput::kGPIFunc>, gpiParamLimit,
+                                   0, 11};
 
-int gateThresholdRange(CElement** e, TParamRef* ref, int which) { // 24
+int gateThresholdLimit(CElement**, int type, TParamRef*, int which) { // 24
     if (which != 0)
         return 0;
-    return readValue(e, M::kInputGate, ref->channel, P::kInputGate::kGateType) == 0 ? -720 : -540;
+    return type == 0 ? -720 : -540;
+}
+constexpr TGovernedRange kGateThreshold{onChannel<M::kInputGate, P::kInputGate::kGateType>,
+                                        gateThresholdLimit, 0, 0};
+
+int locateTimeLimit(CElement**, int remoteFunction, TParamRef* ref, int which) { // 28
+    if (remoteFunction == 0)
+        return ref->value;
+    if (which == 0)
+        return 0;
+    switch (ref->element) {
+    case P::kSetupLocTime422::kMachineLocTimeHour:
+    case P::kSetupLocTime422::kMachineLocTimeMin:
+        return 99;
+    case P::kSetupLocTime422::kMachineLocTimeFrame:
+        return 74;
+    default:
+        return ref->value;
+    }
+}
+constexpr TGovernedRange kLocateTime{at<M::kSetupRemoteFunc, 0, P::kSetupRemoteFunc::kRemoteFunction>,
+                                     locateTimeLimit, 0, 0};
+
+bool keepsRecallUndo(CElement** e, int kind) {
+    const CLibraryBase* l = library(e, kind);
+    return l != nullptr && (l->undoKinds() & 2) != 0;
+}
+
+int recallUndoChannelLimit(CElement** e, int variant, TParamRef* ref, int which) { // 31
+    const int kind = ref->channel;
+    if (which == 0 || kind < 0 || kind > 11 || !keepsRecallUndo(e, kind))
+        return 0;
+    int counted = -1;
+    switch (kind) {
+    case 3:
+    case 5:
+        counted = M::kInputFader;
+        break;
+    case 4:
+    case 6:
+        counted = variant == 0   ? M::kMixFader
+                  : variant == 1 ? M::kMatrixFader
+                  : variant == 2 ? M::kStereoFader
+                                 : -1;
+        break;
+    case 8:
+        counted = variant == 0   ? M::kInputFader
+                  : variant == 1 ? M::kMixFader
+                  : variant == 2 ? M::kMatrixFader
+                  : variant == 3 ? M::kStereoFader
+                                 : -1;
+        break;
+    case 9:
+        counted = M::kGEQ;
+        break;
+    case 10:
+        counted = M::kEffect;
+        break;
+    default:
+        break;
+    }
+    return counted < 0 ? 0 : channelCount(e, counted);
+}
+// The channel of the library kind's recall undo, by the variant it was taken from.
+constexpr TGovernedRange kRecallUndoChannel{
+    onChannel<M::kBackupLibrary, P::kBackupLibrary::kLibRecallUndoVariant>, recallUndoChannelLimit, 0, 3};
+
+int timecodeTimeLimit(CElement**, int rate, TParamRef* ref, int which) { // 35
+    if (which == 0)
+        return 0;
+    const int fps = framesPerSecond(rate);
+    if (fps == 0)
+        return ref->value;
+    return std::int32_t(0x173B3AFFu + std::uint32_t(fps));
+}
+constexpr TGovernedRange kTimecodeTime{
+    onChannel<M::kSetupTCEventParams, P::kSetupTCEventParams::kTCEventFrameRate>, timecodeTimeLimit, 0, 5};
+
+// ---- ranges of their own: they depend on the channel, the library descriptors or nothing, and
+// are their own widest limit.
+
+int activeCountRange(CElement**, TParamRef* ref, int which) { // 1
+    return upTo(which, ref->channel == 10 ? 120 : 64);
+}
+
+int clearUndoRange(CElement** e, TParamRef* ref, int which) { // 4
+    return libraryUndoEntryRange(e, 4, ref->channel, which);
+}
+
+int qrxPortRange(CElement**, TParamRef*, int which) { // 7, 12
+    return upTo(which, 6);
+}
+
+int zeroRange(CElement**, TParamRef*, int) { // 13, 14
+    return 0;
+}
+
+int editUndoRange(CElement** e, TParamRef* ref, int which) { // 16
+    return libraryUndoEntryRange(e, 8, ref->channel, which);
+}
+
+int triggerChannelRange(CElement** e, TParamRef* ref, int which) { // 18
+    switch (ref->channel) {
+    case 0:
+    case 1:
+        return upTo(which, channelCount(e, M::kSetupGPIOutput));
+    case 2:
+        return upTo(which, channelCount(e, M::kSetupFaderStart));
+    case 3:
+        return upTo(which, channelCount(e, M::kSetupUserDefine));
+    default:
+        return 0;
+    }
 }
 
 int libraryExtraRange(CElement**, TParamRef* ref, int which) { // 25
@@ -281,22 +435,6 @@ int recordVersionRange(CElement** e, TParamRef* ref, int which) { // 27
     return upTo(which, any != nullptr ? any->recordVersion(ref->channel) : 0);
 }
 
-int locateTimeRange(CElement** e, TParamRef* ref, int which) { // 28
-    if (readValue(e, M::kSetupRemoteFunc, 0, P::kSetupRemoteFunc::kRemoteFunction) == 0)
-        return ref->value;
-    if (which == 0)
-        return 0;
-    switch (ref->element) {
-    case P::kSetupLocTime422::kMachineLocTimeHour:
-    case P::kSetupLocTime422::kMachineLocTimeMin:
-        return 99;
-    case P::kSetupLocTime422::kMachineLocTimeFrame:
-        return 74;
-    default:
-        return ref->value;
-    }
-}
-
 int preferenceByteRange(CElement**, TParamRef* ref, int which) { // 29
     if (which == 0)
         return ref->value;
@@ -316,45 +454,6 @@ int preferenceBitRange(CElement**, TParamRef* ref, int which) { // 30
     return upTo(which, ref->channel == 22 ? 0 : 1);
 }
 
-bool keepsRecallUndo(CElement** e, int kind) {
-    const CLibraryBase* l = library(e, kind);
-    return l != nullptr && (l->undoKinds() & 2) != 0;
-}
-
-int recallUndoChannelRange(CElement** e, TParamRef* ref, int which) { // 31
-    const int kind = ref->channel;
-    if (which == 0 || kind < 0 || kind > 11 || !keepsRecallUndo(e, kind))
-        return 0;
-    const int variant = readValue(e, M::kBackupLibrary, kind, P::kBackupLibrary::kLibRecallUndoVariant);
-    int counted = -1;
-    switch (kind) {
-    case 3:
-    case 5:
-        counted = M::kInputFader;
-        break;
-    case 4:
-    case 6:
-        counted = variant == 0 ? M::kMixFader : variant == 1 ? M::kMatrixFader : variant == 2 ? M::kStereoFader : -1;
-        break;
-    case 8:
-        counted = variant == 0   ? M::kInputFader
-                  : variant == 1 ? M::kMixFader
-                  : variant == 2 ? M::kMatrixFader
-                  : variant == 3 ? M::kStereoFader
-                                 : -1;
-        break;
-    case 9:
-        counted = M::kGEQ;
-        break;
-    case 10:
-        counted = M::kEffect;
-        break;
-    default:
-        break;
-    }
-    return counted < 0 ? 0 : channelCount(e, counted);
-}
-
 int recallUndoNumberRange(CElement** e, TParamRef* ref, int which) { // 32
     return libraryUndoEntryRange(e, 2, ref->channel, which);
 }
@@ -368,15 +467,6 @@ int recallUndoVariantRange(CElement** e, TParamRef* ref, int which) { // 33
 
 int storeUndoNumberRange(CElement** e, TParamRef* ref, int which) { // 34
     return libraryUndoEntryRange(e, 1, ref->channel, which);
-}
-
-int timecodeTimeRange(CElement** e, TParamRef* ref, int which) { // 35
-    if (which == 0)
-        return 0;
-    const int fps = framesPerSecond(readValue(e, M::kSetupTCEventParams, ref->channel, P::kSetupTCEventParams::kTCEventFrameRate));
-    if (fps == 0)
-        return ref->value;
-    return std::int32_t(0x173B3AFFu + std::uint32_t(fps));
 }
 
 int timecodeStatusRange(CElement**, TParamRef*, int which) { // 36
@@ -445,136 +535,8 @@ int noRange(CElement**, TParamRef*, int) {
     return 0;
 }
 
-// ---- the widest limits
-//
-// What a range handler may answer whatever the other parameters hold: records read from files and
-// from the console are checked against these, since a record holds a parameter together with the
-// parameters its range depends on. Handlers that depend only on the channel or on the library
-// descriptors are their own widest limit and appear in the table as themselves.
-
-int staticMaxOf(CElement** e, int moduleNumber, int element) {
-    const CElement* m = NSRules::module(e, moduleNumber);
-    return m != nullptr ? m->staticMax(element) : 0;
-}
-
-int widestStatic(CElement**, TParamRef* ref, int) { // 5, 8 (the handlers only narrow the row's)
+int rowLimits(CElement**, TParamRef* ref, int) {
     return ref->value;
-}
-
-int widestCascadeInPort(CElement**, TParamRef*, int which) { // 2
-    return upTo(which, 4);
-}
-
-int widestCascadeTo(CElement**, TParamRef*, int which) { // 3
-    return upTo(which, 1);
-}
-
-int widestQrxCueNumber(CElement** e, TParamRef*, int which) { // 6
-    return upTo(which, belowCount(staticMaxOf(e, M::kQRXSetup, P::kQRXSetup::kQRXCueMaxNo)));
-}
-
-int widestQrxMatrixSel(CElement**, TParamRef* ref, int which) { // 8
-    return upTo(which, ref->value);
-}
-
-int widestQrxMonList(CElement** e, TParamRef*, int which) { // 9
-    return upTo(which, belowCount(staticMaxOf(e, M::kQRXMonSetup, P::kQRXMonSetup::kQRXMonListMax)));
-}
-
-int widestQrxMonitorPort(CElement**, TParamRef*, int which) { // 10
-    return upTo(which, 48);
-}
-
-int widestQrxNumber(CElement** e, TParamRef* ref, int which) { // 11
-    return upTo(which, belowCount(staticMaxOf(e, ref->module, P::kQRXScene::kQRXMaxNo)));
-}
-
-int widestDateTime(CElement** e, TParamRef* ref, int which) { // 15
-    if (which != 0 && ref->channel == 2)
-        return 30; // the longest month
-    return dateTimeRange(e, ref, which);
-}
-
-int widestEffectParam(CElement**, TParamRef* ref, int which) { // 17
-    if (which == 0)
-        return 0;
-    const int index = ref->element - P::kEffect::kEffectParam1;
-    if (index < 0 || index >= NSEffect::kSlotCount)
-        return ref->value;
-    int widest = 0;
-    for (int type = 0; type < NSEffect::kStorableTypes; type++)
-        widest = std::max(widest, ::effectParamMaximum(type, index));
-    return widest;
-}
-
-int widestFaderStartParam(CElement**, TParamRef* ref, int which) { // 19
-    if (which == 0)
-        return ref->value;
-    if (ref->element == P::kSetupFaderStart::kFaderStartParam1)
-        return std::max(12, ref->value);
-    if (ref->element == P::kSetupFaderStart::kFaderStartParam2)
-        return 12;
-    return ref->value;
-}
-
-int widestSlotFormat(CElement**, TParamRef*, int which) { // 20, 21
-    return upTo(which, 2);
-}
-
-int widestGeqGain(CElement**, TParamRef*, int which) { // 22
-    return which == 0 ? -240 : 150;
-}
-
-int widestGpiParam(CElement**, TParamRef* ref, int which) { // 23
-    if (which == 0)
-        return ref->value;
-    return *std::max_element(std::begin(gGpiFunctionLimitTable), std::end(gGpiFunctionLimitTable));
-}
-
-int widestGateThreshold(CElement**, TParamRef*, int which) { // 24
-    return which == 0 ? -720 : 0;
-}
-
-int widestLocateTime(CElement**, TParamRef* ref, int which) { // 28: with the remote function on
-    if (which == 0)
-        return 0;
-    switch (ref->element) {
-    case P::kSetupLocTime422::kMachineLocTimeHour:
-    case P::kSetupLocTime422::kMachineLocTimeMin:
-        return 99;
-    case P::kSetupLocTime422::kMachineLocTimeFrame:
-        return 74;
-    default:
-        return ref->value;
-    }
-}
-
-int widestRecallUndoChannel(CElement** e, TParamRef* ref, int which) { // 31: over every variant
-    const int kind = ref->channel;
-    if (which == 0 || kind < 0 || kind > 11 || !keepsRecallUndo(e, kind))
-        return 0;
-    const int input = channelCount(e, M::kInputFader), mix = channelCount(e, M::kMixFader);
-    const int matrix = channelCount(e, M::kMatrixFader), stereo = channelCount(e, M::kStereoFader);
-    switch (kind) {
-    case 3:
-    case 5:
-        return input;
-    case 4:
-    case 6:
-        return std::max({mix, matrix, stereo});
-    case 8:
-        return std::max({input, mix, matrix, stereo});
-    case 9:
-        return channelCount(e, M::kGEQ);
-    case 10:
-        return channelCount(e, M::kEffect);
-    default:
-        return 0;
-    }
-}
-
-int widestTimecodeTime(CElement**, TParamRef*, int which) { // 35: at 30 frames a second
-    return which == 0 ? 0 : std::int32_t(0x173B3AFFu + std::uint32_t(gFramesPerSecondTable[0]));
 }
 
 // ---- defaults
@@ -639,89 +601,78 @@ int noDefault(CElement**, CLibraryBase**, int, int, int) {
 
 using namespace NSRules;
 
-const TDynamicRangeFn gDynamicRangeTable[kDynamicRangeCount] = {
-    noRange,                // 0
-    activeCountRange,       // 1
-    cascadeInPortRange,     // 2
-    cascadeToRange,         // 3
-    clearUndoRange,         // 4
-    compRange,              // 5
-    qrxCueNumberRange,      // 6
-    qrxPortRange,           // 7
-    qrxMatrixSelRange,      // 8
-    qrxMonListRange,        // 9
-    qrxMonitorPortRange,    // 10
-    qrxNumberRange,         // 11
-    qrxPortRange,           // 12
-    zeroRange,              // 13
-    zeroRange,              // 14
-    dateTimeRange,          // 15
-    editUndoRange,          // 16
-    effectParamRange,       // 17
-    triggerChannelRange,    // 18
-    faderStartParamRange,   // 19
-    slotFormatInRange,      // 20
-    slotFormatOutRange,     // 21
-    geqGainRange,           // 22
-    gpiParamRange,          // 23
-    gateThresholdRange,     // 24
-    libraryExtraRange,      // 25
-    libraryNumberRange,     // 26
-    recordVersionRange,     // 27
-    locateTimeRange,        // 28
-    preferenceByteRange,    // 29
-    preferenceBitRange,     // 30
-    recallUndoChannelRange, // 31
-    recallUndoNumberRange,  // 32
-    recallUndoVariantRange, // 33
-    storeUndoNumberRange,   // 34
-    timecodeTimeRange,      // 35
-    timecodeStatusRange,    // 36
-    userDefineRange,        // 37
+namespace {
+
+// A range's handler and the widest limit it can give.
+struct TRangeRule {
+    TDynamicRangeFn range, widest;
 };
 
-const TDynamicRangeFn gWidestRangeTable[kDynamicRangeCount] = {
-    noRange,                 // 0
-    activeCountRange,        // 1
-    widestCascadeInPort,     // 2
-    widestCascadeTo,         // 3
-    clearUndoRange,          // 4
-    widestStatic,            // 5
-    widestQrxCueNumber,      // 6
-    qrxPortRange,            // 7
-    widestQrxMatrixSel,      // 8
-    widestQrxMonList,        // 9
-    widestQrxMonitorPort,    // 10
-    widestQrxNumber,         // 11
-    qrxPortRange,            // 12
-    zeroRange,               // 13
-    zeroRange,               // 14
-    widestDateTime,          // 15
-    editUndoRange,           // 16
-    widestEffectParam,       // 17
-    triggerChannelRange,     // 18
-    widestFaderStartParam,   // 19
-    widestSlotFormat,        // 20
-    widestSlotFormat,        // 21
-    widestGeqGain,           // 22
-    widestGpiParam,          // 23
-    widestGateThreshold,     // 24
-    libraryExtraRange,       // 25
-    libraryNumberRange,      // 26
-    recordVersionRange,      // 27
-    widestLocateTime,        // 28
-    preferenceByteRange,     // 29
-    preferenceBitRange,      // 30
-    widestRecallUndoChannel, // 31
-    recallUndoNumberRange,   // 32
-    recallUndoVariantRange,  // 33
-    storeUndoNumberRange,    // 34
-    widestTimecodeTime,      // 35
-    timecodeStatusRange,     // 36
+constexpr TRangeRule own(TDynamicRangeFn range) {
+    return {range, range};
+}
+
+template <const TGovernedRange& R> constexpr TRangeRule governed() {
+    return {governedRange<R>, widestGovernedRange<R>};
+}
+
+constexpr TRangeRule kRangeRules[kDynamicRangeCount] = {
+    own(noRange),                   // 0
+    own(activeCountRange),          // 1
+    governed<kCascadeInPort>(),     // 2
+    governed<kCascadeTo>(),         // 3
+    own(clearUndoRange),            // 4
+    governed<kComp>(),              // 5
+    governed<kQrxCueNumber>(),      // 6
+    own(qrxPortRange),              // 7
+    governed<kQrxMatrixSel>(),      // 8
+    governed<kQrxMonList>(),        // 9
+    governed<kQrxMonitorPort>(),    // 10
+    governed<kQrxNumber>(),         // 11
+    own(qrxPortRange),              // 12
+    own(zeroRange),                 // 13
+    own(zeroRange),                 // 14
+    governed<kDateTime>(),          // 15
+    own(editUndoRange),             // 16
+    governed<kEffectParam>(),       // 17
+    own(triggerChannelRange),       // 18
+    governed<kFaderStartParam>(),   // 19
+    governed<kSlotFormatIn>(),      // 20
+    governed<kSlotFormatOut>(),     // 21
+    governed<kGeqGain>(),           // 22
+    governed<kGpiParam>(),          // 23
+    governed<kGateThreshold>(),     // 24
+    own(libraryExtraRange),         // 25
+    own(libraryNumberRange),        // 26
+    own(recordVersionRange),        // 27
+    governed<kLocateTime>(),        // 28
+    own(preferenceByteRange),       // 29
+    own(preferenceBitRange),        // 30
+    governed<kRecallUndoChannel>(), // 31
+    own(recallUndoNumberRange),     // 32
+    own(recallUndoVariantRange),    // 33
+    own(storeUndoNumberRange),      // 34
+    governed<kTimecodeTime>(),      // 35
+    own(timecodeStatusRange),       // 36
     // The user-defined keys' values are never checked against a range (their function decides
-    // what they mean): their rows' limits stand.
-    widestStatic,            // 37
+    // what they mean): their rows' limits stand as the widest.
+    {userDefineRange, rowLimits}, // 37
 };
+
+template <TDynamicRangeFn TRangeRule::*Column>
+constexpr std::array<TDynamicRangeFn, kDynamicRangeCount> columnOf() {
+    std::array<TDynamicRangeFn, kDynamicRangeCount> column{};
+    for (std::size_t id = 0; id < column.size(); id++)
+        column[id] = kRangeRules[id].*Column;
+    return column;
+}
+
+} // namespace
+
+constinit const std::array<TDynamicRangeFn, kDynamicRangeCount> gDynamicRangeTable =
+    columnOf<&TRangeRule::range>();
+constinit const std::array<TDynamicRangeFn, kDynamicRangeCount> gWidestRangeTable =
+    columnOf<&TRangeRule::widest>();
 
 const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount] = {
     noDefault, compDefault, effectPresetDefault, gateDefault, attGangDefault, midiMessageDefault};

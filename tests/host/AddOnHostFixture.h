@@ -90,7 +90,13 @@ protected:
     // main window.
     void start(bool alive) {
         peer = makePeer(0, alive, m_setUp.hostDimensions ? m_dims : nullptr);
-        host = makeHost(m_setUp.restoreWorkspace);
+        startHost(m_setUp.restoreWorkspace);
+    }
+
+    // Makes the host with the console library beside the running peer (again, after a quit), and
+    // shows the main window.
+    void startHost(bool restoreWorkspace) {
+        host = makeHost(restoreWorkspace);
         ASSERT_NE(host->memAPI(), nullptr);
         if (m_setUp.hostDimensions)
             m_dims->api = host->memAPI();

@@ -2,7 +2,7 @@
 // library, the two built add-ons and the console peer on the MIDI service's
 // loopback; a recorder stands in for the library manager. The peer's bytes
 // are the witness of every patch. Pictures are kept as test artefacts.
-#include "ConsoleHostSupport.h"
+#include "AddOnHostFixture.h"
 
 #include "console/model/map/MapNumbers.h"
 #include "host/FontSubstitution.h"
@@ -151,51 +151,33 @@ ColumnName columnName(bool source, int c) {
     return {QStringLiteral("GEQ OUT"), QString(), QString::number(c - 135)};
 }
 
-class InsertPatchHost : public console_host::ConsoleHostFixture {
+class InsertPatchHost : public console_host::AddOnHostFixture {
 protected:
-    static void SetUpTestSuite() {
-        ConsoleHostFixture::SetUpTestSuite();
-        NSHostFonts::installFontSubstitutions();
-    }
+    InsertPatchHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_inputinsertpatch_addon"),
+                                            QStringLiteral("zel7a_outputinsertpatch_addon")},
+                            .mainWindowSize = {1280, 900}}) {}
 
     void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        peer = makePeer(0, true);
-        for (const char* target : {"zel7a_inputinsertpatch_addon", "zel7a_outputinsertpatch_addon"})
-            ASSERT_FALSE(m_folder.addBuilt(QLatin1String(target)).isEmpty()) << target;
+        AddOnHostFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(goOnlineAskingNothing());
+    }
+
+    void addOtherLibraries() override {
         m_library = m_folder.add(QStringLiteral(ZEL7A_LIBRARY_RECORDER_ADDON));
         ASSERT_FALSE(m_library.isEmpty());
         clearOpenerRecords(m_library);
-        startHost(false);
     }
 
-    void startHost(bool restore) {
-        host = makeHost(restore);
-        ASSERT_NE(host->memAPI(), nullptr);
-        host->mainWindow()->resize(1280, 900);
-        host->mainWindow()->show();
-        ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    // Online, the patch confirmations asking nothing until a test turns them on.
+    void goOnlineAskingNothing() {
+        ASSERT_NO_FATAL_FAILURE(goOnline());
         setPrefs(false, false);
-    }
-
-    void TearDown() override {
-        if (host)
-            EXPECT_TRUE(host->shutdown());
-        host.reset();
-        peer.reset();
     }
 
     void setPrefs(bool always, bool replacing) {
         host->memAPI()->MAPI_prefs()->setValue(kPrefConfirmPatchChange, always);
         host->memAPI()->MAPI_prefs()->setValue(kPrefConfirmPatchReplace, replacing);
-    }
-
-    QList<QWidget*> windowsOf(const char* cls) const {
-        QList<QWidget*> found;
-        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
-            if (w.widget && w.widget->inherits(cls))
-                found.append(w.widget);
-        return found;
     }
 
     // Opens another window from "&Windows > Other Windows".
@@ -211,10 +193,10 @@ protected:
         EXPECT_NE(entry, nullptr) << title.toStdString();
         if (!entry)
             return nullptr;
-        const QList<QWidget*> before = windowsOf(cls);
+        const QList<QWidget*> before = openWindowsOf(cls);
         entry->trigger();
         QCoreApplication::processEvents();
-        for (QWidget* w : windowsOf(cls))
+        for (QWidget* w : openWindowsOf(cls))
             if (!before.contains(w))
                 return w;
         return nullptr;
@@ -228,12 +210,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    bool editorWrote(const ParamWrite& write) const {
-        return waitUntil([&] {
-            const std::vector<ParamWrite> changes = peer->changesFromEditor();
-            return std::find(changes.begin(), changes.end(), write) != changes.end();
-        });
-    }
     // The patch changes the editor sent the console since a point of the
     // peer's log (without the library edit marks that go with every edit).
     std::vector<ParamWrite> changesSince(std::size_t from) const {
@@ -244,18 +220,6 @@ protected:
                 out.push_back(all[i]);
         return out;
     }
-    int memory(int module, int parameter, int channel) const {
-        return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr);
-    }
-    // Sends a console change and waits until memory holds it.
-    void consoleSets(int module, int parameter, int channel, int value) {
-        ASSERT_TRUE(peer->sendParamChange(module, parameter, channel, value));
-        ASSERT_TRUE(processUntil([&] { return memory(module, parameter, channel) == value; }))
-            << module << "/" << parameter << " ch " << channel << " = " << memory(module, parameter, channel);
-    }
-
-    std::unique_ptr<ConsolePeer> peer;
-    std::unique_ptr<CEditorHost> host;
     QString m_library;
 };
 
@@ -371,7 +335,7 @@ TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {
     QWidget* window = open(kInputTitle);
     ASSERT_NE(window, nullptr);
     Parts p = partsOf(window);
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInInsertInput, 0, 0) == 0; }));
+    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInInsertInput, 0, 0) == 0; }));
 
     // CH1's return from GEQOUT13: the rack's input follows CH1's send.
     std::size_t mark = peer->changesFromEditor().size();
@@ -382,8 +346,8 @@ TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {
     // insert on, are made in memory; the console makes them itself from the
     // one change it hears, so that change is all that is sent.
     EXPECT_TRUE(
-        processUntil([&] { return memory(map::kPatchInGEQSrc, param::kPatchInGEQSrc::kGEQIn, 12) == 1; }));
-    EXPECT_EQ(memory(map::kInputInsert, param::kInputInsert::kInsertOn, 0), 1);
+        processUntil([&] { return stored(map::kPatchInGEQSrc, param::kPatchInGEQSrc::kGEQIn, 12) == 1; }));
+    EXPECT_EQ(stored(map::kInputInsert, param::kInputInsert::kInsertOn, 0), 1);
     console_host::runFor(100);
     EXPECT_EQ(changesSince(mark),
               (std::vector<ParamWrite>{{map::kPatchInInsertInput, param::kPatchInInsertInput::kPatchIn, 0, 159}}));
@@ -401,7 +365,7 @@ TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {
     EXPECT_TRUE(
         editorWrote(ParamWrite{map::kPatchInOMNIOutSrc, param::kPatchInOMNIOutSrc::kPatchOut, 2, 97}));
     // The rules take OMNIOUT3 from MIX2 in memory; the console does so itself.
-    EXPECT_TRUE(processUntil([&] { return memory(map::kPatchOutOMNIOutSrc, 0, 2) == 0; }));
+    EXPECT_TRUE(processUntil([&] { return stored(map::kPatchOutOMNIOutSrc, 0, 2) == 0; }));
     console_host::runFor(100);
     EXPECT_EQ(changesSince(mark),
               (std::vector<ParamWrite>{{map::kPatchInOMNIOutSrc, param::kPatchInOMNIOutSrc::kPatchOut, 2, 97}}));
@@ -483,17 +447,17 @@ TEST_F(InsertPatchHost, ConfirmationsAskAsThePreferencesSay) {
     click(p.destination, 4, 2);
     EXPECT_TRUE(answers.questions.isEmpty());
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInOMNIOutSrc, 0, 2, 0}));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInOMNIOutSrc, 0, 2) == 0; }));
+    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInOMNIOutSrc, 0, 2) == 0; }));
     setPrefs(true, false);
     answers.answer = QMessageBox::Yes;
     click(p.destination, 4, 2);
     ASSERT_EQ(answers.questions.size(), 1);
     EXPECT_EQ(answers.questions[0], QStringLiteral("Change Patch?\n[OMNIOUT3] : NONE -> INS CH5"));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInOMNIOutSrc, 0, 2) == 97; }));
+    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInOMNIOutSrc, 0, 2) == 97; }));
     click(p.destination, 4, 2);
     ASSERT_EQ(answers.questions.size(), 2);
     EXPECT_EQ(answers.questions[1], QStringLiteral("Change Patch?\n[OMNIOUT3] : INS CH5 -> NONE"));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInOMNIOutSrc, 0, 2) == 0; }));
+    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInOMNIOutSrc, 0, 2) == 0; }));
 
     // Neither preference: no question, the patch is made.
     setPrefs(false, false);
@@ -501,9 +465,9 @@ TEST_F(InsertPatchHost, ConfirmationsAskAsThePreferencesSay) {
     click(p.destination, 4, 2);
     EXPECT_TRUE(answers.questions.isEmpty());
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchInOMNIOutSrc, 0, 2, 97}));
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInOMNIOutSrc, 0, 2) == 97; }));
+    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInOMNIOutSrc, 0, 2) == 97; }));
     click(p.destination, 4, 2);
-    ASSERT_TRUE(processUntil([&] { return memory(map::kPatchInOMNIOutSrc, 0, 2) == 0; }));
+    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInOMNIOutSrc, 0, 2) == 0; }));
 
     // CH2 to GEQIN5 while its return comes from GEQOUT5 (GEQIN5 free).
     consoleSets(map::kPatchInInsertInput, 0, 1, 141);
@@ -518,7 +482,7 @@ TEST_F(InsertPatchHost, ConfirmationsAskAsThePreferencesSay) {
         answers.questions[0],
         QStringLiteral("Change Patch?\n[GEQIN5] : NONE -> INS CH2\n\nGEQOUT5 Already Patched to INS CH2"));
     console_host::runFor(100);
-    EXPECT_EQ(memory(map::kPatchInGEQSrc, 0, 4), 0);
+    EXPECT_EQ(stored(map::kPatchInGEQSrc, 0, 4), 0);
     EXPECT_TRUE(console_host::sentValues(*peer, geqBefore, map::kPatchInGEQSrc, 0).empty());
 
     // In pair mode row 1 is CH25.
@@ -528,7 +492,7 @@ TEST_F(InsertPatchHost, ConfirmationsAskAsThePreferencesSay) {
     click(p.destination, 1, 2);
     ASSERT_EQ(answers.questions.size(), 1);
     EXPECT_EQ(answers.questions[0], QStringLiteral("Change Patch?\n[OMNIOUT3] : MIX2 -> INS CH25"));
-    EXPECT_EQ(memory(map::kPatchInOMNIOutSrc, 0, 2), 0);
+    EXPECT_EQ(stored(map::kPatchInOMNIOutSrc, 0, 2), 0);
 }
 
 TEST_F(InsertPatchHost, ScrollingHighlightSlotsAndFocusFollowTheUser) {
@@ -659,7 +623,7 @@ TEST_F(InsertPatchHost, OutputWindowPatchesTheBusesWithFixedLabels) {
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutGEQSrc, param::kPatchOutGEQSrc::kGEQIn, 1, 57}));
     EXPECT_TRUE(processUntil([&] { return p.source->getValue(0, false) == 138; }))
         << p.source->getValue(0, false);
-    EXPECT_EQ(memory(map::kPatchOutInsertInput, param::kPatchOutInsertInput::kPatchIn, 0), 138);
+    EXPECT_EQ(stored(map::kPatchOutInsertInput, param::kPatchOutInsertInput::kPatchIn, 0), 138);
     // The return is the rules' companion: the console makes it itself.
     console_host::runFor(100);
     EXPECT_EQ(changesSince(mark),
@@ -790,10 +754,11 @@ TEST_F(InsertPatchHost, LibraryKeysSecondWindowsRestartNewDocumentAndQuit) {
     // Both kinds reopen bound at the next start.
     ASSERT_TRUE(host->shutdown());
     host.reset();
-    startHost(true);
+    ASSERT_NO_FATAL_FAILURE(startHost(true));
+    ASSERT_NO_FATAL_FAILURE(goOnlineAskingNothing());
     ASSERT_TRUE(processUntil(
-        [&] { return !windowsOf(kInputClass).isEmpty() && !windowsOf(kOutputClass).isEmpty(); }));
-    QWidget* restored = windowsOf(kInputClass).first();
+        [&] { return !openWindowsOf(kInputClass).isEmpty() && !openWindowsOf(kOutputClass).isEmpty(); }));
+    QWidget* restored = openWindowsOf(kInputClass).first();
     Parts r = partsOf(restored);
     EXPECT_EQ(r.label(0), QStringLiteral("CH 1"));
     click(r.source, 3, 1);
@@ -810,13 +775,13 @@ TEST_F(InsertPatchHost, LibraryKeysSecondWindowsRestartNewDocumentAndQuit) {
         if (a->text() == QStringLiteral("New"))
             a->trigger();
     QCoreApplication::processEvents();
-    Parts o = partsOf(windowsOf(kOutputClass).first());
+    Parts o = partsOf(openWindowsOf(kOutputClass).first());
     click(o.destination, 3, 0);
     EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, 0, 0, 152}));
     EXPECT_TRUE(processUntil([&] { return o.destination->getValue(0, false) == 3; }));
 
     // Closing one window, then quitting at once, is clean (the sanitizers watch).
-    windowsOf(kOutputClass).first()->close();
+    openWindowsOf(kOutputClass).first()->close();
     EXPECT_TRUE(host->shutdown());
     host.reset();
 }
