@@ -62,6 +62,10 @@ function(zel7a_use_pch target host)
     get_target_property(libs ${host} ZEL7A_PCH_LIBS)
     foreach(lib IN LISTS libs)
         target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+        # GCC uses the header only where the libraries' macros (QT_GUI_LIB,
+        # ...) are defined as they were for the header itself, and otherwise
+        # silently compiles without it.
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
     endforeach()
 endfunction()
 

@@ -386,8 +386,8 @@ bool CLibTemplateScene::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- files
 
-template <class Operation>
-auto CLibTemplateScene::bracketed(Operation&& op) {
+template <class Action>
+auto CLibTemplateScene::bracketed(Action&& op) {
     if (m_companion.DSL_documentDirty())
         m_file.markModified();
     auto result = op();

@@ -127,8 +127,8 @@ private:
     // here (a clear that emptied the file is still a change to save).
     void markWhileScenesLeft();
     // Runs a file operation of the main file object with both marks in step around it.
-    template <class Operation>
-    auto bracketed(Operation&& op);
+    template <class Action>
+    auto bracketed(Action&& op);
     void expand(CListWidge_zel7a* list, int column, bool on);
     void placeButtonsOf(CListWidge_zel7a* list, int fromColumn);
 

@@ -169,8 +169,9 @@ TEST_F(HostMadeMemory, ASetupRecordKeepsWhetherEachPreferenceByteIsOn) {
         ASSERT_EQ(setup.recall(0, 0, 8191, record.data(), std::uint32_t(record.size()), false), kErrNone);
         EXPECT_EQ(preference(*api, k.channel), k.recalled);
         for (int c = 0; c < 8; c++)
-            if (c != k.channel)
+            if (c != k.channel) {
                 EXPECT_EQ(preference(*api, c), others[c]) << c;
+            }
     }
 }
 
