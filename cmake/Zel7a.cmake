@@ -95,6 +95,8 @@ function(zel7a_deliverable name)
     target_link_libraries(${name} PUBLIC ${name}_obj ${D_PUBLIC_LIBS} PRIVATE ${D_PRIVATE_LIBS})
     if(D_ADDON)
         set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZEL7A_ADDON_OUTPUT_DIRECTORY})
+        # Every add-on the host may load, for the tests that load them all.
+        set_property(GLOBAL APPEND PROPERTY ZEL7A_ADDON_TARGETS ${name})
     endif()
 
     add_library(${name}_static STATIC)

@@ -39,6 +39,11 @@ constexpr qint16 kSyncEntry = 2;
 // chosen: the Edit menu's group, between File's entries and the windows' menus.
 constexpr qint16 kEditGroup = 200;
 
+// The console's library names as the start-up requests ask for them; a name
+// reads so until the console has told it.
+constexpr int kLibraryKinds = 12;
+const char kUnknownLibraryName[] = "--------";
+
 // Where the dedicated effect editors are registered: the effect module's
 // type parameter, per rack and effect selection number.
 constexpr short kEffectElement = 118;
@@ -73,7 +78,10 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
       m_prefs(std::make_unique<CHostPrefs>(m_settings.get())),
       m_services(std::make_unique<CClientServices>(m_mainWindow.get(), m_mainWindow->workspace(),
                                                    m_loader.get(), m_windows, m_menus)),
-      m_console(std::make_unique<CConsoleLibrary>()), m_indicator(new COnlineIndicator) {
+      m_console(std::make_unique<CConsoleLibrary>()), m_indicator(new COnlineIndicator),
+      m_racksDeadline(new QTimer(this)) {
+    m_racksDeadline->setSingleShot(true);
+    connect(m_racksDeadline, &QTimer::timeout, this, &CEditorHost::restoreHeldWindows);
     connect(m_windows, &CWindowManager::message, m_mainWindow.get(), &CHostMainWindow::showMessage);
     m_mainWindow->setCloseHandler(
         [this] { return (!m_documentMenu || m_documentMenu->closeQuery()) && saveAndCloseWindows(); });
@@ -157,10 +165,11 @@ void CEditorHost::start() {
     if (m_options.restoreWorkspace) {
         QList<WindowRecord> windows;
         if (NSWorkspaceState::decode(m_settings->value(QLatin1String(kWorkspaceKey)).toByteArray(), &windows))
-            m_windows->restoreState(windows);
+            m_windows->restoreState(windows, dedicated);
     }
     if (m_memAPI)
         openConsolePorts();
+    awaitRacks();
     // The reasons add-ons were skipped show last, so that no port hint replaces them at once;
     // the status bar's history keeps every message, and the skipped add-ons stay in view.
     m_mainWindow->setSkippedAddOns(m_loader->skipReasons());
@@ -183,6 +192,55 @@ QSet<QUuid> CEditorHost::dedicatedEditorClasses() const {
         }
     }
     return classes;
+}
+
+void CEditorHost::awaitRacks() {
+    if (!m_windows->holdsWindows())
+        return;
+    if (!m_memAPI || !m_ports || !m_ports->isOpen(false) || !m_ports->isOpen(true)) {
+        m_windows->restoreHeld();
+        return;
+    }
+    m_awaitingRacks = true;
+    m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(racksMayBeKnown()), true);
+    m_memAPI->MAPI_signalSlot(SIGNAL(softVersionChanged()), this, SLOT(racksMayBeKnown()), true);
+    m_racksDeadline->start(m_options.timing.consoleAliveMs);
+    racksMayBeKnown();
+}
+
+void CEditorHost::racksMayBeKnown() {
+    if (!m_awaitingRacks)
+        return;
+    if (m_ended || !m_memAPI || !m_windows->holdsWindows()) {
+        restoreHeldWindows();
+        return;
+    }
+    if ((m_memAPI->MAPI_online() & 3) != 3)
+        return;
+    if (!m_racksOnline) {
+        m_racksOnline = true;
+        m_racksDeadline->start(m_options.timing.replyTimeoutMs);
+    }
+    // The library names are the last start-up requests the console answers
+    // before the racks can be relied on.
+    IMemAPIxtnd* api = m_memAPI->MAPI_extension(nullptr);
+    for (int kind = 0; api && kind < kLibraryKinds; ++kind) {
+        QString name;
+        if (api->MAPI_libraryName(kind, &name) != kMAPI_OK || name == QLatin1String(kUnknownLibraryName))
+            return;
+    }
+    restoreHeldWindows();
+}
+
+void CEditorHost::restoreHeldWindows() {
+    if (m_awaitingRacks && m_memAPI) {
+        m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(racksMayBeKnown()), false);
+        m_memAPI->MAPI_signalSlot(SIGNAL(softVersionChanged()), this, SLOT(racksMayBeKnown()), false);
+    }
+    m_awaitingRacks = false;
+    m_racksDeadline->stop();
+    if (!m_ended)
+        m_windows->restoreHeld();
 }
 
 void CEditorHost::refreshEditMenu() {
@@ -263,7 +321,7 @@ void CEditorHost::addLibTemplateEntries() {
 void CEditorHost::addHostEntries() {
     if (m_memAPI) {
         m_documentMenu = new CDocumentMenu(m_menus, m_mainWindow.get(), m_settings.get(), m_memAPI,
-                                           TimingPolicy().documentTitlePollMs, this);
+                                           m_options.timing.documentTitlePollMs, this);
         QAction* ports =
             m_menus->addEntry(QStringLiteral("&File[/]MIDI Ports..."), kConsoleGroup, kPortsEntry);
         connect(ports, &QAction::triggered, this, [this] {
@@ -355,6 +413,7 @@ void CEditorHost::endAddOns() {
     if (m_ended)
         return;
     m_ended = true;
+    restoreHeldWindows();
     // Nothing of an add-on may outlive it: windows still there (refused, or
     // closed and waiting to be deleted) go now, unasked.
     m_windows->deleteAll();

@@ -13,11 +13,21 @@
 // HookHostMenus(0) goes to every add-on, the windows of the last run are
 // opened again, the console's remembered ports are opened, and the add-ons
 // that were skipped stay named in a status-bar indicator.
+// chosen: a dedicated effect editor closes as soon as its rack holds another
+// effect than its own, so those of the last run wait until the racks are
+// known: at once when the host is offline (no console library, no ports
+// open), else once the console has answered the start-up requests (its
+// twelve library names are in), at the latest when the console has not come
+// online within the console-alive time after the ports opened, or has not
+// answered within the reply time after it came online. Until then they are
+// kept with the saved workspace.
 // End (closing the main window, then shutdown()): the workspace's windows
 // are saved and closed, HookHostMenus(1) goes to every add-on, the add-ons
 // are released; then delivery from the console stops, the memory API is
 // released (its threads end), and the transport and the port store go.
 #pragma once
+
+#include "memapi/TimingPolicy.h"
 
 #include <QObject>
 #include <QSet>
@@ -40,6 +50,7 @@ class CWindowManager;
 class IMemAPI;
 class QAction;
 class QSettings;
+class QTimer;
 
 struct HostOptions {
     // Empty: CAddOnLoader::defaultFolder().
@@ -52,6 +63,9 @@ struct HostOptions {
     bool loadConsole = true;
     // Empty: CConsoleLibrary::defaultPath().
     QString consoleLibrary;
+    // The host's own times (the console-alive and reply times it waits for
+    // the racks, the title's poll).
+    TimingPolicy timing;
 };
 
 class CEditorHost : public QObject {
@@ -98,6 +112,9 @@ public:
 private slots:
     // Enables Undo and Redo as the memory API's lists allow.
     void refreshEditMenu();
+    // The console came online or told a text: the held windows open once
+    // the start-up answers are in.
+    void racksMayBeKnown();
 
 protected:
     // The memory API the add-ons and windows get; null while the host runs
@@ -116,6 +133,9 @@ private:
     // through the rack's entry, not listed themselves.
     QSet<QUuid> dedicatedEditorClasses() const;
     void undoRedo(bool undo);
+    // After the ports step of the start: when the held windows are to open.
+    void awaitRacks();
+    void restoreHeldWindows();
     bool saveAndCloseWindows();
     void endAddOns();
     void endConsole();
@@ -135,6 +155,10 @@ private:
     CDocumentMenu* m_documentMenu = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    // Runs out when the held windows are to open whatever the console said.
+    QTimer* m_racksDeadline;
+    bool m_awaitingRacks = false;
+    bool m_racksOnline = false;
     IMemAPI* m_memAPI = nullptr;
     bool m_started = false;
     bool m_ended = false;

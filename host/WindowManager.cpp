@@ -62,13 +62,20 @@ CWindowManager::OpenWindow* CWindowManager::recordOf(const QWidget* window) {
     return nullptr;
 }
 
-QWidget* CWindowManager::findOpen(const Target& target) {
+QWidget* CWindowManager::findOpen(const Target& target, const Request& request) {
     prune();
+    const bool oneAtATime = !target.shared.isEmpty() || (target.flags & kDescriptorSingleWindow);
     for (const OpenWindow& w : m_open) {
         if (!isLive(w) || w.classGuid != target.classGuid)
             continue;
-        if (!target.shared.isEmpty() ? w.shared == target.shared
-                                     : w.index == target.index && (target.flags & kDescriptorSingleWindow))
+        if (!target.shared.isEmpty() ? w.shared != target.shared : w.index != target.index)
+            continue;
+        if (oneAtATime)
+            return w.widget;
+        // Of a kind with several windows a restore takes each open one once, and none that
+        // another window holds.
+        if (request.asked == Asked::Restore && request.taken && !request.taken->contains(w.widget) &&
+            (w.holder || !w.widget->parentWidget()))
             return w.widget;
     }
     return nullptr;
@@ -156,7 +163,9 @@ void CWindowManager::bringForward(QWidget* window, const QString& title, bool qu
     top->activateWindow();
 }
 
-bool CWindowManager::resolve(const QUuid& classGuid, int index, Asked asked, Target* target, long* code) {
+bool CWindowManager::resolve(const Request& request, Target* target, long* code) {
+    const QUuid& classGuid = request.classGuid;
+    const int index = request.index;
     LoadedAddOn* addOn = m_loader->findByClass(classGuid);
     if (!addOn) {
         *code = kAddOnFailed;
@@ -178,7 +187,8 @@ bool CWindowManager::resolve(const QUuid& classGuid, int index, Asked asked, Tar
         target->frameTitled = true;
     }
     *code = kAddOnOK;
-    if (asked == Asked::Restore)
+    // A saved record names the window as it was made: asking anew could give another.
+    if (request.asked == Asked::Restore)
         return true;
     if ((index & kIndexMask) != index || (entry && !entry->tag.isEmpty()))
         return delegate(addOn, index, target, code);
@@ -232,16 +242,15 @@ bool CWindowManager::delegate(LoadedAddOn* addOn, int index, Target* target, lon
 }
 
 void CWindowManager::openEntry(const WindowEntry& entry) {
-    Target target;
     long code = kAddOnOK;
     // Copied first: the entry's add-on may load or drop nothing, but the call below runs add-on code.
-    const QUuid guid = NSHostIds::toUuid(entry.classGuid);
-    const int index = entry.index;
-    if (!resolve(guid, index, Asked::User, &target, &code))
-        return;
+    Request request;
+    request.classGuid = NSHostIds::toUuid(entry.classGuid);
+    request.index = entry.index;
     IEditorExtensions_zel7a* extensions = nullptr;
-    QPointer<QWidget> window = open(target, true, &code, &extensions);
-    if (!window || !(target.flags & kDescriptorModalDialog))
+    bool dialog = false;
+    QPointer<QWidget> window = open(request, &code, &extensions, &dialog);
+    if (!window || !dialog)
         return;
     // The dialog may delete itself as it closes: only the guarded pointer is
     // looked at afterwards.
@@ -251,15 +260,22 @@ void CWindowManager::openEntry(const WindowEntry& entry) {
 }
 
 QWidget* CWindowManager::openEditor(const QUuid& classGuid, int index, bool activate, long* code) {
-    Target target;
-    if (!resolve(classGuid, index, Asked::User, &target, code))
-        return nullptr;
-    return open(target, activate, code);
+    Request request;
+    request.classGuid = classGuid;
+    request.index = index;
+    request.activate = activate;
+    return open(request, code);
 }
 
-QWidget* CWindowManager::open(const Target& target, bool activate, long* code,
-                              IEditorExtensions_zel7a** extensionsOut) {
-    if (const QPointer<QWidget> found = findOpen(target)) {
+QWidget* CWindowManager::open(const Request& request, long* code, IEditorExtensions_zel7a** extensionsOut,
+                              bool* dialog) {
+    Target target;
+    if (!resolve(request, &target, code))
+        return nullptr;
+    const bool activate = request.activate;
+    if (dialog)
+        *dialog = (target.flags & kDescriptorModalDialog) != 0;
+    if (const QPointer<QWidget> found = findOpen(target, request)) {
         *code = kAddOnOK;
         if (target.unitIndex > 0)
             target.plugIn->SetWindowUnit(found, target.unitIndex);
@@ -397,21 +413,53 @@ QList<WindowRecord> CWindowManager::captureState() const {
             r.privateData = data;
         records.append(r);
     }
+    // The held-back records stay part of the workspace until they are opened.
+    records.append(m_held);
     return records;
 }
 
-void CWindowManager::restoreState(const QList<WindowRecord>& windows) {
-    for (const WindowRecord& r : windows) {
+void CWindowManager::restoreState(const QList<WindowRecord>& windows, const QSet<QUuid>& later) {
+    m_held.clear();
+    QList<WindowRecord> now;
+    for (const WindowRecord& r : windows)
+        (later.contains(NSHostIds::toUuid(r.classGuid)) ? m_held : now).append(r);
+    QList<QPointer<QWidget>> before;
+    for (const OpenWindow& w : openWindows()) {
+        if (w.holder)
+            before.append(w.widget);
+    }
+    const QList<QPointer<QWidget>> taken = openRecords(now);
+    // Asked one by one, as the user would close them; one that refuses stays.
+    for (const QPointer<QWidget>& window : before) {
+        if (window && !taken.contains(window))
+            closeWindow(window);
+    }
+}
+
+void CWindowManager::restoreHeld() {
+    const QList<WindowRecord> held = m_held;
+    m_held.clear();
+    openRecords(held);
+}
+
+QList<QPointer<QWidget>> CWindowManager::openRecords(const QList<WindowRecord>& records) {
+    QList<QPointer<QWidget>> taken;
+    for (const WindowRecord& r : records) {
         const QUuid guid = NSHostIds::toUuid(r.classGuid);
         // Only windows an add-on or the host offers are opened again.
         const WindowEntry* entry = m_loader->findEntry(guid, r.index & kIndexMask);
         if (!offerOf(guid, r.index) && (!entry || (entry->flags & kDescriptorModalDialog)))
             continue;
-        Target target;
+        Request request;
+        request.classGuid = guid;
+        request.index = r.index;
+        request.asked = Asked::Restore;
+        request.taken = &taken;
         long code = kAddOnOK;
-        if (!resolve(guid, r.index, Asked::Restore, &target, &code))
+        const QPointer<QWidget> window = open(request, &code);
+        if (!window)
             continue;
-        const QPointer<QWidget> window = open(target, true, &code);
+        taken.append(window);
         // Every call into the add-on may move the list: the record is looked up each time.
         const OpenWindow* record = recordOf(window);
         if (record && r.privateData.isValid() && record->extensions)
@@ -427,6 +475,7 @@ void CWindowManager::restoreState(const QList<WindowRecord>& windows) {
         else if (holder && r.show == WindowRecord::Minimized)
             holder->showMinimized();
     }
+    return taken;
 }
 
 QWidget* CWindowManager::activeHolder() const {

@@ -20,6 +20,22 @@
 // its add-on's SetWindowUnit(window, entry index) after SetMemAPI; restoring
 // a workspace never re-targets, and the answer is not looked at.
 //
+// One road opens every window, whether a menu entry, an add-on
+// (IClientServices::OpenEditor) or a saved workspace asks: the name asked
+// for is resolved to the window that serves it, an open window that may
+// serve again is brought forward, else the window is made, given the memory
+// API, re-targeted where the entry says so and placed. Menus and add-ons
+// name entries, which may be delegated (below); a saved workspace names the
+// windows as they were made, so its records are taken as they stand.
+//
+// chosen: restoring a workspace (at start, or from an editor file) gives the
+// workspace the saved windows, once: each record takes an open window of its
+// kind that no earlier record took (any open one where the kind allows one
+// at a time), else opens one; the windows that were in the workspace before
+// and that no record took are then closed, each asked as usual. Records of
+// the classes the caller names are held back (and saved with the workspace
+// meanwhile) until restoreHeld.
+//
 // chosen: delegation. Entries are listed from GetPlainWindowDescriptor.
 // Opening an entry with a tag, or an index carrying a flag above its low 14
 // bits, asks GetWindowDescriptor(index) anew. A record another loaded add-on
@@ -45,6 +61,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -105,8 +122,15 @@ public:
     // deleted: before their add-ons go.
     void deleteAll();
 
+    // The workspace's windows, the held-back records after them.
     QList<WindowRecord> captureState() const;
-    void restoreState(const QList<WindowRecord>& windows);
+    // Makes the workspace hold the windows of a saved one (see above).
+    // Records of the classes in later wait for restoreHeld; those held
+    // before are dropped.
+    void restoreState(const QList<WindowRecord>& windows, const QSet<QUuid>& later = {});
+    bool holdsWindows() const { return !m_held.isEmpty(); }
+    // Opens the held-back records beside the windows that are open.
+    void restoreHeld();
 
     // The workspace frame of the active window, or null.
     QWidget* activeHolder() const;
@@ -119,6 +143,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Asked { User, Restore };
+    // A window index of an add-on class, as a menu entry or an add-on names
+    // it (User) or as a saved workspace does (Restore).
+    struct Request {
+        QUuid classGuid;
+        int index = 0;
+        Asked asked = Asked::User;
+        // Shown in the workspace; without it the window is left to the caller.
+        bool activate = true;
+        // Restore: the windows earlier records of the same restore took.
+        const QList<QPointer<QWidget>>* taken = nullptr;
+    };
     // What an opening creates or finds, and how it is shown.
     struct Target {
         QUuid classGuid;
@@ -140,15 +176,18 @@ private:
         QString title;
         quint16 flags = 0;
     };
-    enum class Asked { User, Restore };
-
-    // The target of window index of that class; false (with *code, and a
-    // message where the user should know) when nothing is to be opened.
-    bool resolve(const QUuid& classGuid, int index, Asked asked, Target* target, long* code);
+    // The target of the request; false (with *code, and a message where the
+    // user should know) when nothing is to be opened.
+    bool resolve(const Request& request, Target* target, long* code);
     // The window of the record asked anew (tagged entries, flagged indices).
     bool delegate(LoadedAddOn* addOn, int index, Target* target, long* code);
-    QWidget* open(const Target& target, bool activate, long* code,
-                  IEditorExtensions_zel7a** extensionsOut = nullptr);
+    // The one road every opening takes; *dialog whether the window is a
+    // modal dialog, which is not kept (the caller runs it).
+    QWidget* open(const Request& request, long* code, IEditorExtensions_zel7a** extensionsOut = nullptr,
+                  bool* dialog = nullptr);
+    // Opens (or takes) the window of every record and gives it the record's
+    // state; answers the windows taken.
+    QList<QPointer<QWidget>> openRecords(const QList<WindowRecord>& records);
     // The record of an open window, looked up anew after every call into an add-on.
     OpenWindow* recordOf(const QWidget* window);
     QWidget* create(IGenericEditorPluginInterface_zel7a* plugIn, int index,
@@ -161,7 +200,7 @@ private:
     // opened without activation, or brings forward the window an add-on embedded it in.
     void bringForward(QWidget* window, const QString& title, bool quiet);
     // An open window that target reuses, or null.
-    QWidget* findOpen(const Target& target);
+    QWidget* findOpen(const Target& target, const Request& request);
     // Drops the records of windows that are gone.
     void prune();
     // Whether the open window is shown: not closed and waiting for deletion.
@@ -172,4 +211,5 @@ private:
     IMemAPI* m_memAPI = nullptr;
     QList<OpenWindow> m_open;
     QList<HostOffer> m_offers;
+    QList<WindowRecord> m_held;
 };

@@ -30,6 +30,7 @@
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/controls/ControlsCommon.h"
+#include "widgets/controls/PendingTarget.h"
 
 #include <QTimer>
 #include <QVariant>
@@ -119,8 +120,11 @@ public:
     IGenericEditorPluginInterface_zel7a* owningAddOn() const override { return m_owner; }
     void moveToRack(IMemAPI* api, int rack) override {
         this->m_unit = rack;
-        if (api)
-            bindWindow(api);
+        if (!api)
+            return;
+        // A dial held on the rack the window leaves lets go.
+        NSControls::PendingTarget::cancelWithin(this);
+        bindWindow(api);
     }
     void lockCaption(int n) override {
         if (!NS_Utilities::mainThreadRunning() || m_captionLocked)
@@ -136,16 +140,17 @@ public:
             *out = QVariant(int(this->m_unit));
         return kAddOnOK;
     }
-    // Racks 0-7 only. A bound window moves its controls to the rack at once,
-    // so that the controls, the check and the saved rack never differ.
+    // The rack (a value that is no number reads as rack 1). A bound window
+    // moves its controls there at once: left on the old rack while the check
+    // and the saved rack say the new one, they would write this editor's
+    // parameters into whatever effect the old rack holds. A rack outside the
+    // eight is not taken, so never bound.
     long SetPrivateData(const QVariant* in) override {
         if (!in)
             return kAddOnOK;
-        bool ok = false;
-        const int rack = in->toInt(&ok);
-        if (!ok || rack < 0 || rack >= NSEffectEditor::kRackCount)
-            return kAddOnFailed;
-        moveToRack(m_memAPI, rack);
+        const int rack = in->toInt();
+        if (rack >= 0 && rack < NSEffectEditor::kRackCount)
+            moveToRack(m_memAPI, rack);
         return kAddOnOK;
     }
     long SetMemAPI(IMemAPI* api) override {

@@ -4,6 +4,8 @@
 #include "memapi/IMemAPI.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
+#include <QPointer>
+
 CSearchablePopup::CSearchablePopup(QObject* parent) : QObject(parent) {}
 
 CSearchablePopup::~CSearchablePopup() = default;
@@ -11,12 +13,17 @@ CSearchablePopup::~CSearchablePopup() = default;
 void CSearchablePopup::setPopup(CPopup_zel7a* popup, bool raw) {
     if (popup == m_popup)
         return;
-    if (m_popup)
+    if (m_popup) {
         disconnect(m_popup, nullptr, this, nullptr);
+        m_popup->setChoiceTarget(nullptr);
+    }
     m_popup = popup;
     m_raw = raw;
     if (!popup)
         return;
+    // The pop-up keeps, for a choice it asks about, the source of that moment.
+    popup->setChoiceTarget(
+        [self = QPointer<CSearchablePopup>(this)] { return self ? self->currentValue() : -1; });
     if (raw)
         connect(popup, qOverload<int>(&CPopup_zel7a::rawSelectionChanged), this, &CSearchablePopup::setValue);
     else
@@ -136,7 +143,9 @@ void CSearchablePopup::changeUpdate(int) {
 void CSearchablePopup::setValue(int choice) {
     if (m_busy)
         return;
-    applySelection(choice, currentValue());
+    // A confirmed choice patches the source the question named, even when
+    // the window's source moved before the answer was applied.
+    applySelection(choice, m_popup ? m_popup->choiceTarget() : currentValue());
     if (!m_groups.empty())
         changeUpdate(0);
 }

@@ -1,8 +1,8 @@
 // Pages of a tab window filled with editor windows the host opens: the window
 // is asked for by class GUID and window number without being shown in the
 // workspace (IClientServices::OpenEditor, activate 0), becomes a child of the
-// page and fills it. Used by every window that gathers other add-ons'
-// windows under its tabs.
+// page and fills it. Used by every window that gathers other add-ons' windows
+// under its tabs.
 #pragma once
 
 #include "memapi/host/IUnknown.h"
@@ -24,12 +24,21 @@ using EditorOpener = std::function<long(const CFUUIDBytes* classGuid, int window
 EditorOpener hostOpener(IClientServices* host);
 
 // Fills page with window windowIndex of editorClass, asked for through open:
-// the window is moved into the page at (0, 0), shown, and laid out to fill
-// it. The page's grid layout (no margins) is made when the first window
-// comes and serves every later one, so a page whose window was closed can be
-// filled again. Answers the window; null (the page as it was, the opener's
-// code in *result) when the opener gave none.
+// only a result of 0 with a window counts, and the window is moved into the
+// page at (0, 0) and shown. The window is laid out to fill the page; the
+// page's grid layout (no margins) is made when the first window comes and
+// serves every later one, so a page whose window was closed can be filled
+// again. Answers the window; null (the page as it was, the opener's code in
+// *result) when the opener gave none.
 QWidget* fillPage(QWidget* page, const X_GUID_zel7a& editorClass, int windowIndex, const EditorOpener& open,
                   long* result = nullptr);
+
+// Fills page as the host's services say: any result of OpenEditor that is not
+// negative (as a 32-bit code) counts when a window came with it, and the host
+// embeds the window (IClientServices::EmbedEditor at (0, 0), shown); the
+// layout is as with fillPage. A window the host would not embed leaves the
+// page as it was (null, EmbedEditor's code in *result).
+QWidget* fillPageThroughHost(QWidget* page, const X_GUID_zel7a& editorClass, int windowIndex,
+                             IClientServices* host, long* result = nullptr);
 
 } // namespace NSTabCommon

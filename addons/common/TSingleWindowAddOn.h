@@ -30,6 +30,9 @@ struct SingleWindow {
     // GetEditorExtensions answers status 0 also for a widget that is not
     // one of its windows.
     bool foreignIsOK = false;
+    // HookHostMenus and SetWindowUnit do nothing and answer 0, where the
+    // frame answers 0x80000001.
+    bool menusAndUnitAnswerOK = false;
 };
 
 } // namespace NSAddOnFrame
@@ -56,6 +59,12 @@ public:
         if (status)
             *status = kAddOnOK;
         return new Window(static_cast<Self*>(this), nullptr, m_window.objectName, NSAddOnFrame::kDestructiveClose);
+    }
+    long HookHostMenus(int phase) override {
+        return m_window.menusAndUnitAnswerOK ? kAddOnOK : CAddOnFrame::HookHostMenus(phase);
+    }
+    long SetWindowUnit(QWidget* window, int index) override {
+        return m_window.menusAndUnitAnswerOK ? kAddOnOK : CAddOnFrame::SetWindowUnit(window, index);
     }
     IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override {
         auto* own = dynamic_cast<Window*>(window);

@@ -16,8 +16,14 @@ const X_GUID_zel7a cueSoloAddOnGuid = initCueSoloAddOnGuid();
 
 CueSoloAddOn::CueSoloAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : TSingleWindowAddOn("CueSoloAddOn", &s_cueSoloImages,
-                         {cueSoloAddOnGuid, "CueSolo", "&Windows[/]Monitor[/]Cue/Solo", 300, 1501, 1}, outer,
-                         factoryID, registerFactory) {}
+                         {.guid = cueSoloAddOnGuid,
+                          .title = "CueSolo",
+                          .menuPath = "&Windows[/]Monitor[/]Cue/Solo",
+                          .order = 300,
+                          .id = 1501,
+                          .flags = 1,
+                          .menusAndUnitAnswerOK = true},
+                         outer, factoryID, registerFactory) {}
 
 void CueSoloIEditorExtensions::bind(IMemAPI*, IMemAPI* api) {
     releaseNotifiers();

@@ -150,14 +150,22 @@ long DcaMuteIEditorExtensions::SetPrivateData(const QVariant* in) {
     const int tab = in->toInt(&isNumber);
     if (!isNumber || tab < 0 || tab >= pageCount())
         return kAddOnFailed;
-    if (NS_Utilities::mainThreadRunning()) {
-        cOrlanDcaMuteTabWidget->changeTab(tab);
-        return kAddOnOK;
-    }
-    // Widgets change on the GUI thread only.
-    TMarshallEvent_zel7a::postTo(this, [tab](QObject* receiver) {
+    // The restored tab has the last word over page requests made before it,
+    // the one CreateWindow posted among them.
+    m_outdatedRequests.store(m_requests.load());
+    const auto show = [tab](QObject* receiver) {
         if (auto* window = dynamic_cast<DcaMuteIEditorExtensions*>(receiver))
             window->cOrlanDcaMuteTabWidget->changeTab(tab);
+    };
+    // Widgets change on the GUI thread only.
+    if (NS_Utilities::mainThreadRunning())
+        show(this);
+    else
+        TMarshallEvent_zel7a::postTo(this, show);
+    // The tab may have been current already: its page is filled all the same.
+    TMarshallEvent_zel7a::postTo(this, [tab](QObject* receiver) {
+        if (auto* window = dynamic_cast<DcaMuteIEditorExtensions*>(receiver))
+            window->fillPage(tab);
     });
     return kAddOnOK;
 }
@@ -179,7 +187,7 @@ void DcaMuteIEditorExtensions::showPage(int n) {
         pageStep(~n);
         return;
     }
-    auto* action = new DcaMute_ShowPageAction(this);
+    auto* action = new DcaMute_ShowPageAction(this, ++m_requests);
     // It lives on the GUI thread, where it is used and deleted, whichever
     // thread asked.
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -215,12 +223,13 @@ void DcaMuteIEditorExtensions::fillPage(int page) {
         return;
     NSTabCommon::tabDialogInfo& info = *m_pages[size_t(page)];
     if (!info.editor && m_host && info.container)
-        info.editor = NSTabCommon::fillPage(info.container, info.guid, kEditorWindow, NSTabCommon::hostOpener(m_host));
+        info.editor = NSTabCommon::fillPageThroughHost(info.container, info.guid, kEditorWindow, m_host);
 }
 
 // ---- the page request
 
-DcaMute_ShowPageAction::DcaMute_ShowPageAction(DcaMuteIEditorExtensions* window) : m_window(window) {}
+DcaMute_ShowPageAction::DcaMute_ShowPageAction(DcaMuteIEditorExtensions* window, unsigned number)
+    : m_window(window), m_number(number) {}
 
 DcaMute_ShowPageAction::~DcaMute_ShowPageAction() = default;
 
@@ -228,7 +237,7 @@ void DcaMute_ShowPageAction::pageCallback(QObject* receiver, long n) {
     auto* action = qobject_cast<DcaMute_ShowPageAction*>(receiver);
     if (!action)
         return;
-    if (n >= 0 && action->window())
+    if (n >= 0 && action->window() && !action->window()->outdated(action->number()))
         action->window()->showPage(~int(n));
     action->deleteLater();
 }

@@ -1,15 +1,16 @@
 // The DCA/mute group add-on: one window with two tabs, "DCA GROUP ASSIGN"
 // and "MUTE GROUP ASSIGN", under two menu entries that open it on one tab or
 // the other. Each page is filled when it is shown without an editor, with an
-// editor window the host opens by class GUID (NSTabCommon::fillPage). Page
-// changes are carried out on the GUI thread through a posted event, whatever
-// thread asks for them.
+// editor window the host opens by class GUID and embeds
+// (NSTabCommon::fillPageThroughHost). Page changes are carried out on the GUI
+// thread through a posted event, whatever thread asks for them.
 #pragma once
 
 #include "addons/common/CAddOnFrame.h"
 #include "addons/dcaMute/DCA_MUTE_Group_Assign.h"
 
 #include <QPointer>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -72,12 +73,14 @@ public:
     // The current tab.
     long GetPrivateData(QVariant* out) override;
     // Switches to the tab in *in (off the GUI thread through a posted
-    // event): 0, or 0x80000008 for null or a tab that does not exist
-    // (nothing switched).
+    // event), over any page request still pending, and fills its page: 0, or
+    // 0x80000008 for null or a tab that does not exist (nothing switched).
     long SetPrivateData(const QVariant* in) override;
     long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override;
 
     int pageCount() const { return int(m_pages.size()); }
+    // Whether the page request of that number was overtaken by a restored tab.
+    bool outdated(unsigned request) const { return request <= m_outdatedRequests.load(); }
     bool pageCreated(int page) const;
     int currentPage() const;
 
@@ -106,6 +109,10 @@ private:
     // The page the page step is raising, so that the stack's echo of it asks
     // for nothing.
     int m_raising = -1;
+    // Page requests are numbered from 1 as they are posted, from any thread;
+    // those up to m_outdatedRequests are dropped when they arrive.
+    std::atomic<unsigned> m_requests{0};
+    std::atomic<unsigned> m_outdatedRequests{0};
 };
 
 } // namespace NSDcaMute
@@ -118,16 +125,18 @@ class DcaMute_ShowPageAction : public QObject {
     Q_OBJECT
 
 public:
-    explicit DcaMute_ShowPageAction(DcaMuteIEditorExtensions* window);
+    DcaMute_ShowPageAction(DcaMuteIEditorExtensions* window, unsigned number);
     ~DcaMute_ShowPageAction() override;
 
     DcaMuteIEditorExtensions* window() const { return m_window; }
+    unsigned number() const { return m_number; }
 
     // The posted event's callback on the GUI thread.
     static void pageCallback(QObject* receiver, long n);
 
 private:
     QPointer<DcaMuteIEditorExtensions> m_window;
+    unsigned m_number;
 };
 
 } // namespace NSDcaMute

@@ -13,6 +13,7 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
+#include "widgets/controls/PendingTarget.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
 #include <QFrame>
@@ -531,6 +532,8 @@ void EFFECT::postInitialize(int) {
     m_rackProxy = new CValueRangeProxy_zel7a(this, "rackProxy");
     CSimpleNotifier_zel7a::Create(*api, this, QLatin1String(kSelectedRack), -1, SLOT(updateUnitChange(int)),
                                   m_rackProxy);
+    connect(m_rackProxy, &CSimpleNotifier_zel7a::valueChanged, this,
+            [this](int rack) { retarget(rack, m_targetRow); });
 
     connect(effect_type, qOverload<int>(&CPopup_zel7a::selectionChanged), this, &EFFECT::handle_popupTypeChange);
     own(CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkEffect/kEffectType"), -1,
@@ -543,8 +546,7 @@ void EFFECT::postInitialize(int) {
     setupNameEdit();
     connect(effect_type, qOverload<int, CPopup_zel7a*>(&CPopup_zel7a::selectionChanged), this, &EFFECT::stripNumber);
 
-    // The window owns its confirmations; each ends an open question when
-    // the window moves to another rack.
+    // The window owns its confirmations.
     leftInputChMenu->setUserConfirmAction(new EffectInPatchConfirm(api, leftInputChMenu, this));
     rightInputChMenu->setUserConfirmAction(new EffectInPatchConfirm(api, rightInputChMenu, this));
     leftOutputChMenu->setUserConfirmAction(new EffectOutPatchConfirm(api, leftOutputChMenu, this));
@@ -594,7 +596,11 @@ void EFFECT::updateUnitChange(int) {
         QTimer::singleShot(NSControls::timing().effectRebuildMs, this, &EFFECT::performUnitChange);
 }
 
-void EFFECT::handle_typeChange(int) {
+void EFFECT::handle_typeChange(int row) {
+    // A dial held on the old effect would turn the new effect's parameter
+    // of the same number until the rebuild: it lets go now.
+    if (m_rackProxy)
+        retarget(m_rackProxy->getValue(), row);
     updateUnitChange(-1);
 }
 
@@ -611,6 +617,7 @@ void EFFECT::performUnitChange() {
     const int row = api->MAPI_getValue(kEffectElement, kEffectTypeParameter, short(r), false, nullptr);
     int s = row;
     x->MAPI_effectTypeFromName(nullptr, &s, nullptr);
+    retarget(r, row);
     effect_type->setSelection(s);
     QString io;
     x->MAPI_effectTypeIOText(&io, row);
@@ -662,6 +669,16 @@ void EFFECT::performUnitChange() {
     for (CDial_zel7a* dial : findChildren<CDial_zel7a*>())
         dial->emitValueChanges(false);
     handle_num_active_fx_change(api->MAPI_getValue(kActiveFxElement, 0, 0, false, nullptr));
+}
+
+void EFFECT::retarget(int rack, int row) {
+    if (rack == m_targetRack && row == m_targetRow)
+        return;
+    // What the user began on the rack or the effect the window leaves ends
+    // with it: open choice windows close, questions end as No, held dials let go.
+    NSControls::PendingTarget::cancelWithin(this);
+    m_targetRack = rack;
+    m_targetRow = row;
 }
 
 void EFFECT::handle_num_active_fx_change(int n) {

@@ -93,6 +93,9 @@ protected:
     // Drops everything one memory API's binding made (notifiers, rack proxy,
     // confirmations, observers) before another is bound.
     void dropBinding();
+    // The window now shows rack with the effect of type row (-1: not known
+    // yet): a change cancels what was begun on the rack or effect before.
+    void retarget(int rack, int row);
 
     // Widgets (object names as the form names them).
     QFrame* effect_main = nullptr;
@@ -151,6 +154,9 @@ private:
     QPointer<QObject> m_binding;
     IMemAPI* m_boundTo = nullptr;
     int m_pendingRack = -1;
+    // The rack and effect type the window shows (-1 before).
+    int m_targetRack = -1;
+    int m_targetRow = -1;
     int m_pendingUpdates = 1;
     int m_rebuilds = 0;
     bool m_patchNotifiers = false;

@@ -232,11 +232,10 @@ long EFFECTIEditorExtensions::SetPrivateData(const QVariant* in) {
         return kAddOnFailed;
     if (!m_locked)
         return kAddOnOK;
-    bool ok = false;
-    const int v = in->toInt(&ok);
-    if (!ok || v >= kRacks)
-        return kAddOnFailed;
-    if (v >= 0)
+    // A value that is no number reads as rack 1; one beyond the eight racks
+    // is not bound and leaves the window where it is.
+    const int v = in->toInt();
+    if (v >= 0 && v < kRacks)
         setRack(v);
     return kAddOnOK;
 }

@@ -5,7 +5,6 @@
 #include "platform/utilities/UserPrompts.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace {
@@ -36,17 +35,7 @@ static_assert(NSMapModule::kPatchInInput == 125 && NSMapModule::kPatchInInsertIn
 } // namespace
 
 EffectPatchConfirm::EffectPatchConfirm(IMemAPI* api, CPopup_zel7a* popup, QWidget* window, bool output)
-    : PatchConfirmation(api, window), m_popup(popup), m_output(output) {
-    if (window)
-        connect(window, SIGNAL(closePatchConfirmDialog()), this, SLOT(closeQuestion()));
-}
-
-void EffectPatchConfirm::closeQuestion() {
-    m_closed = true;
-    // The question box of the Qt prompts is the active modal widget while it runs.
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-        box->reject();
-}
+    : PatchConfirmation(api, window), m_popup(popup), m_output(output) {}
 
 QString EffectPatchConfirm::question(int oldValue, int newValue, bool always, bool conflicts) const {
     const int r = m_popup ? m_popup->channel : -1;
@@ -91,19 +80,12 @@ int EffectPatchConfirm::confirm(QWidget*, int oldValue, int newValue) {
     bool always = false, conflicts = false;
     if (!readPreferences(always, conflicts))
         return 0;
-    const int rack = m_popup ? m_popup->channel : -1;
     const QString text = question(oldValue, newValue, always, conflicts);
     if (text.isEmpty())
         return 0;
-    m_closed = false;
-    // The window, and this with it, may close while the question is open.
-    const QPointer<EffectPatchConfirm> alive(this);
     // The question sits on the pop-up that asks it.
-    const QMessageBox::StandardButton answer = NS_Utilities::userPrompts().message(
-        QMessageBox::Question, m_popup, tr("Confirmation"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    // The window moved to another rack while the question was open: the
-    // patch was meant for the old one.
-    if (!alive || m_closed || !m_popup || m_popup->channel != rack)
-        return kKeep;
+    const QMessageBox::StandardButton answer =
+        NS_Utilities::userPrompts().message(QMessageBox::Question, m_popup, tr("Confirmation"), text,
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes ? 0 : kKeep;
 }

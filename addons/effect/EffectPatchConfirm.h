@@ -1,9 +1,10 @@
 // The questions the rack window's patch pop-ups ask before they apply a new
 // choice: the rack's two inputs (EffectInPatchConfirm) and its two outputs
-// (EffectOutPatchConfirm). The window owns them. A question still open when
-// the window shows another rack (closePatchConfirmDialog) ends as No, and
-// any answer keeps the old value once the pop-up's rack changed meanwhile:
-// the patch was decided for the rack the question named.
+// (EffectOutPatchConfirm). The window owns them. The pop-up keeps the rack
+// a question names: a Yes lands there, and the window's own move to another
+// rack cancels the question (see widgets/controls/PendingTarget.h); the
+// console selecting another rack moves a locked window nowhere and so
+// cancels nothing there.
 #pragma once
 
 #include "addons/common/PatchConfirmations.h"
@@ -15,14 +16,9 @@ class CPopup_zel7a;
 class EffectPatchConfirm : public NSPatchCommon::PatchConfirmation {
     Q_OBJECT
 public:
-    // window: the rack window (also the owner); its closePatchConfirmDialog()
-    // ends an open question.
+    // window: the rack window, the owner.
     EffectPatchConfirm(IMemAPI* api, CPopup_zel7a* popup, QWidget* window, bool output);
     int confirm(QWidget* sender, int oldValue, int newValue) override;
-
-private slots:
-    // Ends an open question as No.
-    void closeQuestion();
 
 private:
     // The question, or an empty text when none is to be asked.
@@ -30,7 +26,6 @@ private:
 
     QPointer<CPopup_zel7a> m_popup;
     bool m_output;
-    bool m_closed = false;
 };
 
 class EffectInPatchConfirm : public EffectPatchConfirm {

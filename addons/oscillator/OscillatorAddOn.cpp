@@ -16,8 +16,14 @@ const X_GUID_zel7a oscillatorAddOnGuid = initOscillatorAddOnGuid();
 
 OscillatorAddOn::OscillatorAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : TSingleWindowAddOn("OscillatorAddOn", &s_oscillatorImages,
-                         {oscillatorAddOnGuid, "Oscillator", "&Windows[/]Monitor[/]Oscillator", 300, 1500, 1}, outer,
-                         factoryID, registerFactory) {}
+                         {.guid = oscillatorAddOnGuid,
+                          .title = "Oscillator",
+                          .menuPath = "&Windows[/]Monitor[/]Oscillator",
+                          .order = 300,
+                          .id = 1500,
+                          .flags = 1,
+                          .menusAndUnitAnswerOK = true},
+                         outer, factoryID, registerFactory) {}
 
 long OscillatorAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {
     CAddOnFrame::Initialize(memAPI, host);

@@ -5,6 +5,7 @@
 #include "memapi/IMemAPI.h"
 #include "platform/utilities/TDocuSaveLoad_zel7a.h"
 #include "platform/utilities/UserPrompts.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -17,9 +18,17 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace NSPatchList {
 
@@ -30,6 +39,63 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 bool usableFolder(const QString& folder) {
     const QFileInfo info(folder);
     return !folder.isEmpty() && !info.isRelative() && info.exists();
+}
+
+// Opens path for reading when it is a regular file. A named pipe would hold
+// the window until something writes into it, and a device or a folder holds
+// no list: each is opened without waiting and refused.
+bool openRegularFile(QFile& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+#endif
+}
+
+// The entry lines of a name file as the console stores names: one byte a
+// character, of those a typed name may hold. The file is read as UTF-8 when
+// it is valid UTF-8 (as spreadsheet programs write it), else a byte is a
+// character. A name holding any other character is refused as a typed one is:
+// its line is left out, so that its entry keeps the name it has, and the
+// other lines go on.
+QByteArray consoleNames(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    static const QRegularExpression typeable(
+        QRegularExpression::anchoredPattern(CNameEditor_zel7a::allowedPattern()));
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype end = newline < 0 ? text.size() : newline + 1;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        start = end;
+        // An entry line: "_nn," and the name, after blanks the list may have.
+        const qsizetype comma = line.indexOf(QLatin1Char(','));
+        if (comma > 0 && line.trimmed().startsWith(QLatin1Char('_'))) {
+            QStringView name = line.mid(comma + 1);
+            const qsizetype lineEnd = name.indexOf(QLatin1Char('\r'));
+            name = name.left(lineEnd < 0 ? name.size() : lineEnd);
+            if (name.endsWith(QLatin1Char('\n')))
+                name.chop(1);
+            if (!typeable.match(name.left(kNameWidth)).hasMatch())
+                continue;
+        }
+        out += line.toLatin1();
+    }
+    return out;
 }
 
 } // namespace
@@ -139,8 +205,8 @@ void PatchList::importEvent() {
     for (int i = 0; i < kNameFileCount; ++i) {
         const NameFile& f = kNameFiles[i];
         const QString path = folder + QLatin1Char('/') + QLatin1String(f.name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!openRegularFile(file, path))
             continue;
         // A byte-order mark is not part of the text.
         QByteArray text = file.read(3);
@@ -150,6 +216,8 @@ void PatchList::importEvent() {
             text = file.read(f.maxSize);
         if (!file.atEnd())
             qWarning().noquote() << "PatchList: only the first" << f.maxSize << "bytes of" << path << "are read";
+        if (f.names)
+            text = consoleNames(text);
         if (importNameFile(i, short(i), text.constData(), int(text.size())) != 0)
             qWarning().noquote() << "PatchList:" << path << "was refused";
     }

@@ -15,13 +15,16 @@ struct NameFile {
     const char* name;
     short section;    // the memory API's section kind
     unsigned maxSize; // bytes; an exported file has exactly this size
+    bool names;       // its entries are names (the others patch lists)
 };
 // In the order both commands handle them.
 inline constexpr NameFile kNameFiles[] = {
-    {"InName.csv", 0, 489},   {"StName.csv", 1, 89},   {"FxName.csv", 2, 89},
-    {"InPatch.csv", 4, 2591}, {"OutPatch.csv", 5, 1877}, {"MixName.csv", 18, 250},
-    {"MtxName.csv", 19, 93},  {"StMName.csv", 20, 53}, {"DCAName.csv", 3, 90},
+    {"InName.csv", 0, 489, true},    {"StName.csv", 1, 89, true},      {"FxName.csv", 2, 89, true},
+    {"InPatch.csv", 4, 2591, false}, {"OutPatch.csv", 5, 1877, false}, {"MixName.csv", 18, 250, true},
+    {"MtxName.csv", 19, 93, true},   {"StMName.csv", 20, 53, true},    {"DCAName.csv", 3, 90, true},
 };
+// The characters of a name the console stores.
+inline constexpr int kNameWidth = 4;
 inline constexpr int kNameFileCount = int(std::size(kNameFiles));
 
 // The answers of the overwrite question.

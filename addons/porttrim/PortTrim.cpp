@@ -31,18 +31,20 @@ constexpr int kSlotEnd = 112;
 
 // chosen: the cell size, the groups' corners and the keys' places; the
 // groups read column by column, 24 cells (16 for the slots) a column, with
-// 70 pixels between the columns and 4 between the cells.
+// 70 pixels between the columns and 4 between the cells. Left of every
+// cell the background names its port, and above each group its kind
+// (kelv_trim_bgnd.png): the corners and the gaps follow those captions.
 constexpr int kCellWidth = 44;
 constexpr int kCellHeight = 14;
 constexpr int kColumnSpacing = 70;
 constexpr int kCellSpacing = 4;
 constexpr int kGroupGap = 5;
-const QPoint kInputOrigin(40, 56);
-const QPoint kOmniOrigin(398, 56);
-const QPoint kSlotOrigin(512, 56);
-const QRect kInputKey(40, 514, 82, 16);
-const QRect kOutputKey(398, 514, 82, 16);
-const QRect kOkKey(611, 514, 82, 16);
+const QPoint kInputOrigin(54, 56);
+const QPoint kOmniOrigin(409, 56);
+const QPoint kSlotOrigin(536, 56);
+const QRect kInputKey(18, 514, 82, 16);
+const QRect kOutputKey(373, 514, 82, 16);
+const QRect kOkKey(612, 514, 82, 16);
 
 COnOffButton_zel7a* makeKey(QWidget* parent, const char* name, const char* picture, const QRect& geometry) {
     auto* key = new COnOffButton_zel7a(parent, name);

@@ -51,12 +51,9 @@ void EqFreqEditTextPreprocessor::preprocess(QString& text, QString& format) {
     const int unit = text.indexOf(QLatin1String("kHz"));
     if (unit < 0)
         return;
-    bool ok = false;
-    const double kiloHertz = text.left(unit).trimmed().toDouble(&ok);
-    // Text that does not read as a number stays as typed: the editor then
-    // refuses it as it refuses any other non-number.
-    if (!ok)
-        return;
+    // Text before the unit that is no number counts as 0: the editor opens
+    // on "0" and the typed number goes to the dial as any other does.
+    const double kiloHertz = text.left(unit).toDouble();
     text = QString::asprintf("%.0f", kiloHertz * 1000.0);
     format = QStringLiteral("%.0f");
 }

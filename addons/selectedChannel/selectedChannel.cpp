@@ -21,6 +21,7 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
+#include "widgets/controls/PendingTarget.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 #include "widgets/graphs/CCompCurve_zel7a.h"
 #include "widgets/graphs/CEqCurve_zel7a.h"
@@ -427,6 +428,9 @@ void selectedChannel::init() {
                                 insertOutOutPopup, insertOutInPopup, faderDirectPopup, insertPosPopup, compKeyInPopup,
                                 gateFilterTypePopup, gateSourcePopup})
         NSStripParts::setStripFont(popup, 8);
+    // chosen: the pan modes' longest name, "INDIVIDUAL", shows whole in the
+    // field and in the list's cells (as wide as the field) only at 7 points.
+    NSStripParts::setStripFont(inputPanModePopup, 7);
 
     // Each frequency label takes "1.2k" for 1200; the label owns its
     // preprocessor and frees it with itself.
@@ -479,6 +483,10 @@ void selectedChannel::postInitialize(int) {
     }
 
     connect(m_channelProxy, &CSimpleNotifier_zel7a::valueChanged, channelSelectPopup, &CPopup_zel7a::setSelection);
+    // The pop-up hands its selection back to the proxy whenever its list is
+    // made again (the pair-mode notifier below): it must show the proxy's
+    // channel by then, not one a memory API before this one selected.
+    channelSelectPopup->setSelection(m_channelProxy->getValue());
     connect(channelSelectPopup, qOverload<int>(&CPopup_zel7a::selectionChanged), m_channelProxy,
             &CValueRangeProxy_zel7a::setValue);
     connect(ChannelPrev, &QAbstractButton::pressed, m_channelProxy, &CValueRangeProxy_zel7a::decValue);
@@ -791,8 +799,9 @@ bool selectedChannel::pairModeUpdate() {
 }
 
 void selectedChannel::cancelOpenPopups() {
-    for (CPopup_zel7a* popup : findChildren<CPopup_zel7a*>())
-        popup->cancel();
+    // What the user began on the channel the window leaves ends with it: open
+    // choice windows close, open questions end as No, held drags let go.
+    NSControls::PendingTarget::cancelWithin(this);
 }
 
 COnOffButton_zel7a* selectedChannel::pairButton(int send) {
@@ -1038,6 +1047,28 @@ void selectedChannel::outputMeterModeChange(int point) {
 void selectedChannel::setFaderMeterPoint(int point) {
     if (const char* address = faderMeterPoint(point))
         readdressProxy(faderMeter, QLatin1String(address));
+}
+
+void selectedChannel::releaseMemAPIBindings() {
+    // Every pointer is cleared before its object goes: a handler that runs
+    // meanwhile finds nothing to read.
+    for (CSearchablePopup* searchable : m_searchables)
+        searchable->setValueSource(nullptr);
+    for (CPopup_zel7a* popup : {csOutPatchPopup, csOutPatch2Popup, csInPatchPopup, faderDirectPopup,
+                                insertOutInPopup, insertOutOutPopup, insertInPopup}) {
+        auto* confirmation = dynamic_cast<QObject*>(popup->userConfirmAction());
+        popup->setUserConfirmAction(nullptr);
+        delete confirmation;
+    }
+    m_channelProxy = nullptr;
+    m_band1Type = m_band4Type = m_band5Type = m_band8Type = nullptr;
+    m_dcaNotifier = m_muteNotifier = nullptr;
+    // postInitialize makes its notifiers children of the window, one of the
+    // channel pop-up and the name observer one of the name field; each
+    // unregisters itself as it goes.
+    for (QObject* owner : {static_cast<QObject*>(this), static_cast<QObject*>(channelSelectPopup)})
+        qDeleteAll(owner->findChildren<CSimpleNotifier_zel7a*>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(customname_display->findChildren<TNameObserver_zel7a*>(Qt::FindDirectChildrenOnly));
 }
 
 IMemAPI* selectedChannel::memAPI() {

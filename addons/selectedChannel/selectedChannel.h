@@ -81,6 +81,11 @@ public:
     // Bind the DCA and mute group rows to the assignment masks.
     virtual void connectDCAButtons(IMemAPI* api);
     virtual void connectMuteButtons(IMemAPI* api);
+    // Takes back what postInitialize installed for a memory API (the channel
+    // proxy, the notifiers, the name observer, the patch confirmations), so
+    // that nothing stays bound to that memory API or asks it; a later
+    // postInitialize installs them again. The widgets stay as they are bound.
+    void releaseMemAPIBindings();
 
     // The channel proxy (null until postInitialize) and its value.
     CValueRangeProxy_zel7a* channelProxy() const { return m_channelProxy; }
@@ -359,6 +364,9 @@ private:
     // Re-addresses an outer band's gain dial for its type (Q enabled or not,
     // alternative mode for a pass filter).
     void outerBandTypeChanged(int type, int band, bool lower);
+    // Whether a change reported by notifier (a band type) is one of the
+    // bands the EQ controls show; true for any other caller.
+    bool drivesShownBand(const QObject* notifier);
     // Recall safe of the converter behind channel's input patch.
     void linkConverterRecallSafe(int channel, bool on);
     // Widgets by object name, for the section tables.

@@ -44,20 +44,6 @@ constexpr char kChannelPairAddress[] =
     "FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;04FEkStereoPair/kPair";
 constexpr int kSendCount = 24;
 
-bool holdsInteger(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 selectedChannelAddOn::selectedChannelAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
@@ -152,29 +138,32 @@ long selectedChannelIEditorExtensions::SetPrivateData(const QVariant* in) {
         return kAddOnFailed;
     if (!m_locked || !channelProxy())
         return kAddOnOK;
-    if (!holdsInteger(*in))
-        return kAddOnFailed;
-    const qlonglong value = in->toLongLong();
-    if (value < 0 || value > kLastChannel)
-        return kAddOnFailed;
-    channelProxy()->setValue(int(value));
+    // A saved state that holds no channel (negative, above the last channel
+    // or no integer at all) leaves the window where it is.
+    bool integer = false;
+    const int value = in->toInt(&integer);
+    if (integer && value >= 0 && value <= kLastChannel)
+        channelProxy()->setValue(value);
     return kAddOnOK;
 }
 
 long selectedChannelIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {
-    // One memory API for the window's life: a window rebinds itself only
-    // to its channel, never to another memory.
-    if (!memAPI || m_memAPI)
-        return kAddOnOK;
-    m_memAPI = memAPI;
-    memAPI->MAPI_bindChildProxies(this, 0);
-    postInitialize(0);
+    // Null would leave the window nothing to bind to: the kept one stays.
+    if (memAPI && memAPI != m_memAPI) {
+        // Taken back while the old memory API is still there to unregister
+        // from: the host may release it once this returns.
+        if (m_memAPI)
+            releaseMemAPIBindings();
+        m_memAPI = memAPI;
+        memAPI->MAPI_bindChildProxies(this, 0);
+        postInitialize(0);
+    }
     connect(insertInPopup, &CPopup_zel7a::aboutToShow, this,
-            &selectedChannelIEditorExtensions::slotAboutToShowInsertInPopup);
+            &selectedChannelIEditorExtensions::slotAboutToShowInsertInPopup, Qt::UniqueConnection);
     connect(insertOutInPopup, &CPopup_zel7a::aboutToShow, this,
-            &selectedChannelIEditorExtensions::slotAboutToShowInsertOutInPopup);
+            &selectedChannelIEditorExtensions::slotAboutToShowInsertOutInPopup, Qt::UniqueConnection);
     connect(insertOutOutPopup, &CPopup_zel7a::aboutToShow, this,
-            &selectedChannelIEditorExtensions::slotAboutToShowInsertOutOutPopup);
+            &selectedChannelIEditorExtensions::slotAboutToShowInsertOutOutPopup, Qt::UniqueConnection);
     return kAddOnOK;
 }
 

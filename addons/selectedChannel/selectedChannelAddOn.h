@@ -48,11 +48,14 @@ public:
 
     // A locked view saves its channel; the main view nothing.
     long GetPrivateData(QVariant* out) override;
-    // A locked view takes an integer channel 0 to 99; anything else changes
-    // nothing and answers 0x80000008. The main view ignores the call.
+    // A locked view moves to the channel 0 to 99 the value reads as; any
+    // other value changes nothing. The main view ignores the call. The
+    // answer is 0 either way.
     long SetPrivateData(const QVariant* in) override;
-    // The first memory API binds the window and makes its channel proxy;
-    // a later call (the same or another pointer) changes nothing.
+    // A memory API other than the kept one (null aside) replaces it: what
+    // the window installed for the old one goes, the whole window is bound
+    // to channel 0 of the new one and set up again (postInitialize). The
+    // same pointer again binds nothing.
     long SetMemAPI(IMemAPI* memAPI) override;
     long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override;
 

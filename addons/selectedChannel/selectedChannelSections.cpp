@@ -13,6 +13,7 @@
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
+#include "widgets/controls/PendingTarget.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
@@ -149,40 +150,59 @@ void selectedChannel::outerBandTypeChanged(int type, int band, bool lower) {
     gain->emitValueChanges(true);
 }
 
+bool selectedChannel::drivesShownBand(const QObject* notifier) {
+    // The types of bands 4 and 8 reach one slot, those of 1 and 5 the other;
+    // the controls show one band of each pair, and only its type may move
+    // them (band 4 turning low-pass must not put band 8's gain on a key).
+    if (notifier == m_band4Type || notifier == m_band1Type)
+        return !upperBandsActive();
+    if (notifier == m_band8Type || notifier == m_band5Type)
+        return upperBandsActive();
+    return true;
+}
+
 void selectedChannel::upperEQTypeChanged(int type) {
-    outerBandTypeChanged(type, 4, false);
+    if (drivesShownBand(sender()))
+        outerBandTypeChanged(type, 4, false);
 }
 
 void selectedChannel::lowerEQTypeChanged(int type) {
-    outerBandTypeChanged(type, 1, true);
+    if (drivesShownBand(sender()))
+        outerBandTypeChanged(type, 1, true);
 }
 
+// A shelf has no Q but keeps its frequency: the frequency label stays
+// enabled so that the shelf's frequency can still be typed.
 void selectedChannel::eqShelfLowEnabled(int on) {
-    for (QWidget* widget : {static_cast<QWidget*>(eqQ[0]), static_cast<QWidget*>(eqQDisplay[0]),
-                            static_cast<QWidget*>(eqFDisplay[0])})
-        widget->setEnabled(on == 0);
+    eqQ[0]->setEnabled(on == 0);
+    eqQDisplay[0]->setEnabled(on == 0);
 }
 
 void selectedChannel::eqShelfHighEnabled(int on) {
-    for (QWidget* widget : {static_cast<QWidget*>(eqQ[3]), static_cast<QWidget*>(eqQDisplay[3]),
-                            static_cast<QWidget*>(eqFDisplay[3])})
-        widget->setEnabled(on == 0);
+    eqQ[3]->setEnabled(on == 0);
+    eqQDisplay[3]->setEnabled(on == 0);
 }
 
 void selectedChannel::resetEQ() {
-    const QMessageBox::StandardButton answer = NS_Utilities::userPrompts().message(
-        QMessageBox::Question, this, trText("Confirmation"), trText("Reset EQ Gains?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // The question is about the channel shown now: the answer flattens that
+    // one, and a re-target while it is open cancels it.
     IMemAPI* api = memAPI();
-    if (answer != QMessageBox::Yes || !api)
-        return;
-    // The console flattens the gains and answers with their new values.
+    NSControls::PendingAddress asked;
     IMemAPI::TSingleBaseAddress flat;
-    if (resolveAt(*api,
+    if (api &&
+        resolveAt(*api,
                   QStringLiteral(
                       "FEkInputEQ/kEQFlat;18FEkMixEQ/kEQFlat;08FEkMatrixEQ/kEQFlat;04FEkStereoEQ/kEQFlat"),
                   currentChannel(), flat))
-        api->MAPI_setValue(flat.element, flat.parameter, flat.channel, 1, api->MAPI_dirtyMaskAll(nullptr), 1);
+        asked = {api, flat.element, flat.parameter, flat.channel};
+    const NSControls::PendingTarget question(this, asked, NSControls::PendingTarget::Kind::Question);
+    const QMessageBox::StandardButton answer = NS_Utilities::userPrompts().message(
+        QMessageBox::Question, this, trText("Confirmation"), trText("Reset EQ Gains?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // The console flattens the gains and answers with their new values. (A
+    // window closed meanwhile has cancelled the question.)
+    if (answer == QMessageBox::Yes && !question.cancelled())
+        question.write(1, memAPI());
 }
 
 void selectedChannel::compModeChanged(int type) {
@@ -239,7 +259,8 @@ void selectedChannel::fillKeyInPopup(CPopup_zel7a* popup, int c, bool pairMode) 
 
 void selectedChannel::connectDCAButtons(IMemAPI* api) {
     for (COnOffButton_zel7a* button : dcaButtons)
-        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncDCAGroup);
+        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncDCAGroup,
+                Qt::UniqueConnection);
     if (api)
         m_dcaNotifier = CSimpleNotifier_zel7a::Create(
             *api, this,
@@ -250,7 +271,8 @@ void selectedChannel::connectDCAButtons(IMemAPI* api) {
 
 void selectedChannel::connectMuteButtons(IMemAPI* api) {
     for (COnOffButton_zel7a* button : muteButtons)
-        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncMuteGroup);
+        connect(button, &QAbstractButton::clicked, this, &selectedChannel::syncMuteGroup,
+                Qt::UniqueConnection);
     if (api)
         m_muteNotifier = CSimpleNotifier_zel7a::Create(
             *api, this,

@@ -47,7 +47,6 @@ T4XS::T4XS(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(p
         dials[d] = dial(this, kDials[d].dial, Dial(d), 0, kDials[d].tableId, kDials[d].picture);
         labels[d] = label(this, kDials[d].label, Dial(d), 0, kDials[d].labelWidth);
     }
-    // The display is a pixel shorter than the pictures' rows.
     stateDisplayWidget = display(this, "stateDisplayWidget", QRect(141, 17, 11, 20), 3, "orx_t4x_t4xs_kneeyellow.png");
     kneeButton = switchButton(this, "t4x_swKneeButton", 144, 0, false, "orx_t4x_t4xs_switch.png");
     grMeter = meter(this, "t4xGRMeter", 16, "orx_t4x_t4xsMeter_GR.png");

@@ -11,7 +11,9 @@ class WordClockAddOn : public CAddOnFrame {
 public:
     WordClockAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
+    // Both do nothing.
     long HookHostMenus(int) override { return kAddOnOK; }
+    long SetWindowUnit(QWidget*, int) override { return kAddOnOK; }
     int GetWindowCount(int* status) override;
     QWidget* CreateWindow(int index, int* status) override;
     IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;

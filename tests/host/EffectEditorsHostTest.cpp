@@ -4,6 +4,8 @@
 // console on the MIDI service's loopback.
 #include "EffectEditorsHostSupport.h"
 
+#include "tests/addons/support/ArtCaptions.h"
+
 using namespace effect_editors_host;
 
 namespace {
@@ -195,12 +197,21 @@ TEST_F(EffectEditorsHost, TheTemplateMovesLocksAndRefuses) {
         {"SetWindowUnit another add-on's window", q5m->SetWindowUnit(hall, 3), kAddOnFailed},
         {"reverb SetWindowUnit of a Q5M window", reverb->SetWindowUnit(window, 3), kAddOnFailed},
         {"reverb SetWindowUnit 0", reverb->SetWindowUnit(hall, 0), kAddOnFailed},
-        {"SetPrivateData 9", ext->SetPrivateData(&nine), kAddOnFailed},
-        {"SetPrivateData -1", ext->SetPrivateData(&minus), kAddOnFailed},
-        {"SetPrivateData text", ext->SetPrivateData(&text), kAddOnFailed},
+        // A rack outside the eight is not taken; the answer is 0 all the same.
+        {"SetPrivateData 9", ext->SetPrivateData(&nine), kAddOnOK},
+        {"SetPrivateData -1", ext->SetPrivateData(&minus), kAddOnOK},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.what;
+    // A value that is no number reads as rack 1; the window moves there at
+    // once (its controls never edit another rack than the one it keeps).
+    loadEffect(0, kQ5MRow);
+    EXPECT_EQ(ext->SetPrivateData(&text), kAddOnOK);
+    ASSERT_EQ(ext->GetPrivateData(&data), kAddOnOK);
+    EXPECT_EQ(data.toInt(), 0);
+    EXPECT_EQ(input->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam8, 0));
+    const QVariant six(6);
+    EXPECT_EQ(ext->SetPrivateData(&six), kAddOnOK);
     int status = 0;
     EXPECT_EQ(q5m->GetEditorExtensions(&plain, &status), nullptr);
     EXPECT_EQ(status, NSEffectEditor::kNoExtensionsStatus);
@@ -316,6 +327,37 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
             EXPECT_FALSE(knob->image().isNull()) << knob->type();
         savePictures(editor, QLatin1String(f.picture));
 
+        // The open panel names each slider left of it, as the graph's tags do.
+        const QString panelPicture = QStringLiteral("orv3_revb_Reverb%1ParamsOpen.png")
+                                         .arg(QLatin1String(f.row == kHallRow   ? "Hall"
+                                                            : f.row == kRoomRow ? "Room"
+                                                                                : "Plate"));
+        const QList<NSArtGen::Caption> captions =
+            art_captions::of(QStringLiteral("reverb_addon"), panelPicture);
+        const struct {
+            const char* slider;
+            const char* caption;
+        } named[] = {{"ReverbTime", "REV TIME"},
+                     {"InitialDelay", "INI DLY"},
+                     {"Decay", "DECAY"},
+                     {"RoomSize", "ROOM SIZE"},
+                     {"Diffusion", "DIFFUSION"},
+                     {"HPF", "HPF"},
+                     {"LPF", "LPF"},
+                     {"HiRatio", "HI RATIO"},
+                     {"LowRatio", "LO RATIO"},
+                     {"LowFreq", "LO FREQ"}};
+        for (const auto& n : named) {
+            auto* slider = params->findChild<CTextSlider_zel7a*>(prefix + QStringLiteral("Param") +
+                                                                 QLatin1String(n.slider));
+            ASSERT_NE(slider, nullptr) << n.slider;
+            const QRect at = slider->geometry();
+            EXPECT_EQ(art_captions::at(captions, QPointF(at.left() - 20, at.center().y())),
+                      QLatin1String(n.caption));
+            for (const NSArtGen::Caption& c : captions)
+                EXPECT_FALSE(c.box.intersects(QRectF(at))) << c.text.toStdString();
+        }
+
         // A room size from the console rebuilds the reverb time's text, its value unchanged.
         auto* time = editor->findChild<CTextSlider_zel7a*>(prefix + QStringLiteral("ParamReverbTime"));
         ASSERT_NE(time, nullptr);
@@ -417,6 +459,11 @@ TEST_F(EffectEditorsHost, SwitchesOfAnUnboundWindowWriteNothingAndNoActiveRackCl
     settle();
     ASSERT_TRUE(compT4X && compT4XS);
     savePictures(compT4XS, QStringLiteral("effect_editor_t4xs"));
+    // Shown, the knee displays keep their sizes: 11 x 21 in COMPT4X, the
+    // fixed 11 x 20 in COMPT4XS.
+    for (const char* knee : {"stateDisplayWidget1", "stateDisplayWidget2"})
+        EXPECT_EQ(compT4X->findChild<QWidget*>(QLatin1String(knee))->size(), QSize(11, 21)) << knee;
+    EXPECT_EQ(compT4XS->findChild<QWidget*>(QStringLiteral("stateDisplayWidget"))->size(), QSize(11, 20));
     auto* level = compT4XS->findChild<CPixmapMeter_zel7a*>(QStringLiteral("t4xLvlMeter_R"));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU2, 4));

@@ -6,6 +6,7 @@
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QBuffer>
+#include <atomic>
 #include <QDataStream>
 
 using namespace effect_editors_host;
@@ -221,6 +222,97 @@ TEST_F(EffectRackEditorsHost, ASavedWorkspaceReopensTheEditorsOnTheirRacks) {
     ASSERT_TRUE(room && q5m);
     EXPECT_TRUE(turnReachesRack(time, P::kEffect::kEffectParam1, 2));
     EXPECT_TRUE(turnReachesRack(input, P::kEffect::kEffectParam1, 5));
+}
+
+// What a restart needs: the host of the last run quits (saving its workspace) and another one
+// starts with the same settings, waiting generously for the console.
+class EffectEditorsRestart : public EffectRackEditorsHost {
+protected:
+    // Opens rack 5's COMPQ5M editor and quits.
+    void runWithTheEditorOpen() {
+        loadEffect(4, kQ5MRow);
+        ASSERT_NE(openRackEntry(5), nullptr);
+        settle();
+        ASSERT_NE(windowOf(kQ5MClass), nullptr);
+        ASSERT_TRUE(host->shutdown());
+        dims->api = nullptr;
+        host.reset();
+    }
+    void startAgain() {
+        HostOptions o = m_folder.options(true);
+        o.loadConsole = true;
+        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
+        o.timing.consoleAliveMs = 60000;
+        o.timing.replyTimeoutMs = 60000;
+        host = std::make_unique<CEditorHost>(o);
+        host->start();
+        ASSERT_NE(host->memAPI(), nullptr);
+        dims->api = host->memAPI();
+        host->mainWindow()->resize(1200, 900);
+        host->mainWindow()->show();
+    }
+    // The editor's first dial, bound to the rack it shows.
+    static CDial_zel7a* input(QWidget* editor) {
+        return editor->findChild<CDial_zel7a*>(QStringLiteral("sscmp_inputDial_1"));
+    }
+};
+
+// The console answers the start-up requests late: the COMPQ5M editor of the last run waits for
+// the answers, by when the console has told its rack 5, and comes back bound to it. (Opened at
+// once, it would have found the fresh memory's effect on rack 5 and closed itself.)
+TEST_F(EffectEditorsRestart, TheEditorComesBackOnItsRackOnceTheConsoleHasAnswered) {
+    ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
+    // The library names are answered when the test says so.
+    std::atomic<int> nameRequests{0};
+    peer->setHook([&](const console_peer::LogEntry& message, console_peer::ConsolePeer&) {
+        if (message.kind != console_peer::MessageKind::LibraryNameRequest)
+            return false;
+        ++nameRequests;
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_TRUE(waitUntil([&] { return nameRequests.load() == 12; }));
+    runFor(50);
+    EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+    consoleSets(kEffectModule, P::kEffect::kEffectType, 4, kQ5MRow);
+    consoleSets(kEffectModule, P::kEffect::kEffectUtility, 4, 1);
+    runFor(50);
+    EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+
+    for (int name = 0; name < 12; ++name)
+        ASSERT_TRUE(peer->sendLibraryName(name));
+    ASSERT_TRUE(waitUntil([&] { return windowOf(kQ5MClass) != nullptr; }));
+    QPointer<QWidget> editor = windowOf(kQ5MClass);
+    settle();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(recordOf(editor)->index, 5);
+    EXPECT_EQ(rackOf(editor), 4);
+    ASSERT_NE(input(editor), nullptr);
+    EXPECT_EQ(input(editor)->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam1, 4));
+    EXPECT_TRUE(turnReachesRack(input(editor), P::kEffect::kEffectParam1, 4));
+    // Saved again as it came back.
+    const QList<WindowRecord> saved = host->windows()->captureState();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(NSHostIds::toUuid(saved[0].classGuid), kQ5MClass);
+    EXPECT_EQ(saved[0].privateData.toInt(), 4);
+}
+
+// Offline the racks are what the memory holds at once: the editor of the last run is opened at
+// the start, bound to its rack, and closes itself since the fresh memory's rack 5 does not hold
+// COMPQ5M.
+TEST_F(EffectEditorsRestart, OfflineTheEditorOpensAtOnceOnItsRack) {
+    ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
+    peer.reset();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    EXPECT_FALSE(host->ports()->isOpen(false));
+    QPointer<QWidget> editor = windowOf(kQ5MClass);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(rackOf(editor), 4);
+    ASSERT_NE(input(editor), nullptr);
+    EXPECT_EQ(input(editor)->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam1, 4));
+    EXPECT_NE(host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectType, 4, false, nullptr), kQ5MRow);
+    settle();
+    EXPECT_FALSE(editor);
 }
 
 } // namespace

@@ -13,11 +13,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QLabel>
 #include <QMap>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -162,6 +164,89 @@ TEST_F(HostWindows, WorkspaceComesBackAfterARestart) {
     EXPECT_EQ(open[0].widget->property("calls").toStringList(),
               (QStringList{QStringLiteral("SetMemAPI"), QStringLiteral("SetPrivateData")}));
     EXPECT_EQ(open[0].holder->geometry(), QRect(30, 40, 300, 200));
+}
+
+// Restoring (a file opened, the start) gives the workspace the saved windows once: each record
+// takes an open window of its kind that no earlier record took, or opens one, and the windows no
+// record took are closed, each asked; one that refuses stays.
+TEST_F(HostWindows, ARestoreGivesTheWorkspaceTheSavedWindowsOnce) {
+    const auto record = [](int index, int state) {
+        WindowRecord r;
+        r.classGuid = NSHostIds::toBytes(stubClass());
+        r.index = index;
+        r.privateData = state;
+        return r;
+    };
+    const auto states = [&](int index) {
+        QList<int> found;
+        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+            if (w.index == index)
+                found.append(w.widget->property("state").toInt());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const QPointer<QWidget> a = open(3);
+    const QPointer<QWidget> b = open(3);
+    ASSERT_NE(open(1), nullptr);
+    ASSERT_EQ(openCount(), 3);
+
+    // Twice the same saved list: the same two windows of kind 3, nothing more.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_host->windows()->restoreState({record(3, 5), record(3, 6)});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(openCount(), 2);
+        EXPECT_TRUE(a && b);
+        EXPECT_EQ(states(3), QList<int>({5, 6}));
+    }
+    EXPECT_TRUE(states(1).isEmpty());
+
+    // A window that will not close stays; the others go.
+    const QPointer<QWidget> kept = open(1);
+    kept->setProperty("allowClose", false);
+    m_host->windows()->restoreState({record(3, 7)});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states(3), QList<int>({7}));
+    EXPECT_EQ(states(1), QList<int>({0}));
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(kept->property("calls").toStringList().count(QStringLiteral("X_READY_FOR_CLOSE")), 1);
+    kept->setProperty("allowClose", true);
+
+    // Two records of a kind shown one at a time open it once.
+    m_host->windows()->restoreState({record(1, 8), record(1, 9)});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openCount(), 1);
+    EXPECT_EQ(states(1), QList<int>({9}));
+}
+
+// Records held back wait for restoreHeld and are saved meanwhile; a later restore replaces them.
+TEST_F(HostWindows, HeldRecordsWaitAndAreSavedMeanwhile) {
+    WindowRecord one;
+    one.classGuid = NSHostIds::toBytes(stubClass());
+    one.index = 1;
+    one.privateData = 4;
+    WindowRecord three = one;
+    three.index = 3;
+    m_host->windows()->restoreState({one, three}, {stubClass()});
+    EXPECT_EQ(openCount(), 0);
+    EXPECT_TRUE(m_host->windows()->holdsWindows());
+    QList<int> saved;
+    for (const WindowRecord& r : m_host->windows()->captureState())
+        saved.append(r.index);
+    EXPECT_EQ(saved, QList<int>({1, 3}));
+
+    m_host->windows()->restoreHeld();
+    EXPECT_FALSE(m_host->windows()->holdsWindows());
+    ASSERT_EQ(openCount(), 2);
+    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+        EXPECT_EQ(w.widget->property("state").toInt(), 4);
+
+    m_host->windows()->restoreState({three}, {stubClass()});
+    m_host->windows()->restoreState({one});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_host->windows()->holdsWindows());
+    ASSERT_EQ(openCount(), 1);
+    EXPECT_EQ(m_host->windows()->openWindows()[0].index, 1);
 }
 
 TEST_F(HostWindows, SavedWindowsOfUnknownAddOnsAreLeftOut) {

@@ -130,11 +130,17 @@ QString checkValues(const ImageRow& row) {
                 return QStringLiteral("dark: expects frame numbers below %1").arg(row.frameCount());
         }
     }
+    if (row.kind == QLatin1String("reverbgrid")) {
+        static const QRegularExpression spans(QStringLiteral("^\\d{1,6}(,\\d{1,6})*$"));
+        if (!spans.match(row.param(QStringLiteral("spans"))).hasMatch() ||
+            row.param(QStringLiteral("spans")).split(QLatin1Char(',')).size() != row.frameCount())
+            return QStringLiteral("spans: one time span in ms per frame");
+    }
     if (row.kind == QLatin1String("meter") && row.param(QStringLiteral("segments")).toInt() < 1)
         return QStringLiteral("segments: at least one segment");
     // Lists of boxes (x,y,w,h separated by spaces) and of numbers.
     static const QRegularExpression boxes(QStringLiteral("^\\d{1,4}(,\\d{1,4}){3}( \\d{1,4}(,\\d{1,4}){3})*$"));
-    for (const QString& key : {QStringLiteral("wells"), QStringLiteral("slot")}) {
+    for (const QString& key : {QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("rules")}) {
         if (row.params.contains(key) && !boxes.match(row.params.value(key)).hasMatch())
             return QStringLiteral("%1: expects boxes x,y,w,h separated by spaces").arg(key);
     }
@@ -144,6 +150,16 @@ QString checkValues(const ImageRow& row) {
         for (const QString& one : row.params.value(QStringLiteral("captions")).split(QLatin1Char('|')))
             if (!caption.match(one).hasMatch())
                 return QStringLiteral("captions: expects x,y,w,h:TEXT separated by |");
+    }
+    // Series: "x,y,w,h,dx,dy,count[,first[,step]]:TEXT" separated by '|'; dx
+    // and dy may be steps taken in turn ("14/15").
+    if (row.params.contains(QStringLiteral("series"))) {
+        static const QRegularExpression series(QStringLiteral(
+            "^\\d{1,4}(,\\d{1,4}){3}(,\\d{1,4}(/\\d{1,4})*){2},\\d{1,3}(,\\d{1,4}(,\\d{1,3})?)?:[^|]+$"));
+        for (const QString& one : row.params.value(QStringLiteral("series")).split(QLatin1Char('|')))
+            if (!series.match(one).hasMatch())
+                return QStringLiteral(
+                    "series: expects x,y,w,h,dx,dy,count[,first[,step]]:TEXT separated by |");
     }
     if (row.params.contains(QStringLiteral("tops"))) {
         static const QRegularExpression numbers(QStringLiteral("^\\d{1,4}(,\\d{1,4})*$"));
@@ -174,9 +190,10 @@ const QList<KindSpec>& kindSpecs() {
     static const QList<KindSpec> specs = {
         {QStringLiteral("panel"),
          {},
-         {QStringLiteral("color"), QStringLiteral("inset"), QStringLiteral("title"), QStringLiteral("textsize"),
-          QStringLiteral("gap"), QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("ticks"),
-          QStringLiteral("captions")}},
+         {QStringLiteral("color"), QStringLiteral("inset"), QStringLiteral("title"),
+          QStringLiteral("textsize"), QStringLiteral("gap"), QStringLiteral("wells"), QStringLiteral("slot"),
+          QStringLiteral("ticks"), QStringLiteral("captions"), QStringLiteral("series"),
+          QStringLiteral("rules")}},
         {QStringLiteral("picture"),
          {QStringLiteral("text")},
          {QStringLiteral("subtitle"), QStringLiteral("color")}},
@@ -198,13 +215,15 @@ const QList<KindSpec>& kindSpecs() {
          {QStringLiteral("yellow"), QStringLiteral("red")}},
         {QStringLiteral("lamps"),
          {QStringLiteral("tops"), QStringLiteral("band")},
-         {QStringLiteral("color"), QStringLiteral("colors"), QStringLiteral("labels"), QStringLiteral("lit")}},
+         {QStringLiteral("color"), QStringLiteral("colors"), QStringLiteral("labels"),
+          QStringLiteral("lit")}},
         {QStringLiteral("text"),
          {QStringLiteral("text")},
          {QStringLiteral("color"), QStringLiteral("textsize"), QStringLiteral("align")}},
         {QStringLiteral("symbol"),
          {QStringLiteral("symbol"), QStringLiteral("colors")},
          {QStringLiteral("color"), QStringLiteral("text")}},
+        {QStringLiteral("reverbgrid"), {QStringLiteral("spans")}, {QStringLiteral("color")}},
     };
     return specs;
 }

@@ -12,6 +12,9 @@
 #include <QSaveFile>
 #include <QtMath>
 
+#include <cmath>
+#include <utility>
+
 namespace NSArtGen {
 
 QColor parseColour(const QString& text) {
@@ -73,6 +76,11 @@ void drawText(QPainter& p, const QRectF& box, const QString& text, const QColor&
 
 void drawSlot(QPainter& p, const ImageRow& row, const QRectF& cell);
 
+// A caption centred in its box, its size following the box's height.
+void drawCaption(QPainter& p, const QRectF& box, const QString& text) {
+    drawText(p, box, text, Look::legend, qBound(8.0, box.height() * 0.75, 12.0), Qt::AlignCenter);
+}
+
 // Boxes "x,y,w,h x,y,w,h ..." of a parameter, relative to the cell.
 QList<QRectF> boxesOf(const ImageRow& row, const QString& key, const QRectF& cell) {
     QList<QRectF> boxes;
@@ -107,15 +115,12 @@ void drawPanel(QPainter& p, const ImageRow& row, const QRectF& wholeCell) {
     // A fader slot with its scale, under a fader that draws only its cap.
     for (const QRectF& slot : boxesOf(row, QStringLiteral("slot"), cell))
         drawSlot(p, row, slot);
+    // Scale lines and rulings, under the captions.
+    for (const QRectF& rule : boxesOf(row, QStringLiteral("rules"), cell))
+        p.fillRect(rule, Look::tick);
     // Captions of the controls laid over the panel, centred in their boxes.
-    for (const QString& one : row.param(QStringLiteral("captions")).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const QStringList n = one.section(QLatin1Char(':'), 0, 0).split(QLatin1Char(','));
-        if (n.size() != 4)
-            continue;
-        const QRectF box(cell.x() + n[0].toInt(), cell.y() + n[1].toInt(), n[2].toInt(), n[3].toInt());
-        drawText(p, box, one.section(QLatin1Char(':'), 1), Look::legend, qBound(8.0, box.height() * 0.75, 12.0),
-                 Qt::AlignCenter);
-    }
+    for (const Caption& caption : panelCaptions(row))
+        drawCaption(p, caption.box.translated(cell.topLeft()), caption.text);
     const QString title = row.param(QStringLiteral("title"));
     if (!title.isEmpty()) {
         const int size = intParam(row, QStringLiteral("textsize"), 11);
@@ -323,6 +328,62 @@ void drawMeter(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) 
     }
 }
 
+// The reverb graph's box in perspective, one frame per time span: the floor
+// with a time line every twentieth of the span (labelled every fifth of
+// it) running back into the picture, the left wall with its frequency and
+// level lines, the frequency lines across the floor, and the 0 dB top. The
+// geometry is the reverb graph's own (CReverbGraph_zel7a).
+void drawReverbGrid(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
+    p.fillRect(cell, colourParam(row, QStringLiteral("color"), Look::panel));
+    p.save();
+    p.translate(cell.topLeft());
+    const auto line = [&](QPointF a, QPointF b, const QColor& c) {
+        p.setPen(QPen(c, 1));
+        p.drawLine(a + QPointF(0.5, 0.5), b + QPointF(0.5, 0.5));
+    };
+    const double decade = double(float(std::log(1000.0) / 90.0));
+    for (int f : {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000}) {
+        const int x = int(39 + std::log(f / 20.0) / decade);
+        const int y = int(209 - (x - 39) / 90.0 * 90);
+        line(QPointF(x, y), QPointF(x, y + 84), Look::edge);
+        line(QPointF(x, y + 84), QPointF(x + 280, y + 84), Look::edge);
+        // The three bands' frequencies, in front of the floor's left edge.
+        const QString name = f == 100     ? QStringLiteral("100Hz")
+                             : f == 1000  ? QStringLiteral("1kHz")
+                             : f == 10000 ? QStringLiteral("10kHz")
+                                          : QString();
+        if (!name.isEmpty())
+            drawText(p, QRectF(x - 44, y + 84, 40, 10), name, Look::legend, 8,
+                     Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int i = 0; i <= 12; ++i) {
+        const int y = 209 + qRound(i / 12.0 * 84);
+        line(QPointF(39, y), QPointF(129, y - 90), Look::edge);
+    }
+    const QStringList spans = row.param(QStringLiteral("spans")).split(QLatin1Char(','));
+    const double span = spans.value(frame).toDouble();
+    for (int i = 0; i <= 20; ++i) {
+        const int x = 39 + qRound(i / 20.0 * 280);
+        line(QPointF(x, 293), QPointF(x + 90, 203), i % 4 == 0 ? Look::tick : Look::edge);
+        if (i % 4 == 0) {
+            const double ms = span * i / 20;
+            const QString text = ms == 0       ? QStringLiteral("0")
+                                 : span < 2000 ? QStringLiteral("%1ms").arg(qRound(ms))
+                                               : QStringLiteral("%1s").arg(ms / 1000, 0, 'g', 3);
+            drawText(p, QRectF(x - 20, 296, 40, 10), text, Look::legend, 8, Qt::AlignCenter);
+        }
+    }
+    // The box: floor, wall and the 0 dB top.
+    for (const auto& edge :
+         {std::pair{QPointF(39, 293), QPointF(319, 293)}, std::pair{QPointF(129, 203), QPointF(409, 203)},
+          std::pair{QPointF(39, 209), QPointF(129, 119)}, std::pair{QPointF(129, 119), QPointF(409, 119)},
+          std::pair{QPointF(39, 209), QPointF(319, 209)}, std::pair{QPointF(39, 209), QPointF(39, 293)}})
+        line(edge.first, edge.second, Look::tick);
+    drawText(p, QRectF(4, 204, 32, 10), QStringLiteral("0dB"), Look::legend, 8,
+             Qt::AlignRight | Qt::AlignVCenter);
+    p.restore();
+}
+
 // A column of lamps at the given tops, each band high, all lit or all dark
 // (a lamp display cuts the lit bands it needs out of the lit picture).
 void drawLamps(QPainter& p, const ImageRow& row, const QRectF& cell) {
@@ -473,6 +534,37 @@ void drawSymbol(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
 
 } // namespace
 
+QList<Caption> panelCaptions(const ImageRow& row) {
+    QList<Caption> out;
+    for (const QString& one :
+         row.param(QStringLiteral("captions")).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QStringList n = one.section(QLatin1Char(':'), 0, 0).split(QLatin1Char(','));
+        if (n.size() == 4)
+            out.append({QRectF(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()),
+                        one.section(QLatin1Char(':'), 1)});
+    }
+    // A series: the first box, the steps to the next box (taken in turn),
+    // how many, the first number and the step between numbers; the number
+    // replaces %1.
+    for (const QString& one :
+         row.param(QStringLiteral("series")).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QStringList n = one.section(QLatin1Char(':'), 0, 0).split(QLatin1Char(','));
+        if (n.size() < 7)
+            continue;
+        const QStringList dx = n[4].split(QLatin1Char('/'));
+        const QStringList dy = n[5].split(QLatin1Char('/'));
+        const int first = n.size() > 7 ? n[7].toInt() : 1;
+        const int step = n.size() > 8 ? n[8].toInt() : 1;
+        const QString text = one.section(QLatin1Char(':'), 1);
+        QRectF box(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
+        for (int i = 0; i < n[6].toInt(); ++i) {
+            out.append({box, QString(text).replace(QLatin1String("%1"), QString::number(first + i * step))});
+            box.translate(dx[i % dx.size()].toInt(), dy[i % dy.size()].toInt());
+        }
+    }
+    return out;
+}
+
 QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error) {
     if (scale < 1 || scale > 4) {
         *error = QStringLiteral("scale %1 is not drawn").arg(scale);
@@ -515,6 +607,8 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
             drawLamps(p, row, cell);
         else if (row.kind == QLatin1String("symbol"))
             drawSymbol(p, row, f, cell);
+        else if (row.kind == QLatin1String("reverbgrid"))
+            drawReverbGrid(p, row, f, cell);
         p.restore();
     }
     p.end();

@@ -6,8 +6,20 @@
 #include "tools/artgen/Manifest.h"
 
 #include <QImage>
+#include <QList>
+#include <QRectF>
 
 namespace NSArtGen {
+
+// A text a panel writes centred in its box (frame coordinates).
+struct Caption {
+    QRectF box;
+    QString text;
+};
+
+// Every caption of a panel row: its captions, then its series one number
+// after the other.
+QList<Caption> panelCaptions(const ImageRow& row);
 
 // The image of row at scale; a null image and *error when it cannot be drawn.
 QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error);

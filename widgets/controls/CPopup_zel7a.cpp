@@ -2,6 +2,7 @@
 
 #include "memapi/TObserverProxy_zel7a.h"
 #include "memapi/TParamInfo.h"
+#include "widgets/controls/PendingTarget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -266,34 +267,35 @@ void CPopup_zel7a::setSelectionConfirm(int index) {
     const int newValue = index >= 0 && index < m_labels.size() ? calculateValueFromIndex(index) : -1;
     if (newValue == -1)
         return;
-    // The question runs an event loop: the console may rebind the control
-    // meanwhile (a pair-mode switch moves a strip to another channel). The
-    // choice belongs to the address the question names, so that address and
-    // the value for it are taken now, and a "Yes" after a rebinding writes
-    // them there rather than to the new binding.
-    IMemAPI* const api = m_memAPI;
-    const short askedElement = element, askedParameter = parameter, askedChannel = channel;
-    const bool askedBound = m_bound && memAPIReady() && api;
-    const bool askedAddressed = m_bound;
+    // The question runs an event loop: the window may re-target itself
+    // meanwhile (which cancels the question) or the console may rebind this
+    // control alone (a pair-mode switch moves a strip to another channel).
+    // The choice belongs to what the question names, so its address, or the
+    // source an addressless pop-up stands for, is kept from now on.
+    const NSControls::PendingTarget question(
+        this, NSControls::PendingAddress::boundTo(*this, m_choiceTarget ? m_choiceTarget() : -1),
+        NSControls::PendingTarget::Kind::Question);
     const unsigned askedValue = remapParams(unsigned(newValue + m_valueOffset), false);
     QPointer<CPopup_zel7a> alive(this);
     const int answer = m_confirm->confirm(this, oldValue, newValue);
-    if (answer != 0 || !alive)
+    if (answer != 0 || !alive || question.cancelled())
         return;
-    // A pop-up bound to no address (its owner writes the choice, as the
-    // searchable pop-ups do) can only lose its memory API.
-    const bool rebound = askedAddressed ? m_memAPI != api || element != askedElement ||
-                                              parameter != askedParameter || channel != askedChannel || !m_bound
-                                        : m_memAPI != api;
-    if (!rebound) {
+    if (NSControls::PendingAddress::boundTo(*this, question.address().value) == question.address()) {
         setSelection(index);
         return;
     }
-    // A different memory API (or none) means the document the question was
-    // about is gone: the choice is dropped.
-    if (askedBound && m_memAPI == api && m_silent == 0)
-        api->MAPI_setValue(askedElement, askedParameter, askedChannel, int(askedValue),
-                           api->MAPI_dirtyMaskAll(nullptr), 1);
+    // Rebound meanwhile: the choice goes where the question named, not to
+    // the new binding; another memory API (or none) means the document the
+    // question was about is gone, and the choice is dropped.
+    if (m_silent == 0)
+        question.write(int(askedValue), m_memAPI);
+}
+
+int CPopup_zel7a::choiceTarget() const {
+    if (const NSControls::PendingTarget* pending = NSControls::PendingTarget::of(this);
+        pending && pending->kind() == NSControls::PendingTarget::Kind::Question)
+        return pending->address().value;
+    return m_choiceTarget ? m_choiceTarget() : -1;
 }
 
 // ---- memory ----
@@ -330,6 +332,11 @@ void CPopup_zel7a::dynamicPopup() {
     emit aboutToShow();
     auto* item = new CPopupItem(this, m_labels, parentWidget());
     m_item = item;
+    // The choice window offers choices for the binding of now: the window's
+    // re-target closes it.
+    m_gridTarget = std::make_unique<NSControls::PendingTarget>(
+        this, NSControls::PendingAddress::boundTo(*this), NSControls::PendingTarget::Kind::Gesture);
+    m_gridTarget->onCancel([this] { cancel(); });
     item->setSelectedItem(m_selection);
     item->popup();
 }
@@ -365,6 +372,8 @@ void CPopup_zel7a::mouseReleaseEvent(QMouseEvent* event) {
     // the button at all, ends only the press; the window's closing sends
     // the release that counts.
     const bool opening = m_item && !m_item->isClosing();
+    if (!opening)
+        m_gridTarget.reset();
     if (isEnabled() && !opening) {
         emit closePopup();
         emit closePopup(!m_notTaken);

@@ -37,11 +37,16 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class CPopupItem;
 class CPopupLabel;
 class QGridLayout;
+namespace NSControls {
+class PendingTarget;
+}
 
 class ZEL7A_WIDGETS_EXPORT CPopup_zel7a : public COnOffButton_zel7a {
     Q_OBJECT
@@ -102,6 +107,12 @@ public:
     void setLabelContains(const QRect& area) { m_labelContains = area; }
     // Not owned; asked before a choice of the user is applied.
     void setUserConfirmAction(NS_Utilities::IConfirmUserAction* hook) { m_confirm = hook; }
+    // For a pop-up bound to no address, whose owner writes the choices (a
+    // searchable pop-up): the number its choices stand for now (the source
+    // they patch). A confirmed choice is applied for the number of the
+    // moment it was asked, which choiceTarget() answers while it is applied.
+    void setChoiceTarget(std::function<int()> target) { m_choiceTarget = std::move(target); }
+    int choiceTarget() const;
     NS_Utilities::IConfirmUserAction* userConfirmAction() const { return m_confirm; }
 
     // ---- choices ----
@@ -227,6 +238,9 @@ private:
     QColor m_focusColor;
     bool m_focusRect = false;
     NS_Utilities::IConfirmUserAction* m_confirm = nullptr;
+    std::function<int()> m_choiceTarget;
+    // The open choice window as its window's re-target sees it.
+    std::unique_ptr<NSControls::PendingTarget> m_gridTarget;
     int m_alignment = 68; // centred
     int m_valueOffset = 0;
     bool m_grouping = true;

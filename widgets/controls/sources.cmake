@@ -1,6 +1,7 @@
 # The parameter-bound controls (part of libzel7a_widgets).
 list(APPEND ZEL7A_PART_SOURCES
     ControlsCommon.cpp
+    PendingTarget.cpp
     TCacheServer.cpp
     CDial_zel7a.cpp
     CSlider_zel7a.cpp

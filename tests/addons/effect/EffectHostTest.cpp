@@ -169,20 +169,7 @@ protected:
 
 namespace {
 
-// Answers every question with Yes after running what the test gives it
-// (the console moves the rack, the window closes) while the question is open.
-class AnswerAfter : public test_support::PromptAnswers {
-public:
-    std::function<void()> during;
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
-                                        const QString& text, QMessageBox::StandardButtons offered,
-                                        QMessageBox::StandardButton defaultButton) override {
-        const auto answer = PromptAnswers::message(icon, parent, caption, text, offered, defaultButton);
-        if (during)
-            during();
-        return answer;
-    }
-};
+using test_support::AnswerAfter;
 
 TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     goOnline();
@@ -232,14 +219,15 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     runFor(50);
     EXPECT_TRUE(console_host::sentValues(*m_peer, mark, M::kBackupKeySelect, kSelectedRackParameter).empty());
 
-    // Private data and units: the rack index; anything outside 0-7 is refused.
+    // Private data and units: the rack index; a rack outside 0-7 is not
+    // taken (the answer is 0 all the same), a unit outside 1-8 refused.
     IEditorExtensions_zel7a* ext = extensionsOf(locked);
     ASSERT_NE(ext, nullptr);
     QVariant data;
     EXPECT_EQ(ext->GetPrivateData(&data), 0);
     EXPECT_EQ(data, QVariant(2));
     const QVariant eight(8), minusOne(-1);
-    EXPECT_EQ(ext->SetPrivateData(&eight), kFailed);
+    EXPECT_EQ(ext->SetPrivateData(&eight), 0);
     EXPECT_EQ(ext->SetPrivateData(&minusOne), 0);
     EXPECT_EQ(ext->SetPrivateData(nullptr), kFailed);
     EXPECT_EQ(ext->GetPrivateData(nullptr), kFailed);
@@ -250,6 +238,10 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     EXPECT_EQ(rackOf(locked), 2);
     EXPECT_EQ(addOn()->SetWindowUnit(locked, 8), 0);
     EXPECT_TRUE(waitUntil([&] { return rackOf(locked) == 7; }));
+    // A restored value that is no number reads as rack 1.
+    const QVariant text(QStringLiteral("rack"));
+    EXPECT_EQ(ext->SetPrivateData(&text), 0);
+    EXPECT_TRUE(waitUntil([&] { return rackOf(locked) == 0; }));
     // The main window keeps no state.
     QVariant untouched(QStringLiteral("x"));
     EXPECT_EQ(extensionsOf(main)->GetPrivateData(&untouched), 0);

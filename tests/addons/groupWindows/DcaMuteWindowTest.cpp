@@ -177,6 +177,36 @@ TEST_F(DcaMuteWindow, APendingRequestForAClosedWindowDoesNothing) {
     EXPECT_TRUE(editors(NSHostEditors::kMuteAssignClass).isEmpty());
 }
 
+// A saved workspace brings the window back on its saved tab: the page request the mute entry's
+// window posts as it is made comes after the tab is restored and gives way to it, so the DCA page
+// is shown and filled and the mute page is left empty.
+TEST_F(DcaMuteWindow, ARestoredTabWinsOverThePageTheEntryAskedFor) {
+    goOnline();
+    WindowRecord mute;
+    mute.classGuid = NSHostIds::toBytes(kDcaMuteClass);
+    mute.index = 2;
+    mute.privateData = 0;
+    host->windows()->restoreState({mute});
+    window = openWindow(kDcaMuteClass).widget;
+    ASSERT_NE(window, nullptr);
+    extensions = openWindow(kDcaMuteClass).extensions;
+    tabs = window->findChild<CKNTabWidget_zel7a*>(QStringLiteral("cOrlanDcaMuteTabWidget"));
+    stack = window->findChild<QStackedWidget*>(QStringLiteral("widgetStack1"));
+    ASSERT_TRUE(extensions && tabs && stack);
+    ASSERT_TRUE(waitUntil([&] { return !editors(NSHostEditors::kDcaAssignClass).isEmpty(); }));
+    runFor(200);
+    EXPECT_EQ(tab(), 0);
+    EXPECT_EQ(shownTitle(), QStringLiteral("DCA GROUP ASSIGN"));
+    EXPECT_EQ(stack->currentWidget(), page("page1"));
+    EXPECT_EQ(editors(NSHostEditors::kDcaAssignClass).value(0)->parentWidget(), page("page1"));
+    EXPECT_TRUE(editors(NSHostEditors::kMuteAssignClass).isEmpty());
+
+    // The entry asked for afterwards still shows its page.
+    choose(kMenu, QStringLiteral("Mute Group Assign"));
+    ASSERT_TRUE(waitUntil([&] { return tab() == 1 && !editors(NSHostEditors::kMuteAssignClass).isEmpty(); }));
+    EXPECT_EQ(openWindows(kDcaMuteClass).size(), 1);
+}
+
 TEST_F(DcaMuteWindow, DescriptorsAndStatusCodes) {
     IGenericEditorPluginInterface_zel7a* addOn = plugIn(kDcaMuteClass);
     ASSERT_NE(addOn, nullptr);

@@ -15,6 +15,7 @@
 #include "memapi/TNameObserver_zel7a.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/addons/support/ArtCaptions.h"
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/addons/support/PromptAnswers.h"
 #include "tests/support/EventLoopWait.h"
@@ -113,6 +114,41 @@ void moveOver(CGrid_zel7a* grid, int row, int column) {
     QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(grid, &move);
+}
+
+// What the column header names over column c: the group, the slot or
+// effect the column belongs to (empty for the others) and the column.
+struct ColumnName {
+    QString group;
+    QString part;
+    QString column;
+};
+
+ColumnName columnName(bool source, int c) {
+    const auto slot = [](int k) {
+        return ColumnName{QString(), QStringLiteral("SLOT %1").arg(k / 16 + 1), QString::number(k % 16 + 1)};
+    };
+    const auto pair = [](const QString& group, const QString& name, int k) {
+        return ColumnName{group, name + QString::number(k / 2 + 1), QLatin1String(k % 2 ? "R" : "L")};
+    };
+    if (!source) {
+        if (c < 24)
+            return {QStringLiteral("OMNI OUT"), QString(), QString::number(c + 1)};
+        if (c < 88)
+            return slot(c - 24);
+        if (c < 104)
+            return pair(QStringLiteral("EFFECT IN"), QStringLiteral("FX"), c - 88);
+        return {QStringLiteral("GEQ IN"), QString(), QString::number(c - 103)};
+    }
+    if (c < 48)
+        return {QStringLiteral("AD IN"), QString(), QString::number(c + 1)};
+    if (c < 56)
+        return pair(QStringLiteral("ST IN"), QStringLiteral("AD"), c - 48);
+    if (c < 120)
+        return slot(c - 56);
+    if (c < 136)
+        return pair(QStringLiteral("EFFECT OUT"), QStringLiteral("FX"), c - 120);
+    return {QStringLiteral("GEQ OUT"), QString(), QString::number(c - 135)};
 }
 
 class InsertPatchHost : public console_host::ConsoleHostFixture {
@@ -272,6 +308,11 @@ TEST_F(InsertPatchHost, InputWindowShowsBothMatricesWithLabelledAlignedRows) {
     // The VSC display follows the console.
     auto* vsc = window->findChild<StateDisplayWidget_zel7a*>(QStringLiteral("dispVsc"));
     ASSERT_NE(vsc, nullptr);
+    // Its picture says what it shows.
+    EXPECT_EQ(
+        art_captions::row(QStringLiteral("inputinsertpatch_addon"), QStringLiteral("kelv_iiptch_vsc.png"))
+            .param(QStringLiteral("text")),
+        QStringLiteral("VSC"));
     consoleSets(map::kSetupVSCOn, param::kSetupVSCOn::kVSCOn, 0, 1);
     EXPECT_TRUE(processUntil([&] { return vsc->value() == 1; }));
 
@@ -282,6 +323,48 @@ TEST_F(InsertPatchHost, InputWindowShowsBothMatricesWithLabelledAlignedRows) {
     EXPECT_EQ(p.label(2), QStringLiteral("CH 2"));
     consoleSets(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 0);
     EXPECT_TRUE(processUntil([&] { return p.label(1) == QStringLiteral("CH 2"); }));
+}
+
+// Over every column of both matrices of both windows its header names the
+// column, the slot or effect it belongs to and its group; the slot groups
+// are named by their slot indicators.
+TEST_F(InsertPatchHost, EveryColumnIsNamedOnItsHeaderOverItsCells) {
+    for (const QString& title : {kInputTitle, kOutputTitle}) {
+        SCOPED_TRACE(title.toStdString());
+        const QString addOn = title == kInputTitle ? QStringLiteral("inputinsertpatch_addon")
+                                                   : QStringLiteral("outputinsertpatch_addon");
+        const QString prefix =
+            title == kInputTitle ? QStringLiteral("kelv_iiptch") : QStringLiteral("kelv_oiptch");
+        QWidget* window = open(title);
+        ASSERT_NE(window, nullptr);
+        enlarge(window);
+        Parts p = partsOf(window);
+        ASSERT_NE(p.destinationSlot, nullptr);
+        ASSERT_NE(p.sourceSlot, nullptr);
+        for (bool source : {false, true}) {
+            CGrid_zel7a* grid = source ? p.source : p.destination;
+            StateDisplayWidget_zel7a* indicator = source ? p.sourceSlot : p.destinationSlot;
+            QWidget* header = indicator->parentWidget();
+            const QList<NSArtGen::Caption> captions =
+                art_captions::of(addOn, prefix + (source ? QStringLiteral("_r_upperframe.png")
+                                                         : QStringLiteral("_l_upperframe.png")));
+            for (int c = 0; c < grid->cols(); ++c) {
+                SCOPED_TRACE(QStringLiteral("%1 column %2")
+                                 .arg(source ? "source" : "destination")
+                                 .arg(c)
+                                 .toStdString());
+                const ColumnName name = columnName(source, c);
+                const QPoint centre(grid->cellLeft(c) + grid->cellWidth(c) / 2, 0);
+                const int x = header->mapFrom(window, grid->mapTo(window, centre)).x();
+                EXPECT_EQ(art_captions::at(captions, QPointF(x, 32)), name.column);
+                EXPECT_EQ(art_captions::at(captions, QPointF(x, 22)), name.part);
+                if (name.group.isEmpty())
+                    EXPECT_TRUE(indicator->geometry().contains(QPoint(x, 8)));
+                else
+                    EXPECT_EQ(art_captions::at(captions, QPointF(x, 8)), name.group);
+            }
+        }
+    }
 }
 
 TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {

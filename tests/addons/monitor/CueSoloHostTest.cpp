@@ -4,6 +4,7 @@
 #include "MonitorHostSupport.h"
 
 #include "console/model/map/MapNumbers.h"
+#include "tests/addons/support/ArtCaptions.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
@@ -85,6 +86,49 @@ TEST_F(CueSoloHost, OpensFromItsMenuEntryAsAFixedWindowOnTheSecondCueFunctionPag
     ASSERT_TRUE(test_support::processUntil([&] { return part(window, QStringLiteral("setupSoloSafeInput4"))->isChecked(); }));
     QTest::qWait(50);
     savePictures(window, QStringLiteral("cuesolo_window"));
+}
+
+// The background names each section over its controls, and the cue-function
+// page each of its switches left of it.
+TEST_F(CueSoloHost, TheBackgroundsNameTheSectionsAndSwitches) {
+    QWidget* window = open();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* widget;
+        const char* picture;
+        const char* caption;
+        bool left; // the caption stands left of the control, else above it
+    } named[] = {
+        {"soloOnOff", "kelv_cue_solo_bak.png", "SOLO", false},
+        {"cueTrimInput", "kelv_cue_solo_bak.png", "INPUT CUE", false},
+        {"cueTrimDCA", "kelv_cue_solo_bak.png", "DCA CUE", false},
+        {"cueTrimOutput", "kelv_cue_solo_bak.png", "OUTPUT CUE", false},
+        {"cueFunctionWStack", "kelv_cue_solo_bak.png", "CUE FUNCTION", false},
+        {"cueDelayTime", "kelv_cue_solo_bak.png", "CUE DELAY", false},
+        {"cuePointPreDelay", "kelv_cue_solo_bak.png", "METER POINT", false},
+        {"setupSoloSafeInput1", "kelv_cue_solo_bak.png", "INPUT", false},
+        {"setupSoloSafeMix1", "kelv_cue_solo_bak.png", "MIX", false},
+        {"setupSoloSafeMatrix1", "kelv_cue_solo_bak.png", "MATRIX", false},
+        {"cueSelLinkOnOffZEL7A", "kelv_cue_solo_bak_cuefunc_zel7a.png", "CUE SEL LINK", true},
+        {"federCueReleaseOnOffcueSelLinkOnOffZEL7A", "kelv_cue_solo_bak_cuefunc_zel7a.png", "FADER CUE REL.",
+         true},
+        {"mixCueLinkOnOff", "kelv_cue_solo_bak_cuefunc_orv32.png", "MIX CUE LINK", true},
+        {"cueSelLinkOnOff", "kelv_cue_solo_bak_cuefunc_orv32.png", "CUE SEL LINK", true},
+        {"federCueReleaseOnOff", "kelv_cue_solo_bak_cuefunc_orv32.png", "FADER CUE REL.", true},
+    };
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.widget);
+        auto* w = part<QWidget>(window, QLatin1String(n.widget));
+        ASSERT_NE(w, nullptr);
+        // The picture lies under the window, or under the page frame holding the switch.
+        QWidget* under = n.left ? w->parentWidget() : window;
+        const QRect at(w->mapTo(under, QPoint(0, 0)), w->size());
+        const QPointF probe =
+            n.left ? QPointF(at.left() - 40, at.center().y()) : QPointF(at.center().x(), at.top() - 8);
+        EXPECT_EQ(art_captions::at(
+                      art_captions::of(QStringLiteral("cuesolo_addon"), QLatin1String(n.picture)), probe),
+                  QLatin1String(n.caption));
+    }
 }
 
 TEST_F(CueSoloHost, SoloAsksBeforeGoingOnAndNeverBeforeGoingOff) {

@@ -3,6 +3,7 @@
 #include "MonitorHostSupport.h"
 
 #include "console/model/map/MapNumbers.h"
+#include "tests/addons/support/ArtCaptions.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
@@ -92,6 +93,69 @@ TEST_F(GRMeterHost, TheConsolesMeterDataForMixElevenMovesMeterElevenOnly) {
         if (n != 11)
             EXPECT_EQ(after[n - 1], before[n - 1]) << n;
     savePictures(window, QStringLiteral("output_gr_meter_mix11"));
+}
+
+// The background names every meter's channel under it and its group above
+// it, and its dB scale marks sit where a meter lights down to at that level.
+TEST_F(GRMeterHost, TheBackgroundNamesTheChannelsAndItsScaleMatchesTheMeters) {
+    const QList<NSArtGen::Caption> captions =
+        art_captions::of(QStringLiteral("outputGRMeter_addon"), QStringLiteral("orv3_metr_bak_outgr.png"));
+    QWidget* window = open();
+    ASSERT_NE(window, nullptr);
+    QWidget* base = window->findChild<QWidget*>(QStringLiteral("outgr_base"));
+    ASSERT_NE(base, nullptr);
+    const auto place = [&](CMeter_zel7a* m) { return QRect(m->mapTo(base, QPoint(0, 0)), m->size()); };
+    for (int n = 1; n <= 36; ++n) {
+        SCOPED_TRACE(n);
+        const QRect at = place(meter(window, n));
+        const QString name = n <= 24   ? QString::number(n)
+                             : n <= 32 ? QString::number(n - 24)
+                                       : QStringList{"A L", "A R", "B L", "B R"}.at(n - 33);
+        const QString group = n <= 8    ? QStringLiteral("MIX 1-8")
+                              : n <= 16 ? QStringLiteral("MIX 9-16")
+                              : n <= 24 ? QStringLiteral("MIX 17-24")
+                              : n <= 32 ? QStringLiteral("MATRIX 1-8")
+                                        : QStringLiteral("STEREO");
+        // Numbers below the level labels, at the height of the pair lamps.
+        const int numbers = n <= 24 ? 287 : 557;
+        EXPECT_EQ(art_captions::at(captions, QPointF(at.center().x(), numbers)), name);
+        EXPECT_EQ(art_captions::at(captions, QPointF(at.center().x(), at.top() - 14)), group);
+    }
+
+    // The console sends each scale mark's level to mix 8 and stereo A L: the
+    // lit bars end level with the marks written beside them.
+    goOnline();
+    ASSERT_TRUE(test_support::processUntil([&] { return peer->metersRequested(); }));
+    const struct {
+        const char* text;
+        int code; // gain: 4095 none
+    } marks[] = {{"0", 4095},   {"-3", 3946},  {"-6", 3840}, {"-10", 3651},
+                 {"-20", 3225}, {"-30", 2819}, {"-40", 2375}};
+    for (const auto& mark : marks) {
+        SCOPED_TRACE(mark.text);
+        SysexBytes mix(48, 0);
+        mix[14] = std::uint8_t(mark.code >> 7 & 0x7F);
+        mix[15] = std::uint8_t(mark.code & 0x7F);
+        SysexBytes stereo(8, 0);
+        stereo[0] = mix[14];
+        stereo[1] = mix[15];
+        ASSERT_TRUE(peer->sendMeterData(1, param::kMeterMixRaw::kMeterOutCompGR, 0, mix));
+        ASSERT_TRUE(peer->sendMeterData(3, param::kMeterStereoRaw::kMeterOutCompGR, 0, stereo));
+        for (int n : {8, 33}) {
+            CMeter_zel7a* m = meter(window, n);
+            const int lit = m->litRect().height();
+            // The scale beside the meter: right of mix 8, left of stereo A L.
+            const QRect at = place(m);
+            const int x = n == 8 ? at.right() + 16 : at.left() - 20;
+            ASSERT_TRUE(test_support::processUntil([&] {
+                const QRect bar = m->litRect();
+                return art_captions::at(captions, QPointF(x, at.top() + bar.height() - 1)) ==
+                       QLatin1String(mark.text);
+            })) << n
+                << ": lit " << m->litRect().height() << " (was " << lit << ")";
+        }
+    }
+    savePictures(window, QStringLiteral("output_gr_meter_scale"));
 }
 
 TEST_F(GRMeterHost, LevelLabelsCutTheFaderTextAndTheMatrixLampFollowsItsPair) {

@@ -1,7 +1,10 @@
 // The four monitor and utility windows together in the host: each refuses a
-// second binding of the same memory API and a null one, and quitting with
-// all four open deletes them cleanly.
+// second binding of the same memory API and a null one, quitting with all
+// four open deletes them cleanly, and each add-on, loaded as the host loads
+// it, answers the menu hook and re-targeting as its own description says.
 #include "MonitorHostSupport.h"
+
+#include "host/AddOnLoader.h"
 
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/TMemProxy_zel7a.h"
@@ -66,6 +69,39 @@ TEST_F(MonitorWindowsHost, EachWindowBindsOnceRefusesNullAndAllFourQuitCleanly) 
     for (const QPointer<QWidget>& window : opened)
         EXPECT_TRUE(window.isNull());
     host.reset();
+}
+
+// Cue/solo and the oscillator do nothing in HookHostMenus and SetWindowUnit and answer 0; the
+// gain-reduction meter and the preference window keep the frame's 0x80000001.
+TEST_F(MonitorWindowsHost, TheMenuHookAndReTargetingAnswerAsEachAddOnSays) {
+    const struct {
+        const char* library;
+        QStringList path;
+        long answer;
+    } addOns[] = {
+        {"libzel7a_cuesolo_addon.so", {QStringLiteral("Monitor"), QStringLiteral("Cue/Solo")}, kAddOnOK},
+        {"libzel7a_oscillator_addon.so", {QStringLiteral("Monitor"), QStringLiteral("Oscillator")}, kAddOnOK},
+        {"libzel7a_outputGRMeter_addon.so", {QStringLiteral("Other Windows"), QStringLiteral("Output GR Meter")},
+         kAddOnNotImplemented},
+        {"libzel7a_preference_addon.so", {QStringLiteral("Utility"), QStringLiteral("Preference")},
+         kAddOnNotImplemented},
+    };
+    for (const auto& a : addOns) {
+        SCOPED_TRACE(a.library);
+        IGenericEditorPluginInterface_zel7a* plugIn = nullptr;
+        for (const auto& loaded : host->loader()->addOns())
+            if (loaded->fileName == QLatin1String(a.library))
+                plugIn = loaded->plugIn;
+        ASSERT_NE(plugIn, nullptr);
+        QWidget* window = openFromMenu(a.path);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(plugIn->HookHostMenus(0), a.answer);
+        EXPECT_EQ(plugIn->SetWindowUnit(window, 1), a.answer);
+        EXPECT_EQ(plugIn->SetWindowUnit(window, 7), a.answer);
+        EXPECT_EQ(plugIn->SetWindowUnit(nullptr, 1), a.answer);
+        EXPECT_EQ(plugIn->HookHostMenus(1), a.answer);
+        EXPECT_EQ(host->windows()->openWindows().back().widget, window);
+    }
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +29,14 @@
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using console_peer::ParamWrite;
 using test_support::processUntil;
@@ -433,6 +443,94 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     console_host::runFor(100);
     EXPECT_TRUE(console_host::sentValues(*peer, heard, map::kNameMixModule, 0).empty());
     EXPECT_TRUE(console_host::sentValues(*peer, heard, map::kPatchInInput, 0).empty());
+    EXPECT_TRUE(answers.questions.isEmpty());
+}
+
+// Imported names reach the console as the single bytes of characters a typed
+// name may hold, whether the file is UTF-8 or one byte a character. A name
+// with any other character is refused as a typed one is: its entry keeps its
+// name, and the file's other names still go to the console.
+TEST_F(PatchListHost, ImportedNamesHoldOnlyWhatANameMayBeTyped) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    ASSERT_NE(importKey, nullptr);
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    const auto word = [](const char* name) { return TNameObserver_zel7a::packWord(QLatin1String(name), 0); };
+    for (int bus = 0; bus < 6; ++bus)
+        consoleSets(map::kNameMixModule, 0, bus, word("OLD "));
+
+    const struct {
+        const char* encoding;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8",
+         QByteArray("MIX,NAME\r\n_01,B\xC3\xA4ss\r\n_02,Kick\r\n_03,Keys\xE2\x82\xAC\r\n_04,Gtr~\r\n")},
+        {"one byte a character", QByteArray("MIX,NAME\r\n_05,B\xE4ss\r\n_06,Horn\r\n")},
+    };
+    const std::size_t heard = peer->changesFromEditor().size();
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.encoding);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("MixName.csv")), f.bytes);
+        answers.folder = folder.path();
+        importKey->click();
+    }
+    // The euro sign comes after the name's four characters.
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kNameMixModule, 0, 1, word("Kick")}));
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kNameMixModule, 0, 2, word("Keys")}));
+    EXPECT_TRUE(editorWrote(ParamWrite{map::kNameMixModule, 0, 5, word("Horn")}));
+    EXPECT_TRUE(processUntil([&] { return name(window, 64 + 5)->text() == QStringLiteral("Horn"); }));
+    console_host::runFor(100);
+    for (int refused : {0, 3, 4}) {
+        EXPECT_EQ(stored(map::kNameMixModule, 0, refused), word("OLD ")) << refused;
+        for (const ParamWrite& w : peer->changesFromEditor())
+            EXPECT_FALSE(w.module == map::kNameMixModule && w.channel == refused) << refused;
+    }
+    EXPECT_EQ(console_host::sentValues(*peer, heard, map::kNameMixModule, 0).size(), 3u);
+    EXPECT_TRUE(answers.questions.isEmpty());
+}
+
+// A name file that is no regular file is passed by without waiting for it:
+// a named pipe would hold the window until something writes into it. The
+// other files of the folder still import.
+TEST_F(PatchListHost, ImportPassesNamedPipesAndFoldersByWithoutWaiting) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    ASSERT_NE(importKey, nullptr);
+    Answers answers;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    QTemporaryDir folder;
+    answers.folder = folder.path();
+    const QString pipe = folder.filePath(QStringLiteral("InName.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("StName.csv")));
+    writeFile(folder.filePath(QStringLiteral("MixName.csv")), QByteArray("MIX,NAME\r\n_01,Bass\r\n"));
+    consoleSets(map::kNameMixModule, 0, 0, 0);
+
+    // Should the import wait on the pipe, a writer comes after a while (far
+    // longer than the import takes) to let it go, and the test fails.
+    std::atomic<bool> done{false};
+    std::atomic<bool> hadToRelease{false};
+    std::thread release([&] {
+        const QDeadlineTimer deadline(10000);
+        while (!done && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done)
+            return;
+        hadToRelease = true;
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    importKey->click();
+    done = true;
+    release.join();
+    EXPECT_FALSE(hadToRelease);
+    EXPECT_TRUE(editorWrote(
+        ParamWrite{map::kNameMixModule, 0, 0, TNameObserver_zel7a::packWord(QStringLiteral("Bass"), 0)}));
     EXPECT_TRUE(answers.questions.isEmpty());
 }
 

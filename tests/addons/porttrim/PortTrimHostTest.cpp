@@ -10,6 +10,7 @@
 #include "memapi/IMemAPI.h"
 #include "memapi/MemAPITypes.h"
 #include "memapi/TMemProxy_zel7a.h"
+#include "tests/addons/support/ArtCaptions.h"
 #include "tests/addons/support/PromptAnswers.h"
 #include "tests/host/AddOnHostFixture.h"
 #include "tests/support/EventLoopWait.h"
@@ -140,6 +141,35 @@ TEST_F(PortTrimHost, OpensModalOnTheMainWindowWithTheTrimsBound) {
     EXPECT_FALSE(shown.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(PortTrimHost, TheBackgroundNamesEveryTrimsPortLeftOfItAndEachGroupAboveIt) {
+    const QList<NSArtGen::Caption> captions =
+        art_captions::of(QStringLiteral("porttrim_addon"), QStringLiteral("kelv_trim_bgnd.png"));
+    goOnline();
+    ASSERT_TRUE(withDialog([&](QDialog* dialog) {
+        const QList<CTextSlider_zel7a*> cells =
+            dialog->findChildren<CTextSlider_zel7a*>(QStringLiteral("textSlider"));
+        ASSERT_EQ(cells.size(), 112);
+        for (int c = 0; c < cells.size(); ++c) {
+            SCOPED_TRACE(c);
+            // AD 1-48, ST IN 1L-4R, OMNI 1-24, slot 1-32.
+            const QString port = c < 48 ? QString::number(c + 1)
+                                 : c < 56
+                                     ? QString::number((c - 48) / 2 + 1) + QLatin1String(c % 2 ? "R" : "L")
+                                 : c < 80 ? QString::number(c - 55)
+                                          : QString::number(c - 79);
+            const QString group = c < 48   ? QStringLiteral("AD IN")
+                                  : c < 56 ? QStringLiteral("ST IN")
+                                  : c < 80 ? QStringLiteral("OMNI OUT")
+                                           : QStringLiteral("SLOT OUT");
+            const QRect cell(cells[c]->mapTo(dialog, QPoint(0, 0)), cells[c]->size());
+            EXPECT_EQ(art_captions::at(captions, QPointF(cell.left() - 12, cell.center().y())), port);
+            EXPECT_EQ(art_captions::at(captions, QPointF(cell.center().x(), 39)), group);
+            for (const NSArtGen::Caption& caption : captions)
+                EXPECT_FALSE(caption.box.intersects(QRectF(cell))) << caption.text.toStdString();
+        }
+    }));
 }
 
 TEST_F(PortTrimHost, InputResetSendsOnlyTheTrimsThatDifferFromTheFactoryValues) {

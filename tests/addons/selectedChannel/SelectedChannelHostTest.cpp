@@ -4,17 +4,21 @@
 // locked views keep their own. The library buttons open the library manager
 // (a recorder stands in for it). Pictures are kept as test artefacts.
 #include "AddOnHostFixture.h"
+#include "SelectedChannelWindows.h"
 
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "console/link/ModuleNameTable.h"
 #include "console/model/map/MapNumbers.h"
+#include "host/ConsoleLibrary.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "host/WorkspaceState.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/addons/support/ArtCaptions.h"
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/support/EventLoopWait.h"
 #include "widgets/controls/C48V_zel7a.h"
@@ -37,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -54,6 +59,7 @@ namespace {
 const QUuid kSelectedChannelClass(QStringLiteral("95304B36-33F5-4803-B8D7-8DFFC9E2C22B"));
 const char kWindowClass[] = "NSSelectedChannel::selectedChannelIEditorExtensions";
 
+using console_host::showsChannel;
 using console_host::windowsEntry;
 
 template <class T> T* part(QWidget* window, const QString& name) {
@@ -101,13 +107,6 @@ protected:
                    window->property("pendingChannelChanges").toInt() == 0;
         }));
         return window;
-    }
-    static bool showsChannel(QWidget* window, int channel) {
-        return processUntil([&] {
-            return window->property("channel").toInt() == channel &&
-                   window->property("appliedChannel").toInt() == channel &&
-                   window->property("pendingChannelChanges").toInt() == 0;
-        });
     }
 
     // Selects a channel on the console and waits for the editor's memory.
@@ -221,6 +220,65 @@ TEST_F(SelectedChannelHost, EveryWidgetOfTheFormByNameAndClassAndTheSendGrid) {
     }
 }
 
+// The gate and compressor frames name each dial above its value label, and
+// every pan mode shows whole in its field and in the list's cells.
+TEST_F(SelectedChannelHost, DynamicsDialsAreNamedAndPanModesShowWhole) {
+    QWidget* window = openView(1);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* frame;
+        const char* picture;
+        std::vector<std::pair<const char*, const char*>> named;
+    } frames[] = {
+        {"gateGroup",
+         "orv3_slch_bak_gate.png",
+         {{"gateThresholdDisplay", "THRESH"},
+          {"gateRangeDisplay", "RANGE"},
+          {"gateDecayDisplay", "DECAY"},
+          {"gateAttackDisplay", "ATTACK"},
+          {"gateHoldDisplay", "HOLD"},
+          {"gateFilterFreqDisplay", "FREQ"},
+          {"gateFilterQDisplay", "Q"}}},
+        {"compGroup",
+         "orv3_slch_bak_comp.png",
+         {{"compThresholdDisplay", "THRESH"},
+          {"compRatioDisplay", "RATIO"},
+          {"compAttackDisplay", "ATTACK"},
+          {"compReleaseDisplay", "RELEASE"},
+          {"compGainDisplay", "GAIN"}}},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.frame);
+        const QList<NSArtGen::Caption> captions =
+            art_captions::of(QStringLiteral("selectedChannel_addon"), QLatin1String(f.picture));
+        QWidget* frame = part<QWidget>(window, QLatin1String(f.frame));
+        ASSERT_NE(frame, nullptr);
+        for (const auto& [label, caption] : f.named) {
+            auto* value = part<CLabelDisplay_zel7a>(frame, QLatin1String(label));
+            ASSERT_NE(value, nullptr) << label;
+            const QRect at(value->mapTo(frame, QPoint(0, 0)), value->size());
+            EXPECT_EQ(art_captions::at(captions, QPointF(at.center().x(), at.top() - 5)),
+                      QLatin1String(caption))
+                << label;
+        }
+        // No widget of the frame hides a caption.
+        for (QWidget* w : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            for (const NSArtGen::Caption& c : captions)
+                EXPECT_FALSE(c.box.intersects(QRectF(w->geometry())))
+                    << c.text.toStdString() << " under " << w->objectName().toStdString();
+    }
+
+    auto* panMode = part<CPopup_zel7a>(window, QStringLiteral("inputPanModePopup"));
+    ASSERT_NE(panMode, nullptr);
+    ASSERT_EQ(panMode->labelList().size(), 4);
+    for (const QString& mode : panMode->labelList()) {
+        const int wide = panMode->fontMetrics().horizontalAdvance(mode);
+        EXPECT_LE(wide, panMode->width()) << mode.toStdString();
+        // A list cell writes its label two pixels in.
+        EXPECT_LE(wide + 2, panMode->labelSize().width()) << mode.toStdString();
+    }
+}
+
 TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKind) {
     goOnline();
     QWidget* window = openView(1);
@@ -328,11 +386,23 @@ TEST_F(SelectedChannelHost, ALockedViewKeepsItsChannel) {
     EXPECT_EQ(window->property("channel").toInt(), 99);
     EXPECT_EQ(writesOf(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh), selections);
 
-    // Only a whole channel number counts.
-    for (const QVariant& bad : {QVariant(-1), QVariant(150), QVariant(QStringLiteral("12"))}) {
-        EXPECT_EQ(extensions->SetPrivateData(&bad), kAddOnFailed) << bad.toString().toStdString();
+    // A restored value that names no channel leaves the view where it is;
+    // the answer is 0 whatever the value.
+    const struct {
+        QVariant restored;
+        int channel;
+    } restores[] = {
+        {QVariant(-1), 99},
+        {QVariant(150), 99},
+        {QVariant(QStringLiteral("twelve")), 99},
+        {QVariant(QStringLiteral("12")), 12},
+        {QVariant(99), 99},
+    };
+    for (const auto& r : restores) {
+        SCOPED_TRACE(r.restored.toString().toStdString());
+        EXPECT_EQ(extensions->SetPrivateData(&r.restored), kAddOnOK);
         console_host::runFor(20);
-        EXPECT_EQ(window->property("channel").toInt(), 99);
+        EXPECT_TRUE(showsChannel(window, r.channel));
     }
     QVariant saved;
     EXPECT_EQ(extensions->GetPrivateData(&saved), kAddOnOK);
@@ -507,7 +577,7 @@ TEST_F(SelectedChannelHost, ClosingWithAChangePostedAndASecondMemoryAPI) {
     IEditorExtensions_zel7a* extensions = extensionsOf(window);
     ASSERT_NE(extensions, nullptr);
     const int changes = window->property("channelChangeCount").toInt();
-    // Another memory API later binds nothing and re-targets nothing.
+    // The same memory API again binds nothing and re-targets nothing.
     EXPECT_EQ(extensions->SetMemAPI(host->memAPI()), kAddOnOK);
     console_host::runFor(50);
     EXPECT_EQ(window->property("channelChangeCount").toInt(), changes);
@@ -519,6 +589,86 @@ TEST_F(SelectedChannelHost, ClosingWithAChangePostedAndASecondMemoryAPI) {
     ASSERT_TRUE(host->windows()->closeWindow(window));
     ASSERT_TRUE(processUntil([&] { return gone.isNull(); }));
     console_host::runFor(50);
+}
+
+// Another memory API takes the window over: the window binds to it whole and
+// sets itself up again, and nothing stays bound to the one before, which may
+// go once the hand-over is done. The console, behind the first memory API,
+// then moves the window no more, and what the user changes goes to the
+// memory API the window has.
+TEST_F(SelectedChannelHost, AnotherMemoryAPITakesTheWindowOverAndTheOneBeforeMayGo) {
+    goOnline();
+    QWidget* window = mainViewOn(3);
+    ASSERT_NE(window, nullptr);
+    IEditorExtensions_zel7a* extensions = extensionsOf(window);
+    ASSERT_NE(extensions, nullptr);
+    IMemAPI* first = host->memAPI();
+    const auto notifiers = [&] {
+        return window->findChildren<CSimpleNotifier_zel7a*>(Qt::FindDirectChildrenOnly);
+    };
+    const qsizetype notifierCount = notifiers().size();
+    ASSERT_GT(notifierCount, 0);
+    QList<QPointer<QObject>> firstBindings;
+    for (QObject* o : notifiers())
+        firstBindings << o;
+
+    CConsoleLibrary library;
+    QString error;
+    IMemAPI* second = library.load(QStringLiteral(ZEL7A_CONSOLE_LIBRARY), &error);
+    ASSERT_NE(second, nullptr) << error.toStdString();
+    ASSERT_NE(second, first);
+    const auto secondSets = [&](int module, int parameter, int channel, int value) {
+        second->MAPI_setValue(short(module), short(parameter), short(channel), value,
+                              second->MAPI_dirtyMaskAll(nullptr), 0);
+    };
+    const auto secondHas = [&](int module, int parameter, int channel) {
+        return second->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr);
+    };
+    secondSets(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, 70);
+
+    EXPECT_EQ(extensions->SetMemAPI(second), kAddOnOK);
+    ASSERT_TRUE(showsChannel(window, 70));
+    for (const QPointer<QObject>& o : firstBindings)
+        EXPECT_TRUE(o.isNull());
+    EXPECT_EQ(notifiers().size(), notifierCount);
+    auto* fader = part<CFader_zel7a>(window, QStringLiteral("stereoFader"));
+    auto* on = part<COnOffButton_zel7a>(window, QStringLiteral("faderOn"));
+    ASSERT_TRUE(fader && on);
+    EXPECT_EQ(dynamic_cast<TMemProxy_zel7a*>(fader)->m_memAPI, second);
+    EXPECT_EQ(dynamic_cast<TMemProxy_zel7a*>(on)->channel, 6);
+
+    // The console's selection and fader reach the window no more; the
+    // second memory API's do.
+    const std::size_t heard = peer->changesFromEditor().size();
+    const int shown = fader->value();
+    consoleSelects(12);
+    consoleSets(map::kMixFader, param::kMixFader::kFader, 6,
+                stored(map::kMixFader, param::kMixFader::kFader, 6) + 200);
+    console_host::runFor(100);
+    EXPECT_EQ(window->property("channel").toInt(), 70);
+    EXPECT_EQ(fader->value(), shown);
+    secondSets(map::kMixFader, param::kMixFader::kFader, 6,
+               secondHas(map::kMixFader, param::kMixFader::kFader, 6) + 300);
+    EXPECT_TRUE(processUntil([&] { return fader->value() != shown; }));
+
+    // The user's change goes to the second memory API, not to the console.
+    const int wasOn = secondHas(map::kMixOn, param::kMixOn::kChannelOn, 6);
+    QTest::mouseClick(on, Qt::LeftButton);
+    EXPECT_TRUE(processUntil([&] { return secondHas(map::kMixOn, param::kMixOn::kChannelOn, 6) != wasOn; }));
+    console_host::runFor(100);
+    EXPECT_EQ(peer->changesFromEditor().size(), heard);
+
+    // Back to the first, and the second goes: the window follows the
+    // console again and the console hears the user.
+    EXPECT_EQ(extensions->SetMemAPI(first), kAddOnOK);
+    library.release();
+    ASSERT_TRUE(showsChannel(window, 12));
+    EXPECT_EQ(notifiers().size(), notifierCount);
+    const int inputOn = stored(map::kInputOn, param::kInputOn::kChannelOn, 12);
+    QTest::mouseClick(on, Qt::LeftButton);
+    EXPECT_TRUE(editorWrote({map::kInputOn, param::kInputOn::kChannelOn, 12, inputOn == 0 ? 1 : 0}));
+    consoleSelects(40);
+    EXPECT_TRUE(showsChannel(window, 40));
 }
 
 // The answers of the prompts the window asks.
@@ -782,7 +932,9 @@ TEST_F(SelectedChannelHost, BandFourTypeTwoPutsTheGainOnTheLowPassKey) {
     EXPECT_TRUE(q4->isEnabled());
 }
 
-TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndFrequencyLabels) {
+// A shelf has no Q but a frequency: the frequency label stays enabled and
+// takes a typed frequency to the console. A pass filter takes the Q away too.
+TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndKeepTheirFrequency) {
     goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
@@ -792,21 +944,58 @@ TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndFrequencyLabels) {
         int band, type;
         const char* enabled;
     } cases[] = {
-        {1, 1, "0001"}, {1, 2, "0011"}, {1, 0, "1111"},
-        {4, 1, "0001"}, {4, 2, "0011"}, {4, 0, "1111"},
+        {1, 1, "0011"}, {1, 2, "0011"}, {1, 0, "1111"}, {4, 1, "0011"}, {4, 2, "0011"}, {4, 0, "1111"},
+    };
+    const auto typeOf = [](int band) {
+        return band == 1 ? param::kInputEQ::kEQ1Type : param::kInputEQ::kEQ4Type;
+    };
+    const auto shelfOf = [&](int band) {
+        return part<COnOffButton_zel7a>(window, band == 1 ? QStringLiteral("eqShelfLow")
+                                                          : QStringLiteral("eqShelfHigh"));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "band " << c.band << " type " << c.type);
-        const int typeParameter = c.band == 1 ? param::kInputEQ::kEQ1Type : param::kInputEQ::kEQ4Type;
-        auto* shelf = part<COnOffButton_zel7a>(window, c.band == 1 ? QStringLiteral("eqShelfLow")
-                                                                    : QStringLiteral("eqShelfHigh"));
-        ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, typeParameter, 0, c.type));
-        ASSERT_TRUE(processUntil([&] { return shelf->isChecked() == (c.type == 1); }));
+        ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, typeOf(c.band), 0, c.type));
+        ASSERT_TRUE(processUntil([&] { return shelfOf(c.band)->isChecked() == (c.type == 1); }));
         console_host::runFor(20);
         QString enabled;
         for (const char* name : {"eqQ_%1", "eqQ_%1Display", "eqF_%1Display", "eqF_%1"})
             enabled += part<QWidget>(window, QString::fromLatin1(name).arg(c.band))->isEnabled() ? '1' : '0';
         EXPECT_EQ(enabled, QLatin1String(c.enabled));
+    }
+
+    // Both shelves: the frequency typed in hertz reaches the console.
+    for (int band : {1, 4}) {
+        SCOPED_TRACE(band);
+        ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, typeOf(band), 0, 1));
+        ASSERT_TRUE(processUntil([&] { return shelfOf(band)->isChecked(); }));
+        auto* dial = part<CDial_zel7a>(window, QStringLiteral("eqF_%1").arg(band));
+        auto* label = part<CLabelDisplay_zel7a>(window, QStringLiteral("eqF_%1Display").arg(band));
+        ASSERT_TRUE(dial && label);
+        const int before = dial->value();
+        typeInto(label, QStringLiteral("5000"));
+        EXPECT_NE(dial->value(), before);
+        EXPECT_TRUE(editorWrote(
+            {map::kInputEQ, band == 1 ? param::kInputEQ::kEQ1F : param::kInputEQ::kEQ4F, 0, dial->value()}));
+    }
+    QTest::qWait(50);
+    savePictures(window, QStringLiteral("selected_channel_0_shelves"));
+}
+
+// Below the bands, two rows of buttons: on, library and upper; type 1,
+// type 2 and lower.
+TEST_F(SelectedChannelHost, TheEqButtonsStandInTwoRows) {
+    QWidget* window = openView(1);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* name;
+        int y;
+    } buttons[] = {{"eqOn", 443},    {"eqLibraryButton", 443}, {"eqUpper", 443},
+                   {"eqType1", 457}, {"eqType2", 457},         {"eqLower", 457}};
+    for (const auto& b : buttons) {
+        QWidget* button = part<QWidget>(window, QLatin1String(b.name));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->mapTo(window, QPoint(0, 0)).y(), b.y) << b.name;
     }
 }
 

@@ -7,20 +7,26 @@ using NSSelectedChannel::EqFreqEditTextPreprocessor;
 
 namespace {
 
-TEST(EqFreqEditText, KilohertzBecomeHertzAndOtherTextStaysAsTyped) {
+TEST(EqFreqEditText, KilohertzBecomeWholeHertzAndHertzStayAsShown) {
     const struct {
-        const char* typed;
+        const char* shown;
         const char* text;
         const char* format;
     } cases[] = {
         {"1.2kHz", "1200", "%.0f"},
+        {"12.5kHz", "12500", "%.0f"},
         {"10 kHz", "10000", "%.0f"},
         {"800", "800", "%.1f"},
-        {"abckHz", "abckHz", "%.1f"},
+        {"20.0Hz", "20.0Hz", "%.1f"},
+        // No number before the unit counts as 0.
+        {"kHz", "0", "%.0f"},
+        {"abckHz", "0", "%.0f"},
+        // Only what stands before the first "kHz" counts.
+        {"2kHz (1kHz)", "2000", "%.0f"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        QString text = QLatin1String(c.typed);
+        SCOPED_TRACE(c.shown);
+        QString text = QLatin1String(c.shown);
         QString format = QStringLiteral("%.1f");
         EqFreqEditTextPreprocessor hook;
         hook.preprocess(text, format);

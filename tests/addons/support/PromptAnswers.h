@@ -5,6 +5,7 @@
 #include "platform/utilities/UserPrompts.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace test_support {
@@ -31,6 +32,21 @@ public:
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+// The same, running what the test gives it (the console moves the window,
+// the window closes) while the question is open, before it answers.
+class AnswerAfter : public PromptAnswers {
+public:
+    std::function<void()> during;
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons offered,
+                                        QMessageBox::StandardButton defaultButton) override {
+        const auto answer = PromptAnswers::message(icon, parent, caption, text, offered, defaultButton);
+        if (during)
+            during();
+        return answer;
+    }
 };
 
 } // namespace test_support

@@ -128,7 +128,15 @@ TEST_F(WordClockHost, OpensOnceFromItsMenuEntry) {
     }
     IGenericEditorPluginInterface_zel7a* owner = nullptr;
     EXPECT_EQ(extensions->GetAddOn(&owner), 0);
-    EXPECT_NE(owner, nullptr);
+    ASSERT_NE(owner, nullptr);
+    // The add-on, as the host loaded it, hooks nothing into the menus and re-targets nothing:
+    // both answer 0, and the window stays as it is.
+    for (const int phase : {0, 1})
+        EXPECT_EQ(owner->HookHostMenus(phase), 0) << phase;
+    EXPECT_EQ(owner->SetWindowUnit(window, 1), 0);
+    EXPECT_EQ(owner->SetWindowUnit(window, 5), 0);
+    EXPECT_EQ(owner->SetWindowUnit(nullptr, 1), 0);
+    EXPECT_EQ(openWindowsOf("WordClock"), QList<QWidget*>({window}));
     EXPECT_EQ(window->size(), QSize(632, 488));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Word Clock"));
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))

@@ -222,4 +222,61 @@ TEST(ArtRenderer, PanelCaptionsAreWrittenInTheirBoxesOnly) {
     EXPECT_EQ(errors.size(), 2);
 }
 
+TEST(ArtRenderer, ASeriesIsItsCaptionsNumberedAlongAlternatingSteps) {
+    // Column numbers over grid columns 13 wide with lines of 1 and 2.
+    const Manifest m = manifestOf(
+        "series.png 80x30 1x1 panel color=#202428 "
+        "series=\"1,2,13,10,14/15,0,4,7:%1|1,16,13,10,29,0,2,1,2:L%1\"\n"
+        "captions.png 80x30 1x1 panel color=#202428 "
+        "captions=\"1,2,13,10:7|15,2,13,10:8|30,2,13,10:9|44,2,13,10:10|1,16,13,10:L1|30,16,13,10:L3\"\n"
+        "ruled.png 80x30 1x1 panel color=#202428 rules=\"0,20,80,1\"\n");
+    QString error;
+    const QImage series = renderImage(m, *m.find(QStringLiteral("series.png")), 2, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(series, renderImage(m, *m.find(QStringLiteral("captions.png")), 2, &error));
+    QStringList texts;
+    for (const Caption& c : panelCaptions(*m.find(QStringLiteral("series.png"))))
+        texts << c.text;
+    EXPECT_EQ(texts, QStringList({"7", "8", "9", "10", "L1", "L3"}));
+    EXPECT_EQ(panelCaptions(*m.find(QStringLiteral("series.png"))).at(3).box, QRectF(44, 2, 13, 10));
+    const QImage ruled = renderImage(m, *m.find(QStringLiteral("ruled.png")), 1, &error)
+                             .convertToFormat(QImage::Format_ARGB32);
+    const QColor panel(0x20, 0x24, 0x28);
+    EXPECT_EQ(marked(ruled, QRect(1, 20, 78, 1), panel), 78);
+    EXPECT_EQ(marked(ruled, QRect(1, 21, 78, 8), panel), 0);
+
+    QStringList errors;
+    parseManifest(QStringLiteral("a.png 9x9 1x1 panel series=\"1,2,3,4,5,6:A\"\n"
+                                 "b.png 9x9 1x1 panel series=\"1,2,3,4,5/,6,7:A\"\n"
+                                 "c.png 9x9 1x1 panel series=\"1,2,3,4,5,6,7,8\"\n"
+                                 "d.png 9x9 1x1 panel rules=\"1,2,3\"\n"),
+                  QStringLiteral("t"), QStringLiteral("t"), &errors);
+    EXPECT_EQ(errors.size(), 4) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ArtRenderer, AReverbGridLabelsEachFramesSpanOnTheGraphsBox) {
+    const Manifest m = manifestOf("grid.png 504x372 1x3 reverbgrid color=#14181c spans=500,4000,50000\n");
+    const ImageRow& row = *m.find(QStringLiteral("grid.png"));
+    QString error;
+    const QImage image = renderImage(m, row, 1, &error).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QColor floor(0x14, 0x18, 0x1c);
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const QImage frame = frameOf(image, row, f);
+        // The floor's front edge and the 0 dB top are drawn where the graph has them.
+        EXPECT_NE(frame.pixelColor(200, 293), floor);
+        EXPECT_NE(frame.pixelColor(300, 119), floor);
+        EXPECT_EQ(frame.pixelColor(300, 60), floor);
+        // The time labels under the front edge differ with the span.
+        EXPECT_GT(marked(frame, QRect(19, 296, 320, 10), floor), 20);
+        for (int g = f + 1; g < 3; ++g)
+            EXPECT_NE(frame.copy(0, 296, 504, 10), frameOf(image, row, g).copy(0, 296, 504, 10)) << g;
+    }
+    QStringList errors;
+    parseManifest(QStringLiteral("g.png 9x9 1x2 reverbgrid spans=500\n"), QStringLiteral("t"),
+                  QStringLiteral("t"), &errors);
+    EXPECT_EQ(errors.size(), 1);
+}
+
 } // namespace

@@ -1,0 +1,37 @@
+// The captions an add-on's manifest draws on one of its pictures, for the
+// window tests that check that a caption names the control it stands by.
+#pragma once
+
+#include "tools/artgen/Manifest.h"
+#include "tools/artgen/Renderer.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace art_captions {
+
+// The row of the picture in the add-on's manifest (empty when it has none).
+inline NSArtGen::ImageRow row(const QString& addOn, const QString& picture) {
+    QStringList errors;
+    const NSArtGen::Manifest manifest = NSArtGen::loadManifest(
+        QDir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR)).filePath(addOn + QStringLiteral(".txt")), &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const NSArtGen::ImageRow* found = manifest.find(picture);
+    EXPECT_NE(found, nullptr) << picture.toStdString();
+    return found ? *found : NSArtGen::ImageRow();
+}
+
+// Every caption of the picture in the add-on's manifest (frame coordinates).
+inline QList<NSArtGen::Caption> of(const QString& addOn, const QString& picture) {
+    return NSArtGen::panelCaptions(row(addOn, picture));
+}
+
+// The text of the caption whose box holds the point; null when none does.
+inline QString at(const QList<NSArtGen::Caption>& captions, const QPointF& point) {
+    for (const NSArtGen::Caption& caption : captions)
+        if (caption.box.contains(point))
+            return caption.text;
+    return QString();
+}
+
+} // namespace art_captions

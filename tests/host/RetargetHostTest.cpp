@@ -1,0 +1,557 @@
+// What the user begins in a window that re-targets itself lands where it
+// began, or nowhere: drags, patch questions and the EQ reset of the selected
+// channel and effect rack windows while the console selects another channel
+// or rack, pairs mixes or changes a type. The host runs the built add-ons
+// with the console peer on the MIDI loopback, and the peer's log of what the
+// editor sent is the witness.
+#include "AddOnHostFixture.h"
+#include "SelectedChannelWindows.h"
+
+#include "console/model/map/MapNumbers.h"
+#include "memapi/IMemAPI.h"
+#include "memapi/host/IPrefsQuery.h"
+#include "tests/addons/support/PromptAnswers.h"
+#include "tests/support/EventLoopWait.h"
+#include "widgets/controls/CDial_zel7a.h"
+#include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace {
+
+namespace M = NSMapModule;
+namespace P = NSMapParam;
+using console_host::runFor;
+using console_host::showsChannel;
+using console_peer::ParamWrite;
+using test_support::processUntil;
+
+// Table rows of effect types.
+constexpr int kReverbHallRow = 0;
+constexpr int kMonoDelayRow = 7;
+
+struct Address {
+    int module = -1, parameter = -1, channel = -1;
+    bool operator==(const Address&) const = default;
+};
+
+Address addressOf(QWidget* control) {
+    const auto* proxy = dynamic_cast<TMemProxy_zel7a*>(control);
+    return proxy ? Address{proxy->element, proxy->parameter, proxy->channel} : Address{};
+}
+
+// A drag in two halves, the interruption between them: a fader's cap pushed
+// up, a dial turned clockwise from its left over the top.
+QList<QPoint> dragPath(QWidget* control) {
+    QList<QPoint> path;
+    if (auto* fader = qobject_cast<CFader_zel7a*>(control)) {
+        const QPoint cap = fader->sliderRect().center();
+        for (int step = 0; step <= 6; ++step)
+            path << cap + QPoint(0, -8 * step);
+        return path;
+    }
+    const QPoint c = control->rect().center();
+    return {c + QPoint(-12, 0), c + QPoint(-10, -6), c + QPoint(-6, -10), c + QPoint(0, -12),
+            c + QPoint(6, -10), c + QPoint(10, -6),  c + QPoint(12, 0)};
+}
+
+void moveTo(QWidget* control, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), control->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &move);
+}
+
+class RetargetHost : public console_host::AddOnHostFixture {
+protected:
+    RetargetHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_selectedChannel_addon"),
+                                            QStringLiteral("zel7a_effect_addon")},
+                            .nothingRefused = true}) {}
+
+    void SetUp() override {
+        TimingPolicy quick = NSControls::timing();
+        quick.effectRebuildMs = 20;
+        NSControls::setTiming(quick);
+        AddOnHostFixture::SetUp();
+    }
+    void TearDown() override {
+        AddOnHostFixture::TearDown();
+        NSControls::setTiming(TimingPolicy());
+    }
+
+    // ---- the selected channel
+
+    // The main view (locked: an additional view) on channel, settled there.
+    QWidget* selectedChannelOn(bool locked, int channel) {
+        QWidget* window =
+            openFromMenu({QStringLiteral("Selected Channel"),
+                          locked ? QStringLiteral("Additional View") : QStringLiteral("Main View")});
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return nullptr;
+        if (locked)
+            window->setProperty("channel", channel);
+        else
+            consoleSelects(channel);
+        EXPECT_TRUE(showsChannel(window, channel)) << channel;
+        return window;
+    }
+    void consoleSelects(int channel) {
+        consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectSelCh, 0, channel);
+    }
+
+    // ---- the effect racks
+
+    // The main rack window (locked: the window of rack number rack + 1) on rack, rebuilt there.
+    QWidget* effectRackOn(bool locked, int rack) {
+        consoleSets(M::kEffect, P::kEffect::kEffectType, rack, kReverbHallRow);
+        if (!locked)
+            consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEff, 0, rack);
+        // The rack entries are relabelled with their effects' titles: the
+        // entry of rack number n sits at position n + 1 of the menu.
+        QMenu* menu = host->menus()->findMenu(QStringLiteral("Effect Editor"));
+        EXPECT_NE(menu, nullptr);
+        if (!menu || menu->actions().size() < 10)
+            return nullptr;
+        QList<QWidget*> before;
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            before.append(w.widget);
+        menu->actions().at(locked ? rack + 2 : 0)->trigger();
+        QCoreApplication::processEvents();
+        QWidget* window = nullptr;
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (!before.contains(w.widget))
+                window = w.widget;
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return nullptr;
+        EXPECT_TRUE(
+            processUntil([&] { return window->property("rack").toInt() == rack && rebuilds(window) > 0; }));
+        runFor(60);
+        return window;
+    }
+    static int rebuilds(QWidget* window) { return window->property("rebuildCount").toInt(); }
+
+    // ---- the witness
+
+    std::vector<ParamWrite> sentSince(std::size_t mark) const {
+        const std::vector<ParamWrite> all = peer->changesFromEditor();
+        return std::vector<ParamWrite>(all.begin() + std::ptrdiff_t(std::min(mark, all.size())), all.end());
+    }
+    int storedAt(const Address& a) const { return stored(a.module, a.parameter, a.channel); }
+    // The modules the editor sent anything to since mark.
+    std::set<int> modulesSentSince(std::size_t mark) const {
+        std::set<int> modules;
+        for (const ParamWrite& w : sentSince(mark))
+            modules.insert(w.module);
+        return modules;
+    }
+
+    // Drags control through its path with cut between the halves and checks
+    // the witness: before the cut the drag reaches the console; after it,
+    // a window that moved writes nothing more, neither where the drag began
+    // nor where the control now points; a window that stayed goes on where
+    // the drag began.
+    void dragAcross(QWidget* control, const std::function<void()>& cut, bool windowStays) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();
+        const Address began = addressOf(control);
+        ASSERT_GE(began.module, 0);
+        // The console puts the parameter a quarter up its range, so that the
+        // drag has room to go.
+        IMemAPI* api = host->memAPI();
+        const int lo =
+            api->MAPI_minValue(short(began.module), short(began.parameter), short(began.channel), nullptr);
+        const int hi =
+            api->MAPI_maxValue(short(began.module), short(began.parameter), short(began.channel), nullptr);
+        ASSERT_TRUE(peer->sendParamChange(began.module, began.parameter, began.channel, lo + (hi - lo) / 4));
+        runFor(100);
+        const QList<QPoint> path = dragPath(control);
+        const std::size_t mark = sentSoFar();
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, path.first());
+        for (int i = 1; i <= 3; ++i)
+            moveTo(control, path[i]);
+        ASSERT_TRUE(waitUntil([&] {
+            for (const ParamWrite& w : sentSince(mark))
+                if (Address{w.module, w.parameter, w.channel} == began)
+                    return true;
+            return false;
+        })) << "the drag reached the console before the interruption";
+
+        ASSERT_NO_FATAL_FAILURE(cut());
+        const Address now = addressOf(control);
+        const int beganAtCut = storedAt(began);
+        const int nowAtCut = storedAt(now);
+        for (int i = 4; i < path.size(); ++i)
+            moveTo(control, path[i]);
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, path.last());
+        runFor(150);
+
+        if (windowStays) {
+            EXPECT_EQ(now, began);
+            EXPECT_NE(storedAt(began), beganAtCut) << "the drag went on where it began";
+            EXPECT_TRUE(waitUntil([&] {
+                return peer->value(began.module, began.parameter, began.channel) == storedAt(began);
+            }));
+        } else {
+            EXPECT_EQ(storedAt(began), beganAtCut)
+                << "nothing written where the drag began after the interruption";
+            EXPECT_TRUE(waitUntil(
+                [&] { return peer->value(began.module, began.parameter, began.channel) == beganAtCut; }));
+            EXPECT_EQ(storedAt(now), nowAtCut) << "nothing written where the control points now";
+        }
+        // Nothing reached another channel or rack than the one acted on but
+        // (a window re-announcing a value) the value already there.
+        for (const ParamWrite& w : sentSince(mark)) {
+            const Address at{w.module, w.parameter, w.channel};
+            if (at.module == began.module && at.channel == began.channel)
+                continue;
+            EXPECT_EQ(w.value, storedAt(at))
+                << "module " << w.module << " parameter " << w.parameter << " channel " << w.channel;
+        }
+    }
+};
+
+// ---- the selected channel
+
+enum class Cut { OtherChannel, PairMix12, Band4LowPass };
+
+struct ChannelCase {
+    const char* what;
+    bool locked;
+    int channel;
+    const char* control;
+    Cut cut;
+    int other; // the channel the console selects
+};
+
+TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
+    goOnline();
+    const ChannelCase cases[] = {
+        {"input fader, the console selects CH2", false, 0, "stereoFader", Cut::OtherChannel, 1},
+        {"input send 3, the console selects CH2", false, 0, "mixDial_3", Cut::OtherChannel, 1},
+        {"input send 1, the console pairs mixes 1 and 2", false, 0, "mixDial_1", Cut::PairMix12, 0},
+        {"mix 7 band 4 gain, the console makes band 4 low-pass", false, 70, "eqG_4", Cut::Band4LowPass, 0},
+        {"matrix 3 fader, the console selects matrix 4", false, 90, "stereoFader", Cut::OtherChannel, 91},
+        {"stereo A fader, the console selects stereo B", false, 96, "stereoFader", Cut::OtherChannel, 98},
+        {"locked CH5 fader, the console selects CH11", true, 4, "stereoFader", Cut::OtherChannel, 10},
+    };
+    for (const ChannelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
+        consoleSets(M::kMixEQ, P::kMixEQ::kEQ4Type, 6, 0);
+        QWidget* window = selectedChannelOn(c.locked, c.channel);
+        ASSERT_NE(window, nullptr);
+        auto* control = window->findChild<QWidget*>(QLatin1String(c.control));
+        const auto cut = [&] {
+            switch (c.cut) {
+            case Cut::OtherChannel:
+                consoleSelects(c.other);
+                if (c.locked)
+                    runFor(100);
+                else
+                    ASSERT_TRUE(showsChannel(window, c.other));
+                break;
+            case Cut::PairMix12:
+                consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 1);
+                ASSERT_TRUE(processUntil([&] { return addressOf(control).module == M::kInputToMixPan; }));
+                break;
+            case Cut::Band4LowPass:
+                consoleSets(M::kMixEQ, P::kMixEQ::kEQ4Type, 6, 2);
+                ASSERT_TRUE(
+                    processUntil([&] { return addressOf(control).parameter == P::kMixEQ::kEQ4LPFOn; }));
+                break;
+            }
+        };
+        dragAcross(control, cut, c.locked);
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        QCoreApplication::processEvents();
+    }
+}
+
+struct QuestionCase {
+    const char* what;
+    bool locked;
+    int channel;
+    const char* control; // a patch pop-up, or the EQ reset key
+    int choice;
+    int other; // the channel the console selects while the question is open
+    // Where a Yes lands (module, parameter, channel, value); none: nowhere.
+    std::optional<ParamWrite> lands;
+    std::set<int> modules; // what the change writes to
+};
+
+TEST_F(RetargetHost, SelectedChannelQuestionsLandOnTheChannelAskedOrNowhere) {
+    goOnline();
+    host->memAPI()->MAPI_prefs()->setValue(kPrefConfirmPatchChange, true);
+    const std::set<int> outputPatches = {
+        M::kPatchOutOMNIOutSrc, M::kPatchOutSlotOutSrc, M::kPatchOutEffectSrc, M::kPatchOutGEQSrc,
+        M::kPatchInOMNIOutSrc,  M::kPatchInSlotOutSrc,  M::kPatchInEffectSrc,  M::kPatchInGEQSrc};
+    const QuestionCase cases[] = {
+        {"mix 1 to OMNI OUT 3, the console selects mix 2",
+         false,
+         64,
+         "csOutPatchPopup",
+         3,
+         65,
+         {},
+         outputPatches},
+        {"CH1 direct out to S1-5, the console selects CH2",
+         false,
+         0,
+         "faderDirectPopup",
+         5,
+         1,
+         {},
+         outputPatches},
+        {"matrix 1 insert out to OMNI OUT 4, the console selects matrix 2",
+         false,
+         88,
+         "insertOutOutPopup",
+         4,
+         89,
+         {},
+         outputPatches},
+        {"stereo A EQ reset, the console selects stereo B", false, 96, "eqFlat", 0, 98, {}, {M::kStereoEQ}},
+        {"CH1 EQ reset, the console selects CH2", false, 0, "eqFlat", 0, 1, {}, {M::kInputEQ}},
+        // A locked view stays: the answer lands on its channel.
+        {"locked CH5 direct out to S1-5, the console selects CH11", true, 4, "faderDirectPopup", 5, 10,
+         ParamWrite{M::kPatchInSlotOutSrc, P::kPatchInSlotOutSrc::kSlotOut1 + 4, 0, 4 + 37}, outputPatches},
+        {"locked mix 1 to OMNI OUT 3, the console selects mix 2", true, 64, "csOutPatchPopup", 3, 65,
+         ParamWrite{M::kPatchOutOMNIOutSrc, P::kPatchOutOMNIOutSrc::kPatchOut, 2, 64 - 63}, outputPatches},
+        {"locked stereo A EQ reset, the console selects stereo B",
+         true,
+         96,
+         "eqFlat",
+         0,
+         98,
+         ParamWrite{M::kStereoEQ, P::kStereoEQ::kEQFlat, 0, 1},
+         {M::kStereoEQ}},
+    };
+    for (const QuestionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* window = selectedChannelOn(c.locked, c.channel);
+        ASSERT_NE(window, nullptr);
+        test_support::AnswerAfter answers;
+        answers.answer = QMessageBox::Yes;
+        NS_Utilities::ScopedUserPrompts scoped(&answers);
+        answers.during = [&] {
+            consoleSelects(c.other);
+            if (c.locked)
+                runFor(100);
+            else
+                ASSERT_TRUE(showsChannel(window, c.other));
+        };
+        const std::size_t mark = sentSoFar();
+        if (auto* popup = window->findChild<CPopup_zel7a*>(QLatin1String(c.control)))
+            popup->setSelectionConfirm(c.choice);
+        else
+            QTest::mouseClick(window->findChild<QWidget*>(QLatin1String(c.control)), Qt::LeftButton);
+        EXPECT_EQ(answers.questions.size(), 1);
+        answers.during = nullptr;
+        runFor(150);
+        if (c.lands) {
+            EXPECT_TRUE(editorWrote(*c.lands));
+        }
+        // Besides the answer (and the patches it clears), nothing reaches
+        // what the change writes to.
+        for (const ParamWrite& w : sentSince(mark))
+            if (c.modules.count(w.module)) {
+                EXPECT_TRUE(c.lands && (w == *c.lands || w.value == 0))
+                    << "module " << w.module << " parameter " << w.parameter << " channel " << w.channel
+                    << " value " << w.value;
+            }
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        QCoreApplication::processEvents();
+    }
+}
+
+// The Qt question itself closes, as No, when the window moves under it.
+TEST_F(RetargetHost, AnOpenQuestionClosesWhenTheMainViewMoves) {
+    goOnline();
+    host->memAPI()->MAPI_prefs()->setValue(kPrefConfirmPatchChange, true);
+    QWidget* window = selectedChannelOn(false, 64);
+    ASSERT_NE(window, nullptr);
+    auto* popup = window->findChild<CPopup_zel7a*>(QStringLiteral("csOutPatchPopup"));
+    ASSERT_NE(popup, nullptr);
+    bool asked = false, closedByItself = false, rescued = false;
+    const QObject timers;
+    QTimer::singleShot(0, &timers, [&] {
+        asked = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+        consoleSelects(65);
+        EXPECT_TRUE(showsChannel(window, 65));
+        closedByItself = processUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+    });
+    QTimer::singleShot(console_host::kPatienceMs, &timers, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            rescued = true;
+            box->reject();
+        }
+    });
+    const std::size_t mark = sentSoFar();
+    popup->setSelectionConfirm(3);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(closedByItself);
+    EXPECT_FALSE(rescued);
+    runFor(150);
+    for (int module : modulesSentSince(mark))
+        EXPECT_TRUE(module < M::kPatchInOMNIOutSrc || module > M::kPatchOutD2trSrc) << "module " << module;
+}
+
+// Bands 4 and 8 (and 1 and 5) share the gain dials: only the band shown
+// moves them, whatever the other band's type does.
+TEST_F(RetargetHost, OnlyTheShownOuterBandsTypeMovesItsGainDial) {
+    goOnline();
+    QWidget* window = selectedChannelOn(false, 70);
+    ASSERT_NE(window, nullptr);
+    auto* g1 = window->findChild<CDial_zel7a*>(QStringLiteral("eqG_1"));
+    auto* g4 = window->findChild<CDial_zel7a*>(QStringLiteral("eqG_4"));
+    ASSERT_TRUE(g1 && g4);
+    const struct {
+        const char* what;
+        bool upper;
+        int typeParameter;
+        CDial_zel7a* dial;
+        int gain;    // the gain the dial shows and the user turns
+        int passKey; // the filter key it must not move to
+    } cases[] = {
+        {"bands 5 to 8 shown, band 4 low-pass", true, P::kMixEQ::kEQ4Type, g4, P::kMixEQ::kEQ8G,
+         P::kMixEQ::kEQ8LPFOn},
+        {"bands 1 to 4 shown, band 8 low-pass", false, P::kMixEQ::kEQ8Type, g4, P::kMixEQ::kEQ4G,
+         P::kMixEQ::kEQ4LPFOn},
+        {"bands 5 to 8 shown, band 1 high-pass", true, P::kMixEQ::kEQ1Type, g1, P::kMixEQ::kEQ5G,
+         P::kMixEQ::kEQ5HPFOn},
+        {"bands 1 to 4 shown, band 5 high-pass", false, P::kMixEQ::kEQ5Type, g1, P::kMixEQ::kEQ1G,
+         P::kMixEQ::kEQ1HPFOn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int type : {P::kMixEQ::kEQ1Type, P::kMixEQ::kEQ4Type, P::kMixEQ::kEQ5Type, P::kMixEQ::kEQ8Type})
+            consoleSets(M::kMixEQ, type, 6, 0);
+        consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEQUpper, 0, c.upper ? 1 : 0);
+        ASSERT_TRUE(processUntil([&] { return c.dial->parameter == c.gain; }));
+        consoleSets(M::kMixEQ, c.typeParameter, 6, 2);
+        runFor(50);
+        EXPECT_EQ(c.dial->parameter, c.gain);
+        EXPECT_FALSE(c.dial->altAddressModeOn());
+        const std::size_t mark = sentSoFar();
+        console_host::turnWheel(c.dial, 1);
+        EXPECT_TRUE(waitUntil([&] {
+            for (const ParamWrite& w : sentSince(mark))
+                if (w.module == M::kMixEQ && w.parameter == c.gain && w.channel == 6)
+                    return true;
+            return false;
+        })) << "the turn reached the gain shown";
+        for (const ParamWrite& w : sentSince(mark))
+            EXPECT_NE(w.parameter, c.passKey);
+    }
+    // The band shown still moves its own dial onto its filter key.
+    consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEQUpper, 0, 1);
+    ASSERT_TRUE(processUntil([&] { return g4->parameter == P::kMixEQ::kEQ8G; }));
+    consoleSets(M::kMixEQ, P::kMixEQ::kEQ8Type, 6, 2);
+    ASSERT_TRUE(processUntil([&] { return g4->parameter == P::kMixEQ::kEQ8LPFOn; }));
+    EXPECT_TRUE(g4->altAddressModeOn());
+}
+
+// ---- the effect racks
+
+TEST_F(RetargetHost, EffectRackDialsLetGoWhenTheirRackOrEffectChanges) {
+    goOnline();
+    const struct {
+        const char* what;
+        bool locked;
+        bool typeChange; // else the console selects rack 5
+        bool stays;
+    } cases[] = {
+        {"main window, the console selects another rack", false, false, false},
+        {"main window, the console loads another effect", false, true, false},
+        {"locked window, the console selects another rack", true, false, true},
+        {"locked window, the console loads another effect", true, true, false},
+    };
+    constexpr int kRack = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        consoleSets(M::kNumActiveFx, 0, 0, 8);
+        QWidget* window = effectRackOn(c.locked, kRack);
+        ASSERT_NE(window, nullptr);
+        auto* dial = window->findChild<CDial_zel7a*>(QStringLiteral("dial_group_1"));
+        ASSERT_NE(dial, nullptr);
+        ASSERT_EQ(addressOf(dial).module, M::kEffect);
+        ASSERT_EQ(addressOf(dial).channel, kRack);
+        const auto cut = [&] {
+            const int count = rebuilds(window);
+            if (c.typeChange) {
+                consoleSets(M::kEffect, P::kEffect::kEffectType, kRack, kMonoDelayRow);
+                ASSERT_TRUE(processUntil([&] { return rebuilds(window) > count; }));
+            } else {
+                consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEff, 0, 4);
+                if (c.locked)
+                    runFor(100);
+                else
+                    ASSERT_TRUE(processUntil([&] { return rebuilds(window) > count; }));
+            }
+            EXPECT_EQ(window->property("rack").toInt(), c.stays || c.typeChange ? kRack : 4);
+        };
+        dragAcross(dial, cut, c.stays);
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(RetargetHost, EffectPatchQuestionsLandOnTheRackAskedOrNowhere) {
+    goOnline();
+    host->memAPI()->MAPI_prefs()->setValue(kPrefConfirmPatchChange, true);
+    constexpr int kRack = 2;
+    constexpr int kMix2 = 2;
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked window: the answer lands on its rack"
+                            : "main window: the answer is dropped");
+        consoleSets(M::kBackupEffectSrc, P::kBackupEffectSrc::kEffectIn1, kRack, 0);
+        QWidget* window = effectRackOn(locked, kRack);
+        ASSERT_NE(window, nullptr);
+        auto* input = window->findChild<CPopup_zel7a*>(QStringLiteral("leftInputChMenu"));
+        ASSERT_NE(input, nullptr);
+        test_support::AnswerAfter answers;
+        answers.answer = QMessageBox::Yes;
+        NS_Utilities::ScopedUserPrompts scoped(&answers);
+        // The console selects a rack other than the one selected now.
+        const int other = stored(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEff) == 5 ? 6 : 5;
+        answers.during = [&] {
+            const int count = rebuilds(window);
+            consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEff, 0, other);
+            if (locked)
+                runFor(100);
+            else
+                ASSERT_TRUE(processUntil([&] { return rebuilds(window) > count; }));
+        };
+        const std::size_t mark = sentSoFar();
+        input->setSelectionConfirm(kMix2);
+        answers.during = nullptr;
+        EXPECT_EQ(answers.questions.size(), 1);
+        runFor(150);
+        if (locked) {
+            EXPECT_TRUE(editorWrote({M::kBackupEffectSrc, P::kBackupEffectSrc::kEffectIn1, kRack, kMix2}));
+        }
+        for (const ParamWrite& w : sentSince(mark))
+            if (w.module == M::kBackupEffectSrc) {
+                EXPECT_TRUE(locked && w.channel == kRack) << "rack " << w.channel + 1;
+            }
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace

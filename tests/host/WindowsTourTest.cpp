@@ -1,0 +1,97 @@
+// Every window of the Windows menu as the user first meets it: the host with
+// every built add-on and the console library, offline on the console's
+// initial memory. Each window's picture, frame and all, is kept as a test
+// artefact to be looked at: name.png, and name@2x.png when the binary runs
+// at twice the scale (QT_SCALE_FACTOR=2), where the windows draw their @2x
+// images.
+#include "ConsoleHostSupport.h"
+
+#include "host/FontSubstitution.h"
+#include "host/WindowManager.h"
+
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace console_host;
+
+struct MenuEntry {
+    QString path;
+    QAction* action = nullptr;
+};
+
+// The entries of a menu and of its submenus, each with its path of titles.
+void collectEntries(QMenu* menu, const QString& path, QList<MenuEntry>* out) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString here = path + QLatin1Char('/') + QString(a->text()).remove(QLatin1Char('&'));
+        if (a->menu())
+            collectEntries(a->menu(), here, out);
+        else
+            out->append({here, a});
+    }
+}
+
+QString pictureName(const QString& path) {
+    static const QRegularExpression notWord(QStringLiteral("[^a-z0-9]+"));
+    QString name = QStringLiteral("windows_menu_") + path.toLower().replace(notWord, QStringLiteral("_"));
+    while (name.endsWith(QLatin1Char('_')))
+        name.chop(1);
+    return name + (qApp->devicePixelRatio() > 1.5 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+}
+
+class WindowsTour : public ConsoleHostFixture {};
+
+TEST_F(WindowsTour, EveryEntryOfTheWindowsMenuOpensItsWindowsAndTheirPicturesAreKept) {
+    NSHostFonts::installFontSubstitutions();
+    HostOptions o = m_folder.options(false);
+    o.addOnFolder = QStringLiteral(ZEL7A_ADDON_DIR);
+    o.loadConsole = true;
+    o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
+    CEditorHost host(o);
+    host.start();
+    // chosen: a workspace that holds the largest window whole.
+    host.mainWindow()->resize(1600, 1200);
+    host.mainWindow()->show();
+
+    QMenu* windows = host.menus()->findMenu(QStringLiteral("&Windows"));
+    ASSERT_NE(windows, nullptr);
+    QList<MenuEntry> entries;
+    collectEntries(windows, QString(), &entries);
+    // The strip windows, the selected channel, the group, monitor and patch
+    // windows and the library lists at the least.
+    EXPECT_GE(entries.size(), 20);
+
+    for (const MenuEntry& entry : entries) {
+        SCOPED_TRACE(entry.path.toStdString());
+        QList<QWidget*> before;
+        for (const CWindowManager::OpenWindow& w : host.windows()->openWindows())
+            before << w.widget.data();
+        entry.action->trigger();
+        // Windows finish some of their building on timers (the effect rack
+        // rebuilds for its rack); the picture waits for them, nothing else does.
+        runFor(300);
+
+        QList<CWindowManager::OpenWindow> opened;
+        for (const CWindowManager::OpenWindow& w : host.windows()->openWindows())
+            if (w.widget && !before.contains(w.widget.data()))
+                opened << w;
+        ASSERT_FALSE(opened.isEmpty());
+        for (const CWindowManager::OpenWindow& w : opened) {
+            QWidget* shown = w.holder ? static_cast<QWidget*>(w.holder.data()) : w.widget.data();
+            EXPECT_TRUE(shown->isVisible());
+            const QPixmap picture = shown->grab();
+            EXPECT_FALSE(picture.isNull());
+            EXPECT_TRUE(picture.save(artefact(pictureName(entry.path))));
+        }
+        for (const CWindowManager::OpenWindow& w : opened)
+            if (w.widget)
+                EXPECT_TRUE(host.windows()->closeWindow(w.widget));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(host.shutdown());
+}
+
+} // namespace
