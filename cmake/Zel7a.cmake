@@ -43,6 +43,9 @@ function(zel7a_pch_host name header)
     set(src ${PROJECT_BINARY_DIR}/pch/${name}.cpp)
     file(CONFIGURE OUTPUT ${src} CONTENT "// Builds the precompiled header ${name}.\n")
     add_library(${name} OBJECT ${src})
+    # The folder's flags the header is built with (see zel7a_use_pch).
+    get_directory_property(options COMPILE_OPTIONS)
+    set_property(TARGET ${name} PROPERTY ZEL7A_PCH_OPTIONS "${options}")
     target_precompile_headers(${name} PRIVATE ${header})
     target_link_libraries(${name} PRIVATE ${ARGN})
     set_property(TARGET ${name} PROPERTY ZEL7A_PCH_LIBS ${ARGN})
@@ -59,9 +62,21 @@ function(zel7a_use_pch target host)
         return()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${host})
+    # A folder that compiles with other flags (tests/) gives a target that
+    # reuses another folder's header that folder's flags: the compiler
+    # refuses a header built with another optimisation or instrumentation.
+    get_target_property(host_options ${host} ZEL7A_PCH_OPTIONS)
+    get_directory_property(options COMPILE_OPTIONS)
+    if(NOT options STREQUAL host_options)
+        target_compile_options(${target} PRIVATE ${host_options})
+    endif()
     get_target_property(libs ${host} ZEL7A_PCH_LIBS)
     foreach(lib IN LISTS libs)
         target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+        # GCC uses the header only where the libraries' macros (QT_GUI_LIB,
+        # ...) are defined as they were for the header itself, and otherwise
+        # silently compiles without it.
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
     endforeach()
 endfunction()
 
@@ -69,6 +84,7 @@ zel7a_pch_host(zel7a_pch_qt ${PROJECT_SOURCE_DIR}/cmake/pch/qt.h Qt6::Core Qt6::
 if(ZEL7A_FUZZ)
     zel7a_pch_host(zel7a_pch_fuzz ${PROJECT_SOURCE_DIR}/cmake/pch/qt.h Qt6::Core Qt6::Gui Qt6::Widgets)
     target_compile_options(zel7a_pch_fuzz PRIVATE -fsanitize=fuzzer)
+    set_property(TARGET zel7a_pch_fuzz APPEND PROPERTY ZEL7A_PCH_OPTIONS -fsanitize=fuzzer)
 endif()
 
 # zel7a_deliverable(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [ADDON])

@@ -35,8 +35,8 @@ public:
             return;
         }
         const quint64 refused = ++m_transport.m_ringFull;
-        qCWarning(lcTransport, "delivery ring full: message of %d bytes dropped (%llu so far)",
-                  message->size(), static_cast<unsigned long long>(refused));
+        if (const quint64 lately = m_transport.m_ringFullReport.count(TRepeatReport::Clock::now()))
+            m_transport.reportRingFull(lately, refused);
     }
 
     bool stopRequested() const override { return m_transport.m_closing; }
@@ -88,6 +88,12 @@ int TMIDITransport_zel7a::read(int length, const void* data, bool startFlag, boo
     return handedOut >= 0 ? handedOut : length;
 }
 
+void TMIDITransport_zel7a::reportRingFull(quint64 lately, quint64 inAll) const {
+    qCWarning(lcTransport,
+              "delivery ring full: %llu received message(s) dropped since the last report (%llu in all)",
+              static_cast<unsigned long long>(lately), static_cast<unsigned long long>(inAll));
+}
+
 void TMIDITransport_zel7a::doEvent(TMIDIEvent& message) {
     for (TMIDIReaderRefConInterface* observer : observers())
         observer->read(message.size(), message.data(), true, false);
@@ -113,6 +119,10 @@ void TMIDITransport_zel7a::stopPusherThread() {
     pusher->requestStop();
     pusher->wait();
     delete pusher;
+    // The drops of the last interval, which no line has reported yet.
+    QMutexLocker lock(&m_mutex);
+    if (const quint64 lately = m_ringFullReport.takeUnreported())
+        reportRingFull(lately, m_ringFull.load());
 }
 
 TMIDIReceiveCounters TMIDITransport_zel7a::receiveCounters() const {

@@ -8,7 +8,8 @@
 // collected until its 0xF7 and queued for the delivery thread, which hands
 // each whole message to every observer once, in the order the messages were
 // completed. A message completed while no input is open is dropped, and so
-// is one that finds the delivery ring full (it is counted).
+// is one that finds the delivery ring full (it is counted, and logged with
+// its like at most once an interval, the rest when the input closes).
 //
 // Threads: outputData may be called from several threads at once, also while
 // the host opens or closes the output; everything else is for the host's
@@ -19,6 +20,7 @@
 #include "platform/utilities/X_GUID_zel7a.h"
 #include "transport/TMIDIEvent.h"
 #include "transport/TMIDIReaderRefConInterface.h"
+#include "transport/TRepeatReport.h"
 #include "transport/TSysexAssembler.h"
 #include "transport/transport_export.h"
 
@@ -101,6 +103,7 @@ private:
     class Scan;
     QList<TMIDIReaderRefConInterface*> observers() const;
     int descriptorPort(const QUuid& identity, bool output) const;
+    void reportRingFull(quint64 lately, quint64 inAll) const;
 
     std::atomic<int> m_refCount{1};
     std::atomic<bool> m_closing{false};
@@ -110,4 +113,6 @@ private:
     TMIDIEventPushThread* m_pusher = nullptr;
     mutable QRecursiveMutex m_mutex;
     std::atomic<quint64> m_ringFull{0};
+    // chosen: a flooded input writes a line every ten seconds at most
+    TRepeatReport m_ringFullReport{std::chrono::seconds(10)}; // under m_mutex
 };

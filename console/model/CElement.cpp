@@ -281,7 +281,7 @@ namespace {
 
 // Every read of a mode-2 value asks this: the key's stored value is read straight where the
 // memory found it once, else through the key-select module.
-[[gnu::always_inline]] bool CElement::previewActive() const {
+[[gnu::always_inline]] inline bool CElement::previewActiveInline() const {
     if (!m_hasPreview || (m_memory->view().flags & kViewImageAccess))
         return false;
     if (const std::uint8_t* key = m_memory->previewKeyRun())
@@ -289,23 +289,31 @@ namespace {
     return previewKeyThroughModule(*m_memory);
 }
 
-[[gnu::always_inline]] bool CElement::usesPreview(int mode) const {
+[[gnu::always_inline]] inline bool CElement::usesPreviewInline(int mode) const {
     if (!m_hasPreview)
         return false;
-    return mode == 1 || (mode == 2 && !m_memory->bulkMode() && previewActive());
+    return mode == 1 || (mode == 2 && !m_memory->bulkMode() && previewActiveInline());
 }
 
-[[gnu::always_inline]] std::uint8_t* CElement::runOf(int element, int mode) const {
-    return runIn(element, usesPreview(mode));
+[[gnu::always_inline]] inline std::uint8_t* CElement::runOf(int element, int mode) const {
+    return runIn(element, usesPreviewInline(mode));
 }
 
-[[gnu::always_inline]] std::uint8_t* CElement::runIn(int element, bool preview) const {
+[[gnu::always_inline]] inline std::uint8_t* CElement::runIn(int element, bool preview) const {
     const TMemoryView& v = m_memory->view();
     if (preview)
         return isSceneModule() ? relocate(m_preview[element], v.previewBase, m_memory->livePreviewBase())
                                : m_preview[element];
     return isSceneModule() ? relocate(m_live[element], v.imageBase, m_memory->liveImageBase())
                            : m_live[element];
+}
+
+bool CElement::previewActive() const {
+    return previewActiveInline();
+}
+
+bool CElement::usesPreview(int mode) const {
+    return usesPreviewInline(mode);
 }
 
 std::uint8_t* CElement::valuePointer(int element, int mode) const {
@@ -316,7 +324,7 @@ std::uint8_t* CElement::valuePointer(int element, int mode) const {
 
 bool CElement::isLiveView(int mode) const {
     const TMemoryView& v = m_memory->view();
-    if (usesPreview(mode))
+    if (usesPreviewInline(mode))
         return v.previewBase == m_memory->livePreviewBase();
     return v.imageBase == m_memory->liveImageBase();
 }
@@ -368,8 +376,8 @@ int CElement::getValue(int channel, int element, bool raw, int mode) const {
     return m_memory->bulkMode() ? value : withinLimitsOrDefault(value, channel, element, r);
 }
 
-[[gnu::always_inline]] int CElement::withinLimitsOrDefault(int value, int channel, int element,
-                                                            const TParamTypeDesc& r) const {
+[[gnu::always_inline]] inline int CElement::withinLimitsOrDefault(int value, int channel, int element,
+                                                                  const TParamTypeDesc& r) const {
     const int lo = limitOf(r, element, channel, 0), hi = limitOf(r, element, channel, 1);
     const bool outside = r.storageKind == kStorageU32
                              ? (std::uint32_t(value) < std::uint32_t(lo) || std::uint32_t(value) > std::uint32_t(hi))

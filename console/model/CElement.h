@@ -243,6 +243,10 @@ protected:
     std::uint8_t* runOf(int element, int mode) const;
     // The values of an element in the preview copy or the live values, through the view.
     std::uint8_t* runIn(int element, bool preview) const;
+    // previewActive and usesPreview as the reads of CElement.cpp inline them; runOf, runIn and
+    // withinLimitsOrDefault are inlined there too and are defined only there.
+    bool previewActiveInline() const;
+    bool usesPreviewInline(int mode) const;
     void raiseStored(int value, int element, int channel);
     void setDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);
     void clearDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);

@@ -6,24 +6,37 @@
 
 using TMemResult = std::int16_t;
 
-enum : TMemResult {
-    kErrNone = 0,
-    kErrOutOfRange = -1,      // module, channel, element, entry, variant or kind; an empty client mask
-    kErrInvalidCheckSum = -2, // a stored or received record fails its checksum
-    kErrNotAvailable = -3,    // no storage, no preview copy, nothing copied, not ready, not a pair module
-    kErrSameParam = -4,       // unchanged, nothing stored (also: a change handler declined the write)
-    kErrReadOnly = -5,        // read-only library entry
-    kErrWrongDataSize = -6,   // record length does not match
-    kErrDifferentKind = -7,   // record or copy of another kind
-    kErrCancelled = -8,       // produced outside the model
-    kErrWrongVersion = -9,    // record version with no converter
-    kErrEditFlagIsSet = -10,  // locked by the module's edit-lock bitmap
-    kErrProtected = -11,      // protected library entry
-    kErrBufferTooSmall = -16, // the caller's buffer is too small
-    kErrHeaderMismatch = -17, // a name-list section header does not match
-    kErrParamLocked = -18,    // an edit check refused the write (event 44), or a load lock
-    kErrProcessedByException = -19 // an edit check carried the change out itself; reported as success
-};
+inline constexpr TMemResult kErrNone = 0;
+// module, channel, element, entry, variant or kind; an empty client mask
+inline constexpr TMemResult kErrOutOfRange = -1;
+// a stored or received record fails its checksum
+inline constexpr TMemResult kErrInvalidCheckSum = -2;
+// no storage, no preview copy, nothing copied, not ready, not a pair module
+inline constexpr TMemResult kErrNotAvailable = -3;
+// unchanged, nothing stored (also: a change handler declined the write)
+inline constexpr TMemResult kErrSameParam = -4;
+// read-only library entry
+inline constexpr TMemResult kErrReadOnly = -5;
+// record length does not match
+inline constexpr TMemResult kErrWrongDataSize = -6;
+// record or copy of another kind
+inline constexpr TMemResult kErrDifferentKind = -7;
+// produced outside the model
+inline constexpr TMemResult kErrCancelled = -8;
+// record version with no converter
+inline constexpr TMemResult kErrWrongVersion = -9;
+// locked by the module's edit-lock bitmap
+inline constexpr TMemResult kErrEditFlagIsSet = -10;
+// protected library entry
+inline constexpr TMemResult kErrProtected = -11;
+// the caller's buffer is too small
+inline constexpr TMemResult kErrBufferTooSmall = -16;
+// a name-list section header does not match
+inline constexpr TMemResult kErrHeaderMismatch = -17;
+// an edit check refused the write (event 44), or a load lock
+inline constexpr TMemResult kErrParamLocked = -18;
+// an edit check carried the change out itself; reported as success
+inline constexpr TMemResult kErrProcessedByException = -19;
 
 // True for the codes a caller reports as success: 0, and -19 (the change was made by the rule).
 constexpr bool memSucceeded(int code) {

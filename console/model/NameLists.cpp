@@ -28,10 +28,11 @@ constexpr int kLongestSourceName = 32;
 
 // prefix and number, the number right-aligned in what the prefix leaves of four characters.
 void numbered(std::vector<TName>& out, const char* prefix, int first, int last) {
-    const int width = 4 - int(std::strlen(prefix));
+    const std::size_t width = 4 - std::min<std::size_t>(4, std::strlen(prefix));
     for (int i = first; i <= last; i++) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%*d", width, i);
+        std::string digits = std::to_string(i);
+        if (digits.size() < width)
+            digits.insert(0, width - digits.size(), ' ');
         out.push_back(std::string(prefix) + digits);
     }
 }
@@ -466,7 +467,7 @@ int exportNameListSection(CMixerMemory* memory, int section, char* buffer, unsig
     if (s.kind == kNames) {
         const CElement* module = memory->element(s.module);
         for (int n = 1; n <= s.items; n++) {
-            std::snprintf(number, sizeof number, "_%02d,", n);
+            std::snprintf(number, sizeof number, "_%02d,", n % 100);
             w.text(number, 4);
             const auto value =
                 std::uint32_t(module != nullptr ? module->readRaw(s.firstChannel + n - 1, 0, 2) : 0);

@@ -14,15 +14,13 @@
 
 namespace NSRules {
 
-enum : std::int16_t {
-    kCheckAllowed = 0,
-    kCheckOutOfRange = -1,
-    kCheckNotAvailable = -3,
-    kCheckSame = -4,
-    kCheckEffectNotAvailable = -12,
-    kCheckLocked = -18,
-    kCheckDone = -19
-};
+inline constexpr std::int16_t kCheckAllowed = 0;
+inline constexpr std::int16_t kCheckOutOfRange = -1;
+inline constexpr std::int16_t kCheckNotAvailable = -3;
+inline constexpr std::int16_t kCheckSame = -4;
+inline constexpr std::int16_t kCheckEffectNotAvailable = -12;
+inline constexpr std::int16_t kCheckLocked = -18;
+inline constexpr std::int16_t kCheckDone = -19;
 
 // Isolation category bits of kIsolateMode.
 enum : int {

@@ -2,6 +2,7 @@
 
 #include "console/rules/EffectTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -29,8 +30,11 @@ struct TTextList {
 };
 
 std::array<char, 7> entry6(const char* text) {
+    // Right-aligned in six characters; a longer text keeps its first six.
     std::array<char, 7> e{};
-    std::snprintf(e.data(), e.size(), "%6s", text);
+    const std::size_t n = std::min<std::size_t>(std::strlen(text), 6);
+    std::memset(e.data(), ' ', 6 - n);
+    std::memcpy(e.data() + 6 - n, text, n);
     return e;
 }
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcMidiService, "zel7a.midiservice", QtWarningMsg)
@@ -59,15 +61,85 @@ QStringList portNames(RtMidi& midi) {
     return names;
 }
 
+// JACK makes a new connection part of the graph its clients run only when
+// the server next switches graphs, and a late client holds that switch off
+// for as long as the server's client time-out. Until then a message sent
+// over the connection is lost, and one sent around the switch can be read
+// twice. A connection is therefore handed out only once the running graph
+// holds it.
+class JackGraph {
+public:
+    // chosen: longer than any client time-out a JACK server is started
+    // with in practice, so that only a server that has stopped running
+    // cycles is given up on.
+    static constexpr auto kSwitchPatience = std::chrono::seconds(15);
+
+    JackGraph() {
+        jack_status_t status{};
+        m_client = jack_client_open("zel7a-graph", jack_options_t(JackNoStartServer), &status);
+    }
+    ~JackGraph() {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    JackGraph(const JackGraph&) = delete;
+    JackGraph& operator=(const JackGraph&) = delete;
+
+    // The ports connected to a system port in the graph that runs now.
+    QStringList connectionsOf(const QString& systemPort) {
+        QStringList names;
+        std::lock_guard lock(m_mutex);
+        if (!m_client)
+            return names;
+        jack_port_t* port = jack_port_by_name(m_client, systemPort.toUtf8().constData());
+        if (!port)
+            return names;
+        if (const char** list = jack_port_get_all_connections(m_client, port)) {
+            for (const char** name = list; *name; ++name)
+                names << QString::fromUtf8(*name);
+            jack_free(list);
+        }
+        return names;
+    }
+
+    // Waits until a port named portName that was not connected before joins
+    // the system port in the running graph; false when that does not come.
+    bool waitUntilLive(const QString& systemPort, const QStringList& before, const QString& portName) {
+        const QString suffix = QLatin1Char(':') + portName;
+        const auto deadline = std::chrono::steady_clock::now() + kSwitchPatience;
+        for (;;) {
+            for (const QString& name : connectionsOf(systemPort))
+                if (name.endsWith(suffix) && !before.contains(name))
+                    return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    jack_client_t* m_client = nullptr;
+};
+
 // Opens, on a fresh RtMidi object, the system's port of that name under our
-// own port name; false when the port is gone or does not open.
-bool openNamed(RtMidi& midi, ErrorFlag& errors, const QString& name, const QString& portName) {
+// own port name; false when the port is gone or does not open (on JACK also
+// when the connection does not come to carry messages).
+bool openNamed(RtMidi& midi, ErrorFlag& errors, const QString& name, const QString& portName,
+               JackGraph* jack) {
     midi.setErrorCallback(onRtMidiError, &errors);
     const int index = int(portNames(midi).indexOf(name));
     if (index < 0)
         return false;
+    const QStringList before = jack ? jack->connectionsOf(name) : QStringList();
     midi.openPort(unsigned(index), portName.toStdString());
-    return !errors.raised && midi.isPortOpen();
+    if (errors.raised || !midi.isPortOpen())
+        return false;
+    if (jack && !jack->waitUntilLive(name, before, portName)) {
+        qCDebug(lcMidiService, "JACK did not make the connection to %s part of its graph", qPrintable(name));
+        return false;
+    }
+    return true;
 }
 
 class RtInput : public RealInput {
@@ -134,6 +206,8 @@ public:
           m_probeOut(std::move(probeOut)) {
         m_probeIn->setErrorCallback(onRtMidiError, nullptr);
         m_probeOut->setErrorCallback(onRtMidiError, nullptr);
+        if (api == RtMidi::UNIX_JACK)
+            m_jackGraph = std::make_unique<JackGraph>();
     }
 
     QString name() const override { return m_name; }
@@ -169,7 +243,7 @@ public:
             auto input = std::make_unique<RtInput>(std::move(in), std::move(sink));
             midi.ignoreTypes(false, false, false);
             midi.setCallback(RtInput::onMessage, input.get());
-            if (!openNamed(midi, input->errors, source, portName))
+            if (!openNamed(midi, input->errors, source, portName, m_jackGraph.get()))
                 return nullptr;
             return input;
         } catch (const std::exception& e) {
@@ -186,7 +260,7 @@ public:
             auto out = std::make_unique<RtMidiOut>(m_api, clientName.toStdString());
             RtMidiOut& midi = *out;
             auto output = std::make_unique<RtOutput>(std::move(out), m_maxLength);
-            if (!openNamed(midi, output->errors, destination, portName))
+            if (!openNamed(midi, output->errors, destination, portName, m_jackGraph.get()))
                 return nullptr;
             return output;
         } catch (const std::exception& e) {
@@ -208,6 +282,7 @@ private:
     std::unique_ptr<RtMidiIn> m_probeIn;
     std::unique_ptr<RtMidiOut> m_probeOut;
     bool m_closed = false;
+    std::unique_ptr<JackGraph> m_jackGraph;
 };
 
 bool compiledIn(RtMidi::Api api) {

@@ -366,7 +366,7 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
         runFor(20);
         const QString shortRoom = time->valueText();
         consoleSets(kEffectModule, P::kEffect::kEffectParam6, f.rack, 20);
-        EXPECT_TRUE(waitUntil([&] { return time->valueText() != shortRoom; }, 2000)) << shortRoom.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return time->valueText() != shortRoom; })) << shortRoom.toStdString();
 
         // Zoom in at the shortest span and out at the longest emit nothing.
         COnOffButton_zel7a* in = nullptr;

@@ -1,12 +1,16 @@
 #include "transport/MIDITransportFactory.h"
 #include "transport/TMIDIEventPushThread.h"
+#include "transport/TRepeatReport.h"
 #include "transport/TSysexAssembler.h"
 
 #include "TransportTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSemaphore>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,6 +267,95 @@ TEST(DeliveryRing, RefusesAndCountsWhenFull) {
     transport->Release();
     const std::vector<QByteArray> expected(sent.begin(), sent.begin() + ringSlots + 1);
     EXPECT_EQ(observer.got, expected);
+}
+
+// The warnings of the transport's category, with the numbers each carries.
+class TransportWarnings {
+public:
+    TransportWarnings() {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&TransportWarnings::handle);
+    }
+    ~TransportWarnings() {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    std::vector<QString> lines() const {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    // The sum of the first number of every line: the drops the lines report.
+    quint64 reportedDrops() const {
+        quint64 sum = 0;
+        static const QRegularExpression firstNumber(QStringLiteral("(\\d+)"));
+        for (const QString& line : lines())
+            sum += firstNumber.match(line).captured(1).toULongLong();
+        return sum;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && context.category && QByteArray(context.category) == "zel7a.transport") {
+            std::lock_guard lock(s_self->m_mutex);
+            s_self->m_lines.push_back(text);
+        }
+    }
+    static inline TransportWarnings* s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    std::vector<QString> m_lines;
+};
+
+// A console flooding the input must not grow the log with every dropped
+// message: a few lines report them all, the last when the input closes.
+TEST(DeliveryRing, AFloodOfDropsWritesAFewLinesThatCountThemAll) {
+    TransportWarnings warnings;
+    TMIDITransport_zel7a* transport = MIDITransportInstance(nullptr);
+    BlockingObserver observer;
+    transport->registerMIDIobserver(&observer);
+    transport->startPusherThread();
+
+    const auto began = std::chrono::steady_clock::now();
+    const int ringSlots = int(TMIDIEventPushThread::kRingBytes / long(sizeof(TMIDIEvent*)));
+    const QByteArray m = sysex(6, 0x11);
+    transport->read(int(m.size()), m.constData(), true, false);
+    observer.entered.acquire();
+    const int dropped = 20000;
+    for (int i = 0; i < ringSlots + dropped; ++i)
+        transport->read(int(m.size()), m.constData(), true, false);
+    ASSERT_EQ(transport->receiveCounters().ringFull, quint64(dropped));
+    EXPECT_LE(warnings.lines().size(), 1u) << "more than the first line within the interval";
+
+    observer.gate.release(ringSlots + 1);
+    ASSERT_TRUE(observer.waitFor(size_t(ringSlots) + 1));
+    transport->stopPusherThread();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+    // One line at the first drop, one an interval (10 s) after, one at the close.
+    EXPECT_LE(warnings.lines().size(), size_t(2 + seconds.count() / 10));
+    EXPECT_EQ(warnings.reportedDrops(), quint64(dropped));
+    transport->Release();
+    EXPECT_EQ(warnings.reportedDrops(), quint64(dropped)) << "reported again at the end";
+}
+
+TEST(RepeatReport, ALineAtTheFirstEventThenOneAnIntervalWithTheCountSince) {
+    using namespace std::chrono_literals;
+    TRepeatReport report(10s);
+    const TRepeatReport::Clock::time_point t0{};
+    struct Step {
+        std::chrono::milliseconds at;
+        quint64 due; // what count answers
+    };
+    const std::vector<Step> steps = {
+        {0ms, 1},                                // the first event is reported at once
+        {1ms, 0},     {5000ms, 0},  {9999ms, 0}, // within the interval: counted only
+        {10000ms, 4}, // an interval after the last line: the three since and this one
+        {10001ms, 0}, {30000ms, 2}, {30000ms, 0},
+    };
+    for (const Step& step : steps)
+        EXPECT_EQ(report.count(t0 + step.at), step.due) << step.at.count() << " ms";
+    EXPECT_EQ(report.takeUnreported(), 1u);
+    EXPECT_EQ(report.takeUnreported(), 0u);
 }
 
 TEST(DeliveryRing, StopDiscardsQueuedMessagesWithoutLeaking) {

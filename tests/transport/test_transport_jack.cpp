@@ -8,6 +8,10 @@
 
 #include <RtMidi.h>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace transport_test;
 namespace ms = NSMidiService;
@@ -34,6 +38,47 @@ private:
 
     RtMidiIn m_in;
     RtMidiOut m_out;
+};
+
+// The test's own client of the server, to see which connections the graph
+// that runs now holds.
+class RunningGraph {
+public:
+    RunningGraph() : m_client(jack_client_open("zel7a-test-view", JackNoStartServer, nullptr)) {}
+    ~RunningGraph() {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    int connectionsOf(const char* portName) const {
+        jack_port_t* port = m_client ? jack_port_by_name(m_client, portName) : nullptr;
+        return port ? jack_port_connected(port) : -1;
+    }
+
+private:
+    jack_client_t* m_client;
+};
+
+// A client that takes its time over every cycle, as a busy plug-in does:
+// the server switches graphs only between its cycles.
+class LateClient {
+public:
+    LateClient() : m_client(jack_client_open("zel7a-test-late", JackNoStartServer, nullptr)) {
+        if (m_client) {
+            jack_set_process_callback(m_client, &LateClient::process, nullptr);
+            jack_activate(m_client);
+        }
+    }
+    ~LateClient() {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+
+private:
+    static int process(jack_nframes_t, void*) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return 0;
+    }
+    jack_client_t* m_client;
 };
 
 class TransportOnJack : public ::testing::Test {
@@ -80,6 +125,22 @@ TEST_F(TransportOnJack, SysexOfOneAndTwelveKilobytesArriveWhole) {
     peer->send(large);
     ASSERT_TRUE(observer.waitFor(2));
     EXPECT_EQ(observer.received(), (std::vector<QByteArray>{small, large}));
+}
+
+// JACK lets a new connection carry messages only from its next graph switch,
+// which a late client holds off. Whatever crosses before is lost: the input
+// must not count as open, nor a message as sent, before then.
+TEST_F(TransportOnJack, ConnectionsCarryMessagesOnceOpenedOrSent) {
+    RunningGraph graph;
+    LateClient late;
+    openOnPeer();
+    EXPECT_EQ(graph.connectionsOf("zel7a-peer-out:to-editor"), 1) << "input open before its connection runs";
+    const QByteArray first = sysex(16, 0x09);
+    EXPECT_EQ(transport->outputData(int(first.size()), first.constData()), 1);
+    EXPECT_EQ(graph.connectionsOf("zel7a-peer-in:from-editor"), 1)
+        << "message sent before its connection runs";
+    ASSERT_TRUE(peer->waitFor(1));
+    EXPECT_EQ(peer->received(), (std::vector<QByteArray>{first}));
 }
 
 TEST_F(TransportOnJack, OutputSendsWholeMessagesAndRefusesLongerOnes) {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Runs a test binary beside a JACK server of its own (dummy driver, no
 # realtime, a patient client timeout for loaded machines) and stops the
-# server afterwards. When the server cannot start, the test still runs and
-# is told why in ZEL7A_JACK_UNAVAILABLE, so that it can report itself skipped.
+# server afterwards. The server runs synchronously: in its default mode it
+# starts the next cycle without waiting for a late client, and then loses or
+# doubles MIDI events between clients (seen on a loaded machine between two
+# plain JACK clients), which a test would take for the editor's fault. When
+# the server cannot start, the test still runs and is told why in
+# ZEL7A_JACK_UNAVAILABLE, so that it can report itself skipped.
 #
 # One server name for every run: JACK keeps a slot per server name it has
 # seen (eight at most) and frees a dead server's slot only when that name
@@ -34,7 +38,7 @@ if ! command -v jackd >/dev/null 2>&1; then
 elif [ "$(jack_wait -c -s "$server" 2>/dev/null)" = "running" ]; then
     : # a server of this name is left from an interrupted run: use it as it is
 else
-    jackd --no-realtime -t 10000 -n "$server" -d dummy -r 48000 -p 1024 >"$log" 2>&1 &
+    jackd --sync --no-realtime -t 10000 -n "$server" -d dummy -r 48000 -p 1024 >"$log" 2>&1 &
     jackd_pid=$!
     if ! jack_wait -w -s "$server" -t 10 >/dev/null 2>&1 || ! kill -0 "$jackd_pid" 2>/dev/null; then
         export ZEL7A_JACK_UNAVAILABLE="jackd -d dummy did not start: $(grep -v -e '^Copyright' -e 'WARRANTY' -e 'free software' -e 'COPYING' "$log" | tr '\n' ' ')"

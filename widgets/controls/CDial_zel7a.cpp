@@ -523,9 +523,8 @@ void CDial_zel7a::updateMask() {
         const QSize cell = NSControls::cellSize(m_combinedImage, m_nImageCategories, m_nSubImages);
         const qreal ratio = m_combinedImage.devicePixelRatio();
         const QPixmap first = m_combinedImage.copy(0, 0, qRound(cell.width() * ratio), qRound(cell.height() * ratio));
-        QBitmap mask = QBitmap::fromImage(first.toImage().createHeuristicMask(true));
-        mask = mask.scaled(cell);
-        setMask(mask);
+        const QBitmap mask = QBitmap::fromImage(first.toImage().createHeuristicMask(true));
+        setMask(QBitmap::fromPixmap(mask.scaled(cell)));
     } else {
         clearMask();
     }

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProgressBar>
@@ -38,6 +39,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -653,18 +655,26 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     auto* tap = child<COnOffButton_zel7a>(main, QStringLiteral("tap_tempo"));
     auto* tempo = child<CDial_zel7a>(main, QStringLiteral("tempo_dial"));
     ASSERT_TRUE(tap && tempo);
+    // The window times the taps by the clock: the test brackets the interval it can have measured
+    // (a loaded machine stretches it) instead of expecting 120 BPM.
+    QElapsedTimer clock;
+    clock.start();
     QTest::mousePress(tap, Qt::LeftButton);
+    const qint64 firstTapEnded = clock.elapsed();
     QTest::mouseRelease(tap, Qt::LeftButton);
     QTest::qWait(500);
+    const qint64 secondTapBegan = clock.elapsed();
     QTest::mousePress(tap, Qt::LeftButton);
+    const qint64 longest = clock.elapsed() + 1;
+    const qint64 shortest = std::max<qint64>(1, secondTapBegan - firstTapEnded - 1);
     QTest::mouseRelease(tap, Qt::LeftButton);
     // Effect parameters travel to the console as the rack's whole block:
     // the last block for rack 1 carries the tapped tempo.
     EXPECT_TRUE(waitUntil([&] { return lastSent(mark, PE::kEffectBPM, 0) == tempo->value(); }))
         << lastSent(mark, PE::kEffectBPM, 0).value_or(-1) << " " << tempo->value();
     EXPECT_FALSE(m_peer->fromEditor(console_peer::MessageKind::WholeElement).empty());
-    EXPECT_GE(tempo->value(), 100);
-    EXPECT_LE(tempo->value(), 120);
+    EXPECT_GE(tempo->value(), int(60000 / longest));
+    EXPECT_LE(tempo->value(), int(60000 / shortest));
 
     // Freeze record: the trigger command with the rack and 1.
     consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 3);

@@ -160,7 +160,7 @@ TEST_F(DcaWindow, EachStripFollowsItsOwnDca) {
                strips[i]->findChild<CNameEditor_zel7a*>(QStringLiteral("edName"))->text() == nameOf(i);
     };
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE(waitUntil([&] { return matches(i); }, 2000)) << "strip DCA" << i + 1 << " fader "
+        EXPECT_TRUE(waitUntil([&] { return matches(i); })) << "strip DCA" << i + 1 << " fader "
             << strips[i]->findChild<CFader_zel7a*>(QStringLiteral("fadFader"))->value() << " mute "
             << strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("onofMute"))->isChecked() << " cue "
             << strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("cOnOffButton14"))->isChecked() << " name "

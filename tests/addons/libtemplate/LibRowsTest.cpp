@@ -30,10 +30,6 @@ QByteArray midiMessage(std::initializer_list<quint16> values) {
     return bytes;
 }
 
-QImage imageOf(const QPixmap& p) {
-    return p.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 class LibRows : public LibRowsFixture {};
 
 // ---------------------------------------------------------------- population

@@ -167,10 +167,11 @@ TEST_F(StripTest, SectionsStackToTheStripHeightInTheirOrder) {
         }
         // Every widget of a section lies inside it.
         for (QWidget* w : section->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (!w->isWindow())
+            if (!w->isWindow()) {
                 EXPECT_TRUE(QRect(QPoint(), section->size()).contains(w->geometry()))
                     << w->objectName().toStdString() << " at " << w->x() << "," << w->y() << " "
                     << w->width() << "x" << w->height();
+            }
         y += s.height;
     }
     EXPECT_EQ(y, 815);
@@ -488,8 +489,9 @@ TEST_F(StripTest, EveryAddressedWidgetResolvesOnTheRealMap) {
             continue;
         ++bound;
         EXPECT_EQ(proxy->m_memAPI, api.get()) << object->objectName().toStdString();
-        if (object->objectName() != QLatin1String("onoffSelect"))
+        if (object->objectName() != QLatin1String("onoffSelect")) {
             EXPECT_EQ(proxy->channel, 5) << object->objectName().toStdString();
+        }
     }
     EXPECT_GE(bound, 20);
 }

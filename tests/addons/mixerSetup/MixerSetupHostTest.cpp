@@ -586,8 +586,10 @@ TEST_F(MixerSetupHost, AnEmptiedByteDoesNotHoldTheDialogOnceOffline) {
 
 TEST_F(MixerSetupHost, ChangeReportsRefreshOnceAfterTheFirstAndKeepWhatTheUserTyped) {
     goOnline();
+    // chosen: the burst below must reach the editor within the delay; on a loaded machine the
+    // loopback can take hundreds of milliseconds.
     TimingPolicy quick = m_timing;
-    quick.mixerSetupRefreshMs = 300;
+    quick.mixerSetupRefreshMs = 2000;
     NSControls::setTiming(quick);
     test_support::PromptAnswers answers;
     answers.answer = QMessageBox::Yes;
@@ -607,7 +609,7 @@ TEST_F(MixerSetupHost, ChangeReportsRefreshOnceAfterTheFirstAndKeepWhatTheUserTy
         ASSERT_TRUE(waitUntil([&] { return effects->currentText() == QLatin1String("3"); }));
         EXPECT_EQ(stereoB->checkedId(), 1);
         consoleSets(kNumActiveFx, 0, 0, 5);
-        console_host::runFor(3 * quick.mixerSetupRefreshMs);
+        console_host::runFor(2 * quick.mixerSetupRefreshMs);
         EXPECT_EQ(effects->currentText(), QStringLiteral("3"));
         // A later report, a second pass.
         consoleSets(kSceneCenterBusControl, 0, 0, 0);

@@ -83,8 +83,11 @@ TEST_F(GRMeterHost, TheConsolesMeterDataForMixElevenMovesMeterElevenOnly) {
             out << meter(window, n)->litRect();
         return out;
     };
+    // Every meter shows a block once meter eleven shows its value: the first block sets them all
+    // to 0 (which lights a GR meter fully), the second moves eleven to 6000.
+    const QRect idle = meter(window, 11)->litRect();
     ASSERT_TRUE(send(0));
-    QTest::qWait(150);
+    ASSERT_TRUE(test_support::processUntil([&] { return meter(window, 11)->litRect() != idle; }));
     const QList<QRect> before = shown();
     ASSERT_TRUE(send(6000));
     ASSERT_TRUE(test_support::processUntil([&] { return meter(window, 11)->litRect() != before[10]; }));

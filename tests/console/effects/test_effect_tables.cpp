@@ -87,8 +87,9 @@ TEST(EffectTypeTable, TempoRowsFollowTheTypeOrder) {
         withTempo.insert(type);
     }
     for (int t = 0; t < 71; ++t)
-        if (!withTempo.count(t))
+        if (!withTempo.count(t)) {
             EXPECT_EQ(gEffectTypeTable[std::size_t(t)].tempoRow, 255) << t;
+        }
 }
 
 TEST(EffectParamMap, HoldsTheStatedRowsAndCounts) {
@@ -139,14 +140,16 @@ TEST(EffectParamKinds, HaveTheStatedNamesAndRows) {
     };
     for (const Kind& k : kinds) {
         const TEffectParamKind& row = gEffectParamKindTable[std::size_t(k.kind)];
-        if (k.unit)
+        if (k.unit) {
             EXPECT_STREQ(row.unit, k.unit) << k.kind;
+        }
         EXPECT_EQ(row.rawMaximum, k.maximum) << k.kind;
         EXPECT_EQ(row.offset, k.offset) << k.kind;
         EXPECT_EQ(row.format, k.format) << k.kind;
         EXPECT_EQ(row.decimals, k.decimals) << k.kind;
-        if (k.table >= 0)
+        if (k.table >= 0) {
             EXPECT_EQ(row.textTable, k.table) << k.kind;
+        }
     }
     EXPECT_STREQ(gEffectParamKindTable[0].maximumText, "99.0");
     EXPECT_STREQ(gEffectParamKindTable[0].minimumText, "0.3");

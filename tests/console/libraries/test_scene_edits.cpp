@@ -266,8 +266,9 @@ TEST_F(SceneEdits, RandomEditsKeepNumberingAndOrderConsistent) {
         for (int k = 1; k <= 20; k++) {
             ASSERT_EQ(scenes.isValidEntry(std::uint16_t(k), false), !model[std::size_t(k)].empty())
                 << step << " " << k;
-            if (!model[std::size_t(k)].empty())
+            if (!model[std::size_t(k)].empty()) {
                 ASSERT_EQ(name(k), model[std::size_t(k)]) << step << " " << k;
+            }
         }
     }
     expectConsistentOrder();

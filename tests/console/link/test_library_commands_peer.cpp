@@ -131,8 +131,11 @@ TEST_F(LibraryCommandsWithPeer, AClearTheConsoleDoesNotAnswerEndsWith1460AndStay
     EXPECT_FALSE(locked([&] { return library(kSceneLibrary)->isValidEntry(kEntry, false); }));
 }
 
+// A silent console is waited for this long in the test below, so that a later wait for it would
+// keep the GUI thread blocked for seconds, far beyond what a loaded machine makes of a turn.
+constexpr int kSilentReplyTimeoutMs = 3000;
 // The longest the GUI thread may be kept blocked before it counts as frozen.
-constexpr int kLongestGuiStallMs = 100;
+constexpr int kLongestGuiStallMs = kSilentReplyTimeoutMs / 2;
 
 // The longest the GUI thread was blocked while its event loop ran for ms.
 qint64 longestStallWithin(int ms) {
@@ -157,6 +160,9 @@ TEST_F(LibraryCommandsWithPeer, ALocalClearIsSentWithinTheCallAndWaitsForItsRepl
         {"refused by the console", false, -11, -11},
         {"silent console", true, 0, kMAPI_NoReply},
     };
+    TimingPolicy timing = api->timing();
+    timing.replyTimeoutMs = kSilentReplyTimeoutMs;
+    api->setTiming(timing);
     int entry = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

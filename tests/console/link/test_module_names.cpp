@@ -162,8 +162,9 @@ TEST_F(ModuleNames, EveryNameFindsItsModuleAndElement) {
             const TModuleElementRef r = lookup(e.name, rec.name, &found);
             ASSERT_TRUE(found) << e.name << "/" << rec.name;
             EXPECT_EQ(globalModuleNumber(r), m);
-            if (seen.insert(rec.name).second) // names are unique inside a module; the first one wins
+            if (seen.insert(rec.name).second) { // names are unique inside a module; the first one wins
                 EXPECT_EQ(r.element, rec.element) << e.name << "/" << rec.name;
+            }
         }
     }
 }

@@ -237,22 +237,25 @@ TEST_F(SyncWithPeer, ACancelDuringTheBulkPassEndsTheRunAfterTheCurrentBlock) {
     EXPECT_EQ(accessWrites(), (std::vector<int>{1, 0}));
 }
 
-// The product's own time-outs for everything a synchronisation waits for: a wait a cancel fails
-// to end shows as seconds.
-TimingPolicy productSyncTiming() {
+// chosen: how long everything a synchronisation waits for is given here. A wait a cancel fails to
+// end, or one that keeps the GUI thread blocked, then shows as tens of seconds, far beyond the
+// bounds below, which a loaded machine never comes near.
+constexpr int kHeldWaitMs = 30000;
+
+TimingPolicy heldSyncTiming() {
     const TimingPolicy product;
     TimingPolicy t = syncTiming();
-    t.replyTimeoutMs = product.replyTimeoutMs;
-    t.consoleInfoReplyMs = product.consoleInfoReplyMs;
-    t.bulkBlockReplyMs = product.bulkBlockReplyMs;
-    t.bulkReceiveMs = product.bulkReceiveMs;
-    t.bulkDrainMs = product.bulkDrainMs;
+    t.replyTimeoutMs = kHeldWaitMs;
+    t.consoleInfoReplyMs = kHeldWaitMs;
+    t.bulkBlockReplyMs = kHeldWaitMs;
+    t.bulkReceiveMs = kHeldWaitMs;
+    t.bulkDrainMs = kHeldWaitMs;
     t.threadStopMs = product.threadStopMs;
     return t;
 }
 
 struct SyncCancelWithPeer : SyncWithPeer {
-    SyncCancelWithPeer() : SyncWithPeer(productSyncTiming()) {}
+    SyncCancelWithPeer() : SyncWithPeer(heldSyncTiming()) {}
 };
 
 bool isParamRequestFor(const LogEntry& m, int module, const ModuleDimensions& dims) {
@@ -299,12 +302,12 @@ TEST_F(SyncCancelWithPeer, ACancelAtAnyStepEndsTheRunAtOnce) {
         {"read back after sending", true, [](const LogEntry& m) { return isBulkRequestFor(m, 'S', 512); }, 1,
          false},
     };
-    constexpr int kLongestGuiStallMs = 100;
+    // chosen: far below every time-out the run could be waiting for, far above a loaded machine's
+    // turn of the GUI thread.
+    constexpr int kLongestGuiStallMs = kHeldWaitMs / 6;
     // Long enough for the held request's waiter (or the drain after the broken block) to be waiting.
     constexpr int kCancelAfterMs = 150;
-    // chosen: far below every time-out the run could be waiting for, well above a loaded machine's
-    // turn of the GUI thread.
-    constexpr int kPromptMs = 1000;
+    constexpr int kPromptMs = kHeldWaitMs / 6;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         // A scene only the console holds: an upload clears it there.

@@ -134,11 +134,13 @@ TEST(MemoryMap, EveryTypeRowIsUsedAndConsistent) {
             EXPECT_LE(t.minimum, t.defaultValue) << r;
             EXPECT_LE(t.defaultValue, t.maximum) << r;
         }
-        if (t.isBit())
+        if (t.isBit()) {
             EXPECT_TRUE(t.minimum >= 0 && t.maximum <= 1) << r;
+        }
         // Pair actions come in groups of six per pair module and follow its pair kind.
-        if (t.pairKind >= 1 && t.pairKind <= 4 && t.pairAction != 0)
+        if (t.pairKind >= 1 && t.pairKind <= 4 && t.pairAction != 0) {
             EXPECT_EQ((t.pairAction - 1) / 6, t.pairKind - 1) << r;
+        }
     }
 }
 

@@ -220,8 +220,9 @@ TEST_F(TimecodeList, MovingDeletingClearingAndOneStepOfUndo) {
     std::vector<int> after = snapshot();
     // The list half equals what it was before the clear (the undo copy differs by design).
     for (int i = 0; i < 7; i++)
-        if (i != 5)
+        if (i != 5) {
             EXPECT_EQ(after[std::size_t(i)], before[std::size_t(i)]) << "setting " << i;
+        }
     for (std::size_t i = 14; i < 14 + 3 * 1000; i++)
         EXPECT_EQ(after[i], before[i]);
 }

@@ -274,9 +274,10 @@ TEST(DynamicDefaults, EffectParametersDefaultToTheFirstPresetOfTheirType) {
         if (effects->readEntryValue(std::uint16_t(n), M::kEffect, P::kEffect::kEffectType, 0, &t) == 0 && t == 62)
             presetOf62 = true;
     }
-    if (!presetOf62)
+    if (!presetOf62) {
         EXPECT_EQ(c.e(M::kEffect).defaultValue(3, P::kEffect::kEffectParam1 + 2),
                   c.e(M::kEffect).staticDefault(P::kEffect::kEffectParam1 + 2));
+    }
 }
 
 // The widest limits records are checked against hold every range a rule gives, whatever the

@@ -278,7 +278,8 @@ TEST(OutputHandlers, RowsWithoutSideEffectsStoreOnlyTheirValue) {
         EXPECT_EQ(c.value(k.module, k.channel, k.element), k.value);
         // Besides the value itself only the library's edit marks are stored.
         for (const Event& ev : eventsOf(kEventValueStored))
-            if (ev.v[1] != M::kBackupLibrary)
+            if (ev.v[1] != M::kBackupLibrary) {
                 EXPECT_EQ(ev.v[1], k.module);
+            }
     }
 }

@@ -233,9 +233,10 @@ TEST_F(HostConsole, IsolatedBusesKeepTheirSettingsThroughRecallAndUndo) {
             set(M::kSetupOutputIsolate, 0, 0, 1);
             const std::vector<int> recalled = snapshot();
             for (std::size_t k = 0; k < items.size() && isolatedInRecall; k++)
-                if (isolated(items[k]))
+                if (isolated(items[k])) {
                     EXPECT_EQ(recalled[k], before[k]) << items[k].module << "/" << items[k].channel << "/"
                                                       << items[k].element;
+                }
             ASSERT_EQ(lib(kScenes).undoRecall(kClientAll, 0), kErrNone);
             const std::vector<int> undone = snapshot();
             for (std::size_t k = 0; k < items.size(); k++)

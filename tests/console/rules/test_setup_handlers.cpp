@@ -200,8 +200,9 @@ TEST(SetupHandlers, CascadeOnAndTypeStartTheCuesOver) {
         EXPECT_EQ(c.value(M::kSetupCueMix, 2, 0), 0) << el;
         EXPECT_EQ(c.value(M::kSetupCue, 0, P::kSetupCue::kCueActive), 0) << el;
         EXPECT_EQ(c.value(M::kBackupIndicator, 3, 0), 0) << el;
-        if (el == D::kDIOCascadeType)
+        if (el == D::kDIOCascadeType) {
             EXPECT_EQ(c.value(M::kQRXSetup, 0, P::kQRXSetup::kQRXInPort), 0);
+        }
     }
 }
 

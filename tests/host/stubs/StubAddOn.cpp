@@ -56,16 +56,17 @@ namespace {
     return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(&bytes), sizeof bytes));
 }
 
-// The rack and the dedicated editor: where the dedicated editor is registered.
-constexpr short kEffectElement = 118;
-constexpr short kEffectType = 10;
-constexpr int kDedicatedSelection = 46;
-constexpr int kRackWindows = 9;
-constexpr int kDedicatedWindows = 24;
-constexpr int kIndexMask = 0x3FFF;
-constexpr int kRefusedWindow = 12;
+// The rack and the dedicated editor: where the dedicated editor is registered. (The stub without
+// a factory uses none of these.)
+[[maybe_unused]] constexpr short kEffectElement = 118;
+[[maybe_unused]] constexpr short kEffectType = 10;
+[[maybe_unused]] constexpr int kDedicatedSelection = 46;
+[[maybe_unused]] constexpr int kRackWindows = 9;
+[[maybe_unused]] constexpr int kDedicatedWindows = 24;
+[[maybe_unused]] constexpr int kIndexMask = 0x3FFF;
+[[maybe_unused]] constexpr int kRefusedWindow = 12;
 // Windows a container opens at once: enough to move the host's list of windows.
-constexpr int kBurst = 12;
+[[maybe_unused]] constexpr int kBurst = 12;
 
 } // namespace
 

@@ -436,7 +436,7 @@ TEST_F(ControlsTest, UnboundSliderPagesTowardsThePointerUntilRelease) {
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(10, 300));
     EXPECT_EQ(slider->value(), 10) << "one page at the press";
     EXPECT_EQ(slider->state(), CSlider_zel7a::kPagingUp);
-    ASSERT_TRUE(processUntil([&] { return slider->value() >= 40; }, 2000)) << "then repeated while held";
+    ASSERT_TRUE(processUntil([&] { return slider->value() >= 40; })) << "then repeated while held";
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(10, 300));
     const int released = slider->value();
     QTest::qWait(60);
@@ -663,7 +663,7 @@ TEST_F(ControlsTest, RadioButtonShowsItsTrackingImageForTheClickDelay) {
     // A second click inside the delay is not taken.
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(api.writes().size(), 1);
-    ASSERT_TRUE(processUntil([&] { return !button->clickPending(); }, 2000));
+    ASSERT_TRUE(processUntil([&] { return !button->clickPending(); }));
     EXPECT_EQ(shown(), QColor(Qt::green));
 }
 
