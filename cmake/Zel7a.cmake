@@ -77,6 +77,8 @@ function(zel7a_use_pch target host)
         # ...) are defined as they were for the header itself, and otherwise
         # silently compiles without it.
         target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+        # Some libraries give their macros as options (GTest: -DGTEST_HAS_PTHREAD=1).
+        target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_OPTIONS>)
     endforeach()
 endfunction()
 

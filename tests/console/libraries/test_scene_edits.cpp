@@ -313,10 +313,11 @@ TEST_F(SceneFields, CommentsArePaddedAndLimited) {
     ASSERT_EQ(scenes.setComment(5, "Intro", 5, 8191), kErrNone);
     char out[33];
     ASSERT_EQ(scenes.getComment(5, out), kErrNone);
-    EXPECT_EQ(std::string(out), "Intro" + std::string(27, ' '));
+    // Padded with spaces to the comment's 32 characters.
+    EXPECT_STREQ(out, ("Intro" "                           "));
     ASSERT_EQ(scenes.setComment(kCurrentSettings, "Live", 4, 8191), kErrNone);
     ASSERT_EQ(scenes.getComment(kCurrentSettings, out), kErrNone);
-    EXPECT_EQ(std::string(out), "Live" + std::string(28, ' '));
+    EXPECT_STREQ(out, ("Live" "                            "));
     EXPECT_EQ(m.recorder.libraryEvents(kLibEventComment).size(), 1u); // the current settings are an edit
 }
 
