@@ -12,6 +12,7 @@
 
 #include "platform/utilities/CGridLayout_zel7a.h"
 
+#include <QFrame>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -21,7 +22,6 @@
 class CGrid_zel7a;
 class CNameEditor_zel7a;
 class IMemAPI;
-class QFrame;
 class QScrollArea;
 class QScrollBar;
 class QWidget;

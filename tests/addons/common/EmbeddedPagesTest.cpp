@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 #include <gtest/gtest.h>
 

@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStackedWidget>

@@ -26,6 +26,7 @@
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>

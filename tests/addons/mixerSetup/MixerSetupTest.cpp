@@ -7,9 +7,11 @@
 #include "memapi/host/IClientServices.h"
 #include "tests/addons/AddOnTestSupport.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
