@@ -3,6 +3,7 @@
 
 #include "memapi/FaderLaw.h"
 #include "memapi/MemAPITask_zel7a.h"
+#include "memapi/ObserverConnection.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "memapi/TObserverProxy_zel7a.h"
 #include "memapi/TParamInfo.h"
@@ -15,10 +16,12 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QWidget>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -32,6 +35,20 @@ constexpr short kModuleSetupCue = NSMapModule::kSetupCue;
 constexpr short kParamCueDigitalLevel = NSMapParam::kSetupCue::kCueDigitalLevel;
 constexpr short kModuleBackupCurrentFs = NSMapModule::kBackupCurrentFs;
 constexpr short kParamCurrentFs = NSMapParam::kBackupCurrentFs::kCurrentFs;
+
+// A rebind lets the proxy go and connects it again, mostly to the keys it
+// had: a window bound as it opens and again on the channel it restores would
+// undo and remake every connection. While one proxy is bound, the keys its
+// disconnection lets go of stay connected; a key its connection registers
+// again is kept as it is (connected once), the others are let go when the
+// bind ends. What the proxy is connected to afterwards is what a plain
+// disconnection and connection would leave.
+struct HeldKeys {
+    const void* api;
+    const TMemProxyBasic_zel7a* binder;
+    QVarLengthArray<quint32, 8> keys;
+};
+thread_local HeldKeys* t_heldKeys = nullptr;
 
 bool isFaderParameter(short element, short parameter) {
     switch (element) {
@@ -285,8 +302,17 @@ long StdIMemAPI_zel7a::MAPI_registerObserver(TMemProxyBasic_zel7a* binder, quint
     TObserverProxy_zel7a*& entry = m_observers[key];
     if (!entry)
         entry = observer ? observer : new TObserverProxy_zel7a;
-    if (QObject* receiver = binder ? binder->asQObject() : nullptr)
+    QObject* receiver = binder ? binder->asQObject() : nullptr;
+    if (!receiver)
+        return kMAPI_OK;
+    HeldKeys* held = t_heldKeys;
+    const qsizetype kept = held && held->api == this && held->binder == binder ? held->keys.indexOf(key) : -1;
+    if (kept >= 0) {
+        held->keys.remove(kept);
+        connectProcessOnce(*entry, receiver);
+    } else {
         entry->connectProcess(receiver);
+    }
     return kMAPI_OK;
 }
 
@@ -295,6 +321,12 @@ long StdIMemAPI_zel7a::MAPI_unregisterObserver(TMemProxyBasic_zel7a* binder, qui
     TObserverProxy_zel7a* entry = m_observers.value(key);
     if (!entry)
         return kMAPI_OK;
+    HeldKeys* held = t_heldKeys;
+    if (held && held->api == this && held->binder == binder && key != kMeterObserverKey) {
+        if (!held->keys.contains(key))
+            held->keys.append(key);
+        return kMAPI_OK;
+    }
     if (QObject* receiver = binder ? binder->asQObject() : nullptr)
         entry->disconnectProcess(receiver);
     // The meter observer belongs to the console link: out of the dictionary,
@@ -340,12 +372,15 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
         return kMAPI_Failed;
     QMutexLocker lock(m_mutex);
     TMemSilentHelper_zel7a silent(proxy->m_silent, kProcessRefresh);
+    HeldKeys held{this, proxy, {}};
+    HeldKeys* const outer = std::exchange(t_heldKeys, &held);
     if (proxy->m_bound)
         proxy->disconnectMemAPI();
     proxy->m_memAPI = this;
-    proxy->m_bindingAPI = MemAPIRef(this);
+    if (proxy->m_bindingAPI.get() != this)
+        proxy->m_bindingAPI = MemAPIRef(this);
     if (!proxy->m_filterInstalled) {
-        auto* widget = dynamic_cast<QWidget*>(proxy);
+        auto* widget = qobject_cast<QWidget*>(proxy->asQObject());
         if (!widget) {
             proxy->m_filterInstalled = true;
         } else if (m_qself) {
@@ -395,6 +430,9 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
         proxy->m_bound = true;
     }
     proxy->applyConnection(channel);
+    t_heldKeys = outer;
+    for (quint32 key : held.keys)
+        MAPI_unregisterObserver(proxy, key);
     return kMAPI_OK;
 }
 
@@ -402,12 +440,17 @@ long StdIMemAPI_zel7a::MAPI_bindChildProxies(QObject* root, int channel) {
     if (!root || codeSaysYes(MAPI_closingDown(false)))
         return kMAPI_OK;
     QMutexLocker lock(m_mutex);
-    forEachProxy(root, [](QObject* object, TMemProxy_zel7a* proxy) {
-        TMemSilentHelper_zel7a silent(proxy->m_silent, kProcessRefresh);
+    // Blocking signals changes no tree: the proxies found for it are bound.
+    // The refresh walks the tree again, as binding may make and delete
+    // objects.
+    QVarLengthArray<TMemProxy_zel7a*, 64> proxies;
+    forEachProxy(root, [&proxies](QObject* object, TMemProxy_zel7a* proxy) {
         object->blockSignals(true);
+        proxies.append(proxy);
     });
     const bool companionBlocked = m_qself && m_qself->blockSignals(true);
-    forEachProxy(root, [this, channel](QObject*, TMemProxy_zel7a* proxy) { MAPI_bindProxy(proxy, channel); });
+    for (TMemProxy_zel7a* proxy : proxies)
+        MAPI_bindProxy(proxy, channel);
     if (m_qself)
         m_qself->blockSignals(companionBlocked);
     forEachProxy(root, [](QObject* object, TMemProxy_zel7a* proxy) {

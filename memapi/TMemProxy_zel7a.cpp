@@ -93,7 +93,7 @@ bool TMemProxy_zel7a::setInformation(const double& value) {
 }
 
 void TMemProxy_zel7a::applyConnection(int) {
-    QWidget* widget = disableAutoHide() ? nullptr : dynamic_cast<QWidget*>(this);
+    QWidget* widget = disableAutoHide() ? nullptr : qobject_cast<QWidget*>(asQObject());
     if (m_bound) {
         if (widget)
             widget->show();

@@ -1,4 +1,5 @@
 #include "memapi/TObserverProxy_zel7a.h"
+#include "memapi/ObserverConnection.h"
 
 #include "memapi/MemAPIRef.h"
 #include "memapi/TMemProxy_zel7a.h"
@@ -62,6 +63,12 @@ bool TObserverProxy_zel7a::connectProcess(const QObject* receiver) {
     const int slot = receiver ? processSlotOf(receiver->metaObject()) : -1;
     return slot >= 0 &&
            bool(QMetaObject::connect(this, triggerSignal(), receiver, slot, Qt::DirectConnection));
+}
+
+bool connectProcessOnce(TObserverProxy_zel7a& observer, const QObject* receiver) {
+    const int slot = receiver ? processSlotOf(receiver->metaObject()) : -1;
+    return slot >= 0 && bool(QMetaObject::connect(&observer, triggerSignal(), receiver, slot,
+                                                  Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection)));
 }
 
 bool TObserverProxy_zel7a::disconnectProcess(const QObject* receiver) {

@@ -33,6 +33,32 @@ public slots:
     }
 };
 
+// A control hearing its own parameter and one shared by every channel (as
+// the EQ curves hear the upper key); it may bind a part of its own as it
+// connects (as the reverb graph binds its knobs).
+class SharedKeyLabel : public BoundLabel {
+    Q_OBJECT
+public:
+    using BoundLabel::BoundLabel;
+    static quint32 sharedKey() { return observerKey(kSetupMeterSetup, 0, 0); }
+    BoundLabel* part = nullptr;
+    void connectMemAPI() override {
+        if (!memAPIReady() || !m_memAPI)
+            return;
+        m_memAPI->MAPI_registerObserver(this, memAPIKey(), nullptr);
+        m_memAPI->MAPI_registerObserver(this, sharedKey(), nullptr);
+        if (part)
+            m_memAPI->MAPI_bindProxy(part, channel);
+    }
+    void disconnectMemAPI() override {
+        if (m_bound && memAPIReady() && m_memAPI) {
+            m_memAPI->MAPI_unregisterObserver(this, memAPIKey());
+            m_memAPI->MAPI_unregisterObserver(this, sharedKey());
+        }
+        m_bound = false;
+    }
+};
+
 QStringList eqParameters() {
     QStringList names;
     for (int i = 0; i < 9; ++i)
@@ -186,6 +212,52 @@ TEST_F(ProxyBinding, WindowBindBindsEveryProxyAndRefreshesThemOnce) {
     api.MAPI_closingDown(true);
     api.MAPI_bindChildProxies(&window, 5);
     EXPECT_EQ(first->channel, 3);
+}
+
+TEST_F(ProxyBinding, RebindingLeavesEachKeyHeardOnceWhereverTheProxyMoves) {
+    SharedKeyLabel label;
+    BoundLabel part;
+    label.part = &part;
+    label.setNamedAddress("FEkInputEQ/kEQ1F");
+    part.setNamedAddress("FEkInputEQ/kEQp1");
+    // Each step binds and then changes one value per key: how many times the
+    // label and its part hear each change.
+    struct Step {
+        int channel;
+        short changedChannel;
+        int labelHears, partHears;
+    } steps[] = {
+        {3, 3, 1, 1}, // the first bind
+        {3, 3, 1, 1}, // bound again to the same addresses
+        {3, 3, 1, 1}, // and again
+        {5, 3, 0, 0}, // moved on: the old channel is not heard any more
+        {5, 5, 1, 1}, // the new one is
+        {3, 3, 1, 1}, // and back
+        {3, 5, 0, 0},
+    };
+    int value = 0;
+    for (const Step& step : steps) {
+        api.MAPI_bindProxy(&label, step.channel);
+        label.refreshes = part.refreshes = 0;
+        ++value;
+        api.MAPI_setValue(kInputEQ, 9, step.changedChannel, value, kDirtyMaskAll, true);
+        api.MAPI_setValue(kInputEQ, 1, step.changedChannel, value, kDirtyMaskAll, true);
+        EXPECT_EQ(label.refreshes, step.labelHears) << "bound to " << step.channel << ", " << step.changedChannel << " changed";
+        EXPECT_EQ(part.refreshes, step.partHears) << "bound to " << step.channel << ", " << step.changedChannel << " changed";
+        // The key every channel shares is heard once, however often it was
+        // let go of and registered again.
+        label.refreshes = 0;
+        api.MAPI_setValue(kSetupMeterSetup, 0, 0, value, kDirtyMaskAll, true);
+        EXPECT_EQ(label.refreshes, 1) << "bound to " << step.channel;
+    }
+    // Let go of outside a bind, nothing is heard.
+    label.disconnectMemAPI();
+    part.disconnectMemAPI();
+    label.refreshes = part.refreshes = 0;
+    api.MAPI_setValue(kSetupMeterSetup, 0, 0, ++value, kDirtyMaskAll, true);
+    api.MAPI_setValue(kInputEQ, 1, 3, value, kDirtyMaskAll, true);
+    EXPECT_EQ(label.refreshes, 0);
+    EXPECT_EQ(part.refreshes, 0);
 }
 
 #include "ProxyBindingTest.moc"
