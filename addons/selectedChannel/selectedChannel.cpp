@@ -755,14 +755,19 @@ void selectedChannel::perform_channelChange() {
         if (CSearchablePopup* searchable = searchableOf(popup))
             searchable->updateSelection(c);
 
-    // Binding reports each pair notifier that finds a new value; one pass
-    // over the pairs after the bind gives the same sends as one per report.
+    // Binding reports each pair and bus mode notifier that finds a new
+    // value; one pass over the pairs and one over the sends after the bind
+    // give the same sends as one per report.
     m_holdPairSync = true;
     api->MAPI_bindChildProxies(this, c);
     m_holdPairSync = false;
     if (m_pairSyncHeld) {
         m_pairSyncHeld = false;
         syncMixPairs();
+    }
+    if (m_busModeHeld) {
+        m_busModeHeld = false;
+        busModeChanged(-1);
     }
 
     for (C48V_zel7a* button : {onof48v, insertOnof48v, haGainGangBtn}) {
@@ -982,6 +987,10 @@ void selectedChannel::showSendPrePair(QList<QWidget*>& sendDials, int send, bool
 }
 
 void selectedChannel::busModeChanged(int) {
+    if (m_holdPairSync) {
+        m_busModeHeld = true;
+        return;
+    }
     updateSendPreButtons(channelKind(unsigned(currentChannel())));
 }
 

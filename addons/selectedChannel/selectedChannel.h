@@ -359,9 +359,11 @@ private:
     QList<CSearchablePopup*> m_searchables;
     CSearchablePopupWatch* m_searchWatch = nullptr;
     QHash<QString, std::shared_ptr<TMemProxy_zel7a>> m_readers;
-    // Set while the window rebinds: pair changes wait for one sync after it.
+    // Set while the window rebinds: pair and bus mode changes wait for one
+    // sync each after it.
     bool m_holdPairSync = false;
     bool m_pairSyncHeld = false;
+    bool m_busModeHeld = false;
     // The address each readdressed binding was given, and its resolved ranges then.
     QHash<TMemProxy_zel7a*, QPair<QString, const void*>> m_readdressed;
     // Band types of bands 4, 1, 5 and 8; the DCA and mute masks.
