@@ -9,7 +9,8 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QTimer>
-#include <cstdio>
+#include <bit>
+#include <iterator>
 
 COnOffButton_zel7a::COnOffConfirm::~COnOffConfirm() = default;
 
@@ -254,12 +255,29 @@ void COnOffButton_zel7a::reloadImage() {
     // Every button of the same picture shares its cut images: a window's
     // buttons come in dozens of copies, and a window opens again and again.
     auto cut = [&](int row) {
-        char text[128];
-        std::snprintf(text, sizeof text, "zel7a-COnOff-%llx-%llx-%d-%d-%d-%d-%dx%d-%g",
-                      static_cast<unsigned long long>(pd.combinedImage.cacheKey()),
-                      static_cast<unsigned long long>(m_ownPixmap.cacheKey()), column, row,
-                      int(pd.nImageCategories), int(pd.nSubImages), size.width(), size.height(), ratio);
-        const QString key = QString::fromLatin1(text);
+        // The key names the pictures and the cut, each number in hex digits,
+        // low digit first (written by hand: formatting them cost more than
+        // finding the cut).
+        const quint64 fields[] = {quint64(pd.combinedImage.cacheKey()),
+                                  quint64(m_ownPixmap.cacheKey()),
+                                  quint64(column),
+                                  quint64(row),
+                                  quint64(pd.nImageCategories),
+                                  quint64(pd.nSubImages),
+                                  quint64(size.width()),
+                                  quint64(size.height()),
+                                  std::bit_cast<quint64>(double(ratio))};
+        char16_t text[std::size(fields) * 17];
+        qsizetype length = 0;
+        for (quint64 n : fields) {
+            do {
+                text[length++] = u"0123456789abcdef"[n & 15];
+                n >>= 4;
+            } while (n != 0);
+            text[length++] = u'-';
+        }
+        QString key = QStringLiteral("zel7a-COnOff-");
+        key.append(QStringView(text, length));
         QPixmap image;
         if (QPixmapCache::find(key, &image))
             return image;
