@@ -14,6 +14,10 @@
 #include <QWidget>
 #include <memory>
 
+// The factory of the add-on linked into a window benchmark (every add-on
+// exports the same name; a binary links one).
+extern "C" IUnknown* zel7a_factory();
+
 namespace window_bench {
 
 struct MemAPIHolder {
@@ -89,5 +93,22 @@ private:
     QLibrary m_library;
     IGenericEditorPluginInterface_zel7a* m_plugIn = nullptr;
 };
+
+// The add-on linked into the binary, made after Before... (AppServer, or a
+// setting the windows read): the binary's one fixture.
+template <class... Before> struct LinkedAddOn : Before..., AddOn {
+    LinkedAddOn() : AddOn(zel7a_factory) {}
+};
+
+// Opens window index of the linked add-on as the host does, then turns the
+// event loop until settled(window) holds: what the window posts for itself
+// as it is bound belongs to opening it.
+template <class... Before>
+std::unique_ptr<QWidget> openLinked(int index, bool (*settled)(const QWidget&) = nullptr) {
+    std::unique_ptr<QWidget> window = guiBenchFixture<LinkedAddOn<Before...>>().open(index);
+    while (settled && !settled(*window))
+        QCoreApplication::processEvents();
+    return window;
+}
 
 } // namespace window_bench

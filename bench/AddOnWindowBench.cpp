@@ -12,18 +12,12 @@
 #include <QLayout>
 #endif
 
-extern "C" IUnknown* zel7a_factory();
-
 namespace {
-
-struct LinkedAddOn : window_bench::AddOn {
-    LinkedAddOn() : AddOn(zel7a_factory) {}
-};
 
 std::vector<std::unique_ptr<QWidget>> openWindows() {
     std::vector<std::unique_ptr<QWidget>> windows;
     for (int index : {ZEL7A_BENCH_WINDOWS}) {
-        windows.push_back(guiBenchFixture<LinkedAddOn>().open(index));
+        windows.push_back(window_bench::openLinked(index));
 #ifdef ZEL7A_BENCH_MIXERSETUP
         // What RunModal does before the dialog shows: read the fields, lay out.
         auto& dialog = dynamic_cast<MixerSetupIEditorExtensions&>(*windows.back());

@@ -1,5 +1,6 @@
 // The selected-channel form as data: one table per section, one row per
-// widget (object name, class, parent, geometry, named address, settings).
+// widget (object name, the window member keeping it, class, parent,
+// geometry, named address, settings).
 // The constructor builds the rows in order and languageChange gives them
 // their texts and addresses; a later section adds a table.
 //
@@ -54,8 +55,12 @@ enum class FormKind {
     EqCurve,     // CEqCurve_zel7a
 };
 
+class selectedChannel;
+
 struct FormRow {
     const char* name;
+    // Hands the built widget to the member of the window that keeps it.
+    void (*keep)(selectedChannel& window, QWidget* widget);
     FormKind kind;
     const char* parent; // null: the window
     QRect geometry;     // chosen, inside the section's area

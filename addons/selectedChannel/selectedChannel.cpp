@@ -41,18 +41,6 @@ QString translated(const char* text) {
     return QCoreApplication::translate("selectedChannel", text);
 }
 
-template <class Widget> void take(Widget*& member, const QHash<QString, QWidget*>& made, const char* name) {
-    member = dynamic_cast<Widget*>(made.value(QString::fromLatin1(name)));
-    Q_ASSERT_X(member, "selectedChannel", name);
-}
-
-// Element i of a numbered family: pattern's %1 is i + 1.
-template <class Widget>
-void take(Widget*& member, const QHash<QString, QWidget*>& made, const char* pattern, int i) {
-    const QByteArray name = QString::fromLatin1(pattern).arg(i + 1).toLatin1();
-    take(member, made, name.constData());
-}
-
 // One address group of a searchable pop-up (element, parameter base,
 // parameters, channels, pattern, value offset; threshold and the offset
 // above it are 0 throughout).
@@ -123,9 +111,10 @@ selectedChannel::selectedChannel(QWidget* parent, const char* name, Qt::WindowFl
     int count = 0;
     const FormSection* sections = formSections(&count);
     for (int s = 0; s < count; ++s)
-        for (int r = 0; r < sections[s].count; ++r)
-            buildFormRow(this, sections[s].rows[r], m_formWidgets);
-    takeWidgets();
+        for (int r = 0; r < sections[s].count; ++r) {
+            const FormRow& row = sections[s].rows[r];
+            row.keep(*this, buildFormRow(this, row, m_formWidgets));
+        }
 
     languageChange();
     resize(QSize(kWidth, kHeight).expandedTo(minimumSizeHint()));
@@ -134,201 +123,6 @@ selectedChannel::selectedChannel(QWidget* parent, const char* name, Qt::WindowFl
 }
 
 selectedChannel::~selectedChannel() = default;
-
-void selectedChannel::takeWidgets() {
-    const auto& m = m_formWidgets;
-    take(ChannelPrev, m, "ChannelPrev");
-    take(ChannelNext, m, "ChannelNext");
-    take(channelSelectPopup, m, "channelSelectPopup");
-    take(inputChNames, m, "inputChNames");
-    take(ch_label, m, "ch_label");
-    take(customname_display, m, "customname_display");
-    take(pair_button, m, "pair_button");
-    take(io_patchLabel, m, "io_patchLabel");
-    take(csInPatchPopup, m, "csInPatchPopup");
-    take(csOutPatchPopup, m, "csOutPatchPopup");
-    take(csOutPatch2Popup, m, "csOutPatch2Popup");
-    take(csLibraryButton, m, "csLibraryButton");
-    take(haGainLabel, m, "haGainLabel");
-    take(phaseLabel, m, "phaseLabel");
-    take(hpfLabel, m, "hpfLabel");
-    take(HAGroup, m, "HAGroup");
-    take(onof48v, m, "onof48v");
-    take(HADialBG, m, "HADialBG");
-    take(HADisplay, m, "HADisplay");
-    take(HADial, m, "HADial");
-    take(haGainGangBtn, m, "haGainGangBtn");
-    take(phaseOnOff, m, "phaseOnOff");
-    take(hpfGroup, m, "hpfGroup");
-    take(HPFOnOff, m, "HPFOnOff");
-    take(HPFDialBG, m, "HPFDialBG");
-    take(HPFDisplay, m, "HPFDisplay");
-    take(HPFDial, m, "HPFDial");
-    take(insertGroup, m, "insertGroup");
-    take(insertText, m, "insertText");
-    take(insertOn, m, "insertOn");
-    take(insertOutPortText, m, "insertOutPortText");
-    take(insertOutInPopup, m, "insertOutInPopup");
-    take(insertOutOutPopup, m, "insertOutOutPopup");
-    take(insertInPortText, m, "insertInPortText");
-    take(insertInPopup, m, "insertInPopup");
-    take(insertPointText, m, "insertPointText");
-    take(insertPosPopup, m, "insertPosPopup");
-    take(insertHaGainLabel, m, "insertHaGainLabel");
-    take(insertHAGroup, m, "insertHAGroup");
-    take(insertOnof48v, m, "insertOnof48v");
-    take(insertHADialBG, m, "insertHADialBG");
-    take(insertHADisplay, m, "insertHADisplay");
-    take(insertHADial, m, "insertHADial");
-    take(directText, m, "directText");
-    take(faderDirect, m, "faderDirect");
-    take(directOutPortText, m, "directOutPortText");
-    take(faderDirectPopup, m, "faderDirectPopup");
-    take(directOutPointText, m, "directOutPointText");
-    take(directOutPointPopup, m, "directOutPointPopup");
-    take(followPanText, m, "followPanText");
-    take(faderVari, m, "faderVari");
-    take(faderFixed, m, "faderFixed");
-    take(toStereoText, m, "toStereoText");
-    take(faderToStereo, m, "faderToStereo");
-    take(faderPre, m, "faderPre");
-    take(stereoGroup, m, "stereoGroup");
-    take(faderStereoPanDisplay, m, "faderStereoPanDisplay");
-    take(faderStereoPan, m, "faderStereoPan");
-    take(panModeText, m, "panModeText");
-    take(inputPanModePopup, m, "inputPanModePopup");
-    take(faderLCR, m, "faderLCR");
-    take(csrText, m, "csrText");
-    take(csrEdit, m, "csrEdit");
-    take(balanceText, m, "balanceText");
-    take(balanceGroup, m, "balanceGroup");
-    take(faderBalanceDisplay, m, "faderBalanceDisplay");
-    take(faderBalance, m, "faderBalance");
-    take(faderOn, m, "faderOn");
-    take(monoOnGroup, m, "monoOnGroup");
-    take(monoOn, m, "monoOn");
-    take(stereoFader, m, "stereoFader");
-    take(faderMeter, m, "faderMeter");
-    take(faderFaderDisplay, m, "faderFaderDisplay");
-    take(faderCue, m, "faderCue");
-    take(matrixLabel, m, "matrixLabel");
-    take(mixPointGroup, m, "mixPointGroup");
-    take(preFader, m, "preFader");
-    take(postFader, m, "postFader");
-    take(postOn, m, "postOn");
-    take(mixPrePostPoint, m, "mixPrePostPoint");
-    take(preEq, m, "preEq");
-    take(pointPreFader, m, "pointPreFader");
-    take(prePostOn, m, "prePostOn");
-    take(postPoint, m, "postPoint");
-    take(gateGroup, m, "gateGroup");
-    take(gateTypeDisplay, m, "gateTypeDisplay");
-    take(gateBG, m, "gateBG");
-    take(gateCurve, m, "gateCurve");
-    take(gateGRMeter, m, "gateGRMeter");
-    take(gateThresholdDisplay, m, "gateThresholdDisplay");
-    take(gateThresholdDial, m, "gateThresholdDial");
-    take(gateRangeDisplay, m, "gateRangeDisplay");
-    take(gateRangeDial, m, "gateRangeDial");
-    take(gateDecayDisplay, m, "gateDecayDisplay");
-    take(gateDecayDial, m, "gateDecayDial");
-    take(gateAttackDisplay, m, "gateAttackDisplay");
-    take(gateAttackDial, m, "gateAttackDial");
-    take(gateHoldDisplay, m, "gateHoldDisplay");
-    take(gateHoldDial, m, "gateHoldDial");
-    take(gateOn, m, "gateOn");
-    take(gateLibraryButton, m, "gateLibraryButton");
-    take(gateLink, m, "gateLink");
-    take(gateSourcePopup, m, "gateSourcePopup");
-    take(gateCue, m, "gateCue");
-    take(gateFilterTypePopup, m, "gateFilterTypePopup");
-    take(gateFilterOn, m, "gateFilterOn");
-    take(gateFilterFreqDisplay, m, "gateFilterFreqDisplay");
-    take(gateFIlterFreq, m, "gateFIlterFreq");
-    take(gateFilterQDisplay, m, "gateFilterQDisplay");
-    take(gateFIlterQ, m, "gateFIlterQ");
-    take(compGroup, m, "compGroup");
-    take(compTypeDisplay, m, "compTypeDisplay");
-    take(compBG, m, "compBG");
-    take(CompCurve, m, "CompCurve");
-    take(compGRMeter, m, "compGRMeter");
-    take(compOutputMeter, m, "compOutputMeter");
-    take(compThresholdDisplay, m, "compThresholdDisplay");
-    take(compThreshold, m, "compThreshold");
-    take(compRatioDisplay, m, "compRatioDisplay");
-    take(compRatio, m, "compRatio");
-    take(kneeWidthDisplay, m, "kneeWidthDisplay");
-    take(compKneeDisplay, m, "compKneeDisplay");
-    take(compKnee, m, "compKnee");
-    take(compAttackDisplay, m, "compAttackDisplay");
-    take(compAttack, m, "compAttack");
-    take(compReleaseDisplay, m, "compReleaseDisplay");
-    take(compRelease, m, "compRelease");
-    take(compGainDisplay, m, "compGainDisplay");
-    take(compGain, m, "compGain");
-    take(compOn, m, "compOn");
-    take(compLibraryButton, m, "compLibraryButton");
-    take(compLink, m, "compLink");
-    take(compLinkGroup, m, "compLinkGroup");
-    take(compLinkGroupOut, m, "compLinkGroupOut");
-    take(compKeyInPopup, m, "compKeyInPopup");
-    take(eqFlat, m, "eqFlat");
-    take(Equalizer, m, "Equalizer");
-    take(eqBandHigh, m, "eqBandHigh");
-    take(eqHPF, m, "eqHPF");
-    take(eqLPF, m, "eqLPF");
-    take(eqShelfLow, m, "eqShelfLow");
-    take(eqShelfHigh, m, "eqShelfHigh");
-    take(eqOn, m, "eqOn");
-    take(eqLibraryButton, m, "eqLibraryButton");
-    take(eqUpper, m, "eqUpper");
-    take(eqType1, m, "eqType1");
-    take(eqType2, m, "eqType2");
-    take(eqLower, m, "eqLower");
-    take(attGroup, m, "attGroup");
-    take(eqAttDisplay, m, "eqAttDisplay");
-    take(eqAtt, m, "eqAtt");
-    take(inputAttGangBtn, m, "inputAttGangBtn");
-    take(eqLinkGroup, m, "eqLinkGroup");
-    take(eqLinkGroupOut, m, "eqLinkGroupOut");
-    take(delayGroup, m, "delayGroup");
-    take(delayDial, m, "delayDial");
-    take(delayDialDisplay, m, "delayDialDisplay");
-    take(delayOn, m, "delayOn");
-    take(inputDelayGangBtn, m, "inputDelayGangBtn");
-    take(msdecodeGroup, m, "msdecodeGroup");
-    take(delaySGain, m, "delaySGain");
-    take(delaySGainDisplay, m, "delaySGainDisplay");
-    take(msdecodeOn, m, "msdecodeOn");
-    take(dcaGroup, m, "dcaGroup");
-    take(muteGroup, m, "muteGroup");
-    take(delayRecall, m, "delayRecall");
-    take(delayMute, m, "delayMute");
-    for (int i = 0; i < 8; ++i)
-        take(compLinks[i], m, "link_%1", i);
-    for (int i = 0; i < 8; ++i)
-        take(compLinksOut[i], m, "link_%1Out", i);
-    for (int i = 0; i < 4; ++i)
-        take(eqQDisplay[i], m, "eqQ_%1Display", i);
-    for (int i = 0; i < 4; ++i)
-        take(eqQ[i], m, "eqQ_%1", i);
-    for (int i = 0; i < 4; ++i)
-        take(eqFDisplay[i], m, "eqF_%1Display", i);
-    for (int i = 0; i < 4; ++i)
-        take(eqF[i], m, "eqF_%1", i);
-    for (int i = 0; i < 4; ++i)
-        take(eqGDisplay[i], m, "eqG_%1Display", i);
-    for (int i = 0; i < 4; ++i)
-        take(eqG[i], m, "eqG_%1", i);
-    for (int i = 0; i < 8; ++i)
-        take(eqLinks[i], m, "elink_%1", i);
-    for (int i = 0; i < 8; ++i)
-        take(eqLinksOut[i], m, "elink_%1Out", i);
-    for (int i = 0; i < 8; ++i)
-        take(dcaButtons[i], m, "dca_%1", i);
-    for (int i = 0; i < 8; ++i)
-        take(muteButtons[i], m, "mute_%1", i);
-}
 
 void selectedChannel::languageChange() {
     setWindowTitle(translated("Selected Channel"));

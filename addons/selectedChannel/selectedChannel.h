@@ -47,6 +47,9 @@ class selectedChannel : public QWidget {
     Q_PROPERTY(int pendingChannelChanges READ pendingChannelChanges)
     Q_PROPERTY(int channelChangeCount READ channelChangeCount)
     Q_PROPERTY(int appliedChannel READ appliedChannel)
+    // The form's tables fill the widget members.
+    friend struct FormTables;
+
 public:
     selectedChannel(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~selectedChannel() override;
@@ -334,7 +337,6 @@ protected:
 private:
     // Construction-time set-up (the last step of the constructor).
     void init();
-    void takeWidgets();
     void makeConnections();
     // A value by named address for channel, read through a binding kept per
     // address (resolving an address and making a notifier for every read

@@ -9,18 +9,12 @@
 #include "bench/AddOnBench.h"
 #include "bench/addons/PlainLists.h"
 
-extern "C" IUnknown* zel7a_factory();
-
 namespace {
 
 constexpr int kInputChannelWindow = 4;
 
-struct LibTemplateAddOn : window_bench::AddOn {
-    LibTemplateAddOn() : AddOn(zel7a_factory) {}
-};
-
 std::unique_ptr<QWidget> openInputChannelWindow() {
-    return guiBenchFixture<LibTemplateAddOn>().open(kInputChannelWindow);
+    return window_bench::openLinked(kInputChannelWindow);
 }
 
 const window_bench::Registration inputChannel("InputChannelLibrary", window_bench::single(openInputChannelWindow),

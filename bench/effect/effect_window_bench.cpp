@@ -7,17 +7,13 @@
 #include "bench/WindowBench.h"
 #include "widgets/controls/ControlsCommon.h"
 
-#include <QCoreApplication>
-
-extern "C" IUnknown* zel7a_factory();
-
 namespace {
 
 constexpr int kMainWindow = 9;
 
-struct EffectAddOn : window_bench::AppServer, window_bench::AddOn {
-    EffectAddOn() : AddOn(zel7a_factory) {
-        // The rebuild runs as soon as the event loop turns: its timer is not what is measured.
+// The rebuild runs as soon as the event loop turns: its timer is not what is measured.
+struct RebuildAtOnce {
+    RebuildAtOnce() {
         TimingPolicy now = NSControls::timing();
         now.effectRebuildMs = 0;
         NSControls::setTiming(now);
@@ -26,10 +22,8 @@ struct EffectAddOn : window_bench::AppServer, window_bench::AddOn {
 
 // What the host does, then the first rebuild.
 std::unique_ptr<QWidget> openRack() {
-    std::unique_ptr<QWidget> window = guiBenchFixture<EffectAddOn>().open(kMainWindow);
-    while (window->property("rebuildCount").toInt() < 1)
-        QCoreApplication::processEvents();
-    return window;
+    return window_bench::openLinked<window_bench::AppServer, RebuildAtOnce>(
+        kMainWindow, [](const QWidget& window) { return window.property("rebuildCount").toInt() >= 1; });
 }
 
 const window_bench::Registration rack("EffectWindow", window_bench::single(openRack));

@@ -9,13 +9,7 @@
 
 #include <QCoreApplication>
 
-extern "C" IUnknown* zel7a_factory();
-
 namespace {
-
-struct SelectedChannelAddOn : window_bench::AppServer, window_bench::AddOn {
-    SelectedChannelAddOn() : AddOn(zel7a_factory) {}
-};
 
 // Moves the window to channel and waits for the posted re-targeting.
 void moveTo(QWidget& window, int channel) {
@@ -27,10 +21,8 @@ void moveTo(QWidget& window, int channel) {
 
 // What the host does, and the first channel change the window posts.
 std::unique_ptr<QWidget> openMainView() {
-    std::unique_ptr<QWidget> window = guiBenchFixture<SelectedChannelAddOn>().open(1);
-    while (window->property("pendingChannelChanges").toInt() != 0)
-        QCoreApplication::processEvents();
-    return window;
+    return window_bench::openLinked<window_bench::AppServer>(
+        1, [](const QWidget& window) { return window.property("pendingChannelChanges").toInt() == 0; });
 }
 
 const window_bench::Registration mainView("SelectedChannelWindow", window_bench::single(openMainView));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/EditorHost.h"
+#include "tests/support/Artefacts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,14 +86,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Where a test keeps a picture it took (ZEL7A_TEST_ARTIFACTS).
-inline QString artefact(const QString& name) {
-    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
+using test_support::artefact;
 
 // A widget as it shows at a device pixel ratio.
 inline QPixmap picture(QWidget* widget, qreal ratio) {

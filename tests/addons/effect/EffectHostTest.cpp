@@ -17,7 +17,7 @@
 #include "memapi/host/IPrefsQuery.h"
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/addons/support/PromptAnswers.h"
-#include "tests/host/ConsoleHostSupport.h"
+#include "tests/host/AddOnHostFixture.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
@@ -44,7 +44,6 @@
 #include <optional>
 #include <vector>
 
-using console_peer::ConsolePeer;
 using console_host::runFor;
 
 namespace {
@@ -63,54 +62,44 @@ constexpr int kEqualizerK9TRow = 56;
 constexpr int kDeEsserRow = 62;
 constexpr int kCompQ5MSelection = 48;
 
-class EffectHost : public console_host::ConsoleHostFixture {
+class EffectHost : public console_host::AddOnHostFixture {
 protected:
+    EffectHost()
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_effect_addon")}, .mainWindowSize = {1100, 700}}) {}
+
     void SetUp() override {
-        ConsoleHostFixture::SetUp();
-        NSHostFonts::installFontSubstitutions();
         TimingPolicy quick = NSControls::timing();
         quick.effectRebuildMs = 20;
         NSControls::setTiming(quick);
-        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_EFFECT_ADDON)).isEmpty());
+        AddOnHostFixture::SetUp();
+    }
+
+    void addOtherLibraries() override {
         m_recorder = m_folder.add(QStringLiteral(ZEL7A_LIBRARY_RECORDER_ADDON));
         m_stub = m_folder.add(QStringLiteral(ZEL7A_STUB_ADDON));
-        m_peer = makePeer(0, true);
-        m_host = makeHost(false);
-        ASSERT_NE(m_host->memAPI(), nullptr);
-        m_host->mainWindow()->resize(1100, 700);
-        m_host->mainWindow()->show();
     }
 
     void TearDown() override {
-        if (m_host)
-            EXPECT_TRUE(m_host->shutdown());
-        m_host.reset();
-        m_peer.reset();
+        AddOnHostFixture::TearDown();
         NSControls::setTiming(TimingPolicy());
     }
 
-    IMemAPI* api() const { return m_host->memAPI(); }
-    QMenu* effectMenu() const { return m_host->menus()->findMenu(QStringLiteral("Effect Editor")); }
+    IMemAPI* api() const { return host->memAPI(); }
+    QMenu* effectMenu() const { return host->menus()->findMenu(QStringLiteral("Effect Editor")); }
 
     IGenericEditorPluginInterface_zel7a* addOn() const {
         IGenericEditorPluginInterface_zel7a* plugIn = nullptr;
-        m_host->services()->GetPlugIn(kEffectClass, &plugIn);
+        host->services()->GetPlugIn(kEffectClass, &plugIn);
         return plugIn;
     }
 
     // The effect windows open now.
     QList<CWindowManager::OpenWindow> effectWindows() const {
         QList<CWindowManager::OpenWindow> out;
-        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
             if (w.widget && w.widget->inherits("EFFECT"))
                 out.append(w);
         return out;
-    }
-    IEditorExtensions_zel7a* extensionsOf(QWidget* window) const {
-        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
-            if (w.widget == window)
-                return w.extensions;
-        return nullptr;
     }
 
     // Triggers the entry at a position of the "Effect Editor" menu and answers the window it opened.
@@ -131,20 +120,10 @@ protected:
         return effectWindows().isEmpty() ? nullptr : effectWindows().last().widget.data();
     }
 
-    void goOnline() { ASSERT_TRUE(console_host::takePeerPorts(*m_host, *m_peer)); }
-
-    void consoleSets(int module, int parameter, int channel, int value) {
-        ASSERT_TRUE(m_peer->sendParamChange(module, parameter, channel, value));
-        ASSERT_TRUE(waitUntil([&] {
-            return api()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr) == value;
-        }));
-        QCoreApplication::processEvents();
-    }
-
     // The last value the editor sent the console for an effect parameter of
     // a rack since a point of the peer's log.
     std::optional<int> lastSent(std::size_t from, int parameter, int rack) const {
-        const std::vector<console_peer::ParamWrite> all = m_peer->changesFromEditor();
+        const std::vector<console_peer::ParamWrite> all = peer->changesFromEditor();
         std::optional<int> last;
         for (std::size_t i = from; i < all.size(); ++i)
             if (all[i].module == M::kEffect && all[i].parameter == parameter && all[i].channel == rack)
@@ -160,8 +139,6 @@ protected:
     }
     template <class T> static T* child(QWidget* window, const QString& name) { return window->findChild<T*>(name); }
 
-    std::unique_ptr<ConsolePeer> m_peer;
-    std::unique_ptr<CEditorHost> m_host;
     QString m_recorder;
     QString m_stub;
 };
@@ -187,12 +164,12 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     ASSERT_NE(key4, nullptr);
     EXPECT_TRUE(waitUntil([&] { return key4->isChecked(); }));
     // Rack key 6 selects rack 6 on the console.
-    std::size_t mark = m_peer->changesFromEditor().size();
+    std::size_t mark = peer->changesFromEditor().size();
     QTest::mouseClick(child<COnOffButton_zel7a>(main, QStringLiteral("effect_no_6")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] {
-        return console_host::sentValues(*m_peer, mark, M::kBackupKeySelect, kSelectedRackParameter) ==
+        return console_host::sentValues(*peer, mark, M::kBackupKeySelect, kSelectedRackParameter) ==
                std::vector<int>{5};
-    })) << testing::PrintToString(console_host::sentValues(*m_peer, mark, M::kBackupKeySelect, kSelectedRackParameter));
+    })) << testing::PrintToString(console_host::sentValues(*peer, mark, M::kBackupKeySelect, kSelectedRackParameter));
     EXPECT_TRUE(waitUntil([&] { return rackOf(main) == 5; }));
 
     // The library key opens the effect library's page.
@@ -211,14 +188,14 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     EXPECT_TRUE(waitUntil([&] { return rackOf(main) == 6; }));
     EXPECT_EQ(rackOf(locked), 2);
     // Its own rack key moves only the locked window: the console hears nothing.
-    mark = m_peer->changesFromEditor().size();
+    mark = peer->changesFromEditor().size();
     QTest::mouseClick(child<COnOffButton_zel7a>(locked, QStringLiteral("effect_no_2")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return rackOf(locked) == 1; }));
     EXPECT_EQ(api()->MAPI_getValue(M::kBackupKeySelect, kSelectedRackParameter, 0, false, nullptr), 6);
     QTest::mouseClick(child<COnOffButton_zel7a>(locked, QStringLiteral("effect_no_3")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return rackOf(locked) == 2; }));
     runFor(50);
-    EXPECT_TRUE(console_host::sentValues(*m_peer, mark, M::kBackupKeySelect, kSelectedRackParameter).empty());
+    EXPECT_TRUE(console_host::sentValues(*peer, mark, M::kBackupKeySelect, kSelectedRackParameter).empty());
 
     // Private data and units: the rack index; a rack outside 0-7 is not
     // taken (the answer is 0 all the same), a unit outside 1-8 refused.
@@ -270,7 +247,7 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
         EXPECT_EQ(items[r + 2]->text(), QStringLiteral("%1 - %2").arg(r + 1).arg(title.simplified())) << r;
         EXPECT_FALSE(items[r + 2]->text().endsWith(QLatin1Char(' '))) << r;
     }
-    menu->popup(m_host->mainWindow()->mapToGlobal(QPoint(20, 20)));
+    menu->popup(host->mainWindow()->mapToGlobal(QPoint(20, 20)));
     QCoreApplication::processEvents();
     savePictures(menu, QStringLiteral("effect_menu"));
     menu->hide();
@@ -294,7 +271,7 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
 TEST_F(EffectHost, DescriptorsAndTheDedicatedEditorOfARack) {
     goOnline();
     IGenericEditorPluginInterface_zel7a* stub = nullptr;
-    ASSERT_EQ(m_host->services()->GetPlugIn(stubClass(0), &stub), 0);
+    ASSERT_EQ(host->services()->GetPlugIn(stubClass(0), &stub), 0);
     ASSERT_NE(stub, nullptr);
     EXPECT_EQ(api()->MAPI_associateEditor(118, 10, 0, kCompQ5MSelection, stubClass(0), 1), 0);
     consoleSets(M::kEffect, PE::kEffectType, 0, kCompQ5MRow);
@@ -399,30 +376,30 @@ TEST_F(EffectHost, DescriptorsAndTheDedicatedEditorOfARack) {
     const qsizetype mark = stubCalls(m_stub).split(QLatin1Char(';')).size();
     effectMenu()->actions().at(2)->trigger();
     QWidget* editor = nullptr;
-    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+    for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
         editor = w.classGuid == stubClass(0) ? w.widget.data() : editor;
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(effectWindows().isEmpty());
     EXPECT_EQ(editor->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 1"}));
     const QStringList since = stubCalls(m_stub).split(QLatin1Char(';')).mid(mark);
     EXPECT_TRUE(since.contains(QStringLiteral("CreateWindow 1"))) << since.join(u';').toStdString();
-    ASSERT_TRUE(m_host->windows()->closeWindow(editor));
+    ASSERT_TRUE(host->windows()->closeWindow(editor));
     runFor(50);
 
     // The console's toggle of rack 1 (index 1 | 0x4000, not activated) opens it as well, inactive.
     const CFUUIDBytes effects = NSHostIds::toBytes(kEffectClass);
     QWidget* toggled = nullptr;
-    EXPECT_EQ(m_host->services()->OpenEditor(&effects, 0x4001, &toggled, 0, 0), 0);
+    EXPECT_EQ(host->services()->OpenEditor(&effects, 0x4001, &toggled, 0, 0), 0);
     ASSERT_NE(toggled, nullptr);
     EXPECT_EQ(toggled->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 1"}));
-    ASSERT_TRUE(m_host->windows()->closeWindow(toggled));
+    ASSERT_TRUE(host->windows()->closeWindow(toggled));
     runFor(50);
 
     // Recalling the effect from the library toggles the rack's editor: it
     // opens, inactive; recalled again while it is the active window, it closes.
     IMemAPIxtnd* x = api()->MAPI_extension(nullptr);
     const auto stubWindow = [&]() -> QWidget* {
-        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
             if (w.classGuid == stubClass(0))
                 return w.widget;
         return nullptr;
@@ -430,18 +407,18 @@ TEST_F(EffectHost, DescriptorsAndTheDedicatedEditorOfARack) {
     x->MAPI_changeEffectType(kCompQ5MSelection + 1, 0);
     ASSERT_TRUE(waitUntil([&] { return stubWindow() != nullptr; }));
     QPointer<QWidget> recalled = stubWindow();
-    for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows())
+    for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
         if (w.widget == recalled && w.holder)
-            m_host->mainWindow()->workspace()->setActiveSubWindow(w.holder);
+            host->mainWindow()->workspace()->setActiveSubWindow(w.holder);
     x->MAPI_changeEffectType(kCompQ5MSelection + 1, 0);
     EXPECT_TRUE(waitUntil([&] { return stubWindow() == nullptr; }));
 
     // A rack without a dedicated editor opens nothing, silently.
-    const qsizetype messages = m_host->mainWindow()->messageHistory().size();
+    const qsizetype messages = host->mainWindow()->messageHistory().size();
     QWidget* none = nullptr;
-    EXPECT_NE(m_host->services()->OpenEditor(&effects, 0x4002, &none, 0, 0), 0);
+    EXPECT_NE(host->services()->OpenEditor(&effects, 0x4002, &none, 0, 0), 0);
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(m_host->mainWindow()->messageHistory().size(), messages);
+    EXPECT_EQ(host->mainWindow()->messageHistory().size(), messages);
 }
 
 TEST_F(EffectHost, TheWindowRebuildsForTheRackAndItsType) {
@@ -522,10 +499,10 @@ TEST_F(EffectHost, TheWindowRebuildsForTheRackAndItsType) {
     // console to recall that type's preset, the current type asks nothing.
     ASSERT_GT(type->labelList().size(), 43);
     EXPECT_EQ(type->labelList().at(43), QStringLiteral("044 M.BAND DYNA."));
-    m_peer->clearLog();
+    peer->clearLog();
     const auto recalls = [&] {
         int n = 0;
-        for (const console_peer::LibraryCommandRecord& r : m_peer->libraryCommands())
+        for (const console_peer::LibraryCommandRecord& r : peer->libraryCommands())
             n += r.name == "LibRcl__" && r.entry == 44 ? 1 : 0;
         return n;
     };
@@ -533,10 +510,10 @@ TEST_F(EffectHost, TheWindowRebuildsForTheRackAndItsType) {
     type->setSelection(43);
     EXPECT_TRUE(waitUntil([&] { return recalls() == before + 1; }));
     count = rebuilds(main);
-    const std::size_t commands = m_peer->libraryCommands().size();
+    const std::size_t commands = peer->libraryCommands().size();
     QMetaObject::invokeMethod(main, "handle_popupTypeChange", Q_ARG(int, type->currentSelection()));
     EXPECT_TRUE(rebuiltAfter(main, count));
-    EXPECT_EQ(m_peer->libraryCommands().size(), commands);
+    EXPECT_EQ(peer->libraryCommands().size(), commands);
 }
 
 TEST_F(EffectHost, PatchChangesAskAsThePreferencesSay) {
@@ -585,13 +562,13 @@ TEST_F(EffectHost, PatchChangesAskAsThePreferencesSay) {
         prefs->setValue(kPrefConfirmPatchChange, false);
         prefs->setValue(kPrefConfirmPatchReplace, false);
         popup->setSelectionConfirm(c.old);
-        ASSERT_TRUE(waitUntil([&] { return m_peer->value(module, 0, 1) == c.old; }));
+        ASSERT_TRUE(waitUntil([&] { return peer->value(module, 0, 1) == c.old; }));
         prefs->setValue(kPrefConfirmPatchChange, c.always);
         prefs->setValue(kPrefConfirmPatchReplace, c.replace);
         answers.questions.clear();
         answers.answer = QMessageBox::Yes;
         popup->setSelectionConfirm(c.wanted);
-        EXPECT_TRUE(waitUntil([&] { return m_peer->value(module, 0, 1) == c.wanted; }));
+        EXPECT_TRUE(waitUntil([&] { return peer->value(module, 0, 1) == c.wanted; }));
         if (c.question.isEmpty()) {
             EXPECT_TRUE(answers.questions.isEmpty()) << answers.questions.join(u'|').toStdString();
         } else {
@@ -607,32 +584,32 @@ TEST_F(EffectHost, PatchChangesAskAsThePreferencesSay) {
     // No (or Escape): the old choice stays, the console hears nothing.
     prefs->setValue(kPrefConfirmPatchChange, false);
     input->setSelectionConfirm(30);
-    ASSERT_TRUE(waitUntil([&] { return m_peer->value(M::kBackupEffectSrc, 0, 1) == 30; }));
+    ASSERT_TRUE(waitUntil([&] { return peer->value(M::kBackupEffectSrc, 0, 1) == 30; }));
     prefs->setValue(kPrefConfirmPatchChange, true);
     answers.questions.clear();
     answers.answer = QMessageBox::No;
-    std::size_t mark = m_peer->changesFromEditor().size();
+    std::size_t mark = peer->changesFromEditor().size();
     input->setSelectionConfirm(0);
     runFor(100);
     EXPECT_EQ(answers.questions.size(), 1);
-    EXPECT_TRUE(console_host::sentValues(*m_peer, mark, M::kBackupEffectSrc, 0).empty());
+    EXPECT_TRUE(console_host::sentValues(*peer, mark, M::kBackupEffectSrc, 0).empty());
     EXPECT_EQ(input->currentRawSelection(), 30);
 
     // Yes after the console moved the window to another rack: nothing is written.
     answers.answer = QMessageBox::Yes;
     answers.during = [&] { consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 2); };
-    mark = m_peer->changesFromEditor().size();
+    mark = peer->changesFromEditor().size();
     input->setSelectionConfirm(0);
     answers.during = nullptr;
     runFor(150);
-    EXPECT_TRUE(console_host::sentValues(*m_peer, mark, M::kBackupEffectSrc, 0).empty());
-    EXPECT_EQ(m_peer->value(M::kBackupEffectSrc, 0, 1), 30);
-    EXPECT_EQ(m_peer->value(M::kBackupEffectSrc, 0, 2), 0);
+    EXPECT_TRUE(console_host::sentValues(*peer, mark, M::kBackupEffectSrc, 0).empty());
+    EXPECT_EQ(peer->value(M::kBackupEffectSrc, 0, 1), 30);
+    EXPECT_EQ(peer->value(M::kBackupEffectSrc, 0, 2), 0);
 
     // A window closed while its question is open goes cleanly.
     QPointer<QWidget> closing = main;
     answers.during = [&] {
-        m_host->windows()->closeWindow(closing);
+        host->windows()->closeWindow(closing);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     auto* right = child<CPopup_zel7a>(main, QStringLiteral("rightInputChMenu"));
@@ -652,7 +629,7 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
 
     // Two taps half a second apart: the tempo reaches the console.
     consoleSets(M::kEffect, PE::kEffectBPM, 0, 60);
-    std::size_t mark = m_peer->changesFromEditor().size();
+    std::size_t mark = peer->changesFromEditor().size();
     auto* tap = child<COnOffButton_zel7a>(main, QStringLiteral("tap_tempo"));
     auto* tempo = child<CDial_zel7a>(main, QStringLiteral("tempo_dial"));
     ASSERT_TRUE(tap && tempo);
@@ -673,19 +650,19 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     // the last block for rack 1 carries the tapped tempo.
     EXPECT_TRUE(waitUntil([&] { return lastSent(mark, PE::kEffectBPM, 0) == tempo->value(); }))
         << lastSent(mark, PE::kEffectBPM, 0).value_or(-1) << " " << tempo->value();
-    EXPECT_FALSE(m_peer->fromEditor(console_peer::MessageKind::WholeElement).empty());
+    EXPECT_FALSE(peer->fromEditor(console_peer::MessageKind::WholeElement).empty());
     EXPECT_GE(tempo->value(), int(60000 / longest));
     EXPECT_LE(tempo->value(), int(60000 / shortest));
 
     // Freeze record: the trigger command with the rack and 1.
     consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 3);
     ASSERT_TRUE(waitUntil([&] { return rackOf(main) == 3; }));
-    m_peer->clearLog();
+    peer->clearLog();
     QMetaObject::invokeMethod(main, "FreezeRecEvent");
     const QByteArray expected = QByteArray::fromHex("F07D103E0F00") + "ModFxTrg" + "FRZREC__" +
                                 QByteArray::fromHex("0301F7");
     const auto sentTrigger = [&] {
-        for (const auto& m : m_peer->fromEditor())
+        for (const auto& m : peer->fromEditor())
             if (QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size())) == expected)
                 return true;
         return false;
@@ -710,8 +687,8 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     // The writes change the rack's block, which goes to the console whole:
     // the console gets the flat's end state in one message per rack, not the
     // writes one by one.
-    m_peer->clearLog();
-    mark = m_peer->changesFromEditor().size();
+    peer->clearLog();
+    mark = peer->changesFromEditor().size();
     QMetaObject::invokeMethod(main, "handle_EQK9TdoFlat");
     const auto value = [&](int p) { return api()->MAPI_getValue(118, short(p), 3, false, nullptr); };
     const auto defaultOf = [&](int p) { return api()->MAPI_defaultValue(118, short(p), 3, 0, nullptr); };
@@ -730,20 +707,20 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     EXPECT_EQ(lastSent(mark, PE::kEffectParam24, 3), defaultOf(PE::kEffectParam24) + 1);
     EXPECT_EQ(lastSent(mark, PE::kEffectParam1, 3), 1);
     EXPECT_EQ(lastSent(mark, PE::kEffectType, 3), kEqualizerK9TRow);
-    const std::vector<console_peer::ParamWrite> flatWrites = m_peer->changesFromEditor();
+    const std::vector<console_peer::ParamWrite> flatWrites = peer->changesFromEditor();
     for (std::size_t i = mark; i < flatWrites.size(); ++i)
         if (flatWrites[i].module == M::kEffect)
             EXPECT_EQ(flatWrites[i].channel, 3) << "parameter " << flatWrites[i].parameter;
     consoleSets(M::kEffect, PE::kEffectType, 3, kReverbHallRow);
     constexpr int moved = 2;
     consoleSets(M::kEffect, PE::kEffectParam3, 3, moved);
-    m_peer->clearLog();
-    mark = m_peer->changesFromEditor().size();
+    peer->clearLog();
+    mark = peer->changesFromEditor().size();
     QMetaObject::invokeMethod(main, "handle_EQK9TdoFlat");
     runFor(100);
     EXPECT_EQ(value(PE::kEffectParam3), moved);
-    EXPECT_TRUE(m_peer->fromEditor(console_peer::MessageKind::WholeElement).empty());
-    EXPECT_EQ(m_peer->changesFromEditor().size(), mark);
+    EXPECT_TRUE(peer->fromEditor(console_peer::MessageKind::WholeElement).empty());
+    EXPECT_EQ(peer->changesFromEditor().size(), mark);
 
     // Patch names: the channel behind a patch, in its colours.
     consoleSets(M::kNameInputChannel, NSMapParam::kNameInputChannel::kNameShort, 5,

@@ -12,6 +12,7 @@
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
+#include "tests/support/Artefacts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,13 +26,11 @@ inline const QUuid kDcaMuteClass{QStringLiteral("{5CF11C6F-513E-4B18-BAEF-743A90
 
 using console_host::runFor;
 
-inline int pixelRatio() {
-    return qApp->devicePixelRatio() > 1.5 ? 2 : 1;
-}
+using test_support::pictureScale;
 
 // "<name>.png" at ratio 1, "<name>@2x.png" at 2.
 inline QString screenshotName(const QString& name) {
-    return pixelRatio() == 2 ? name + QStringLiteral("@2x.png") : name + QStringLiteral(".png");
+    return pictureScale() == 2 ? name + QStringLiteral("@2x.png") : name + QStringLiteral(".png");
 }
 
 class GroupWindowsHost : public console_host::AddOnHostFixture {

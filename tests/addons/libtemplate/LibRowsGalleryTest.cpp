@@ -4,6 +4,7 @@
 #include "tests/addons/libtemplate/LibRowsTestSupport.h"
 
 #include "addons/libtemplate/CItemElemPix.h"
+#include "tests/support/Artefacts.h"
 
 #include <QApplication>
 #include <QtEndian>
@@ -12,9 +13,7 @@ using namespace librows_test;
 
 namespace {
 
-int scale() {
-    return qApp->devicePixelRatio() > 1.5 ? 2 : 1;
-}
+using test_support::pictureScale;
 
 // Pixels of area of the shot that pass is.
 int countPixels(const QImage& shot, const QRect& area, const std::function<bool(QColor)>& is) {
@@ -68,8 +67,8 @@ TEST_F(LibRowsGallery, ASceneListWithEveryColumn) {
     QCoreApplication::processEvents();
 
     const QImage shot = window.grab().toImage();
-    ASSERT_TRUE(shot.save(list_test::artefact(QStringLiteral("libtemplate_scene_rows@%1x.png").arg(scale()))));
-    EXPECT_DOUBLE_EQ(shot.devicePixelRatio(), double(scale()));
+    ASSERT_TRUE(shot.save(list_test::artefact(QStringLiteral("libtemplate_scene_rows@%1x.png").arg(pictureScale()))));
+    EXPECT_DOUBLE_EQ(shot.devicePixelRatio(), double(pictureScale()));
     EXPECT_EQ(list->header()->length(), width); // the same logical geometry at either scale
 
     // The key mark shows in the protected (selected) row 2 and nowhere in row 4.
@@ -78,7 +77,7 @@ TEST_F(LibRowsGallery, ASceneListWithEveryColumn) {
         const QRect cell(list->header()->sectionViewportPosition(kColProtect), r.top(),
                          list->columnWidth(kColProtect), r.height());
         const QRect inWindow(list->viewport()->mapTo(&window, cell.topLeft()), cell.size());
-        return QRect(inWindow.topLeft() * scale(), inWindow.size() * scale());
+        return QRect(inWindow.topLeft() * pictureScale(), inWindow.size() * pictureScale());
     };
     // The key's yellow (darker on the selected row's light background).
     auto yellow = [](QColor c) { return c.hue() >= 40 && c.hue() <= 60 && c.saturation() > 150 && c.value() > 80; };
@@ -86,7 +85,7 @@ TEST_F(LibRowsGallery, ASceneListWithEveryColumn) {
     EXPECT_EQ(countPixels(shot, markArea(4), yellow), 0);
     // The pictures were cut from the images drawn for the screen's scale.
     const QPixmap key = stripPixmap(QStringLiteral("scne_bak_key.png"), true);
-    EXPECT_EQ(key.height(), 18 * scale());
+    EXPECT_EQ(key.height(), 18 * pictureScale());
     EXPECT_EQ(key.deviceIndependentSize(), QSizeF(34, 18));
 }
 

@@ -26,6 +26,7 @@
 #include "widgets/graphs/CEqCurve_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 #include "widgets/graphs/CThresholdMeter_zel7a.h"
+#include "tests/support/Artefacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,13 +44,7 @@ using test_support::processUntil;
 
 namespace {
 
-QString artefact(const QString& name) {
-    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
+using test_support::artefact;
 
 // The add-on's images, drawn from its manifest and registered as the
 // add-on registers its collection.

@@ -47,9 +47,9 @@ namespace {
 
 const char kWindowClass[] = "NSPatchList::PatchListIEditorExtensions";
 
-// Answers every question with answer and keeps the texts asked.
-// Folders are answered with folder (the starting folders kept); dialogs by
-// clicking the keys named in keys, one a dialog.
+// Answers every question with answer and keeps the texts asked, for as long
+// as it lives. Folders are answered with folder (the starting folders kept);
+// dialogs by clicking the keys named in keys, one a dialog.
 class Answers : public NS_Utilities::IUserPrompts {
 public:
     QMessageBox::StandardButton answer = QMessageBox::No;
@@ -79,6 +79,9 @@ public:
         });
         return dialog.exec();
     }
+
+private:
+    NS_Utilities::ScopedUserPrompts m_installed{this};
 };
 
 struct FileCase {
@@ -129,6 +132,9 @@ protected:
     }
     static CPopup_zel7a* popup(QWidget* window, int r) { return row(window, r)->findChild<CPopup_zel7a*>(); }
     static CNameEditor_zel7a* name(QWidget* window, int r) { return row(window, r)->findChild<CNameEditor_zel7a*>(); }
+    static COnOffButton_zel7a* key(QWidget* window, const char* objectName) {
+        return window->findChild<COnOffButton_zel7a*>(QLatin1String(objectName));
+    }
 
 };
 
@@ -202,7 +208,6 @@ TEST_F(PatchListHost, InputPatchAsksBeforeItChanges) {
     ASSERT_TRUE(processUntil([&] { return ch5->currentSelection() == 5; }));
 
     Answers answers;
-    NS_Utilities::ScopedUserPrompts scoped(&answers);
     const std::size_t before = peer->changesFromEditor().size();
     ch5->setSelectionConfirm(2);
     ASSERT_EQ(answers.questions.size(), 1);
@@ -242,7 +247,6 @@ TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
     ASSERT_NE(window, nullptr);
     Answers answers;
     answers.answer = QMessageBox::Yes;
-    NS_Utilities::ScopedUserPrompts scoped(&answers);
     // TALKBACK (row 103) and OSC (row 104) on OMNI OUT 1 and 2 (Yes to what
     // they replace).
     popup(window, 103)->setSelectionConfirm(1);
@@ -281,11 +285,10 @@ TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
 TEST_F(PatchListHost, ExportWritesNineWholeFilesAndAsksBeforeReplacing) {
     QWidget* window = openList();
     ASSERT_NE(window, nullptr);
-    auto* exportKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("exportButton"));
-    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    auto* exportKey = key(window, "exportButton");
+    auto* importKey = key(window, "importButton");
     QTemporaryDir dir;
     Answers answers;
-    NS_Utilities::ScopedUserPrompts scoped(&answers);
     answers.folder = dir.path();
     exportKey->click();
     for (const FileCase& f : kFiles) {
@@ -351,11 +354,10 @@ TEST_F(PatchListHost, ExportWritesNineWholeFilesAndAsksBeforeReplacing) {
 TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
     QWidget* window = openList();
     ASSERT_NE(window, nullptr);
-    auto* exportKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("exportButton"));
-    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    auto* exportKey = key(window, "exportButton");
+    auto* importKey = key(window, "importButton");
     QTemporaryDir dir;
     Answers answers;
-    NS_Utilities::ScopedUserPrompts scoped(&answers);
     answers.folder = dir.path();
 
     const qint32 mixName = TNameObserver_zel7a::packWord(QStringLiteral("VOXS"), 0);
@@ -453,10 +455,9 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
 TEST_F(PatchListHost, ImportedNamesHoldOnlyWhatANameMayBeTyped) {
     QWidget* window = openList();
     ASSERT_NE(window, nullptr);
-    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    auto* importKey = key(window, "importButton");
     ASSERT_NE(importKey, nullptr);
     Answers answers;
-    NS_Utilities::ScopedUserPrompts scoped(&answers);
     const auto word = [](const char* name) { return TNameObserver_zel7a::packWord(QLatin1String(name), 0); };
     for (int bus = 0; bus < 6; ++bus)
         consoleSets(map::kNameMixModule, 0, bus, word("OLD "));
@@ -498,10 +499,9 @@ TEST_F(PatchListHost, ImportedNamesHoldOnlyWhatANameMayBeTyped) {
 TEST_F(PatchListHost, ImportPassesNamedPipesAndFoldersByWithoutWaiting) {
     QWidget* window = openList();
     ASSERT_NE(window, nullptr);
-    auto* importKey = window->findChild<COnOffButton_zel7a*>(QStringLiteral("importButton"));
+    auto* importKey = key(window, "importButton");
     ASSERT_NE(importKey, nullptr);
     Answers answers;
-    NS_Utilities::ScopedUserPrompts scoped(&answers);
     QTemporaryDir folder;
     answers.folder = folder.path();
     const QString pipe = folder.filePath(QStringLiteral("InName.csv"));
@@ -547,7 +547,6 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
     {
         Answers yes;
         yes.answer = QMessageBox::Yes;
-        NS_Utilities::ScopedUserPrompts scoped(&yes);
         popup(window, 8)->setSelectionConfirm(12);
     }
     ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInInput, 0, 8) == popup(window, 8)->currentRawSelection(); }));
@@ -583,7 +582,6 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
     // The patch made through the list left the document changed: it goes.
     Answers answers;
     answers.answer = QMessageBox::Discard;
-    NS_Utilities::ScopedUserPrompts scoped(&answers);
     fileNew->trigger();
     // As soon as File > New is done, before anything else runs.
     EXPECT_EQ(stored(map::kPatchInInput, 0, 7), before);

@@ -113,9 +113,10 @@ protected:
     void consoleSelects(int channel) {
         consoleSets(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, channel);
     }
-    // The main view on channel, moved as the console moves it.
+    // Online, the main view on channel, moved as the console moves it.
     QWidget* mainViewOn(int channel) {
-        QWidget* window = openView(1);
+        goOnline();
+        QWidget* window = HasFatalFailure() ? nullptr : openView(1);
         if (!window)
             return nullptr;
         consoleSelects(channel);
@@ -295,7 +296,6 @@ TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKind) {
 }
 
 TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
-    goOnline();
     QWidget* window = mainViewOn(70);
     ASSERT_NE(window, nullptr);
     auto* balance = part<CDial_zel7a>(window, QStringLiteral("faderBalance"));
@@ -345,7 +345,6 @@ TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
 }
 
 TEST_F(SelectedChannelHost, StepsBeforeTheLoopRunRetargetOnceToTheLast) {
-    goOnline();
     QWidget* window = mainViewOn(10);
     ASSERT_NE(window, nullptr);
     auto* next = part<COnOffButton_zel7a>(window, QStringLiteral("ChannelNext"));
@@ -437,7 +436,6 @@ TEST_F(SelectedChannelHost, LockedViewsComeBackOnTheirChannelsWithTheWorkspace) 
 }
 
 TEST_F(SelectedChannelHost, FaderAndSendDragsReachTheConsole) {
-    goOnline();
     QWidget* window = mainViewOn(5);
     ASSERT_NE(window, nullptr);
     auto* fader = part<CFader_zel7a>(window, QStringLiteral("stereoFader"));
@@ -482,7 +480,6 @@ TEST_F(SelectedChannelHost, FaderAndSendDragsReachTheConsole) {
 }
 
 TEST_F(SelectedChannelHost, PairedMixesPanTheirFirstSendAndSurroundBusesLosePre) {
-    goOnline();
     QWidget* window = mainViewOn(5);
     ASSERT_NE(window, nullptr);
     auto* dial = part<CDial_zel7a>(window, QStringLiteral("mixDial_1"));
@@ -517,7 +514,6 @@ TEST_F(SelectedChannelHost, PairedMixesPanTheirFirstSendAndSurroundBusesLosePre)
 }
 
 TEST_F(SelectedChannelHost, InsertChoicesFollowTheEffectRacksInUse) {
-    goOnline();
     QWidget* window = mainViewOn(5);
     ASSERT_NE(window, nullptr);
     auto* popup = part<CPopup_zel7a>(window, QStringLiteral("insertInPopup"));
@@ -550,7 +546,6 @@ TEST_F(SelectedChannelHost, InsertChoicesFollowTheEffectRacksInUse) {
 }
 
 TEST_F(SelectedChannelHost, TheChannelLibraryButtonOpensTheLibraryOfTheChannelsKind) {
-    goOnline();
     QWidget* window = mainViewOn(5);
     ASSERT_NE(window, nullptr);
     auto* button = part<COnOffButton_zel7a>(window, QStringLiteral("csLibraryButton"));
@@ -571,7 +566,6 @@ TEST_F(SelectedChannelHost, TheChannelLibraryButtonOpensTheLibraryOfTheChannelsK
 }
 
 TEST_F(SelectedChannelHost, ClosingWithAChangePostedAndASecondMemoryAPI) {
-    goOnline();
     QWidget* window = mainViewOn(3);
     ASSERT_NE(window, nullptr);
     IEditorExtensions_zel7a* extensions = extensionsOf(window);
@@ -597,7 +591,6 @@ TEST_F(SelectedChannelHost, ClosingWithAChangePostedAndASecondMemoryAPI) {
 // then moves the window no more, and what the user changes goes to the
 // memory API the window has.
 TEST_F(SelectedChannelHost, AnotherMemoryAPITakesTheWindowOverAndTheOneBeforeMayGo) {
-    goOnline();
     QWidget* window = mainViewOn(3);
     ASSERT_NE(window, nullptr);
     IEditorExtensions_zel7a* extensions = extensionsOf(window);
@@ -738,7 +731,6 @@ TEST_F(SelectedChannelHost, DynamicsEqAndDelayWidgetsResolveAsTheGoldenListSaysO
     const std::vector<GoldenAddress> golden = readGoldenAddresses();
     // 155 widgets on six channels each.
     ASSERT_EQ(golden.size(), 155u * 6u);
-    goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
     const int channels[] = {0, 50, 60, 70, 90, 98};
@@ -806,7 +798,6 @@ QString typeInto(CLabelDisplay_zel7a* label, const QString& text) {
 }
 
 TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
-    goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
     // Every dial of the sections with its value label; typed: the label
@@ -874,7 +865,6 @@ TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
 }
 
 TEST_F(SelectedChannelHost, TheUpperKeyMovesEightBandEqsToBandsFiveToEight) {
-    goOnline();
     QWidget* window = mainViewOn(68);
     ASSERT_NE(window, nullptr);
     auto* upper = part<COnOffButton_zel7a>(window, QStringLiteral("eqUpper"));
@@ -918,7 +908,6 @@ TEST_F(SelectedChannelHost, TheUpperKeyMovesEightBandEqsToBandsFiveToEight) {
 }
 
 TEST_F(SelectedChannelHost, BandFourTypeTwoPutsTheGainOnTheLowPassKey) {
-    goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
     auto* g4 = part<CDial_zel7a>(window, QStringLiteral("eqG_4"));
@@ -935,7 +924,6 @@ TEST_F(SelectedChannelHost, BandFourTypeTwoPutsTheGainOnTheLowPassKey) {
 // A shelf has no Q but a frequency: the frequency label stays enabled and
 // takes a typed frequency to the console. A pass filter takes the Q away too.
 TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndKeepTheirFrequency) {
-    goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
     // Band, type, then enabled (1) or not (0) of its Q dial, Q label,
@@ -1000,7 +988,6 @@ TEST_F(SelectedChannelHost, TheEqButtonsStandInTwoRows) {
 }
 
 TEST_F(SelectedChannelHost, ResetEqAsksFirstAndYesFlattensThroughTheConsole) {
-    goOnline();
     QWidget* window = mainViewOn(70);
     ASSERT_NE(window, nullptr);
     Answers answers;
@@ -1034,7 +1021,6 @@ TEST_F(SelectedChannelHost, ResetEqAsksFirstAndYesFlattensThroughTheConsole) {
 }
 
 TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
-    goOnline();
     QWidget* window = mainViewOn(0);
     ASSERT_NE(window, nullptr);
     auto* knee = part<CDial_zel7a>(window, QStringLiteral("compKnee"));
@@ -1093,7 +1079,6 @@ TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
 }
 
 TEST_F(SelectedChannelHost, KeyInListsFollowTheChannelAndThePairMode) {
-    goOnline();
     QWidget* window = mainViewOn(13);
     ASSERT_NE(window, nullptr);
     auto* popup = part<CPopup_zel7a>(window, QStringLiteral("compKeyInPopup"));
@@ -1125,7 +1110,6 @@ TEST_F(SelectedChannelHost, KeyInListsFollowTheChannelAndThePairMode) {
 }
 
 TEST_F(SelectedChannelHost, DcaButtonsWriteTheMaskWithOneUndoEntryEach) {
-    goOnline();
     QWidget* window = mainViewOn(4);
     ASSERT_NE(window, nullptr);
     auto* dca2 = part<COnOffButton_zel7a>(window, QStringLiteral("dca_2"));
@@ -1153,7 +1137,6 @@ TEST_F(SelectedChannelHost, DcaButtonsWriteTheMaskWithOneUndoEntryEach) {
 }
 
 TEST_F(SelectedChannelHost, PairButtonsOpenTheHostsPairingDialog) {
-    goOnline();
     QWidget* window = mainViewOn(47);
     ASSERT_NE(window, nullptr);
     // The dialog runs modally: a timer records what it was told and closes it.
@@ -1204,7 +1187,6 @@ TEST_F(SelectedChannelHost, PairButtonsOpenTheHostsPairingDialog) {
 }
 
 TEST_F(SelectedChannelHost, GateCompressorAndEqLibraryButtonsOpenTheirPages) {
-    goOnline();
     QWidget* window = mainViewOn(5);
     ASSERT_NE(window, nullptr);
     IMemAPIxtnd* extension = host->memAPI()->MAPI_extension(nullptr);
@@ -1235,7 +1217,6 @@ TEST_F(SelectedChannelHost, GateCompressorAndEqLibraryButtonsOpenTheirPages) {
 }
 
 TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenPreferred) {
-    goOnline();
     QWidget* window = mainViewOn(10);
     ASSERT_NE(window, nullptr);
     IMemAPI* api = host->memAPI();
@@ -1285,7 +1266,6 @@ TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenP
 }
 
 TEST_F(SelectedChannelHost, SelectingTheCurvesFifthHandleShowsBandsFiveToEight) {
-    goOnline();
     QWidget* window = mainViewOn(70);
     ASSERT_NE(window, nullptr);
     auto* curve = part<CEqCurve_zel7a>(window, QStringLiteral("Equalizer"));

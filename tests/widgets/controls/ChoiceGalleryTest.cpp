@@ -14,6 +14,7 @@
 #include "widgets/controls/CPullDownMenu_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/TCacheServer.h"
+#include "tests/support/Artefacts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,17 +30,9 @@ namespace {
 namespace M = NSMapModule;
 constexpr short kChannel = 3;
 
-QString artefact(const QString& name) {
-    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
+using test_support::artefact;
 
-int scale() {
-    return qApp->devicePixelRatio() > 1.5 ? 2 : 1;
-}
+using test_support::pictureScale;
 
 class Window : public QWidget, public TCacheServer {
 public:
@@ -138,8 +131,8 @@ void saveWithPopup(QWidget* window, QWidget* popup, const QString& name) {
     painter.drawPixmap(-whole.topLeft(), back);
     painter.drawPixmap(at - whole.topLeft(), front);
     painter.end();
-    EXPECT_TRUE(shot.save(artefact(QStringLiteral("%1@%2x.png").arg(name).arg(scale()))));
-    EXPECT_TRUE(front.save(artefact(QStringLiteral("%1_alone@%2x.png").arg(name).arg(scale()))));
+    EXPECT_TRUE(shot.save(artefact(QStringLiteral("%1@%2x.png").arg(name).arg(pictureScale()))));
+    EXPECT_TRUE(front.save(artefact(QStringLiteral("%1_alone@%2x.png").arg(name).arg(pictureScale()))));
 }
 
 using test_support::processUntil;
@@ -167,7 +160,7 @@ TEST(ChoiceGallery, ChoiceWindowPullDownAndTextSlidersBoundAndDriven) {
     EXPECT_EQ(panel.delay->valueText(), QStringLiteral("10.0 ms"));
     EXPECT_EQ(panel.delayOff->valueText(), QStringLiteral("10.0 ms"));
     EXPECT_EQ(panel.name->text(), QStringLiteral("Kick In"));
-    EXPECT_TRUE(panel.window.grab().save(artefact(QStringLiteral("choice_gallery@%1x.png").arg(scale()))));
+    EXPECT_TRUE(panel.window.grab().save(artefact(QStringLiteral("choice_gallery@%1x.png").arg(pictureScale()))));
 
     // The choice window, in groups, over the window.
     QTest::mouseClick(panel.source, Qt::LeftButton, {}, QPoint(10, 8));
@@ -211,7 +204,7 @@ TEST(ChoiceGallery, ChoiceWindowPullDownAndTextSlidersBoundAndDriven) {
     QTest::mouseRelease(panel.delay, Qt::LeftButton, {}, QPoint(30, 5));
     EXPECT_EQ(api->MAPI_getValue(M::kInputDelay, delayTime, kChannel, false, nullptr), 680);
     EXPECT_EQ(panel.delay->valueText(), QStringLiteral("14.2 ms"));
-    EXPECT_TRUE(panel.window.grab().save(artefact(QStringLiteral("text_sliders@%1x.png").arg(scale()))));
+    EXPECT_TRUE(panel.window.grab().save(artefact(QStringLiteral("text_sliders@%1x.png").arg(pictureScale()))));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "widgets/controls/CSelectButton_zel7a.h"
 #include "widgets/controls/CStateDisplayMulti_zel7a.h"
 #include "widgets/controls/TCacheServer.h"
+#include "tests/support/Artefacts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,17 +34,9 @@ namespace {
 namespace M = NSMapModule;
 constexpr short kChannel = 3;
 
-QString artefact(const QString& name) {
-    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
+using test_support::artefact;
 
-int scale() {
-    return qApp->devicePixelRatio() > 1.5 ? 2 : 1;
-}
+using test_support::pictureScale;
 
 // The gallery's images, drawn from its manifest at the screen's scale.
 class GalleryImages {
@@ -59,8 +52,8 @@ public:
         if (!row)
             return {};
         QString error;
-        QPixmap pixmap = QPixmap::fromImage(NSArtGen::renderImage(m_manifest, *row, scale(), &error));
-        pixmap.setDevicePixelRatio(scale());
+        QPixmap pixmap = QPixmap::fromImage(NSArtGen::renderImage(m_manifest, *row, pictureScale(), &error));
+        pixmap.setDevicePixelRatio(pictureScale());
         return pixmap;
     }
 
@@ -257,7 +250,7 @@ TEST(Gallery, EveryControlBoundAtStripChannelThreeAndDriven) {
     EXPECT_FALSE(strip.gain->isEnabled());
     EXPECT_FALSE(strip.knobText->text().isEmpty());
 
-    strip.window.grab().save(artefact(QStringLiteral("widgets_gallery_bound@%1x.png").arg(scale())));
+    strip.window.grab().save(artefact(QStringLiteral("widgets_gallery_bound@%1x.png").arg(pictureScale())));
 
     // The EQ switch: a click turns it on and the frame shown changes.
     const short eqOn = NSMapParam::kInputEQ::kEQOn;
@@ -294,7 +287,7 @@ TEST(Gallery, EveryControlBoundAtStripChannelThreeAndDriven) {
     api->MAPI_valueText(kChannel, 3, &faderText, nullptr, faderValue, false, 0, 0);
     EXPECT_FALSE(faderText.isEmpty());
     EXPECT_EQ(strip.faderText->text(), faderText) << "the label shows the value while the fader moves";
-    strip.window.grab().save(artefact(QStringLiteral("widgets_gallery_dragging@%1x.png").arg(scale())));
+    strip.window.grab().save(artefact(QStringLiteral("widgets_gallery_dragging@%1x.png").arg(pictureScale())));
     QTest::mouseRelease(strip.fader, Qt::LeftButton, {}, QPoint(12, handle - 60));
     // The wheel moves it by a step, toward the top with flipped values.
     QWheelEvent notch(QPointF(12, 100), strip.fader->mapToGlobal(QPointF(12, 100)), QPoint(), QPoint(0, 120),
@@ -347,7 +340,7 @@ TEST(Gallery, EveryControlBoundAtStripChannelThreeAndDriven) {
     EXPECT_EQ(opened, 1);
 
     QCoreApplication::processEvents();
-    strip.window.grab().save(artefact(QStringLiteral("widgets_gallery_driven@%1x.png").arg(scale())));
+    strip.window.grab().save(artefact(QStringLiteral("widgets_gallery_driven@%1x.png").arg(pictureScale())));
     NSControls::setTiming(TimingPolicy());
 }
 

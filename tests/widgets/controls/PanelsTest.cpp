@@ -12,6 +12,7 @@
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CGrid_zel7a.h"
 #include "widgets/controls/CKNTabWidget_zel7a.h"
+#include "tests/support/Artefacts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,22 +33,14 @@ namespace {
 
 namespace M = NSMapModule;
 
-QString artefact(const QString& name) {
-    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
+using test_support::artefact;
 
-int scale() {
-    return qApp->devicePixelRatio() > 1.5 ? 2 : 1;
-}
+using test_support::pictureScale;
 
 // A picture of a logical size at the screen's scale, drawn by paint.
 QPixmap picture(QSize size, const std::function<void(QPainter&)>& paint) {
-    QPixmap image(size * scale());
-    image.setDevicePixelRatio(scale());
+    QPixmap image(size * pictureScale());
+    image.setDevicePixelRatio(pictureScale());
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -134,7 +127,7 @@ TEST(TabWidget, ALongLabelKeepsAMarginInsideItsTab) {
             for (int x : {x0 + 5, x0 + 6, x1 - 6, x1 - 5})
                 EXPECT_EQ(at(x, y), fill) << x << "," << y;
     }
-    shown.save(artefact(QStringLiteral("tab_bar_long_labels@%1x.png").arg(scale())));
+    shown.save(artefact(QStringLiteral("tab_bar_long_labels@%1x.png").arg(pictureScale())));
 }
 
 TEST(TabWidget, ChangeTabAnnouncesBeforeAndAfterAndNothingForTheCurrentOne) {
@@ -700,11 +693,11 @@ TEST(LiveGrid, ScreenshotWithBallsAndTheCursor) {
     EXPECT_TRUE(f.grid->cursorVisible());
     EXPECT_EQ(f.grid->cursorCell(), QPoint(5, 3));
     QCoreApplication::processEvents();
-    f.window.grab().save(artefact(QStringLiteral("widgets_grid@%1x.png").arg(scale())));
+    f.window.grab().save(artefact(QStringLiteral("widgets_grid@%1x.png").arg(pictureScale())));
     // A ball shows in an on cell, white in an off one.
     const QImage shot = f.grid->grab().toImage();
-    const QPoint on = f.centre(0, 0) * scale();
-    const QPoint off = f.centre(0, 2) * scale() + QPoint(0, 0);
+    const QPoint on = f.centre(0, 0) * pictureScale();
+    const QPoint off = f.centre(0, 2) * pictureScale() + QPoint(0, 0);
     EXPECT_NE(shot.pixelColor(on), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(off), QColor(Qt::white));
 }
@@ -1121,15 +1114,15 @@ TEST(AuxColumn, ScreenshotsExpandedAndCollapsed) {
     QTest::qWait(40);
     EXPECT_EQ(f.aux->send(1)->shownState(), 3);
     EXPECT_EQ(f.aux->send(2)->shownState(), 0);
-    f.window.grab().save(artefact(QStringLiteral("widgets_aux_expanded@%1x.png").arg(scale())));
+    f.window.grab().save(artefact(QStringLiteral("widgets_aux_expanded@%1x.png").arg(pictureScale())));
     f.aux->setLayerCollapsed(0x05);
     f.window.resize(80, f.aux->height() + 16);
     f.aux->ylayout();
     QTest::qWait(40);
-    f.window.grab().save(artefact(QStringLiteral("widgets_aux_collapsed@%1x.png").arg(scale())));
+    f.window.grab().save(artefact(QStringLiteral("widgets_aux_collapsed@%1x.png").arg(pictureScale())));
     // The third layer's first bar now stands where the second layer's did.
     const QImage shot = f.aux->grab().toImage();
-    const QPoint bar8 = f.onBar(8, 3) * scale();
+    const QPoint bar8 = f.onBar(8, 3) * pictureScale();
     EXPECT_NE(shot.pixelColor(bar8), QColor(0x15, 0x18, 0x1b)) << "send 9 is drawn in its new place";
 }
 
@@ -1165,7 +1158,7 @@ TEST(TabWidget, ScreenshotWithACurrentTab) {
     EXPECT_EQ(tabs->tabId(), 2);
     EXPECT_EQ(stack->currentIndex(), 2);
     QCoreApplication::processEvents();
-    window.grab().save(artefact(QStringLiteral("widgets_tabs@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("widgets_tabs@%1x.png").arg(pictureScale())));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "widgets/graphs/CThresholdMeter_zel7a.h"
 #include "widgets/graphs/CTimeDisplay_zel7a.h"
 #include "widgets/graphs/CVEQGraph_zel7a.h"
+#include "tests/support/Artefacts.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -40,17 +41,9 @@ namespace {
 
 using test_support::processUntil;
 
-QString artefact(const QString& name) {
-    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
+using test_support::artefact;
 
-int scale() {
-    return qApp->devicePixelRatio() > 1.5 ? 2 : 1;
-}
+using test_support::pictureScale;
 
 // The graphs' images, drawn from their manifest at the screen's scale; the
 // images the widgets load themselves are registered as collections: the
@@ -71,8 +64,8 @@ public:
         if (!row)
             return {};
         QString error;
-        QPixmap pixmap = QPixmap::fromImage(NSArtGen::renderImage(m_manifest, *row, scale(), &error));
-        pixmap.setDevicePixelRatio(scale());
+        QPixmap pixmap = QPixmap::fromImage(NSArtGen::renderImage(m_manifest, *row, pictureScale(), &error));
+        pixmap.setDevicePixelRatio(pictureScale());
         return pixmap;
     }
 
@@ -109,8 +102,8 @@ public:
 };
 
 QPixmap solid(const QSize& size, const QColor& colour) {
-    QPixmap pixmap(size * scale());
-    pixmap.setDevicePixelRatio(scale());
+    QPixmap pixmap(size * pictureScale());
+    pixmap.setDevicePixelRatio(pictureScale());
     pixmap.fill(colour);
     return pixmap;
 }
@@ -166,7 +159,7 @@ struct WithPeer : ::testing::Test, PeerLink {
 // Rows of a vertical meter showing the lit colour, in logical pixels.
 int litRows(QWidget* meter, const QColor& lit) {
     const QImage image = meter->grab().toImage();
-    const int ratio = scale();
+    const int ratio = pictureScale();
     int rows = 0;
     for (int y = 0; y < meter->height(); ++y)
         if (image.pixelColor(ratio, y * ratio + ratio / 2) == lit)
@@ -217,9 +210,9 @@ TEST_F(WithPeer, StripMeterLightsWhatTheConsoleMetersThroughTheMeterService) {
         ASSERT_TRUE(send(step.code));
         EXPECT_TRUE(processUntil([&] { return litRows(meter, lit) == step.rows; })) << step.code;
         if (step.code == 4040)
-            window.grab().save(artefact(QStringLiteral("graphs_strip_meter_4040@%1x.png").arg(scale())));
+            window.grab().save(artefact(QStringLiteral("graphs_strip_meter_4040@%1x.png").arg(pictureScale())));
     }
-    window.grab().save(artefact(QStringLiteral("graphs_strip_meter@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_strip_meter@%1x.png").arg(pictureScale())));
 
     // The same data again is delivered, and draws nothing.
     const int renders = meter->renderCount();
@@ -296,7 +289,7 @@ TEST_F(Online, CompressorAndGateLampsFollowLevelStateAndLadder) {
     EXPECT_EQ(feed(comp, 2818), 6);
     EXPECT_EQ(feed(gate, 4094), 1);
     EXPECT_EQ(feed(gate, 4095), 2);
-    window.grab().save(artefact(QStringLiteral("graphs_lamps@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_lamps@%1x.png").arg(pictureScale())));
 
     // A threshold change alone leaves the picture.
     EXPECT_EQ(feed(comp, 3650), 4);
@@ -388,7 +381,7 @@ TEST(EqCurve, FlatInputEqIsALineAtTheMiddleAndA12dBBandPeaksAt6144) {
         ASSERT_EQ(curve->curveY(int(i)), mid);
     }
     const QImage flat = curve->grab().toImage();
-    EXPECT_EQ(flat.pixelColor(128 * scale(), mid * scale()), QColor(139, 183, 212));
+    EXPECT_EQ(flat.pixelColor(128 * pictureScale(), mid * pictureScale()), QColor(139, 183, 212));
 
     // Band 2, type I, +12 dB at frequency index 128 (point 128 of a 255-point curve).
     api->MAPI_setValue(M::kInputEQ, P::kInputEQ::kEQType, 3, 0, kDirtyMaskAll, 0);
@@ -400,7 +393,7 @@ TEST(EqCurve, FlatInputEqIsALineAtTheMiddleAndA12dBBandPeaksAt6144) {
     EXPECT_EQ(points[128], 6144);
     EXPECT_EQ(*std::max_element(points.begin(), points.end()), 6144);
     EXPECT_EQ(curve->curveY(128), mid - 6144 * 88 / 25600);
-    window.grab().save(artefact(QStringLiteral("graphs_eq_peak@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_eq_peak@%1x.png").arg(pictureScale())));
 }
 
 TEST(EqCurve, QIndexFollowsTheMapsFortyFiveSteps) {
@@ -480,7 +473,7 @@ TEST_F(WithPeer, DraggingAHandleWritesItsBandAndTheConsoleGetsIt) {
     release(mix, mix->handlePositions()[1]);
     EXPECT_EQ(mix->selectedBand(), 1);
     EXPECT_EQ(value(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEQUpper, 0), 0);
-    window.grab().save(artefact(QStringLiteral("graphs_eq_dragged@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_eq_dragged@%1x.png").arg(pictureScale())));
 }
 
 // ---- paste and reset on every graph
@@ -664,7 +657,7 @@ TEST_F(Online, DynamicsAndGraphicEqCurvesDrawFromTheirParameters) {
     // The graphic EQ's bars mix into its background.
     const QImage before = images.get(QStringLiteral("graphs_geq_background.png")).toImage();
     EXPECT_NE(geq->grab().toImage(), before);
-    window.grab().save(artefact(QStringLiteral("graphs_dynamics_geq@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_dynamics_geq@%1x.png").arg(pictureScale())));
 }
 
 // ---- surround pad
@@ -722,7 +715,7 @@ TEST_F(Online, SurroundPadWritesItsKindsValuesAndReadsItsText) {
     for (int i = 1; i <= 12; ++i)
         moveTo(pad, puck + QPoint(4 * i, 3 * i));
     EXPECT_LE(pad->trailCount(), 3);
-    window.grab().save(artefact(QStringLiteral("graphs_surround@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_surround@%1x.png").arg(pictureScale())));
     moveTo(pad, QPoint(400, -100));
     release(pad, QPoint(400, -100));
     EXPECT_EQ(pad->position(), QPoint(63, -63));
@@ -760,7 +753,7 @@ TEST_F(Online, TimeCodeShowsTheConsolesBytesAndDestroyingItStopsTheConsole) {
         display->updateIfNeeded();
         return display->text() == QStringLiteral("01:02:03.04.");
     }));
-    window.grab().save(artefact(QStringLiteral("graphs_time_code@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_time_code@%1x.png").arg(pictureScale())));
 
     online.recorder.clear();
     delete display;
@@ -818,7 +811,7 @@ TEST_F(Online, ReverbGraphKnobsZoomAndConsoleValues) {
         graph->knobOfType(knob.type)->setValue(knob.value);
     QCoreApplication::processEvents();
     EXPECT_EQ(lpf->currentValue(), 43);
-    window.grab().save(artefact(QStringLiteral("graphs_reverb@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_reverb@%1x.png").arg(pictureScale())));
 
     // Without auto-zoom, the initial-delay knob shows 500 ms while it is pressed.
     graph->setAutoZoom(false);
@@ -829,7 +822,7 @@ TEST_F(Online, ReverbGraphKnobsZoomAndConsoleValues) {
     press(graph, on);
     EXPECT_EQ(graph->zoom(), 0);
     EXPECT_EQ(graph->selectedType(), ReverbModel::kInitialDelay);
-    window.grab().save(artefact(QStringLiteral("graphs_reverb_pressed@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_reverb_pressed@%1x.png").arg(pictureScale())));
     release(graph, on);
     EXPECT_EQ(graph->zoom(), 6);
     EXPECT_EQ(zooms.size(), 2);
@@ -868,7 +861,7 @@ TEST_F(Online, VintageEqGraphDrawsItsScalesAndDragsABand) {
     EXPECT_EQ(CVEQGraph_zel7a::levelLabel(18, 18, -18), QStringLiteral("+18"));
     EXPECT_EQ(CVEQGraph_zel7a::levelLabel(0, 4.5, -4.5), QStringLiteral("0dB"));
     EXPECT_EQ(CVEQGraph_zel7a::levelLabel(3.375, 4.5, -4.5), QStringLiteral("+3.4"));
-    window.grab().save(artefact(QStringLiteral("graphs_veq@%1x.png").arg(scale())));
+    window.grab().save(artefact(QStringLiteral("graphs_veq@%1x.png").arg(pictureScale())));
 
     const double before = graph->modelValue(CVEQGraph_zel7a::GetFreqTag(3));
     const QRect r = graph->graphRect();

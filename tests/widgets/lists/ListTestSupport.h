@@ -10,6 +10,7 @@
 #include "platform/utilities/UserPrompts.h"
 #include "tests/support/link/LinkMemAPI.h"
 #include "widgets/controls/CListWidge_zel7a.h"
+#include "tests/support/Artefacts.h"
 
 #include <QDir>
 #include <functional>
@@ -20,13 +21,7 @@
 
 namespace list_test {
 
-inline QString artefact(const QString& name) {
-    QString folder = qEnvironmentVariable("ZEL7A_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
+using test_support::artefact;
 
 // One library slot. Column 0 its number, column 1 its title, column 2 "PROT" when protected.
 // A filler row (slot -1 above the real rows, 10000 below) shows nothing.
