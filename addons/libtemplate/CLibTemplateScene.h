@@ -9,6 +9,7 @@
 
 #include "addons/libtemplate/CLibTemplateFile.h"
 #include "addons/libtemplate/CLibTemplateListItem.h"
+#include "addons/libtemplate/LibTemplateFormParts.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QWidget>
@@ -35,7 +36,7 @@ inline constexpr char kScrollingSizes[] =
     "20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6;50.6:130.6";
 } // namespace NSSceneSetup
 
-class CLibTemplateScene : public QWidget {
+class CLibTemplateScene : public QWidget, public NSLibTemplateForm::FormWidgets {
     Q_OBJECT
     // Asked by the host before it closes the window: writing it runs the file's close (with
     // the value as its clear flag) inside the modified-mark bracket, reading it gives the answer.
@@ -67,29 +68,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QGridLayout* CLibTemplateSceneLayout;
-    QSplitter* splitter5;
-    QFrame* frame82;
-    QFrame* frame5;
-    COnOffButton_zel7a* onoffFileOpen;
-    COnOffButton_zel7a* onoffFileClose;
-    COnOffButton_zel7a* onoffFileSave;
-    COnOffButton_zel7a* onoffFileSaveAs;
-    CLabelDisplay_zel7a* lblDisplay;
-    QLabel* textLabel1;
     QFrame* frame8;
     CPairedListWidge_zel7a* cListFile;
     CPairedListWidge_zel7a* cListFile2;
-    QFrame* frame82_2;
-    QLabel* textLabel2;
     QFrame* frame7;
     CPairedListWidge_zel7a* cListInternal;
     CPairedListWidge_zel7a* cListInternal2;
-    QFrame* frame62;
-    COnOffButton_zel7a* onoffProtect;
-    COnOffButton_zel7a* onoffUndo;
-    COnOffButton_zel7a* onoffClear;
-    COnOffButton_zel7a* onoffStore;
-    COnOffButton_zel7a* onoffRecall;
 
 public slots:
     virtual void goSetupWindow(IMemAPI* memAPI, const int kind, QString fixedTitles, QString scrollingTitles,
