@@ -18,13 +18,12 @@ class QStackedWidget;
 
 namespace NSLibraryManager {
 
-// One tab: its title, the library kind its page shows, the page's object name
-// and the name the unsaved-files warning uses.
+// One tab: its title, the library kind its page shows and the page's object
+// name. The unsaved-files warning names the libraries in the tabs' order.
 struct LibraryTab {
     const char* title;
     int kind;
     const char* page;
-    const char* warningName;
 };
 inline constexpr int kTabCount = 11;
 extern const LibraryTab kTabs[kTabCount];

@@ -3,6 +3,7 @@
 #include "addons/libtemplate/CLibTemplateListItem.h"
 #include "console/link/KntExchangeFile.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/LibraryKinds.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
@@ -28,10 +29,6 @@ constexpr int kPluginRecordBytes = 1272;
 constexpr int kRecordOverhead = 32;
 constexpr int kFileOverhead = 4096;
 
-const char* const kKindNames[] = {"Scene", "Input Patch", "Output Patch", "Input Channel", "Output Channel",
-                                  "Input EQ", "Output EQ", "Gate", "COMP", "GEQ", "Effect", "HA"};
-constexpr int kBlockCodes[] = {16, 55, 56, 53, 61, 49, 60, 50, 51, 54, 52, 59};
-
 bool isPluginCode(int code) {
     return code >= kFirstPluginCode && code < kFirstPluginCode + kPluginSlots;
 }
@@ -45,7 +42,8 @@ CLibTemplateFile::CLibTemplateFile() {
 CLibTemplateFile::~CLibTemplateFile() = default;
 
 int CLibTemplateFile::blockCode(int kind) {
-    return kind >= 0 && kind < int(std::size(kBlockCodes)) ? kBlockCodes[kind] : 0;
+    const NSLibraryKinds::KindNames* row = NSLibraryKinds::kindNames(kind);
+    return row ? row->blockCode : 0;
 }
 
 IMemAPIxtnd* CLibTemplateFile::extension() const {
@@ -445,7 +443,6 @@ QString CLibTemplateFile::DSL_modifiedSubject() {
 }
 
 QString CLibTemplateFile::DSL_documentKind() {
-    if (m_kind < 0 || m_kind >= int(std::size(kKindNames)))
-        return QStringLiteral("???");
-    return QLatin1String(kKindNames[m_kind]) + QStringLiteral(" Library");
+    const NSLibraryKinds::KindNames* row = NSLibraryKinds::kindNames(m_kind);
+    return row ? QString::fromLatin1(row->fileName) : QStringLiteral("???");
 }
