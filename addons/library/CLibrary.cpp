@@ -43,11 +43,10 @@ X_GUID_zel7a libTemplateGuid() {
 
 } // namespace
 
-CLibrary::CLibrary(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
-    setObjectName(name ? QString::fromUtf8(name) : QStringLiteral("CLibrary"));
-    setMinimumSize(kMinimumSize);
-    const NSTabCommon::TabForm form =
-        NSTabCommon::buildTabForm(this, {"CLibraryLayout", "libTab", "libStack", QColor(67, 68, 78), 76});
+CLibrary::CLibrary(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : TabWindowBase(parent, flags, name, "CLibrary", QSize(870, 290), QSize(870, 600),
+                    {"CLibraryLayout", "libTab", "libStack", QColor(67, 68, 78), 76}) {
+    const NSTabCommon::TabForm& form = tabForm();
     CLibraryLayout = form.layout;
     libTab = form.tabs;
     libStack = form.stack;
@@ -63,17 +62,12 @@ CLibrary::CLibrary(QWidget* parent, const char* name, Qt::WindowFlags flags) : Q
     languageChange();
     resize(sizeHint());
 
-    connect(libTab, &CKNTabWidget_zel7a::tabChanged, libStack, &QStackedWidget::setCurrentIndex);
     connect(this, &CLibrary::tabChanged, libTab, &CKNTabWidget_zel7a::changeTab);
     connect(libTab, &CKNTabWidget_zel7a::aboutToShow, this, &CLibrary::slotAboutToShow);
     connect(libTab, &CKNTabWidget_zel7a::tabChanged, this, &CLibrary::slotTabChanged);
 }
 
 CLibrary::~CLibrary() = default;
-
-QSize CLibrary::sizeHint() const {
-    return QWidget::sizeHint().expandedTo(kOpeningSize);
-}
 
 void CLibrary::resetCurrentTab() {
     m_currentTab = -1;

@@ -4,6 +4,7 @@
 // the window warns about library files with unsaved changes.
 #pragma once
 
+#include "addons/common/TabWindowForm.h"
 #include "memapi/host/IUnknown.h"
 
 #include <QPointer>
@@ -30,18 +31,12 @@ extern const LibraryTab kTabs[kTabCount];
 
 } // namespace NSLibraryManager
 
-class CLibrary : public QWidget {
+class CLibrary : public NSTabCommon::TabWindowBase {
     Q_OBJECT
 
 public:
-    static constexpr QSize kMinimumSize{870, 290};
-    static constexpr QSize kOpeningSize{870, 600};
-
     CLibrary(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~CLibrary() override;
-
-    // The size the window opens at, also where the host places it.
-    QSize sizeHint() const override;
 
     // Sets the current tab to none.
     virtual void resetCurrentTab();
