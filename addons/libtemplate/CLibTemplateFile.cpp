@@ -61,16 +61,16 @@ void CLibTemplateFile::setFileNameDisplay(CLabelDisplay_zel7a* display) {
     updateFileNameDisplay();
 }
 
-bool CLibTemplateFile::geometry(int* first, int* last, int* recordSize) const {
+bool CLibTemplateFile::geometry(FileGeometry* out) const {
     if (!m_memAPI)
         return false;
     IMemAPI::TLibraryGeometry g;
     if (m_memAPI->MAPI_libraryInfo(m_kind, m_kind, nullptr, &g, 0, 0) != 0)
         return false;
     // Read-only presets and entry 0 never appear in a file.
-    *first = g.firstEntry + (g.fixedReadOnlyMax == 0 ? 1 : g.fixedReadOnlyMax);
-    *last = g.lastEntry;
-    *recordSize = g.recordSize;
+    out->first = g.firstEntry + (g.fixedReadOnlyMax == 0 ? 1 : g.fixedReadOnlyMax);
+    out->last = g.lastEntry;
+    out->recordSize = g.recordSize;
     return true;
 }
 
@@ -78,13 +78,11 @@ void CLibTemplateFile::setLibraryKind(int kind) {
     m_kind = kind;
     if (m_list && m_memAPI) {
         m_list->setContentType(kind);
-        int first = 0;
-        int last = -1;
-        int recordSize = 0;
-        geometry(&first, &last, &recordSize);
+        FileGeometry g;
+        geometry(&g);
         const bool drag = !m_list->bDoCentreSel();
         // Each row enters the list at its end: ascending order puts the first entry on top.
-        for (int n = first; n <= last; ++n) {
+        for (int n = g.first; n <= g.last; ++n) {
             auto* row = new CLibTemplateListItem(n, m_list, m_memAPI, drag);
             row->setFromFile(true);
             row->setKind(kind);
@@ -184,17 +182,16 @@ void CLibTemplateFile::openFile() {
 }
 
 void CLibTemplateFile::saveFile() {
-    withWorkingFolder(*this, m_memAPI, [this] {
-        const long result = DSL_save(m_list, 0);
-        if (!DSL_failed(result))
-            updateFileNameDisplay();
-        return result;
-    });
+    saveWith(&CLibTemplateFile::DSL_save);
 }
 
 void CLibTemplateFile::saveFileAs() {
-    withWorkingFolder(*this, m_memAPI, [this] {
-        const long result = DSL_saveAs(m_list, 0);
+    saveWith(&CLibTemplateFile::DSL_saveAs);
+}
+
+void CLibTemplateFile::saveWith(long (CLibTemplateFile::*save)(QWidget*, int)) {
+    withWorkingFolder(*this, m_memAPI, [this, save] {
+        const long result = (this->*save)(m_list, 0);
         if (!DSL_failed(result))
             updateFileNameDisplay();
         return result;
@@ -223,39 +220,31 @@ bool CLibTemplateFile::closeFile(bool clear) {
     return true;
 }
 
-void CLibTemplateFile::Store() {
+void CLibTemplateFile::operate(const std::function<void(CListWidge_zel7a&)>& operation) {
     if (!m_list)
         return;
-    m_list->Store();
+    operation(*m_list);
     markModified();
+}
+
+void CLibTemplateFile::Store() {
+    operate([](CListWidge_zel7a& list) { list.Store(); });
 }
 
 void CLibTemplateFile::Recall() {
-    if (!m_list)
-        return;
-    m_list->Recall();
-    markModified();
+    operate([](CListWidge_zel7a& list) { list.Recall(); });
 }
 
 void CLibTemplateFile::Clear() {
-    if (!m_list)
-        return;
-    m_list->Clear();
-    markModified();
+    operate([](CListWidge_zel7a& list) { list.Clear(); });
 }
 
 void CLibTemplateFile::Undo() {
-    if (!m_list)
-        return;
-    m_list->Undo(true);
-    markModified();
+    operate([](CListWidge_zel7a& list) { list.Undo(true); });
 }
 
 void CLibTemplateFile::Protect() {
-    if (!m_list)
-        return;
-    m_list->Protect();
-    markModified();
+    operate([](CListWidge_zel7a& list) { list.Protect(); });
 }
 
 long CLibTemplateFile::refuseKind() {
@@ -278,13 +267,11 @@ long CLibTemplateFile::readFile(QDataStream& stream, bool apply) {
     const qint64 size = device->size() - device->pos();
     if (size <= 0)
         return 0;
-    int first = 0;
-    int last = -1;
-    int recordSize = 0;
-    if (!geometry(&first, &last, &recordSize))
+    FileGeometry g;
+    if (!geometry(&g))
         return refuse(Refusal::Damaged);
-    const qint64 rows = qMax(0, last - first + 1);
-    const qint64 largest = m_kind == 0 ? qMax(recordSize, kPluginRecordBytes) : recordSize;
+    const qint64 rows = qMax(0, g.last - g.first + 1);
+    const qint64 largest = m_kind == 0 ? qMax(g.recordSize, kPluginRecordBytes) : g.recordSize;
     const qint64 bound = kFileOverhead + rows * (largest + kRecordOverhead) * (m_kind == 0 ? 1 + kPluginSlots : 1);
     if (size > bound)
         return refuse(Refusal::TooLarge);
@@ -298,10 +285,8 @@ long CLibTemplateFile::readBytes(const QByteArray& bytes, bool apply) {
     m_refusal = Refusal::None;
     if (bytes.isEmpty())
         return 0;
-    int first = 0;
-    int last = -1;
-    int recordSize = 0;
-    if (!geometry(&first, &last, &recordSize))
+    FileGeometry g;
+    if (!geometry(&g))
         return refuse(Refusal::Damaged);
     CKntDataDecoder_zel7a decoder;
     if (!decoder.Start(bytes.constData(), static_cast<unsigned long>(bytes.size()), 0))
@@ -315,9 +300,9 @@ long CLibTemplateFile::readBytes(const QByteArray& bytes, bool apply) {
         const bool plugin = m_kind == 0 && isPluginCode(code);
         if (code != expected && !plugin)
             return refuseKind();
-        if (plugin ? (length != 0 && length != unsigned(kPluginRecordBytes)) : length > unsigned(recordSize))
+        if (plugin ? (length != 0 && length != unsigned(kPluginRecordBytes)) : length > unsigned(g.recordSize))
             return refuse(Refusal::Damaged);
-        if (length == 0 || id < first || id > last)
+        if (length == 0 || id < g.first || id > g.last)
             continue;
         staged.push_back({int(code), int(id), QByteArray(data, qsizetype(length))});
     }
