@@ -12,7 +12,6 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -121,7 +120,8 @@ void guardConsoleList(CListWidge_zel7a* list, IMemAPI* memAPI, QWidget* parent) 
 
 // ---- the form
 
-CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : CLibTemplateForm(parent, flags) {
     if (name)
         setObjectName(QLatin1String(name));
     setFont(withFamily(font(), "Kestrine Dot Font 1"));
@@ -174,7 +174,7 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
 
     languageChange();
     sizeForm(this);
-    connectButtons(this);
+    connectButtons();
 
     setTabOrder(cListFile, cListInternal);
     setTabOrder(cListInternal, lblDisplay);
@@ -322,10 +322,6 @@ void CLibTemplate::setReadyForClose(bool clear) {
     m_readyForClose = m_file.closeFile(clear);
 }
 
-void CLibTemplate::closeEvent(QCloseEvent* event) {
-    event->accept();
-}
-
 bool CLibTemplate::rackCheck() {
     if (m_kind != kOutputEQ && m_kind != kGraphicEQ)
         return true;
@@ -379,24 +375,8 @@ void CLibTemplate::MainProtectEvent() {
         m_file.Protect();
 }
 
-void CLibTemplate::FileOpenEvent() {
-    m_file.openFile();
-    onoffFileOpen->setChecked(false);
-}
-
-void CLibTemplate::FileCloseEvent() {
-    m_file.closeFile(true);
-    onoffFileClose->setChecked(false);
-}
-
-void CLibTemplate::FileSaveEvent() {
-    m_file.saveFile();
-    onoffFileSave->setChecked(false);
-}
-
-void CLibTemplate::FileSaveAsEvent() {
-    m_file.saveFileAs();
-    onoffFileSaveAs->setChecked(false);
+void CLibTemplate::fileStep(FileStep step) {
+    run(m_file, step);
 }
 
 void CLibTemplate::updateButtonStatus() {

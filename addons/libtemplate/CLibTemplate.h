@@ -106,7 +106,7 @@ public:
 // console is load-locked.
 void guardConsoleList(CListWidge_zel7a* list, IMemAPI* memAPI, QWidget* parent);
 
-class CLibTemplate : public QWidget, public NSLibTemplateForm::FormWidgets {
+class CLibTemplate : public CLibTemplateForm {
     Q_OBJECT
     // Asked by the host before it closes the window: writing it runs closeFile(value), reading
     // it gives that answer (true before any close request).
@@ -144,20 +144,17 @@ public slots:
     virtual void stored(CListWidgeItem* row);
     virtual void outEQLibPEQChanged(int value);
     virtual void synchronized();
-    virtual void FileOpenEvent();
-    virtual void FileCloseEvent();
-    virtual void FileSaveEvent();
-    virtual void FileSaveAsEvent();
-    virtual void MainStoreEvent();
-    virtual void MainRecallEvent();
-    virtual void MainClearEvent();
-    virtual void MainUndoEvent();
-    virtual void MainProtectEvent();
+    void MainStoreEvent() override;
+    void MainRecallEvent() override;
+    void MainClearEvent() override;
+    void MainUndoEvent() override;
+    void MainProtectEvent() override;
     virtual void updateButtonStatus();
     virtual void languageChange();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    CListWidge_zel7a* consolePaneList() const override { return cListInternal; }
+    void fileStep(FileStep step) override;
 
 private:
     // The graphic-EQ rack's kind of data against the library's (kinds 6 and 9); false after the

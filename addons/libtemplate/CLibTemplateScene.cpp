@@ -7,7 +7,6 @@
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -37,7 +36,7 @@ CPairedListWidge_zel7a* makeList(QWidget* parent, const char* name) {
 } // namespace
 
 CLibTemplateScene::CLibTemplateScene(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
+    : CLibTemplateForm(parent, flags) {
     if (name)
         setObjectName(QLatin1String(name));
     setFont(withFamily(font(), "Kestrine Dot Font 1"));
@@ -84,7 +83,7 @@ CLibTemplateScene::CLibTemplateScene(QWidget* parent, const char* name, Qt::Wind
 
     languageChange();
     sizeForm(this);
-    connectButtons(this);
+    connectButtons();
 
     setupFileNameFont();
 }
@@ -309,45 +308,16 @@ auto CLibTemplateScene::bracketed(FileStep&& op) {
     return result;
 }
 
-void CLibTemplateScene::FileOpenEvent() {
-    bracketed([this] {
-        m_file.openFile();
+void CLibTemplateScene::fileStep(FileStep step) {
+    bracketed([this, step] {
+        run(m_file, step);
         return 0;
     });
-    onoffFileOpen->setChecked(false);
-    cListFile2->viewport()->update();
-}
-
-void CLibTemplateScene::FileCloseEvent() {
-    bracketed([this] { return m_file.closeFile(true); });
-    onoffFileClose->setChecked(false);
-    cListFile2->viewport()->update();
-}
-
-void CLibTemplateScene::FileSaveEvent() {
-    bracketed([this] {
-        m_file.saveFile();
-        return 0;
-    });
-    onoffFileSave->setChecked(false);
-    cListFile2->viewport()->update();
-}
-
-void CLibTemplateScene::FileSaveAsEvent() {
-    bracketed([this] {
-        m_file.saveFileAs();
-        return 0;
-    });
-    onoffFileSaveAs->setChecked(false);
     cListFile2->viewport()->update();
 }
 
 void CLibTemplateScene::setReadyForClose(bool clear) {
     m_readyForClose = bracketed([this, clear] { return m_file.closeFile(clear); });
-}
-
-void CLibTemplateScene::closeEvent(QCloseEvent* event) {
-    event->accept();
 }
 
 // ---------------------------------------------------------------- operations

@@ -36,7 +36,7 @@ inline constexpr char kScrollingSizes[] =
     "20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6;50.6:130.6";
 } // namespace NSSceneSetup
 
-class CLibTemplateScene : public QWidget, public NSLibTemplateForm::FormWidgets {
+class CLibTemplateScene : public CLibTemplateForm {
     Q_OBJECT
     // Asked by the host before it closes the window: writing it runs the file's close (with
     // the value as its clear flag) inside the modified-mark bracket, reading it gives the answer.
@@ -84,22 +84,19 @@ public slots:
     virtual void internalInputPatchExpandToggled(bool on);
     virtual void internalOutputPatchExpandToggled(bool on);
     virtual void internalHAPatchExpandToggled(bool on);
-    virtual void FileOpenEvent();
-    virtual void FileCloseEvent();
-    virtual void FileSaveEvent();
-    virtual void FileSaveAsEvent();
-    virtual void MainStoreEvent();
-    virtual void MainRecallEvent();
-    virtual void MainClearEvent();
-    virtual void MainUndoEvent();
-    virtual void MainProtectEvent();
+    void MainStoreEvent() override;
+    void MainRecallEvent() override;
+    void MainClearEvent() override;
+    void MainUndoEvent() override;
+    void MainProtectEvent() override;
     virtual void libAttrChanged(int kind, int entry, int event);
     virtual void libRecalled(int kind, int entry, int event);
     virtual void synchronized();
     virtual void languageChange();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    CListWidge_zel7a* consolePaneList() const override { return cListInternal; }
+    void fileStep(FileStep step) override;
 
 private:
     enum class Operation { Store, Recall, Protect };

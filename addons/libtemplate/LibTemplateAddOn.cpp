@@ -4,9 +4,7 @@
 #include "addons/libtemplate/LibTemplateImages.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
-#include "widgets/controls/ControlsCommon.h"
 
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -144,18 +142,6 @@ long LibTemplateAddOn::SetWindowUnit(QWidget*, int) {
 
 template <class Form> long TLibTemplateListWindow<Form>::SetMemAPI(IMemAPI* memAPI) {
     return attachMemAPI(this, this->m_memAPI, memAPI, [this] { this->finishSetup(); }, true);
-}
-
-template <class Form> void TLibTemplateListWindow<Form>::countLibraryChange() {
-    if (m_pending++ == 0)
-        QTimer::singleShot(NSControls::timing().libraryRepaintMs, this, SLOT(post_triggerUpdate()));
-}
-
-template <class Form> void TLibTemplateListWindow<Form>::repaintConsolePane() {
-    m_pending = 0;
-    ++m_repaints;
-    this->cListInternal->viewport()->update();
-    this->cListInternal->slotSelectionChanged();
 }
 
 template class TLibTemplateListWindow<CLibTemplate>;

@@ -60,56 +60,32 @@ private:
     LibTemplateAddOn* m_addOn;
 };
 
-// The library and scene list windows: their console pane repaints once per burst of library
-// changes, and with every change of the library-protect link.
+// The library and scene list windows: bound to a memory API, they finish their set-up and follow
+// the library changes and the library-protect link (their forms repaint the console pane).
 template <class Form> class TLibTemplateListWindow : public TLibTemplateWindow<Form> {
 public:
     using TLibTemplateWindow<Form>::TLibTemplateWindow;
 
     long SetMemAPI(IMemAPI* memAPI) override;
-
-    int repaintCount() const { return m_repaints; }
-    int pendingUpdates() const { return m_pending; }
-
-protected:
-    // The first library change of a burst starts the coalesced repaint (slot post_triggerUpdate).
-    void countLibraryChange();
-    // The coalesced repaint.
-    void repaintConsolePane();
-    void updateConsolePane() { this->cListInternal->viewport()->update(); }
-
-private:
-    int m_pending = 0;
-    int m_repaints = 0;
 };
 
 class LibTemplateExtensions : public TLibTemplateListWindow<CLibTemplate> {
     Q_OBJECT
-    // How many coalesced repaints of the console pane have run.
-    Q_PROPERTY(int repaintCount READ repaintCount)
-
 public:
     using TLibTemplateListWindow::TLibTemplateListWindow;
 
 public slots:
     void handle_libAttrChanged(int library, int entry, int event);
-    void handle_updateProtectMark(int) { updateConsolePane(); }
-    void post_triggerUpdate() { repaintConsolePane(); }
 };
 
 // The scene list window.
 class LibTemplateExtensionsScene : public TLibTemplateListWindow<CLibTemplateScene> {
     Q_OBJECT
-    // How many coalesced repaints of the console pane have run.
-    Q_PROPERTY(int repaintCount READ repaintCount)
-
 public:
     using TLibTemplateListWindow::TLibTemplateListWindow;
 
 public slots:
     void handle_libAttrChanged(int library, int entry, int event);
-    void handle_updateProtectMark(int) { updateConsolePane(); }
-    void post_triggerUpdate() { repaintConsolePane(); }
 };
 
 // The time-code event list window: repainted at once on every library change, so that scene

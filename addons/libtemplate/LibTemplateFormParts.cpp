@@ -1,16 +1,21 @@
 #include "addons/libtemplate/LibTemplateFormParts.h"
 
+#include "addons/libtemplate/CLibTemplateFile.h"
+
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace NSLibTemplateForm {
@@ -165,3 +170,60 @@ void FormWidgets::sizeForm(QWidget* form) {
 }
 
 } // namespace NSLibTemplateForm
+
+void CLibTemplateForm::countLibraryChange() {
+    if (m_pending++ == 0)
+        QTimer::singleShot(NSControls::timing().libraryRepaintMs, this, SLOT(post_triggerUpdate()));
+}
+
+void CLibTemplateForm::post_triggerUpdate() {
+    m_pending = 0;
+    ++m_repaints;
+    consolePaneList()->viewport()->update();
+    consolePaneList()->slotSelectionChanged();
+}
+
+void CLibTemplateForm::handle_updateProtectMark(int) {
+    consolePaneList()->viewport()->update();
+}
+
+void CLibTemplateForm::connectButtons() {
+    const struct {
+        COnOffButton_zel7a* button;
+        void (CLibTemplateForm::*slot)();
+    } runs[] = {
+        {onoffFileOpen, &CLibTemplateForm::FileOpenEvent},   {onoffFileClose, &CLibTemplateForm::FileCloseEvent},
+        {onoffFileSave, &CLibTemplateForm::FileSaveEvent},   {onoffFileSaveAs, &CLibTemplateForm::FileSaveAsEvent},
+        {onoffStore, &CLibTemplateForm::MainStoreEvent},     {onoffRecall, &CLibTemplateForm::MainRecallEvent},
+        {onoffClear, &CLibTemplateForm::MainClearEvent},     {onoffUndo, &CLibTemplateForm::MainUndoEvent},
+        {onoffProtect, &CLibTemplateForm::MainProtectEvent},
+    };
+    for (const auto& r : runs)
+        connect(r.button, &QAbstractButton::clicked, this, r.slot);
+}
+
+void CLibTemplateForm::run(CLibTemplateFile& file, FileStep step) {
+    switch (step) {
+    case FileStep::Open:
+        file.openFile();
+        break;
+    case FileStep::Close:
+        file.closeFile(true);
+        break;
+    case FileStep::Save:
+        file.saveFile();
+        break;
+    case FileStep::SaveAs:
+        file.saveFileAs();
+        break;
+    }
+}
+
+void CLibTemplateForm::fileButton(FileStep step, COnOffButton_zel7a* button) {
+    fileStep(step);
+    button->setChecked(false);
+}
+
+void CLibTemplateForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+}

@@ -1,14 +1,16 @@
-// What the library list form and the scene list form build alike: their buttons, the file bar,
-// the look of their lists and of the form.
+// What the library list form and the scene list form build and do alike: their buttons, the file
+// bar, the panes and the button column, the look of their lists and of the form, and their base
+// class with the file bar's steps and the console pane's repaint.
 #pragma once
 
-#include <QAbstractButton>
 #include <QFont>
 #include <QSize>
+#include <QWidget>
 #include <functional>
 #include <initializer_list>
 
 class CLabelDisplay_zel7a;
+class CLibTemplateFile;
 class CListWidge_zel7a;
 class COnOffButton_zel7a;
 class QFrame;
@@ -16,7 +18,6 @@ class QGridLayout;
 class QLabel;
 class QSplitter;
 class QVBoxLayout;
-class QWidget;
 
 namespace NSLibTemplateForm {
 
@@ -63,9 +64,6 @@ struct FormWidgets {
     void nameForm(QWidget* form) const;
     // The forms' smallest and first sizes, once their texts are set.
     static void sizeForm(QWidget* form);
-    // The file buttons and the operation buttons run the form's slots of the same names.
-    template <class Form>
-    static void connectButtons(Form* form);
 
     QSplitter* splitter5;
     QFrame* frame82;
@@ -86,17 +84,57 @@ struct FormWidgets {
     COnOffButton_zel7a* onoffRecall;
 };
 
-template <class Form>
-void FormWidgets::connectButtons(Form* form) {
-    QObject::connect(form->onoffFileOpen, &QAbstractButton::clicked, form, &Form::FileOpenEvent);
-    QObject::connect(form->onoffFileClose, &QAbstractButton::clicked, form, &Form::FileCloseEvent);
-    QObject::connect(form->onoffFileSave, &QAbstractButton::clicked, form, &Form::FileSaveEvent);
-    QObject::connect(form->onoffFileSaveAs, &QAbstractButton::clicked, form, &Form::FileSaveAsEvent);
-    QObject::connect(form->onoffStore, &QAbstractButton::clicked, form, &Form::MainStoreEvent);
-    QObject::connect(form->onoffRecall, &QAbstractButton::clicked, form, &Form::MainRecallEvent);
-    QObject::connect(form->onoffClear, &QAbstractButton::clicked, form, &Form::MainClearEvent);
-    QObject::connect(form->onoffUndo, &QAbstractButton::clicked, form, &Form::MainUndoEvent);
-    QObject::connect(form->onoffProtect, &QAbstractButton::clicked, form, &Form::MainProtectEvent);
-}
-
 } // namespace NSLibTemplateForm
+
+// The base of both list forms: their shared widgets, and the console pane's repaint, once per
+// burst of library changes and with every change of the library-protect link.
+class CLibTemplateForm : public QWidget, public NSLibTemplateForm::FormWidgets {
+    Q_OBJECT
+    // How many coalesced repaints of the console pane have run.
+    Q_PROPERTY(int repaintCount READ repaintCount)
+
+public:
+    CLibTemplateForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+
+    int repaintCount() const { return m_repaints; }
+    int pendingUpdates() const { return m_pending; }
+
+protected:
+    enum class FileStep { Open, Close, Save, SaveAs };
+
+public slots:
+    // The file bar's buttons: the step on the pane's library file, then the button released.
+    void FileOpenEvent() { fileButton(FileStep::Open, onoffFileOpen); }
+    void FileCloseEvent() { fileButton(FileStep::Close, onoffFileClose); }
+    void FileSaveEvent() { fileButton(FileStep::Save, onoffFileSave); }
+    void FileSaveAsEvent() { fileButton(FileStep::SaveAs, onoffFileSaveAs); }
+    // The operation buttons, on the pane that has the keyboard focus.
+    virtual void MainStoreEvent() = 0;
+    virtual void MainRecallEvent() = 0;
+    virtual void MainClearEvent() = 0;
+    virtual void MainUndoEvent() = 0;
+    virtual void MainProtectEvent() = 0;
+
+    void handle_updateProtectMark(int value);
+    // The coalesced repaint.
+    void post_triggerUpdate();
+
+protected:
+    // The window closes whatever the panes hold (the host asks X_READY_FOR_CLOSE first).
+    void closeEvent(QCloseEvent* event) override;
+
+    // Runs a step of the file bar on the form's library file.
+    virtual void fileStep(FileStep step) = 0;
+    static void run(CLibTemplateFile& file, FileStep step);
+    void fileButton(FileStep step, COnOffButton_zel7a* button);
+    // The file buttons and the operation buttons run the slots above.
+    void connectButtons();
+    // The list of the console pane whose rows a library change repaints.
+    virtual CListWidge_zel7a* consolePaneList() const = 0;
+    // The first library change of a burst starts the coalesced repaint.
+    void countLibraryChange();
+
+private:
+    int m_pending = 0;
+    int m_repaints = 0;
+};
