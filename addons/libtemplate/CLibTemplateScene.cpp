@@ -299,8 +299,8 @@ bool CLibTemplateScene::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- files
 
-template <class FileStep>
-auto CLibTemplateScene::bracketed(FileStep&& op) {
+template <class FileOp>
+auto CLibTemplateScene::bracketed(FileOp&& op) {
     if (m_companion.DSL_documentDirty())
         m_file.markModified();
     auto result = op();

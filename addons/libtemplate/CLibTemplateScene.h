@@ -107,8 +107,8 @@ private:
     // The main file's mark after a clear or an undo: whether a scene is left in its list.
     void markWhileScenesLeft();
     // Runs a file operation of the main file object with both marks in step around it.
-    template <class FileStep>
-    auto bracketed(FileStep&& op);
+    template <class FileOp>
+    auto bracketed(FileOp&& op);
     void expand(CListWidge_zel7a* list, int column, bool on);
     void placeButtonsOf(CListWidge_zel7a* list, int fromColumn);
 
