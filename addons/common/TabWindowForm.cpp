@@ -50,4 +50,17 @@ TabForm buildTabForm(QWidget* window, const TabFormLook& look) {
     return form;
 }
 
+TabWindowBase::TabWindowBase(QWidget* parent, Qt::WindowFlags flags, const char* name, const char* defaultName,
+                             const QSize& minimum, const QSize& opening, const TabFormLook& look)
+    : QWidget(parent, flags), m_opening(opening) {
+    setObjectName(QString::fromUtf8(name ? name : defaultName));
+    setMinimumSize(minimum);
+    m_form = buildTabForm(this, look);
+    connect(m_form.tabs, &CKNTabWidget_zel7a::tabChanged, m_form.stack, &QStackedWidget::setCurrentIndex);
+}
+
+QSize TabWindowBase::sizeHint() const {
+    return QWidget::sizeHint().expandedTo(m_opening);
+}
+
 } // namespace NSTabCommon

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <QColor>
+#include <QSize>
+#include <QWidget>
 
 class CKNTabWidget_zel7a;
 class QGridLayout;
 class QStackedWidget;
-class QWidget;
 
 namespace NSTabCommon {
 
@@ -32,5 +33,25 @@ TabForm buildTabForm(QWidget* window, const TabFormLook& look);
 
 // Fills widget's background with colour.
 void fillColour(QWidget* widget, const QColor& colour);
+
+// A tab window's base: its object name (defaultName without one), never
+// smaller than its minimum size, the tab form built, and the tab widget
+// raising the page of the tab chosen. It opens at its opening size; the
+// window sets its texts and then resizes to sizeHint().
+class TabWindowBase : public QWidget {
+public:
+    TabWindowBase(QWidget* parent, Qt::WindowFlags flags, const char* name, const char* defaultName,
+                  const QSize& minimum, const QSize& opening, const TabFormLook& look);
+
+    // The size the window opens at, also where the host places it.
+    QSize sizeHint() const override;
+
+protected:
+    const TabForm& tabForm() const { return m_form; }
+
+private:
+    QSize m_opening;
+    TabForm m_form;
+};
 
 } // namespace NSTabCommon

@@ -8,13 +8,10 @@
 namespace NSDcaMute {
 
 DCA_MUTE_Group_Assign::DCA_MUTE_Group_Assign(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
-    setObjectName(name ? QString::fromUtf8(name) : QStringLiteral("DCA_MUTE_Group_Assign"));
-    setMinimumSize(kMinimumSize);
+    : TabWindowBase(parent, flags, name, "DCA_MUTE_Group_Assign", QSize(578, 598), QSize(666, 598),
+                    {"DCA_MUTE_Group_AssignLayout", "cOrlanDcaMuteTabWidget", "widgetStack1", QColor(58, 58, 71), 130}) {
     setMaximumSize(32767, 32767);
-    const NSTabCommon::TabForm form =
-        NSTabCommon::buildTabForm(this, {"DCA_MUTE_Group_AssignLayout", "cOrlanDcaMuteTabWidget",
-                                         "widgetStack1", QColor(58, 58, 71), 130});
+    const NSTabCommon::TabForm& form = tabForm();
     DCA_MUTE_Group_AssignLayout = form.layout;
     cOrlanDcaMuteTabWidget = form.tabs;
     widgetStack1 = form.stack;
@@ -33,16 +30,9 @@ DCA_MUTE_Group_Assign::DCA_MUTE_Group_Assign(QWidget* parent, const char* name, 
 
     languageChange();
     resize(sizeHint());
-
-    connect(cOrlanDcaMuteTabWidget, &CKNTabWidget_zel7a::tabChanged, widgetStack1,
-            &QStackedWidget::setCurrentIndex);
 }
 
 DCA_MUTE_Group_Assign::~DCA_MUTE_Group_Assign() = default;
-
-QSize DCA_MUTE_Group_Assign::sizeHint() const {
-    return QWidget::sizeHint().expandedTo(kOpeningSize);
-}
 
 IMemAPI* DCA_MUTE_Group_Assign::GetMemAPI() {
     return nullptr;

@@ -3,7 +3,7 @@
 // raises its page.
 #pragma once
 
-#include <QWidget>
+#include "addons/common/TabWindowForm.h"
 
 class CKNTabWidget_zel7a;
 class IMemAPI;
@@ -12,18 +12,12 @@ class QStackedWidget;
 
 namespace NSDcaMute {
 
-class DCA_MUTE_Group_Assign : public QWidget {
+class DCA_MUTE_Group_Assign : public NSTabCommon::TabWindowBase {
     Q_OBJECT
 
 public:
-    static constexpr QSize kMinimumSize{578, 598};
-    static constexpr QSize kOpeningSize{666, 598};
-
     DCA_MUTE_Group_Assign(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~DCA_MUTE_Group_Assign() override;
-
-    // The size the window opens at, also where the host places it.
-    QSize sizeHint() const override;
 
     // The form holds none; the window returns its own.
     virtual IMemAPI* GetMemAPI();

@@ -55,22 +55,10 @@ const X_GUID_zel7a dcaMuteAddOnGuid = initDcaMuteAddOnGuid();
 // ---- the add-on
 
 DcaMuteAddOn::DcaMuteAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
-    : CAddOnFrame("DcaMuteAddOn", &s_dcaMuteImages, outer, factoryID, registerFactory) {}
-
-long DcaMuteAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {
-    CAddOnFrame::Initialize(memAPI, host);
-    m_host = host;
-    return kAddOnOK;
-}
+    : TTabWindowAddOn("DcaMuteAddOn", &s_dcaMuteImages, kWindowCount, outer, factoryID, registerFactory) {}
 
 long DcaMuteAddOn::HookHostMenus(int) {
     return kAddOnOK;
-}
-
-int DcaMuteAddOn::GetWindowCount(int* status) {
-    if (status)
-        *status = kAddOnOK;
-    return kWindowCount;
 }
 
 void DcaMuteAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
@@ -87,29 +75,15 @@ void DcaMuteAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
     NSAddOnFrame::setTag(record, "DCA_MUTE");
 }
 
-QWidget* DcaMuteAddOn::CreateWindow(int index, int* status) {
-    if (index < 1 || index > kWindowCount) {
-        if (status)
-            *status = kAddOnStatusFailed;
-        return nullptr;
-    }
-    auto* window = new DcaMuteIEditorExtensions(this, m_host, nullptr, "DCAMuteGroupAssign",
+QWidget* DcaMuteAddOn::makeWindow(int index) {
+    auto* window = new DcaMuteIEditorExtensions(this, host(), nullptr, "DCAMuteGroupAssign",
                                                 NSAddOnFrame::kDestructiveClose);
     window->showPage(index - 1);
-    if (status)
-        *status = kAddOnOK;
     return window;
 }
 
-IEditorExtensions_zel7a* DcaMuteAddOn::GetEditorExtensions(QWidget* window, int* status) {
-    return NSAddOnFrame::extensionsOf<DcaMuteIEditorExtensions>(window, status);
-}
-
-long DcaMuteAddOn::SetWindowUnit(QWidget* window, int index) {
-    auto* own = dynamic_cast<DcaMuteIEditorExtensions*>(window);
-    if (!own)
-        return kAddOnFailed;
-    own->showPage(index - 1);
+long DcaMuteAddOn::showEntry(DcaMuteIEditorExtensions* window, int index) {
+    window->showPage(index - 1);
     return kAddOnOK;
 }
 

@@ -6,7 +6,7 @@
 // thread through a posted event, whatever thread asks for them.
 #pragma once
 
-#include "addons/common/CAddOnFrame.h"
+#include "addons/common/TTabWindowAddOn.h"
 #include "addons/dcaMute/DCA_MUTE_Group_Assign.h"
 
 #include <QPointer>
@@ -19,26 +19,20 @@ namespace NSDcaMute {
 // Made when the library loads: 5CF11C6F-513E-4B18-BAEF-743A90DE9DDB.
 extern const X_GUID_zel7a dcaMuteAddOnGuid;
 
-class DcaMuteAddOn : public CAddOnFrame {
+class DcaMuteIEditorExtensions;
+
+class DcaMuteAddOn : public TTabWindowAddOn<DcaMuteIEditorExtensions> {
 public:
     DcaMuteAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
-    long Initialize(IMemAPI* memAPI, IClientServices* host) override;
     // The add-on adds nothing to the host's menus: 0 in both phases.
     long HookHostMenus(int phase) override;
-    int GetWindowCount(int* status) override;
-    QWidget* CreateWindow(int index, int* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
-    // Shows the page of entry index in an open window.
-    long SetWindowUnit(QWidget* window, int index) override;
-
-    IClientServices* host() const { return m_host; }
 
 protected:
     void describeWindow(int index, EditorWindowDescriptor& record) override;
-
-private:
-    IClientServices* m_host = nullptr;
+    QWidget* makeWindow(int index) override;
+    // Shows the page of entry index in an open window.
+    long showEntry(DcaMuteIEditorExtensions* window, int index) override;
 };
 
 } // namespace NSDcaMute

@@ -3,6 +3,7 @@
 #include "addons/common/EmbeddedPages.h"
 #include "addons/common/TabWindowForm.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/LibraryKinds.h"
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "platform/utilities/UserPrompts.h"
 #include "widgets/controls/CKNTabWidget_zel7a.h"
@@ -14,17 +15,17 @@
 namespace NSLibraryManager {
 
 const LibraryTab kTabs[kTabCount] = {
-    {"INPUT CH", 3, "page_InputChan", "Input Channel"},
-    {"OUTPUT CH", 4, "page_OutputChan", "Output Channel"},
-    {"GATE", 7, "page_Gate", "Gate"},
-    {"COMP", 8, "page_Comp", "Comp"},
-    {"INPUT EQ", 5, "page_InputEq", "Input EQ"},
-    {"OUTPUT EQ", 6, "page_OutputEq", "Output EQ"},
-    {"INPUT PATCH", 1, "page_InputPatch", "Input Patch"},
-    {"OUTPUT PATCH", 2, "pae_OutputPatch", "Output Patch"},
-    {"EFFECT", 10, "page_Effect", "Effect"},
-    {"GEQ", 9, "page_Geq", "GEQ"},
-    {"HA", 11, "page_Ha", "HA"},
+    {"INPUT CH", 3, "page_InputChan"},
+    {"OUTPUT CH", 4, "page_OutputChan"},
+    {"GATE", 7, "page_Gate"},
+    {"COMP", 8, "page_Comp"},
+    {"INPUT EQ", 5, "page_InputEq"},
+    {"OUTPUT EQ", 6, "page_OutputEq"},
+    {"INPUT PATCH", 1, "page_InputPatch"},
+    {"OUTPUT PATCH", 2, "pae_OutputPatch"},
+    {"EFFECT", 10, "page_Effect"},
+    {"GEQ", 9, "page_Geq"},
+    {"HA", 11, "page_Ha"},
 };
 
 } // namespace NSLibraryManager
@@ -42,11 +43,10 @@ X_GUID_zel7a libTemplateGuid() {
 
 } // namespace
 
-CLibrary::CLibrary(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
-    setObjectName(name ? QString::fromUtf8(name) : QStringLiteral("CLibrary"));
-    setMinimumSize(kMinimumSize);
-    const NSTabCommon::TabForm form =
-        NSTabCommon::buildTabForm(this, {"CLibraryLayout", "libTab", "libStack", QColor(67, 68, 78), 76});
+CLibrary::CLibrary(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : TabWindowBase(parent, flags, name, "CLibrary", QSize(870, 290), QSize(870, 600),
+                    {"CLibraryLayout", "libTab", "libStack", QColor(67, 68, 78), 76}) {
+    const NSTabCommon::TabForm& form = tabForm();
     CLibraryLayout = form.layout;
     libTab = form.tabs;
     libStack = form.stack;
@@ -62,17 +62,12 @@ CLibrary::CLibrary(QWidget* parent, const char* name, Qt::WindowFlags flags) : Q
     languageChange();
     resize(sizeHint());
 
-    connect(libTab, &CKNTabWidget_zel7a::tabChanged, libStack, &QStackedWidget::setCurrentIndex);
     connect(this, &CLibrary::tabChanged, libTab, &CKNTabWidget_zel7a::changeTab);
     connect(libTab, &CKNTabWidget_zel7a::aboutToShow, this, &CLibrary::slotAboutToShow);
     connect(libTab, &CKNTabWidget_zel7a::tabChanged, this, &CLibrary::slotTabChanged);
 }
 
 CLibrary::~CLibrary() = default;
-
-QSize CLibrary::sizeHint() const {
-    return QWidget::sizeHint().expandedTo(kOpeningSize);
-}
 
 void CLibrary::resetCurrentTab() {
     m_currentTab = -1;
@@ -135,7 +130,7 @@ bool CLibrary::checkUnsavedLibraries() {
     QStringList modified;
     for (const NSLibraryManager::LibraryTab& tab : kTabs) {
         if (x->MAPI_libraryFileDirty(unsigned(tab.kind), nullptr))
-            modified << QLatin1String(tab.warningName);
+            modified << QLatin1String(NSLibraryKinds::kKinds[tab.kind].name);
     }
     if (!modified.isEmpty())
         NS_Utilities::userPrompts().message(QMessageBox::Warning, this, QStringLiteral("ZEL7A"),

@@ -4,6 +4,7 @@
 // the window warns about library files with unsaved changes.
 #pragma once
 
+#include "addons/common/TabWindowForm.h"
 #include "memapi/host/IUnknown.h"
 
 #include <QPointer>
@@ -18,31 +19,24 @@ class QStackedWidget;
 
 namespace NSLibraryManager {
 
-// One tab: its title, the library kind its page shows, the page's object name
-// and the name the unsaved-files warning uses.
+// One tab: its title, the library kind its page shows and the page's object
+// name. The unsaved-files warning names the libraries in the tabs' order.
 struct LibraryTab {
     const char* title;
     int kind;
     const char* page;
-    const char* warningName;
 };
 inline constexpr int kTabCount = 11;
 extern const LibraryTab kTabs[kTabCount];
 
 } // namespace NSLibraryManager
 
-class CLibrary : public QWidget {
+class CLibrary : public NSTabCommon::TabWindowBase {
     Q_OBJECT
 
 public:
-    static constexpr QSize kMinimumSize{870, 290};
-    static constexpr QSize kOpeningSize{870, 600};
-
     CLibrary(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~CLibrary() override;
-
-    // The size the window opens at, also where the host places it.
-    QSize sizeHint() const override;
 
     // Sets the current tab to none.
     virtual void resetCurrentTab();

@@ -46,23 +46,7 @@ using namespace NSLibraryManager;
 // ---- the add-on
 
 CLibraryAddOn::CLibraryAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
-    : CAddOnFrame("CLibraryAddOn", &s_libraryImages, outer, factoryID, registerFactory) {}
-
-long CLibraryAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {
-    CAddOnFrame::Initialize(memAPI, host);
-    m_host = host;
-    return kAddOnOK;
-}
-
-long CLibraryAddOn::HookHostMenus(int) {
-    return kAddOnNotImplemented;
-}
-
-int CLibraryAddOn::GetWindowCount(int* status) {
-    if (status)
-        *status = kAddOnOK;
-    return kTabCount;
-}
+    : TTabWindowAddOn("CLibraryAddOn", &s_libraryImages, kTabCount, outer, factoryID, registerFactory) {}
 
 void CLibraryAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
     record.classGuid = guidToCFUUIDBytes(libraryAddOnGuid);
@@ -78,12 +62,7 @@ void CLibraryAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
     record.unit = 1;
 }
 
-QWidget* CLibraryAddOn::CreateWindow(int index, int* status) {
-    if (index < 1 || index > kTabCount) {
-        if (status)
-            *status = kAddOnStatusFailed;
-        return nullptr;
-    }
+QWidget* CLibraryAddOn::makeWindow(int index) {
     auto* window =
         new CLibraryIEditorExtensions(this, nullptr, "Library Window", NSAddOnFrame::kDestructiveClose, index - 1);
     // chosen: a window that no host call gives a tab shows the one it was made for.
@@ -91,19 +70,10 @@ QWidget* CLibraryAddOn::CreateWindow(int index, int* status) {
         if (auto* own = dynamic_cast<CLibraryIEditorExtensions*>(receiver))
             own->selectInitialTab();
     });
-    if (status)
-        *status = kAddOnOK;
     return window;
 }
 
-IEditorExtensions_zel7a* CLibraryAddOn::GetEditorExtensions(QWidget* window, int* status) {
-    return NSAddOnFrame::extensionsOf<CLibraryIEditorExtensions>(window, status);
-}
-
-long CLibraryAddOn::SetWindowUnit(QWidget* window, int index) {
-    auto* own = dynamic_cast<CLibraryIEditorExtensions*>(window);
-    if (!own)
-        return kAddOnFailed;
+long CLibraryAddOn::showEntry(CLibraryIEditorExtensions* own, int index) {
     // Always later, on the GUI thread; the event is dropped when the window is gone by then.
     if (!(new TMarshallEvent_zel7a(own, &tabCallback, long(index - 1)))->post())
         return kAddOnFailed;

@@ -4,7 +4,7 @@
 // tab n - 1.
 #pragma once
 
-#include "addons/common/CAddOnFrame.h"
+#include "addons/common/TTabWindowAddOn.h"
 #include "addons/library/CLibrary.h"
 
 namespace NSLibraryManager {
@@ -14,28 +14,20 @@ extern const X_GUID_zel7a libraryAddOnGuid;
 
 } // namespace NSLibraryManager
 
-class CLibraryAddOn : public CAddOnFrame {
+class CLibraryIEditorExtensions;
+
+// No host menu is touched (HookHostMenus answers 0x80000001).
+class CLibraryAddOn : public TTabWindowAddOn<CLibraryIEditorExtensions> {
 public:
     CLibraryAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory);
 
-    // Keeps the host's services (the memory API comes with each window).
-    long Initialize(IMemAPI* memAPI, IClientServices* host) override;
-    // No host menu is touched: 0x80000001.
-    long HookHostMenus(int phase) override;
-    int GetWindowCount(int* status) override;
-    QWidget* CreateWindow(int index, int* status) override;
-    IEditorExtensions_zel7a* GetEditorExtensions(QWidget* window, int* status) override;
-    // Shows tab index - 1 (tab 0 for an index outside 1 to 11) of a manager
-    // window, later on the GUI thread: 0, or 0x80000008 for another window.
-    long SetWindowUnit(QWidget* window, int index) override;
-
-    IClientServices* host() const { return m_host; }
-
 protected:
     void describeWindow(int index, EditorWindowDescriptor& record) override;
-
-private:
-    IClientServices* m_host = nullptr;
+    QWidget* makeWindow(int index) override;
+    // Shows tab index - 1 (tab 0 for an index outside 1 to 11) of a manager
+    // window, later on the GUI thread: 0, or 0x80000008 when the request
+    // cannot be posted.
+    long showEntry(CLibraryIEditorExtensions* window, int index) override;
 };
 
 class CLibraryIEditorExtensions : public CLibrary, public IEditorExtensions_zel7a {

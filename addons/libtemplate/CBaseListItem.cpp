@@ -3,6 +3,7 @@
 #include "addons/libtemplate/CBaseListItemElem.h"
 #include "addons/libtemplate/CItemElemPix.h"
 #include "console/libraries/COrlanLibInfo.h"
+#include "memapi/LibraryKinds.h"
 
 #include <QVariant>
 
@@ -223,13 +224,8 @@ void CBaseListItem::clearUndo() {
 }
 
 QString CBaseListItem::libraryNameOf(int kind) {
-    static const char* const names[] = {"Scene Memory",           "Input Patch Library",   "Output Patch Library",
-                                        "Input Channel Library",  "Output Channel Library", "Input EQ Library",
-                                        "Output EQ Library",      "Gate Library",           "Comp Library",
-                                        "GEQ Library",            "Effect Library",         "HA Library"};
-    if (kind < 0 || kind >= int(std::size(names)))
-        return QString();
-    return QString::fromLatin1(names[kind]);
+    const NSLibraryKinds::KindNames* row = NSLibraryKinds::kindNames(kind);
+    return row ? QString::fromLatin1(row->listName) : QString();
 }
 
 QString CBaseListItem::libraryName() {

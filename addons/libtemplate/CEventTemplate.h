@@ -97,6 +97,8 @@ public:
     ~CEventTemplate() override;
 
     CEventListMemMemApi& eventList() { return m_events; }
+    // The memory API the host bound the window to (none for the form alone).
+    virtual IMemAPI* memAPI() { return nullptr; }
 
     CListWidge_zel7a* cListEvent;
     QGridLayout* CEventTemplateLayout;

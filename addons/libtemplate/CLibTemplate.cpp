@@ -12,7 +12,6 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -110,9 +109,19 @@ bool StoreRecallButtonEnablePred_OutputEQLibrary::isEnabled(const std::vector<CL
     return StoreRecallButtonEnablePred_EQLibrary::isEnabled(rows);
 }
 
+void guardConsoleList(CListWidge_zel7a* list, IMemAPI* memAPI, QWidget* parent) {
+    IMemAPIxtnd* x = memAPI ? memAPI->MAPI_extension(nullptr) : nullptr;
+    list->setDragCopyAllowPred(new BulkSendOperationAllowPred(x, parent));
+    list->setDragMoveAllowPred(new BulkSendOperationAllowPred(x, parent));
+    list->setStoreAllowPred(new StoreAllowPred(x, parent));
+    list->setClearAllowPred(new ClearAllowPred(x, parent));
+    list->setUndoAllowPred(new UndoAllowPred(x, parent));
+}
+
 // ---- the form
 
-CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : CLibTemplateForm(parent, flags) {
     if (name)
         setObjectName(QLatin1String(name));
     setFont(withFamily(font(), "Kestrine Dot Font 1"));
@@ -120,51 +129,12 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
 
     CLibTemplateLayout = new QGridLayout(this);
     CLibTemplateLayout->setObjectName(QStringLiteral("CLibTemplateLayout"));
-    CLibTemplateLayout->setContentsMargins(4, 4, 4, 4);
-    splitter5 = new QSplitter(Qt::Horizontal, this);
-    splitter5->setObjectName(QStringLiteral("splitter5"));
-
-    // File pane: the file bar, the list, the title.
-    frame82 = new QFrame(splitter5);
-    frame82->setObjectName(QStringLiteral("frame82"));
-    auto* fileColumn = new QVBoxLayout(frame82);
-    fileColumn->setContentsMargins(0, 0, 0, 0);
-    fileColumn->setSpacing(2);
-    frame5 = NSLibTemplateForm::makeFileBar(frame82, &lblDisplay, &onoffFileOpen, &onoffFileSave, &onoffFileSaveAs,
-                                            &onoffFileClose);
-    fileColumn->addWidget(frame5);
-    cListFile = NSLibTemplateForm::makeList<CListWidge_zel7a>(frame82, "cListFile");
-    fileColumn->addWidget(cListFile, 1);
-    textLabel1 = new QLabel(frame82);
-    textLabel1->setObjectName(QStringLiteral("textLabel1"));
-    textLabel1->setFont(withFamily(textLabel1->font(), "Kestrine Dot Font 3"));
-    fileColumn->addWidget(textLabel1);
-
-    // Console pane: a spacer as high as the file bar, the list, the title.
-    frame82_2 = new QFrame(splitter5);
-    frame82_2->setObjectName(QStringLiteral("frame82_2"));
-    auto* consoleColumn = new QVBoxLayout(frame82_2);
-    consoleColumn->setContentsMargins(0, 0, 0, 0);
-    consoleColumn->setSpacing(2);
-    consoleColumn->addSpacing(40);
-    cListInternal = NSLibTemplateForm::makeList<CListWidge_zel7a>(frame82_2, "cListInternal");
-    consoleColumn->addWidget(cListInternal, 1);
-    textLabel2 = new QLabel(frame82_2);
-    textLabel2->setObjectName(QStringLiteral("textLabel2"));
-    textLabel2->setFont(withFamily(textLabel2->font(), "Kestrine Dot Font 3"));
-    consoleColumn->addWidget(textLabel2);
-
-    // The button column.
-    frame62 = new QFrame(this);
-    frame62->setObjectName(QStringLiteral("frame62"));
-    auto* buttons = new QVBoxLayout(frame62);
-    buttons->setContentsMargins(2, 42, 2, 2);
-    buttons->setSpacing(4);
-    const QSize operation(72, 22);
-    onoffProtect = makeButton(frame62, "onoffProtect", "scne_nsw_protect.png", 4, true, true, operation);
-    onoffUndo = makeButton(frame62, "onoffUndo", "scne_psw_undo.png", 4, true, true, operation);
-    onoffClear = makeButton(frame62, "onoffClear", "scne_psw_clear.png", 4, true, true, operation);
-    onoffRecall = makeButton(frame62, "onoffRecall", "scne_psw_recall.png", 4, true, true, operation);
+    QVBoxLayout* buttons = buildFormWidgets(
+        this, CLibTemplateLayout,
+        [this](QFrame* pane) { return cListFile = NSLibTemplateForm::makeList<CListWidge_zel7a>(pane, "cListFile"); },
+        [this](QFrame* pane) {
+            return cListInternal = NSLibTemplateForm::makeList<CListWidge_zel7a>(pane, "cListInternal");
+        });
     onoffEQ = makeButton(frame62, "onoffEQ", "kelv_lib_nsw_output_eq.png", 3, false, true, QSize(72, 18));
     onoffPEQ = makeButton(frame62, "onoffPEQ", "kelv_lib_nsw_peq.png", 3, false, true, QSize(72, 18));
     onoffEQ->setCheckable(true);
@@ -173,12 +143,8 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
     onoffPEQ->setBoolClipValue(2);
     onoffEQ->setUndoEnable(false);
     onoffPEQ->setUndoEnable(false);
-    onoffStore = makeButton(frame62, "onoffStore", "scne_psw_store.png", 4, true, true, operation);
-    for (QWidget* w : {static_cast<QWidget*>(onoffProtect), static_cast<QWidget*>(onoffUndo),
-                       static_cast<QWidget*>(onoffClear), static_cast<QWidget*>(onoffRecall),
-                       static_cast<QWidget*>(onoffEQ), static_cast<QWidget*>(onoffPEQ),
-                       static_cast<QWidget*>(onoffStore)})
-        buttons->addWidget(w, 0, Qt::AlignHCenter);
+    NSLibTemplateForm::placeButtons(buttons,
+                                    {onoffProtect, onoffUndo, onoffClear, onoffRecall, onoffEQ, onoffPEQ, onoffStore});
     wsModuleButtons = new QStackedWidget(frame62);
     wsModuleButtons->setObjectName(QStringLiteral("wsModuleButtons"));
     pageGEQModuleButtons = new QWidget(wsModuleButtons);
@@ -205,24 +171,10 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
     wsModuleButtons->addWidget(pageEffModuleButtons);
     buttons->addWidget(wsModuleButtons, 0, Qt::AlignHCenter);
     buttons->addStretch(1);
-    frame62->setFixedWidth(80);
-
-    CLibTemplateLayout->addWidget(splitter5, 0, 0);
-    CLibTemplateLayout->addWidget(frame62, 0, 1);
 
     languageChange();
-    setMinimumSize(815, 220);
-    resize(QSize(815, 538).expandedTo(minimumSizeHint()));
-
-    connect(onoffFileOpen, &QAbstractButton::clicked, this, &CLibTemplate::FileOpenEvent);
-    connect(onoffFileClose, &QAbstractButton::clicked, this, &CLibTemplate::FileCloseEvent);
-    connect(onoffFileSave, &QAbstractButton::clicked, this, &CLibTemplate::FileSaveEvent);
-    connect(onoffFileSaveAs, &QAbstractButton::clicked, this, &CLibTemplate::FileSaveAsEvent);
-    connect(onoffStore, &QAbstractButton::clicked, this, &CLibTemplate::MainStoreEvent);
-    connect(onoffRecall, &QAbstractButton::clicked, this, &CLibTemplate::MainRecallEvent);
-    connect(onoffClear, &QAbstractButton::clicked, this, &CLibTemplate::MainClearEvent);
-    connect(onoffUndo, &QAbstractButton::clicked, this, &CLibTemplate::MainUndoEvent);
-    connect(onoffProtect, &QAbstractButton::clicked, this, &CLibTemplate::MainProtectEvent);
+    sizeForm(this);
+    connectButtons();
 
     setTabOrder(cListFile, cListInternal);
     setTabOrder(cListInternal, lblDisplay);
@@ -235,15 +187,13 @@ CLibTemplate::~CLibTemplate() {
 }
 
 void CLibTemplate::setupFileNameFont() {
-    lblDisplay->setFont(withFamily(lblDisplay->font(), "Kestrine Dot Font 3", 8));
+    setFileNameFont();
     m_modeHolder = nullptr;
     m_kind = -1;
 }
 
 void CLibTemplate::languageChange() {
-    setWindowTitle(QStringLiteral("Scene"));
-    textLabel1->setText(QStringLiteral("<b>FILE</b>"));
-    textLabel2->setText(QStringLiteral("<b>INTERNAL DATA</b>"));
+    nameForm(this);
     for (COnOffButton_zel7a* b : findChildren<COnOffButton_zel7a*>())
         b->setText(QString());
     for (int n = 1; n <= kGEQRackButtons; ++n)
@@ -254,8 +204,12 @@ void CLibTemplate::languageChange() {
             b->setNamedAddress(QLatin1String(kEffRack));
 }
 
+IMemAPI* CLibTemplate::currentMemAPI() {
+    return memAPI() ? memAPI() : m_setupMemAPI;
+}
+
 IMemAPIxtnd* CLibTemplate::extension() {
-    IMemAPI* api = memAPI() ? memAPI() : m_setupMemAPI;
+    IMemAPI* api = currentMemAPI();
     return api ? api->MAPI_extension(nullptr) : nullptr;
 }
 
@@ -278,25 +232,15 @@ void CLibTemplate::goSetupWindow(IMemAPI* api, unsigned int kind, const QString&
     m_console.memAPI = api;
     m_console.setList(cListInternal);
     m_console.populate(m_kind);
-    cListInternal->setStore(onoffStore);
-    cListInternal->setRecall(onoffRecall);
-    cListInternal->setClear(onoffClear);
-    cListInternal->setUndo(onoffUndo);
-    if (protect)
-        cListInternal->setProtect(onoffProtect);
-    else
+    bindOperations(cListInternal, protect);
+    if (!protect)
         onoffProtect->hide();
     // File pane.
     m_file.setListWidget(cListFile);
     m_file.setMemAPI(api);
     m_file.setFileNameDisplay(lblDisplay);
     m_file.setLibraryKind(m_kind);
-    cListFile->setStore(onoffStore);
-    cListFile->setRecall(onoffRecall);
-    cListFile->setClear(onoffClear);
-    cListFile->setUndo(onoffUndo);
-    if (protect)
-        cListFile->setProtect(onoffProtect);
+    bindOperations(cListFile, protect);
     cListFile->oppositeList = cListInternal;
     cListInternal->oppositeList = cListFile;
     m_effectName = nullptr;
@@ -347,12 +291,7 @@ void CLibTemplate::goSetupWindow(IMemAPI* api, unsigned int kind, const QString&
         wsModuleButtons->hide();
         break;
     }
-    IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr;
-    cListInternal->setDragCopyAllowPred(new BulkSendOperationAllowPred(x, this));
-    cListInternal->setDragMoveAllowPred(new BulkSendOperationAllowPred(x, this));
-    cListInternal->setStoreAllowPred(new StoreAllowPred(x, this));
-    cListInternal->setClearAllowPred(new ClearAllowPred(x, this));
-    cListInternal->setUndoAllowPred(new UndoAllowPred(x, this));
+    guardConsoleList(cListInternal, api, this);
 }
 
 void CLibTemplate::finishSetup() {
@@ -376,30 +315,17 @@ void CLibTemplate::finishSetup() {
         onoffPEQ->hide();
         onoffEQ->hide();
     }
-    for (CListWidge_zel7a* list : {cListFile, cListInternal}) {
-        if (QTreeWidgetItem* first = list->topLevelItem(0)) {
-            first->setSelected(true);
-            list->setCurrentItem(first);
-        }
-    }
-    for (CListWidge_zel7a* list : {cListFile, cListInternal}) {
-        QFocusEvent out(QEvent::FocusOut);
-        QCoreApplication::sendEvent(list, &out);
-    }
+    NSLibTemplateForm::selectFirstRowsUnfocused({cListFile, cListInternal});
 }
 
 void CLibTemplate::setReadyForClose(bool clear) {
     m_readyForClose = m_file.closeFile(clear);
 }
 
-void CLibTemplate::closeEvent(QCloseEvent* event) {
-    event->accept();
-}
-
 bool CLibTemplate::rackCheck() {
     if (m_kind != kOutputEQ && m_kind != kGraphicEQ)
         return true;
-    IMemAPI* api = memAPI() ? memAPI() : m_setupMemAPI;
+    IMemAPI* api = currentMemAPI();
     const int rack = selectedGEQRack(api);
     const int peq = value(api, NSMapModule::kGeqPeq, NSMapParam::kGeqPeq::kPeqSelected, rack);
     const bool refuse = m_kind == kGraphicEQ ? peq != 0 : (peq == 0 && m_modeHolder && m_modeHolder->getValue() == 1);
@@ -449,24 +375,8 @@ void CLibTemplate::MainProtectEvent() {
         m_file.Protect();
 }
 
-void CLibTemplate::FileOpenEvent() {
-    m_file.openFile();
-    onoffFileOpen->setChecked(false);
-}
-
-void CLibTemplate::FileCloseEvent() {
-    m_file.closeFile(true);
-    onoffFileClose->setChecked(false);
-}
-
-void CLibTemplate::FileSaveEvent() {
-    m_file.saveFile();
-    onoffFileSave->setChecked(false);
-}
-
-void CLibTemplate::FileSaveAsEvent() {
-    m_file.saveFileAs();
-    onoffFileSaveAs->setChecked(false);
+void CLibTemplate::fileStep(FileStep step) {
+    run(m_file, step);
 }
 
 void CLibTemplate::updateButtonStatus() {
@@ -481,14 +391,13 @@ void CLibTemplate::synchronized() {
 }
 
 void CLibTemplate::outEQLibPEQChanged(int v) {
-    IMemAPI* api = memAPI() ? memAPI() : m_setupMemAPI;
-    if (IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr)
+    if (IMemAPIxtnd* x = extension())
         x->MAPI_setOutEQLibraryFlag(v != 0 ? 1 : 0);
     pageGEQModuleButtons->setEnabled(v != 0);
 }
 
 void CLibTemplate::storing(CListWidgeItem*) {
-    IMemAPI* api = memAPI() ? memAPI() : m_setupMemAPI;
+    IMemAPI* api = currentMemAPI();
     if (!m_effectName || !api)
         return;
     const int rack = selectedEffectRack(api);

@@ -6,6 +6,7 @@
 
 #include "addons/libtemplate/CLibTemplateFile.h"
 #include "addons/libtemplate/CLibTemplateListItem.h"
+#include "addons/libtemplate/LibTemplateFormParts.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QWidget>
@@ -101,7 +102,11 @@ public:
     bool isEnabled(const std::vector<CListWidgeItem_zel7a*>& selectedRows) override;
 };
 
-class CLibTemplate : public QWidget {
+// The console pane's guards against copying, moving, storing, clearing and undoing while the
+// console is load-locked.
+void guardConsoleList(CListWidge_zel7a* list, IMemAPI* memAPI, QWidget* parent);
+
+class CLibTemplate : public CLibTemplateForm {
     Q_OBJECT
     // Asked by the host before it closes the window: writing it runs closeFile(value), reading
     // it gives that answer (true before any close request).
@@ -125,27 +130,10 @@ public:
     void setReadyForClose(bool clear);
 
     QGridLayout* CLibTemplateLayout;
-    QSplitter* splitter5;
-    QFrame* frame82;
-    QFrame* frame5;
-    COnOffButton_zel7a* onoffFileOpen;
-    CLabelDisplay_zel7a* lblDisplay;
-    COnOffButton_zel7a* onoffFileSave;
-    COnOffButton_zel7a* onoffFileSaveAs;
-    COnOffButton_zel7a* onoffFileClose;
-    QLabel* textLabel1;
     CListWidge_zel7a* cListFile;
-    QFrame* frame82_2;
     CListWidge_zel7a* cListInternal;
-    QLabel* textLabel2;
-    QFrame* frame62;
-    COnOffButton_zel7a* onoffProtect;
-    COnOffButton_zel7a* onoffUndo;
-    COnOffButton_zel7a* onoffClear;
-    COnOffButton_zel7a* onoffRecall;
     COnOffButton_zel7a* onoffEQ;
     COnOffButton_zel7a* onoffPEQ;
-    COnOffButton_zel7a* onoffStore;
     QStackedWidget* wsModuleButtons;
     QWidget* pageGEQModuleButtons;
     QWidget* pageEffModuleButtons;
@@ -156,25 +144,24 @@ public slots:
     virtual void stored(CListWidgeItem* row);
     virtual void outEQLibPEQChanged(int value);
     virtual void synchronized();
-    virtual void FileOpenEvent();
-    virtual void FileCloseEvent();
-    virtual void FileSaveEvent();
-    virtual void FileSaveAsEvent();
-    virtual void MainStoreEvent();
-    virtual void MainRecallEvent();
-    virtual void MainClearEvent();
-    virtual void MainUndoEvent();
-    virtual void MainProtectEvent();
+    void MainStoreEvent() override;
+    void MainRecallEvent() override;
+    void MainClearEvent() override;
+    void MainUndoEvent() override;
+    void MainProtectEvent() override;
     virtual void updateButtonStatus();
     virtual void languageChange();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    CListWidge_zel7a* consolePaneList() const override { return cListInternal; }
+    void fileStep(FileStep step) override;
 
 private:
     // The graphic-EQ rack's kind of data against the library's (kinds 6 and 9); false after the
     // refusal was shown.
     bool rackCheck();
+    // The memory API the host bound, else the one the window was set up with.
+    IMemAPI* currentMemAPI();
     IMemAPIxtnd* extension();
 
     int m_kind = -1;

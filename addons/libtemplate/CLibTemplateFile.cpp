@@ -3,6 +3,7 @@
 #include "addons/libtemplate/CLibTemplateListItem.h"
 #include "console/link/KntExchangeFile.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/LibraryKinds.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
@@ -28,10 +29,6 @@ constexpr int kPluginRecordBytes = 1272;
 constexpr int kRecordOverhead = 32;
 constexpr int kFileOverhead = 4096;
 
-const char* const kKindNames[] = {"Scene", "Input Patch", "Output Patch", "Input Channel", "Output Channel",
-                                  "Input EQ", "Output EQ", "Gate", "COMP", "GEQ", "Effect", "HA"};
-constexpr int kBlockCodes[] = {16, 55, 56, 53, 61, 49, 60, 50, 51, 54, 52, 59};
-
 bool isPluginCode(int code) {
     return code >= kFirstPluginCode && code < kFirstPluginCode + kPluginSlots;
 }
@@ -45,7 +42,8 @@ CLibTemplateFile::CLibTemplateFile() {
 CLibTemplateFile::~CLibTemplateFile() = default;
 
 int CLibTemplateFile::blockCode(int kind) {
-    return kind >= 0 && kind < int(std::size(kBlockCodes)) ? kBlockCodes[kind] : 0;
+    const NSLibraryKinds::KindNames* row = NSLibraryKinds::kindNames(kind);
+    return row ? row->blockCode : 0;
 }
 
 IMemAPIxtnd* CLibTemplateFile::extension() const {
@@ -63,16 +61,16 @@ void CLibTemplateFile::setFileNameDisplay(CLabelDisplay_zel7a* display) {
     updateFileNameDisplay();
 }
 
-bool CLibTemplateFile::geometry(int* first, int* last, int* recordSize) const {
+bool CLibTemplateFile::geometry(FileGeometry* out) const {
     if (!m_memAPI)
         return false;
     IMemAPI::TLibraryGeometry g;
     if (m_memAPI->MAPI_libraryInfo(m_kind, m_kind, nullptr, &g, 0, 0) != 0)
         return false;
     // Read-only presets and entry 0 never appear in a file.
-    *first = g.firstEntry + (g.fixedReadOnlyMax == 0 ? 1 : g.fixedReadOnlyMax);
-    *last = g.lastEntry;
-    *recordSize = g.recordSize;
+    out->first = g.firstEntry + (g.fixedReadOnlyMax == 0 ? 1 : g.fixedReadOnlyMax);
+    out->last = g.lastEntry;
+    out->recordSize = g.recordSize;
     return true;
 }
 
@@ -80,13 +78,11 @@ void CLibTemplateFile::setLibraryKind(int kind) {
     m_kind = kind;
     if (m_list && m_memAPI) {
         m_list->setContentType(kind);
-        int first = 0;
-        int last = -1;
-        int recordSize = 0;
-        geometry(&first, &last, &recordSize);
+        FileGeometry g;
+        geometry(&g);
         const bool drag = !m_list->bDoCentreSel();
         // Each row enters the list at its end: ascending order puts the first entry on top.
-        for (int n = first; n <= last; ++n) {
+        for (int n = g.first; n <= g.last; ++n) {
             auto* row = new CLibTemplateListItem(n, m_list, m_memAPI, drag);
             row->setFromFile(true);
             row->setKind(kind);
@@ -186,17 +182,16 @@ void CLibTemplateFile::openFile() {
 }
 
 void CLibTemplateFile::saveFile() {
-    withWorkingFolder(*this, m_memAPI, [this] {
-        const long result = DSL_save(m_list, 0);
-        if (!DSL_failed(result))
-            updateFileNameDisplay();
-        return result;
-    });
+    saveWith(&CLibTemplateFile::DSL_save);
 }
 
 void CLibTemplateFile::saveFileAs() {
-    withWorkingFolder(*this, m_memAPI, [this] {
-        const long result = DSL_saveAs(m_list, 0);
+    saveWith(&CLibTemplateFile::DSL_saveAs);
+}
+
+void CLibTemplateFile::saveWith(long (CLibTemplateFile::*save)(QWidget*, int)) {
+    withWorkingFolder(*this, m_memAPI, [this, save] {
+        const long result = (this->*save)(m_list, 0);
         if (!DSL_failed(result))
             updateFileNameDisplay();
         return result;
@@ -225,39 +220,31 @@ bool CLibTemplateFile::closeFile(bool clear) {
     return true;
 }
 
-void CLibTemplateFile::Store() {
+void CLibTemplateFile::operate(const std::function<void(CListWidge_zel7a&)>& operation) {
     if (!m_list)
         return;
-    m_list->Store();
+    operation(*m_list);
     markModified();
+}
+
+void CLibTemplateFile::Store() {
+    operate([](CListWidge_zel7a& list) { list.Store(); });
 }
 
 void CLibTemplateFile::Recall() {
-    if (!m_list)
-        return;
-    m_list->Recall();
-    markModified();
+    operate([](CListWidge_zel7a& list) { list.Recall(); });
 }
 
 void CLibTemplateFile::Clear() {
-    if (!m_list)
-        return;
-    m_list->Clear();
-    markModified();
+    operate([](CListWidge_zel7a& list) { list.Clear(); });
 }
 
 void CLibTemplateFile::Undo() {
-    if (!m_list)
-        return;
-    m_list->Undo(true);
-    markModified();
+    operate([](CListWidge_zel7a& list) { list.Undo(true); });
 }
 
 void CLibTemplateFile::Protect() {
-    if (!m_list)
-        return;
-    m_list->Protect();
-    markModified();
+    operate([](CListWidge_zel7a& list) { list.Protect(); });
 }
 
 long CLibTemplateFile::refuseKind() {
@@ -280,13 +267,11 @@ long CLibTemplateFile::readFile(QDataStream& stream, bool apply) {
     const qint64 size = device->size() - device->pos();
     if (size <= 0)
         return 0;
-    int first = 0;
-    int last = -1;
-    int recordSize = 0;
-    if (!geometry(&first, &last, &recordSize))
+    FileGeometry g;
+    if (!geometry(&g))
         return refuse(Refusal::Damaged);
-    const qint64 rows = qMax(0, last - first + 1);
-    const qint64 largest = m_kind == 0 ? qMax(recordSize, kPluginRecordBytes) : recordSize;
+    const qint64 rows = qMax(0, g.last - g.first + 1);
+    const qint64 largest = m_kind == 0 ? qMax(g.recordSize, kPluginRecordBytes) : g.recordSize;
     const qint64 bound = kFileOverhead + rows * (largest + kRecordOverhead) * (m_kind == 0 ? 1 + kPluginSlots : 1);
     if (size > bound)
         return refuse(Refusal::TooLarge);
@@ -300,10 +285,8 @@ long CLibTemplateFile::readBytes(const QByteArray& bytes, bool apply) {
     m_refusal = Refusal::None;
     if (bytes.isEmpty())
         return 0;
-    int first = 0;
-    int last = -1;
-    int recordSize = 0;
-    if (!geometry(&first, &last, &recordSize))
+    FileGeometry g;
+    if (!geometry(&g))
         return refuse(Refusal::Damaged);
     CKntDataDecoder_zel7a decoder;
     if (!decoder.Start(bytes.constData(), static_cast<unsigned long>(bytes.size()), 0))
@@ -317,9 +300,9 @@ long CLibTemplateFile::readBytes(const QByteArray& bytes, bool apply) {
         const bool plugin = m_kind == 0 && isPluginCode(code);
         if (code != expected && !plugin)
             return refuseKind();
-        if (plugin ? (length != 0 && length != unsigned(kPluginRecordBytes)) : length > unsigned(recordSize))
+        if (plugin ? (length != 0 && length != unsigned(kPluginRecordBytes)) : length > unsigned(g.recordSize))
             return refuse(Refusal::Damaged);
-        if (length == 0 || id < first || id > last)
+        if (length == 0 || id < g.first || id > g.last)
             continue;
         staged.push_back({int(code), int(id), QByteArray(data, qsizetype(length))});
     }
@@ -445,7 +428,6 @@ QString CLibTemplateFile::DSL_modifiedSubject() {
 }
 
 QString CLibTemplateFile::DSL_documentKind() {
-    if (m_kind < 0 || m_kind >= int(std::size(kKindNames)))
-        return QStringLiteral("???");
-    return QLatin1String(kKindNames[m_kind]) + QStringLiteral(" Library");
+    const NSLibraryKinds::KindNames* row = NSLibraryKinds::kindNames(m_kind);
+    return row ? QString::fromLatin1(row->fileName) : QStringLiteral("???");
 }

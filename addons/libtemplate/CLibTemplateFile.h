@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class CLabelDisplay_zel7a;
@@ -86,8 +87,18 @@ private:
         QByteArray bytes;
     };
     IMemAPIxtnd* extension() const;
-    // The first entry a file may hold and the record size of the kind (false without them).
-    bool geometry(int* first, int* last, int* recordSize) const;
+    // A save (DSL_save or DSL_saveAs) with the working folder kept; a saved file's name shows.
+    void saveWith(long (CLibTemplateFile::*save)(QWidget*, int));
+    // A file-pane operation on the list, then the modified mark.
+    void operate(const std::function<void(CListWidge_zel7a&)>& operation);
+    // The entries a file may hold and the record size of the kind.
+    struct FileGeometry {
+        int first = 0;
+        int last = -1;
+        int recordSize = 0;
+    };
+    // False without them.
+    bool geometry(FileGeometry* out) const;
     long refuseKind();
     long refuse(Refusal why);
     // The path becomes the document's (named when there is one) and the display shows it.

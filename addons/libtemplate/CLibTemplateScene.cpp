@@ -7,7 +7,6 @@
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -37,7 +36,7 @@ CPairedListWidge_zel7a* makeList(QWidget* parent, const char* name) {
 } // namespace
 
 CLibTemplateScene::CLibTemplateScene(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
+    : CLibTemplateForm(parent, flags) {
     if (name)
         setObjectName(QLatin1String(name));
     setFont(withFamily(font(), "Kestrine Dot Font 1"));
@@ -45,103 +44,46 @@ CLibTemplateScene::CLibTemplateScene(QWidget* parent, const char* name, Qt::Wind
 
     CLibTemplateSceneLayout = new QGridLayout(this);
     CLibTemplateSceneLayout->setObjectName(QStringLiteral("CLibTemplateSceneLayout"));
-    CLibTemplateSceneLayout->setContentsMargins(4, 4, 4, 4);
-    splitter5 = new QSplitter(Qt::Horizontal, this);
-    splitter5->setObjectName(QStringLiteral("splitter5"));
 
-    // A pane's two lists side by side, a spacer under the fixed one.
-    auto listPair = [](QFrame* frame, CPairedListWidge_zel7a* fixed, CPairedListWidge_zel7a* scrolling,
-                       QSpacerItem** spacer) {
+    // A pane's frame with its two lists side by side (the scrolling one's name ends in 2), a
+    // spacer under the fixed one.
+    const auto listPair = [](QFrame* pane, const char* frameName, const char* fixedName,
+                             CPairedListWidge_zel7a** fixed, CPairedListWidge_zel7a** scrolling,
+                             QSpacerItem** spacer) {
+        auto* frame = new QFrame(pane);
+        frame->setObjectName(QLatin1String(frameName));
+        *fixed = makeList(frame, fixedName);
+        *scrolling = makeList(frame, (QByteArray(fixedName) + '2').constData());
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         auto* fixedColumn = new QVBoxLayout;
         fixedColumn->setContentsMargins(0, 0, 0, 0);
         fixedColumn->setSpacing(0);
-        fixedColumn->addWidget(fixed, 1);
+        fixedColumn->addWidget(*fixed, 1);
         *spacer = new QSpacerItem(kSpacerWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         fixedColumn->addItem(*spacer);
         row->addLayout(fixedColumn);
-        row->addWidget(scrolling, 1);
-        fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        fixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        scrolling->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        row->addWidget(*scrolling, 1);
+        (*fixed)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        (*fixed)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        (*fixed)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        (*scrolling)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return frame;
     };
-
-    // File pane: the file bar, the lists, the title.
-    frame82 = new QFrame(splitter5);
-    frame82->setObjectName(QStringLiteral("frame82"));
-    auto* fileColumn = new QVBoxLayout(frame82);
-    fileColumn->setContentsMargins(0, 0, 0, 0);
-    fileColumn->setSpacing(2);
-    frame5 = NSLibTemplateForm::makeFileBar(frame82, &lblDisplay, &onoffFileOpen, &onoffFileSave, &onoffFileSaveAs,
-                                            &onoffFileClose);
-    fileColumn->addWidget(frame5);
-    frame8 = new QFrame(frame82);
-    frame8->setObjectName(QStringLiteral("frame8"));
-    cListFile = makeList(frame8, "cListFile");
-    cListFile2 = makeList(frame8, "cListFile2");
-    listPair(frame8, cListFile, cListFile2, &m_fileSpacer);
-    fileColumn->addWidget(frame8, 1);
-    textLabel1 = new QLabel(frame82);
-    textLabel1->setObjectName(QStringLiteral("textLabel1"));
-    textLabel1->setFont(withFamily(textLabel1->font(), "Kestrine Dot Font 3"));
-    fileColumn->addWidget(textLabel1);
-
-    // Console pane: a spacer as high as the file bar, the lists, the title.
-    frame82_2 = new QFrame(splitter5);
-    frame82_2->setObjectName(QStringLiteral("frame82_2"));
-    auto* consoleColumn = new QVBoxLayout(frame82_2);
-    consoleColumn->setContentsMargins(0, 0, 0, 0);
-    consoleColumn->setSpacing(2);
-    consoleColumn->addSpacing(40);
-    frame7 = new QFrame(frame82_2);
-    frame7->setObjectName(QStringLiteral("frame7"));
-    cListInternal = makeList(frame7, "cListInternal");
-    cListInternal2 = makeList(frame7, "cListInternal2");
-    listPair(frame7, cListInternal, cListInternal2, &m_internalSpacer);
-    consoleColumn->addWidget(frame7, 1);
-    textLabel2 = new QLabel(frame82_2);
-    textLabel2->setObjectName(QStringLiteral("textLabel2"));
-    textLabel2->setFont(withFamily(textLabel2->font(), "Kestrine Dot Font 3"));
-    consoleColumn->addWidget(textLabel2);
-
-    // The button column.
-    frame62 = new QFrame(this);
-    frame62->setObjectName(QStringLiteral("frame62"));
-    auto* buttons = new QVBoxLayout(frame62);
-    buttons->setContentsMargins(2, 42, 2, 2);
-    buttons->setSpacing(4);
-    const QSize operation(72, 22);
-    onoffProtect = makeButton(frame62, "onoffProtect", "scne_nsw_protect.png", 4, true, true, operation);
-    onoffUndo = makeButton(frame62, "onoffUndo", "scne_psw_undo.png", 4, true, true, operation);
-    onoffClear = makeButton(frame62, "onoffClear", "scne_psw_clear.png", 4, true, true, operation);
-    onoffStore = makeButton(frame62, "onoffStore", "scne_psw_store.png", 4, true, true, operation);
-    onoffRecall = makeButton(frame62, "onoffRecall", "scne_psw_recall.png", 4, true, true, operation);
-    for (QWidget* w : {static_cast<QWidget*>(onoffProtect), static_cast<QWidget*>(onoffUndo),
-                       static_cast<QWidget*>(onoffClear), static_cast<QWidget*>(onoffStore),
-                       static_cast<QWidget*>(onoffRecall)})
-        buttons->addWidget(w, 0, Qt::AlignHCenter);
+    const auto fileLists = [this, listPair](QFrame* pane) {
+        return frame8 = listPair(pane, "frame8", "cListFile", &cListFile, &cListFile2, &m_fileSpacer);
+    };
+    const auto consoleLists = [this, listPair](QFrame* pane) {
+        return frame7 = listPair(pane, "frame7", "cListInternal", &cListInternal, &cListInternal2, &m_internalSpacer);
+    };
+    QVBoxLayout* buttons = buildFormWidgets(this, CLibTemplateSceneLayout, fileLists, consoleLists);
+    NSLibTemplateForm::placeButtons(buttons, {onoffProtect, onoffUndo, onoffClear, onoffStore, onoffRecall});
     buttons->addStretch(1);
-    frame62->setFixedWidth(80);
-
-    CLibTemplateSceneLayout->addWidget(splitter5, 0, 0);
-    CLibTemplateSceneLayout->addWidget(frame62, 0, 1);
 
     languageChange();
-    setMinimumSize(815, 220);
-    resize(QSize(815, 538).expandedTo(minimumSizeHint()));
-
-    connect(onoffFileOpen, &QAbstractButton::clicked, this, &CLibTemplateScene::FileOpenEvent);
-    connect(onoffFileClose, &QAbstractButton::clicked, this, &CLibTemplateScene::FileCloseEvent);
-    connect(onoffFileSave, &QAbstractButton::clicked, this, &CLibTemplateScene::FileSaveEvent);
-    connect(onoffFileSaveAs, &QAbstractButton::clicked, this, &CLibTemplateScene::FileSaveAsEvent);
-    connect(onoffStore, &QAbstractButton::clicked, this, &CLibTemplateScene::MainStoreEvent);
-    connect(onoffRecall, &QAbstractButton::clicked, this, &CLibTemplateScene::MainRecallEvent);
-    connect(onoffClear, &QAbstractButton::clicked, this, &CLibTemplateScene::MainClearEvent);
-    connect(onoffUndo, &QAbstractButton::clicked, this, &CLibTemplateScene::MainUndoEvent);
-    connect(onoffProtect, &QAbstractButton::clicked, this, &CLibTemplateScene::MainProtectEvent);
+    sizeForm(this);
+    connectButtons();
 
     setupFileNameFont();
 }
@@ -153,16 +95,14 @@ CLibTemplateScene::~CLibTemplateScene() {
 }
 
 void CLibTemplateScene::setupFileNameFont() {
-    lblDisplay->setFont(withFamily(lblDisplay->font(), "Kestrine Dot Font 3", 8));
+    setFileNameFont();
 }
 
 void CLibTemplateScene::languageChange() {
-    setWindowTitle(QStringLiteral("Scene"));
+    nameForm(this);
     for (COnOffButton_zel7a* b : {onoffFileOpen, onoffFileClose, onoffFileSave, onoffFileSaveAs, onoffProtect,
                                   onoffUndo, onoffClear, onoffStore, onoffRecall})
         b->setText(QString());
-    textLabel1->setText(QStringLiteral("<b>FILE</b>"));
-    textLabel2->setText(QStringLiteral("<b>INTERNAL DATA</b>"));
     for (CListWidge_zel7a* list : {cListFile, cListInternal}) {
         list->setProperty("strColTitles", QStringLiteral("No.;TITLE"));
         list->setProperty("strColSizes", QStringLiteral("35.3;115.6"));
@@ -199,18 +139,11 @@ void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixe
         c.binding->memAPI = api;
         c.binding->setList(c.list);
         c.binding->populate(kind);
-        c.list->setStore(onoffStore);
-        c.list->setRecall(onoffRecall);
-        c.list->setClear(onoffClear);
-        c.list->setUndo(onoffUndo);
+        bindOperations(c.list, protect);
     }
     // 3. Protect.
-    if (protect) {
-        cListInternal->setProtect(onoffProtect);
-        cListInternal2->setProtect(onoffProtect);
-    } else {
+    if (!protect)
         onoffProtect->hide();
-    }
     // 4. File pane: one file object per list, both showing the same file.
     struct {
         CLibTemplateFile* file;
@@ -221,12 +154,7 @@ void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixe
         f.file->setMemAPI(api);
         f.file->setFileNameDisplay(lblDisplay);
         f.file->setLibraryKind(kind);
-        f.list->setStore(onoffStore);
-        f.list->setRecall(onoffRecall);
-        f.list->setClear(onoffClear);
-        f.list->setUndo(onoffUndo);
-        if (protect)
-            f.list->setProtect(onoffProtect);
+        bindOperations(f.list, protect);
     }
     // 5. The other pane's list.
     cListFile->oppositeList = cListInternal;
@@ -252,14 +180,8 @@ void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixe
         api->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this, SLOT(libAttrChanged(int, int, int)),
                              true);
     // 9. Guards of the console pane.
-    IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr;
-    for (CListWidge_zel7a* list : {cListInternal, cListInternal2}) {
-        list->setDragCopyAllowPred(new BulkSendOperationAllowPred(x, this));
-        list->setDragMoveAllowPred(new BulkSendOperationAllowPred(x, this));
-        list->setStoreAllowPred(new StoreAllowPred(x, this));
-        list->setClearAllowPred(new ClearAllowPred(x, this));
-        list->setUndoAllowPred(new UndoAllowPred(x, this));
-    }
+    for (CListWidge_zel7a* list : {cListInternal, cListInternal2})
+        guardConsoleList(list, api, this);
 }
 
 void CLibTemplateScene::finishSetup() {
@@ -283,16 +205,7 @@ void CLibTemplateScene::finishSetup() {
     for (CListWidge_zel7a* fixed : {cListFile, cListInternal})
         fixed->setFixedWidth(fixed->header()->length() + 2 * fixed->frameWidth());
     // 4. The first rows current, shown as without focus.
-    for (CListWidge_zel7a* list : {cListFile, cListInternal}) {
-        if (QTreeWidgetItem* first = list->topLevelItem(0)) {
-            first->setSelected(true);
-            list->setCurrentItem(first);
-        }
-    }
-    for (CListWidge_zel7a* list : {cListFile, cListInternal}) {
-        QFocusEvent out(QEvent::FocusOut);
-        QCoreApplication::sendEvent(list, &out);
-    }
+    NSLibTemplateForm::selectFirstRowsUnfocused({cListFile, cListInternal});
     cListFile->slotSelectionChanged();
     // 5. The expand buttons.
     using Slot = void (CLibTemplateScene::*)(bool);
@@ -386,8 +299,8 @@ bool CLibTemplateScene::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- files
 
-template <class FileStep>
-auto CLibTemplateScene::bracketed(FileStep&& op) {
+template <class FileOp>
+auto CLibTemplateScene::bracketed(FileOp&& op) {
     if (m_companion.DSL_documentDirty())
         m_file.markModified();
     auto result = op();
@@ -395,45 +308,16 @@ auto CLibTemplateScene::bracketed(FileStep&& op) {
     return result;
 }
 
-void CLibTemplateScene::FileOpenEvent() {
-    bracketed([this] {
-        m_file.openFile();
+void CLibTemplateScene::fileStep(FileStep step) {
+    bracketed([this, step] {
+        run(m_file, step);
         return 0;
     });
-    onoffFileOpen->setChecked(false);
-    cListFile2->viewport()->update();
-}
-
-void CLibTemplateScene::FileCloseEvent() {
-    bracketed([this] { return m_file.closeFile(true); });
-    onoffFileClose->setChecked(false);
-    cListFile2->viewport()->update();
-}
-
-void CLibTemplateScene::FileSaveEvent() {
-    bracketed([this] {
-        m_file.saveFile();
-        return 0;
-    });
-    onoffFileSave->setChecked(false);
-    cListFile2->viewport()->update();
-}
-
-void CLibTemplateScene::FileSaveAsEvent() {
-    bracketed([this] {
-        m_file.saveFileAs();
-        return 0;
-    });
-    onoffFileSaveAs->setChecked(false);
     cListFile2->viewport()->update();
 }
 
 void CLibTemplateScene::setReadyForClose(bool clear) {
     m_readyForClose = bracketed([this, clear] { return m_file.closeFile(clear); });
-}
-
-void CLibTemplateScene::closeEvent(QCloseEvent* event) {
-    event->accept();
 }
 
 // ---------------------------------------------------------------- operations

@@ -9,6 +9,7 @@
 
 #include "addons/libtemplate/CLibTemplateFile.h"
 #include "addons/libtemplate/CLibTemplateListItem.h"
+#include "addons/libtemplate/LibTemplateFormParts.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QWidget>
@@ -35,7 +36,7 @@ inline constexpr char kScrollingSizes[] =
     "20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6:20.6;50.6:130.6";
 } // namespace NSSceneSetup
 
-class CLibTemplateScene : public QWidget {
+class CLibTemplateScene : public CLibTemplateForm {
     Q_OBJECT
     // Asked by the host before it closes the window: writing it runs the file's close (with
     // the value as its clear flag) inside the modified-mark bracket, reading it gives the answer.
@@ -67,29 +68,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QGridLayout* CLibTemplateSceneLayout;
-    QSplitter* splitter5;
-    QFrame* frame82;
-    QFrame* frame5;
-    COnOffButton_zel7a* onoffFileOpen;
-    COnOffButton_zel7a* onoffFileClose;
-    COnOffButton_zel7a* onoffFileSave;
-    COnOffButton_zel7a* onoffFileSaveAs;
-    CLabelDisplay_zel7a* lblDisplay;
-    QLabel* textLabel1;
     QFrame* frame8;
     CPairedListWidge_zel7a* cListFile;
     CPairedListWidge_zel7a* cListFile2;
-    QFrame* frame82_2;
-    QLabel* textLabel2;
     QFrame* frame7;
     CPairedListWidge_zel7a* cListInternal;
     CPairedListWidge_zel7a* cListInternal2;
-    QFrame* frame62;
-    COnOffButton_zel7a* onoffProtect;
-    COnOffButton_zel7a* onoffUndo;
-    COnOffButton_zel7a* onoffClear;
-    COnOffButton_zel7a* onoffStore;
-    COnOffButton_zel7a* onoffRecall;
 
 public slots:
     virtual void goSetupWindow(IMemAPI* memAPI, const int kind, QString fixedTitles, QString scrollingTitles,
@@ -100,22 +84,19 @@ public slots:
     virtual void internalInputPatchExpandToggled(bool on);
     virtual void internalOutputPatchExpandToggled(bool on);
     virtual void internalHAPatchExpandToggled(bool on);
-    virtual void FileOpenEvent();
-    virtual void FileCloseEvent();
-    virtual void FileSaveEvent();
-    virtual void FileSaveAsEvent();
-    virtual void MainStoreEvent();
-    virtual void MainRecallEvent();
-    virtual void MainClearEvent();
-    virtual void MainUndoEvent();
-    virtual void MainProtectEvent();
+    void MainStoreEvent() override;
+    void MainRecallEvent() override;
+    void MainClearEvent() override;
+    void MainUndoEvent() override;
+    void MainProtectEvent() override;
     virtual void libAttrChanged(int kind, int entry, int event);
     virtual void libRecalled(int kind, int entry, int event);
     virtual void synchronized();
     virtual void languageChange();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    CListWidge_zel7a* consolePaneList() const override { return cListInternal; }
+    void fileStep(FileStep step) override;
 
 private:
     enum class Operation { Store, Recall, Protect };
@@ -126,8 +107,8 @@ private:
     // The main file's mark after a clear or an undo: whether a scene is left in its list.
     void markWhileScenesLeft();
     // Runs a file operation of the main file object with both marks in step around it.
-    template <class FileStep>
-    auto bracketed(FileStep&& op);
+    template <class FileOp>
+    auto bracketed(FileOp&& op);
     void expand(CListWidge_zel7a* list, int column, bool on);
     void placeButtonsOf(CListWidge_zel7a* list, int fromColumn);
 

@@ -4,9 +4,7 @@
 #include "addons/libtemplate/LibTemplateImages.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
-#include "widgets/controls/ControlsCommon.h"
 
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -44,12 +42,6 @@ long attachMemAPI(QWidget* window, IMemAPI*& held, IMemAPI* memAPI, const std::f
         CSimpleNotifier_zel7a::Create(*memAPI, window, QStringLiteral("0EkSetupPreference/kPreference"),
                                       kLibraryProtectLinkPref, SLOT(handle_updateProtectMark(int)));
     return kAddOnOK;
-}
-
-// The first library change of a burst starts the window's coalesced repaint.
-void countLibraryChange(int& pending, QObject* window, const char* repaintSlot) {
-    if (pending++ == 0)
-        QTimer::singleShot(NSControls::timing().libraryRepaintMs, window, repaintSlot);
 }
 
 } // namespace
@@ -146,32 +138,14 @@ long LibTemplateAddOn::SetWindowUnit(QWidget*, int) {
     return kAddOnNotImplemented;
 }
 
-// ---- the window
+// ---- the windows
 
-LibTemplateExtensions::LibTemplateExtensions(LibTemplateAddOn* addOn, QWidget* parent, const char* name, int flags)
-    : CLibTemplate(parent, name), m_addOn(addOn) {
-    NSAddOnFrame::applyWindowFlags(this, flags);
+template <class Form> long TLibTemplateListWindow<Form>::SetMemAPI(IMemAPI* memAPI) {
+    return attachMemAPI(this, this->m_memAPI, memAPI, [this] { this->finishSetup(); }, true);
 }
 
-long LibTemplateExtensions::GetPrivateData(QVariant*) {
-    return kAddOnOK;
-}
-
-long LibTemplateExtensions::SetPrivateData(const QVariant*) {
-    return kAddOnOK;
-}
-
-long LibTemplateExtensions::RunModal() {
-    return kAddOnNotImplemented;
-}
-
-long LibTemplateExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** out) {
-    return NSAddOnFrame::answerAddOn(m_addOn, out);
-}
-
-long LibTemplateExtensions::SetMemAPI(IMemAPI* memAPI) {
-    return attachMemAPI(this, m_memAPI, memAPI, [this] { finishSetup(); }, true);
-}
+template class TLibTemplateListWindow<CLibTemplate>;
+template class TLibTemplateListWindow<CLibTemplateScene>;
 
 void LibTemplateExtensions::handle_libAttrChanged(int library, int, int event) {
     if (event == kLibAttrFilesReset && library == libraryKind())
@@ -181,46 +155,7 @@ void LibTemplateExtensions::handle_libAttrChanged(int library, int, int event) {
         if (x && modeHolder())
             modeHolder()->setValue(x->MAPI_outEQLibraryFlag() != 0 ? 1 : 0);
     }
-    countLibraryChange(m_pending, this, SLOT(post_triggerUpdate()));
-}
-
-void LibTemplateExtensions::post_triggerUpdate() {
-    m_pending = 0;
-    ++m_repaints;
-    cListInternal->viewport()->update();
-    cListInternal->slotSelectionChanged();
-}
-
-void LibTemplateExtensions::handle_updateProtectMark(int) {
-    cListInternal->viewport()->update();
-}
-
-// ---- the scene window
-
-LibTemplateExtensionsScene::LibTemplateExtensionsScene(LibTemplateAddOn* addOn, QWidget* parent, const char* name,
-                                                       int flags)
-    : CLibTemplateScene(parent, name), m_addOn(addOn) {
-    NSAddOnFrame::applyWindowFlags(this, flags);
-}
-
-long LibTemplateExtensionsScene::GetPrivateData(QVariant*) {
-    return kAddOnOK;
-}
-
-long LibTemplateExtensionsScene::SetPrivateData(const QVariant*) {
-    return kAddOnOK;
-}
-
-long LibTemplateExtensionsScene::RunModal() {
-    return kAddOnNotImplemented;
-}
-
-long LibTemplateExtensionsScene::GetAddOn(IGenericEditorPluginInterface_zel7a** out) {
-    return NSAddOnFrame::answerAddOn(m_addOn, out);
-}
-
-long LibTemplateExtensionsScene::SetMemAPI(IMemAPI* memAPI) {
-    return attachMemAPI(this, m_memAPI, memAPI, [this] { finishSetup(); }, true);
+    countLibraryChange();
 }
 
 void LibTemplateExtensionsScene::handle_libAttrChanged(int library, int, int event) {
@@ -228,42 +163,7 @@ void LibTemplateExtensionsScene::handle_libAttrChanged(int library, int, int eve
         mainFile().followMemAPI();
         companionFile().followMemAPI();
     }
-    countLibraryChange(m_pending, this, SLOT(post_triggerUpdate()));
-}
-
-void LibTemplateExtensionsScene::post_triggerUpdate() {
-    m_pending = 0;
-    ++m_repaints;
-    cListInternal->viewport()->update();
-    cListInternal->slotSelectionChanged();
-}
-
-void LibTemplateExtensionsScene::handle_updateProtectMark(int) {
-    cListInternal->viewport()->update();
-}
-
-// ---- the event list window
-
-EventTemplateExtensions::EventTemplateExtensions(LibTemplateAddOn* addOn, QWidget* parent, const char* name,
-                                                 int flags)
-    : CEventTemplate(parent, name), m_addOn(addOn) {
-    NSAddOnFrame::applyWindowFlags(this, flags);
-}
-
-long EventTemplateExtensions::GetPrivateData(QVariant*) {
-    return kAddOnOK;
-}
-
-long EventTemplateExtensions::SetPrivateData(const QVariant*) {
-    return kAddOnOK;
-}
-
-long EventTemplateExtensions::RunModal() {
-    return kAddOnNotImplemented;
-}
-
-long EventTemplateExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** out) {
-    return NSAddOnFrame::answerAddOn(m_addOn, out);
+    countLibraryChange();
 }
 
 long EventTemplateExtensions::SetMemAPI(IMemAPI* memAPI) {

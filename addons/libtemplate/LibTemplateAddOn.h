@@ -5,6 +5,7 @@
 #pragma once
 
 #include "addons/common/CAddOnFrame.h"
+#include "addons/common/WindowFlags.h"
 #include "addons/libtemplate/CEventTemplate.h"
 #include "addons/libtemplate/CLibTemplate.h"
 #include "addons/libtemplate/CLibTemplateScene.h"
@@ -34,85 +35,68 @@ private:
     IMemAPI* m_memAPI = nullptr;
 };
 
-class LibTemplateExtensions : public CLibTemplate, public IEditorExtensions_zel7a {
-    Q_OBJECT
-    // How many coalesced repaints of the console pane have run.
-    Q_PROPERTY(int repaintCount READ repaintCount)
-
+// What the three window classes answer alike to the host: nothing kept in the workspace, no
+// dialog, the add-on that made them, and the memory API the host handed them (bound once per
+// memory API by SetMemAPI).
+template <class Form> class TLibTemplateWindow : public Form, public IEditorExtensions_zel7a {
 public:
-    LibTemplateExtensions(LibTemplateAddOn* addOn, QWidget* parent, const char* name, int flags);
+    TLibTemplateWindow(LibTemplateAddOn* addOn, QWidget* parent, const char* name, int flags)
+        : Form(parent, name), m_addOn(addOn) {
+        NSAddOnFrame::applyWindowFlags(this, flags);
+    }
 
     IMemAPI* memAPI() override { return m_memAPI; }
-    long GetPrivateData(QVariant* out) override;
-    long SetPrivateData(const QVariant* in) override;
-    long SetMemAPI(IMemAPI* memAPI) override;
-    long RunModal() override;
-    long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override;
+    long GetPrivateData(QVariant*) override { return kAddOnOK; }
+    long SetPrivateData(const QVariant*) override { return kAddOnOK; }
+    long RunModal() override { return kAddOnNotImplemented; }
+    long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override {
+        return NSAddOnFrame::answerAddOn(m_addOn, out);
+    }
 
-    int repaintCount() const { return m_repaints; }
-    int pendingUpdates() const { return m_pending; }
-
-public slots:
-    void handle_libAttrChanged(int library, int entry, int event);
-    void handle_updateProtectMark(int value);
-    void post_triggerUpdate();
+protected:
+    IMemAPI* m_memAPI = nullptr;
 
 private:
-    IMemAPI* m_memAPI = nullptr;
     LibTemplateAddOn* m_addOn;
-    int m_pending = 0;
-    int m_repaints = 0;
 };
 
-// The scene list window: its console pane repaints once per burst of library changes.
-class LibTemplateExtensionsScene : public CLibTemplateScene, public IEditorExtensions_zel7a {
-    Q_OBJECT
-    // How many coalesced repaints of the console pane have run.
-    Q_PROPERTY(int repaintCount READ repaintCount)
-
+// The library and scene list windows: bound to a memory API, they finish their set-up and follow
+// the library changes and the library-protect link (their forms repaint the console pane).
+template <class Form> class TLibTemplateListWindow : public TLibTemplateWindow<Form> {
 public:
-    LibTemplateExtensionsScene(LibTemplateAddOn* addOn, QWidget* parent, const char* name, int flags);
+    using TLibTemplateWindow<Form>::TLibTemplateWindow;
 
-    IMemAPI* memAPI() override { return m_memAPI; }
-    long GetPrivateData(QVariant* out) override;
-    long SetPrivateData(const QVariant* in) override;
     long SetMemAPI(IMemAPI* memAPI) override;
-    long RunModal() override;
-    long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override;
+};
 
-    int repaintCount() const { return m_repaints; }
-    int pendingUpdates() const { return m_pending; }
+class LibTemplateExtensions : public TLibTemplateListWindow<CLibTemplate> {
+    Q_OBJECT
+public:
+    using TLibTemplateListWindow::TLibTemplateListWindow;
 
 public slots:
     void handle_libAttrChanged(int library, int entry, int event);
-    void handle_updateProtectMark(int value);
-    void post_triggerUpdate();
+};
 
-private:
-    IMemAPI* m_memAPI = nullptr;
-    LibTemplateAddOn* m_addOn;
-    int m_pending = 0;
-    int m_repaints = 0;
+// The scene list window.
+class LibTemplateExtensionsScene : public TLibTemplateListWindow<CLibTemplateScene> {
+    Q_OBJECT
+public:
+    using TLibTemplateListWindow::TLibTemplateListWindow;
+
+public slots:
+    void handle_libAttrChanged(int library, int entry, int event);
 };
 
 // The time-code event list window: repainted at once on every library change, so that scene
 // titles changed elsewhere show.
-class EventTemplateExtensions : public CEventTemplate, public IEditorExtensions_zel7a {
+class EventTemplateExtensions : public TLibTemplateWindow<CEventTemplate> {
     Q_OBJECT
 public:
-    EventTemplateExtensions(LibTemplateAddOn* addOn, QWidget* parent, const char* name, int flags);
+    using TLibTemplateWindow::TLibTemplateWindow;
 
-    long GetPrivateData(QVariant* out) override;
-    long SetPrivateData(const QVariant* in) override;
     long SetMemAPI(IMemAPI* memAPI) override;
-    long RunModal() override;
-    long GetAddOn(IGenericEditorPluginInterface_zel7a** out) override;
-    virtual IMemAPI* memAPI() { return m_memAPI; }
 
 public slots:
     void handle_libAttrChanged(int library, int entry, int event);
-
-private:
-    IMemAPI* m_memAPI = nullptr;
-    LibTemplateAddOn* m_addOn;
 };

@@ -1,11 +1,22 @@
 #include "addons/libtemplate/LibTemplateFormParts.h"
 
+#include "addons/libtemplate/CLibTemplateFile.h"
+
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace NSLibTemplateForm {
 
@@ -64,4 +75,155 @@ QFrame* makeFileBar(QWidget* parent, CLabelDisplay_zel7a** display, COnOffButton
     return bar;
 }
 
+void placeButtons(QVBoxLayout* column, std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets)
+        column->addWidget(w, 0, Qt::AlignHCenter);
+}
+
+void selectFirstRowsUnfocused(std::initializer_list<CListWidge_zel7a*> lists) {
+    for (CListWidge_zel7a* list : lists) {
+        if (QTreeWidgetItem* first = list->topLevelItem(0)) {
+            first->setSelected(true);
+            list->setCurrentItem(first);
+        }
+    }
+    for (CListWidge_zel7a* list : lists) {
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(list, &out);
+    }
+}
+
+namespace {
+
+// A pane in the splitter: its head, the lists stretched, its title.
+QFrame* makePane(QSplitter* splitter, const char* name, const std::function<void(QFrame*, QVBoxLayout*)>& head,
+                 const FormWidgets::MakeLists& lists, QLabel** title, const char* titleName) {
+    auto* pane = new QFrame(splitter);
+    pane->setObjectName(QLatin1String(name));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    head(pane, column);
+    column->addWidget(lists(pane), 1);
+    *title = new QLabel(pane);
+    (*title)->setObjectName(QLatin1String(titleName));
+    (*title)->setFont(withFamily((*title)->font(), "Kestrine Dot Font 3"));
+    column->addWidget(*title);
+    return pane;
+}
+
+} // namespace
+
+QVBoxLayout* FormWidgets::buildFormWidgets(QWidget* form, QGridLayout* layout, const MakeLists& fileLists,
+                                           const MakeLists& consoleLists) {
+    layout->setContentsMargins(4, 4, 4, 4);
+    splitter5 = new QSplitter(Qt::Horizontal, form);
+    splitter5->setObjectName(QStringLiteral("splitter5"));
+    const auto fileBar = [this](QFrame* pane, QVBoxLayout* column) {
+        frame5 = makeFileBar(pane, &lblDisplay, &onoffFileOpen, &onoffFileSave, &onoffFileSaveAs, &onoffFileClose);
+        column->addWidget(frame5);
+    };
+    frame82 = makePane(splitter5, "frame82", fileBar, fileLists, &textLabel1, "textLabel1");
+    const auto barSpace = [](QFrame*, QVBoxLayout* column) { column->addSpacing(40); };
+    frame82_2 = makePane(splitter5, "frame82_2", barSpace, consoleLists, &textLabel2, "textLabel2");
+
+    frame62 = new QFrame(form);
+    frame62->setObjectName(QStringLiteral("frame62"));
+    auto* buttons = new QVBoxLayout(frame62);
+    buttons->setContentsMargins(2, 42, 2, 2);
+    buttons->setSpacing(4);
+    const QSize operation(72, 22);
+    onoffProtect = makeButton(frame62, "onoffProtect", "scne_nsw_protect.png", 4, true, true, operation);
+    onoffUndo = makeButton(frame62, "onoffUndo", "scne_psw_undo.png", 4, true, true, operation);
+    onoffClear = makeButton(frame62, "onoffClear", "scne_psw_clear.png", 4, true, true, operation);
+    onoffStore = makeButton(frame62, "onoffStore", "scne_psw_store.png", 4, true, true, operation);
+    onoffRecall = makeButton(frame62, "onoffRecall", "scne_psw_recall.png", 4, true, true, operation);
+    frame62->setFixedWidth(80);
+
+    layout->addWidget(splitter5, 0, 0);
+    layout->addWidget(frame62, 0, 1);
+    return buttons;
+}
+
+void FormWidgets::bindOperations(CListWidge_zel7a* list, bool protect) const {
+    list->setStore(onoffStore);
+    list->setRecall(onoffRecall);
+    list->setClear(onoffClear);
+    list->setUndo(onoffUndo);
+    if (protect)
+        list->setProtect(onoffProtect);
+}
+
+void FormWidgets::setFileNameFont() const {
+    lblDisplay->setFont(withFamily(lblDisplay->font(), "Kestrine Dot Font 3", 8));
+}
+
+void FormWidgets::nameForm(QWidget* form) const {
+    form->setWindowTitle(QStringLiteral("Scene"));
+    textLabel1->setText(QStringLiteral("<b>FILE</b>"));
+    textLabel2->setText(QStringLiteral("<b>INTERNAL DATA</b>"));
+}
+
+void FormWidgets::sizeForm(QWidget* form) {
+    form->setMinimumSize(815, 220);
+    form->resize(QSize(815, 538).expandedTo(form->minimumSizeHint()));
+}
+
 } // namespace NSLibTemplateForm
+
+void CLibTemplateForm::countLibraryChange() {
+    if (m_pending++ == 0)
+        QTimer::singleShot(NSControls::timing().libraryRepaintMs, this, SLOT(post_triggerUpdate()));
+}
+
+void CLibTemplateForm::post_triggerUpdate() {
+    m_pending = 0;
+    ++m_repaints;
+    consolePaneList()->viewport()->update();
+    consolePaneList()->slotSelectionChanged();
+}
+
+void CLibTemplateForm::handle_updateProtectMark(int) {
+    consolePaneList()->viewport()->update();
+}
+
+void CLibTemplateForm::connectButtons() {
+    const struct {
+        COnOffButton_zel7a* button;
+        void (CLibTemplateForm::*slot)();
+    } runs[] = {
+        {onoffFileOpen, &CLibTemplateForm::FileOpenEvent},   {onoffFileClose, &CLibTemplateForm::FileCloseEvent},
+        {onoffFileSave, &CLibTemplateForm::FileSaveEvent},   {onoffFileSaveAs, &CLibTemplateForm::FileSaveAsEvent},
+        {onoffStore, &CLibTemplateForm::MainStoreEvent},     {onoffRecall, &CLibTemplateForm::MainRecallEvent},
+        {onoffClear, &CLibTemplateForm::MainClearEvent},     {onoffUndo, &CLibTemplateForm::MainUndoEvent},
+        {onoffProtect, &CLibTemplateForm::MainProtectEvent},
+    };
+    for (const auto& r : runs)
+        connect(r.button, &QAbstractButton::clicked, this, r.slot);
+}
+
+void CLibTemplateForm::run(CLibTemplateFile& file, FileStep step) {
+    switch (step) {
+    case FileStep::Open:
+        file.openFile();
+        break;
+    case FileStep::Close:
+        file.closeFile(true);
+        break;
+    case FileStep::Save:
+        file.saveFile();
+        break;
+    case FileStep::SaveAs:
+        file.saveFileAs();
+        break;
+    }
+}
+
+void CLibTemplateForm::fileButton(FileStep step, COnOffButton_zel7a* button) {
+    fileStep(step);
+    button->setChecked(false);
+}
+
+void CLibTemplateForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+}

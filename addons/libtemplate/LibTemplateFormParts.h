@@ -1,15 +1,23 @@
-// What the library list form and the scene list form build alike: their buttons, the file bar,
-// the look of their lists and of the form.
+// What the library list form and the scene list form build and do alike: their buttons, the file
+// bar, the panes and the button column, the look of their lists and of the form, and their base
+// class with the file bar's steps and the console pane's repaint.
 #pragma once
 
 #include <QFont>
 #include <QSize>
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
 
 class CLabelDisplay_zel7a;
+class CLibTemplateFile;
 class CListWidge_zel7a;
 class COnOffButton_zel7a;
 class QFrame;
-class QWidget;
+class QGridLayout;
+class QLabel;
+class QSplitter;
+class QVBoxLayout;
 
 namespace NSLibTemplateForm {
 
@@ -31,4 +39,102 @@ void paintBackground(QWidget* form);
 QFrame* makeFileBar(QWidget* parent, CLabelDisplay_zel7a** display, COnOffButton_zel7a** open,
                     COnOffButton_zel7a** save, COnOffButton_zel7a** saveAs, COnOffButton_zel7a** close);
 
+// Widgets of the button column, top to bottom, centred.
+void placeButtons(QVBoxLayout* column, std::initializer_list<QWidget*> widgets);
+// The first row of each list current and selected, the lists shown as without focus.
+void selectFirstRowsUnfocused(std::initializer_list<CListWidge_zel7a*> lists);
+
+// The widgets both list forms build alike, under the names the forms give them: a splitter with
+// the file pane (the file bar, the form's lists, "FILE") and the console pane (a space as high
+// as the file bar, the form's lists, "INTERNAL DATA"), and right of it the column of the
+// operation buttons.
+struct FormWidgets {
+    // Makes a pane's lists in the pane's frame and answers the widget the pane stretches.
+    using MakeLists = std::function<QWidget*(QFrame*)>;
+
+    // Builds them on the form into its grid layout. The operation buttons are made here and
+    // placed by the form, top to bottom, into the column answered (a stretch goes last).
+    QVBoxLayout* buildFormWidgets(QWidget* form, QGridLayout* layout, const MakeLists& fileLists,
+                                  const MakeLists& consoleLists);
+    // The operation buttons a list drives; protect only where the window protects entries.
+    void bindOperations(CListWidge_zel7a* list, bool protect) const;
+    // The file name's font.
+    void setFileNameFont() const;
+    // The window title and the panes' titles.
+    void nameForm(QWidget* form) const;
+    // The forms' smallest and first sizes, once their texts are set.
+    static void sizeForm(QWidget* form);
+
+    QSplitter* splitter5;
+    QFrame* frame82;
+    QFrame* frame5;
+    COnOffButton_zel7a* onoffFileOpen;
+    COnOffButton_zel7a* onoffFileClose;
+    COnOffButton_zel7a* onoffFileSave;
+    COnOffButton_zel7a* onoffFileSaveAs;
+    CLabelDisplay_zel7a* lblDisplay;
+    QLabel* textLabel1;
+    QFrame* frame82_2;
+    QLabel* textLabel2;
+    QFrame* frame62;
+    COnOffButton_zel7a* onoffProtect;
+    COnOffButton_zel7a* onoffUndo;
+    COnOffButton_zel7a* onoffClear;
+    COnOffButton_zel7a* onoffStore;
+    COnOffButton_zel7a* onoffRecall;
+};
+
 } // namespace NSLibTemplateForm
+
+// The base of both list forms: their shared widgets, and the console pane's repaint, once per
+// burst of library changes and with every change of the library-protect link.
+class CLibTemplateForm : public QWidget, public NSLibTemplateForm::FormWidgets {
+    Q_OBJECT
+    // How many coalesced repaints of the console pane have run.
+    Q_PROPERTY(int repaintCount READ repaintCount)
+
+public:
+    CLibTemplateForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+
+    int repaintCount() const { return m_repaints; }
+    int pendingUpdates() const { return m_pending; }
+
+protected:
+    enum class FileStep { Open, Close, Save, SaveAs };
+
+public slots:
+    // The file bar's buttons: the step on the pane's library file, then the button released.
+    void FileOpenEvent() { fileButton(FileStep::Open, onoffFileOpen); }
+    void FileCloseEvent() { fileButton(FileStep::Close, onoffFileClose); }
+    void FileSaveEvent() { fileButton(FileStep::Save, onoffFileSave); }
+    void FileSaveAsEvent() { fileButton(FileStep::SaveAs, onoffFileSaveAs); }
+    // The operation buttons, on the pane that has the keyboard focus.
+    virtual void MainStoreEvent() = 0;
+    virtual void MainRecallEvent() = 0;
+    virtual void MainClearEvent() = 0;
+    virtual void MainUndoEvent() = 0;
+    virtual void MainProtectEvent() = 0;
+
+    void handle_updateProtectMark(int value);
+    // The coalesced repaint.
+    void post_triggerUpdate();
+
+protected:
+    // The window closes whatever the panes hold (the host asks X_READY_FOR_CLOSE first).
+    void closeEvent(QCloseEvent* event) override;
+
+    // Runs a step of the file bar on the form's library file.
+    virtual void fileStep(FileStep step) = 0;
+    static void run(CLibTemplateFile& file, FileStep step);
+    void fileButton(FileStep step, COnOffButton_zel7a* button);
+    // The file buttons and the operation buttons run the slots above.
+    void connectButtons();
+    // The list of the console pane whose rows a library change repaints.
+    virtual CListWidge_zel7a* consolePaneList() const = 0;
+    // The first library change of a burst starts the coalesced repaint.
+    void countLibraryChange();
+
+private:
+    int m_pending = 0;
+    int m_repaints = 0;
+};

@@ -16,6 +16,14 @@
 namespace {
 
 constexpr QSize kPreferenceSize(374, 380);
+
+// The software version a unit of the console reported (unit 0 the system), trimmed; `unknown`
+// while none is held. The memory API keeps these texts in its library-name slots.
+QString unitVersion(IMemAPIxtnd* x, int unit, const QString& unknown) {
+    QString text = unknown;
+    x->MAPI_libraryName(unit, &text);
+    return text.trimmed();
+}
 // Every switch face is one row of the four of its 41x44 picture, the
 // battery one of its 57x44.
 constexpr QSize kSwitch(41, 11);
@@ -211,7 +219,7 @@ void Preference::updateVersionLabels() {
     const bool fullyOnline = (api->MAPI_online() & 3) == 3;
     const struct {
         CLabelDisplay_zel7a* label;
-        int text;
+        int unit;
     } labels[] = {
         {system_versionLabel, 0},     {lcd_versionLabel, 0},         {main_LD_versionLabel, 1},
         {main_PR_versionLabel, 2},    {panel_L_versionLabel, 3},     {panel_R_versionLabel, 4},
@@ -220,13 +228,10 @@ void Preference::updateVersionLabels() {
         {stin_versionLabel, 11},
     };
     for (const auto& l : labels) {
-        QString text = QStringLiteral("----");
-        if (fullyOnline) {
-            xtnd->MAPI_libraryName(l.text, &text);
-            text = text.trimmed();
-        }
+        const QString unknown = QStringLiteral("----");
+        const QString text = fullyOnline ? unitVersion(xtnd, l.unit, unknown) : unknown;
         l.label->setText(text);
-        if (l.text == 0)
+        if (l.unit == 0)
             system_versionLabel->setText(text);
     }
 }

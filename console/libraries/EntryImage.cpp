@@ -1,12 +1,13 @@
 #include "console/libraries/EntryImage.h"
 
 #include "console/model/RecordFormat.h"
+#include "memapi/LibraryKinds.h"
 
 namespace NSEntryImage {
 
 quint8 blockCode(int kind) {
-    static constexpr quint8 kCodes[12] = {16, 55, 56, 53, 61, 49, 60, 50, 51, 54, 52, 59};
-    return kind >= 0 && kind < 12 ? kCodes[kind] : 0;
+    const NSLibraryKinds::KindNames* row = NSLibraryKinds::kindNames(kind);
+    return row ? quint8(row->blockCode) : 0;
 }
 
 QByteArray encode(const TEntryImage& image) {

@@ -7,8 +7,10 @@
 #include "console/link/OrlanNameLookup.h"
 #include "console/link/ResultTexts.h"
 #include "console/link/WarningStatus.h"
+#include "console/libraries/LibraryTypes.h"
 #include "console/model/CElement.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
+#include "memapi/LibraryKinds.h"
 #include "memapi/MemAPIRef.h"
 #include "memapi/MemAPITask_zel7a.h"
 #include "memapi/MemoryMutex.h"
@@ -33,17 +35,12 @@
 namespace {
 
 // The library kinds the close question names, in the order it names them.
-struct TLibraryLabel {
-    int kind;
-    const char* label;
-};
-constexpr TLibraryLabel kLibraryLabels[] = {{0, "Scene"},     {3, "Input Channel"}, {4, "Output Channel"},
-                                            {7, "Gate"},      {8, "Comp"},          {5, "Input EQ"},
-                                            {6, "Output EQ"}, {1, "Input Patch"},   {2, "Output Patch"},
-                                            {10, "Effect"},   {9, "GEQ"},           {11, "HA"}};
+constexpr int kCloseQuestionKinds[] = {kLibraryScene,    kLibraryInputChannel, kLibraryOutputChannel,
+                                       kLibraryGate,     kLibraryComp,         kLibraryInputEq,
+                                       kLibraryOutputEq, kLibraryInputPatch,   kLibraryOutputPatch,
+                                       kLibraryEffect,   kLibraryGeq,          kLibraryHa};
 
-// Meter scale ranges by selector: (first, count).
-constexpr int kLibraryKinds = 12;
+constexpr int kLibraryKinds = NSLibraryKinds::kKindCount;
 
 } // namespace
 
@@ -334,9 +331,9 @@ bool OrlanIMemAPI::libraryFileCloseQuery(QWidget* parent) {
     QStringList labels;
     {
         QMutexLocker lock(m_mutex);
-        for (const TLibraryLabel& row : kLibraryLabels) {
-            if (m_libraryFileDirty.value(row.kind))
-                labels << QString::fromLatin1(row.label);
+        for (int kind : kCloseQuestionKinds) {
+            if (m_libraryFileDirty.value(kind))
+                labels << QString::fromLatin1(NSLibraryKinds::kKinds[kind].name);
         }
     }
     if (labels.isEmpty())

@@ -201,7 +201,7 @@ void stepCueGroup(CElement** e, int kind, CueGroupStep step, std::uint32_t clien
     if (kind <= kCueKindNone || kind > kCueKindOutputs)
         return;
     const std::uint32_t mask = clientMask & ~kCueKeyClients;
-    ScopedInternalAccess internal(e, true);
+    ScopedUnlockedSilentWritesSwitch internal(e, true);
     for (const TCueModuleRow& row : gCueModuleTable) {
         if (row.kind != kind)
             continue;

@@ -600,7 +600,7 @@ std::int16_t inputPan(CElement** e, TParamRef* ref, int mask) { // 44
         return kCheckAllowed;
     int stored = ref->value;
     {
-        ScopedInternalAccess internal(e, true);
+        ScopedUnlockedSilentWritesSwitch internal(e, true);
         stored = runRuleOf(e, M::kInputPan, ref->channel, ref->element, ref->value, std::uint32_t(mask));
     }
     // The pan rule stores the pan itself, as far as a gang lets it move (the value it leaves in

@@ -103,7 +103,7 @@ bool eqChange(CElement** e, TParamRef* ref, int clientMask, const TOutputFamily&
         linkOrPair(e, ref, mask, desc, f.pair, 0);
         return true;
     }
-    ScopedInternalAccess outside(e, false);
+    ScopedUnlockedSilentWritesSwitch outside(e, false);
     for (std::size_t i = 0; i < f.flatCount; i++) {
         TParamRef target{ref->module, ref->channel, f.flatList[i], 0};
         writeAndMark(e, ref->module, ref->channel, target.element, 0, mask);
@@ -297,7 +297,7 @@ bool peqChange(CElement** e, TParamRef* ref, int clientMask) {
         copyToLinkGroup(e, ref, mask, desc);
         return true;
     }
-    ScopedInternalAccess outside(e, false);
+    ScopedUnlockedSilentWritesSwitch outside(e, false);
     for (int element : kMixFlat) {
         TParamRef target{ref->module, ref->channel, element, 0};
         writeAndMark(e, ref->module, ref->channel, element, 0, mask);

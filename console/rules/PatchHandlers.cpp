@@ -269,7 +269,7 @@ bool geqChange(CElement** e, TParamRef* ref, int clientMask) {
         }
         return true;
     case Q::kGEQFlat: {
-        ScopedInternalAccess outside(e, false);
+        ScopedUnlockedSilentWritesSwitch outside(e, false);
         for (int g = Q::kGEQGain1; g < Q::kGEQGain1 + kGains; g++)
             setGeqAndGroup(e, ref->channel, g, 0, mask);
         return false;

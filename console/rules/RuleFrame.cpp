@@ -157,13 +157,13 @@ ScopedImageAccess::~ScopedImageAccess() {
         m_element->setImageAccess(m_saved);
 }
 
-ScopedInternalAccess::ScopedInternalAccess(CElement** elements, bool on)
+ScopedUnlockedSilentWritesSwitch::ScopedUnlockedSilentWritesSwitch(CElement** elements, bool on)
     : m_element(anyModule(elements)), m_saved(m_element != nullptr && m_element->internalAccess()) {
     if (m_element != nullptr)
         m_element->setInternalAccess(on);
 }
 
-ScopedInternalAccess::~ScopedInternalAccess() {
+ScopedUnlockedSilentWritesSwitch::~ScopedUnlockedSilentWritesSwitch() {
     if (m_element != nullptr)
         m_element->setInternalAccess(m_saved);
 }

@@ -130,12 +130,14 @@ private:
     bool m_saved;
 };
 
-class ScopedInternalAccess {
+// Turns writes that bypass edit locks and raise no change notification (the memory's internal
+// access) on or off, and restores the saved state on scope exit.
+class ScopedUnlockedSilentWritesSwitch {
 public:
-    ScopedInternalAccess(CElement** elements, bool on);
-    ~ScopedInternalAccess();
-    ScopedInternalAccess(const ScopedInternalAccess&) = delete;
-    ScopedInternalAccess& operator=(const ScopedInternalAccess&) = delete;
+    ScopedUnlockedSilentWritesSwitch(CElement** elements, bool on);
+    ~ScopedUnlockedSilentWritesSwitch();
+    ScopedUnlockedSilentWritesSwitch(const ScopedUnlockedSilentWritesSwitch&) = delete;
+    ScopedUnlockedSilentWritesSwitch& operator=(const ScopedUnlockedSilentWritesSwitch&) = delete;
 
 private:
     CElement* m_element;

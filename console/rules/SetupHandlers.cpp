@@ -91,7 +91,7 @@ bool outTrimChange(CElement** e, TParamRef* ref, int clientMask) {
         return true;
     const std::uint32_t mask = maskOf(clientMask);
     {
-        ScopedInternalAccess notifying(e, false);
+        ScopedUnlockedSilentWritesSwitch notifying(e, false);
         const int ports = channelCount(e, M::kBackupOutTrimLevel);
         for (int p = 0; p < ports; p++)
             writeAndMark(e, M::kBackupOutTrimLevel, p, P::kBackupOutTrimLevel::kOutPortLevel, 0, mask);

@@ -276,7 +276,7 @@ bool inputEqChange(CElement** e, TParamRef* ref, int clientMask) {
         return true;
     }
     // The flat command: filters off and every band gain at 0; the command itself is never stored.
-    ScopedInternalAccess outside(e, false);
+    ScopedUnlockedSilentWritesSwitch outside(e, false);
     flattenElement(e, ref, M::kInputHPF, P::kInputHPF::kEQHPFOn, kLinkInputHPF, mask);
     for (int element : {int(Q::kEQ1HPFOn), int(Q::kEQ4LPFOn), int(Q::kEQ1G), int(Q::kEQ2G), int(Q::kEQ3G),
                         int(Q::kEQ4G)})

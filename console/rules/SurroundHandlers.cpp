@@ -149,7 +149,7 @@ bool mixMinusChange(CElement** e, TParamRef* ref, int clientMask) {
     writeAndMark(e, M::kMixPostToStereo, mix, 0, 1, mask);
     if (mixPaired)
         writeAndMark(e, M::kMixPostToStereo, mix ^ 1, 0, 1, mask);
-    ScopedInternalAccess internal(e, true);
+    ScopedUnlockedSilentWritesSwitch internal(e, true);
     const bool fixed = readValue(e, M::kMixType, mix, P::kMixType::kMixTypeFix) == 1;
     for (int i = 0; i < inputs; i++) {
         const bool out = i == chosen || (inputPaired && i == (chosen ^ 1));

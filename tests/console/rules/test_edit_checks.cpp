@@ -200,7 +200,7 @@ TEST(EditChecks, CascadeLinksSendEqWritesToTheLeadingBus) {
     // Internal access leaves the target alone.
     TParamRef internal{M::kMatrixComp, 1, 0, 0};
     {
-        ScopedInternalAccess access(c.elements(), true);
+        ScopedUnlockedSilentWritesSwitch access(c.elements(), true);
         followCascadeLink(c.elements(), &internal, TCascadeLinkTable::Compressor);
     }
     EXPECT_EQ(internal.module, M::kMatrixComp);

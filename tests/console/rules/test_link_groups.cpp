@@ -209,7 +209,7 @@ TEST(ChannelState, PatchUseCountsAndTheirReruns) {
     EXPECT_EQ(c.value(M::kBackupPatchAssignIn, 7, 0), 2);
     c.set(M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOMemSyncStatus, 0);
     {
-        ScopedInternalAccess internal(c.elements(), true);
+        ScopedUnlockedSilentWritesSwitch internal(c.elements(), true);
         rerunCascadeFixupsUnlessInternal(c.elements());
     }
     EXPECT_EQ(c.value(M::kBackupPatchAssignIn, 7, 0), 2);
