@@ -20,9 +20,17 @@ log=$(mktemp)
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 jackd_pid=""
 
+# jackd --sync can take minutes to exit after SIGTERM once clients have come
+# and gone (it waits out its client timeouts); nothing of its state is needed
+# after the test, so it gets a few seconds and is then killed.
 cleanup() {
     if [ -n "$jackd_pid" ]; then
         kill "$jackd_pid" 2>/dev/null
+        for _ in $(seq 50); do
+            kill -0 "$jackd_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$jackd_pid" 2>/dev/null
         wait "$jackd_pid" 2>/dev/null
     fi
     rm -f "$log"
