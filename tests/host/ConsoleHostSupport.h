@@ -33,14 +33,17 @@ namespace console_host {
 
 constexpr int kPatienceMs = 10000;
 
-// Keeps the event loop turning for a while (nothing is expected to happen).
+// Keeps the event loop turning for a while, for a check that something
+// does NOT happen (a loaded machine can only make it miss a fault). The
+// events run at least once however late the thread got here, so that what
+// was posted before has been delivered.
 inline void runFor(int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    do {
+        test_support::deliverPosted();
         QThread::msleep(2);
-    }
+    } while (clock.elapsed() < ms);
 }
 
 inline bool online(CEditorHost& host) {

@@ -5,6 +5,7 @@
 
 #include "host/EditorHost.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,13 +125,5 @@ inline QUuid stubClass(int behaviour = 0) {
 
 // Runs the event loop until done() holds or ms pass; whether it held.
 inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return test_support::processUntil(done, ms);
 }

@@ -460,9 +460,8 @@ TEST_F(TypedInput, AMaximisedStripWindowLeavesTheWorkspaceColourBeyondItsSize) {
     ASSERT_NE(holder, nullptr);
     QMdiArea* workspace = holder->mdiArea();
     holder->showMaximized();
-    QTest::qWait(50);
-    ASSERT_TRUE(holder->isMaximized());
-    ASSERT_GT(holder->width(), stereo->maximumWidth() + 40);
+    ASSERT_TRUE(waitUntil([&] { return holder->isMaximized() && holder->width() > stereo->maximumWidth() + 40; }))
+        << holder->width();
     const QColor background = workspace->background().color();
     for (const qreal ratio : {1.0, 2.0}) {
         const QImage shown = picture(workspace, ratio).toImage();
@@ -480,8 +479,7 @@ TEST_F(TypedInput, AMaximisedStripWindowLeavesTheWorkspaceColourBeyondItsSize) {
     }
     savePictures(workspace, QStringLiteral("stereo_window_maximised"));
     holder->showNormal();
-    QTest::qWait(20);
-    EXPECT_NE(holder->palette().color(QPalette::Window), background);
+    EXPECT_TRUE(waitUntil([&] { return holder->palette().color(QPalette::Window) != background; }));
 }
 
 } // namespace

@@ -156,8 +156,7 @@ TEST_F(WorkspaceHost, OpeningASavedShowTwiceGivesTheFilesWindowsOnce) {
                 several = &e;
     ASSERT_NE(several, nullptr);
     host->windows()->openEntry(*several);
-    runFor(100);
-    EXPECT_EQ(shown().size(), inFile.size() + 1);
+    EXPECT_TRUE(waitUntil([&] { return shown().size() == inFile.size() + 1; }));
 
     ASSERT_NO_FATAL_FAILURE(openShow(path));
     EXPECT_EQ(shown(), described(inFile));

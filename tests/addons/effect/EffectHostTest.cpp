@@ -434,6 +434,7 @@ TEST_F(EffectHost, TheWindowRebuildsForTheRackAndItsType) {
     int count = rebuilds(main);
     for (int i = 0; i < 20; ++i)
         QMetaObject::invokeMethod(main, "updateUnitChange", Q_ARG(int, -1));
+    EXPECT_TRUE(waitUntil([&] { return rebuilds(main) > count; }));
     runFor(150);
     EXPECT_EQ(rebuilds(main), count + 1);
 

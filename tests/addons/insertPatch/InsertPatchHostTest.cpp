@@ -609,8 +609,7 @@ TEST_F(InsertPatchHost, OutputWindowPatchesTheBusesWithFixedLabels) {
         EXPECT_EQ(p.labelText(l.row), l.colour) << l.row;
     }
     consoleSets(map::kSetupPairMode, 0, 0, 1);
-    console_host::runFor(50);
-    EXPECT_EQ(p.label(1), QStringLiteral("MIX 2"));
+    EXPECT_TRUE(processUntil([&] { return p.label(1) == QStringLiteral("MIX 2"); })) << p.label(1).toStdString();
     // Names: mix, matrix and stereo rows follow the console; monitors are read-only.
     consoleSets(map::kNameMatrixModule, 0, 1, TNameObserver_zel7a::packWord(QStringLiteral("FILL"), 0));
     EXPECT_TRUE(processUntil([&] { return p.name(25)->text() == QStringLiteral("FILL"); }));

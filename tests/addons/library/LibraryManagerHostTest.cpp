@@ -207,8 +207,7 @@ TEST_F(LibraryManagerHost, EntriesAndLibraryButtonsSwitchOneWindowAndEachTabEmbe
     IEditorExtensions_zel7a* extensions = managerExtensions();
     const QVariant stored(42);
     EXPECT_EQ(extensions->SetPrivateData(&stored), 0);
-    console_host::runFor(50);
-    EXPECT_EQ(tab(), 42);
+    EXPECT_TRUE(waitUntil([&] { return tab() == 42; })) << tab();
     EXPECT_EQ(windowsOf(kLibTemplateClass).size(), 4);
     EXPECT_EQ(extensions->SetPrivateData(nullptr), qint64(kAddOnFailed));
     const QVariant ha(10);
@@ -319,7 +318,7 @@ TEST_F(LibraryManagerHost, SetWindowUnitShowsTabUnitMinusOneAndTabZeroOutsideThe
     EXPECT_EQ(addOn->SetWindowUnit(w, 3), 0);
     delete w.data();
     console_host::runFor(100);
-    EXPECT_TRUE(windowsOf(kManagerClass).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return windowsOf(kManagerClass).isEmpty(); }));
     EXPECT_LE(int(windowsOf(kLibTemplateClass).size()), opened);
 
     // A window that no host call gives a tab shows the one it was made for.

@@ -426,7 +426,8 @@ TEST_F(LibWindowsHost, StoreAsksWhenThePreferenceSaysSoAndTheConsoleGetsTheStore
     for (int i = 0; i < 3; ++i)
         QMetaObject::invokeMethod(w, "handle_libAttrChanged", Q_ARG(int, 8), Q_ARG(int, 40), Q_ARG(int, 0));
     EXPECT_EQ(w->property("repaintCount").toInt(), afterStore);
-    console_host::runFor(500);
+    EXPECT_TRUE(test_support::processUntil([&] { return w->property("repaintCount").toInt() > afterStore; }));
+    console_host::runFor(2 * quick.libraryRepaintMs);
     EXPECT_EQ(w->property("repaintCount").toInt(), afterStore + 1);
     NSControls::setTiming(TimingPolicy());
 }
@@ -707,14 +708,21 @@ TEST_F(LibWindowsHost, StoringARackGivesTheEntryItsTitleAndLeavesTheRacksTitle) 
     // The first store of the window: nothing was stored before it.
     click(w, "onoffStore");
     ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
-    console_host::runFor(300);
-    EXPECT_TRUE(console->rowOfSlot(60)->isValid());
-    EXPECT_EQ(console->rowOfSlot(60)->columnText(1, false).trimmed(), QStringLiteral("Plate Vocal  2"));
-    EXPECT_EQ(rackTitle(), title);
+    EXPECT_TRUE(test_support::processUntil([&] {
+        return console->rowOfSlot(60)->isValid() &&
+               console->rowOfSlot(60)->columnText(1, false).trimmed() == QStringLiteral("Plate Vocal  2");
+    }));
+    EXPECT_TRUE(test_support::processUntil([&] { return rackTitle() == title; }));
     // The store gives the rack the entry's title for a moment (the console does the same);
     // the window writes the rack's own title back, and that is what the console keeps.
     EXPECT_TRUE(test_support::processUntil([&] {
-        return peer->value(NSMapModule::kEffect, NSMapParam::kEffect::kTitle4, kRack) == title[3];
+        for (int w = 0; w < 4; ++w) {
+            const std::vector<int> sent =
+                console_host::sentValues(*peer, from, NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w);
+            if (sent.empty() || sent.back() != title[size_t(w)])
+                return false;
+        }
+        return true;
     }));
     for (int w = 0; w < 4; ++w) {
         const std::vector<int> sent =

@@ -371,7 +371,8 @@ TEST_F(SceneEventHost, ABurstOfSceneLibraryChangesCostsOneRepaint) {
     for (int i = 0; i < 3; ++i)
         QMetaObject::invokeMethod(w, "handle_libAttrChanged", Q_ARG(int, 0), Q_ARG(int, i), Q_ARG(int, 0));
     EXPECT_EQ(w->property("repaintCount").toInt(), before);
-    console_host::runFor(400);
+    EXPECT_TRUE(test_support::processUntil([&] { return w->property("repaintCount").toInt() > before; }));
+    console_host::runFor(2 * quick.libraryRepaintMs);
     EXPECT_EQ(w->property("repaintCount").toInt(), before + 1);
 }
 

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -101,9 +102,17 @@ protected:
         });
     }
 
-    // What the editor sent since a point of the peer's log, once it has had
-    // time to send everything.
-    std::vector<ParamWrite> sentSince(std::size_t from, int module = -1) {
+    // What the editor sent since a point of the peer's log, once every
+    // awaited write has arrived and then the editor has had time to send
+    // anything more (which a check for "nothing else" may miss, never
+    // invent).
+    std::vector<ParamWrite> sentSince(std::size_t from, int module = -1, const std::vector<ParamWrite>& awaited = {}) {
+        EXPECT_TRUE(waitUntil([&] {
+            const std::vector<ParamWrite> all = peer->changesFromEditor();
+            return std::all_of(awaited.begin(), awaited.end(), [&](const ParamWrite& w) {
+                return std::find(all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end(), w) != all.end();
+            });
+        }));
         console_host::runFor(400);
         const std::vector<ParamWrite> all = peer->changesFromEditor();
         std::vector<ParamWrite> out;
@@ -256,7 +265,8 @@ TEST_F(MixerSetupHost, OkWithoutAChangeAndCancelSendNothing) {
         click(field<QCheckBox>(dialog, "plus48V_master_cb"));
         ok(dialog);
     }));
-    EXPECT_EQ(sentSince(from), (std::vector<ParamWrite>{{kBackupPhantomMaster, 0, 9, 1}}));
+    const std::vector<ParamWrite> phantom{{kBackupPhantomMaster, 0, 9, 1}};
+    EXPECT_EQ(sentSince(from, -1, phantom), phantom);
 }
 
 TEST_F(MixerSetupHost, OfflineOkStoresTheLocalSettingsOnly) {
@@ -302,7 +312,7 @@ TEST_F(MixerSetupHost, MachineIdTwoEndsTheWriteBeforeTheQrx) {
         EXPECT_FALSE(field<QGroupBox>(dialog, "qrxConnectionGroup")->isEnabled());
         ok(dialog);
     }));
-    const std::vector<ParamWrite> sent = sentSince(from);
+    const std::vector<ParamWrite> sent = sentSince(from, -1, {{kSetupDIOCascade, kDIOMachineID, 0, 1}});
     EXPECT_EQ(std::count(sent.begin(), sent.end(), ParamWrite{kSetupDIOCascade, kDIOMachineID, 0, 1}), 1);
     for (const ParamWrite& w : sent)
         EXPECT_NE(w.module, kQRXSetup) << w.parameter;
@@ -328,7 +338,7 @@ TEST_F(MixerSetupHost, QrxPortsMoveTheCascadeOutOfTheWayFirst) {
         pick(field<QComboBox>(dialog, "qrxOutPort_cb"), QStringLiteral("SLOT2"));
         ok(dialog);
     }));
-    std::vector<ParamWrite> sent = sentSince(from);
+    std::vector<ParamWrite> sent = sentSince(from, -1, {{kQRXSetup, kQRXInPort, 0, 1}, {kQRXSetup, kQRXOutPort, 0, 2}});
     EXPECT_TRUE(sentBefore(sent, {kSetupDIOCascade, kDIOCascadeFrom, 0, 0}, {kSetupDIOCascade, kDIOCascadeInPortSel, 0, 2}));
     EXPECT_TRUE(sentBefore(sent, {kSetupDIOCascade, kDIOCascadeInPortSel, 0, 2}, {kQRXSetup, kQRXInPort, 0, 1}));
     EXPECT_TRUE(sentBefore(sent, {kSetupDIOCascade, kDIOCascadeOutSrcSel, 0, 1}, {kQRXSetup, kQRXOutPort, 0, 2}));
@@ -349,7 +359,7 @@ TEST_F(MixerSetupHost, QrxPortsMoveTheCascadeOutOfTheWayFirst) {
             pick(monitor, QLatin1String(m.monitor));
             ok(dialog);
         }));
-        sentSince(from);
+        sentSince(from, -1, {{kQRXSetup, kQRXMonitorPort, 0, m.value}});
         const std::vector<int> values = console_host::sentValues(*peer, from, kQRXSetup, kQRXMonitorPort);
         ASSERT_FALSE(values.empty());
         EXPECT_EQ(values.back(), m.value);
@@ -377,7 +387,8 @@ TEST_F(MixerSetupHost, ConnectShowsOnlyAMadeConnectionAndAsksWithOne) {
             click(connect);
             ok(dialog);
         }));
-        EXPECT_EQ(sentSince(from, kQRXSetup), (std::vector<ParamWrite>{{kQRXSetup, kQRXConnect, 0, 1}}));
+        const std::vector<ParamWrite> connected{{kQRXSetup, kQRXConnect, 0, 1}};
+        EXPECT_EQ(sentSince(from, kQRXSetup, connected), connected);
     }
 }
 
@@ -400,7 +411,7 @@ TEST_F(MixerSetupHost, HeadAmpPortsStayUnique) {
         ok(dialog);
     }));
     // The link sends a module's changes in channel order.
-    std::vector<ParamWrite> sent = sentSince(from, kSetupHX716);
+    std::vector<ParamWrite> sent = sentSince(from, kSetupHX716, {{kSetupHX716, 0, 1, 3}, {kSetupHX716, 0, 5, 0}});
     std::sort(sent.begin(), sent.end(), [](const ParamWrite& a, const ParamWrite& b) { return a.channel < b.channel; });
     EXPECT_EQ(sent, (std::vector<ParamWrite>{{kSetupHX716, 0, 1, 3}, {kSetupHX716, 0, 5, 0}}));
     EXPECT_EQ(peer->value(kSetupHX716, 0, 5), 0);
@@ -424,7 +435,8 @@ TEST_F(MixerSetupHost, SurroundBusesShowOnlySurroundAndAreNotSent) {
         pick(free, QStringLiteral("FIXED"));
         ok(dialog);
     }));
-    EXPECT_EQ(sentSince(from, kMixType), (std::vector<ParamWrite>{{kMixType, 0, 6, 1}}));
+    const std::vector<ParamWrite> fixed{{kMixType, 0, 6, 1}};
+    EXPECT_EQ(sentSince(from, kMixType, fixed), fixed);
 }
 
 TEST_F(MixerSetupHost, OkKeepsValuesTheListsCannotShow) {
@@ -521,7 +533,7 @@ TEST_F(MixerSetupHost, NetworkSettingsAreCheckedOnOk) {
                 if (typed[f] != held[f])
                     expected.push_back({kSetupNetwork, f, 0, typed[f].toInt()});
         }
-        EXPECT_EQ(sentSince(from, kSetupNetwork), expected);
+        EXPECT_EQ(sentSince(from, kSetupNetwork, expected), expected);
         // Back to the console's own settings for the next case.
         for (const ParamWrite& w : expected)
             consoleSets(kSetupNetwork, w.parameter, 0, held[w.parameter].toInt());
@@ -601,11 +613,12 @@ TEST_F(MixerSetupHost, ChangeReportsRefreshOnceAfterTheFirstAndKeepWhatTheUserTy
         auto* ip4 = field<QLineEdit>(dialog, "ipAdr4");
         type(ip4, QStringLiteral("77"));
         // Three reports in a burst; the number of effects, which reports
-        // nothing, shows what the one read pass saw.
+        // nothing, shows what the read pass saw (set first, so that a burst
+        // the load stretches past the period still ends with it shown).
+        consoleSets(kNumActiveFx, 0, 0, 3);
         consoleSets(kSetupPanNominal, 0, 0, 1);
         consoleSets(kSetupPanNominal, 1, 0, 1);
         consoleSets(kSceneCenterBusControl, 0, 0, 1);
-        consoleSets(kNumActiveFx, 0, 0, 3);
         ASSERT_TRUE(waitUntil([&] { return effects->currentText() == QLatin1String("3"); }));
         EXPECT_EQ(stereoB->checkedId(), 1);
         consoleSets(kNumActiveFx, 0, 0, 5);
@@ -619,7 +632,8 @@ TEST_F(MixerSetupHost, ChangeReportsRefreshOnceAfterTheFirstAndKeepWhatTheUserTy
         ok(dialog);
     }));
     EXPECT_EQ(answers.questions, QStringList{QStringLiteral("IP Address has changed.\n\nRestart Kestrine.")});
-    EXPECT_EQ(sentSince(from, kSetupNetwork), (std::vector<ParamWrite>{{kSetupNetwork, 3, 0, 77}}));
+    const std::vector<ParamWrite> address{{kSetupNetwork, 3, 0, 77}};
+    EXPECT_EQ(sentSince(from, kSetupNetwork, address), address);
 }
 
 } // namespace

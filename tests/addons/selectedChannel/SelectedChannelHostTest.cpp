@@ -945,11 +945,13 @@ TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndKeepTheirFrequency
         SCOPED_TRACE(testing::Message() << "band " << c.band << " type " << c.type);
         ASSERT_TRUE(peer->sendParamChange(map::kInputEQ, typeOf(c.band), 0, c.type));
         ASSERT_TRUE(processUntil([&] { return shelfOf(c.band)->isChecked() == (c.type == 1); }));
-        console_host::runFor(20);
         QString enabled;
-        for (const char* name : {"eqQ_%1", "eqQ_%1Display", "eqF_%1Display", "eqF_%1"})
-            enabled += part<QWidget>(window, QString::fromLatin1(name).arg(c.band))->isEnabled() ? '1' : '0';
-        EXPECT_EQ(enabled, QLatin1String(c.enabled));
+        EXPECT_TRUE(processUntil([&] {
+            enabled.clear();
+            for (const char* name : {"eqQ_%1", "eqQ_%1Display", "eqF_%1Display", "eqF_%1"})
+                enabled += part<QWidget>(window, QString::fromLatin1(name).arg(c.band))->isEnabled() ? '1' : '0';
+            return enabled == QLatin1String(c.enabled);
+        })) << enabled.toStdString();
     }
 
     // Both shelves: the frequency typed in hertz reaches the console.

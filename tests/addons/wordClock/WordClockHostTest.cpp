@@ -234,6 +234,7 @@ TEST_F(WordClockHost, ChangingTheMasterAsksAndSwitchesTheSlotsConverterOff) {
     std::size_t from = peer->changesFromEditor().size();
     answers.answer = QMessageBox::Cancel;
     QTest::mouseClick(group, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !answers.questions.isEmpty(); }));
     console_host::runFor(150);
     ASSERT_EQ(answers.questions, QStringList{QStringLiteral("Change WORD CLOCK Master?\nSRC will turn off.")});
     EXPECT_EQ(answers.captions[0], QStringLiteral("Confirmation"));

@@ -172,8 +172,12 @@ bool ConsolePeer::sendParamChange(int module, int parameter, int channel, std::i
     const auto message = buildParamChange(m_device, module, parameter, channel, value);
     if (!message || message.value.empty())
         return false;
-    setValue(module, parameter, channel, value);
-    return transmit(message.value, MessageKind::ParamChange, Gate::Always);
+    return transmit(
+        [&] {
+            setValue(module, parameter, channel, value);
+            return message.value;
+        },
+        MessageKind::ParamChange, Gate::Always);
 }
 
 bool ConsolePeer::sendAllChannels(int module, int parameter, const std::vector<std::int32_t>& values,
@@ -181,14 +185,15 @@ bool ConsolePeer::sendAllChannels(int module, int parameter, const std::vector<s
     WireModule wire;
     if (!wireModuleOf(module, wire) || values.empty())
         return false;
-    {
-        std::lock_guard lock(m_mutex);
-        for (std::size_t c = 0; c < values.size(); ++c)
-            m_store[{module, parameter, int(c)}] = values[c];
-    }
     const int code = wide ? kChannelCodeAllWide : kChannelCodeAll;
-    return transmit(console_sysex::paramChange(m_device, module, parameter, code, values),
-                    MessageKind::ParamChange, Gate::Always);
+    return transmit(
+        [&] {
+            std::lock_guard lock(m_mutex);
+            for (std::size_t c = 0; c < values.size(); ++c)
+                m_store[{module, parameter, int(c)}] = values[c];
+            return console_sysex::paramChange(m_device, module, parameter, code, values);
+        },
+        MessageKind::ParamChange, Gate::Always);
 }
 
 bool ConsolePeer::sendWarning(int id, int kind, int seconds, std::string_view text) {
@@ -366,14 +371,16 @@ void ConsolePeer::handle(const SysexBytes& message) {
 
 void ConsolePeer::answer(const EditorMessage& m) {
     std::lock_guard lock(m_mutex);
-    const auto reply = [&](SysexBytes message, MessageKind kind) {
-        if (m_silent || m_replyMode == ReplyMode::None)
-            return;
-        if (m_replyMode == ReplyMode::Malformed && message.size() > 2)
+    const auto malformed = [mode = m_replyMode](SysexBytes message) {
+        if (mode == ReplyMode::Malformed && message.size() > 2)
             message.erase(message.end() - 2);
-        const Milliseconds delay =
-            m_replyMode == ReplyMode::Late ? m_policy.lateReplyDelay : m_policy.replyDelay;
-        schedule(std::move(message), kind, delay);
+        return message;
+    };
+    const Milliseconds delay = m_replyMode == ReplyMode::Late ? m_policy.lateReplyDelay : m_policy.replyDelay;
+    const bool answers = !m_silent && m_replyMode != ReplyMode::None;
+    const auto reply = [&](SysexBytes message, MessageKind kind) {
+        if (answers)
+            schedule(malformed(std::move(message)), kind, delay);
     };
     const auto write = [&](int parameter, int channel, std::int32_t v) {
         m_store[{m.module, parameter, channel}] = v;
@@ -382,7 +389,15 @@ void ConsolePeer::answer(const EditorMessage& m) {
 
     switch (m.kind) {
     case MessageKind::ParamRequest:
-        reply(paramReply(m), MessageKind::ParamReply);
+        // A console answers with the value it holds when the answer leaves:
+        // a change it sent after reading never arrives before the answer.
+        if (answers)
+            schedule(
+                [this, m, malformed, mode = m_replyMode] {
+                    std::lock_guard lock(m_mutex);
+                    return malformed(paramReply(m, mode));
+                },
+                MessageKind::ParamReply, delay);
         break;
     case MessageKind::ParamChange:
         for (std::size_t i = 0; i < m.values.size(); ++i)
@@ -414,10 +429,10 @@ void ConsolePeer::answer(const EditorMessage& m) {
     }
 }
 
-SysexBytes ConsolePeer::paramReply(const EditorMessage& m) const {
+SysexBytes ConsolePeer::paramReply(const EditorMessage& m, ReplyMode mode) const {
     int parameter = m.parameter;
     int channel = m.channel();
-    if (m_replyMode == ReplyMode::WrongAddress) {
+    if (mode == ReplyMode::WrongAddress) {
         const int channels = allChannelsOf(m.module, *m_dims);
         if (channels > 1)
             channel = (channel + 1) % channels;
@@ -438,7 +453,11 @@ std::string ConsolePeer::libraryNameOf(int index) const {
 void ConsolePeer::schedule(SysexBytes message, MessageKind kind, Milliseconds delay) {
     if (message.empty())
         return;
-    m_pending.push({Clock::now() + delay, m_order++, std::move(message), kind});
+    schedule([message = std::move(message)] { return message; }, kind, delay);
+}
+
+void ConsolePeer::schedule(MakeMessage make, MessageKind kind, Milliseconds delay) {
+    m_pending.push({Clock::now() + delay, m_order++, std::move(make), kind});
     m_wake.notify_all();
 }
 
@@ -460,7 +479,7 @@ void ConsolePeer::run() {
             Pending next = m_pending.top();
             m_pending.pop();
             lock.unlock();
-            transmit(next.message, next.kind, Gate::Answer);
+            transmit(next.make, next.kind, Gate::Answer);
             lock.lock();
             continue;
         }
@@ -477,16 +496,21 @@ void ConsolePeer::run() {
 }
 
 bool ConsolePeer::transmit(const SysexBytes& message, MessageKind kind, Gate gate) {
+    return transmit([&] { return message; }, kind, gate);
+}
+
+bool ConsolePeer::transmit(const MakeMessage& make, MessageKind kind, Gate gate) {
     using namespace NSMidiService;
-    if (message.empty() || message.size() > std::size_t(PacketList::kMaxPacketLength))
-        return false;
-    const int length = int(message.size());
     std::lock_guard send(m_sendMutex);
     if (gate != Gate::Always) {
         std::lock_guard lock(m_mutex);
         if (m_silent || (gate == Gate::Alive && !m_alive))
             return false;
     }
+    const SysexBytes message = make();
+    if (message.empty() || message.size() > std::size_t(PacketList::kMaxPacketLength))
+        return false;
+    const int length = int(message.size());
     PacketList list(PacketList::kListHeaderBytes + PacketList::kPacketHeaderBytes + length);
     if (!list.add(currentHostTime(), length, message.data()))
         return false;

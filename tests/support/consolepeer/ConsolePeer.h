@@ -267,10 +267,12 @@ public:
 
 private:
     using Key = std::tuple<int, int, int>;
+    // What a message is made from when it leaves (with m_sendMutex held).
+    using MakeMessage = std::function<SysexBytes()>;
     struct Pending {
         Clock::time_point due;
         std::uint64_t order;
-        SysexBytes message;
+        MakeMessage make;
         MessageKind kind;
         bool operator>(const Pending& other) const {
             return std::tie(due, order) > std::tie(other.due, other.order);
@@ -289,14 +291,19 @@ private:
     void reply(SysexBytes message, MessageKind kind);
     void answer(const EditorMessage& m);
     void schedule(SysexBytes message, MessageKind kind, Milliseconds delay);
+    void schedule(MakeMessage make, MessageKind kind, Milliseconds delay);
     void run();
     // What must hold for a message to leave: nothing (the test's own sends),
     // no silence (answers), no silence and alive switched on.
     enum class Gate { Always, Answer, Alive };
     bool transmit(const SysexBytes& message, MessageKind kind, Gate gate);
+    // Makes the message with the send lock held, so that what make reads or
+    // stores and the message leaving are one step for every other sender.
+    bool transmit(const MakeMessage& make, MessageKind kind, Gate gate);
     void addToLog(LogEntry entry);
     std::string libraryNameOf(int index) const;
-    SysexBytes paramReply(const EditorMessage& m) const;
+    // Called with m_mutex held.
+    SysexBytes paramReply(const EditorMessage& m, ReplyMode mode) const;
 
     const int m_device;
     const QString m_name;

@@ -190,6 +190,18 @@ TEST_F(ConsolePeerTest, RequestsAreAnsweredInOrder) {
     EXPECT_EQ(editor->received(), expected);
 }
 
+// A console answers with what it holds when the answer leaves: a change it
+// sends meanwhile is never followed by an answer with the older value.
+TEST_F(ConsolePeerTest, AnAnswerCarriesTheValueHeldWhenItLeaves) {
+    PeerOptions o = quiet();
+    o.policy.replyDelay = Milliseconds(200);
+    start(o);
+    editor->send(request(0, 5, 1, 2));
+    ASSERT_TRUE(peer->sendParamChange(5, 1, 2, 42));
+    ASSERT_TRUE(editor->waitFor(2));
+    EXPECT_EQ(editor->received(), std::vector<SysexBytes>(2, buildParamChange(0, 5, 1, 2, 42).value));
+}
+
 TEST_F(ConsolePeerTest, RequestsAConsoleCannotTakeAreLoggedAndNotAnswered) {
     const struct {
         SysexBytes message;

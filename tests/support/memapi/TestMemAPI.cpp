@@ -5,6 +5,7 @@
 #include "memapi/TResponseHandler_zel7a.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -488,15 +489,7 @@ QString TestMemAPI::MAPI_libraryFileName(unsigned, long* status) {
 }
 
 bool processEventsUntil(const std::function<bool()>& done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
-    }
-    return true;
+    return test_support::processUntil(done, timeoutMs);
 }
 
 void processPostedEvents() {

@@ -210,6 +210,6 @@ private:
 
 // Runs the GUI thread's events until done() holds or timeoutMs passed;
 // answers done().
-bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // Runs the events already posted (marshalled calls, deferred deletes).
 void processPostedEvents();
