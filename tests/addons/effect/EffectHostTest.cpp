@@ -137,6 +137,16 @@ protected:
     static bool rebuiltAfter(QWidget* window, int count) {
         return waitUntil([&] { return rebuilds(window) > count; }, 3000);
     }
+    // Waits for the rebuild that shows an effect type. A rebuild asked for
+    // before the change may still run first, so a higher count alone does
+    // not tell that the window shows the type; the type list does, as only
+    // a rebuild (or the user) sets it.
+    bool rebuiltFor(QWidget* window, int row) const {
+        int selection = row;
+        api()->MAPI_extension(nullptr)->MAPI_effectTypeFromName(nullptr, &selection, nullptr);
+        auto* type = child<CPopup_zel7a>(window, QStringLiteral("effect_type"));
+        return type && waitUntil([&] { return type->currentSelection() == selection; });
+    }
     template <class T> static T* child(QWidget* window, const QString& name) { return window->findChild<T*>(name); }
 
     QString m_recorder;
@@ -447,17 +457,15 @@ TEST_F(EffectHost, TheWindowRebuildsForTheRackAndItsType) {
     savePictures(main, QStringLiteral("effect_reverb_rack"));
 
     // The de-esser shows the second page of the gain-reduction meters.
-    count = rebuilds(main);
     consoleSets(M::kEffect, PE::kEffectType, 0, kDeEsserRow);
-    ASSERT_TRUE(rebuiltAfter(main, count));
+    ASSERT_TRUE(rebuiltFor(main, kDeEsserRow));
     auto* stack = child<QStackedWidget>(main, QStringLiteral("wstackGR"));
     EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("pageDeEsserGR"));
     EXPECT_TRUE(child<QWidget>(main, QStringLiteral("dial_group_GR"))->isVisibleTo(main));
 
     // A type without parameters behind some dials: those are unbound, the others follow the type.
-    count = rebuilds(main);
     consoleSets(M::kEffect, PE::kEffectType, 0, kMonoDelayRow);
-    ASSERT_TRUE(rebuiltAfter(main, count));
+    ASSERT_TRUE(rebuiltFor(main, kMonoDelayRow));
     IMemAPIxtnd* x = api()->MAPI_extension(nullptr);
     int unbound = 0;
     for (int k = 1; k <= 32; ++k) {
@@ -482,13 +490,13 @@ TEST_F(EffectHost, TheWindowRebuildsForTheRackAndItsType) {
                  child<QWidget>(main, QStringLiteral("dial_group_tempo"))->isVisibleTo(main));
 
     // Four racks run effects: rack 5 shows the notice, a fifth brings its dials back at once.
+    // The notice comes with the rebuild for the rack, which a rebuild asked
+    // for before may precede.
     consoleSets(M::kNumActiveFx, 0, 0, 4);
-    count = rebuilds(main);
     consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 4);
-    ASSERT_TRUE(rebuiltAfter(main, count));
     auto* notice = child<QLabel>(main, QStringLiteral("labelNotAvailable"));
     auto* dials = child<QWidget>(main, QStringLiteral("dial_group_generic"));
-    EXPECT_TRUE(notice->isVisibleTo(main));
+    EXPECT_TRUE(waitUntil([&] { return notice->isVisibleTo(main); }));
     EXPECT_FALSE(dials->isVisibleTo(main));
     EXPECT_EQ(notice->text(), QStringLiteral("This Effect is not available.\nBecause GEQ is used."));
     savePictures(main, QStringLiteral("effect_not_available"));
