@@ -508,7 +508,12 @@ TEST_F(PatchListHost, ImportPassesNamedPipesAndFoldersByWithoutWaiting) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("StName.csv")));
     writeFile(folder.filePath(QStringLiteral("MixName.csv")), QByteArray("MIX,NAME\r\n_01,Bass\r\n"));
-    consoleSets(map::kNameMixModule, 0, 0, 0);
+    // A name the import changes, and one the memory does not hold yet: its
+    // arrival is seen before the import, so that it cannot come after the
+    // imported name and undo it before that is sent.
+    const int old = TNameObserver_zel7a::packWord(QStringLiteral("OLD "), 0);
+    ASSERT_NE(stored(map::kNameMixModule, 0, 0), old);
+    consoleSets(map::kNameMixModule, 0, 0, old);
 
     // Should the import wait on the pipe, a writer comes after a while (far
     // longer than the import takes) to let it go, and the test fails.
