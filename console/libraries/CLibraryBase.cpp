@@ -70,6 +70,8 @@ void CLibraryBase::allocate() {
     const std::uint32_t storeBytes = m_storeSlots * m_libraryRecordSize;
     m_store = static_cast<std::uint8_t*>(
         m_memory->allocate((storeBytes + 3) / 4, 4, isSceneClass() ? kSceneStoreTag : kEntryStoreTag));
+    // The memory's blocks come zeroed (known-zero buffers, cleared pool space or the heap).
+    m_storeAsAllocated = true;
     if (flags & kLibFlagStoreUndo) {
         m_storeUndo.record[0] = allocateGeneral(m_libraryRecordSize);
         setState(kLibStoreUndoNum, 0, kClientAll);
@@ -225,6 +227,7 @@ std::uint8_t* CLibraryBase::writableStorage(std::uint16_t storage) {
     // Presets are the console's constant initial data: never written.
     if (isPresetStorage(storage))
         return nullptr;
+    m_storeAsAllocated = false;
     return const_cast<std::uint8_t*>(storageRecord(storage));
 }
 
@@ -256,8 +259,10 @@ TMemResult CLibraryBase::entryRecordAddress(std::uint16_t entry, std::uint8_t** 
     if (p == nullptr)
         return kErrOutOfRange;
     // A view of a preset is only ever read (the scene field writers refuse entry 0).
-    if (record != nullptr)
+    if (record != nullptr) {
+        m_storeAsAllocated = false;
         *record = const_cast<std::uint8_t*>(p);
+    }
     return kErrNone;
 }
 
@@ -277,10 +282,12 @@ TMemResult CLibraryBase::entryVariant(std::uint16_t entry, std::uint8_t* variant
 TMemResult CLibraryBase::zeroStorage(std::uint16_t storage) {
     if (isPresetStorage(storage))
         return kErrNotAvailable;
-    std::uint8_t* record = writableStorage(storage);
-    if (record == nullptr)
+    if (storageRecord(storage) == nullptr)
         return kErrOutOfRange;
-    std::memset(record, 0, m_libraryRecordSize);
+    // A store nothing has written to is still all zero: clearing a fresh memory's user entries
+    // need not touch it.
+    if (!m_storeAsAllocated)
+        std::memset(writableStorage(storage), 0, m_libraryRecordSize);
     return kErrNone;
 }
 

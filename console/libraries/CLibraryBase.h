@@ -373,6 +373,9 @@ private:
     std::uint32_t m_libraryRecordSize = 0;
     std::uint8_t* m_store = nullptr;
     std::uint32_t m_storeSlots = 0;
+    // True while the store holds only the zeros it was allocated with: no write pointer into it
+    // has been handed out since (writableStorage, entryRecordAddress).
+    bool m_storeAsAllocated = false;
     TUndoBuffers m_storeUndo;
     TUndoBuffers m_recallUndo;
     TUndoBuffers m_clearUndo;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace NSLibraryTest;
 using namespace NSLibModule;
 
@@ -546,6 +549,53 @@ TEST(LibraryRecords, EditFlagAcrossCascadedConsoles) {
     m.setState(kLibraryGate, kLibEditFlag, 0);
     gate.updateEditFlagAll(8191);
     EXPECT_EQ(m.state(kLibraryGate, kLibEditFlagAll), 1);
+}
+
+// Initialising with the libraries reset clears every user entry, however the entry was written:
+// a fresh memory skips clearing records nothing has written to, never one that was written.
+TEST(LibraryRecords, InitialisingClearsUserEntriesWrittenAnyWay) {
+    struct Case {
+        const char* way;
+        int kind;
+        std::function<void(Memory&, int kind, std::uint16_t entry)> write;
+    };
+    const Case cases[] = {
+        {"stored", kLibraryGate,
+         [](Memory& m, int kind, std::uint16_t entry) { ASSERT_EQ(m.store(kind, entry, "stored"), kErrNone); }},
+        {"put as a whole record", kLibraryInputPatch,
+         [](Memory& m, int kind, std::uint16_t entry) {
+             Memory source;
+             ASSERT_EQ(source.store(kind, entry, "put"), kErrNone);
+             const std::vector<std::uint8_t> record = source.record(kind, entry);
+             ASSERT_EQ(m.lib(kind).putEntryRecord(entry, record.data(), std::uint32_t(record.size()), 8191,
+                                                  false, true),
+                       kErrNone);
+         }},
+        {"through the scene record's address", kLibraryScene,
+         [](Memory& m, int, std::uint16_t entry) {
+             std::uint8_t* record = nullptr;
+             ASSERT_EQ(m.memory().sceneEntryRecord(entry, &record), kErrNone);
+             ASSERT_NE(record, nullptr);
+             record[NSRecord::kHeaderBytes] = 0x5a;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        Memory m;
+        CLibraryBase& lib = m.lib(c.kind);
+        const auto entry = std::uint16_t(lib.fixedReadOnlyMax() + 2);
+        c.write(m, c.kind, entry);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const std::vector<std::uint8_t> written = m.record(c.kind, entry);
+        ASSERT_NE(std::count(written.begin(), written.end(), 0), std::ptrdiff_t(written.size()));
+
+        m.memory().initialise(true);
+
+        const std::vector<std::uint8_t> cleared = m.record(c.kind, entry);
+        EXPECT_EQ(std::count(cleared.begin(), cleared.end(), 0), std::ptrdiff_t(cleared.size()));
+        EXPECT_FALSE(lib.isValidEntry(entry, false));
+    }
 }
 
 } // namespace
