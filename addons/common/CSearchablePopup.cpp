@@ -83,7 +83,7 @@ int CSearchablePopup::storedValue(const Group& group, int value, int deciding) c
     return value + group.valueOffset;
 }
 
-void CSearchablePopup::findEntries(int value, QList<Entry>& out) const {
+void CSearchablePopup::findEntries(int value, QList<Entry>& out, bool firstOnly) const {
     if (!m_api)
         return;
     const int deciding = currentValue();
@@ -93,8 +93,11 @@ void CSearchablePopup::findEntries(int value, QList<Entry>& out) const {
         for (int i = 0; i < g.channelCount; ++i)
             for (int j = 0; j < g.parameterCount; ++j, ++index) {
                 const short parameter = short(g.parameterBase + j);
-                if (m_api->MAPI_getValue(g.element, parameter, short(i), false, nullptr) == wanted)
+                if (m_api->MAPI_getValue(g.element, parameter, short(i), false, nullptr) == wanted) {
                     out.append(Entry{g.element, parameter, short(i), index});
+                    if (firstOnly)
+                        return;
+                }
             }
     }
 }
@@ -103,7 +106,7 @@ void CSearchablePopup::updateSelection(int value) {
     if (!m_popup)
         return;
     QList<Entry> found;
-    findEntries(value, found);
+    findEntries(value, found, true);
     const int choice = found.isEmpty() ? 0 : found.first().index + 1;
     const bool wasBusy = m_busy;
     m_busy = true;

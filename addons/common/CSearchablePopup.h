@@ -68,7 +68,9 @@ public:
 
     // Shows the destination holding value (none when no parameter holds it).
     void updateSelection(int value);
-    void findEntries(int value, QList<Entry>& out) const;
+    // The destinations holding value, in choice order; the first one only
+    // when firstOnly.
+    void findEntries(int value, QList<Entry>& out, bool firstOnly = false) const;
     // Writes 0 into every parameter holding value.
     void clearMatchingParameters(int value);
     // Moves value to choice: false, changing nothing, without a memory API or

@@ -125,15 +125,27 @@ void connectChannelName(QWidget* editor, int channel, IMemAPI* api) {
     }
     if (line)
         line->setMaxLength(4);
+    // A window that made the editor in these colours is spared the palette
+    // change (each one resolves the palette again).
     QPalette palette = editor->palette();
-    const QColor& colour = channel < 64 ? kInputNameColour : kOutputNameColour;
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::WindowText, colour);
-    editor->setPalette(palette);
+    const QColor colour = channelNameColour(channel);
+    bool held = true;
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            held = held && palette.isBrushSet(group, role) && palette.brush(group, role) == QBrush(colour);
+    if (!held) {
+        palette.setColor(QPalette::Text, colour);
+        palette.setColor(QPalette::WindowText, colour);
+        editor->setPalette(palette);
+    }
     const QString address = channelNameAddress(channel);
     TNameObserver_zel7a* observer = TNameObserver_zel7a::CreateAndConnect(editor, address, false);
     observer->m_memAPI = api;
     observer->setNamedAddress(address);
+}
+
+QColor channelNameColour(int channel) {
+    return channel < 64 ? kInputNameColour : kOutputNameColour;
 }
 
 QString busName(IMemAPI* api, bool fromMemory, int bus) {

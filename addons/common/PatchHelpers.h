@@ -45,6 +45,8 @@ QString channelNameAddress(int channel);
 // Makes a name editor show and edit the short name of channel 0-99; channels
 // 100-106 only make it read-only; any other channel leaves it untouched.
 void connectChannelName(QWidget* editor, int channel, IMemAPI* api);
+// The colour of the name of channel 0-106 there (text and window text).
+QColor channelNameColour(int channel);
 
 // The display name of output bus 1-43: from memory, or "MIX 1" ... "MIX10" ...
 // "CUE R"; 0 and below give "MIX n", above 43 an empty text.

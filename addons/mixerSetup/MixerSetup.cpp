@@ -267,6 +267,7 @@ void MixerSetup::buildForm() {
     subnetMaskLabel = makeLabel(IPAddressGroup, QStringLiteral("subnetMaskLabel"));
     sdefaultGatewayLabel = makeLabel(IPAddressGroup, QStringLiteral("sdefaultGatewayLabel"));
     QLabel* rowLabels[3] = {ipAdrLabel, subnetMaskLabel, sdefaultGatewayLabel};
+    int fieldWidth = 0;
     for (int r = 0; r < 3; ++r) {
         ipGrid->addWidget(rowLabels[r], r, 0);
         for (int b = 0; b < 4; ++b) {
@@ -276,8 +277,10 @@ void MixerSetup::buildForm() {
             field->setFocusPolicy(Qt::StrongFocus);
             field->setMaxLength(3);
             field->setAlignment(Qt::AlignHCenter);
-            // chosen: wide enough for three digits.
-            field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
+            // chosen: wide enough for three digits; the fields share one font.
+            if (f == 0)
+                fieldWidth = field->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8;
+            field->setFixedWidth(fieldWidth);
             addressFields[f] = field;
             ipGrid->addWidget(field, r, 1 + 2 * b);
             if (b < 3) {

@@ -14,6 +14,9 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <array>
+#include <optional>
+#include <vector>
 
 namespace NSPatchList {
 
@@ -25,6 +28,8 @@ constexpr int kInputRows = 64;
 constexpr int kOutputRows = 43;
 constexpr int kFirstOutputRow = 64;
 constexpr int kRowsPerColumn = 24;
+// Rows from here on show fixed names.
+constexpr int kFirstFixedName = 100;
 
 // Display tables of the memory API.
 constexpr int kInputSourcesTable = 15;
@@ -41,8 +46,6 @@ const QColor kRowChild(30, 20, 49);
 const QColor kInputLabel(167, 207, 211);
 const QColor kBusLabel(255, 150, 0);
 const QColor kUtilityLabel(255, 255, 255);
-const QColor kInputName(0, 255, 0);
-const QColor kOutputName(255, 165, 165);
 const QString kFontFamily = QStringLiteral("Kestrine Dot Font 3");
 
 // chosen: the panel's parts. The key strip at the top, the three input
@@ -71,19 +74,80 @@ void colour(QWidget* widget, QPalette::ColorRole role, const QColor& c) {
     NSStripForm::setRoleColours(widget, {{role, c}});
 }
 
-// A row's child on the row colour, with its text colour (role) when given.
+} // namespace
+
+// The palettes of the rows' children: the same for every row of a list, so
+// each is made for the first child of its kind and given whole to the
+// others (one palette change a child instead of building it again).
+class RowPalettes {
+public:
+    // The names of rows 0-99 (InputName, OutputName) take their colour for
+    // text and window text, as binding gives them, so that binding changes
+    // nothing; the fixed names of rows 100-106 for text only.
+    enum Kind {
+        InputLabel,
+        BusLabel,
+        UtilityLabel,
+        InputName,
+        OutputName,
+        FixedOutputName,
+        InputPopup,
+        OutputPopup,
+        Kinds
+    };
+
+    // The row colour behind the child, with text colours of its kind.
+    void apply(QWidget* child, Kind kind) {
+        std::optional<QPalette>& palette = m_palettes[kind];
+        if (!palette) {
+            palette = child->palette();
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+                palette->setColor(role, kRowChild);
+            for (const auto& [role, colour] : textColours(kind))
+                palette->setColor(role, colour);
+        }
+        child->setPalette(*palette);
+    }
+
+private:
+    static std::vector<std::pair<QPalette::ColorRole, QColor>> textColours(Kind kind) {
+        switch (kind) {
+        case InputLabel:
+            return {{QPalette::WindowText, kInputLabel}};
+        case BusLabel:
+            return {{QPalette::WindowText, kBusLabel}};
+        case UtilityLabel:
+            return {{QPalette::WindowText, kUtilityLabel}};
+        case InputName:
+        case OutputName: {
+            const QColor name = NSPatchCommon::channelNameColour(kind == InputName ? 0 : kFirstOutputRow);
+            return {{QPalette::Text, name}, {QPalette::WindowText, name}};
+        }
+        case FixedOutputName:
+            return {{QPalette::Text, NSPatchCommon::channelNameColour(kFirstOutputRow)}};
+        case InputPopup:
+            return {{QPalette::WindowText, Qt::white}, {QPalette::Text, Qt::white}};
+        case OutputPopup:
+        case Kinds:
+            break;
+        }
+        return {};
+    }
+
+    std::array<std::optional<QPalette>, Kinds> m_palettes;
+};
+
+namespace {
+
+// A row's child on the row colour, with the text colours of its kind.
 template <class Child>
-Child* rowChild(QWidget* frame, const char* name, const QRect& geometry,
-                QPalette::ColorRole role = QPalette::NoRole, const QColor& text = QColor()) {
+Child* rowChild(QWidget* frame, const char* name, const QRect& geometry, RowPalettes& palettes,
+                RowPalettes::Kind kind) {
     auto* child = new Child(frame, name);
     child->setObjectName(QString::fromLatin1(name));
     child->setGeometry(geometry);
     child->setAutoFillBackground(true);
-    if (role == QPalette::NoRole)
-        NSStripForm::setRoleColours(child, {{QPalette::Window, kRowChild}, {QPalette::Base, kRowChild}});
-    else
-        NSStripForm::setRoleColours(
-            child, {{QPalette::Window, kRowChild}, {QPalette::Base, kRowChild}, {role, text}});
+    palettes.apply(child, kind);
     return child;
 }
 
@@ -96,8 +160,9 @@ QFrame* rowFrame(QWidget* parent, const char* name, const char* background, cons
     return frame;
 }
 
-CPopup_zel7a* choicePopup(QWidget* frame, const char* name, int table, const QRect& geometry) {
-    auto* popup = rowChild<CPopup_zel7a>(frame, name, geometry);
+CPopup_zel7a* choicePopup(QWidget* frame, const char* name, int table, const QRect& geometry,
+                          RowPalettes& palettes, RowPalettes::Kind kind) {
+    auto* popup = rowChild<CPopup_zel7a>(frame, name, geometry, palettes, kind);
     popup->setColumnsCount(kChoiceColumns);
     popup->setLabelSize(kChoiceCell);
     popup->setTableId(table);
@@ -106,29 +171,31 @@ CPopup_zel7a* choicePopup(QWidget* frame, const char* name, int table, const QRe
 }
 
 // One input row: label, name and source pop-up on channel index.
-QWidget* inputRow(QWidget* parent, int number, int index) {
+QWidget* inputRow(QWidget* parent, int number, int index, RowPalettes& palettes) {
     QFrame* frame = rowFrame(parent, "baseFrameIn", "orv3_ptch_in_base.png", kInputRow);
-    auto* label =
-        rowChild<CLabelDisplay_zel7a>(frame, "chDisplay", kInputRow.label, QPalette::WindowText, kInputLabel);
+    auto* label = rowChild<CLabelDisplay_zel7a>(frame, "chDisplay", kInputRow.label, palettes,
+                                                RowPalettes::InputLabel);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(NSPatchCommon::busName(nullptr, true, number));
-    rowChild<CNameEditor_zel7a>(frame, "nameEditor", kInputRow.name, QPalette::Text, kInputName);
-    CPopup_zel7a* popup = choicePopup(frame, "busPopup", kInputSourcesTable, kInputRow.popup);
-    NSStripForm::setRoleColours(popup, {{QPalette::WindowText, Qt::white}, {QPalette::Text, Qt::white}});
+    rowChild<CNameEditor_zel7a>(frame, "nameEditor", kInputRow.name, palettes, RowPalettes::InputName);
+    CPopup_zel7a* popup =
+        choicePopup(frame, "busPopup", kInputSourcesTable, kInputRow.popup, palettes, RowPalettes::InputPopup);
     popup->setGroupOverride(QStringLiteral("1;48;8;64;16"));
     popup->setNamedAddress(QStringLiteral("%1kPatchInInput/kPatchIn").arg(index, 2, 16, QLatin1Char('0')));
     return frame;
 }
 
 // One output row: label, name, port pop-up and its searchable part.
-QWidget* outputRow(QWidget* parent, int number) {
+QWidget* outputRow(QWidget* parent, int number, int index, RowPalettes& palettes) {
     QFrame* frame = rowFrame(parent, "baseFrameOut", "orv3_ptch_out_base.png", kOutputRow);
-    auto* label = rowChild<CLabelDisplay_zel7a>(frame, "chDisplayOut", kOutputRow.label, QPalette::WindowText,
-                                                number <= 36 ? kBusLabel : kUtilityLabel);
+    auto* label = rowChild<CLabelDisplay_zel7a>(frame, "chDisplayOut", kOutputRow.label, palettes,
+                                                number <= 36 ? RowPalettes::BusLabel : RowPalettes::UtilityLabel);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(NSPatchCommon::busName(nullptr, false, number));
-    rowChild<CNameEditor_zel7a>(frame, "nameEditor", kOutputRow.name, QPalette::Text, kOutputName);
-    CPopup_zel7a* popup = choicePopup(frame, "busPopupOut", kOutputPortsTable, kOutputRow.popup);
+    rowChild<CNameEditor_zel7a>(frame, "nameEditor", kOutputRow.name, palettes,
+                                index < kFirstFixedName ? RowPalettes::OutputName : RowPalettes::FixedOutputName);
+    CPopup_zel7a* popup = choicePopup(frame, "busPopupOut", kOutputPortsTable, kOutputRow.popup, palettes,
+                                      RowPalettes::OutputPopup);
     auto* searchable = new CSearchablePopup(frame);
     searchable->setPopup(popup, false);
     return frame;
@@ -155,10 +222,14 @@ int outputSource(int row) {
 // ---- the rows
 
 patchLayout::patchLayout(QObject* parent, int first, int end)
-    : NS_Utilities::CGridLayout_zel7a(parent, QPoint(1, 1), first, end, kRowsPerColumn, 12, 2, false) {}
+    : NS_Utilities::CGridLayout_zel7a(parent, QPoint(1, 1), first, end, kRowsPerColumn, 12, 2, false),
+      m_palettes(std::make_unique<RowPalettes>()) {}
+
+patchLayout::~patchLayout() = default;
 
 QWidget* patchLayout::createCell(QWidget* parent, QPoint& position, int number, int index) {
-    QWidget* frame = index < kFirstOutputRow ? inputRow(parent, number, index) : outputRow(parent, number);
+    QWidget* frame = index < kFirstOutputRow ? inputRow(parent, number, index, *m_palettes)
+                                             : outputRow(parent, number, index, *m_palettes);
     frame->move(position);
     if (index < kFirstOutputRow)
         emit inPatchCreated(frame);

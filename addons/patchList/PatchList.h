@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 class COnOffButton_zel7a;
 class CSearchablePopupWatch;
 class IMemAPI;
@@ -26,11 +27,14 @@ int busCode(int row);
 // rows 103 and 104 exchanged.
 int outputSource(int row);
 
+class RowPalettes;
+
 // Builds the rows of one list frame, one column of 24 after the other.
 class patchLayout : public NS_Utilities::CGridLayout_zel7a {
     Q_OBJECT
 public:
     patchLayout(QObject* parent, int first, int end);
+    ~patchLayout() override;
 
 signals:
     void inPatchCreated(QWidget* frame);
@@ -38,6 +42,9 @@ signals:
 
 protected:
     QWidget* createCell(QWidget* parent, QPoint& position, int number, int index) override;
+
+private:
+    std::unique_ptr<RowPalettes> m_palettes;
 };
 
 class PatchList : public QWidget {

@@ -12,6 +12,29 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Removes from list the positions drop marks, a run of them at a time, the
+// last run first.
+template <class T> void removeDropped(QList<T>& list, const std::vector<bool>& drop) {
+    qsizetype end = qMin(list.size(), qsizetype(drop.size()));
+    while (end > 0) {
+        if (!drop[std::size_t(end - 1)]) {
+            --end;
+            continue;
+        }
+        qsizetype start = end - 1;
+        while (start > 0 && drop[std::size_t(start - 1)])
+            --start;
+        list.remove(start, end - start);
+        end = start;
+    }
+}
+
+} // namespace
 
 int CPopup_zel7a::smallBorder = 6;
 int CPopup_zel7a::smallBorderHeight = 4;
@@ -128,29 +151,54 @@ QString CPopup_zel7a::labelAt(int index) const {
 }
 
 void CPopup_zel7a::removeMenuRange(int first, int last) {
-    for (int n = last; n >= first; --n)
-        removeMenuEntry(n);
+    removeChoices(first, last);
     process(nullptr, kProcessRefresh, kProcessKeyObserver);
 }
 
 void CPopup_zel7a::removeMenuEntry(int n) {
+    removeChoices(n, n);
+}
+
+void CPopup_zel7a::removeChoices(int first, int last) {
     createDynamicStringList();
-    if (n < 0 || n >= m_labels.size())
+    // Values last, last - 1 .. first go in that order, each skipped while it
+    // is at or beyond the number of choices left (known quirk: after a lower
+    // range went first, a value still held there can be skipped). All in
+    // one pass over the lists rather than one search and move per value.
+    qsizetype left = m_labels.size();
+    first = qMax(first, 0);
+    last = int(qMin(qsizetype(last), left - 1));
+    if (first > last)
         return;
     if (!m_mapping) {
-        QList<int> identity;
-        identity.reserve(m_labels.size());
-        for (int i = 0; i < m_labels.size(); ++i)
-            identity.append(i);
-        m_mapping = identity;
+        QList<int> identity(left);
+        std::iota(identity.begin(), identity.end(), 0);
+        m_mapping = std::move(identity);
     }
-    // chosen: the choice whose value is n goes (the same as position n as
-    // long as callers remove from the top down, which they all do).
-    const int position = m_mapping->indexOf(n);
-    if (position < 0)
+    const QList<int>& mapping = *m_mapping;
+    // chosen: the choice whose value is n goes, the first one holding it
+    // (the same as position n as long as callers remove from the top down,
+    // which they all do).
+    QList<qsizetype> holder(last - first + 1, -1);
+    for (qsizetype i = 0; i < mapping.size(); ++i) {
+        const int value = mapping.at(i);
+        if (value >= first && value <= last && holder.at(value - first) < 0)
+            holder[value - first] = i;
+    }
+    std::vector<bool> drop(std::size_t(mapping.size()), false);
+    bool any = false;
+    for (int n = last; n >= first; --n) {
+        const qsizetype position = holder.at(n - first);
+        if (n >= left || position < 0)
+            continue;
+        drop[std::size_t(position)] = true;
+        any = true;
+        --left;
+    }
+    if (!any)
         return;
-    m_mapping->removeAt(position);
-    m_labels.removeAt(position);
+    removeDropped(*m_mapping, drop);
+    removeDropped(m_labels, drop);
 }
 
 // ---- dynamic list ----

@@ -220,6 +220,8 @@ private:
     void emitSelection();
     void showText(const QString& text);
     bool showsImages() const { return nSubImages() > 0; }
+    // What removeMenuRange removes, without the refresh.
+    void removeChoices(int first, int last);
     bool selectable() const { return isEnabled() || m_greyOnDisable; }
     QString labelAt(int index) const;
 

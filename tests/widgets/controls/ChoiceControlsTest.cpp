@@ -249,6 +249,45 @@ TEST_F(ChoiceTest, PopupRemovedRangeMapsPositionsAndNamesValuesWithoutAChoice) {
     EXPECT_EQ(popup->text(), QStringLiteral("Name 107")) << "named from the memory API's table";
 }
 
+TEST_F(ChoiceTest, PopupRemovedRangesKeepTheOtherChoicesInOrder) {
+    // Ten choices C0-C9; ranges removed one after the other, each from its
+    // top value down, a value skipped while it is at or beyond the number of
+    // choices left. Known quirk, kept: after a lower range went first, values
+    // still held there can be skipped (7-9 in the third case).
+    struct Case {
+        const char* what;
+        QList<QPair<int, int>> ranges;
+        QList<int> values; // the choice values left, in order
+    };
+    const Case cases[] = {
+        {"from the top down", {{7, 9}, {2, 3}}, {0, 1, 4, 5, 6}},
+        {"one value", {{4, 4}}, {0, 1, 2, 3, 5, 6, 7, 8, 9}},
+        {"a lower range first", {{0, 2}, {6, 9}}, {3, 4, 5, 7, 8, 9}},
+        {"beyond the list and below zero", {{8, 40}, {-3, 1}}, {2, 3, 4, 5, 6, 7}},
+        {"again, nothing left there", {{3, 5}, {3, 5}}, {0, 1, 2, 6, 7, 8, 9}},
+        {"every choice", {{0, 9}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* popup = new CPopup_zel7a(&window, "ranges");
+        popup->setLabels(names(10).join(u';'));
+        for (const auto& [first, last] : c.ranges)
+            popup->removeMenuRange(first, last);
+        QStringList labels;
+        QList<int> values;
+        for (int i = 0; i < popup->labelList().size(); ++i) {
+            labels << popup->labelList().at(i);
+            values << popup->calculateValueFromIndex(i);
+        }
+        EXPECT_EQ(values, c.values);
+        QStringList expected;
+        for (int value : c.values)
+            expected << QStringLiteral("C%1").arg(value);
+        EXPECT_EQ(labels, expected) << "each name stays with its value";
+        delete popup;
+    }
+}
+
 class Hook : public NS_Utilities::IConfirmUserAction {
 public:
     int confirm(QWidget*, int oldValue, int newValue) override {
