@@ -89,17 +89,75 @@ if(ZEL7A_FUZZ)
     set_property(TARGET zel7a_pch_fuzz APPEND PROPERTY ZEL7A_PCH_OPTIONS -fsanitize=fuzzer)
 endif()
 
+# zel7a_needs_moc(<out> <source> ...): sets <out> to ON when Qt's moc has
+# work in the given sources, looking where AUTOMOC looks: each source, the
+# headers beside it of the same name, and the headers named among them. Most test
+# binaries and many libraries declare no QObject; for them AUTOMOC would
+# still run a step that reads every include and compile an empty unit. The
+# scan runs when CMake configures: a source that gains its first Q_OBJECT in
+# a target that had none needs CMake run again (a clean build always does).
+function(zel7a_needs_moc out)
+    set(files)
+    foreach(src IN LISTS ARGN)
+        get_filename_component(src ${src} ABSOLUTE)
+        if(NOT EXISTS ${src})
+            # Generated: unknown until built, so moc looks at it.
+            set(${out} ON PARENT_SCOPE)
+            return()
+        endif()
+        get_filename_component(dir ${src} DIRECTORY)
+        get_filename_component(base ${src} NAME_WLE)
+        list(APPEND files ${src})
+        foreach(ext h hh h++ hm hpp hxx in txx)
+            foreach(header ${dir}/${base}.${ext} ${dir}/${base}_p.${ext})
+                if(EXISTS ${header})
+                    list(APPEND files ${header})
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+    foreach(file IN LISTS files)
+        file(STRINGS ${file} hits LIMIT_COUNT 1
+             REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#[ \t]*include[ \t]*[<\"](moc_[^>\"]*|[^>\"]*\\.moc)[>\"]")
+        if(hits)
+            set(${out} ON PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+# Unity build of the product's libraries: their sources are compiled in
+# batches, each batch one unit that includes several sources, so that the
+# headers every source includes are parsed once a batch rather than once a
+# source. A batch of eight keeps enough units for a build on two cores.
+# Names local to a file (anonymous namespaces, static functions) must
+# therefore differ across a library's sources. -DZEL7A_UNITY_BUILD=OFF
+# compiles every source on its own, e.g. to check that each includes what
+# it uses.
+option(ZEL7A_UNITY_BUILD "Compile the product's libraries in batches of sources" ON)
+
+# zel7a_unity(<target>): <target> is compiled in batches when the unity
+# build is on.
+function(zel7a_unity target)
+    if(ZEL7A_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+endfunction()
+
 # zel7a_deliverable(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [ADDON])
 #
 # One shipped shared library lib<name>.so, built from an object library.
 # <name>_static wraps the same objects for tests, which need the symbols that
-# the shared library keeps hidden. The sources define <NAME>_BUILD, which the
+# the shared library keeps hidden; it is built only where something links it. The sources define <NAME>_BUILD, which the
 # library's export header uses.
 function(zel7a_deliverable name)
     cmake_parse_arguments(D "ADDON" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     string(TOUPPER "${name}" upper)
     add_library(${name}_obj OBJECT ${D_SOURCES})
-    set_target_properties(${name}_obj PROPERTIES AUTOMOC ON AUTORCC ON)
+    zel7a_needs_moc(moc ${D_SOURCES})
+    set_target_properties(${name}_obj PROPERTIES AUTOMOC ${moc} AUTORCC ON)
+    zel7a_unity(${name}_obj)
     zel7a_use_pch(${name}_obj zel7a_pch_qt)
     target_include_directories(${name}_obj PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_compile_definitions(${name}_obj PRIVATE ${upper}_BUILD)
@@ -113,7 +171,7 @@ function(zel7a_deliverable name)
         set_property(GLOBAL APPEND PROPERTY ZEL7A_ADDON_TARGETS ${name})
     endif()
 
-    add_library(${name}_static STATIC)
+    add_library(${name}_static STATIC EXCLUDE_FROM_ALL)
     target_link_libraries(${name}_static PUBLIC ${name}_obj ${D_PUBLIC_LIBS} ${D_PRIVATE_LIBS})
 endfunction()
 

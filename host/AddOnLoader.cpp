@@ -1,4 +1,5 @@
 #include "host/AddOnLoader.h"
+#include "host/ResultCode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,10 +24,6 @@ CFUUIDBytes toBytes(const QUuid& uuid) {
 } // namespace NSHostIds
 
 namespace {
-
-QString hex(long code) {
-    return QStringLiteral("0x%1").arg(quint32(code), 8, 16, QLatin1Char('0'));
-}
 
 bool isZero(const CFUUIDBytes& bytes) {
     return bytes == CFUUIDBytes{};
@@ -111,7 +108,7 @@ bool CAddOnLoader::loadLibrary(const QString& path, IMemAPI* memAPI, IClientServ
     object->Release();
     if (code != kAddOnOK || !asked) {
         m_skipped.push_back(std::move(library));
-        return skip(fileName, QStringLiteral("refuses the add-on interface (%1)").arg(hex(code)));
+        return skip(fileName, QStringLiteral("refuses the add-on interface (%1)").arg(hexCode(code)));
     }
     auto addOn = std::make_unique<LoadedAddOn>();
     addOn->fileName = fileName;
@@ -130,7 +127,7 @@ bool CAddOnLoader::loadLibrary(const QString& path, IMemAPI* memAPI, IClientServ
 QString CAddOnLoader::admit(LoadedAddOn& addOn, IMemAPI* memAPI, IClientServices* host, bool builtIn) {
     const long init = addOn.plugIn->Initialize(memAPI, host);
     if (init != kAddOnOK)
-        return QStringLiteral("Initialize answered %1").arg(hex(init));
+        return QStringLiteral("Initialize answered %1").arg(hexCode(init));
     QString why;
     if (!readWindows(addOn, builtIn, &why))
         return why;
@@ -160,7 +157,7 @@ bool CAddOnLoader::readWindows(LoadedAddOn& addOn, bool builtIn, QString* why) {
     int status = 0;
     const int count = addOn.plugIn->GetWindowCount(&status);
     if (status != kAddOnOK || count < 0 || count > kMaxWindows) {
-        *why = QStringLiteral("GetWindowCount answered %1 with status %2").arg(count).arg(hex(status));
+        *why = QStringLiteral("GetWindowCount answered %1 with status %2").arg(count).arg(hexCode(status));
         return false;
     }
     for (int index = 1; index <= count; ++index) {
@@ -171,8 +168,8 @@ bool CAddOnLoader::readWindows(LoadedAddOn& addOn, bool builtIn, QString* why) {
         // The host's own editors number their windows as their callers do.
         if (builtIn && !d)
             continue;
-        const QString problem = !d ? QStringLiteral("no record (status %1)").arg(hex(status))
-                                : status != kAddOnOK ? QStringLiteral("status %1").arg(hex(status))
+        const QString problem = !d ? QStringLiteral("no record (status %1)").arg(hexCode(status))
+                                : status != kAddOnOK ? QStringLiteral("status %1").arg(hexCode(status))
                                                      : checkDescriptor(*d);
         if (!problem.isEmpty()) {
             if (d)

@@ -1,4 +1,5 @@
 #include "host/ConsoleLibrary.h"
+#include "host/ResultCode.h"
 
 #include "console/link/OrlanMemAPIFactory_zel7a.h"
 #include "memapi/IMemAPI.h"
@@ -11,10 +12,6 @@ namespace {
 
 // The library's entry, as its header declares it.
 using FactoryFunction = decltype(&MemAPI_Factory);
-
-QString hex(long code) {
-    return QStringLiteral("0x%1").arg(quint32(code), 8, 16, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -53,7 +50,7 @@ IMemAPI* CConsoleLibrary::load(const QString& path, QString* error) {
     // The memory API does not need its factory once made.
     factory->Release();
     if (code != kMAPI_OK || !made) {
-        *error = QStringLiteral("The console library refuses the memory API (%1).").arg(hex(code));
+        *error = QStringLiteral("The console library refuses the memory API (%1).").arg(hexCode(code));
         return nullptr;
     }
     m_memAPI = static_cast<IMemAPI*>(made);

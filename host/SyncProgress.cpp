@@ -7,7 +7,6 @@
 namespace {
 
 constexpr long kCancelled = 0x80000007L;
-constexpr long kClosedEarly = 1223;
 
 } // namespace
 

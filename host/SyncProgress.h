@@ -46,6 +46,9 @@ private:
 
 class CSyncProgress : public IMPClientProgressHandler {
 public:
+    // The result of a run whose dialog closed before it ended.
+    static constexpr long kClosedEarly = 1223;
+
     // report receives the line for the status bar when the run ends badly.
     CSyncProgress(IProgressView* view, std::function<void(const QString&)> report);
     virtual ~CSyncProgress();

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr long kClosedEarly = 1223;
-
 // The memory API's selective list: library owner -> entries to transfer.
 using SelectiveList = QMap<int, QBitArray>;
 
@@ -135,7 +133,7 @@ long CSyncWindow::start() {
     m_running = false;
     onlineChanged(m_online);
 
-    if (progress.isFinished() && progress.result() != 0 && progress.result() != kClosedEarly &&
+    if (progress.isFinished() && progress.result() != 0 && progress.result() != CSyncProgress::kClosedEarly &&
         outcome.isEmpty()) {
         outcome = tr("Synchronisation failed.");
     }

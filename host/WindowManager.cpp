@@ -1,4 +1,5 @@
 #include "host/WindowManager.h"
+#include "host/ResultCode.h"
 
 #include "host/AddOnLoader.h"
 
@@ -23,10 +24,6 @@ bool readyForClose(QWidget* window, bool closing = true) {
     const bool written = window->setProperty(kReadyForClose, closing);
     const QVariant answer = window->property(kReadyForClose);
     return written && (!answer.isValid() || answer.toBool());
-}
-
-QString hex(long code) {
-    return QStringLiteral("0x%1").arg(quint32(code), 8, 16, QLatin1Char('0'));
 }
 
 // The entries that share a window: same tag, same non-zero unit (within one class).
@@ -213,7 +210,7 @@ bool CWindowManager::delegate(LoadedAddOn* addOn, int index, Target* target, lon
     if (!d) {
         *code = status != kAddOnOK ? addOnCode(status) : kAddOnFailed;
         if (!flagged)
-            emit message(tr("%1 has no window to open (%2).").arg(title, hex(*code)));
+            emit message(tr("%1 has no window to open (%2).").arg(title, hexCode(*code)));
         return false;
     }
     // The add-on's loader record may have moved meanwhile: only what was copied is used below.
@@ -294,7 +291,7 @@ QWidget* CWindowManager::open(const Request& request, long* code, IEditorExtensi
     IEditorExtensions_zel7a* extensions = nullptr;
     QWidget* created = create(target.plugIn, target.index, &extensions, code);
     if (!created) {
-        emit message(tr("%1 could not be opened (%2).").arg(target.title, hex(*code)));
+        emit message(tr("%1 could not be opened (%2).").arg(target.title, hexCode(*code)));
         return nullptr;
     }
     if (extensionsOut)

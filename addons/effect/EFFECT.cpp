@@ -3,6 +3,7 @@
 #include "addons/common/StripForm.h"
 #include "addons/common/StripParts.h"
 #include "addons/effect/EffectPatchConfirm.h"
+#include "addons/effect/EffectRackNumbers.h"
 #include "console/model/map/MapNumbers.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
@@ -31,9 +32,7 @@ namespace P = NSMapParam::kEffect;
 
 // The rack's effect: element 118, its type parameter 10, parameter N of the
 // type at 10 + N (the flat button and the rebuild count on it).
-constexpr short kEffectElement = NSMapModule::kEffect;
-constexpr short kEffectTypeParameter = P::kEffectType;
-constexpr short kActiveFxElement = NSMapModule::kNumActiveFx;
+using namespace NSEffectRack;
 static_assert(kEffectElement == 118 && kEffectTypeParameter == 10 && kActiveFxElement == 117);
 static_assert(P::kEffectParam1 == 11 && P::kEffectParam4 == 14 && P::kEffectParam21 == 31 &&
               P::kEffectParam24 == 34 && P::kEffectParam32 == 42);
@@ -41,7 +40,6 @@ constexpr int paramOf(int n) {
     return 10 + n;
 }
 
-constexpr int kRacks = 8;
 constexpr int kDisplayIndices = 92;
 constexpr int kGainReductionIndex = 84;
 constexpr int kDeEsserRow = 62;

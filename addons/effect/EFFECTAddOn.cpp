@@ -2,6 +2,7 @@
 
 #include "addons/common/LibHelper.h"
 #include "addons/common/WindowFlags.h"
+#include "addons/effect/EffectRackNumbers.h"
 #include "console/model/map/MapNumbers.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
@@ -20,11 +21,8 @@ namespace {
 
 constexpr int kIndexMask = 0x3FFF;
 constexpr int kMainWindow = 9;
-constexpr int kRacks = 8;
 constexpr int kEffectLibraryPage = 9;
-constexpr short kEffectElement = NSMapModule::kEffect;
-constexpr short kEffectTypeParameter = NSMapParam::kEffect::kEffectType;
-constexpr short kActiveFxElement = NSMapModule::kNumActiveFx;
+using namespace NSEffectRack;
 
 // The console library shows an effect parameter as one of these pictures
 // of the collection (note values): "orv3_%03d.png".

@@ -1,5 +1,6 @@
 #include "addons/effect/EffectPatchConfirm.h"
 
+#include "addons/effect/EffectRackNumbers.h"
 #include "console/model/map/MapNumbers.h"
 #include "memapi/IMemAPI.h"
 #include "platform/utilities/UserPrompts.h"
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr int kKeep = int(0x80000008u);
-constexpr int kRacks = 8;
+using NSEffectRack::kRacks;
 // Text types of the memory API's value texts.
 constexpr int kInputSourceTexts = 15;
 constexpr int kEffectInputTexts = 16;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kSceneKind = 0;
+constexpr int kSceneLibraryKind = 0;
 constexpr int kOutputChannelKind = 4;
 
 const QString blank = QStringLiteral("scne_bak_blank_big.png");
@@ -77,7 +77,7 @@ void CLibTemplateListItem::buildCells(int entry) {
             setFlags(flags().setFlag(Qt::ItemIsDragEnabled, false));
         return;
     }
-    if (kind() != kSceneKind)
+    if (kind() != kSceneLibraryKind)
         return;
 
     auto* safe = new CItemElemPixGroup(3, this, QStringLiteral("None;lib_recallsafeonoff"),

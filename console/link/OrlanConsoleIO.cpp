@@ -27,8 +27,7 @@
 
 namespace {
 
-constexpr unsigned kLinkWanted = 1;
-constexpr unsigned kFullyOnline = 3;
+using namespace NSOnlineState;
 
 constexpr int kMillisecondsPerSecond = 1000;
 

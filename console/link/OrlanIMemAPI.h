@@ -32,6 +32,14 @@
 #include <memory>
 #include <vector>
 
+// The online state's bits (MAPI_online): the link is wanted; the console
+// answers and is idle. Both together: fully online.
+namespace NSOnlineState {
+constexpr unsigned kLinkWanted = 1;
+constexpr unsigned kConsoleAnswers = 2;
+constexpr unsigned kFullyOnline = kLinkWanted | kConsoleAnswers;
+} // namespace NSOnlineState
+
 class CAppServer_zel7a;
 class CChCopy;
 class CCollectionBase;

@@ -26,10 +26,7 @@ using namespace NSLinkModule;
 
 namespace {
 
-// Online state bits: the link is wanted; the console answers and is idle.
-constexpr unsigned kLinkWanted = 1;
-constexpr unsigned kConsoleAnswers = 2;
-constexpr unsigned kFullyOnline = kLinkWanted | kConsoleAnswers;
+using namespace NSOnlineState;
 
 // The host's synchronisation window and the index of its selective form.
 const X_GUID_zel7a kSyncWindowClass(0x86188FFD, 0x1AD8, 0x4BC1, 0x92, 0xB0, 0xB3, 0x9A, 0x68, 0x9E, 0xBF,

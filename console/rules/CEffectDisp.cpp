@@ -17,8 +17,6 @@ using namespace NSEffect;
 using namespace NSEffectDisp;
 namespace P = NSMapParam;
 
-constexpr int kLiveMode = 2;
-constexpr std::uint32_t kAllClients = 8191;
 constexpr int kEffectModule = NSMapModule::kEffect;
 constexpr int kBackupModule = NSMapModule::kBackupEffect;
 constexpr int kKeySelectModule = NSMapModule::kBackupKeySelect;
@@ -110,10 +108,6 @@ bool pairKind(int kind) {
 
 bool stored(int code) {
     return code == kErrNone || code == kErrSameParam || code == kErrEditFlagIsSet;
-}
-
-bool validUnit(int unit) {
-    return unit >= 0 && unit < kUnitCount;
 }
 
 void copyName(char out[9], const char* name) {

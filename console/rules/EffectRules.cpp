@@ -16,9 +16,7 @@ namespace {
 using namespace NSEffect;
 namespace P = NSMapParam;
 
-constexpr std::uint32_t kAllClients = 8191;
 constexpr std::uint32_t kAllButConsole = 8159;
-constexpr int kLiveMode = 2;
 
 CElement* moduleOf(CElement** elements, int module) {
     return elements ? elements[module] : nullptr;
@@ -45,10 +43,6 @@ private:
 
 int unitType(CElement* effect, int unit) {
     return effect->readRaw(unit, P::kEffect::kEffectType, kLiveMode);
-}
-
-bool validUnit(int unit) {
-    return unit >= 0 && unit < kUnitCount;
 }
 
 } // namespace

@@ -34,6 +34,8 @@ constexpr std::uint16_t kNoRelation = 0x00FF;
 constexpr int kSampleKind = 142;            // companion word of a FREEZE position
 constexpr int kSyncKind = 39;
 constexpr int kTwoWordMaximum = 0x4000;     // kinds at or above it use two words
+constexpr int kLiveMode = 2;                // the memory mode the effect rules read and write
+constexpr std::uint32_t kAllClients = 8191; // every client of a change
 
 // Tempo relation codes (high byte of a tempo-map entry).
 enum TTempoCode : int {
@@ -61,6 +63,11 @@ enum TFormatCode : int {
     kFormatNothing = 7,
 };
 constexpr std::uint8_t kFormatLookupFlag = 0x08;
+
+// Whether unit names one of the effect units.
+constexpr bool validUnit(int unit) {
+    return unit >= 0 && unit < kUnitCount;
+}
 
 } // namespace NSEffect
 

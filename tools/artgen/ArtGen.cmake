@@ -30,7 +30,7 @@ function(zel7a_addon_images target addon)
         DEPENDS zel7a_artgen ${manifest}
         COMMENT "Drawing the images of ${addon}"
         VERBATIM)
-    set_source_files_properties(${cpp} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
+    set_source_files_properties(${cpp} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
     target_sources(${target}_obj PRIVATE ${cpp})
     if(A_STATIC)
         return()

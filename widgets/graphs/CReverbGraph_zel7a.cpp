@@ -49,9 +49,7 @@ constexpr int kFill[11][3][3] = {
 // One saved zoom for every reverb graph of the process (GUI thread only).
 int s_savedZoom = -1;
 
-int truncated(double v) {
-    return std::isfinite(v) ? int(std::trunc(qBound(-1.0e9, v, 1.0e9))) : 0;
-}
+using NSGraphs::truncated;
 
 int roundedAway(double v) {
     return std::isfinite(v) ? int(std::round(qBound(-1.0e9, v, 1.0e9))) : 0;

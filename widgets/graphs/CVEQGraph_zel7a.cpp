@@ -15,15 +15,13 @@ const QColor kNormal[7] = {QColor(255, 255, 255), QColor(120, 9, 11), QColor(120
                            QColor(6, 112, 13),    QColor(6, 112, 115), QColor(108, 8, 139)};
 const QColor kSelected[7] = {QColor(255, 255, 255), QColor(255, 0, 0), QColor(255, 152, 0), QColor(255, 255, 0),
                              QColor(0, 255, 0),     QColor(0, 255, 255), QColor(204, 0, 255)};
-constexpr float kDefaults[37] = {0, 0, 0, 2, 1, 0, 100, 1, 0, 1, 200, 1, 0, 1, 400, 1, 0, 1, 800,
+constexpr float kVeqDefaults[37] = {0, 0, 0, 2, 1, 0, 100, 1, 0, 1, 200, 1, 0, 1, 400, 1, 0, 1, 800,
                                  1, 0, 1, 1600, 2, 1, 0, 3200, 0, 0, 307.4f, 10.53f, 0.029f, -1.32f, 1.84f, 0, 0, 44100};
 // Frequency and gain of each band: what reset, copy and paste cover.
 constexpr short kBandParameters[12] = {12, 13, 16, 17, 20, 21, 24, 25, 28, 29, 32, 33};
 constexpr int kFirst = 11, kLast = 36;
 
-int truncated(double v) {
-    return std::isfinite(v) ? int(std::trunc(qBound(-1.0e9, v, 1.0e9))) : 0;
-}
+using NSGraphs::truncated;
 
 } // namespace
 
@@ -157,7 +155,7 @@ void CVEQGraph_zel7a::applyModel(int type, float value) {
 
 void CVEQGraph_zel7a::setDefault() {
     for (int type = 0; type < 37; ++type)
-        applyModel(type, kDefaults[type]);
+        applyModel(type, kVeqDefaults[type]);
 }
 
 void CVEQGraph_zel7a::setG1Status(int status) {

@@ -9,6 +9,8 @@
 #include "widgets/widgets_export.h"
 
 #include <QList>
+#include <QtGlobal>
+#include <cmath>
 #include <functional>
 
 class QPainter;
@@ -17,6 +19,12 @@ class QWidget;
 class QDataStream;
 
 namespace NSGraphs {
+
+// v as an int, truncated toward zero; far out of range it is clamped, and a
+// value that is not finite gives 0.
+inline int truncated(double v) {
+    return std::isfinite(v) ? int(std::trunc(qBound(-1.0e9, v, 1.0e9))) : 0;
+}
 
 // One parameter a graph copies, pastes or resets.
 struct TGraphParam {
