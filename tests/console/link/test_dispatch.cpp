@@ -72,8 +72,9 @@ TEST(Dispatch, ChangesReachEveryChannelTheirCodeAddresses) {
 
         for (int ch = c.firstChannel; ch <= last; ++ch)
             EXPECT_EQ(modelValue(api, c.module, 0, short(ch)), v) << c.what << " channel " << ch;
-        if (c.firstChannel > 0)
+        if (c.firstChannel > 0) {
             EXPECT_EQ(modelValue(api, c.module, 0, short(c.firstChannel - 1)), before) << c.what;
+        }
         EXPECT_GE(observer.calls.load(), 1) << c.what;
         EXPECT_TRUE(waiter.told()) << c.what;
         api.MAPI_unregisterObserver(&observer, observerKey(c.module, 0, c.firstChannel));
