@@ -132,8 +132,7 @@ TEST(Dispatch, RefusedChangesWriteNothing) {
     OrlanIMemAPI& api = *online.api;
     const int v = api.MAPI_maxValue(kMixFader, 0, 0, nullptr);
     const SysexBytes good = paramChange(0, kMixFader, 0, 3, {v});
-    SysexBytes cut = good;
-    cut.pop_back();
+    const SysexBytes cut(good.begin(), good.end() - 1);
     SysexBytes statusInside = good;
     statusInside[10] = 0x90;
     const struct {
