@@ -78,8 +78,9 @@ protected:
         for (const QString& addOn : m_setUp.builtAddOns)
             ASSERT_FALSE(m_folder.addBuilt(addOn).isEmpty()) << addOn.toStdString();
         ASSERT_NO_FATAL_FAILURE(addOtherLibraries());
-        if (m_setUp.startInSetUp)
+        if (m_setUp.startInSetUp) {
             ASSERT_NO_FATAL_FAILURE(start(true));
+        }
     }
 
     // Libraries besides the built add-ons (recorders standing in for other
@@ -112,8 +113,9 @@ protected:
                                             qsizetype(refused.bytes.size()))
                                      .toHex(' ')
                                      .toStdString();
-        if (host)
+        if (host) {
             EXPECT_TRUE(host->shutdown());
+        }
         m_dims->api = nullptr;
         host.reset();
         peer.reset();

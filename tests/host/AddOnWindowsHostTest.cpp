@@ -43,8 +43,9 @@ QAction* entry(QMenu* menu, const QString& text) {
 class AddOnWindowsHost : public ConsoleHostFixture {
 protected:
     void TearDown() override {
-        if (host)
+        if (host) {
             EXPECT_TRUE(host->shutdown());
+        }
         host.reset();
         peer.reset();
     }

@@ -81,10 +81,11 @@ protected:
         quick.animMenuStepMs = 1;
         NSControls::setTiming(quick);
         peer = makePeer(0, true, dims);
-        if (m_realRack)
+        if (m_realRack) {
             ASSERT_FALSE(m_folder.addBuilt(QStringLiteral("zel7a_effect_addon")).isEmpty());
-        else
+        } else {
             m_folder.addStub(QStringLiteral("rack"));
+        }
         for (const char* addOn :
              {"zel7a_q5mcomp_addon", "zel7a_reverb_addon", "zel7a_t4x_addon", "zel7a_t4xs_addon"})
             ASSERT_FALSE(m_folder.addBuilt(QLatin1String(addOn)).isEmpty()) << addOn;
@@ -100,8 +101,9 @@ protected:
             consoleSets(kEffectModule, P::kEffect::kEffectUtility, rack, 1);
     }
     void TearDown() override {
-        if (host)
+        if (host) {
             EXPECT_TRUE(host->shutdown());
+        }
         dims->api = nullptr;
         host.reset();
         peer.reset();

@@ -93,8 +93,9 @@ protected:
         host->mainWindow()->show();
     }
     void TearDown() override {
-        if (host)
+        if (host) {
             EXPECT_TRUE(host->shutdown());
+        }
         dims->api = nullptr;
         host.reset();
         peer.reset();

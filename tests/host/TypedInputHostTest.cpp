@@ -70,8 +70,9 @@ protected:
         ASSERT_TRUE(takePeerPorts(*host, *peer));
     }
     void TearDown() override {
-        if (host)
+        if (host) {
             EXPECT_TRUE(host->shutdown());
+        }
         host.reset();
         peer.reset();
     }
@@ -167,8 +168,9 @@ TEST_F(TypedInput, FaderLabelsWriteOnlyFiniteNumbersLimitedToTheFadersRange) {
             strip ? strip->findChildren<CFader_zel7a*>() : QList<CFader_zel7a*>();
         ASSERT_EQ(faders.size(), 1);
         CFader_zel7a* fader = faders[0];
-        if (!QString(l.fader).isEmpty())
+        if (!QString(l.fader).isEmpty()) {
             EXPECT_EQ(fader->objectName(), QLatin1String(l.fader));
+        }
         if (!label || !fader)
             continue;
         IMemAPI* api = host->memAPI();

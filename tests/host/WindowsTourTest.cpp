@@ -87,8 +87,9 @@ TEST_F(WindowsTour, EveryEntryOfTheWindowsMenuOpensItsWindowsAndTheirPicturesAre
             EXPECT_TRUE(picture.save(artefact(pictureName(entry.path))));
         }
         for (const CWindowManager::OpenWindow& w : opened)
-            if (w.widget)
+            if (w.widget) {
                 EXPECT_TRUE(host.windows()->closeWindow(w.widget));
+            }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_TRUE(host.shutdown());

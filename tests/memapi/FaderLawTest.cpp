@@ -39,8 +39,9 @@ TEST(FaderLaw, MemoryApiConvertsOnlyFaderParameters) {
         int inOut = 0x1FF; // only the low byte counts: 255 steps
         const long result = api.MAPI_faderStepFromValue(&inOut, c.element, c.parameter, 823);
         EXPECT_EQ(result, c.fader ? kMAPI_OK : kMAPI_Failed) << c.element << "/" << c.parameter;
-        if (c.fader)
+        if (c.fader) {
             EXPECT_EQ(inOut, 195);
+        }
     }
     int inOut = 255;
     EXPECT_EQ(api.MAPI_faderValueFromStep(&inOut, 39, 0, 195), kMAPI_OK);

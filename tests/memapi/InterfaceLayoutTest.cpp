@@ -188,8 +188,9 @@ TEST(InterfaceLayout, EveryOperationIsAtItsSlot) {
     EXPECT_EQ(std::size(table), 135u);
     for (std::size_t i = 0; i < std::size(table); i++) {
         EXPECT_EQ(table[i].actual, table[i].expected) << table[i].name;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(table[i].expected, table[i - 1].expected + (table[i].expected == 97 ? 3 : 1))
                 << "the table lists every slot once, in order";
+        }
     }
 }

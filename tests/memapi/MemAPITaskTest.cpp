@@ -81,8 +81,9 @@ TEST(MemAPITask, OneScanSendsAndAlertsByDirtySet) {
         task.processSingleElement(kEQ);
         EXPECT_EQ(binder.calls, c.alerted ? 1 : 0) << c.what;
         EXPECT_EQ(api.sends().size(), c.sent ? 1 : 0) << c.what;
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(api.sends()[0].value, 250u);
+        }
         // The observers' and console's bits are cleared in every case.
         EXPECT_EQ(api.dirtyBits(kEQ, 1, 2) & (kDirtyMaskObservers | kDirtyMaskConsole), 0u) << c.what;
     }

@@ -86,8 +86,9 @@ TEST_F(Notifier, ProcessOperations) {
             EXPECT_TRUE(writes[0].send) << c.what;
             EXPECT_NE(api.dirtyBits(kEQ, 1, 3) & kDirtyMaskConsole, 0u) << c.what;
         }
-        if (c.op == kProcessCopy)
+        if (c.op == kProcessCopy) {
             EXPECT_EQ(bytes, record(kEQ, 3, 1, 5));
+        }
         delete notifier;
     }
 }

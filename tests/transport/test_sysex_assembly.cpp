@@ -144,9 +144,9 @@ TEST_F(Delivery, SysexArrivesWholeOnTheDeliveryThreadAndChannelBytesAtOnce) {
     const std::vector<QThread*> threads = observer.threads();
     ASSERT_EQ(received.size(), 2u);
     for (size_t i = 0; i < received.size(); ++i) {
-        if (received[i] == hex("b0077f"))
+        if (received[i] == hex("b0077f")) {
             EXPECT_EQ(threads[i], QThread::currentThread());
-        else {
+        } else {
             EXPECT_EQ(received[i], hex("f07d103e0f01f7"));
             EXPECT_NE(threads[i], QThread::currentThread());
         }

@@ -116,8 +116,9 @@ TEST_F(TransportOnLoopback, OutputDataSucceedsOnlyForWholeMessages) {
         EXPECT_EQ(transport->outputData(c.length, m.constData()), c.result) << c.length;
         const std::vector<QByteArray> got = peer.received();
         ASSERT_EQ(got.size(), before + (c.arrives ? 1 : 0)) << c.length;
-        if (c.arrives)
+        if (c.arrives) {
             EXPECT_EQ(got.back(), m);
+        }
     }
     EXPECT_EQ(TMacMIDI_zel7a::kMaxOutputMessage, 4082);
 }

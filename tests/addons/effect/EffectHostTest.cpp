@@ -718,8 +718,9 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     EXPECT_EQ(lastSent(mark, PE::kEffectType, 3), kEqualizerK9TRow);
     const std::vector<console_peer::ParamWrite> flatWrites = peer->changesFromEditor();
     for (std::size_t i = mark; i < flatWrites.size(); ++i)
-        if (flatWrites[i].module == M::kEffect)
+        if (flatWrites[i].module == M::kEffect) {
             EXPECT_EQ(flatWrites[i].channel, 3) << "parameter " << flatWrites[i].parameter;
+        }
     consoleSets(M::kEffect, PE::kEffectType, 3, kReverbHallRow);
     constexpr int moved = 2;
     consoleSets(M::kEffect, PE::kEffectParam3, 3, moved);

@@ -323,10 +323,11 @@ TEST_F(InsertPatchHost, EveryColumnIsNamedOnItsHeaderOverItsCells) {
                 const int x = header->mapFrom(window, grid->mapTo(window, centre)).x();
                 EXPECT_EQ(art_captions::at(captions, QPointF(x, 32)), name.column);
                 EXPECT_EQ(art_captions::at(captions, QPointF(x, 22)), name.part);
-                if (name.group.isEmpty())
+                if (name.group.isEmpty()) {
                     EXPECT_TRUE(indicator->geometry().contains(QPoint(x, 8)));
-                else
+                } else {
                     EXPECT_EQ(art_captions::at(captions, QPointF(x, 8)), name.group);
+                }
             }
         }
     }

@@ -63,8 +63,9 @@ protected:
     }
     void TearDown() override {
         prompts.fallback = QMessageBox::Discard;
-        if (host)
+        if (host) {
             EXPECT_TRUE(host->shutdown());
+        }
         host.reset();
         peer.reset();
         NS_Utilities::setUserPrompts(m_previous);

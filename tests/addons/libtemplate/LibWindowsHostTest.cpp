@@ -56,8 +56,9 @@ protected:
     void TearDown() override {
         // Unsaved library files are let go as the host closes.
         prompts.fallback = QMessageBox::Discard;
-        if (host)
+        if (host) {
             EXPECT_TRUE(host->shutdown());
+        }
         host.reset();
         peer.reset();
         NS_Utilities::setUserPrompts(m_previous);

@@ -48,8 +48,9 @@ protected:
     }
     void TearDown() override {
         prompts.fallback = QMessageBox::Discard;
-        if (host)
+        if (host) {
             EXPECT_TRUE(host->shutdown());
+        }
         host.reset();
         peer.reset();
         NSControls::setTiming(TimingPolicy());

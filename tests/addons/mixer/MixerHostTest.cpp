@@ -157,8 +157,9 @@ TEST_F(MixerHost, TenNotificationsInsideThePeriodRelabelOnce) {
     // buses (a pair shares its type), the bus group and the surround format.
     set(kSceneSurroundMode, 0, 0, 0);
     set(kSetupSurrBusGroup, 0, 0, 0);
-    if (window->property("pending").toInt() > 0)
+    if (window->property("pending").toInt() > 0) {
         ASSERT_TRUE(relabelled(window, before));
+    }
     const int start = window->property("relabelCount").toInt();
     for (int pair = 0; pair < 8; ++pair)
         set(kMixType, 0, 2 * pair, 1 - api->MAPI_getValue(kMixType, 0, short(2 * pair), false, nullptr));

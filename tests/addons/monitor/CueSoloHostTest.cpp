@@ -272,10 +272,11 @@ TEST_F(CueSoloHost, PairModeRelabelsTheInputSwitches) {
     } steps[] = {{1, 25, 2}, {2, 25, 2}, {0, 2, 3}, {2, 2, 3}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.mode);
-        if (step.mode == 2)
+        if (step.mode == 2) {
             ASSERT_TRUE(QMetaObject::invokeMethod(window, "pairModeChanged", Q_ARG(int, 2)));
-        else
+        } else {
             consoleSets(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, step.mode);
+        }
         QTest::qWait(50);
         EXPECT_TRUE(test_support::processUntil([&] { return shows(one, step.one) && shows(two, step.two); }));
         EXPECT_TRUE(shows(input(window, 46), step.one == 25 ? 24 : 47));

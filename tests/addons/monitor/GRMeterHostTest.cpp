@@ -93,8 +93,9 @@ TEST_F(GRMeterHost, TheConsolesMeterDataForMixElevenMovesMeterElevenOnly) {
     ASSERT_TRUE(test_support::processUntil([&] { return meter(window, 11)->litRect() != before[10]; }));
     const QList<QRect> after = shown();
     for (int n = 1; n <= 36; ++n)
-        if (n != 11)
+        if (n != 11) {
             EXPECT_EQ(after[n - 1], before[n - 1]) << n;
+        }
     savePictures(window, QStringLiteral("output_gr_meter_mix11"));
 }
 

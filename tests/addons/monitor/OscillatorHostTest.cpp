@@ -68,8 +68,9 @@ TEST_F(OscillatorHost, TheModeRaisesItsPageAndShowsTheRightMeterOnlyForTwoChanne
         EXPECT_TRUE(test_support::processUntil([&] {
             return stack->currentWidget()->objectName() == QLatin1String(row.page) && meterR->isVisible() == row.right;
         }));
-        if (row.mode < 4)
+        if (row.mode < 4) {
             EXPECT_TRUE(part(window, QStringLiteral("oscModeSineWave1ch"))->isChecked() == (row.mode == 0));
+        }
         if (row.mode == 1 && row.right)
             savePictures(window, QStringLiteral("oscillator_two_channels"));
     }

@@ -213,8 +213,9 @@ TEST_F(SelectedChannelHost, EveryWidgetOfTheFormByNameAndClassAndTheSendGrid) {
         EXPECT_EQ(at.y(), (n <= 8 ? 23 : 223) + 100 * (((n - 1) % 8) / 4)) << n;
         auto* pair = part<COnOffButton_zel7a>(window, QStringLiteral("pair_button_%1").arg(n));
         EXPECT_EQ(pair != nullptr, n % 2 == 1) << n;
-        if (pair)
+        if (pair) {
             EXPECT_EQ(pair->mapTo(window, QPoint(0, 0)), at + QPoint(-14, 35)) << n;
+        }
         for (const char* inside : {"mixDialNumber_%1", "onButton_%1", "preButton_%1", "mixDialBG_%1", "mixDial_%1",
                                    "mixDialDisplay_%1"})
             EXPECT_NE(part<QWidget>(cell, QString::fromLatin1(inside).arg(n)), nullptr) << inside << n;
@@ -748,8 +749,9 @@ TEST_F(SelectedChannelHost, DynamicsEqAndDelayWidgetsResolveAsTheGoldenListSaysO
             ASSERT_NE(widget, nullptr) << name;
             auto* proxy = dynamic_cast<TMemProxy_zel7a*>(widget);
             if (g.resolved == QLatin1String("none")) {
-                if (proxy)
+                if (proxy) {
                     EXPECT_TRUE(proxy->namedAddress().isEmpty()) << name;
+                }
             } else if (g.resolved == QLatin1String("-")) {
                 ASSERT_NE(proxy, nullptr) << name;
                 EXPECT_FALSE(proxy->m_bound) << name;

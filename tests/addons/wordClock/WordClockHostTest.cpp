@@ -139,8 +139,9 @@ TEST_F(WordClockHost, OpensOnceFromItsMenuEntry) {
     EXPECT_EQ(openWindowsOf("WordClock"), QList<QWidget*>({window}));
     EXPECT_EQ(window->size(), QSize(632, 488));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Word Clock"));
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
         EXPECT_EQ(frame->windowTitle(), QStringLiteral("Word Clock"));
+    }
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
 
     // Offline: every lamp shows row 5 and the rate "UNLOCKED".
@@ -307,8 +308,9 @@ TEST_F(WordClockHost, SlotFormatsFollowTheCardAndAPickReachesTheConsole) {
     input->setSelectionConfirm(1);
     EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*peer, from, kSetupSlotParam, 0) == std::vector<int>{2}; }));
     for (const console_peer::ParamWrite& w : peer->changesFromEditor())
-        if (w.module == kSetupSlotParam && w.parameter == 0)
+        if (w.module == kSetupSlotParam && w.parameter == 0) {
             EXPECT_EQ(w.channel, 0);
+        }
     EXPECT_EQ(input->text(), QStringLiteral("SINGLE"));
 
     // The card goes: "----", disabled; it comes back: the unchanged value shows.
@@ -439,8 +441,9 @@ TEST_F(WordClockHost, CascadePanelsNameTheCascadeOutput) {
     dither->setSelectionConfirm(3);
     EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*peer, from, 194, 1) == std::vector<int>{3}; }));
     for (const console_peer::ParamWrite& w : peer->changesFromEditor())
-        if (w.module == 194 && w.parameter == 1)
+        if (w.module == 194 && w.parameter == 1) {
             EXPECT_EQ(w.channel, 2);
+        }
 }
 
 } // namespace

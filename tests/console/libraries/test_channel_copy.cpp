@@ -285,10 +285,11 @@ TEST_F(ChannelCopy, AFaderOnlyFilterChangesTheFaderAndNoLinkEver) {
     const std::vector<int> after = readValues(m.memory(), target);
     for (std::size_t i = 0; i < target.size(); i++) {
         const int module = std::get<0>(target[i]);
-        if (module == M::kInputFader)
+        if (module == M::kInputFader) {
             EXPECT_EQ(after[i], read(M::kInputFader, 20));
-        else
+        } else {
             EXPECT_EQ(after[i], before[i]) << "module " << module << " element " << std::get<1>(target[i]);
+        }
     }
 
     setFilter(M::kSetupPasteFilterIn, {0});

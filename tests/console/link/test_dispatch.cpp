@@ -72,8 +72,9 @@ TEST(Dispatch, ChangesReachEveryChannelTheirCodeAddresses) {
 
         for (int ch = c.firstChannel; ch <= last; ++ch)
             EXPECT_EQ(modelValue(api, c.module, 0, short(ch)), v) << c.what << " channel " << ch;
-        if (c.firstChannel > 0)
+        if (c.firstChannel > 0) {
             EXPECT_EQ(modelValue(api, c.module, 0, short(c.firstChannel - 1)), before) << c.what;
+        }
         EXPECT_GE(observer.calls.load(), 1) << c.what;
         EXPECT_TRUE(waiter.told()) << c.what;
         api.MAPI_unregisterObserver(&observer, observerKey(c.module, 0, c.firstChannel));
@@ -131,8 +132,7 @@ TEST(Dispatch, RefusedChangesWriteNothing) {
     OrlanIMemAPI& api = *online.api;
     const int v = api.MAPI_maxValue(kMixFader, 0, 0, nullptr);
     const SysexBytes good = paramChange(0, kMixFader, 0, 3, {v});
-    SysexBytes cut = good;
-    cut.pop_back();
+    const SysexBytes cut(good.begin(), good.end() - 1);
     SysexBytes statusInside = good;
     statusInside[10] = 0x90;
     const struct {

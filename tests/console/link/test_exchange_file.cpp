@@ -158,8 +158,9 @@ TEST(ExchangeFile, EveryTruncationOfAValidFileIsRefusedOrReadsLess) {
         // A copy of exactly n bytes, so that any read past n is a sanitizer's error.
         std::vector<unsigned char> cut(stream.begin(), stream.begin() + long(n));
         std::vector<Record> out;
-        if (decodeAll(cut, &out))
+        if (decodeAll(cut, &out)) {
             EXPECT_LT(out.size(), whole.size()) << n;
+        }
     }
 }
 

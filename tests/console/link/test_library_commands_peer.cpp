@@ -200,8 +200,9 @@ TEST_F(LibraryCommandsWithPeer, ALocalClearIsSentWithinTheCallAndWaitsForItsRepl
 
         EXPECT_EQ(clearsLogged(), 1u);
         EXPECT_EQ(api->lastLibrarySendResult(), c.expected);
-        if (c.silent)
+        if (c.silent) {
             EXPECT_GE(took, api->timing().replyTimeoutMs - 5);
+        }
         // The local clear stays done, answered or not.
         EXPECT_FALSE(locked([&] { return library(kSceneLibrary)->isValidEntry(std::uint16_t(entry), false); }));
         // Nothing waits for the console on a later turn of the event loop.

@@ -222,8 +222,9 @@ TEST_F(EndToEnd, ARequestWaitsForItsReplyAndTimesOutWithoutOne) {
         auto* waiter = new TParmResponseHandler(*api, kMixFader, 0, channel);
         EXPECT_EQ(waiter->wait(request.data(), int(request.size()), api->timing().replyTimeoutMs), c.result)
             << c.what;
-        if (c.result == kMAPI_OK)
+        if (c.result == kMAPI_OK) {
             EXPECT_EQ(value(kMixFader, 0, channel), 700 + channel);
+        }
         peer.setSilent(false);
         peer.setReplyMode(ReplyMode::Normal);
     }

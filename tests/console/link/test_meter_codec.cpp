@@ -16,8 +16,10 @@ namespace {
 // n value pairs (0, 1), (0, 2), ...
 SysexBytes valuePairs(int n) {
     SysexBytes out;
-    for (int i = 0; i < n; ++i)
-        out.insert(out.end(), {std::uint8_t(i >> 7), std::uint8_t((i + 1) & 0x7F)});
+    for (int i = 0; i < n; ++i) {
+        out.push_back(std::uint8_t(i >> 7));
+        out.push_back(std::uint8_t((i + 1) & 0x7F));
+    }
     return out;
 }
 

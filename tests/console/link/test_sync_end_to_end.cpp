@@ -115,8 +115,9 @@ TEST_F(SyncWithPeer, AnUploadAndADownloadGiveEveryEntryAndItemBack) {
     // The setup memory carries the run's own markers (file access, codec
     // state) as they stood when it went: it is compared after the way back.
     for (const auto& [key, record] : before)
-        if (key.first != 'S')
+        if (key.first != 'S') {
             EXPECT_EQ(peer.record(key.first, key.second), record) << key.first << ' ' << key.second;
+        }
 
     freshMemory();
     ASSERT_NE(recordsOf(*api), before);
@@ -127,8 +128,9 @@ TEST_F(SyncWithPeer, AnUploadAndADownloadGiveEveryEntryAndItemBack) {
     for (const auto& [key, record] : before) {
         const auto it = after.find(key);
         ASSERT_NE(it, after.end()) << key.first << ' ' << key.second;
-        if (key.first != 'S')
+        if (key.first != 'S') {
             EXPECT_EQ(it->second, record) << key.first << ' ' << key.second;
+        }
     }
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(accessWrites(), (std::vector<int>{1, 0, 1, 0}));
@@ -196,8 +198,9 @@ TEST_F(SyncWithPeer, FastSyncCompressesAndSaysSo) {
     EXPECT_EQ(api->MAPI_runSync(nullptr, false, kSyncFast, &progress, nullptr, nullptr), 0);
     const Records after = recordsOf(*api);
     for (const auto& [key, record] : before)
-        if (key.first != 'S')
+        if (key.first != 'S') {
             EXPECT_EQ(after.at(key), record) << key.first << ' ' << key.second;
+        }
     EXPECT_GT(codec->compressions, 0); // the peer compressed what it sent
     EXPECT_EQ(services.context.refs, 1);
     proxy.detach();

@@ -354,12 +354,13 @@ TEST(PanelHandlers, SelectionKeysStayConsistent) {
             c.set(M::kBackupKeySelect, 0, s.first, s.second);
         EXPECT_EQ(c.write(M::kBackupKeySelect, 0, k.element, k.value), 0);
         for (const auto& x : k.expected) {
-            if (x.first == kMixMinusMix)
+            if (x.first == kMixMinusMix) {
                 EXPECT_EQ(c.value(M::kBackupMixMinus, 0, P::kBackupMixMinus::kMixChannel), x.second);
-            else if (x.first == kMixMinusInput)
+            } else if (x.first == kMixMinusInput) {
                 EXPECT_EQ(c.value(M::kBackupMixMinus, 0, P::kBackupMixMinus::kInputChannel), x.second);
-            else
+            } else {
                 EXPECT_EQ(key(c, x.first), x.second) << "element " << x.first;
+            }
         }
     }
 }

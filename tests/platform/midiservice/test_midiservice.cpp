@@ -44,8 +44,9 @@ TEST(PacketList, TakesAPacketOnlyWhenItFitsWhole) {
             const int before = list.sizeInBytes();
             const bool taken = list.add(7, c.lengths[i], data.constData());
             EXPECT_EQ(taken, c.taken[i]) << "capacity " << c.capacity << " packet " << i;
-            if (!taken)
+            if (!taken) {
                 EXPECT_EQ(list.sizeInBytes(), before) << "a refused packet left bytes behind";
+            }
         }
         EXPECT_LE(list.sizeInBytes(), c.capacity);
     }

@@ -242,8 +242,9 @@ TEST_F(ConsolePeerTest, StatusAndLibraryNamesAreAnswered) {
         const auto name = decodeLibraryName(console_sysex::bodyOf(got[std::size_t(1 + i)]));
         ASSERT_TRUE(name.ok()) << i;
         EXPECT_EQ(name.value.index, i);
-        if (i == 3)
+        if (i == 3) {
             EXPECT_EQ(name.value.name, "MYCHANNE");
+        }
     }
 }
 

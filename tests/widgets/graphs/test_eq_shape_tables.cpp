@@ -67,8 +67,9 @@ TEST(EqShapeTables, TypeSevenAndGraphicShapesAreOneDecibelPeaks)
         const EqShape& s = gEqGraphicShapes[k];
         EXPECT_EQ(s.levels[240 - s.bound], 512);
         const double expected = peakUnits(std::pow(2.0, -10 / 24.0), 1.0, EqShapeDesign::qForIndex(k));
-        if (240 - 10 >= s.bound)
+        if (240 - 10 >= s.bound) {
             EXPECT_NEAR(s.levels[230 - s.bound], expected, 0.5 + 1e-9) << k;
+        }
     }
 }
 

@@ -154,8 +154,9 @@ TEST(ReverbModelCurves, ColumnsBeforeTheInitialDelayAreSilent)
     const float loss = static_cast<float>(hall.m.lowPass().magnitudeDb(1000, 44100) + hall.m.highPass().magnitudeDb(1000, 44100));
     for (int i = 0; i < 280; ++i) {
         const float t = i * 500.0f / 280.0f;
-        if (t < 125.0f)
+        if (t < 125.0f) {
             EXPECT_FLOAT_EQ(out[static_cast<size_t>(i)], -96.0f + loss) << i;
+        }
     }
     EXPECT_GT(out[100], -30.0f); // the reverb is sounding at 178 ms
     // Fewer slots than columns are filled, never more.
