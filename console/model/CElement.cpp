@@ -1109,6 +1109,35 @@ TMemResult CElement::markPreviewDifferences(std::uint32_t clientMask) {
     return kErrNone;
 }
 
+void CElement::writeStaticDefaults() {
+    const TMemoryView& v = m_memory->view();
+    const bool plainStores = m_unchecked && !m_readRawOverridden && m_live != nullptr &&
+                             poolTag() != kNoStorageTag && m_memory->bulkMode() &&
+                             !(v.flags & (kViewRulesActive | kViewNestedWrite));
+    bool stored = false;
+    for (int e = 0; e < m_paramCount; e++) {
+        const int value = staticDefault(e);
+        if (!plainStores ||
+            ruleAt(m_memory->tables().editCheck, row(e).editCheck, kEditCheckCount) != nullptr) {
+            for (int c = 0; c < m_channels; c++)
+                writeValue(c, e, value, 0, 2);
+            continue;
+        }
+        std::uint8_t* run = valuePointer(e, 2);
+        const std::uint8_t kind = storageKind(e);
+        for (int c = 0; c < m_channels; c++) {
+            if (NSRecord::decodeValue(run, kind, c) == value)
+                continue;
+            NSRecord::encodeValue(run, kind, c, value);
+            raiseStored(value, e, c);
+            stored = true;
+        }
+    }
+    // As writeValue leaves the view after a store.
+    if (stored)
+        m_memory->view().currentClientMask = kClientAll;
+}
+
 void CElement::fillStaticDefaults() {
     if (m_live == nullptr)
         return;
