@@ -66,10 +66,12 @@ long OrlanIMemAPI::MAPI_setOnline(unsigned state) {
         // A failure only stops the rest of the requests.
         sendStartupRequests();
         postConfirmSync();
-        // Edits kept for the console while it could not be reached go out now.
+        // Edits kept for the console while it could not be reached go out now. Without a memory
+        // there are none, and a worker started now would only be stopped when the memory is built.
         QMutexLocker lock(m_mutex);
-        if (MemAPITask_zel7a* task = MAPI_task(nullptr))
-            task->alert(true);
+        if (m_model)
+            if (MemAPITask_zel7a* task = MAPI_task(nullptr))
+                task->alert(true);
     }
     if ((old & kLinkWanted) && !(state & kLinkWanted))
         setBusyMarkersIdle();

@@ -84,14 +84,7 @@ void CElement::init(TElementDesc descriptor, CMixerMemory* memory, std::uint32_t
         if (initial == 0)
             continue;
         const int v = initial == 1 ? staticMin(e) : initial == 2 ? staticMax(e) : staticDefault(e);
-        if (bits) {
-            std::memset(m_live[e], v != 0 ? 0xFF : 0x00, count);
-            if (v != 0 && m_channels % 8 != 0)
-                m_live[e][count - 1] = std::uint8_t((1u << (m_channels % 8)) - 1);
-        } else {
-            for (int c = 0; c < m_channels; c++)
-                NSRecord::encodeValue(m_live[e], kind, c, v);
-        }
+        NSRecord::fillValues(m_live[e], kind, m_channels, v);
     }
 
     m_set0Size = std::uint32_t(m_groupCount * m_channels + 7) / 8;
@@ -1109,29 +1102,50 @@ TMemResult CElement::markPreviewDifferences(std::uint32_t clientMask) {
     return kErrNone;
 }
 
+void CElement::writeStaticDefaults() {
+    const TMemoryView& v = m_memory->view();
+    const bool plainStores = m_unchecked && !m_readRawOverridden && m_live != nullptr &&
+                             poolTag() != kNoStorageTag && m_memory->bulkMode() &&
+                             !(v.flags & (kViewRulesActive | kViewNestedWrite));
+    bool stored = false;
+    for (int e = 0; e < m_paramCount; e++) {
+        const int value = staticDefault(e);
+        if (!plainStores ||
+            ruleAt(m_memory->tables().editCheck, row(e).editCheck, kEditCheckCount) != nullptr) {
+            for (int c = 0; c < m_channels; c++)
+                writeValue(c, e, value, 0, 2);
+            continue;
+        }
+        std::uint8_t* run = valuePointer(e, 2);
+        const std::uint8_t kind = storageKind(e);
+        for (int c = 0; c < m_channels; c++) {
+            if (NSRecord::decodeValue(run, kind, c) == value)
+                continue;
+            NSRecord::encodeValue(run, kind, c, value);
+            raiseStored(value, e, c);
+            stored = true;
+        }
+    }
+    // As writeValue leaves the view after a store.
+    if (stored)
+        m_memory->view().currentClientMask = kClientAll;
+}
+
 void CElement::fillStaticDefaults() {
     if (m_live == nullptr)
         return;
     for (int e = 0; e < m_paramCount; e++) {
         const std::uint8_t kind = storageKind(e);
         const int v = staticDefault(e);
-        std::uint8_t* p = m_live[e];
         switch (kind) {
-        case kStorageBit: {
-            const int bytes = (m_channels + 7) / 8;
-            std::memset(p, v != 0 ? 0xFF : 0, std::size_t(bytes));
-            if (v != 0 && m_channels % 8 != 0)
-                p[bytes - 1] = std::uint8_t((1u << (m_channels % 8)) - 1);
-            break;
-        }
+        case kStorageBit:
         case kStorageU8:
         case kStorageI8:
         case kStorageU16:
         case kStorageI16:
         case kStorageU32:
         case kStorageI32:
-            for (int c = 0; c < m_channels; c++)
-                NSRecord::encodeValue(p, kind, c, v);
+            NSRecord::fillValues(m_live[e], kind, m_channels, v);
             break;
         default:
             return;

@@ -212,6 +212,11 @@ public:
     bool usesPreview(int mode) const;
 
     void fillStaticDefaults();
+    // writeValue of every parameter's static default on every channel (mode 2, no clients), in
+    // the order parameter by parameter. A module marked unchecked, in bulk mode with the rules off
+    // and no nested write, stores the values of a parameter without an edit check straight into
+    // its run: writeValue would do nothing more there.
+    void writeStaticDefaults();
 
     // Value marks of scene modules (used by the recall hooks).
     bool valueMark(int channel, int element) const;

@@ -424,9 +424,7 @@ void CMixerMemory::writeStaticDefaults(std::uint32_t poolTag) {
         if (e->poolTag() != poolTag)
             continue;
         e->setUnchecked(true);
-        for (int p = 0; p < e->paramCount(); p++)
-            for (int c = 0; c < e->channelCount(); c++)
-                e->writeValue(c, p, e->staticDefault(p), 0, 2);
+        e->writeStaticDefaults();
         e->setUnchecked(false);
     }
 }

@@ -7,7 +7,9 @@
 // use it without the rest of the console library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "console/model/DescriptorTables.h"
 
@@ -149,6 +151,40 @@ inline bool valueEquals(const std::uint8_t* run, std::uint8_t kind, int i, int v
 // Bytes one value of a storage kind takes; 0 for a bit.
 inline std::uint32_t valueBytes(std::uint8_t kind) {
     return kind & 0x7Fu;
+}
+
+// Values 0..count-1 of a run all set to `value`, as encodeValue leaves each; a bit run's bits past
+// the last value end clear. A kind encodeValue does not store leaves the run as it is.
+inline void fillValues(std::uint8_t* run, std::uint8_t kind, int count, int value) {
+    if (count <= 0)
+        return;
+    switch (kind) {
+    case kStorageBit: {
+        const auto bytes = std::size_t(count + 7) / 8;
+        std::memset(run, value != 0 ? 0xFF : 0, bytes);
+        if (value != 0 && count % 8 != 0)
+            run[bytes - 1] = std::uint8_t((1u << (count % 8)) - 1);
+        return;
+    }
+    case kStorageU8:
+    case kStorageI8:
+    case kStorageU16:
+    case kStorageI16:
+    case kStorageU32:
+    case kStorageI32: {
+        // The first value's bytes, copied onwards in doubling blocks.
+        encodeValue(run, kind, 0, value);
+        const std::size_t total = std::size_t(valueBytes(kind)) * std::size_t(count);
+        for (std::size_t done = valueBytes(kind); done < total;) {
+            const std::size_t n = done < total - done ? done : total - done;
+            std::memcpy(run + done, run, n);
+            done += n;
+        }
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 } // namespace NSRecord

@@ -35,6 +35,7 @@ const RowSpec kRows[kRowCount] = {
     {-63, 63, 0, 0x81, 0, 0, 0, 0, 0, 4},
     {0, 90, 30, 1, 0, 0, 0, 0, 0, 1},
     {0, 1, 0, 0, kCheckId},
+    {0, 1, 1, 0},
 };
 
 // The pools by block of the module numbering, as the map places them.
@@ -108,6 +109,10 @@ ModuleSpec spec(int m) {
     } else if (m == kSetup) {
         s.channels = 3;
         s.params = {{kRowNarrow, 0}, {kRowU8Clamp, 0}};
+    } else if (m == kDefaults) {
+        s.channels = 20;
+        s.params = {{kRowBitOn, 0}, {kRowU16, 0},     {kRowI8, 0},
+                    {kRowI32, 0},   {kRowChecked, 0}, {kRowNarrow, 0}};
     } else if (m == kLocked) {
         s.channels = 2;
         s.editLock = true;

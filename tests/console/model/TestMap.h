@@ -39,6 +39,7 @@ enum Row : std::uint16_t {
     kRowPairPan,  // i8 -63..63, pair action 4 (left/right)
     kRowPairMin,  // u8 0..90, default 30, pair action 1 (minimum)
     kRowBitChecked, // bit, edit check kCheckId
+    kRowBitOn,      // bit, default 1
     kRowCount
 };
 
@@ -56,6 +57,8 @@ constexpr int kCheckedBits = 7; // scene pool, 2 channels: a checked bit, then a
 constexpr int kPairFollow = 40; // scene pool, 64 channels: pair copy, link, gang, pan, min rows
 constexpr int kSetup = 150;     // setup pool, 3 channels, two u8 params, default 9, dirty sets 1 and 5
 constexpr int kLocked = 160;    // setup pool, 2 channels, edit-lock bitmap, one u8
+// setup pool, 20 channels: bit on, u16, i8, i32, checked u8 and narrow u8 rows, none defaulting to 0
+constexpr int kDefaults = 159;
 
 struct Map {
     std::vector<std::uint32_t> elements;

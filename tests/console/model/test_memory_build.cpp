@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace NSTestMap;
 
 TEST(MemoryPools, WithFourBytePointersTheLayoutIsTheConsolesOwn) {
@@ -123,6 +126,41 @@ TEST(MemoryInitialise, SetupModulesGetTheirDefaultsAndNotificationsComeBack) {
     EXPECT_TRUE(mem.notificationsOn());
     EXPECT_FALSE(mem.bulkMode());
     EXPECT_TRUE(m.e(0).globalFlag2());
+}
+
+TEST(MemoryInitialise, EverySetupValueTakesItsDefaultThroughTheEditCheckWhereItsRowHasOne) {
+    Memory m;
+    CMixerMemory& mem = m.memory();
+    CElement& d = m.e(kDefaults);
+    struct Param {
+        int element, defaultValue, moved;
+    };
+    const Param params[] = {{0, 1, 0}, {1, 7, 1000}, {2, -5, 20}, {3, -1, 123456}, {4, 50, 80}, {5, 15, 11}};
+    for (const Param& p : params)
+        for (int c = 0; c < d.channelCount(); c++) {
+            ASSERT_EQ(d.readRaw(c, p.element, 0), p.defaultValue) << "built: " << p.element << "/" << c;
+            ASSERT_EQ(d.setValue(c, p.element, p.moved, 8191, 2), kErrNone) << p.element << "/" << c;
+        }
+    // The check of the checked row sees each store of its default and refuses it on channel 3,
+    // which keeps the 0 of the cleared pool.
+    std::vector<std::pair<int, int>> checked;
+    rules().editCheck = [&](CElement**, TParamRef* r, int) -> std::int16_t {
+        if (r->module != kDefaults)
+            return 0;
+        checked.push_back({r->channel, r->value});
+        return r->channel == 3 ? kErrParamLocked : 0;
+    };
+    m.clearEvents();
+    mem.initialise(false);
+    for (const Param& p : params)
+        for (int c = 0; c < d.channelCount(); c++)
+            EXPECT_EQ(d.readRaw(c, p.element, 0), p.element == 4 && c == 3 ? 0 : p.defaultValue)
+                << p.element << "/" << c;
+    std::vector<std::pair<int, int>> expected;
+    for (int c = 0; c < d.channelCount(); c++)
+        expected.push_back({c, 50});
+    EXPECT_EQ(checked, expected);
+    EXPECT_TRUE(m.events().empty()) << "initialising raises nothing";
 }
 
 TEST(MemoryTablesLookup, RecordVersionsComeFromTheDescriptors) {
