@@ -159,15 +159,11 @@ void CPixmapSwitcher_zel7a::setCurrentImage(int n) {
         return;
     m_current = n;
     if (m_usesBackground) {
-        const QSize size = NSControls::logicalSize(m_image);
-        const qreal ratio = m_image.devicePixelRatio();
-        QPixmap row(QSize(size.width(), size.height() / rows()) * ratio);
-        row.setDevicePixelRatio(ratio);
-        row.fill(Qt::transparent);
-        {
-            QPainter painter(&row);
-            NS_Utilities::drawPartialPixmap(painter, QPoint(0, n), m_image, QSize(1, rows()));
-        }
+        // The row cut out as it is: an opaque picture stays opaque, and
+        // whoever paints it copies its pixels instead of blending them.
+        const int rowHeight = m_image.height() / rows();
+        QPixmap row = m_image.copy(0, n * rowHeight, m_image.width(), rowHeight);
+        row.setDevicePixelRatio(m_image.devicePixelRatio());
         if (!row.isNull())
             NS_Utilities::setBackgroundPixmap(this, row);
     } else {
