@@ -168,7 +168,12 @@ reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char
         s->setPageStep(kSliderPageStep);
         s->setFocusPolicy(Qt::ClickFocus);
         s->setAutoFillBackground(true);
-        NSStripForm::setColours(s, QColor(220, 221, 215), Qt::black);
+        // All ten start from the same palette and take the same colours:
+        // the first one's palette serves the rest.
+        if (n == 0)
+            NSStripForm::setColours(s, QColor(220, 221, 215), Qt::black);
+        else
+            s->setPalette(sliders[0]->palette());
         sliders[n] = s;
     }
 
