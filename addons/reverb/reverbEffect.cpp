@@ -6,6 +6,7 @@
 #include "memapi/IMemAPI.h"
 #include "widgets/controls/CFader_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
 #include "widgets/controls/CPullDownMenu_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
@@ -167,7 +168,12 @@ reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char
         s->setPageStep(kSliderPageStep);
         s->setFocusPolicy(Qt::ClickFocus);
         s->setAutoFillBackground(true);
-        NSStripForm::setColours(s, QColor(220, 221, 215), Qt::black);
+        // All ten start from the same palette and take the same colours:
+        // the first one's palette serves the rest.
+        if (n == 0)
+            NSStripForm::setColours(s, QColor(220, 221, 215), Qt::black);
+        else
+            s->setPalette(sliders[0]->palette());
         sliders[n] = s;
     }
 
@@ -175,9 +181,13 @@ reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char
     resize(minimumSizeHint().expandedTo(variant.size));
 
     connect(zoomMenu, &CPullDownMenu_zel7a::valueChanged, grid, &CPixmapSwitcher_zel7a::setCurrentImage);
-    // The graph draws over the grid row its parent shows.
+    // The graph draws over the grid row its parent shows. An opaque row
+    // covers the graph whole: what lies under it is then not painted first.
     connect(grid, &CPixmapSwitcher_zel7a::indexChanged, graph, [this] {
-        NSAddOnFrame::setBackgroundPixmap(graph, NSAddOnFrame::backgroundPixmap(grid));
+        const QPixmap row = NSAddOnFrame::backgroundPixmap(grid);
+        NSAddOnFrame::setBackgroundPixmap(graph, row);
+        graph->setAttribute(Qt::WA_OpaquePaintEvent,
+                            !row.hasAlphaChannel() && NSControls::logicalSize(row) == graph->size());
         graph->update();
     });
     connect(zoomOutButton, &QAbstractButton::pressed, zoomMenu, &CPullDownMenu_zel7a::incMenu);

@@ -1,6 +1,7 @@
 #include "platform/utilities/BackgroundPixmap.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -23,7 +24,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched == parent() && !m_pixmap.isNull()) {
             QPainter painter(static_cast<QWidget*>(watched));
-            painter.drawPixmap(0, 0, m_pixmap);
+            // Where an opaque sibling covers part of the widget, what is left
+            // to paint is several rectangles. Drawn into that shape at once,
+            // the picture goes pixel by pixel through Qt's general blending
+            // (handed out to its thread pool when large); drawn rectangle by
+            // rectangle, each is a plain copy.
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            if (region.rectCount() <= 1) {
+                painter.drawPixmap(0, 0, m_pixmap);
+                return false;
+            }
+            for (const QRect& part : region) {
+                painter.setClipRect(part);
+                painter.drawPixmap(0, 0, m_pixmap);
+            }
         }
         return false;
     }

@@ -114,6 +114,33 @@ void StateDisplayWidget_zel7a::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- pixmap switcher ----
 
+namespace {
+
+// Row n of a picture of rows, as it is: an opaque picture stays opaque, and
+// whoever paints the row copies its pixels instead of blending them. A
+// picture in a raster format is not even copied: the row looks into its
+// pixels and keeps them alive (painting on the row would copy them first).
+QPixmap pictureRow(const QPixmap& picture, int n, int rows) {
+    const int height = picture.height() / rows;
+    if (height <= 0)
+        return QPixmap();
+    QPixmap row;
+    const QImage whole = picture.toImage();
+    if (whole.format() == QImage::Format_RGB32 || whole.format() == QImage::Format_ARGB32_Premultiplied) {
+        const QImage view(
+            whole.constBits() + qsizetype(n) * height * whole.bytesPerLine(), whole.width(), height,
+            whole.bytesPerLine(), whole.format(), [](void* kept) { delete static_cast<QImage*>(kept); },
+            new QImage(whole));
+        row = QPixmap::fromImage(view);
+    } else {
+        row = picture.copy(0, n * height, picture.width(), height);
+    }
+    row.setDevicePixelRatio(picture.devicePixelRatio());
+    return row;
+}
+
+} // namespace
+
 CPixmapSwitcher_zel7a::CPixmapSwitcher_zel7a(QWidget* parent, const char* name) : QLabel(parent) {
     if (name)
         setObjectName(QLatin1String(name));
@@ -159,15 +186,7 @@ void CPixmapSwitcher_zel7a::setCurrentImage(int n) {
         return;
     m_current = n;
     if (m_usesBackground) {
-        const QSize size = NSControls::logicalSize(m_image);
-        const qreal ratio = m_image.devicePixelRatio();
-        QPixmap row(QSize(size.width(), size.height() / rows()) * ratio);
-        row.setDevicePixelRatio(ratio);
-        row.fill(Qt::transparent);
-        {
-            QPainter painter(&row);
-            NS_Utilities::drawPartialPixmap(painter, QPoint(0, n), m_image, QSize(1, rows()));
-        }
+        const QPixmap row = pictureRow(m_image, n, rows());
         if (!row.isNull())
             NS_Utilities::setBackgroundPixmap(this, row);
     } else {

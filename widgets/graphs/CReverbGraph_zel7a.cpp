@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace {
@@ -453,6 +454,21 @@ void CReverbGraph_zel7a::UpdateEnvelopePoints(int band, const QPoint& s, const Q
         points[j + 1] = QPoint(s.x() + j, qMin(truncated(s.y() - l * 84 / 60), s.y()));
     }
     points[281] = e;
+    // What is drawn: the same outline without the inner points of level runs
+    // (the tail on the baseline, the top at 0 dB), which add nothing to the
+    // shape but cost the fill and the stroke a segment each.
+    QPolygon& outline = m_outlines[std::size_t(band)];
+    outline.clear();
+    outline.reserve(points.size());
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QPoint p = points[i];
+        if (i > 0 && i + 1 < points.size()) {
+            const QPoint before = outline.last(), after = points[i + 1];
+            if (before.y() == p.y() && after.y() == p.y() && before.x() < p.x() && p.x() < after.x())
+                continue;
+        }
+        outline << p;
+    }
 }
 
 void CReverbGraph_zel7a::UpdateReverbTimePoints() {
@@ -502,9 +518,11 @@ void CReverbGraph_zel7a::paintEvent(QPaintEvent*) {
 }
 
 void CReverbGraph_zel7a::drawEnvelopePolygon(QPainter& painter, int band) {
-    painter.setPen(QPen(kOutline[band], 0));
+    // The fill alone: drawEnvelopeLines outlines every envelope after all
+    // are filled, over what a nearer one's fill covered of it.
+    painter.setPen(Qt::NoPen);
     painter.setBrush(m_fill[std::size_t(band)]);
-    painter.drawPolygon(m_envelopes[std::size_t(band)]);
+    painter.drawPolygon(m_outlines[std::size_t(band)]);
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -513,14 +531,17 @@ void CReverbGraph_zel7a::drawEnvelopeLines(QPainter& painter, int band) {
     if (points.isEmpty())
         return;
     painter.setPen(QPen(kOutline[band], 0));
-    painter.drawPolygon(points);
-    painter.setPen(QPen(kHatching[band], 0));
+    painter.drawPolygon(m_outlines[std::size_t(band)]);
+    // The hatching of every third column, in one call.
     const int base = m_baseStart[std::size_t(band)].y();
+    QVarLengthArray<QLine, 96> hatching;
     for (int j = 1; j <= 280 && j < points.size(); ++j) {
         const QPoint p = points[j];
         if (p.x() % 3 == band && p.y() < base)
-            painter.drawLine(p.x(), base, p.x(), p.y());
+            hatching.append(QLine(p.x(), base, p.x(), p.y()));
     }
+    painter.setPen(QPen(kHatching[band], 0));
+    painter.drawLines(hatching.constData(), int(hatching.size()));
 }
 
 void CReverbGraph_zel7a::drawKnobs(QPainter& painter) {

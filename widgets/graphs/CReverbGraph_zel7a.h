@@ -167,6 +167,9 @@ private:
     int m_zoom = 8;
     std::array<QPoint, 3> m_baseStart, m_baseEnd;
     std::array<QPolygon, 3> m_envelopes;
+    // The envelopes as drawn: their outlines without the inner points of
+    // level runs.
+    std::array<QPolygon, 3> m_outlines;
     QPolygon m_timeCurve, m_filterCurve;
     QList<QPoint> m_freqGrid, m_timeGrid, m_levelGrid;
     int m_flags = AllFlags;

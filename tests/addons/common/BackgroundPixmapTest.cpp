@@ -54,4 +54,29 @@ TEST(BackgroundPixmap, DrawsAtTheWidgetsOwnOriginUnderItsContents) {
     EXPECT_EQ(window.grab().toImage().pixelColor(50, 30), QColor(Qt::red));
 }
 
+// An opaque child over the middle of the top edge leaves the window three
+// rectangles to paint: each shows its own part of the picture, at the
+// window's origin, and the child keeps its own colour.
+TEST(BackgroundPixmap, PaintsAroundAnOpaqueChildAtTheSameOrigin) {
+    QWidget window;
+    window.resize(100, 60);
+    QImage gradient(100, 60, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixelColor(x, y, QColor(2 * x, 4 * y, 128));
+    NSAddOnFrame::setBackgroundPixmap(&window, QPixmap::fromImage(gradient));
+    QWidget cover(&window);
+    cover.setGeometry(30, 0, 40, 20);
+    cover.setAutoFillBackground(true);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, Qt::green);
+    cover.setPalette(palette);
+
+    const QImage shot = window.grab().toImage();
+    for (const QPoint at : {QPoint(0, 0), QPoint(29, 19), QPoint(70, 0), QPoint(99, 19), QPoint(30, 20),
+                            QPoint(69, 59), QPoint(0, 59), QPoint(99, 59)})
+        EXPECT_EQ(shot.pixelColor(at), gradient.pixelColor(at)) << at.x() << "," << at.y();
+    EXPECT_EQ(shot.pixelColor(50, 10), QColor(Qt::green));
+}
+
 } // namespace

@@ -690,6 +690,18 @@ TEST(PixmapSwitcher, TabsToggleAndSizes) {
     background.setUsesPalleteBitmap(true);
     background.setCurrentImage(1);
     EXPECT_EQ(qGray(NS_Utilities::backgroundPixmap(&background).toImage().pixel(5, 5)), 16 + 20);
+    // A row outlives the picture it was cut from, to its last line; a
+    // high-DPI picture gives rows of the same logical size.
+    const QPixmap row = NS_Utilities::backgroundPixmap(&background);
+    background.setCombinedImage(gridImage(QSize(20, 10), 1, 2, 2));
+    background.setCurrentImage(0);
+    // Read here rather than in Qt, where a freed picture would go unnoticed.
+    const QImage kept = row.toImage();
+    ASSERT_EQ(kept.format(), QImage::Format_RGB32);
+    EXPECT_EQ(qGray(reinterpret_cast<const QRgb*>(kept.constScanLine(9))[19]), 16 + 20);
+    const QPixmap sharp = NS_Utilities::backgroundPixmap(&background);
+    EXPECT_EQ(NSControls::logicalSize(sharp), QSize(20, 10));
+    EXPECT_EQ(qGray(sharp.toImage().pixel(39, 19)), 20);
     background.toggleVisible();
     EXPECT_TRUE(background.isHidden());
     background.toggleVisible();
