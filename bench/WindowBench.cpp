@@ -1,5 +1,6 @@
 #include "bench/WindowBench.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -66,17 +67,18 @@ const QMetaObject* drawnClass(const QWidget& widget) {
     return meta;
 }
 
-// What every stand-in copies: what its widget was given of its own that
-// changes its picture, taken as the reference is taken.
+// What every stand-in copies: what its widget was given, by itself or from
+// its parents, that changes its picture, taken as the reference is taken
+// (the stand-in's parents are pictures, which hand nothing down).
 struct Look {
     std::optional<QPalette> palette;
     std::optional<QFont> font;
     bool disabled = false;
 
     explicit Look(const QWidget& from) : disabled(!from.isEnabled()) {
-        if (from.testAttribute(Qt::WA_SetPalette))
+        if (from.palette() != QApplication::palette(&from))
             palette = from.palette();
-        if (from.testAttribute(Qt::WA_SetFont))
+        if (from.font() != QApplication::font(&from))
             font = from.font();
     }
     void give(QWidget* to) const {
