@@ -19,8 +19,9 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QVarLengthArray>
 
-#include <cstring>
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -575,39 +576,49 @@ const FormSection kSections[] = {
 const QColor kLabelText(165, 207, 211);
 const QColor kControlBack(30, 20, 50);
 
-// A row's settings, read where they stand in the table (a form of hundreds
+// A row's settings, cut where they stand in the table (a form of hundreds
 // of rows asks each row a few times).
 class Settings {
 public:
-    explicit Settings(const char* text) : m_text(text ? text : "") {}
-    bool contains(const char* key) const { return find(key).data() != nullptr; }
+    explicit Settings(const char* text) {
+        for (std::string_view rest(text ? text : ""); !rest.empty();) {
+            const size_t bar = rest.find('|');
+            const std::string_view item = rest.substr(0, bar);
+            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+            if (item.empty())
+                continue;
+            const size_t equals = item.find('=');
+            // A flag has an empty value; a key given again keeps its last value.
+            const Item cut{item.substr(0, equals),
+                           equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1)};
+            const auto same = std::find_if(m_items.begin(), m_items.end(),
+                                           [&cut](const Item& known) { return known.key == cut.key; });
+            if (same != m_items.end())
+                *same = cut;
+            else
+                m_items.push_back(cut);
+        }
+    }
+    bool contains(const char* key) const { return find(key) != nullptr; }
     // The key's value: empty for a flag, fallback when the key is missing.
     QString value(const char* key, const char* fallback = nullptr) const {
-        const std::string_view found = find(key);
-        if (!found.data())
+        const Item* item = find(key);
+        if (!item)
             return QString::fromLatin1(fallback);
-        return QString::fromLatin1(found.data(), qsizetype(found.size()));
+        return QString::fromLatin1(item->value.data(), qsizetype(item->value.size()));
     }
 
 private:
-    // The value of the key's last item; null when no item has the key.
-    std::string_view find(const char* key) const {
-        const std::string_view wanted(key);
-        std::string_view found;
-        for (const char* item = m_text; *item;) {
-            const char* end = std::strchr(item, '|');
-            if (!end)
-                end = item + std::strlen(item);
-            const std::string_view whole(item, size_t(end - item));
-            const size_t equals = whole.find('=');
-            if (whole.substr(0, equals) == wanted)
-                found = equals == std::string_view::npos ? std::string_view(end, 0) : whole.substr(equals + 1);
-            item = *end ? end + 1 : end;
-        }
-        return found;
+    struct Item {
+        std::string_view key, value;
+    };
+    const Item* find(const char* key) const {
+        const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                        [wanted = std::string_view(key)](const Item& item) { return item.key == wanted; });
+        return found == m_items.end() ? nullptr : &*found;
     }
 
-    const char* m_text;
+    QVarLengthArray<Item, 12> m_items;
 };
 
 QPixmap image(const QString& name) {
