@@ -29,6 +29,11 @@ std::vector<std::unique_ptr<QWidget>> openWindows() {
     return windows;
 }
 
+#ifdef ZEL7A_BENCH_MIXERSETUP
+// The dialog's titled button rows are group boxes that add no painting.
+const bool titledRowsDrawAsGroupBoxes = (window_bench::drawsAsItsBase("TitledButtonGroup"), true);
+#endif
+
 const window_bench::Registration registration(ZEL7A_BENCH_NAME, openWindows);
 
 } // namespace

@@ -1,8 +1,19 @@
 #include "bench/WindowBench.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -40,6 +51,178 @@ void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>
     state.ResumeTiming();
 }
 
+namespace {
+
+std::set<std::string>& drawingAsBase() {
+    static std::set<std::string> names;
+    return names;
+}
+
+// The stock class the widget draws as: its own, or that of the nearest base
+// when its classes are registered as drawing as their base.
+const QMetaObject* drawnClass(const QWidget& widget) {
+    const QMetaObject* meta = widget.metaObject();
+    while (meta->superClass() && drawingAsBase().count(meta->className()))
+        meta = meta->superClass();
+    return meta;
+}
+
+// What every stand-in copies: what its widget was given, by itself or from
+// its parents, that changes its picture, taken as the reference is taken
+// (the stand-in's parents are pictures, which hand nothing down).
+struct Look {
+    std::optional<QPalette> palette;
+    std::optional<QFont> font;
+    bool disabled = false;
+
+    explicit Look(const QWidget& from) : disabled(!from.isEnabled()) {
+        if (from.palette() != QApplication::palette(&from))
+            palette = from.palette();
+        if (from.font() != QApplication::font(&from))
+            font = from.font();
+    }
+    void give(QWidget* to) const {
+        if (palette)
+            to->setPalette(*palette);
+        if (font)
+            to->setFont(*font);
+        if (disabled)
+            to->setEnabled(false);
+    }
+};
+
+template <class W, class Copy> MakeWidget standIn(const W& from, Copy copy) {
+    return [look = Look(from), copy](QWidget* parent) -> QWidget* {
+        auto* made = new W(parent);
+        look.give(made);
+        copy(*made);
+        return made;
+    };
+}
+
+} // namespace
+
+void drawsAsItsBase(const char* className) {
+    drawingAsBase().insert(className);
+}
+
+PlainReference::StandIn PlainReference::stockStandIn(QWidget& widget) {
+    static const bool asPictures = qEnvironmentVariableIntValue("ZEL7A_BENCH_STOCK_AS_PICTURES") == 1;
+    if (asPictures)
+        return {};
+    const QMetaObject* meta = drawnClass(widget);
+    // The makers copy the state now: the window is gone when they run.
+    if (meta == &QScrollBar::staticMetaObject) {
+        const auto& w = static_cast<const QScrollBar&>(widget);
+        return {standIn(w, [o = w.orientation(), min = w.minimum(), max = w.maximum(), page = w.pageStep(),
+                            single = w.singleStep(), value = w.value(),
+                            inverted = w.invertedAppearance()](QScrollBar& made) {
+            made.setOrientation(o);
+            made.setRange(min, max);
+            made.setPageStep(page);
+            made.setSingleStep(single);
+            made.setValue(value);
+            made.setInvertedAppearance(inverted);
+        })};
+    }
+    if (meta == &QPushButton::staticMetaObject) {
+        const auto& w = static_cast<const QPushButton&>(widget);
+        return {standIn(w, [text = w.text(), icon = w.icon(), iconSize = w.iconSize(), checkable = w.isCheckable(),
+                            checked = w.isChecked(), flat = w.isFlat(), isDefault = w.isDefault(),
+                            autoDefault = w.autoDefault()](QPushButton& made) {
+            made.setText(text);
+            made.setIcon(icon);
+            made.setIconSize(iconSize);
+            made.setCheckable(checkable);
+            made.setChecked(checked);
+            made.setFlat(flat);
+            made.setAutoDefault(autoDefault);
+            made.setDefault(isDefault);
+        })};
+    }
+    if (meta == &QRadioButton::staticMetaObject) {
+        const auto& w = static_cast<const QRadioButton&>(widget);
+        return {standIn(w, [text = w.text(), checked = w.isChecked()](QRadioButton& made) {
+            made.setText(text);
+            made.setChecked(checked);
+        })};
+    }
+    if (meta == &QCheckBox::staticMetaObject) {
+        const auto& w = static_cast<const QCheckBox&>(widget);
+        return {standIn(w, [text = w.text(), tristate = w.isTristate(), state = w.checkState()](QCheckBox& made) {
+            made.setText(text);
+            made.setTristate(tristate);
+            made.setCheckState(state);
+        })};
+    }
+    if (meta == &QComboBox::staticMetaObject) {
+        const auto& w = static_cast<const QComboBox&>(widget);
+        QStringList items;
+        for (int i = 0; i < w.count(); ++i)
+            items << w.itemText(i);
+        return {standIn(w, [items, current = w.currentIndex(), editable = w.isEditable(),
+                            text = w.currentText()](QComboBox& made) {
+            made.setEditable(editable);
+            made.addItems(items);
+            made.setCurrentIndex(current);
+            if (editable)
+                made.setEditText(text);
+        })};
+    }
+    if (meta == &QLineEdit::staticMetaObject) {
+        const auto& w = static_cast<const QLineEdit&>(widget);
+        return {standIn(w, [text = w.text(), placeholder = w.placeholderText(), echo = w.echoMode(),
+                            readOnly = w.isReadOnly(), alignment = w.alignment(), frame = w.hasFrame()](QLineEdit& made) {
+            made.setText(text);
+            made.setPlaceholderText(placeholder);
+            made.setEchoMode(echo);
+            made.setReadOnly(readOnly);
+            made.setAlignment(alignment);
+            made.setFrame(frame);
+        })};
+    }
+    if (meta == &QSpinBox::staticMetaObject) {
+        const auto& w = static_cast<const QSpinBox&>(widget);
+        return {standIn(w, [min = w.minimum(), max = w.maximum(), value = w.value(), prefix = w.prefix(),
+                            suffix = w.suffix(), symbols = w.buttonSymbols(), alignment = w.alignment(),
+                            frame = w.hasFrame()](QSpinBox& made) {
+            made.setRange(min, max);
+            made.setValue(value);
+            made.setPrefix(prefix);
+            made.setSuffix(suffix);
+            made.setButtonSymbols(symbols);
+            made.setAlignment(alignment);
+            made.setFrame(frame);
+        })};
+    }
+    if (meta == &QProgressBar::staticMetaObject) {
+        const auto& w = static_cast<const QProgressBar&>(widget);
+        return {standIn(w, [min = w.minimum(), max = w.maximum(), value = w.value(), format = w.format(),
+                            textVisible = w.isTextVisible(), o = w.orientation(),
+                            alignment = w.alignment()](QProgressBar& made) {
+            made.setRange(min, max);
+            made.setValue(value);
+            made.setFormat(format);
+            made.setTextVisible(textVisible);
+            made.setOrientation(o);
+            made.setAlignment(alignment);
+        })};
+    }
+    if (meta == &QGroupBox::staticMetaObject) {
+        const auto& w = static_cast<const QGroupBox&>(widget);
+        return {standIn(w, [title = w.title(), flat = w.isFlat(), checkable = w.isCheckable(),
+                            checked = w.isChecked(), alignment = w.alignment()](QGroupBox& made) {
+            made.setTitle(title);
+            made.setFlat(flat);
+            made.setCheckable(checkable);
+            made.setChecked(checked);
+            made.setAlignment(alignment);
+        }),
+                true};
+    }
+    return {};
+}
+
 PlainReference::PlainReference(QWidget& window, const Substitute& substitute) {
     take(window, -1, substitute);
 }
@@ -51,6 +234,13 @@ void PlainReference::take(QWidget& widget, int parent, const Substitute& substit
         m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(make)});
         return;
     }
+    if (StandIn stock = parent >= 0 ? stockStandIn(widget) : StandIn(); stock.make) {
+        const int index = int(m_nodes.size());
+        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(stock.make)});
+        if (stock.children)
+            takeChildren(widget, index, substitute);
+        return;
+    }
     // What the widget draws of itself, without its children: they get their own labels.
     QPixmap picture;
     if (!widget.size().isEmpty()) {
@@ -60,6 +250,10 @@ void PlainReference::take(QWidget& widget, int parent, const Substitute& substit
     }
     const int index = int(m_nodes.size());
     m_nodes.push_back(Node{parent, geometry, hidden, picture, {}});
+    takeChildren(widget, index, substitute);
+}
+
+void PlainReference::takeChildren(QWidget& widget, int index, const Substitute& substitute) {
     for (QObject* object : widget.children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (child && !child->isWindow())

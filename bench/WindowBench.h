@@ -7,6 +7,15 @@
 // painting that takes what any window of those pictures takes; what the
 // window takes beyond it is what its controls, their binding and their own
 // drawing cost.
+//
+// A stock Qt control of the window (a scroll bar, a push, radio or check
+// button, a combo box, a line edit, a spin box, a progress bar, a group box)
+// stands in the reference as a stock control of its class in the same state,
+// as a plain Qt window of those controls would hold it: it draws the same
+// picture the same way (the style's gradients and frames, with the raster
+// engine's own costs). A group box's children follow it as usual. With
+// ZEL7A_BENCH_STOCK_AS_PICTURES=1 these controls stand as pictures too, as
+// every widget did before.
 #pragma once
 
 #include <QPixmap>
@@ -31,6 +40,11 @@ void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>
 
 // Makes the plain stand-in of one widget under a parent.
 using MakeWidget = std::function<QWidget*(QWidget* parent)>;
+
+// Classes of the window's own that draw exactly as the stock control they
+// derive from (they add no painting): in the reference they stand as that
+// control. Called before the benchmarks run.
+void drawsAsItsBase(const char* className);
 // For a widget of the window, a plain Qt widget that stands in for it and its
 // children (a plain tree holding a list's texts), or none: then its picture
 // stands in for it and its children get their own.
@@ -53,7 +67,15 @@ private:
         QPixmap picture;
         MakeWidget make; // a stand-in instead of the picture
     };
+    // A stock control's stand-in; children: whether the widget's children
+    // are taken after it (else the stand-in holds what the control holds).
+    struct StandIn {
+        MakeWidget make;
+        bool children = false;
+    };
+    static StandIn stockStandIn(QWidget& widget);
     void take(QWidget& widget, int parent, const Substitute& substitute);
+    void takeChildren(QWidget& widget, int index, const Substitute& substitute);
 
     std::vector<Node> m_nodes; // each node after its parent
 };

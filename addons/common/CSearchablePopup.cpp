@@ -59,17 +59,27 @@ void CSearchablePopup::setMemAPI(IMemAPI* api, bool watch) {
 
 QList<QPair<QString, int>> CSearchablePopup::searchedAddresses() const {
     QList<QPair<QString, int>> out;
-    for (const Group& g : m_groups)
+    for (const Group& g : m_groups) {
+        // The pattern around its parameter number, cut once for the group.
+        const QStringList parts = g.addressPattern.split(QStringLiteral("%1"));
         for (int i = 0; i < g.channelCount; ++i)
             for (int j = 0; j < g.parameterCount; ++j) {
-                QString pattern = g.addressPattern;
-                pattern.replace(QStringLiteral("%1"), QString::number(j + 1));
                 // The channel code: two upper-case hex digits.
-                static const char digits[] = "0123456789ABCDEF";
+                static const char16_t digits[] = u"0123456789ABCDEF";
                 const unsigned code = unsigned(i) & 0xFFu;
-                const char channelCode[] = {digits[code >> 4], digits[code & 15], 0};
-                out.append({QLatin1String(channelCode) + pattern, i});
+                const char16_t channelCode[] = {digits[code >> 4], digits[code & 15]};
+                const QString number = QString::number(j + 1);
+                QString address;
+                address.reserve(2 + g.addressPattern.size() + (parts.size() - 1) * number.size());
+                address.append(QStringView(channelCode, 2));
+                for (qsizetype part = 0; part < parts.size(); ++part) {
+                    if (part > 0)
+                        address.append(number);
+                    address.append(parts[part]);
+                }
+                out.append({address, i});
             }
+    }
     return out;
 }
 

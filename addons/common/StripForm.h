@@ -42,16 +42,29 @@ inline QPixmap image(const char* name) {
 // Text colour on background colour, in every colour group; the widget paints
 // its background itself from the palette's window colour.
 inline void setColours(QWidget* widget, const QColor& text, const QColor& back) {
-    QPalette palette = widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::Window, back);
-        palette.setColor(group, QPalette::Base, back);
-        palette.setColor(group, QPalette::Button, back);
+    // A form colours hundreds of its labels alike on the palette they share
+    // from their parents: the last palette made is given again for the same
+    // palette and colours (a palette's cache key names its contents).
+    struct Made {
+        qint64 from = 0;
+        QColor text, back;
+        QPalette palette;
+    };
+    static Made last;
+    const QPalette& from = widget->palette();
+    if (last.from != from.cacheKey() || last.text != text || last.back != back) {
+        QPalette palette = from;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::WindowText, text);
+            palette.setColor(group, QPalette::Text, text);
+            palette.setColor(group, QPalette::ButtonText, text);
+            palette.setColor(group, QPalette::Window, back);
+            palette.setColor(group, QPalette::Base, back);
+            palette.setColor(group, QPalette::Button, back);
+        }
+        last = Made{from.cacheKey(), text, back, palette};
     }
-    widget->setPalette(palette);
+    widget->setPalette(last.palette);
 }
 
 // Several colour roles, in every colour group, in one palette change: each

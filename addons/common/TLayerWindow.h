@@ -133,9 +133,14 @@ public:
         for (int i = 0; i < count; ++i)
             createStrip(m_group, nullptr, firstChannel + i);
         m_group->resize(m_group->stripWidth * count, m_group->stripHeight);
-        setWidget(m_group);
         setMaximumSize(m_group->stripWidth * count + 2, m_group->stripHeight + 2);
         resize(maximumSize());
+        // The viewport takes the window's own size before the strips go in:
+        // otherwise the scroll bars are worked out against Qt's default size
+        // and a window painted before it is shown draws a scroll bar it does
+        // not need.
+        setViewportMargins(0, 0, 0, 0);
+        setWidget(m_group);
         m_handler = new CLayerHandler(this);
     }
 

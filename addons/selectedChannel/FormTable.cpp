@@ -19,9 +19,11 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QMap>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <iterator>
+#include <string_view>
 
 namespace NSSelectedChannel {
 
@@ -574,21 +576,50 @@ const FormSection kSections[] = {
 const QColor kLabelText(165, 207, 211);
 const QColor kControlBack(30, 20, 50);
 
-using Settings = QMap<QString, QString>;
-
-Settings parseSettings(const char* text) {
-    Settings settings;
-    if (!text)
-        return settings;
-    for (const QString& item : QString::fromLatin1(text).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const int equals = item.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            settings.insert(item, QString());
-        else
-            settings.insert(item.left(equals), item.mid(equals + 1));
+// A row's settings, cut where they stand in the table (a form of hundreds
+// of rows asks each row a few times).
+class Settings {
+public:
+    explicit Settings(const char* text) {
+        for (std::string_view rest(text ? text : ""); !rest.empty();) {
+            const size_t bar = rest.find('|');
+            const std::string_view item = rest.substr(0, bar);
+            rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+            if (item.empty())
+                continue;
+            const size_t equals = item.find('=');
+            // A flag has an empty value; a key given again keeps its last value.
+            const Item cut{item.substr(0, equals),
+                           equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1)};
+            const auto same = std::find_if(m_items.begin(), m_items.end(),
+                                           [&cut](const Item& known) { return known.key == cut.key; });
+            if (same != m_items.end())
+                *same = cut;
+            else
+                m_items.push_back(cut);
+        }
     }
-    return settings;
-}
+    bool contains(const char* key) const { return find(key) != nullptr; }
+    // The key's value: empty for a flag, fallback when the key is missing.
+    QString value(const char* key, const char* fallback = nullptr) const {
+        const Item* item = find(key);
+        if (!item)
+            return QString::fromLatin1(fallback);
+        return QString::fromLatin1(item->value.data(), qsizetype(item->value.size()));
+    }
+
+private:
+    struct Item {
+        std::string_view key, value;
+    };
+    const Item* find(const char* key) const {
+        const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                        [wanted = std::string_view(key)](const Item& item) { return item.key == wanted; });
+        return found == m_items.end() ? nullptr : &*found;
+    }
+
+    QVarLengthArray<Item, 12> m_items;
+};
 
 QPixmap image(const QString& name) {
     return NS_Utilities::loadPixmap(name);
@@ -609,28 +640,28 @@ void setBigFont(QWidget* widget) {
 void applyButton(COnOffButton_zel7a* button, const Settings& s, const QString& picture, bool popup) {
     button->setFocusPolicy(Qt::NoFocus);
     button->setText(QString());
-    button->setCheckable(!popup && !s.contains(QStringLiteral("push")));
-    if (s.contains(QStringLiteral("rows")))
-        button->setnSubImages(s.value(QStringLiteral("rows")).toInt());
-    if (s.contains(QStringLiteral("disabledRow")))
+    button->setCheckable(!popup && !s.contains("push"));
+    if (s.contains("rows"))
+        button->setnSubImages(s.value("rows").toInt());
+    if (s.contains("disabledRow"))
         button->setHasDisableImage(true);
     if (!picture.isEmpty())
         button->setCombinedImage(image(picture));
-    if (s.contains(QStringLiteral("autoRepeat")))
+    if (s.contains("autoRepeat"))
         button->setAutoRepeat(true);
-    if (s.contains(QStringLiteral("swapped")))
+    if (s.contains("swapped"))
         button->setimagesSwapped(true);
-    if (s.contains(QStringLiteral("neverHide")))
+    if (s.contains("neverHide"))
         button->setDisableAutoHide(true);
-    if (s.contains(QStringLiteral("noUndo")))
+    if (s.contains("noUndo"))
         button->setUndoEnable(false);
-    if (s.contains(QStringLiteral("onPush")))
+    if (s.contains("onPush"))
         button->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
-    if (s.contains(QStringLiteral("clip")))
-        button->setBoolClipValue(s.value(QStringLiteral("clip")).toInt());
-    if (s.contains(QStringLiteral("offState")))
+    if (s.contains("clip"))
+        button->setBoolClipValue(s.value("clip").toInt());
+    if (s.contains("offState"))
         button->setHasOffState(true);
-    if (s.contains(QStringLiteral("on")))
+    if (s.contains("on"))
         button->setChecked(true);
 }
 
@@ -647,26 +678,26 @@ QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
     case K::Popup: {
         auto* popup = new CPopup_zel7a(parent, name);
         applyButton(popup, s, picture, true);
-        if (!s.contains(QStringLiteral("plain"))) {
+        if (!s.contains("plain")) {
             NSStripForm::setColours(popup, Qt::white, kControlBack);
             popup->setButtonTextColor(Qt::white);
         }
-        if (s.contains(QStringLiteral("columns")))
-            popup->setColumnsCount(s.value(QStringLiteral("columns")).toInt());
-        if (s.contains(QStringLiteral("cell")))
-            popup->setLabelSize(sizeOf(s.value(QStringLiteral("cell"))));
-        if (s.contains(QStringLiteral("table")))
-            popup->setTableId(s.value(QStringLiteral("table")).toInt());
+        if (s.contains("columns"))
+            popup->setColumnsCount(s.value("columns").toInt());
+        if (s.contains("cell"))
+            popup->setLabelSize(sizeOf(s.value("cell")));
+        if (s.contains("table"))
+            popup->setTableId(s.value("table").toInt());
         return popup;
     }
     case K::Dial:
     case K::PhantomDial: {
         auto* dial = row.kind == K::Dial ? new CDial_zel7a(parent, name) : new C48VDial_zel7a(parent, name);
         dial->setFocusPolicy(Qt::ClickFocus);
-        dial->setnSubImages(s.value(QStringLiteral("rows"), QStringLiteral("62")).toInt());
+        dial->setnSubImages(s.value("rows", "62").toInt());
         dial->setdisabledImageIndex(61);
-        if (s.contains(QStringLiteral("table")))
-            dial->setTableId(s.value(QStringLiteral("table")).toInt());
+        if (s.contains("table"))
+            dial->setTableId(s.value("table").toInt());
         if (!picture.isEmpty())
             dial->setCombinedImage(image(picture));
         return dial;
@@ -675,17 +706,17 @@ QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
         auto* label = new CLabelDisplay_zel7a(parent, name);
         NSStripForm::setColours(label, kLabelText, kControlBack);
         label->setText(QString());
-        label->setEditable(s.contains(QStringLiteral("editable")));
+        label->setEditable(s.contains("editable"));
         return label;
     }
     case K::State: {
         auto* state = new StateDisplayWidget_zel7a(parent, name);
         state->setLineWidth(0);
-        state->setnSubImages(s.value(QStringLiteral("rows"), QStringLiteral("1")).toInt());
+        state->setnSubImages(s.value("rows", "1").toInt());
         state->setCombinedImage(image(picture));
-        state->setBooleanLogic(s.contains(QStringLiteral("booleanLogic")));
-        if (s.contains(QStringLiteral("cmp")))
-            state->setCmpValue(s.value(QStringLiteral("cmp")).toInt());
+        state->setBooleanLogic(s.contains("booleanLogic"));
+        if (s.contains("cmp"))
+            state->setCmpValue(s.value("cmp").toInt());
         return state;
     }
     case K::Frame: {
@@ -693,8 +724,8 @@ QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
         frame->setObjectName(QString::fromLatin1(name));
         frame->setFrameShape(QFrame::NoFrame);
         frame->setFrameShadow(QFrame::Plain);
-        if (s.contains(QStringLiteral("lineWidth")))
-            frame->setLineWidth(s.value(QStringLiteral("lineWidth")).toInt());
+        if (s.contains("lineWidth"))
+            frame->setLineWidth(s.value("lineWidth").toInt());
         if (!picture.isEmpty())
             NS_Utilities::setBackgroundPixmap(frame, image(picture));
         return frame;
@@ -711,9 +742,9 @@ QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
     case K::Fader: {
         auto* fader = new CFader_zel7a(parent, name);
         fader->setThumbImage(image(picture));
-        fader->setFlipValues(s.contains(QStringLiteral("flip")));
-        if (s.contains(QStringLiteral("table")))
-            fader->setTableId(s.value(QStringLiteral("table")).toInt());
+        fader->setFlipValues(s.contains("flip"));
+        if (s.contains("table"))
+            fader->setTableId(s.value("table").toInt());
         fader->setFocusPolicy(Qt::ClickFocus);
         return fader;
     }
@@ -721,12 +752,12 @@ QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
         auto* slider = new CTextSlider_zel7a(parent, name);
         NSStripForm::setColours(slider, kLabelText, kControlBack);
         slider->setFocusPolicy(Qt::ClickFocus);
-        slider->setRangeDiv(s.value(QStringLiteral("rangeDiv"), QStringLiteral("1")).toInt());
+        slider->setRangeDiv(s.value("rangeDiv", "1").toInt());
         return slider;
     }
     case K::NameEditor: {
         auto* editor = new CNameEditor_zel7a(parent, name);
-        editor->setMaxLength(s.value(QStringLiteral("maxLength"), QStringLiteral("4")).toInt());
+        editor->setMaxLength(s.value("maxLength", "4").toInt());
         editor->setFrame(false);
         editor->setFocusPolicy(Qt::ClickFocus);
         editor->setMinimumHeight(16);
@@ -738,8 +769,8 @@ QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
         auto* meter = new CMeter_zel7a(parent, name);
         meter->setMeterImage(image(picture));
         meter->setMeterBgndImage(image(QString::fromLatin1(row.image2)));
-        meter->setMeterSelector(CMeter_zel7a::EMeterSelector(s.value(QStringLiteral("selector")).toInt()));
-        if (s.contains(QStringLiteral("noPeak")))
+        meter->setMeterSelector(CMeter_zel7a::EMeterSelector(s.value("selector").toInt()));
+        if (s.contains("noPeak"))
             meter->setPeakHoldEnabled(false);
         return meter;
     }
@@ -757,8 +788,8 @@ QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
         auto* curve = new CEqCurve_zel7a(parent, name);
         curve->setPixmap(image(picture));
         curve->setHandleImage(image(QString::fromLatin1(row.image2)));
-        curve->setnHandleImages(s.value(QStringLiteral("handleRows"), QStringLiteral("1")).toInt());
-        curve->setBlendFactor(s.value(QStringLiteral("blend"), QStringLiteral("1")).toDouble());
+        curve->setnHandleImages(s.value("handleRows", "1").toInt());
+        curve->setBlendFactor(s.value("blend", "1").toDouble());
         return curve;
     }
     }
@@ -775,18 +806,18 @@ const FormSection* formSections(int* count) {
 
 QWidget* buildFormRow(QWidget* window, const FormRow& row, QHash<QString, QWidget*>& made) {
     QWidget* parent = row.parent ? made.value(QString::fromLatin1(row.parent), window) : window;
-    const Settings s = parseSettings(row.settings);
+    const Settings s(row.settings);
     QWidget* widget = makeWidget(parent, row, s);
     // Some controls keep no name of their own: the form gives it.
     widget->setObjectName(QString::fromLatin1(row.name));
     widget->setGeometry(row.geometry);
-    if (s.contains(QStringLiteral("fixed")))
+    if (s.contains("fixed"))
         widget->setFixedSize(row.geometry.size());
-    if (s.contains(QStringLiteral("fg")) || s.contains(QStringLiteral("bg")))
-        NSStripForm::setColours(widget, QColor(s.value(QStringLiteral("fg"))), QColor(s.value(QStringLiteral("bg"))));
-    if (s.contains(QStringLiteral("bigFont")))
+    if (s.contains("fg") || s.contains("bg"))
+        NSStripForm::setColours(widget, QColor(s.value("fg")), QColor(s.value("bg")));
+    if (s.contains("bigFont"))
         setBigFont(widget);
-    if (s.contains(QStringLiteral("centre"))) {
+    if (s.contains("centre")) {
         if (auto* label = qobject_cast<QLabel*>(widget))
             label->setAlignment(Qt::AlignCenter);
         else if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -797,20 +828,20 @@ QWidget* buildFormRow(QWidget* window, const FormRow& row, QHash<QString, QWidge
 }
 
 void applyFormTexts(QWidget* widget, const FormRow& row, QString (*translate)(const char*)) {
-    const Settings s = parseSettings(row.settings);
-    const auto text = [&](const char* key) { return translate(s.value(QLatin1String(key)).toLatin1().constData()); };
-    const bool hasText = s.contains(QStringLiteral("text"));
+    const Settings s(row.settings);
+    const auto text = [&](const char* key) { return translate(s.value(key).toLatin1().constData()); };
+    const bool hasText = s.contains("text");
     if (auto* popup = qobject_cast<CPopup_zel7a*>(widget)) {
         popup->setText(hasText ? text("text") : QString());
-        if (s.contains(QStringLiteral("labels")))
+        if (s.contains("labels"))
             popup->setLabels(text("labels"));
-        if (s.contains(QStringLiteral("group")))
+        if (s.contains("group"))
             popup->setGroupOverride(text("group"));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(QString());
     } else if (auto* label = qobject_cast<CLabelDisplay_zel7a*>(widget)) {
         label->setText(QString());
-        if (s.contains(QStringLiteral("editFormat")))
+        if (s.contains("editFormat"))
             label->setEditFormat(text("editFormat"));
     } else if (auto* slider = qobject_cast<CTextSlider_zel7a*>(widget)) {
         slider->setValueLabel(text("valueLabel"));
@@ -818,7 +849,7 @@ void applyFormTexts(QWidget* widget, const FormRow& row, QString (*translate)(co
     } else if (row.kind == K::Label) {
         static_cast<QLabel*>(widget)->setText(QString());
     }
-    if (s.contains(QStringLiteral("xtra"))) {
+    if (s.contains("xtra")) {
         if (auto* phantom = qobject_cast<C48V_zel7a*>(widget))
             phantom->setXtraInfo(text("xtra"));
         else if (auto* phantomDial = qobject_cast<C48VDial_zel7a*>(widget))

@@ -1,34 +1,29 @@
 #include "console/link/ModuleNameTable.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <vector>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/utilities/NS_Utilities.h"
 
 namespace {
 
-// Module names in strcmp order with their global numbers: a binary search finds a module in at
-// most nine comparisons.
+// Module names with their global numbers, hashed: a window resolves
+// hundreds of addresses as it opens, and a binary search over the names
+// compared several scattered strings for each.
 struct TNameDictionary {
-    std::vector<std::pair<const char*, int>> byName;
+    std::unordered_map<std::string_view, int> byName;
 };
 
 std::mutex gDictionaryMutex;
 long gDictionaryRefs = 0;
 std::atomic<const TNameDictionary*> gDictionary{nullptr};
 
-bool nameLess(const std::pair<const char*, int>& a, const char* b) {
-    return std::strcmp(a.first, b) < 0;
-}
-
-int findInDictionary(const TNameDictionary* d, const char* name) {
-    auto it = std::lower_bound(d->byName.begin(), d->byName.end(), name, nameLess);
-    if (it == d->byName.end() || std::strcmp(it->first, name) != 0)
-        return -1;
-    return it->second;
+int findInDictionary(const TNameDictionary* d, std::string_view name) {
+    const auto it = d->byName.find(name);
+    return it == d->byName.end() ? -1 : it->second;
 }
 
 } // namespace
@@ -39,10 +34,9 @@ int acquireModuleNames() {
     if (gDictionary.load() == nullptr) {
         auto* d = new TNameDictionary;
         d->byName.reserve(kModuleNameCount);
+        // A name given twice finds its first module.
         for (int m = 0; m < kModuleNameCount; m++)
-            d->byName.emplace_back(gModuleNameTable[m].name, m);
-        std::stable_sort(d->byName.begin(), d->byName.end(),
-                         [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+            d->byName.emplace(gModuleNameTable[m].name, m);
         gDictionary.store(d);
     }
     return int(count);
@@ -62,10 +56,7 @@ int findModule(std::string_view moduleName) {
     const TNameDictionary* d = gDictionary.load();
     if (d == nullptr || moduleName.empty() || moduleName.size() > 63)
         return -1;
-    char name[64];
-    std::memcpy(name, moduleName.data(), moduleName.size());
-    name[moduleName.size()] = '\0';
-    return findInDictionary(d, name);
+    return findInDictionary(d, moduleName);
 }
 
 bool lookupModuleElement(TModuleElementRef* out, const char* moduleName, const char* elementName) {

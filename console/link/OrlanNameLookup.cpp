@@ -2,8 +2,26 @@
 
 #include "console/link/ModuleNameTable.h"
 
-#include <QByteArray>
+#include <QVarLengthArray>
 #include <cstring>
+
+namespace {
+
+// A name in Latin-1 with its terminating null, as the table's names are
+// written; on the stack (a window resolves hundreds of addresses as it
+// opens, each naming a module and an element).
+using LatinName = QVarLengthArray<char, 96>;
+
+void toLatin1(QStringView text, LatinName& out) {
+    out.resize(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        out[i] = c < 0x100 ? char(c) : '?';
+    }
+    out[text.size()] = '\0';
+}
+
+} // namespace
 
 void acquireNameDictionary() {
     acquireModuleNames();
@@ -14,9 +32,10 @@ void releaseNameDictionary() {
 }
 
 bool lookupModuleAndElement(QStringView module, QStringView element, int* globalModule, int* elementNumber) {
-    const QByteArray moduleName = module.toLatin1();
+    LatinName name;
+    toLatin1(module, name);
     TModuleElementRef ref{};
-    if (!lookupModuleElement(&ref, moduleName.constData(), nullptr))
+    if (!lookupModuleElement(&ref, name.constData(), nullptr))
         return false;
     const int global = globalModuleNumber(ref);
     if (element.isEmpty()) {
@@ -26,7 +45,7 @@ bool lookupModuleAndElement(QStringView module, QStringView element, int* global
     }
     // The parameter of the record itself: where two names share an element
     // number (module 196), each still names its own parameter.
-    const QByteArray name = element.toLatin1();
+    toLatin1(element, name);
     for (const TModuleElementRecord* r = gModuleNameTable[global].elements; r && r->name; ++r) {
         if (std::strcmp(r->name, name.constData()) == 0) {
             *globalModule = global;

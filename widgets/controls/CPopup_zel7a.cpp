@@ -97,7 +97,7 @@ void CPopup_zel7a::setGroupOverride(const QString& text) {
         return;
     m_groupOverrideText = text;
     m_groupSizes.clear();
-    for (const QString& part : text.split(u';', Qt::SkipEmptyParts))
+    for (QStringView part : QStringView(text).tokenize(u';', Qt::SkipEmptyParts))
         m_groupSizes.append(quint16(part.trimmed().toUInt()));
     m_groupOverrideText.clear();
 }

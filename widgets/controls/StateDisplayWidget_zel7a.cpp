@@ -70,9 +70,16 @@ void StateDisplayWidget_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 void StateDisplayWidget_zel7a::updateErasePixmap(QPixmap* pixmap) {
     if (pixmap)
         m_look = *pixmap;
-    else
-        m_look = NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    m_lookStale = !pixmap;
     update();
+}
+
+QPixmap StateDisplayWidget_zel7a::look() const {
+    if (m_lookStale) {
+        m_lookStale = false;
+        NSControls::renderWidgetPixmap(this, m_look, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    }
+    return m_look;
 }
 
 bool StateDisplayWidget_zel7a::event(QEvent* e) {
@@ -91,11 +98,12 @@ void StateDisplayWidget_zel7a::polish() {
 }
 
 void StateDisplayWidget_zel7a::paintEvent(QPaintEvent*) {
+    const QPixmap shown = look();
     QPainter painter(this);
-    if (m_look.isNull())
+    if (shown.isNull())
         repaintScreenPrimitive(painter);
     else
-        painter.drawPixmap(0, 0, m_look);
+        painter.drawPixmap(0, 0, shown);
 }
 
 void StateDisplayWidget_zel7a::mousePressEvent(QMouseEvent* event) {

@@ -42,7 +42,9 @@ public:
     // The row shown for value v.
     int pixmapId(int v) const;
     // The rendered look (tests read it).
-    QPixmap look() const { return m_look; }
+    QPixmap look() const;
+    // Takes pixmap as the look; null: the look is drawn again from the
+    // value when it is next shown.
     void updateErasePixmap(QPixmap* pixmap);
 
     void connectMemAPI() override;
@@ -80,7 +82,10 @@ private:
     bool m_booleanLogic = false;
     quint8 m_nSubImages = 1;
     QPixmap m_image;
-    QPixmap m_look;
+    // Drawn when shown: a window sets a display's value several times as it
+    // opens, before its first paint.
+    mutable QPixmap m_look;
+    mutable bool m_lookStale = false;
     int m_value = kNoValue;
     bool m_pressed = false;
 };

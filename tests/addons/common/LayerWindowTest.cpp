@@ -8,6 +8,8 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 
 #include <QMenu>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
@@ -134,6 +136,23 @@ TEST_F(LayerWindowTest, SizesNumbersAndNames) {
     EXPECT_FALSE(window.isLayerValid(3));
     window.setLayerCollapsed(1, true);
     EXPECT_TRUE(window.isLayerCollapsed(33)) << "bits are taken modulo 32";
+}
+
+// A window whose strips all fit has no scroll bars, even when it is painted
+// before it was ever shown; made smaller, it gets them.
+TEST_F(LayerWindowTest, AWindowThatHoldsItsStripsShowsNoScrollBars) {
+    Window window(nullptr, nullptr, 0, 3, QStringLiteral("CH"), 1);
+    QPixmap picture(window.size());
+    window.render(&picture);
+    EXPECT_FALSE(window.verticalScrollBar()->isVisibleTo(&window));
+    EXPECT_FALSE(window.horizontalScrollBar()->isVisibleTo(&window));
+    EXPECT_EQ(window.viewport()->size(), window.size());
+
+    window.show();
+    window.resize(100, 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(window.horizontalScrollBar()->isVisible());
 }
 
 TEST_F(LayerWindowTest, CollapsingALayerMovesTheSectionsUpInEveryStrip) {
