@@ -68,16 +68,7 @@ QList<QPair<QString, int>> CSearchablePopup::searchedAddresses() const {
                 static const char16_t digits[] = u"0123456789ABCDEF";
                 const unsigned code = unsigned(i) & 0xFFu;
                 const char16_t channelCode[] = {digits[code >> 4], digits[code & 15]};
-                const QString number = QString::number(j + 1);
-                QString address;
-                address.reserve(2 + g.addressPattern.size() + (parts.size() - 1) * number.size());
-                address.append(QStringView(channelCode, 2));
-                for (qsizetype part = 0; part < parts.size(); ++part) {
-                    if (part > 0)
-                        address.append(number);
-                    address.append(parts[part]);
-                }
-                out.append({address, i});
+                out.append({QStringView(channelCode, 2).toString() + parts.join(QString::number(j + 1)), i});
             }
     }
     return out;
