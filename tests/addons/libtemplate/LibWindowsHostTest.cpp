@@ -112,6 +112,15 @@ protected:
             fileList(w)->rowOfSlot(entry)->setLibBuffer(preset);
     }
 
+    // Rows of the entries filled in a window's file pane and saved under name; the file's path.
+    QString saveRows(QWidget* w, const QList<int>& entries, const QString& name) {
+        fillFileRows(w, entries);
+        const QString path = files.filePath(name);
+        prompts.savePath = path;
+        click(w, "onoffFileSaveAs");
+        return path;
+    }
+
     FilePrompts prompts;
     QTemporaryDir files;
     QString m_addOn;
@@ -844,10 +853,7 @@ TEST_F(LibWindowsHost, AfterFileNewAndOpenTheWindowNamesNoFileAndSavesNothingOve
     ASSERT_TRUE(host->documentMenu()->saveAs());
     QWidget* w = open(kCompressorWindow);
     ASSERT_NE(w, nullptr);
-    fillFileRows(w, {37, 40});
-    const QString comp = files.filePath(QStringLiteral("comp.ORV"));
-    prompts.savePath = comp;
-    click(w, "onoffFileSaveAs");
+    const QString comp = saveRows(w, {37, 40}, QStringLiteral("comp.ORV"));
     QFile file(comp);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
@@ -1099,13 +1105,10 @@ TEST_F(LibWindowsHost, TwoWindowsOfOneLibraryShowAndSaveOneFile) {
         ASSERT_NE(b, nullptr);
         ASSERT_NE(a, b);
         prompts.boxes.clear();
-        fillFileRows(a, {37, 40});
-        const QString first = files.filePath(QStringLiteral("%1.ORV").arg(QLatin1String(lib.what)));
+        const QString first = saveRows(a, {37, 40}, QStringLiteral("%1.ORV").arg(QLatin1String(lib.what)));
         const QString second = files.filePath(QStringLiteral("%1-2.ORV").arg(QLatin1String(lib.what)));
         const QString firstName = QFileInfo(first).fileName();
         const QString secondName = QFileInfo(second).fileName();
-        prompts.savePath = first;
-        click(a, "onoffFileSaveAs");
         const QByteArray saved = bytesOf(first);
         ASSERT_GT(saved.size(), 48);
         // The other window learns the name, shows the rows and saves the same file.
@@ -1189,10 +1192,7 @@ TEST_F(LibWindowsHost, AShowFileCutShortIsRefusedAndTheSessionStaysWhole) {
     IMemAPIxtnd* x = api->MAPI_extension(nullptr);
     QWidget* w = open(kCompressorWindow);
     ASSERT_NE(w, nullptr);
-    fillFileRows(w, {37, 40});
-    const QString comp = files.filePath(QStringLiteral("comp.ORV"));
-    prompts.savePath = comp;
-    click(w, "onoffFileSaveAs");
+    const QString comp = saveRows(w, {37, 40}, QStringLiteral("comp.ORV"));
     const QString show = files.filePath(QStringLiteral("show.QNE"));
     prompts.savePath = show;
     ASSERT_TRUE(host->documentMenu()->saveAs());
