@@ -106,7 +106,10 @@ long CClientServices::SaveState(QDataStream* stream) {
     return stream->status() == QDataStream::Ok ? 0 : kFailed;
 }
 
-long CClientServices::LoadState(QDataStream* stream) {
+namespace {
+
+// The host's state block of an editor file, read and decoded.
+long readStateBlock(QDataStream* stream, QList<WindowRecord>* windows) {
     if (!stream)
         return kFailed;
     quint32 length = 0;
@@ -116,8 +119,19 @@ long CClientServices::LoadState(QDataStream* stream) {
     QByteArray block(qsizetype(length), '\0');
     if (stream->readRawData(block.data(), int(length)) != int(length))
         return kFailed;
+    return NSWorkspaceState::decode(block, windows) ? 0 : kFailed;
+}
+
+} // namespace
+
+long CClientServices::CheckState(QDataStream* stream) {
     QList<WindowRecord> windows;
-    if (!NSWorkspaceState::decode(block, &windows))
+    return readStateBlock(stream, &windows);
+}
+
+long CClientServices::LoadState(QDataStream* stream) {
+    QList<WindowRecord> windows;
+    if (readStateBlock(stream, &windows) != 0)
         return kFailed;
     CWindowManager* manager = m_windows;
     QTimer::singleShot(0, manager, [manager, windows] { manager->restoreState(windows); });

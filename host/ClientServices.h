@@ -34,6 +34,7 @@ public:
     // Checks the whole block first; the windows open once the caller's work
     // is done (the memory API reads it while it loads a file).
     long LoadState(QDataStream* stream) override;
+    long CheckState(QDataStream* stream) override;
     IUnknown* ProgressContext() override;
     IHostCodec* GetCodec(const CFUUIDBytes* classID) override;
 

@@ -27,8 +27,8 @@ constexpr int kEditorFile = 0;
 
 CDocumentMenu::CDocumentMenu(CHostMenus* menus, CHostMainWindow* window, QSettings* settings, IMemAPI* api,
                              int pollMs, QObject* parent)
-    : QObject(parent), m_window(window), m_settings(settings), m_api(api), m_recentMenu(new QMenu(tr("Open &Recent"))),
-      m_titleTimer(new QTimer(this)) {
+    : QObject(parent), m_window(window), m_settings(settings), m_api(api),
+      m_recentMenu(new QMenu(tr("Open &Recent"))), m_titleTimer(new QTimer(this)) {
     m_recentMenu->setObjectName(QStringLiteral("recentFiles"));
     const struct {
         const char* path;
@@ -80,9 +80,23 @@ void CDocumentMenu::refreshTitle() {
     m_window->setWindowModified(modified);
 }
 
-bool CDocumentMenu::discardQuery() {
+bool CDocumentMenu::discardQuery(bool* discarded) {
     TDocuSaveLoad_zel7a* doc = document();
-    return doc && !TDocuSaveLoad_zel7a::DSL_failed(doc->DSL_discardCurrentDocument(m_window, kEditorFile));
+    bool letGo = false;
+    const bool goOn =
+        doc && !TDocuSaveLoad_zel7a::DSL_failed(doc->DSL_askToDiscard(m_window, kEditorFile, &letGo));
+    if (discarded)
+        *discarded = letGo;
+    return goOn;
+}
+
+bool CDocumentMenu::opened(bool done, bool discarded) {
+    // Changes let go for an open that did not happen are still the document's.
+    if (!done && discarded)
+        if (TDocuSaveLoad_zel7a* doc = document())
+            doc->DSL_setDocumentDirty(true);
+    refreshTitle();
+    return done;
 }
 
 bool CDocumentMenu::closeQuery() {
@@ -107,11 +121,12 @@ bool CDocumentMenu::newDocument() {
 
 bool CDocumentMenu::open() {
     TDocuSaveLoad_zel7a* doc = document();
-    if (!doc || !discardQuery())
+    bool discarded = false;
+    if (!doc || !discardQuery(&discarded))
         return false;
     const QString path = userPrompts().openFileName(m_window, tr("Open"), doc->DSL_getWorkingDirectry(),
                                                     doc->DSL_fileFilter(-1));
-    return !path.isEmpty() && openPath(path);
+    return opened(!path.isEmpty() && openPath(path), discarded);
 }
 
 bool CDocumentMenu::openRecent(const QString& path) {
@@ -126,7 +141,8 @@ bool CDocumentMenu::openRecent(const QString& path) {
                               QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
-    return discardQuery() && openPath(path);
+    bool discarded = false;
+    return discardQuery(&discarded) && opened(openPath(path), discarded);
 }
 
 bool CDocumentMenu::openPath(const QString& path) {
@@ -152,16 +168,18 @@ bool CDocumentMenu::save() {
     if (!doc->DSL_documentNamed())
         return saveAs();
     const QString path = doc->DSL_documentPath();
-    return finish(doc->DSL_save(m_window, qMax(doc->DSL_kindOfPath(path), kEditorFile)), path, tr("Saved %1."));
+    return finish(doc->DSL_save(m_window, qMax(doc->DSL_kindOfPath(path), kEditorFile)), path,
+                  tr("Saved %1."));
 }
 
 bool CDocumentMenu::saveAs() {
     TDocuSaveLoad_zel7a* doc = document();
     if (!doc)
         return false;
-    const QString suggested = doc->DSL_documentNamed()
-                                  ? doc->DSL_documentPath()
-                                  : QDir(doc->DSL_getWorkingDirectry()).filePath(tr("Untitled") + doc->DSL_extension(0));
+    const QString suggested =
+        doc->DSL_documentNamed()
+            ? doc->DSL_documentPath()
+            : QDir(doc->DSL_getWorkingDirectry()).filePath(tr("Untitled") + doc->DSL_extension(0));
     QString path = userPrompts().saveFileName(m_window, tr("Save As"), suggested, doc->DSL_fileFilter(-1));
     if (path.isEmpty())
         return false;
@@ -204,8 +222,8 @@ void CDocumentMenu::rebuildRecentMenu() {
     const QStringList files = recentFiles();
     int number = 1;
     for (const QString& path : files) {
-        QAction* action = m_recentMenu->addAction(
-            QStringLiteral("&%1 %2").arg(number++).arg(QFileInfo(path).fileName()));
+        QAction* action =
+            m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(QFileInfo(path).fileName()));
         action->setToolTip(QDir::toNativeSeparators(path));
         action->setData(path);
         connect(action, &QAction::triggered, this, [this, path] { openRecent(path); });

@@ -61,7 +61,10 @@ public:
 
 private:
     NS_Utilities::TDocuSaveLoad_zel7a* document() const;
-    bool discardQuery();
+    // The unsaved-changes question; discarded tells whether the answer let the changes go.
+    bool discardQuery(bool* discarded = nullptr);
+    // An open's end: a document whose open did not happen keeps the mark a Discard let go.
+    bool opened(bool done, bool discarded);
     bool openPath(const QString& path);
     // After an operation on path: when it was done, the file is remembered
     // and the status bar says so with done (a text with %1 for the file's

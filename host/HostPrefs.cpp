@@ -141,7 +141,7 @@ long CHostPrefs::save(QDataStream* stream, int flag) {
     return stream->status() == QDataStream::Ok ? 0 : 0x80000008L;
 }
 
-long CHostPrefs::load(QDataStream* stream, int flag) {
+long CHostPrefs::readBlock(QDataStream* stream, int flag, QMap<int, QVariant>* values) {
     if (!stream || (flag != 0 && flag != 1))
         return 0x80000008L;
     quint32 length = 0;
@@ -151,8 +151,17 @@ long CHostPrefs::load(QDataStream* stream, int flag) {
     QByteArray block(qsizetype(length), '\0');
     if (stream->readRawData(block.data(), int(length)) != int(length))
         return 0x80000008L;
+    return decodeBlock(block, values) ? 0 : 0x80000008L;
+}
+
+long CHostPrefs::check(QDataStream* stream, int flag) {
     QMap<int, QVariant> values;
-    if (!decodeBlock(block, &values))
+    return readBlock(stream, flag, &values);
+}
+
+long CHostPrefs::load(QDataStream* stream, int flag) {
+    QMap<int, QVariant> values;
+    if (readBlock(stream, flag, &values) != 0)
         return 0x80000008L;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         m_settings->setValue(keyPath(it.key()), it.value());

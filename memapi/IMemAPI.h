@@ -256,6 +256,7 @@ public:
     // 112-115: library files.
     virtual long MAPI_setLibraryFileDirty(unsigned kind, bool dirty) = 0;
     virtual bool MAPI_libraryFileDirty(unsigned kind, long* status) = 0;
+    // Also tells every window of the kind (libAttrChanged with kLibAttrFilesReset).
     virtual long MAPI_setLibraryFileName(unsigned kind, const QString& name) = 0;
     virtual QString MAPI_libraryFileName(unsigned kind, long* status) = 0;
     // 116

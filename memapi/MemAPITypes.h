@@ -55,6 +55,7 @@ constexpr quint32 kProcessKeyBind = 1;
 constexpr int kObserverEventType = 1000;
 
 // The event argument of the signal libAttrChanged(library, entry, event) when the library's file
-// side was emptied and its file forgotten with the memory (a new or opened document): a window
-// showing that library's file forgets it too. The library commands' events are 0 or above.
+// changed: it was opened, saved under a name or closed in one window of the library, or it went
+// with the memory (a new or opened document). Every window showing that library's file reads its
+// name and rows again. The library commands' events are 0 or above.
 constexpr int kLibAttrFilesReset = -1;

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <QtEndian>
@@ -83,7 +82,8 @@ void CBaseListItemElem::setShown(bool on) {
 
 // ---------------------------------------------------------------- number
 
-CItemElemId::CItemElemId(int column, CBaseListItem* row, int number, const QString& property, const QString& format)
+CItemElemId::CItemElemId(int column, CBaseListItem* row, int number, const QString& property,
+                         const QString& format)
     : CBaseListItemElem(column, row, property), m_format(format) {
     setNumber(number);
 }
@@ -98,7 +98,8 @@ void CItemElemId::setNumber(int n) {
 
 CItemElemSring::CItemElemSring(int column, CBaseListItem* row, const QString& property, int maxLength,
                                const QString& substitute, const QString& match)
-    : CBaseListItemElem(column, row, property), m_substitute(substitute), m_match(match), m_maxLength(maxLength) {}
+    : CBaseListItemElem(column, row, property), m_substitute(substitute), m_match(match),
+      m_maxLength(maxLength) {}
 
 bool CItemElemSring::readText(QString& out) {
     if (!m_shown || m_property.isEmpty()) {
@@ -153,8 +154,8 @@ bool CItemElemDate::writeText(const QString& text) {
 CItemElemStringNo::CItemElemStringNo(int column, int expandColumn, int expandSubColumn, CBaseListItem* row,
                                      const QString& properties, bool showBoth, const QString& substitute,
                                      const QString& grouping)
-    : CItemElemSring(column, row, properties, 0, substitute, QString()), m_showBoth(showBoth), m_grouping(grouping),
-      m_expandColumn(expandColumn), m_expandSubColumn(expandSubColumn) {}
+    : CItemElemSring(column, row, properties, 0, substitute, QString()), m_showBoth(showBoth),
+      m_grouping(grouping), m_expandColumn(expandColumn), m_expandSubColumn(expandSubColumn) {}
 
 QString CItemElemStringNo::numberName() const {
     return m_property.section(u';', 0, 0);
@@ -215,33 +216,18 @@ bool CItemElemStringVariable::readText(QString& out) {
     bool isNumber = false;
     const int number = fetchText(first, numberName()) ? first.toInt(&isNumber) : -1;
     // No link (-1), a link that cannot be read (-2) and no entry at all read alike: a dash. A link
-    // reads as the pop-up the user picks it from names it ("05").
+    // shows its number as the entry holds it ("5").
     if (!isNumber || number < 0) {
         out = QStringLiteral(" - ");
         return true;
     }
-    const QString shown = linkText(number);
     QString second;
     if (m_expanded && m_property.contains(u';'))
-        out = shown + QStringLiteral(" - ") +
+        out = first + QStringLiteral(" - ") +
               (fetchText(second, textName()) ? second : QStringLiteral("[NO DATA!]"));
     else
-        out = shown;
+        out = first;
     return true;
-}
-
-QString CItemElemStringVariable::linkText(int number) const {
-    // The pop-up's tables never change: each is asked of the memory API once (GUI thread only).
-    static QHash<int, QStringList> tables;
-    auto table = tables.constFind(m_tableId);
-    if (table == tables.cend()) {
-        QStringList texts;
-        IMemAPI* api = m_row != nullptr ? m_row->memAPI() : nullptr;
-        if (api == nullptr || api->MAPI_stringList(m_tableId, &texts) != 0 || texts.isEmpty())
-            return QString::number(number);
-        table = tables.insert(m_tableId, texts);
-    }
-    return number < table->size() ? table->at(number) : QString::number(number);
 }
 
 // ---------------------------------------------------------------- decimal value
@@ -377,8 +363,8 @@ void CItemElemMidi::hitTest(const QString& text, const QFontMetrics& metrics, in
     *selection = kEnd;
 }
 
-bool CItemElemMidi::doubleClicked(CListWidgeItem_zel7a& item, CListWidge_zel7a& list, QRect& rect, IMemAPI* memApi,
-                                  const QPoint& pos) {
+bool CItemElemMidi::doubleClicked(CListWidgeItem_zel7a& item, CListWidge_zel7a& list, QRect& rect,
+                                  IMemAPI* memApi, const QPoint& pos) {
     int position = 1;
     int selection = kEnd;
     // Both the cell's left edge and the pointer are in the viewport; the list paints the text
@@ -386,9 +372,10 @@ bool CItemElemMidi::doubleClicked(CListWidgeItem_zel7a& item, CListWidge_zel7a& 
     hitTest(text(false), list.fontMetrics(), rect.left() + 4, pos.x(), &position, &selection);
     rect.moveTopLeft(pos);
     MyPreparePopup hook;
-    list.doPopup(&item, m_column, selection, rect, 20, memApi, position, QSize(25, 10),
-                 QStringLiteral("10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;8"),
-                 &hook);
+    list.doPopup(
+        &item, m_column, selection, rect, 20, memApi, position, QSize(25, 10),
+        QStringLiteral("10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;10;8"),
+        &hook);
     return true;
 }
 

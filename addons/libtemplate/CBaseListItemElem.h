@@ -30,8 +30,8 @@ public:
     virtual QPixmap pixmap(bool selected);
     // rect: the cell in the list's viewport; pos: the pointer in the viewport. True asks the
     // list to repaint the row.
-    virtual bool doubleClicked(CListWidgeItem_zel7a& item, CListWidge_zel7a& list, QRect& rect, IMemAPI* memApi,
-                               const QPoint& pos) = 0;
+    virtual bool doubleClicked(CListWidgeItem_zel7a& item, CListWidge_zel7a& list, QRect& rect,
+                               IMemAPI* memApi, const QPoint& pos) = 0;
     virtual void setText(const QString& text);
     virtual void setValue(int value, int tag);
     virtual void parameterChanged(int value);
@@ -111,7 +111,8 @@ public:
 class CItemElemStringNo : public CItemElemSring {
 public:
     CItemElemStringNo(int column, int expandColumn, int expandSubColumn, CBaseListItem* row,
-                      const QString& properties, bool showBoth, const QString& substitute, const QString& grouping);
+                      const QString& properties, bool showBoth, const QString& substitute,
+                      const QString& grouping);
     bool readInt(int& out) override;
     bool writeInt(const int& value) override;
     bool readText(QString& out) override;
@@ -137,9 +138,6 @@ public:
     virtual bool fetchText(QString& out, const QString& name);
 
 private:
-    // A link number as the pop-up's table names it.
-    QString linkText(int number) const;
-
     bool m_expanded = false;
 };
 

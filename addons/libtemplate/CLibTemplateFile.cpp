@@ -91,12 +91,12 @@ void CLibTemplateFile::setLibraryKind(int kind) {
             m_list->insertItem(row);
         }
     }
+    // A window built again shows the file of the one before it (its unsaved changes are the memory
+    // API's mark, which the document reads).
     if (IMemAPIxtnd* x = extension()) {
         const QString name = x->MAPI_libraryFileName(unsigned(kind), nullptr);
         if (!name.isEmpty())
             adoptPath(name);
-        // A window built again keeps the unsaved changes of the one before it.
-        DSL_setDocumentDirty(x->MAPI_libraryFileDirty(unsigned(kind), nullptr));
     }
 }
 
@@ -111,16 +111,32 @@ void CLibTemplateFile::followMemAPI() {
     IMemAPIxtnd* x = extension();
     if (!x)
         return;
-    adoptPath(x->MAPI_libraryFileName(unsigned(m_kind), nullptr));
-    DSL_setDocumentDirty(x->MAPI_libraryFileDirty(unsigned(m_kind), nullptr));
-    if (m_list)
-        m_list->viewport()->update();
+    const QString path = x->MAPI_libraryFileName(unsigned(m_kind), nullptr);
+    const bool otherFile = path != DSL_documentPath() || path.isEmpty();
+    adoptPath(path);
+    if (!m_list)
+        return;
+    // An undo in this pane would bring back an entry of the file that went.
+    if (otherFile)
+        m_list->goClearAllUndo(false);
+    m_list->viewport()->update();
 }
 
 void CLibTemplateFile::setModified(bool modified) {
+    DSL_setDocumentDirty(modified);
+}
+
+void CLibTemplateFile::DSL_setDocumentDirty(bool modified) {
     if (IMemAPIxtnd* x = extension())
         x->MAPI_setLibraryFileDirty(unsigned(m_kind), modified);
-    DSL_setDocumentDirty(modified);
+    TDocuSaveLoad_zel7a::DSL_setDocumentDirty(modified);
+}
+
+bool CLibTemplateFile::DSL_documentDirty() {
+    // The memory API keeps the mark for every window of the kind.
+    if (IMemAPIxtnd* x = extension())
+        return x->MAPI_libraryFileDirty(unsigned(m_kind), nullptr);
+    return TDocuSaveLoad_zel7a::DSL_documentDirty();
 }
 
 bool CLibTemplateFile::hasValidRow() const {
@@ -199,17 +215,10 @@ void CLibTemplateFile::saveWith(long (CLibTemplateFile::*save)(QWidget*, int)) {
 }
 
 bool CLibTemplateFile::closeFile(bool clear) {
-    if (!m_memAPI || m_memAPI->MAPI_ignoreIntermediateChanges() != 0) {
-        // The memory API's mark counts as well: a quit cancelled after this file was let go gave
-        // the mark back there.
-        IMemAPIxtnd* x = extension();
-        if (x && x->MAPI_libraryFileDirty(unsigned(m_kind), nullptr))
-            DSL_setDocumentDirty(true);
-        if (DSL_failed(DSL_discardCurrentDocument(m_list, 0)))
-            return false;
-        // Saved or let go: nothing asks about these changes again.
-        setModified(DSL_documentDirty());
-    }
+    // Saved or let go at the question, the changes are asked about nowhere again.
+    if ((!m_memAPI || m_memAPI->MAPI_ignoreIntermediateChanges() != 0) &&
+        DSL_failed(DSL_discardCurrentDocument(m_list, 0)))
+        return false;
     if (!clear)
         return true;
     DSL_clearDocument(0);
@@ -272,7 +281,8 @@ long CLibTemplateFile::readFile(QDataStream& stream, bool apply) {
         return refuse(Refusal::Damaged);
     const qint64 rows = qMax(0, g.last - g.first + 1);
     const qint64 largest = m_kind == 0 ? qMax(g.recordSize, kPluginRecordBytes) : g.recordSize;
-    const qint64 bound = kFileOverhead + rows * (largest + kRecordOverhead) * (m_kind == 0 ? 1 + kPluginSlots : 1);
+    const qint64 bound =
+        kFileOverhead + rows * (largest + kRecordOverhead) * (m_kind == 0 ? 1 + kPluginSlots : 1);
     if (size > bound)
         return refuse(Refusal::TooLarge);
     QByteArray bytes(int(size), Qt::Uninitialized);
@@ -300,7 +310,8 @@ long CLibTemplateFile::readBytes(const QByteArray& bytes, bool apply) {
         const bool plugin = m_kind == 0 && isPluginCode(code);
         if (code != expected && !plugin)
             return refuseKind();
-        if (plugin ? (length != 0 && length != unsigned(kPluginRecordBytes)) : length > unsigned(g.recordSize))
+        if (plugin ? (length != 0 && length != unsigned(kPluginRecordBytes))
+                   : length > unsigned(g.recordSize))
             return refuse(Refusal::Damaged);
         if (length == 0 || id < g.first || id > g.last)
             continue;
@@ -333,9 +344,11 @@ long CLibTemplateFile::DSL_okToLoad(QWidget* parent, int kind, QFile& file) {
     const QString path = QDir::toNativeSeparators(file.fileName());
     QString why;
     if (m_refusal == Refusal::Damaged)
-        why = QStringLiteral("\"%1\" is not a %2 file, or it is damaged.").arg(path, DSL_documentKind());
+        why = QStringLiteral("\"%1\" is not %2 file, or it is damaged.")
+                  .arg(path, NS_Utilities::withIndefiniteArticle(DSL_documentKind()));
     else if (m_refusal == Refusal::TooLarge)
-        why = QStringLiteral("\"%1\" is too large for a %2 file.").arg(path, DSL_documentKind());
+        why = QStringLiteral("\"%1\" is too large for %2 file.")
+                  .arg(path, NS_Utilities::withIndefiniteArticle(DSL_documentKind()));
     if (!why.isEmpty())
         NS_Utilities::userPrompts().message(QMessageBox::Critical, parent ? parent : m_list,
                                             QStringLiteral("Error"), why, QMessageBox::Ok, QMessageBox::Ok);
@@ -359,9 +372,9 @@ long CLibTemplateFile::DSL_writeDocument(QDataStream& stream, int) {
             continue;
         QByteArray buffer;
         const bool has = row->getLibBuffer(buffer) && !buffer.isEmpty();
-        const unsigned long written = encoder.SetData(static_cast<unsigned char>(code), short(row->slotNumber()),
-                                                      has ? buffer.constData() : nullptr,
-                                                      has ? static_cast<unsigned long>(buffer.size()) : 0);
+        const unsigned long written = encoder.SetData(
+            static_cast<unsigned char>(code), short(row->slotNumber()), has ? buffer.constData() : nullptr,
+            has ? static_cast<unsigned long>(buffer.size()) : 0);
         if (has && written == 0)
             return kRefused;
     }
@@ -372,8 +385,9 @@ long CLibTemplateFile::DSL_writeDocument(QDataStream& stream, int) {
                 QByteArray buffer;
                 if (!row || row->isHidden() || !row->getLibBufferPlugin(slot, buffer) || buffer.isEmpty())
                     continue;
-                if (encoder.SetData(static_cast<unsigned char>(kFirstPluginCode + slot), short(row->slotNumber()),
-                                    buffer.constData(), static_cast<unsigned long>(buffer.size())) == 0)
+                if (encoder.SetData(static_cast<unsigned char>(kFirstPluginCode + slot),
+                                    short(row->slotNumber()), buffer.constData(),
+                                    static_cast<unsigned long>(buffer.size())) == 0)
                     return kRefused;
             }
         }
@@ -388,7 +402,7 @@ long CLibTemplateFile::DSL_writeDocument(QDataStream& stream, int) {
 }
 
 long CLibTemplateFile::DSL_readDocument(QDataStream& stream, int) {
-    return readFile(stream, true);
+    return readFile(stream, !DSL_readingOnTrial());
 }
 
 void CLibTemplateFile::DSL_clearDocument(int) {

@@ -36,10 +36,12 @@ public:
     // emptied and the file forgotten. A file saved or let go at the question is no longer marked
     // modified in the memory API either.
     bool closeFile(bool clear);
-    // Takes the file's name and mark from the memory API again, after the file went elsewhere
-    // (the memory, and with it the file-side store, was rebuilt), and shows the pane anew.
+    // Takes the file's name from the memory API again after the file changed in another window
+    // of the kind or went with the memory (libAttrChanged with kLibAttrFilesReset), and shows the
+    // pane anew; the pane's undo goes with a file that went.
     void followMemAPI();
 
+    // The modified mark, kept by the memory API for every window of the kind.
     virtual void setModified(bool modified);
     virtual void markModified() { setModified(true); }
     bool hasValidRow() const;
@@ -69,6 +71,8 @@ public:
     long DSL_closeDocument() override { return 0; }
     long DSL_okToLoad(QWidget* parent, int kind, QFile& file) override;
     bool DSL_documentNamed() override;
+    bool DSL_documentDirty() override;
+    void DSL_setDocumentDirty(bool modified) override;
     long DSL_writeDocument(QDataStream& stream, int kind) override;
     long DSL_readDocument(QDataStream& stream, int kind) override;
     void DSL_clearDocument(int kind) override;

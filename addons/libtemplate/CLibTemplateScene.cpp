@@ -75,7 +75,8 @@ CLibTemplateScene::CLibTemplateScene(QWidget* parent, const char* name, Qt::Wind
         return frame8 = listPair(pane, "frame8", "cListFile", &cListFile, &cListFile2, &m_fileSpacer);
     };
     const auto consoleLists = [this, listPair](QFrame* pane) {
-        return frame7 = listPair(pane, "frame7", "cListInternal", &cListInternal, &cListInternal2, &m_internalSpacer);
+        return frame7 = listPair(pane, "frame7", "cListInternal", &cListInternal, &cListInternal2,
+                                 &m_internalSpacer);
     };
     QVBoxLayout* buttons = buildFormWidgets(this, CLibTemplateSceneLayout, fileLists, consoleLists);
     NSLibTemplateForm::placeButtons(buttons, {onoffProtect, onoffUndo, onoffClear, onoffStore, onoffRecall});
@@ -108,18 +109,21 @@ void CLibTemplateScene::languageChange() {
         list->setProperty("strColSizes", QStringLiteral("35.3;115.6"));
     }
     for (CListWidge_zel7a* list : {cListFile2, cListInternal2}) {
-        list->setProperty("strColTitles",
-                          QStringLiteral("No.;TITLE;PROTECT;SEL.,RECALL;INPUT?INPUT PATCH LIBRARY;OUTPUT?OUTPUT PATCH "
-                                         "LIBRARY;HA?HA LIBRARY;COMMENT;TIME STAMP;MIDI EVENT;TX;GPI OUT "
-                                         "CONTROL,1:2:3:4:5:6:7:8:9:10:11:12;REMOTE;TRANSPORT"));
-        list->setProperty("strColSizes",
-                          QStringLiteral("35.3;115.0;55.0;45.0;45?140.0;45?140.0;48?140.0;230.0;130.0;480.0;35.0;20.0:"
-                                         "20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0;50.0;130.0"));
+        list->setProperty(
+            "strColTitles",
+            QStringLiteral("No.;TITLE;PROTECT;SEL.,RECALL;INPUT?INPUT PATCH LIBRARY;OUTPUT?OUTPUT PATCH "
+                           "LIBRARY;HA?HA LIBRARY;COMMENT;TIME STAMP;MIDI EVENT;TX;GPI OUT "
+                           "CONTROL,1:2:3:4:5:6:7:8:9:10:11:12;REMOTE;TRANSPORT"));
+        list->setProperty(
+            "strColSizes",
+            QStringLiteral("35.3;115.0;55.0;45.0;45?140.0;45?140.0;48?140.0;230.0;130.0;480.0;35.0;20.0:"
+                           "20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0:20.0;50.0;130.0"));
     }
 }
 
-void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixedTitles, QString scrollingTitles,
-                                      QString fixedSizes, QString scrollingSizes, bool, bool protect) {
+void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixedTitles,
+                                      QString scrollingTitles, QString fixedSizes, QString scrollingSizes,
+                                      bool, bool protect) {
     m_setupMemAPI = api;
     // 1. Columns.
     for (CListWidge_zel7a* list : {cListInternal, cListFile}) {
@@ -190,8 +194,10 @@ void CLibTemplateScene::finishSetup() {
         api->MAPI_signalSlot(SIGNAL(synchronized()), this, SLOT(synchronized()), true);
     // 2. Both lists of a pane scroll together.
     const auto link = [](CListWidge_zel7a* a, CListWidge_zel7a* b) {
-        connect(a->verticalScrollBar(), &QScrollBar::valueChanged, b->verticalScrollBar(), &QScrollBar::setValue);
-        connect(b->verticalScrollBar(), &QScrollBar::valueChanged, a->verticalScrollBar(), &QScrollBar::setValue);
+        connect(a->verticalScrollBar(), &QScrollBar::valueChanged, b->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(b->verticalScrollBar(), &QScrollBar::valueChanged, a->verticalScrollBar(),
+                &QScrollBar::setValue);
     };
     link(cListFile, cListFile2);
     link(cListInternal, cListInternal2);
@@ -216,8 +222,8 @@ void CLibTemplateScene::finishSetup() {
                             &CLibTemplateScene::internalOutputPatchExpandToggled,
                             &CLibTemplateScene::internalHAPatchExpandToggled};
     int n = 0;
-    for (CListWidge_zel7a* list : {static_cast<CListWidge_zel7a*>(cListFile2),
-                                   static_cast<CListWidge_zel7a*>(cListInternal2)}) {
+    for (CListWidge_zel7a* list :
+         {static_cast<CListWidge_zel7a*>(cListFile2), static_cast<CListWidge_zel7a*>(cListInternal2)}) {
         if (m_expand[n] == nullptr) {
             // chosen: the buttons follow the list's horizontal scrolling.
             connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -288,7 +294,9 @@ void CLibTemplateScene::internalHAPatchExpandToggled(bool on) {
 bool CLibTemplateScene::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        CListWidge_zel7a* to = watched == cListFile ? cListFile2 : watched == cListInternal ? cListInternal2 : nullptr;
+        CListWidge_zel7a* to = watched == cListFile       ? cListFile2
+                               : watched == cListInternal ? cListInternal2
+                                                          : nullptr;
         if (to != nullptr && (key == Qt::Key_Left || key == Qt::Key_Right)) {
             QCoreApplication::sendEvent(to, event);
             return true;
@@ -299,25 +307,14 @@ bool CLibTemplateScene::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- files
 
-template <class FileOp>
-auto CLibTemplateScene::bracketed(FileOp&& op) {
-    if (m_companion.DSL_documentDirty())
-        m_file.markModified();
-    auto result = op();
-    m_companion.setModified(m_file.DSL_documentDirty());
-    return result;
-}
-
 void CLibTemplateScene::fileStep(FileStep step) {
-    bracketed([this, step] {
-        run(m_file, step);
-        return 0;
-    });
+    // The main file object runs the file: both objects read the one mark of the scene file.
+    run(m_file, step);
     cListFile2->viewport()->update();
 }
 
 void CLibTemplateScene::setReadyForClose(bool clear) {
-    m_readyForClose = bracketed([this, clear] { return m_file.closeFile(clear); });
+    m_readyForClose = m_file.closeFile(clear);
 }
 
 // ---------------------------------------------------------------- operations

@@ -39,9 +39,9 @@ inline constexpr char kScrollingSizes[] =
 class CLibTemplateScene : public CLibTemplateForm {
     Q_OBJECT
     // Asked by the host before it closes the window: writing it runs the file's close (with
-    // the value as its clear flag) inside the modified-mark bracket, reading it gives the answer.
+    // the value as its clear flag), reading it gives the answer.
     Q_PROPERTY(bool X_READY_FOR_CLOSE READ readyForClose WRITE setReadyForClose)
-    // The modified marks of the main file object and of the companion.
+    // The modified mark as the main file object and the companion read it (the same mark).
     Q_PROPERTY(bool fileModified READ fileModified)
     Q_PROPERTY(bool companionModified READ companionModified)
 
@@ -106,9 +106,6 @@ private:
     void operate(Operation op);
     // The main file's mark after a clear or an undo: whether a scene is left in its list.
     void markWhileScenesLeft();
-    // Runs a file operation of the main file object with both marks in step around it.
-    template <class FileOp>
-    auto bracketed(FileOp&& op);
     void expand(CListWidge_zel7a* list, int column, bool on);
     void placeButtonsOf(CListWidge_zel7a* list, int fromColumn);
 

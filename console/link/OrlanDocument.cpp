@@ -4,7 +4,8 @@
 // document with.
 //
 // Reading checks the whole file before anything in memory changes: the format text, the length of
-// the console memory and every record of its exchange stream. A console file loads its records
+// the console memory and every record of its exchange stream; the open's trial read also reads the
+// items after it and lets the host check its preferences and state. A console file loads its records
 // through the memory API's raw entry writes; what the memory refuses is reported and the rest is
 // still loaded.
 #include "console/link/OrlanDocument.h"
@@ -237,14 +238,16 @@ long OrlanIMemAPIQObject::writeConsoleMemory(QByteArray* out) {
                 // Each card slot's current scene comes from that slot.
                 long status = 0;
                 item = row.firstEntry + api->MAPI_getValue(NSMapModule::kBackupLibrary,
-                                                           NSMapParam::kBackupLibrary::kLibLast, 0, true, &status);
+                                                           NSMapParam::kBackupLibrary::kLibLast, 0, true,
+                                                           &status);
             }
-            if (api->MAPI_readLibraryEntry(true, row.owner, quint16(item), 0, record.data(), int(record.size()),
-                                           nullptr) != kMAPI_OK) {
+            if (api->MAPI_readLibraryEntry(true, row.owner, quint16(item), 0, record.data(),
+                                           int(record.size()), nullptr) != kMAPI_OK) {
                 result = DSL_failedCode;
                 return;
             }
-            encoder.SetData(kind, short(row.owner < 0 ? i : kCurrentRecordId), record.constData(), record.size());
+            encoder.SetData(kind, short(row.owner < 0 ? i : kCurrentRecordId), record.constData(),
+                            record.size());
         }
     });
     api->MAPI_lock(false);
@@ -284,8 +287,8 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
                 // Into the current scene of the slot the record's kind names; scene 0, the fixed
                 // default, is left as it is.
                 long status = 0;
-                const int current = api->MAPI_getValue(NSMapModule::kBackupLibrary,
-                                                       NSMapParam::kBackupLibrary::kLibLast, 0, true, &status);
+                const int current = api->MAPI_getValue(
+                    NSMapModule::kBackupLibrary, NSMapParam::kBackupLibrary::kLibLast, 0, true, &status);
                 if (current <= 0)
                     continue;
                 entry = slotBase + current;
@@ -295,7 +298,8 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
                 entry = slotBase + id;
             }
         }
-        const long written = api->MAPI_writeLibraryEntry(row->owner, quint16(entry), 0, data, int(length), true);
+        const long written =
+            api->MAPI_writeLibraryEntry(row->owner, quint16(entry), 0, data, int(length), true);
         if (written != kErrNone && written != kErrSameParam && result == 0)
             result = written;
     }
@@ -328,7 +332,8 @@ long OrlanIMemAPIQObject::DSL_writeDocument(QDataStream& stream, int kind) {
         const long result = writeConsoleMemory(&memory);
         if (result != 0)
             return result;
-        return stream.writeRawData(memory.constData(), int(memory.size())) == memory.size() ? 0 : DSL_failedCode;
+        return stream.writeRawData(memory.constData(), int(memory.size())) == memory.size() ? 0
+                                                                                            : DSL_failedCode;
     }
     if (kind != kEditorFile && kind != kEditorStream)
         return DSL_failedCode;
@@ -342,10 +347,10 @@ long OrlanIMemAPIQObject::DSL_writeDocument(QDataStream& stream, int kind) {
         return DSL_failedCode;
     long status = 0;
     stream << qint32(m_api->MAPI_selectedEffectRack(&status));
-    stream << qint32(m_api->MAPI_getValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectSelCh,
-                                          0, true, &status));
-    stream << qint32(m_api->MAPI_getValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectGEQ,
-                                          0, true, &status));
+    stream << qint32(m_api->MAPI_getValue(NSMapModule::kBackupKeySelect,
+                                          NSMapParam::kBackupKeySelect::kKeySelectSelCh, 0, true, &status));
+    stream << qint32(m_api->MAPI_getValue(NSMapModule::kBackupKeySelect,
+                                          NSMapParam::kBackupKeySelect::kKeySelectGEQ, 0, true, &status));
     result = stream.status() == QDataStream::Ok ? 0 : DSL_failedCode;
     if (result == 0)
         if (IPrefsQuery* prefs = m_api->MAPI_prefs())
@@ -357,11 +362,37 @@ long OrlanIMemAPIQObject::DSL_writeDocument(QDataStream& stream, int kind) {
     return result == 0 ? 0 : (DSL_failed(result) ? result : DSL_failedCode);
 }
 
+long OrlanIMemAPIQObject::checkEditorRest(QDataStream& stream, int kind) {
+    qint32 rack = 0, selected = 0, geq = 0;
+    stream >> rack >> selected >> geq;
+    if (stream.status() != QDataStream::Ok)
+        return DSL_failedCode;
+    // A host that cannot check its part leaves it to the load itself.
+    constexpr long kHostCannotTell = 0x80000001L;
+    if (IPrefsQuery* prefs = m_api->MAPI_prefs()) {
+        const long checked = prefs->check(&stream, kind == kEditorStream ? 1 : 0);
+        if (checked == kHostCannotTell)
+            return 0;
+        if (checked != 0)
+            return DSL_failed(checked) ? checked : DSL_failedCode;
+    }
+    if (IClientServices* services = m_api->MAPI_cs()) {
+        const long checked = services->CheckState(&stream);
+        if (checked != 0 && checked != kHostCannotTell)
+            return DSL_failed(checked) ? checked : DSL_failedCode;
+    }
+    return 0;
+}
+
 long OrlanIMemAPIQObject::DSL_readDocument(QDataStream& stream, int kind) {
     if (!m_api)
         return DSL_failedCode;
-    if (kind == kConsoleFile)
-        return readConsoleMemory(readRest(stream));
+    if (kind == kConsoleFile) {
+        const QByteArray bytes = readRest(stream);
+        if (DSL_readingOnTrial())
+            return NSOrlanDocument::checkConsoleStream(bytes) == kMAPI_OK ? 0 : DSL_failedCode;
+        return readConsoleMemory(bytes);
+    }
     if (kind != kEditorFile && kind != kEditorStream)
         return DSL_failedCode;
     StreamVersionGuard version(stream, QDataStream::Qt_3_3);
@@ -369,6 +400,9 @@ long OrlanIMemAPIQObject::DSL_readDocument(QDataStream& stream, int kind) {
     const long head = readEditorHead(stream, DSL_documentTitle(), &memory);
     if (head != kMAPI_OK)
         return head < 0 ? head : DSL_failedCode;
+    // On trial every item after the memory is read as the load reads it, and nothing is taken.
+    if (DSL_readingOnTrial())
+        return checkEditorRest(stream, kind);
     const long loaded = readConsoleMemory(memory);
     qint32 rack = 0, selected = 0, geq = 0;
     stream >> rack >> selected >> geq;
@@ -388,8 +422,8 @@ long OrlanIMemAPIQObject::DSL_readDocument(QDataStream& stream, int kind) {
         m_api->MAPI_selectEffectRack(rack, false);
         m_api->MAPI_setValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectSelCh, 0,
                              selected, kClientAll, 0);
-        m_api->MAPI_setValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectGEQ, 0, geq,
-                             kClientAll, 0);
+        m_api->MAPI_setValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectGEQ, 0,
+                             geq, kClientAll, 0);
     }
     if (host != 0)
         return DSL_failed(host) ? host : DSL_failedCode;

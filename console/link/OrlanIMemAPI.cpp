@@ -406,7 +406,12 @@ bool OrlanIMemAPI::MAPI_libraryFileDirty(unsigned kind, long* status) {
 }
 
 long OrlanIMemAPI::MAPI_setLibraryFileName(unsigned kind, const QString& name) {
-    return storeForKind(m_mutex, m_libraryFileName, kind, name);
+    const long stored = storeForKind(m_mutex, m_libraryFileName, kind, name);
+    // A file opened, saved under a name or closed in one window of the library is the file of
+    // every window of it.
+    if (stored == kMAPI_OK)
+        emitLibAttrChanged(int(kind), 0, kLibAttrFilesReset);
+    return stored;
 }
 
 QString OrlanIMemAPI::MAPI_libraryFileName(unsigned kind, long* status) {

@@ -76,6 +76,9 @@ public slots:
 
 private:
     QWidget* workspaceParent() const;
+    // The items of an editor file after its console memory, read as the load reads them and
+    // checked by the host, nothing taken: 0 when the load would take them all.
+    long checkEditorRest(QDataStream& stream, int kind);
     // Runs close once the library files' question allows it; the marks it let go come back when
     // close did not rebuild the memory after all.
     template <class Close> long closingSession(Close close);

@@ -80,6 +80,11 @@ public:
     virtual IUnknown* ProgressContext() = 0;
     // Slot 17: a new reference to the codec of that class, or null.
     virtual IHostCodec* GetCodec(const CFUUIDBytes* classID) = 0;
+    // Slot 18: reads the host's state as LoadState does and changes nothing:
+    // 0 when LoadState would take it, 0x80000008 when it would refuse it,
+    // 0x80000001 from a host that cannot tell (the stream is then left where
+    // it was).
+    virtual long CheckState(QDataStream*) { return 0x80000001L; }
 
 protected:
     ~IClientServices() = default;

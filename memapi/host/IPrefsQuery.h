@@ -42,6 +42,10 @@ public:
     // and then changes no preference.
     virtual long save(QDataStream* stream, int flag) = 0;
     virtual long load(QDataStream* stream, int flag) = 0;
+    // Slot 6: reads the block as load does and changes no preference: 0 when
+    // load would take it, 0x80000008 when it would refuse it, 0x80000001
+    // from a host that cannot tell (the stream is then left where it was).
+    virtual long check(QDataStream*, int) { return 0x80000001L; }
 
 protected:
     ~IPrefsQuery() = default;

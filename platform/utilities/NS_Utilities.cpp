@@ -21,6 +21,18 @@ void milisecondDelay(long ms) {
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
+QString withIndefiniteArticle(const QString& noun) {
+    const QString word = noun.section(QLatin1Char(' '), 0, 0);
+    if (word.isEmpty())
+        return noun;
+    // A short word in capitals is spoken letter by letter ("HA"): the name of its first letter
+    // decides; any other word by its first letter ("Input", "COMP").
+    const bool spelt = word.size() <= 3 && word == word.toUpper() && word != word.toLower();
+    const QString vowelSounds = spelt ? QStringLiteral("AEFHILMNORSX") : QStringLiteral("AEIOU");
+    const bool an = vowelSounds.contains(word.at(0).toUpper());
+    return (an ? QStringLiteral("an ") : QStringLiteral("a ")) + noun;
+}
+
 bool aborted(long code) {
     // The code may arrive as the unsigned 32-bit value or sign-extended from
     // a 32-bit result.

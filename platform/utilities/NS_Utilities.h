@@ -30,6 +30,10 @@ ZEL7A_UTILITIES_EXPORT void milisecondDelay(long ms);
 // (0x80000007 and 1223).
 ZEL7A_UTILITIES_EXPORT bool aborted(long code);
 
+// A noun with its indefinite article, as the editor's messages name a kind of file: "an Editor
+// File", "a Console File", "an HA Library".
+ZEL7A_UTILITIES_EXPORT QString withIndefiniteArticle(const QString& noun);
+
 // Closes every open pop-up widget; false when one stays open.
 ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 

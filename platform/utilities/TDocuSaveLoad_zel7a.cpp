@@ -15,6 +15,9 @@ namespace NS_Utilities {
 
 namespace {
 
+// chosen: the title of a document that names none.
+constexpr char kUntitled[] = "Untitled";
+
 // A failure code handed back unsigned becomes its sign-extended form, so
 // that callers testing "below 0" see it.
 long normalised(long result) {
@@ -42,8 +45,7 @@ TDocuSaveLoad_zel7a::TDocuSaveLoad_zel7a() = default;
 TDocuSaveLoad_zel7a::~TDocuSaveLoad_zel7a() = default;
 
 QString TDocuSaveLoad_zel7a::DSL_documentTitle() {
-    // chosen: the title of a document that names none.
-    return QStringLiteral("Untitled");
+    return QString::fromLatin1(kUntitled);
 }
 
 long TDocuSaveLoad_zel7a::DSL_closeDocument() {
@@ -61,15 +63,23 @@ long TDocuSaveLoad_zel7a::DSL_okToLoad(QWidget*, int, QFile& file) {
 }
 
 long TDocuSaveLoad_zel7a::DSL_load(QWidget* parent, int kind) {
-    const long discarded = DSL_discardCurrentDocument(parent, kind);
-    if (DSL_failed(discarded))
-        return normalised(discarded);
+    // Changes let go at the question are let go for this open alone.
+    bool discarded = false;
+    const long asked = DSL_askToDiscard(parent, kind, &discarded);
+    if (DSL_failed(asked))
+        return normalised(asked);
     const QString path = userPrompts().openFileName(parent, QStringLiteral("Open %1").arg(DSL_documentKind()),
                                                     DSL_getWorkingDirectry(), fileFilter(kind));
     if (path.isEmpty())
-        return DSL_cancelled;
+        return loaded(DSL_cancelled, discarded);
     DSL_setWorkingDirectry(QFileInfo(path).absolutePath());
-    return readFrom(parent, path, kind);
+    return loaded(readFrom(parent, path, kind), discarded);
+}
+
+long TDocuSaveLoad_zel7a::loaded(long result, bool discarded) {
+    if (DSL_failed(result) && discarded && !DSL_documentDirty())
+        DSL_setDocumentDirty(true);
+    return result;
 }
 
 long TDocuSaveLoad_zel7a::DSL_saveAs(QWidget* parent, int kind) {
@@ -145,7 +155,9 @@ QString TDocuSaveLoad_zel7a::DSL_documentKind() {
 }
 
 QString TDocuSaveLoad_zel7a::DSL_modifiedSubject() {
-    const QString name = m_documentName.isEmpty() ? DSL_documentTitle() : m_documentName;
+    // A document without a file is called what the editor's title calls it, whatever title its
+    // files carry.
+    const QString name = m_documentName.isEmpty() ? QString::fromLatin1(kUntitled) : m_documentName;
     return QStringLiteral("document \"%1\"").arg(name);
 }
 
@@ -167,6 +179,12 @@ QString TDocuSaveLoad_zel7a::DSL_extensionDescription(int kind) const {
 }
 
 long TDocuSaveLoad_zel7a::DSL_discardCurrentDocument(QWidget* parent, int kind) {
+    bool discarded = false;
+    return DSL_askToDiscard(parent, kind, &discarded);
+}
+
+long TDocuSaveLoad_zel7a::DSL_askToDiscard(QWidget* parent, int kind, bool* discarded) {
+    *discarded = false;
     if (!DSL_documentDirty())
         return 0;
     // chosen: the wording of the unsaved-changes question.
@@ -181,7 +199,8 @@ long TDocuSaveLoad_zel7a::DSL_discardCurrentDocument(QWidget* parent, int kind) 
         return DSL_failed(saved) ? normalised(saved) : 0;
     }
     case QMessageBox::Discard:
-        m_documentModified.store(false);
+        DSL_setDocumentDirty(false);
+        *discarded = true;
         return 0;
     default:
         return DSL_cancelled;
@@ -277,16 +296,22 @@ long TDocuSaveLoad_zel7a::readFrom(QWidget* parent, const QString& path, int kin
         showError(parent, QStringLiteral("Could not read \"%1\".").arg(path));
         return DSL_failedCode;
     }
+    const auto refused = [&](long code) {
+        if (!aborted(code))
+            showError(parent, QStringLiteral("\"%1\" is not %2, or it is damaged.")
+                                  .arg(path, withIndefiniteArticle(DSL_extensionDescription(kind))));
+        return normalised(code);
+    };
     {
         QDataStream test(&file);
         result = DSL_loadTest(test, kind);
     }
-    if (DSL_failed(result)) {
-        if (!aborted(result))
-            showError(parent,
-                      QStringLiteral("\"%1\" is not a %2.").arg(path, DSL_extensionDescription(kind)));
-        return normalised(result);
-    }
+    if (DSL_failed(result))
+        return refused(result);
+    // Nothing of the open document goes before the file was read whole once.
+    result = trialRead(file, kind);
+    if (DSL_failed(result))
+        return refused(result);
     if (!file.seek(0)) {
         showError(parent, QStringLiteral("Could not read \"%1\".").arg(path));
         return DSL_failedCode;
@@ -301,6 +326,20 @@ long TDocuSaveLoad_zel7a::readFrom(QWidget* parent, const QString& path, int kin
     }
     DSL_setDocumentPath(path);
     return result;
+}
+
+long TDocuSaveLoad_zel7a::trialRead(QFile& file, int kind) {
+    if (!file.seek(0))
+        return DSL_failedCode;
+    struct OnTrial {
+        explicit OnTrial(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~OnTrial() { m_flag = false; }
+        OnTrial(const OnTrial&) = delete;
+        OnTrial& operator=(const OnTrial&) = delete;
+        bool& m_flag;
+    } onTrial(m_readingOnTrial);
+    QDataStream trial(&file);
+    return DSL_readDocument(trial, kind);
 }
 
 void TDocuSaveLoad_zel7a::showError(QWidget* parent, const QString& text) {

@@ -10,10 +10,14 @@
 // failed. DSL_failed also recognises a code given unsigned.
 //
 // Open (DSL_load): DSL_discardCurrentDocument, the open dialog, then on the
-// file DSL_okToLoad, DSL_loadTest, DSL_clearDocument, DSL_readDocument and
-// DSL_setDocumentPath. Save (DSL_save, DSL_saveAs): DSL_writeDocument into a
-// QSaveFile that is committed only when everything was written, then
-// DSL_setDocumentPath; a failed save leaves the old file as it was.
+// file DSL_okToLoad, DSL_loadTest, a trial read (DSL_readDocument while
+// DSL_readingOnTrial), DSL_clearDocument, DSL_readDocument and
+// DSL_setDocumentPath. A file refused by any step before DSL_clearDocument
+// leaves the document as it was, its modified mark included (a Discard
+// answered for it counts only once the document is replaced). Save (DSL_save,
+// DSL_saveAs): DSL_writeDocument into a QSaveFile that is committed only when
+// everything was written, then DSL_setDocumentPath; a failed save leaves the
+// old file as it was.
 // GUI thread only, except the modified flag, which any thread may set.
 #pragma once
 
@@ -54,6 +58,8 @@ public:
     virtual bool DSL_documentDirty();
     virtual bool DSL_documentNamed();
     virtual long DSL_writeDocument(QDataStream& stream, int kind) = 0;
+    // Reads the whole stream. While DSL_readingOnTrial() it applies nothing
+    // and only answers whether the real read would take the file whole.
     virtual long DSL_readDocument(QDataStream& stream, int kind) = 0;
     // Asked before a load with a stream at the file's start; negative refuses.
     virtual long DSL_loadTest(QDataStream& stream, int kind);
@@ -93,6 +99,10 @@ public:
     // saves (its failure or cancel is the result), Discard clears the
     // modified flag, Cancel gives DSL_cancelled. 0 when nothing is in the way.
     long DSL_discardCurrentDocument(QWidget* parent, int kind);
+    // The same, telling whether the answer let the changes go (Discard). A
+    // caller whose open then does not happen gives the mark back: the
+    // changes were let go for that open alone.
+    long DSL_askToDiscard(QWidget* parent, int kind, bool* discarded);
 
     // True when the format text ("Version;3.00;Name;...") names a version
     // this reader understands: no newer than version.
@@ -103,7 +113,11 @@ public:
     QString DSL_getWorkingDirectry() const;
     static QString DSL_defaultWorkingDirectory();
 
-    void DSL_setDocumentDirty(bool modified) { m_documentModified.store(modified); }
+    // The modified mark. A document that keeps its mark elsewhere as well
+    // overrides both, so that the mark has one owner.
+    virtual void DSL_setDocumentDirty(bool modified) { m_documentModified.store(modified); }
+    // True while the open's trial read runs DSL_readDocument.
+    bool DSL_readingOnTrial() const { return m_readingOnTrial; }
     void DSL_setDocumentNamed(bool named) { m_documentNamed = named; }
     // The full path, and the second path text: the file's name alone.
     QString DSL_documentPath() const { return m_documentPath; }
@@ -115,10 +129,16 @@ private:
     bool pathFitsKind(const QString& path, int kind) const;
     long writeTo(QWidget* parent, const QString& path, int kind);
     long readFrom(QWidget* parent, const QString& path, int kind);
+    // The whole file read as the load reads it, applying nothing.
+    long trialRead(QFile& file, int kind);
+    // A load step's result; a document whose load did not happen gets back the mark a Discard
+    // let go.
+    long loaded(long result, bool discarded);
     void showError(QWidget* parent, const QString& text);
 
     std::atomic<bool> m_documentModified{false};
     bool m_documentNamed = false;
+    bool m_readingOnTrial = false;
     QString m_documentPath;
     QString m_documentName;
     QString m_workingDirectory;

@@ -29,7 +29,8 @@ const CListWidge_zel7a* dragSourceOf(const QDropEvent* event) {
 // Only drags of this process's lists are taken: their source is known and their slot numbers
 // name rows of a list that exists here.
 bool isListDrag(const QDropEvent* event, const QString& type) {
-    return event->mimeData() != nullptr && event->mimeData()->hasFormat(type) && dragSourceOf(event) != nullptr;
+    return event->mimeData() != nullptr && event->mimeData()->hasFormat(type) &&
+           dragSourceOf(event) != nullptr;
 }
 
 bool isEmptyRecord(const QByteArray& record) {
@@ -291,7 +292,8 @@ void CListWidge_zel7a::dropEvent(QDropEvent* event) {
     emit selectionChanged();
 }
 
-bool CListWidge_zel7a::checkNoProtected(CListWidgeItem_zel7a* target, QList<QByteArray>& records, bool replace) const {
+bool CListWidge_zel7a::checkNoProtected(CListWidgeItem_zel7a* target, QList<QByteArray>& records,
+                                        bool replace) const {
     if (!replace)
         return true;
     const int n = int(records.size()) - 1;
@@ -301,7 +303,8 @@ bool CListWidge_zel7a::checkNoProtected(CListWidgeItem_zel7a* target, QList<QByt
     for (int i = 0; i < n && r != nullptr; ++i, r = rowBelow(r, 1)) {
         if (r->isReadOnly() || r->isProtected()) {
             const_cast<CListWidge_zel7a*>(this)->showError(
-                QStringLiteral("Error"), QString::asprintf("(%d) Is Read only or Protected", r->libSlotNumber()));
+                QStringLiteral("Error"),
+                QString::asprintf("(%d) Is Read only or Protected", r->libSlotNumber()));
             return false;
         }
     }
@@ -323,22 +326,24 @@ bool CListWidge_zel7a::checkDropLocation(const QWidget* source, CListWidgeItem_z
     return replace || at < low || at > high;
 }
 
-bool CListWidge_zel7a::checkInsertValid(CListWidgeItem_zel7a*, QList<QByteArray>& records, bool replace) const {
+bool CListWidge_zel7a::checkInsertValid(CListWidgeItem_zel7a*, QList<QByteArray>& records,
+                                        bool replace) const {
     if (replace)
         return true;
     const QList<int> slotNumbers = records.isEmpty() ? QList<int>() : NSListDrag::slotsOf(records.first());
     for (int i = 1; i < slotNumbers.size(); ++i) {
         if (slotNumbers[i] != slotNumbers[0] + i) {
             const_cast<CListWidge_zel7a*>(this)->showError(
-                QStringLiteral("Error"), QStringLiteral("Unsupported Operation: Separated rows cannot be inserted."));
+                QStringLiteral("Error"),
+                QStringLiteral("Unsupported Operation: Separated rows cannot be inserted."));
             return false;
         }
     }
     return !slotNumbers.isEmpty();
 }
 
-bool CListWidge_zel7a::getDropConfirmatin(QWidget* source, CListWidgeItem_zel7a* target, QList<QByteArray>& records,
-                                          bool replace) {
+bool CListWidge_zel7a::getDropConfirmatin(QWidget* source, CListWidgeItem_zel7a* target,
+                                          QList<QByteArray>& records, bool replace) {
     if (!checkNoProtected(target, records, replace) || !checkDropLocation(source, target, records, replace) ||
         !checkInsertValid(target, records, replace))
         return false;
@@ -403,7 +408,8 @@ bool CListWidge_zel7a::insertRangeWritable(CListWidgeItem_zel7a* above, CListWid
             return false;
         if (r->isReadOnly() || r->isProtected()) {
             const_cast<CListWidge_zel7a*>(this)->showError(
-                QStringLiteral("Error"), QString::asprintf("(%d) Is Read only or Protected", r->libSlotNumber()));
+                QStringLiteral("Error"),
+                QString::asprintf("(%d) Is Read only or Protected", r->libSlotNumber()));
             return false;
         }
         // Every slot that moves must be readable before anything is written.
@@ -484,7 +490,8 @@ void CListWidge_zel7a::copyElemToElem(CListWidgeItem_zel7a* source, CListWidgeIt
 
 // ---------------------------------------------------------------- viewport filter
 
-ListWidgeViewportEventFilter::ListWidgeViewportEventFilter(CListWidge_zel7a* list) : QObject(list), m_list(list) {}
+ListWidgeViewportEventFilter::ListWidgeViewportEventFilter(CListWidge_zel7a* list)
+    : QObject(list), m_list(list) {}
 
 bool ListWidgeViewportEventFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_header && m_header != nullptr) {
@@ -540,8 +547,10 @@ bool ListWidgeViewportEventFilter::eventFilter(QObject* watched, QEvent* event) 
 
 // ---------------------------------------------------------------- paired list
 
-CPairedListWidge_zel7a::CPairedListWidge_zel7a(QWidget* parent, const char* name) : CListWidge_zel7a(parent, name) {
-    connect(this, qOverload<QTreeWidgetItem*>(&CListWidge_zel7a::clicked), this, &CPairedListWidge_zel7a::slotClicked);
+CPairedListWidge_zel7a::CPairedListWidge_zel7a(QWidget* parent, const char* name)
+    : CListWidge_zel7a(parent, name) {
+    connect(this, qOverload<QTreeWidgetItem*>(&CListWidge_zel7a::clicked), this,
+            &CPairedListWidge_zel7a::slotClicked);
 }
 
 CPairedListWidge_zel7a::~CPairedListWidge_zel7a() = default;
@@ -564,7 +573,8 @@ void CPairedListWidge_zel7a::setPair(CPairedListWidge_zel7a* other) {
         m_pairs.insert(own, j < other->rowCount() ? other->row(j) : nullptr);
         ++j;
     }
-    connect(this, qOverload<>(&CListWidge_zel7a::selectionChanged), other, &CPairedListWidge_zel7a::slotSelectionChanged);
+    connect(this, qOverload<>(&CListWidge_zel7a::selectionChanged), other,
+            &CPairedListWidge_zel7a::slotSelectionChanged);
 }
 
 CListWidgeItem_zel7a* CPairedListWidge_zel7a::partnerRow(const QTreeWidgetItem* r) const {
@@ -595,7 +605,8 @@ void CPairedListWidge_zel7a::slotSelectionChanged() {
 void CPairedListWidge_zel7a::slotClicked(QTreeWidgetItem* r) {
     CListWidgeItem_zel7a* other = partnerRow(r);
     if (other != nullptr && !m_partner.isNull())
-        m_partner->selectionModel()->setCurrentIndex(m_partner->indexFromItem(other), QItemSelectionModel::NoUpdate);
+        m_partner->selectionModel()->setCurrentIndex(m_partner->indexFromItem(other),
+                                                     QItemSelectionModel::NoUpdate);
 }
 
 void CPairedListWidge_zel7a::focusInEvent(QFocusEvent* event) {
@@ -608,10 +619,15 @@ void CPairedListWidge_zel7a::focusInEvent(QFocusEvent* event) {
 
 void CPairedListWidge_zel7a::focusOutEvent(QFocusEvent* event) {
     QTreeWidget::focusOutEvent(event);
-    if (m_partner.isNull() || QApplication::focusWidget() == m_partner.data() || !hidesSelection(event))
+    if (m_partner.isNull() || QApplication::focusWidget() == m_partner.data())
         return;
-    hideSelectionOnFocusOut();
-    m_partner->hideSelectionOnFocusOut();
+    if (hidesSelection(event)) {
+        hideSelectionOnFocusOut();
+        m_partner->hideSelectionOnFocusOut();
+    } else {
+        forgetHiddenSelection();
+        m_partner->forgetHiddenSelection();
+    }
 }
 
 void CPairedListWidge_zel7a::dropEvent(QDropEvent* event) {

@@ -46,7 +46,8 @@ void CListWidge_zel7a::setupCentreScroll() {
                 qOverload<QTreeWidgetItem*>(&Self::slotSelectionChanged), Qt::UniqueConnection);
         connect(this, qOverload<QTreeWidgetItem*>(&Self::clicked), this,
                 qOverload<QTreeWidgetItem*>(&Self::clickedSlot), Qt::UniqueConnection);
-        disconnect(this, qOverload<QTreeWidgetItem*, const QPoint&, int>(&Self::doubleClicked), nullptr, nullptr);
+        disconnect(this, qOverload<QTreeWidgetItem*, const QPoint&, int>(&Self::doubleClicked), nullptr,
+                   nullptr);
     }
 }
 
@@ -361,11 +362,18 @@ void CListWidge_zel7a::hideSelectionOnFocusOut() {
     m_dragStart = nullptr;
 }
 
+void CListWidge_zel7a::forgetHiddenSelection() {
+    m_hiddenSelection.clear();
+}
+
 void CListWidge_zel7a::restoreSelectionOnFocusIn(Qt::FocusReason reason) {
+    // Only the rows the focus-out just before took away come back, and only once: the user's
+    // selection since then is the user's.
     QList<CListWidgeItem_zel7a*> rows;
-    for (CListWidgeItem_zel7a* r : m_hiddenSelection)
+    for (CListWidgeItem_zel7a* r : std::as_const(m_hiddenSelection))
         if (indexOf(r) >= 0) // rows taken out of the list meanwhile are let go
             rows.append(r);
+    m_hiddenSelection.clear();
     if (rows.isEmpty())
         return;
     if (reason != Qt::MouseFocusReason)
@@ -388,6 +396,8 @@ void CListWidge_zel7a::focusOutEvent(QFocusEvent* event) {
     QTreeWidget::focusOutEvent(event);
     if (hidesSelection(event))
         hideSelectionOnFocusOut();
+    else
+        forgetHiddenSelection(); // the selection stays in view: the next focus-in gives nothing back
 }
 
 void CListWidge_zel7a::focusInEvent(QFocusEvent* event) {
@@ -438,7 +448,8 @@ CListWidgeItem_zel7a* CListWidge_zel7a::editedRowAlive() const {
 
 // ---------------------------------------------------------------- name editor
 
-void CListWidge_zel7a::doEditBox(CListWidgeItem_zel7a* r, int column, QString& text, QRect& rect, int maxLength) {
+void CListWidge_zel7a::doEditBox(CListWidgeItem_zel7a* r, int column, QString& text, QRect& rect,
+                                 int maxLength) {
     if (m_nameEditor == nullptr) {
         m_nameEditor = new CNameEditor_zel7a(this, "Edit");
         m_nameEditor->setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -247,7 +247,9 @@ public:
     // The rows, top to bottom (hidden ones too).
     int rowCount() const { return topLevelItemCount(); }
     CListWidgeItem_zel7a* row(int index) const;
-    int indexOf(const QTreeWidgetItem* row) const { return indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row)); }
+    int indexOf(const QTreeWidgetItem* row) const {
+        return indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row));
+    }
     // The row n rows below (above for negative n), null past either end.
     CListWidgeItem_zel7a* rowBelow(const QTreeWidgetItem* row, int n = 1) const;
     CListWidgeItem_zel7a* rowOfSlot(int slotNumber) const;
@@ -305,14 +307,15 @@ public:
     virtual void repaintItem_Polymorphic(QTreeWidgetItem* row) const;
     virtual void moveItemsUp(CListWidgeItem_zel7a* first, CListWidgeItem_zel7a* end, int n);
     virtual void moveItemsDown(CListWidgeItem_zel7a* last, CListWidgeItem_zel7a* end, int n);
-    virtual bool checkDropLocation(const QWidget* source, CListWidgeItem_zel7a* target, QList<QByteArray>& records,
-                                   bool replace) const;
+    virtual bool checkDropLocation(const QWidget* source, CListWidgeItem_zel7a* target,
+                                   QList<QByteArray>& records, bool replace) const;
     virtual void UpdatePointers(CListWidgeItem_zel7a*& pointer, CListWidgeItem_zel7a* row,
                                 CListWidgeItem_zel7a::enum_DragInsertReplace marker);
     // True when source is this list (or, for a paired list, its partner).
     virtual bool isSameList(const QWidget* source) const { return source == this; }
 
-    bool getDropConfirmatin(QWidget* source, CListWidgeItem_zel7a* target, QList<QByteArray>& records, bool replace);
+    bool getDropConfirmatin(QWidget* source, CListWidgeItem_zel7a* target, QList<QByteArray>& records,
+                            bool replace);
     bool checkNoProtected(CListWidgeItem_zel7a* target, QList<QByteArray>& records, bool replace) const;
     bool checkInsertValid(CListWidgeItem_zel7a* target, QList<QByteArray>& records, bool replace) const;
     void fillWithItems(CListWidgeItem_zel7a* start, QList<QByteArray>& records);
@@ -341,13 +344,13 @@ public:
     // coordinates). The name editor hands its text to the row's setColumnText, the value pop-up
     // its choice to setColumnValue with tag.
     void doEditBox(CListWidgeItem_zel7a* row, int column, QString& text, QRect& rect, int maxLength);
-    void doPopup(CListWidgeItem_zel7a* row, int column, int selection, QRect& rect, int tableId, IMemAPI* memApi,
-                 int tag, QSize labelSize, const QString& groupOverride, PreparePopup* hook);
+    void doPopup(CListWidgeItem_zel7a* row, int column, int selection, QRect& rect, int tableId,
+                 IMemAPI* memApi, int tag, QSize labelSize, const QString& groupOverride, PreparePopup* hook);
     CNameEditor_zel7a* nameEditor() const { return m_nameEditor; }
     CPopup_zel7a* valuePopup() const { return m_popup; }
     // The number editor over rect: receiver's acceptNum(double) gets the number.
-    void doNumEditBox(CListWidgeItem_zel7a* row, QObject* receiver, const QString& text, const QString& format,
-                      QRect& rect);
+    void doNumEditBox(CListWidgeItem_zel7a* row, QObject* receiver, const QString& text,
+                      const QString& format, QRect& rect);
     QWidget* numEditFrame() const { return m_numEditFrame; }
     CListWidgeItem_zel7a* editedRow() const { return m_editedRow; }
 
@@ -423,7 +426,10 @@ protected:
     // question may be about it); the focus moving to another widget of the window hides it.
     static bool hidesSelection(const QFocusEvent* focusOut);
     void hideSelectionOnFocusOut();
+    // Selects again, once, the rows the last focus-out hid.
     void restoreSelectionOnFocusIn(Qt::FocusReason reason);
+    // A focus-out that keeps the selection in view hides nothing to give back.
+    void forgetHiddenSelection();
     // Selects row for Home, End and the page keys.
     void selectForKey(CListWidgeItem_zel7a* row);
     // Page Up (-1) and Page Down (1): a page of rows, never onto a filler.

@@ -105,10 +105,10 @@ TEST_F(LibRows, PopulatingWithoutMemoryApiOrListAddsNothing) {
 // ---------------------------------------------------------------- operations
 
 TEST_F(LibRows, EveryKindHasItsLibraryName) {
-    const QStringList names = {"Scene Memory", "Input Patch Library", "Output Patch Library",
+    const QStringList names = {"Scene Memory",          "Input Patch Library",    "Output Patch Library",
                                "Input Channel Library", "Output Channel Library", "Input EQ Library",
-                               "Output EQ Library", "Gate Library", "Comp Library", "GEQ Library",
-                               "Effect Library", "HA Library"};
+                               "Output EQ Library",     "Gate Library",           "Comp Library",
+                               "GEQ Library",           "Effect Library",         "HA Library"};
     for (int kind = 0; kind < names.size(); ++kind)
         EXPECT_EQ(CBaseListItem::libraryNameOf(kind), names[kind]);
     EXPECT_EQ(CBaseListItem::libraryNameOf(-1), QString());
@@ -317,7 +317,7 @@ TEST_F(LibRows, ATitleTypedInPlaceIsStoredPaddedToSixteen) {
 
 // ---------------------------------------------------------------- patch links
 
-TEST_F(LibRows, PatchLinksShowTheirNumberAsThePopupNamesItAndWhileExpandedTheLinkedTitle) {
+TEST_F(LibRows, PatchLinksShowTheirNumberAsTheEntryHoldsItAndWhileExpandedTheLinkedTitle) {
     fill(kScene);
     storeInto(7);
     storeInto(8);
@@ -328,19 +328,22 @@ TEST_F(LibRows, PatchLinksShowTheirNumberAsThePopupNamesItAndWhileExpandedTheLin
     const int empty = 9; // no data: its link number cannot be read
     ASSERT_EQ(slot(empty)->property("lib_in_patch_num").toInt(), -2);
     // A link, no link, and no entry at all.
-    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("05"));
+    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("5"));
     EXPECT_EQ(row(8)->columnText(4, false), QStringLiteral(" - "));
     EXPECT_EQ(row(empty)->columnText(4, false), QStringLiteral(" - "));
     list->setExpanded(kColInput, 0, true);
     const QString linked = slot(7)->property("lib_in_patch_string").toString();
-    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("05 - ") + linked);
+    EXPECT_EQ(row(7)->columnText(4, false), QStringLiteral("5 - ") + linked);
     EXPECT_EQ(row(8)->columnText(4, false), QStringLiteral(" - "));
     EXPECT_EQ(row(empty)->columnText(4, false), QStringLiteral(" - "));
-    // The output link is not expanded; the head-amplifier library counts to 199.
+    // The output link is not expanded; the head-amplifier link has no leading zeros either, and
+    // entry 0 is a link like any other.
     slot(7)->setProperty("lib_out_patch_num", 12);
     EXPECT_EQ(row(7)->columnText(6, false), QStringLiteral("12"));
     slot(7)->setProperty("lib_ha_patch_num", 12);
-    EXPECT_EQ(row(7)->columnText(8, false), QStringLiteral("012"));
+    EXPECT_EQ(row(7)->columnText(8, false), QStringLiteral("12"));
+    slot(7)->setProperty("lib_ha_patch_num", 0);
+    EXPECT_EQ(row(7)->columnText(8, false), QStringLiteral("0"));
 }
 
 TEST_F(LibRows, ADoubleClickOnTheInputColumnEditsTheLinkOrTogglesItBySubColumn) {
@@ -353,7 +356,8 @@ TEST_F(LibRows, ADoubleClickOnTheInputColumnEditsTheLinkOrTogglesItBySubColumn) 
         int scroll;
         int linkWidth;
     };
-    for (const Case c : {Case{true, 0, 140}, Case{false, 0, 48}, Case{true, 150, 140}, Case{false, 150, 48}}) {
+    for (const Case c :
+         {Case{true, 0, 140}, Case{false, 0, 48}, Case{true, 150, 140}, Case{false, 150, 48}}) {
         SCOPED_TRACE(testing::Message() << "expanded " << c.expanded << " scrolled " << c.scroll);
         list->setExpanded(kColInput, 0, c.expanded);
         list->horizontalScrollBar()->setValue(c.scroll);
@@ -452,9 +456,9 @@ TEST_F(LibRows, ClicksOnTheMidiTextAddressTheValueUnderThem) {
     const int wSw = m.horizontalAdvance(QStringLiteral("SW")) + sp;
     const int wNop = m.horizontalAdvance(QStringLiteral("NOP")) + sp;
     const int w7f = m.horizontalAdvance(QStringLiteral("7F")) + sp;
-    for (const Case c : {Case{100 + 2, 1, 0x90}, Case{100 + w90 + 2, 2, 256}, Case{100 + w90 + wSw + 2, 3, 258},
-                         Case{100 + w90 + wSw + wNop + 2, 4, 0x7F}, Case{100 + w90 + wSw + wNop + w7f + 5, 5, 259},
-                         Case{50, 5, 259}}) {
+    for (const Case c : {Case{100 + 2, 1, 0x90}, Case{100 + w90 + 2, 2, 256},
+                         Case{100 + w90 + wSw + 2, 3, 258}, Case{100 + w90 + wSw + wNop + 2, 4, 0x7F},
+                         Case{100 + w90 + wSw + wNop + w7f + 5, 5, 259}, Case{50, 5, 259}}) {
         int position = 0, selection = 0;
         CItemElemMidi::hitTest(text, m, 100, c.x, &position, &selection);
         EXPECT_EQ(position, c.position) << c.x;

@@ -7,6 +7,7 @@
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
 #include "host/DocumentMenu.h"
+#include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/host/EditorPluginInterfaces.h"
@@ -24,11 +25,17 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -71,7 +78,9 @@ protected:
             *result = code;
         return window;
     }
-    static CListWidge_zel7a* fileList(QWidget* w) { return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListFile")); }
+    static CListWidge_zel7a* fileList(QWidget* w) {
+        return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListFile"));
+    }
     static CListWidge_zel7a* consoleList(QWidget* w) {
         return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListInternal"));
     }
@@ -101,6 +110,15 @@ protected:
         ASSERT_FALSE(preset.isEmpty());
         for (int entry : entries)
             fileList(w)->rowOfSlot(entry)->setLibBuffer(preset);
+    }
+
+    // Rows of the entries filled in a window's file pane and saved under name; the file's path.
+    QString saveRows(QWidget* w, const QList<int>& entries, const QString& name) {
+        fillFileRows(w, entries);
+        const QString path = files.filePath(name);
+        prompts.savePath = path;
+        click(w, "onoffFileSaveAs");
+        return path;
     }
 
     FilePrompts prompts;
@@ -253,8 +271,8 @@ QByteArray plainFile(int blockCode, int entry, const QByteArray& record) {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
     const int padded = int(record.size() + (record.size() & 1));
-    s << quint8(1) << quint8(0) << quint16(0) << quint32(40) << quint16(0x200) << quint8(blockCode) << quint8(0x40)
-      << quint16(1) << quint16(0);
+    s << quint8(1) << quint8(0) << quint16(0) << quint32(40) << quint16(0x200) << quint8(blockCode)
+      << quint8(0x40) << quint16(1) << quint16(0);
     QByteArray text("ZEL7A [OSX, 2.2.6.29]");
     text.resize(32, '\0');
     s.writeRawData(text.constData(), 32);
@@ -454,9 +472,10 @@ TEST_F(LibWindowsHost, WhileLoadLockedOneEntryStoresAndTwoAreRefused) {
     ASSERT_NE(w, nullptr);
     CListWidge_zel7a* console = selectConsoleRows(w, 41, 42);
     click(w, "onoffStore");
-    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral(
-                                 "ZEL7A|Can't multiple store scene/library data while ORV3 and ZEL7A are cascaded or "
-                                 "load locked.")});
+    EXPECT_EQ(prompts.boxes,
+              QStringList{QStringLiteral(
+                  "ZEL7A|Can't multiple store scene/library data while ORV3 and ZEL7A are cascaded or "
+                  "load locked.")});
     console_host::runFor(200);
     EXPECT_TRUE(storesSent(*peer).empty());
     EXPECT_FALSE(console->rowOfSlot(41)->isValid());
@@ -474,8 +493,8 @@ TEST_F(LibWindowsHost, AnEffectRackBeyondTheActiveOnesDisablesStoreAndRecall) {
     ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
     ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 4));
     ASSERT_TRUE(test_support::processUntil([&] {
-        return host->memAPI()->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, false,
-                                             nullptr) == 4;
+        return host->memAPI()->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx,
+                                             0, false, nullptr) == 4;
     }));
     QWidget* w = open(11);
     ASSERT_NE(w, nullptr);
@@ -492,8 +511,8 @@ TEST_F(LibWindowsHost, AnEffectRackBeyondTheActiveOnesDisablesStoreAndRecall) {
                                         NSMapParam::kBackupKeySelect::kKeySelectEff) == std::vector<int>{4};
     })) << testing::PrintToString(console_host::sentValues(*peer, from, NSMapModule::kBackupKeySelect,
                                                            NSMapParam::kBackupKeySelect::kKeySelectEff));
-    EXPECT_EQ(host->memAPI()->MAPI_getValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectEff, 0,
-                                            false, nullptr),
+    EXPECT_EQ(host->memAPI()->MAPI_getValue(NSMapModule::kBackupKeySelect,
+                                            NSMapParam::kBackupKeySelect::kKeySelectEff, 0, false, nullptr),
               4);
     EXPECT_TRUE(w->findChild<QAbstractButton*>(QStringLiteral("eff_5"))->isChecked());
     EXPECT_FALSE(store->isEnabled());
@@ -643,7 +662,8 @@ TEST_F(LibWindowsHost, AGeqWindowStoresNothingFromARackRunningAsPeq) {
     ASSERT_TRUE(peer->sendParamChange(NSMapModule::kGeqPeq, NSMapParam::kGeqPeq::kPeqSelected, 0, 1));
     IMemAPI* api = host->memAPI();
     ASSERT_TRUE(test_support::processUntil([&] {
-        return api->MAPI_getValue(NSMapModule::kGeqPeq, NSMapParam::kGeqPeq::kPeqSelected, 0, false, nullptr) == 1 &&
+        return api->MAPI_getValue(NSMapModule::kGeqPeq, NSMapParam::kGeqPeq::kPeqSelected, 0, false,
+                                  nullptr) == 1 &&
                api->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, false,
                                   nullptr) == 4;
     }));
@@ -680,22 +700,23 @@ TEST_F(LibWindowsHost, StoringARackGivesTheEntryItsTitleAndLeavesTheRacksTitle) 
     constexpr int kRack = 2;
     const std::vector<std::int32_t> title = titleWords("Plate Vocal  2  ");
     ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 4));
-    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectEff, 0,
-                                      kRack));
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupKeySelect,
+                                      NSMapParam::kBackupKeySelect::kKeySelectEff, 0, kRack));
     for (int w = 0; w < 4; ++w)
-        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w, kRack, title[size_t(w)]));
+        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w, kRack,
+                                          title[size_t(w)]));
     IMemAPI* api = host->memAPI();
     auto rackTitle = [&] {
         std::vector<std::int32_t> words;
         for (int w = 0; w < 4; ++w)
-            words.push_back(std::int32_t(
-                api->MAPI_getValue(NSMapModule::kEffect, short(NSMapParam::kEffect::kTitle1 + w), kRack, false, nullptr)));
+            words.push_back(std::int32_t(api->MAPI_getValue(
+                NSMapModule::kEffect, short(NSMapParam::kEffect::kTitle1 + w), kRack, false, nullptr)));
         return words;
     };
     ASSERT_TRUE(test_support::processUntil([&] {
-        return rackTitle() == title && api->MAPI_getValue(NSMapModule::kBackupKeySelect,
-                                                          NSMapParam::kBackupKeySelect::kKeySelectEff, 0, false,
-                                                          nullptr) == kRack;
+        return rackTitle() == title &&
+               api->MAPI_getValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectEff,
+                                  0, false, nullptr) == kRack;
     }));
     QWidget* w = open(11);
     ASSERT_NE(w, nullptr);
@@ -730,7 +751,9 @@ TEST_F(LibWindowsHost, StoringARackGivesTheEntryItsTitleAndLeavesTheRacksTitle) 
             console_host::sentValues(*peer, from, NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w);
         ASSERT_FALSE(sent.empty()) << w;
         EXPECT_EQ(sent.back(), title[size_t(w)]) << w;
-        EXPECT_EQ(peer->value(NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w, kRack), title[size_t(w)]) << w;
+        EXPECT_EQ(peer->value(NSMapModule::kEffect, NSMapParam::kEffect::kTitle1 + w, kRack),
+                  title[size_t(w)])
+            << w;
     }
 }
 
@@ -830,10 +853,7 @@ TEST_F(LibWindowsHost, AfterFileNewAndOpenTheWindowNamesNoFileAndSavesNothingOve
     ASSERT_TRUE(host->documentMenu()->saveAs());
     QWidget* w = open(kCompressorWindow);
     ASSERT_NE(w, nullptr);
-    fillFileRows(w, {37, 40});
-    const QString comp = files.filePath(QStringLiteral("comp.ORV"));
-    prompts.savePath = comp;
-    click(w, "onoffFileSaveAs");
+    const QString comp = saveRows(w, {37, 40}, QStringLiteral("comp.ORV"));
     QFile file(comp);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
@@ -908,6 +928,339 @@ TEST_F(LibWindowsHost, AfterFileNewTheOutputEqWindowShowsTheModeTheMemoryHolds) 
     ASSERT_FALSE(prompts.boxes.isEmpty());
     EXPECT_EQ(prompts.boxes.first(), QStringLiteral("Confirmation|Store to Output EQ Library #010?"));
     EXPECT_FALSE(prompts.boxes.contains(QStringLiteral("ZEL7A|Different Kinds of Data")));
+}
+
+} // namespace
+
+namespace {
+
+// The entries of a list's selected rows, top to bottom.
+QList<int> selectedEntries(CListWidge_zel7a* list) {
+    QList<int> out;
+    for (CListWidgeItem_zel7a* row : list->selectedRows())
+        out << row->slotNumber();
+    return out;
+}
+
+// Clicks the button answer of the next Qt message box once it is the active modal window, and
+// keeps its text.
+void answerNextBox(QMessageBox::StandardButton answer, QStringList* texts) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, texts] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        texts->append(box->text());
+        QTest::mouseClick(box->button(answer), Qt::LeftButton);
+    });
+    timer->start();
+}
+
+// The user's selection of a pane survives whatever takes the focus for a while and gives it back:
+// a question answered No, a menu opened and closed, another window activated. Nothing the pane
+// held before comes back beside it, in the host's frame and in a window of its own; a paired list
+// (Scene Memory) keeps it too.
+TEST_F(LibWindowsHost, TheSelectionComesBackAsTheUserLeftItAfterEveryFocusChange) {
+    host->memAPI()->MAPI_prefs()->setValue(6, true);
+    QMenu* menu = host->menus()->findMenu(QStringLiteral("&File"));
+    ASSERT_NE(menu, nullptr);
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    auto* otherEdit = new QLineEdit(&other);
+    other.resize(300, 100);
+    QStringList asked;
+    const auto bringBack = [](QWidget* w, CListWidge_zel7a* list) {
+        w->window()->activateWindow();
+        return test_support::processUntil([&] { return list->hasFocus(); });
+    };
+    struct Interruption {
+        const char* what;
+        std::function<bool(QWidget*, CListWidge_zel7a*)> run;
+    };
+    const Interruption interruptions[] = {
+        {"a store question answered No",
+         [&](QWidget* w, CListWidge_zel7a* list) {
+             const NS_Utilities::ScopedUserPrompts qtBoxes(nullptr);
+             const qsizetype before = asked.size();
+             answerNextBox(QMessageBox::No, &asked);
+             click(w, "onoffStore");
+             EXPECT_EQ(asked.size(), before + 1) << asked.join(QLatin1Char('|')).toStdString();
+             // The window system gives the activation back to the window under the closed box.
+             return asked.size() == before + 1 && bringBack(w, list);
+         }},
+        {"the File menu opened and closed",
+         [&](QWidget*, CListWidge_zel7a* list) {
+             menu->popup(QPoint(20, 20));
+             if (!test_support::processUntil([&] { return QApplication::activePopupWidget() == menu; }))
+                 return false;
+             QTest::keyClick(menu, Qt::Key_Escape);
+             return test_support::processUntil([&] { return list->hasFocus(); });
+         }},
+        {"another window activated",
+         [&](QWidget* w, CListWidge_zel7a* list) {
+             other.show();
+             other.activateWindow();
+             otherEdit->setFocus();
+             if (!test_support::processUntil([&] { return otherEdit->hasFocus(); }))
+                 return false;
+             return bringBack(w, list);
+         }},
+    };
+    const struct {
+        const char* what;
+        int index;
+        bool framed;
+    } windows[] = {
+        {"GEQ library in the host's frame", 10, true},
+        {"GEQ library in a window of its own", 10, false},
+        {"Scene Memory in the host's frame", 1, true},
+        {"Scene Memory in a window of its own", 1, false},
+    };
+    for (const auto& win : windows) {
+        SCOPED_TRACE(win.what);
+        QWidget* w = open(win.index, win.framed ? 1 : 0);
+        ASSERT_NE(w, nullptr);
+        if (!win.framed) {
+            w->resize(900, 538);
+            w->show();
+        }
+        ASSERT_EQ(w->isWindow(), !win.framed);
+        CListWidge_zel7a* console = consoleList(w);
+        auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
+        for (const Interruption& i : interruptions) {
+            SCOPED_TRACE(i.what);
+            for (int entry : {1, 5}) {
+                w->window()->activateWindow();
+                ASSERT_TRUE(
+                    test_support::processUntil([&] { return QApplication::activeWindow() == w->window(); }));
+                selectRow(console, entry);
+                ASSERT_TRUE(console->hasFocus());
+                ASSERT_EQ(selectedEntries(console), QList<int>{entry});
+                ASSERT_TRUE(i.run(w, console));
+                EXPECT_EQ(selectedEntries(console), QList<int>{entry});
+                EXPECT_TRUE(store->isEnabled());
+            }
+        }
+        other.hide();
+        if (win.framed)
+            EXPECT_TRUE(host->windows()->closeWindow(w));
+        else
+            delete w;
+        QCoreApplication::processEvents();
+    }
+    // Every store question named the row the user chose, never the preset row 000.
+    for (const QString& text : asked)
+        EXPECT_FALSE(text.contains(QStringLiteral("#000"))) << text.toStdString();
+}
+
+// An undo in the compressor window tells the windows of the compressor library, and no other
+// library, that its entries changed.
+TEST_F(LibWindowsHost, AnUndoNamesTheLibraryItUndoesIn) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    CListWidge_zel7a* console = consoleList(w);
+    selectRow(console, 40);
+    prompts.fallback = QMessageBox::Yes;
+    click(w, "onoffStore");
+    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
+    console_host::runFor(300);
+    QSignalSpy events(host->memAPI()->MAPI_qself(), SIGNAL(libAttrChanged(int, int, int)));
+    ASSERT_TRUE(events.isValid());
+    click(w, "onoffUndo");
+    EXPECT_TRUE(test_support::processUntil([&] { return !events.isEmpty(); }));
+    console_host::runFor(300);
+    for (const QList<QVariant>& e : events)
+        EXPECT_EQ(e.at(0).toInt(), 8) << "entry " << e.at(1).toInt() << " event " << e.at(2).toInt();
+}
+
+} // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Two windows of one library show and save one file: the name one window opens or saves under,
+// its rows and its unsaved changes are the other's; a file closed in one is closed in both, and no
+// save in the other writes rows nobody sees over it. (The host keeps one Scene Memory window.)
+TEST_F(LibWindowsHost, TwoWindowsOfOneLibraryShowAndSaveOneFile) {
+    IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
+    const struct {
+        const char* what;
+        int index;
+        unsigned kind;
+    } libraries[] = {{"compressor", kCompressorWindow, 8}, {"output EQ", 7, 6}};
+    for (const auto& lib : libraries) {
+        SCOPED_TRACE(lib.what);
+        QWidget* a = open(lib.index);
+        QWidget* b = open(lib.index, 0);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(a, b);
+        prompts.boxes.clear();
+        const QString first = saveRows(a, {37, 40}, QStringLiteral("%1.ORV").arg(QLatin1String(lib.what)));
+        const QString second = files.filePath(QStringLiteral("%1-2.ORV").arg(QLatin1String(lib.what)));
+        const QString firstName = QFileInfo(first).fileName();
+        const QString secondName = QFileInfo(second).fileName();
+        const QByteArray saved = bytesOf(first);
+        ASSERT_GT(saved.size(), 48);
+        // The other window learns the name, shows the rows and saves the same file.
+        EXPECT_EQ(fileName(b), firstName);
+        EXPECT_EQ(records(fileList(b)), records(fileList(a)));
+        click(b, "onoffFileSave");
+        EXPECT_EQ(bytesOf(first), saved);
+
+        // A change in one is unsaved in the other: closing there asks, and Cancel keeps it all.
+        fillFileRows(a, {41});
+        prompts.answers = {QMessageBox::Cancel};
+        click(b, "onoffFileClose");
+        EXPECT_EQ(prompts.boxes.size(), 1) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(fileName(a), firstName);
+        EXPECT_EQ(records(fileList(a)).size(), 3);
+        EXPECT_TRUE(x->MAPI_libraryFileDirty(lib.kind, nullptr));
+
+        // Saved under another name in one, the file goes by that name in both.
+        prompts.savePath = second;
+        click(b, "onoffFileSaveAs");
+        EXPECT_EQ(fileName(a), secondName);
+        EXPECT_FALSE(x->MAPI_libraryFileDirty(lib.kind, nullptr));
+        const QByteArray savedSecond = bytesOf(second);
+
+        // Opened in one, the file and its rows are the other's.
+        prompts.openPath = first;
+        click(a, "onoffFileOpen");
+        EXPECT_EQ(fileName(b), firstName);
+        EXPECT_EQ(records(fileList(b)).keys(), (QList<int>{37, 40}));
+
+        // Closed in one with nothing unsaved: no question; the other shows no file and no rows,
+        // and its save asks where to instead of writing empty rows over the file.
+        prompts.boxes.clear();
+        click(b, "onoffFileClose");
+        EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(fileName(a), QStringLiteral("NO FILE"));
+        EXPECT_TRUE(records(fileList(a)).isEmpty());
+        prompts.savePath.clear();
+        click(a, "onoffFileSave");
+        EXPECT_EQ(bytesOf(first), saved);
+        EXPECT_EQ(bytesOf(second), savedSecond);
+        EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+        delete b;
+    }
+}
+
+// A library file refused after the user let the unsaved rows go keeps them unsaved: the next open
+// asks again before it replaces them.
+TEST_F(LibWindowsHost, ChangesLetGoForAnOpenThatWasRefusedAreAskedAboutAgain) {
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
+    fillFileRows(w, {40});
+    const QMap<int, QByteArray> rows = records(fileList(w));
+    const QString damaged = files.filePath(QStringLiteral("damaged.ORV"));
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(200, 'x'));
+    f.close();
+    prompts.openPath = damaged;
+    prompts.answers = {QMessageBox::Discard};
+    click(w, "onoffFileOpen");
+    ASSERT_EQ(prompts.boxes.size(), 2) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(records(fileList(w)), rows);
+    EXPECT_TRUE(x->MAPI_libraryFileDirty(8, nullptr));
+    EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Cancel};
+    click(w, "onoffFileOpen");
+    EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral(
+                                 "ZEL7A Editor|The COMP Library has been modified.\nDo you want to save "
+                                 "your changes?")});
+    EXPECT_EQ(records(fileList(w)), rows);
+}
+
+// A show file the editor cannot read whole is refused before anything of the open session goes:
+// the library file's rows, name and mark, the memory, the show's name and its unsaved mark stay as
+// they were, and no file on disk changes. Cut at several points; the whole file still opens.
+TEST_F(LibWindowsHost, AShowFileCutShortIsRefusedAndTheSessionStaysWhole) {
+    IMemAPI* api = host->memAPI();
+    IMemAPIxtnd* x = api->MAPI_extension(nullptr);
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(w, nullptr);
+    const QString comp = saveRows(w, {37, 40}, QStringLiteral("comp.ORV"));
+    const QString show = files.filePath(QStringLiteral("show.QNE"));
+    prompts.savePath = show;
+    ASSERT_TRUE(host->documentMenu()->saveAs());
+    const QByteArray showBytes = bytesOf(show);
+    const QByteArray compBytes = bytesOf(comp);
+    // Since the save: an unsaved library row and a changed parameter of the show.
+    fillFileRows(w, {41});
+    const QMap<int, QByteArray> rows = records(fileList(w));
+    const auto geqRack = [&] {
+        return api->MAPI_getValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectGEQ,
+                                  0, false, nullptr);
+    };
+    const auto matrixLevel = [&] {
+        return api->MAPI_getValue(NSMapModule::kStereoToMatrixLevel,
+                                  NSMapParam::kStereoToMatrixLevel::kToMatrix1Level, 0, false, nullptr);
+    };
+    const int savedRack = geqRack();
+    const int savedLevel = matrixLevel();
+    ASSERT_NE(savedRack, 5);
+    ASSERT_EQ(api->MAPI_setValue(NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectGEQ,
+                                 0, 5, api->MAPI_dirtyMaskAll(nullptr), 0),
+              0);
+    const int changedLevel = savedLevel == 0 ? 100 : 0;
+    ASSERT_EQ(api->MAPI_setValue(NSMapModule::kStereoToMatrixLevel,
+                                 NSMapParam::kStereoToMatrixLevel::kToMatrix1Level, 0, changedLevel,
+                                 api->MAPI_dirtyMaskAll(nullptr), 0),
+              0);
+    ASSERT_EQ(matrixLevel(), changedLevel);
+    host->documentMenu()->refreshTitle();
+    ASSERT_TRUE(host->mainWindow()->isWindowModified());
+    const QString title = host->mainWindow()->windowTitle();
+    for (const int cut : {1, 7, 64, int(showBytes.size() / 2)}) {
+        SCOPED_TRACE(cut);
+        const QString path = files.filePath(QStringLiteral("cut%1.QNE").arg(cut));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(showBytes.left(showBytes.size() - cut));
+        f.close();
+        prompts.boxes.clear();
+        // The show's changes let go for this open, the library file's too.
+        prompts.answers = {QMessageBox::Discard, QMessageBox::Yes};
+        prompts.openPath = path;
+        EXPECT_FALSE(host->documentMenu()->open());
+        ASSERT_EQ(prompts.boxes.size(), 3) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.boxes.at(1), QStringLiteral("Current Session|Library file has been modified. Close "
+                                                      "Current Session anyway?\n\n(Comp)"));
+        EXPECT_EQ(prompts.boxes.at(2),
+                  QStringLiteral("Error|\"%1\" is not an Editor File, or it is damaged.").arg(path));
+        EXPECT_EQ(records(fileList(w)), rows);
+        EXPECT_EQ(fileName(w), QStringLiteral("comp.ORV"));
+        EXPECT_TRUE(x->MAPI_libraryFileDirty(8, nullptr));
+        EXPECT_EQ(x->MAPI_libraryFileName(8, nullptr), comp);
+        EXPECT_EQ(geqRack(), 5);
+        EXPECT_EQ(matrixLevel(), changedLevel);
+        EXPECT_EQ(host->mainWindow()->windowTitle(), title);
+        EXPECT_TRUE(host->mainWindow()->isWindowModified());
+        EXPECT_EQ(bytesOf(show), showBytes);
+        EXPECT_EQ(bytesOf(comp), compBytes);
+    }
+    // The whole file opens: the show as saved, the library file gone with the old session.
+    prompts.boxes.clear();
+    prompts.answers = {QMessageBox::Discard, QMessageBox::Yes};
+    prompts.openPath = show;
+    EXPECT_TRUE(host->documentMenu()->open());
+    EXPECT_EQ(geqRack(), savedRack);
+    EXPECT_EQ(matrixLevel(), savedLevel);
+    EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
+    EXPECT_FALSE(host->mainWindow()->isWindowModified());
 }
 
 } // namespace

@@ -108,7 +108,8 @@ protected:
         QCoreApplication::processEvents();
         // Rows of a scrolling list are wider than its view.
         const QRect r = l->visualItemRect(row);
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(qMin(r.center().x(), 20), r.center().y()));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                          QPoint(qMin(r.center().x(), 20), r.center().y()));
         l->setFocus();
         ASSERT_TRUE(l->hasFocus());
     }
@@ -144,13 +145,14 @@ protected:
         return peer->sendParamChange(NSMapModule::kSetupTCEventSetting, parameter, 0, value);
     }
     bool memoryHolds(int module, int parameter, int channel, int value) const {
-        return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr) ==
-               value;
+        return host->memAPI()->MAPI_getValue(short(module), short(parameter), short(channel), false,
+                                             nullptr) == value;
     }
     // Sets one event on the console and waits until the editor holds it.
     void setEvent(int event, quint32 time, int scene) {
         using namespace NSMapParam::kSetupTCEvent;
-        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kSetupTCEvent, kTCEventTime, event, std::int32_t(time)));
+        ASSERT_TRUE(
+            peer->sendParamChange(NSMapModule::kSetupTCEvent, kTCEventTime, event, std::int32_t(time)));
         ASSERT_TRUE(peer->sendParamChange(NSMapModule::kSetupTCEvent, kTCEventSceneNumber, event, scene));
         ASSERT_TRUE(test_support::processUntil([&] {
             return memoryHolds(NSMapModule::kSetupTCEvent, kTCEventTime, event, int(time)) &&
@@ -181,7 +183,8 @@ protected:
         CListWidgeItem_zel7a* row = fixed->rowOfSlot(scene);
         fixed->scrollToItem(row);
         QCoreApplication::processEvents();
-        const QPoint pos(fixed->header()->sectionViewportPosition(1) + 20, fixed->visualItemRect(row).center().y());
+        const QPoint pos(fixed->header()->sectionViewportPosition(1) + 20,
+                         fixed->visualItemRect(row).center().y());
         QTest::mousePress(fixed->viewport(), Qt::LeftButton, {}, pos);
         QTest::mouseRelease(fixed->viewport(), Qt::LeftButton, {}, pos);
         QTest::mouseDClick(fixed->viewport(), Qt::LeftButton, {}, pos);
@@ -289,19 +292,20 @@ TEST_F(SceneEventHost, SceneMemoryOpensOnceWithItsPanesAndColumns) {
     EXPECT_EQ(fixed->verticalScrollBar()->value(), scrolling->verticalScrollBar()->value());
 }
 
-TEST_F(SceneEventHost, TheFilePaneKeepsBothMarksInStepAndAFileClearedOfEverySceneIsNotModified) {
+TEST_F(SceneEventHost, TheFilePaneHasOneMarkAndAFileClearedOfEverySceneIsNotModified) {
     QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
     ASSERT_NE(w, nullptr);
     IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
     ASSERT_NE(x, nullptr);
-    // A store in the scrolling file list marks only its own file object.
+    // A store in the scrolling file list marks the scene file: both file objects and the memory
+    // API read the one mark.
     prompts.fallback = QMessageBox::Yes;
     selectRow(list(w, "cListFile2"), 5);
     click(w, "onoffStore");
     EXPECT_EQ(prompts.boxes, QStringList{QStringLiteral("Confirmation|Store to Scene Memory #005?")});
     ASSERT_TRUE(list(w, "cListFile")->rowOfSlot(5)->isValid());
     EXPECT_TRUE(w->property("companionModified").toBool());
-    EXPECT_FALSE(w->property("fileModified").toBool());
+    EXPECT_TRUE(w->property("fileModified").toBool());
     EXPECT_TRUE(x->MAPI_libraryFileDirty(0, nullptr));
 
     // Save counts it and clears both.
@@ -393,7 +397,8 @@ TEST_F(SceneEventHost, TheEventListFollowsTheConsolesEvents) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->inherits("EventTemplateExtensions"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Form1"));
-    EXPECT_EQ(qobject_cast<QMdiSubWindow*>(w->parentWidget())->windowTitle(), QStringLiteral("Time Code Event List"));
+    EXPECT_EQ(qobject_cast<QMdiSubWindow*>(w->parentWidget())->windowTitle(),
+              QStringLiteral("Time Code Event List"));
     CListWidge_zel7a* events = list(w, "cListEvent");
     ASSERT_NE(events, nullptr);
     ASSERT_TRUE(test_support::processUntil([&] { return centred(events, 3); }));
@@ -435,7 +440,8 @@ TEST_F(SceneEventHost, TheEventListFollowsTheConsolesEvents) {
     QWidget* scenes = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
     ASSERT_NE(scenes, nullptr);
     storeAndName(scenes, 10, QStringLiteral("Opening"));
-    ASSERT_TRUE(test_support::processUntil([&] { return consoleSceneTitle(10).trimmed() == QLatin1String("Opening"); }));
+    ASSERT_TRUE(test_support::processUntil(
+        [&] { return consoleSceneTitle(10).trimmed() == QLatin1String("Opening"); }));
     EXPECT_EQ(cellText(events, 3, 3), consoleSceneTitle(10));
 
     // An event change while a name is typed in Scene Memory leaves the focus and the edit there.
@@ -500,7 +506,8 @@ TEST_F(SceneEventHost, BothWindowsComeBackWithTheWorkspace) {
     ASSERT_TRUE(host->shutdown());
     host.reset();
     startHost(true);
-    for (auto [index, title] : {std::pair{kSceneWindow, "Scene Memory"}, std::pair{kEventWindow, "Time Code Event List"}}) {
+    for (auto [index, title] :
+         {std::pair{kSceneWindow, "Scene Memory"}, std::pair{kEventWindow, "Time Code Event List"}}) {
         const QList<CWindowManager::OpenWindow> open = windowsOf(index);
         ASSERT_EQ(open.size(), 1) << title;
         ASSERT_TRUE(open.first().holder);

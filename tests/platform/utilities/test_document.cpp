@@ -57,6 +57,9 @@ private:
     }
 };
 
+// The end of a file the test document reads whole.
+constexpr char kWhole[] = "<end>";
+
 class TestDocument : public TDocuSaveLoad_zel7a {
 public:
     TestDocument() {
@@ -70,9 +73,17 @@ public:
         return writeResult;
     }
     long DSL_readDocument(QDataStream& stream, int kind) override {
+        const QByteArray bytes = stream.device()->readAll();
+        if (DSL_readingOnTrial()) {
+            calls << QStringLiteral("trial %1").arg(kind);
+            return bytes.endsWith(kWhole) ? 0 : DSL_failedCode;
+        }
         calls << QStringLiteral("read %1").arg(kind);
-        content = stream.device()->readAll();
+        content = bytes;
         return readResult;
+    }
+    QString DSL_documentTitle() override {
+        return title.isEmpty() ? TDocuSaveLoad_zel7a::DSL_documentTitle() : title;
     }
     long DSL_okToLoad(QWidget* parent, int kind, QFile& file) override {
         calls << "okToLoad";
@@ -94,6 +105,7 @@ public:
     }
 
     QByteArray content;
+    QString title;
     long writeResult = 0;
     long okToLoadResult = 0;
     long loadTestResult = 0;
@@ -221,14 +233,14 @@ TEST_F(Document, AFailingDiskWriteReportsFailureAndLeavesTheOldFileWhole) {
 }
 
 TEST_F(Document, LoadCallsTheDocumentInOrderAndNamesIt) {
-    writeFile(at("show.QNE"), "stored");
+    writeFile(at("show.QNE"), "stored<end>");
     doc.DSL_setWorkingDirectry(dir.path());
     prompts.paths = {at("show.QNE")};
 
     EXPECT_EQ(doc.DSL_load(nullptr, 0), 0);
     EXPECT_EQ(prompts.lastFolder, dir.path());
-    EXPECT_EQ(doc.calls, QStringList({"okToLoad", "loadTest", "clear", "read 0", "setPath"}));
-    EXPECT_EQ(doc.content, "stored");
+    EXPECT_EQ(doc.calls, QStringList({"okToLoad", "loadTest", "trial 0", "clear", "read 0", "setPath"}));
+    EXPECT_EQ(doc.content, "stored<end>");
     EXPECT_EQ(doc.DSL_documentPath(), at("show.QNE"));
     EXPECT_TRUE(doc.DSL_documentNamed());
     EXPECT_FALSE(doc.DSL_documentDirty());
@@ -317,6 +329,88 @@ TEST_F(Document, CancelledDiscardStopsTheLoad) {
     EXPECT_TRUE(NS_Utilities::aborted(doc.DSL_load(nullptr, 0)));
     EXPECT_TRUE(doc.calls.isEmpty());
     EXPECT_EQ(doc.content, "new contents");
+}
+
+// A file the trial read cannot take whole is refused before anything of the open document goes:
+// its content, file and modified mark stay, also when the user let the changes go for this open.
+TEST_F(Document, AFileNotReadWholeIsRefusedBeforeTheDocumentGoes) {
+    writeFile(at("cut.QNE"), "stored<en");
+    writeFile(at("whole.QNE"), "stored<end>");
+    const struct {
+        const char* what;
+        bool modified;
+        QMessageBox::StandardButton answer;
+        const char* file;
+        bool loads;
+        bool modifiedAfter;
+    } cases[] = {
+        {"unmodified, cut short", false, QMessageBox::NoButton, "cut.QNE", false, false},
+        {"changes let go, cut short", true, QMessageBox::Discard, "cut.QNE", false, true},
+        {"changes let go, no file chosen", true, QMessageBox::Discard, nullptr, false, true},
+        {"changes let go, whole file", true, QMessageBox::Discard, "whole.QNE", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        namedAndModified(at("show.QNE"));
+        doc.DSL_setDocumentDirty(c.modified);
+        doc.calls.clear();
+        prompts.shown.clear();
+        prompts.errors = 0;
+        prompts.answers = {c.answer};
+        prompts.paths = {c.file ? at(c.file) : QString()};
+
+        const long result = doc.DSL_load(nullptr, 0);
+        EXPECT_EQ(TDocuSaveLoad_zel7a::DSL_failed(result), !c.loads);
+        EXPECT_EQ(doc.DSL_documentDirty(), c.modifiedAfter);
+        if (c.loads) {
+            EXPECT_EQ(doc.content, "stored<end>");
+            EXPECT_EQ(doc.DSL_documentPath(), at("whole.QNE"));
+            continue;
+        }
+        EXPECT_FALSE(doc.calls.contains("clear"));
+        EXPECT_EQ(doc.content, "new contents");
+        EXPECT_EQ(doc.DSL_documentPath(), at("show.QNE"));
+        EXPECT_TRUE(doc.DSL_documentNamed());
+        if (c.file) {
+            ASSERT_FALSE(prompts.shown.isEmpty());
+            EXPECT_EQ(prompts.shown.last(),
+                      QStringLiteral("\"%1\" is not an Editor File, or it is damaged.").arg(at(c.file)));
+            EXPECT_EQ(prompts.errors, 1);
+        }
+    }
+}
+
+// The unsaved-changes question calls a document without a file what the editor's title calls it,
+// whatever title the document's files carry.
+TEST_F(Document, TheQuestionCallsADocumentWithoutAFileUntitled) {
+    doc.title = QStringLiteral("ZEL7A Editor");
+    doc.DSL_setDocumentDirty(true);
+    prompts.answers = {QMessageBox::Cancel};
+    doc.DSL_discardCurrentDocument(nullptr, 0);
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(
+        prompts.shown.first(),
+        QStringLiteral("The document \"Untitled\" has been modified.\nDo you want to save your changes?"));
+    EXPECT_EQ(doc.DSL_documentTitle(), QStringLiteral("ZEL7A Editor"));
+}
+
+TEST(DocumentTexts, AKindOfFileTakesTheArticleItIsSpokenWith) {
+    const struct {
+        const char* noun;
+        const char* withArticle;
+    } cases[] = {
+        {"Editor File", "an Editor File"},
+        {"Console File", "a Console File"},
+        {"Input Channel Library", "an Input Channel Library"},
+        {"Output EQ Library", "an Output EQ Library"},
+        {"Effect Library", "an Effect Library"},
+        {"Gate Library", "a Gate Library"},
+        {"COMP Library", "a COMP Library"},
+        {"GEQ Library", "a GEQ Library"},
+        {"HA Library", "an HA Library"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NS_Utilities::withIndefiniteArticle(QLatin1String(c.noun)), QLatin1String(c.withArticle));
 }
 
 TEST(DocumentFormat, AcceptsItsOwnVersionAndOlderOnly) {
