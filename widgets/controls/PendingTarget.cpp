@@ -1,6 +1,8 @@
 #include "widgets/controls/PendingTarget.h"
 
+#include "memapi/HeldGesture.h"
 #include "memapi/IMemAPI.h"
+#include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
@@ -32,15 +34,8 @@ bool liesIn(const QWidget* window, const QObject* widget) {
 } // namespace
 
 PendingAddress PendingAddress::boundTo(const TMemProxy_zel7a& proxy, int value) {
-    PendingAddress a;
-    a.api = proxy.m_memAPI;
-    if (proxy.m_bound && proxy.memAPIReady()) {
-        a.element = proxy.element;
-        a.parameter = proxy.parameter;
-        a.channel = proxy.channel;
-    }
-    a.value = value;
-    return a;
+    const TMemProxy_zel7a::TBoundTo at = proxy.boundTo();
+    return PendingAddress{at.api, at.element, at.parameter, at.channel, value};
 }
 
 PendingTarget::PendingTarget(QWidget* owner, const PendingAddress& address, Kind kind)
@@ -70,6 +65,8 @@ bool PendingTarget::write(int value, IMemAPI* current) const {
 void PendingTarget::cancelWithin(const QWidget* window) {
     if (!window)
         return;
+    NSHeldGesture::cutWithin(window);
+    NS_Utilities::CNumEdit_zel7a::abortWithin(window);
     std::vector<quint64> hit;
     bool question = false;
     for (PendingTarget* p : registry()) {
