@@ -193,8 +193,8 @@ void CPullDownMenu_zel7a::setEnableFocusRect(bool on) {
 void CPullDownMenu_zel7a::popup() {
     // A window of its own, drawn in the colours of the window it opens from.
     m_menu->setPalette(NSControls::explicitPalette(palette()));
-    m_menuTarget = std::make_unique<NSControls::PendingTarget>(this, NSControls::PendingAddress::boundTo(*this),
-                                                               NSControls::PendingTarget::Kind::Gesture);
+    m_menuTarget = std::make_unique<NSControls::PendingTarget>(
+        this, NSControls::PendingAddress::boundTo(*this), NSControls::PendingTarget::Kind::Gesture);
     m_menuTarget->onCancel([this] { m_menu->hide(); });
     m_menu->popupFor(this, mapToGlobal(QPoint(0, height())));
 }

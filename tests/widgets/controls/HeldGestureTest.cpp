@@ -48,8 +48,8 @@ void press(QWidget* w, QPoint at) {
     QTest::mousePress(w, Qt::LeftButton, {}, at);
 }
 void moveTo(QWidget* w, QPoint at) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &move);
 }
 void release(QWidget* w, QPoint at) {
@@ -254,7 +254,8 @@ void knobBegin(Bench&, QWidget* w) {
     moveTo(w, knob + QPoint(20, -20));
 }
 void knobFinish(Bench&, QWidget* w) {
-    const QPoint knob = static_cast<CReverbGraph_zel7a*>(w)->knobOfType(ReverbModel::kLpf)->pressRect.center();
+    const QPoint knob =
+        static_cast<CReverbGraph_zel7a*>(w)->knobOfType(ReverbModel::kLpf)->pressRect.center();
     moveTo(w, knob + QPoint(40, -40));
     release(w, knob + QPoint(40, -40));
 }
@@ -436,8 +437,8 @@ const Row kRows[] = {
     {"vintage EQ band dragged", M::kEffect, true, true, makeVeq, veqBegin, veqFinish},
     {"surround puck dragged", M::kInputSurround, true, true, makeSurround, padBegin, padFinish},
     {"on/off button held", M::kInputEQ, false, true,
-     [](Bench& b) -> QWidget* { return button<COnOffButton_zel7a>(b, "eqOn", "FEkInputEQ/kEQOn"); }, holdBegin,
-     holdFinish},
+     [](Bench& b) -> QWidget* { return button<COnOffButton_zel7a>(b, "eqOn", "FEkInputEQ/kEQOn"); },
+     holdBegin, holdFinish},
     {"radio button held", M::kInputEQ, false, true,
      [](Bench& b) -> QWidget* {
          auto* radio = button<CRadioButton_zel7a>(b, "type", "FEkInputEQ/kEQType");
@@ -467,10 +468,9 @@ TEST(HeldGesture, NothingBegunOnOneAddressLandsOnAnother) {
         for (Cut cut : {Cut::None, Cut::Rebound, Cut::Retargeted}) {
             if (cut == Cut::Rebound && !row.endsWithItsBinding)
                 continue;
-            SCOPED_TRACE(std::string(row.what) +
-                         (cut == Cut::None        ? ", nothing moves"
-                          : cut == Cut::Rebound   ? ", the control bound elsewhere"
-                                                  : ", the window re-targeted"));
+            SCOPED_TRACE(std::string(row.what) + (cut == Cut::None      ? ", nothing moves"
+                                                  : cut == Cut::Rebound ? ", the control bound elsewhere"
+                                                                        : ", the window re-targeted"));
             Bench b;
             b.window.resize(560, 400);
             QWidget* control = row.make(b);
