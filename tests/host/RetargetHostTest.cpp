@@ -11,6 +11,7 @@
 #include "memapi/IMemAPI.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "tests/addons/support/PromptAnswers.h"
+#include "tests/support/Artefacts.h"
 #include "tests/support/EventLoopWait.h"
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -400,6 +401,8 @@ TEST_F(RetargetHost, AStripsSendBarLetsGoWhenThePairModeMovesItsBinding) {
     EXPECT_EQ(storedAt(began), beganAtCut) << "nor where the drag began";
     EXPECT_EQ(modulesSentSince(cut).count(M::kInputToMix), 0u);
     EXPECT_EQ(send->value(), storedAt(now)) << "the bar shows what its new address holds";
+    strip->grab().save(test_support::artefact(
+        QStringLiteral("retarget_strip_send_after_pairing@%1x.png").arg(test_support::pictureScale())));
     consoleSets(M::kSetupPairMode, P::kSetupPairMode::kPairMode, 0, 0);
 }
 

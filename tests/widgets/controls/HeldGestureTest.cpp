@@ -318,10 +318,10 @@ void padFinish(Bench&, QWidget* w) {
 }
 
 template <class Button> Button* button(Bench& b, const char* name, const char* address) {
-    auto* button = new Button(&b.window, name);
-    button->setGeometry(300, 200, 20, 20);
-    button->setNamedAddress(QLatin1String(address));
-    return button;
+    auto* made = new Button(&b.window, name);
+    made->setGeometry(300, 200, 20, 20);
+    made->setNamedAddress(QLatin1String(address));
+    return made;
 }
 void holdBegin(Bench&, QWidget* w) {
     press(w, w->rect().center());
