@@ -29,13 +29,6 @@ std::optional<Gesture> s_held;
 // The release handed to its widget here, let through when it comes round.
 const QEvent* s_delivering = nullptr;
 
-bool liesIn(const QObject* object, const QObject* root) {
-    for (const QObject* o = object; o; o = o->parent())
-        if (o == root)
-            return true;
-    return false;
-}
-
 bool heldOnWidget(const QObject* widget) {
     return s_held && s_held->widget && s_held->widget == widget;
 }
@@ -188,14 +181,15 @@ void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
     if (!watching() || proxy.boundTo() == before)
         return;
     QObject* object = proxy.asQObject();
-    if (s_held && !s_held->cut && (&proxy == s_held->proxy || (object && liesIn(object, s_held->widget))))
+    if (s_held && !s_held->cut &&
+        (&proxy == s_held->proxy || (object && NS_Utilities::liesWithin(object, s_held->widget))))
         s_held->cut = true;
     if (object)
         NS_Utilities::CNumEdit_zel7a::abortWithin(object);
 }
 
 void cutWithin(const QObject* root) {
-    if (root && s_held && s_held->widget && liesIn(s_held->widget, root))
+    if (root && s_held && s_held->widget && NS_Utilities::liesWithin(s_held->widget, root))
         s_held->cut = true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/utilities/CNumEdit_zel7a.h"
 
+#include "platform/utilities/NS_Utilities.h"
+
 #include <QKeyEvent>
 #include <QLocale>
 #include <QRegularExpression>
@@ -16,13 +18,6 @@ namespace {
 std::vector<CNumEdit_zel7a*>& openEditors() {
     static std::vector<CNumEdit_zel7a*> open;
     return open;
-}
-
-bool liesIn(const QObject* object, const QObject* root) {
-    for (const QObject* o = object; o; o = o->parent())
-        if (o == root)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -61,7 +56,7 @@ void CNumEdit_zel7a::abortWithin(const QObject* root) {
     for (bool found = true; found;) {
         found = false;
         for (CNumEdit_zel7a* editor : openEditors()) {
-            if (!liesIn(editor, root))
+            if (!liesWithin(editor, root))
                 continue;
             editor->abortInput();
             editor->clear();

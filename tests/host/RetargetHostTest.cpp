@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -179,6 +180,13 @@ protected:
         return std::vector<ParamWrite>(all.begin() + std::ptrdiff_t(std::min(mark, all.size())), all.end());
     }
     int storedAt(const Address& a) const { return stored(a.module, a.parameter, a.channel); }
+    // Whether the editor sent anything to a since mark.
+    bool sentTo(std::size_t mark, const Address& a) const {
+        const std::vector<ParamWrite> sent = sentSince(mark);
+        return std::any_of(sent.begin(), sent.end(), [&](const ParamWrite& w) {
+            return Address{w.module, w.parameter, w.channel} == a;
+        });
+    }
     // The modules the editor sent anything to since mark.
     std::set<int> modulesSentSince(std::size_t mark) const {
         std::set<int> modules;
@@ -216,12 +224,8 @@ protected:
         QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, path.first());
         for (int i = 1; i <= 3; ++i)
             moveTo(control, path[i]);
-        ASSERT_TRUE(waitUntil([&] {
-            for (const ParamWrite& w : sentSince(mark))
-                if (Address{w.module, w.parameter, w.channel} == began)
-                    return true;
-            return false;
-        })) << "the drag reached the console before the interruption";
+        ASSERT_TRUE(waitUntil([&] { return sentTo(mark, began); }))
+            << "the drag reached the console before the interruption";
 
         ASSERT_NO_FATAL_FAILURE(cut());
         const Address now = addressOf(control);
@@ -381,12 +385,8 @@ TEST_F(RetargetHost, AStripsSendBarLetsGoWhenThePairModeMovesItsBinding) {
     const std::size_t mark = sentSoFar();
     QTest::mousePress(aux, Qt::LeftButton, Qt::NoModifier, at(4));
     moveTo(aux, at(12));
-    ASSERT_TRUE(waitUntil([&] {
-        for (const ParamWrite& w : sentSince(mark))
-            if (Address{w.module, w.parameter, w.channel} == began)
-                return true;
-        return false;
-    })) << "the drag reached the console before the pair mode changed";
+    ASSERT_TRUE(waitUntil([&] { return sentTo(mark, began); }))
+        << "the drag reached the console before the pair mode changed";
 
     consoleSets(M::kSetupPairMode, P::kSetupPairMode::kPairMode, 0, 1);
     ASSERT_TRUE(processUntil([&] { return send->channel != began.channel; }));

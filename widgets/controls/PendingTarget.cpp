@@ -22,15 +22,6 @@ std::vector<PendingTarget*>& registry() {
 
 quint64 s_nextId = 1;
 
-// widget is window or lies inside it (also across windows of their own,
-// as a message box over a control does).
-bool liesIn(const QWidget* window, const QObject* widget) {
-    for (const QObject* o = widget; o; o = o->parent())
-        if (o == window)
-            return true;
-    return false;
-}
-
 } // namespace
 
 PendingAddress PendingAddress::boundTo(const TMemProxy_zel7a& proxy, int value) {
@@ -70,7 +61,7 @@ void PendingTarget::cancelWithin(const QWidget* window) {
     std::vector<quint64> hit;
     bool question = false;
     for (PendingTarget* p : registry()) {
-        if (p->cancelled() || !liesIn(window, p->m_owner))
+        if (p->cancelled() || !NS_Utilities::liesWithin(p->m_owner, window))
             continue;
         p->m_cancelled = true;
         hit.push_back(p->m_id);
@@ -80,7 +71,8 @@ void PendingTarget::cancelWithin(const QWidget* window) {
     // whatever answer its box gives.
     if (question)
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible() && liesIn(window, box))
+            if (auto* box = qobject_cast<QMessageBox*>(top);
+                box && box->isVisible() && NS_Utilities::liesWithin(box, window))
                 box->reject();
     // A callback may end other pending targets: each is looked up again.
     for (quint64 id : hit) {
