@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -377,13 +376,20 @@ TEST_F(RetargetHost, AStripsSendBarLetsGoWhenThePairModeMovesItsBinding) {
     ASSERT_EQ(began.channel, 1);
     consoleSets(M::kInputToMix, began.parameter, began.channel, 0);
     ASSERT_TRUE(processUntil([&] { return send->value() == 0; }));
-    QScrollArea* scroll = qobject_cast<QScrollArea*>(window);
-    if (scroll)
-        scroll->ensureWidgetVisible(aux);
+    // The column lays its bars out once its window has settled.
+    ASSERT_TRUE(processUntil([&] { return !send->rect().isEmpty(); }));
     const QRect bar = send->rect();
     const auto at = [&](int x) { return QPoint(bar.left() + x, bar.center().y()); };
+    // The strip may lie beyond the workspace's edge: the column is given the
+    // button's events as the window would hand them on.
+    const auto button = [&](QEvent::Type type, int x) {
+        QMouseEvent event(type, QPointF(at(x)), aux->mapToGlobal(QPointF(at(x))), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(aux, &event);
+    };
     const std::size_t mark = sentSoFar();
-    QTest::mousePress(aux, Qt::LeftButton, Qt::NoModifier, at(4));
+    button(QEvent::MouseButtonPress, 4);
+
     moveTo(aux, at(12));
     ASSERT_TRUE(waitUntil([&] { return sentTo(mark, began); }))
         << "the drag reached the console before the pair mode changed";
@@ -395,7 +401,7 @@ TEST_F(RetargetHost, AStripsSendBarLetsGoWhenThePairModeMovesItsBinding) {
     const int beganAtCut = storedAt(began), nowAtCut = storedAt(now);
     moveTo(aux, at(24));
     moveTo(aux, at(36));
-    QTest::mouseRelease(aux, Qt::LeftButton, Qt::NoModifier, at(40));
+    button(QEvent::MouseButtonRelease, 40);
     runFor(150);
     EXPECT_EQ(storedAt(now), nowAtCut) << "nothing written where the bar points now";
     EXPECT_EQ(storedAt(began), beganAtCut) << "nor where the drag began";
