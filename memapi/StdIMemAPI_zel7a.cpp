@@ -2,6 +2,7 @@
 #include "memapi/TypedNumbers.h"
 
 #include "memapi/FaderLaw.h"
+#include "memapi/HeldGesture.h"
 #include "memapi/MemAPITask_zel7a.h"
 #include "memapi/ObserverConnection.h"
 #include "memapi/TMemProxy_zel7a.h"
@@ -374,19 +375,21 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
     TMemSilentHelper_zel7a silent(proxy->m_silent, kProcessRefresh);
     HeldKeys held{this, proxy, {}};
     HeldKeys* const outer = std::exchange(t_heldKeys, &held);
+    // Where the proxy wrote before, bound or not: what the user holds on it
+    // ends when the bind moves it.
+    const bool watched = NSHeldGesture::watching();
+    const TMemProxy_zel7a::TBoundTo before{proxy->m_memAPI, proxy->element, proxy->parameter, proxy->channel};
     if (proxy->m_bound)
         proxy->disconnectMemAPI();
     proxy->m_memAPI = this;
     if (proxy->m_bindingAPI.get() != this)
         proxy->m_bindingAPI = MemAPIRef(this);
     if (!proxy->m_filterInstalled) {
-        auto* widget = qobject_cast<QWidget*>(proxy->asQObject());
-        if (!widget) {
-            proxy->m_filterInstalled = true;
-        } else if (m_qself) {
-            widget->installEventFilter(m_qself);
-            proxy->m_filterInstalled = true;
-        }
+        // One filter for the held gesture and, after it, this memory API's
+        // own (its companion's).
+        if (auto* widget = qobject_cast<QWidget*>(proxy->asQObject()))
+            widget->installEventFilter(NSHeldGesture::boundWidgetFilter());
+        proxy->m_filterInstalled = true;
     }
     if (proxy->m_addressList.count == 0 && memoryModelReady() && !proxy->m_namedAddress.isEmpty()) {
         MAPI_resolveNamedAddress(&proxy->m_addressList, proxy->m_namedAddress);
@@ -430,6 +433,8 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
         proxy->m_bound = true;
     }
     proxy->applyConnection(channel);
+    if (watched)
+        NSHeldGesture::rebound(*proxy, before);
     t_heldKeys = outer;
     for (quint32 key : held.keys)
         MAPI_unregisterObserver(proxy, key);

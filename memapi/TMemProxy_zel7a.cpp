@@ -1,5 +1,7 @@
 #include "memapi/TMemProxy_zel7a.h"
 
+#include "memapi/HeldGesture.h"
+
 #include <QDataStream>
 #include <QWidget>
 
@@ -15,6 +17,7 @@ TMemProxy_zel7a::TMemProxy_zel7a() = default;
 TMemProxy_zel7a::~TMemProxy_zel7a() {
     releaseBinding();
     freeAddressList();
+    NSHeldGesture::forget(this);
 }
 
 void TMemProxy_zel7a::freeAddressList() {
@@ -148,6 +151,17 @@ void TMemProxy_zel7a::setMemAPIaddress(short newElement, short newParameter, sho
 
 bool TMemProxy_zel7a::memAPIReady() const {
     return element >= 0 && parameter >= 0 && channel >= 0;
+}
+
+TMemProxy_zel7a::TBoundTo TMemProxy_zel7a::boundTo() const {
+    TBoundTo at;
+    at.api = m_memAPI;
+    if (m_bound && memAPIReady()) {
+        at.element = element;
+        at.parameter = parameter;
+        at.channel = channel;
+    }
+    return at;
 }
 
 void TMemProxy_zel7a::setWidgetShowState(QWidget* widget) {

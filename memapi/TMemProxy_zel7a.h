@@ -96,6 +96,17 @@ public:
     void setMemAPIaddress(short element, short parameter, short channel);
     // Element, parameter and channel are all 0 or above.
     bool memAPIReady() const;
+    // Where the proxy writes: its memory API and, while it is bound, its
+    // address (-1 for each part while it is not).
+    struct TBoundTo {
+        IMemAPI* api = nullptr;
+        short element = -1;
+        short parameter = -1;
+        short channel = -1;
+        bool hasAddress() const { return api && element >= 0 && parameter >= 0 && channel >= 0; }
+        bool operator==(const TBoundTo& other) const = default;
+    };
+    TBoundTo boundTo() const;
     // The observer key of the bound address.
     quint32 memAPIKey() const { return observerKey(element, parameter, channel); }
     // Applies the memory API's edit state to a widget (only when it answers 0).

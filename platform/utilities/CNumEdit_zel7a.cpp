@@ -1,12 +1,26 @@
 #include "platform/utilities/CNumEdit_zel7a.h"
 
+#include "platform/utilities/NS_Utilities.h"
+
 #include <QKeyEvent>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace NS_Utilities {
+
+namespace {
+
+// The editors open now, GUI thread only: seldom more than one.
+std::vector<CNumEdit_zel7a*>& openEditors() {
+    static std::vector<CNumEdit_zel7a*> open;
+    return open;
+}
+
+} // namespace
 
 CNumEdit_zel7a::CNumEdit_zel7a(QWidget* parent, const char* name) : QLineEdit(parent) {
     if (name)
@@ -16,7 +30,41 @@ CNumEdit_zel7a::CNumEdit_zel7a(QWidget* parent, const char* name) : QLineEdit(pa
     hide();
 }
 
-CNumEdit_zel7a::~CNumEdit_zel7a() = default;
+CNumEdit_zel7a::~CNumEdit_zel7a() {
+    setOpen(false);
+}
+
+void CNumEdit_zel7a::setOpen(bool open) {
+    if (open == m_open)
+        return;
+    m_open = open;
+    std::vector<CNumEdit_zel7a*>& editors = openEditors();
+    if (open)
+        editors.push_back(this);
+    else
+        std::erase(editors, this);
+}
+
+bool CNumEdit_zel7a::anyOpen() {
+    return !openEditors().empty();
+}
+
+void CNumEdit_zel7a::abortWithin(const QObject* root) {
+    if (!root)
+        return;
+    // Aborting runs the editors' signals: the list is read again each time.
+    for (bool found = true; found;) {
+        found = false;
+        for (CNumEdit_zel7a* editor : openEditors()) {
+            if (!liesWithin(editor, root))
+                continue;
+            editor->abortInput();
+            editor->clear();
+            found = true;
+            break;
+        }
+    }
+}
 
 namespace {
 
@@ -73,7 +121,7 @@ QWidget* CNumEdit_zel7a::doEdit(const QString& text, const char* format) {
     setText(m_opened);
     if (QWidget* over = parentWidget())
         setGeometry(over->rect());
-    m_open = true;
+    setOpen(true);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -92,7 +140,7 @@ void CNumEdit_zel7a::acceptInput() {
         abortInput();
         return;
     }
-    m_open = false;
+    setOpen(false);
     hide();
     emit numberProposed(number);
     emit inputAccepted(number);
@@ -101,7 +149,7 @@ void CNumEdit_zel7a::acceptInput() {
 void CNumEdit_zel7a::abortInput() {
     if (!m_open)
         return;
-    m_open = false;
+    setOpen(false);
     hide();
     emit inputAborted(m_start);
 }

@@ -4,6 +4,10 @@
 // start). It is the one road of typed numbers into the controls: Return on a
 // text that holds no finite number, or on the text the editor opened with,
 // proposes nothing and closes as an abort.
+//
+// What is typed belongs to the target the editor was opened for: when that
+// target goes (the window re-targets itself, the control's binding moves),
+// abortWithin closes the editor and drops its text.
 #pragma once
 
 #include "platform/utilities/utilities_export.h"
@@ -35,6 +39,12 @@ public:
     static bool typedNumber(const QString& text, double* number);
     // format when it is one plain floating-point conversion, else "%.1f".
     static QString safeFormat(const char* format);
+    // Whether the editor is open now.
+    bool isOpen() const { return m_open; }
+    // GUI thread: whether any editor is open, and closing every open one
+    // that is root or lies inside it as an abort, its text dropped.
+    static bool anyOpen();
+    static void abortWithin(const QObject* root);
 
 public slots:
     void acceptInput();
@@ -50,6 +60,7 @@ protected:
 
 private:
     void abortInput();
+    void setOpen(bool open);
     double m_start = 0;
     QString m_opened;
     bool m_open = false;

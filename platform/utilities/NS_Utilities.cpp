@@ -16,6 +16,13 @@ bool mainThreadRunning() {
     return app && QThread::currentThread() == app->thread();
 }
 
+bool liesWithin(const QObject* object, const QObject* root) {
+    for (const QObject* o = object; o; o = o->parent())
+        if (o == root)
+            return true;
+    return false;
+}
+
 void milisecondDelay(long ms) {
     if (ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QObject;
 class QPainter;
 class QWidget;
 
@@ -22,6 +23,11 @@ namespace NS_Utilities {
 
 // True exactly on the GUI thread (the thread of the Qt application object).
 ZEL7A_UTILITIES_EXPORT bool mainThreadRunning();
+
+// Whether object is root or lies inside it (its parent chain, which also runs
+// across windows of their own, as from a message box to the control it asks
+// about).
+ZEL7A_UTILITIES_EXPORT bool liesWithin(const QObject* object, const QObject* root);
 
 // Blocks the calling thread for about ms milliseconds.
 ZEL7A_UTILITIES_EXPORT void milisecondDelay(long ms);

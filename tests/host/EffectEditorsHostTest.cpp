@@ -157,6 +157,63 @@ TEST_F(EffectEditorsHost, ARestoredRoomEditorIsBoundToItsRackAtOnce) {
 }
 
 // The window template: re-targeting, private data, bad input and the check from another thread.
+// A Hall knob held while the host moves its editor to another rack (the
+// console recalling a library entry opens the editor for its rack; a
+// workspace restore hands the window its rack): the drag writes no more,
+// neither on the rack it leaves nor on the one it shows now.
+TEST_F(EffectEditorsHost, AHallKnobHeldAcrossARackMoveWritesNoMore) {
+    IGenericEditorPluginInterface_zel7a* reverb = plugIn(kReverbClass);
+    ASSERT_NE(reverb, nullptr);
+    const auto moveTo = [](QWidget* widget, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    };
+    const struct {
+        const char* what;
+        bool privateData; // else the add-on's SetWindowUnit
+    } cases[] = {{"the add-on moves the window", false}, {"the workspace hands the window its rack", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int rack : {2, 4})
+            loadEffect(rack, kHallRow);
+        long code = 0;
+        QPointer<QWidget> hall = host->windows()->openEditor(kReverbClass, 1, true, &code);
+        ASSERT_NE(hall, nullptr);
+        ASSERT_EQ(reverb->SetWindowUnit(hall, 3), kAddOnOK);
+        settle();
+        auto* graph = hall->findChild<CReverbGraph_zel7a*>(QStringLiteral("largeHallReverbGraph"));
+        ASSERT_NE(graph, nullptr);
+        ReverbKnob* knob = graph->knobOfType(ReverbModel::kLpf);
+        ASSERT_NE(knob, nullptr);
+        ASSERT_EQ(knob->channel, 2);
+        const int parameter = knob->parameter;
+        const QPoint at = knob->knobRect().center();
+        const std::size_t mark = peer->changesFromEditor().size();
+        QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, at);
+        moveTo(graph, at + QPoint(20, -20));
+        ASSERT_TRUE(waitUntil([&] { return !writesSince(mark, parameter).empty(); }))
+            << "the drag reached rack 3 before the move";
+
+        if (c.privateData) {
+            const QVariant rack(4);
+            ASSERT_EQ(recordOf(hall)->extensions->SetPrivateData(&rack), kAddOnOK);
+        } else {
+            ASSERT_EQ(reverb->SetWindowUnit(hall, 5), kAddOnOK);
+        }
+        ASSERT_EQ(knob->channel, 4);
+        const std::size_t cut = peer->changesFromEditor().size();
+        moveTo(graph, at + QPoint(40, -40));
+        moveTo(graph, at + QPoint(60, -60));
+        QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, -60));
+        runFor(150);
+        for (const console_peer::ParamWrite& w : writesSince(cut, parameter))
+            ADD_FAILURE() << "rack " << w.channel + 1 << " parameter " << w.parameter << " = " << w.value;
+        ASSERT_TRUE(host->windows()->closeWindow(hall));
+        settle();
+    }
+}
+
 TEST_F(EffectEditorsHost, TheTemplateMovesLocksAndRefuses) {
     for (int rack : {1, 6})
         loadEffect(rack, kQ5MRow);

@@ -11,9 +11,14 @@
 #include "memapi/IMemAPI.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "tests/addons/support/PromptAnswers.h"
+#include "tests/support/Artefacts.h"
 #include "tests/support/EventLoopWait.h"
+#include "platform/utilities/CNumEdit_zel7a.h"
+#include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
@@ -26,6 +31,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -59,6 +65,8 @@ Address addressOf(QWidget* control) {
 std::optional<int> shownValue(QWidget* control) {
     if (const auto* fader = dynamic_cast<CFader_zel7a*>(control))
         return fader->value();
+    if (const auto* slider = dynamic_cast<CTextSlider_zel7a*>(control))
+        return slider->value();
     if (const auto* dial = dynamic_cast<QAbstractSlider*>(control))
         return dial->value();
     return std::nullopt;
@@ -72,6 +80,13 @@ QList<QPoint> dragPath(QWidget* control) {
         const QPoint cap = fader->sliderRect().center();
         for (int step = 0; step <= 6; ++step)
             path << cap + QPoint(0, -8 * step);
+        return path;
+    }
+    // A text slider's value pulled up from its middle.
+    if (qobject_cast<CTextSlider_zel7a*>(control)) {
+        const QPoint middle = control->rect().center();
+        for (int step = 0; step <= 6; ++step)
+            path << middle + QPoint(0, -6 * step);
         return path;
     }
     const QPoint c = control->rect().center();
@@ -89,7 +104,8 @@ class RetargetHost : public console_host::AddOnHostFixture {
 protected:
     RetargetHost()
         : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_selectedChannel_addon"),
-                                            QStringLiteral("zel7a_effect_addon")},
+                                            QStringLiteral("zel7a_effect_addon"),
+                                            QStringLiteral("zel7a_editor_mainLayer_addon")},
                             .nothingRefused = true}) {}
 
     void SetUp() override {
@@ -163,6 +179,13 @@ protected:
         return std::vector<ParamWrite>(all.begin() + std::ptrdiff_t(std::min(mark, all.size())), all.end());
     }
     int storedAt(const Address& a) const { return stored(a.module, a.parameter, a.channel); }
+    // Whether the editor sent anything to a since mark.
+    bool sentTo(std::size_t mark, const Address& a) const {
+        const std::vector<ParamWrite> sent = sentSince(mark);
+        return std::any_of(sent.begin(), sent.end(), [&](const ParamWrite& w) {
+            return Address{w.module, w.parameter, w.channel} == a;
+        });
+    }
     // The modules the editor sent anything to since mark.
     std::set<int> modulesSentSince(std::size_t mark) const {
         std::set<int> modules;
@@ -200,12 +223,8 @@ protected:
         QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, path.first());
         for (int i = 1; i <= 3; ++i)
             moveTo(control, path[i]);
-        ASSERT_TRUE(waitUntil([&] {
-            for (const ParamWrite& w : sentSince(mark))
-                if (Address{w.module, w.parameter, w.channel} == began)
-                    return true;
-            return false;
-        })) << "the drag reached the console before the interruption";
+        ASSERT_TRUE(waitUntil([&] { return sentTo(mark, began); }))
+            << "the drag reached the console before the interruption";
 
         ASSERT_NO_FATAL_FAILURE(cut());
         const Address now = addressOf(control);
@@ -259,6 +278,7 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
     const ChannelCase cases[] = {
         {"input fader, the console selects CH2", false, 0, "stereoFader", Cut::OtherChannel, 1},
         {"input send 3, the console selects CH2", false, 0, "mixDial_3", Cut::OtherChannel, 1},
+        {"input CSR, the console selects CH2", false, 0, "csrEdit", Cut::OtherChannel, 1},
         {"input send 1, the console pairs mixes 1 and 2", false, 0, "mixDial_1", Cut::PairMix12, 0},
         {"mix 7 band 4 gain, the console makes band 4 low-pass", false, 70, "eqG_4", Cut::Band4LowPass, 0},
         {"matrix 3 fader, the console selects matrix 4", false, 90, "stereoFader", Cut::OtherChannel, 91},
@@ -296,6 +316,100 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
         ASSERT_TRUE(host->windows()->closeWindow(window));
         QCoreApplication::processEvents();
     }
+}
+
+// A number typed into a value label is for the channel the label showed:
+// the console selecting another channel while the editor is open closes it
+// and drops the text, and Return then writes nowhere.
+TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleSelectsAnotherChannel) {
+    goOnline();
+    const struct {
+        const char* what;
+        const char* label;
+        int module; // what the number would write
+    } cases[] = {
+        {"fader level", "faderFaderDisplay", M::kInputFader},
+        {"send 3 level", "mixDialDisplay_3", M::kInputToMix},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* window = selectedChannelOn(false, 0);
+        ASSERT_NE(window, nullptr);
+        auto* label = window->findChild<CLabelDisplay_zel7a*>(QLatin1String(c.label));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->isVisible());
+        QTest::mouseDClick(label, Qt::LeftButton);
+        NS_Utilities::CNumEdit_zel7a* editor = label->numberEditor();
+        ASSERT_TRUE(editor && editor->isOpen());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("-20"));
+        const std::size_t mark = sentSoFar();
+        consoleSelects(1);
+        ASSERT_TRUE(showsChannel(window, 1));
+        EXPECT_FALSE(editor->isOpen()) << "the editor closed with the channel it was opened for";
+        EXPECT_TRUE(editor->text().isEmpty()) << "its text dropped";
+        QTest::keyClick(editor, Qt::Key_Return);
+        runFor(150);
+        EXPECT_EQ(modulesSentSince(mark).count(c.module), 0u) << "nothing typed reached CH1 or CH2";
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        QCoreApplication::processEvents();
+    }
+}
+
+// ---- the CH 1-24 strips
+
+// A send bar dragged on a strip while the console switches pair mode: the
+// strip is bound to another address under the drag, and the drag writes no
+// more, neither there nor where it began.
+TEST_F(RetargetHost, AStripsSendBarLetsGoWhenThePairModeMovesItsBinding) {
+    goOnline();
+    consoleSets(M::kSetupPairMode, P::kSetupPairMode::kPairMode, 0, 0);
+    QWidget* window = openFromMenu({QStringLiteral("INPUT CH"), QStringLiteral("CH 1-24")});
+    ASSERT_NE(window, nullptr);
+    QWidget* strip = window->findChild<QWidget*>(QStringLiteral("ChannelStrip2"));
+    auto* aux = strip ? strip->findChild<CCompositeAux_zel7a*>(QStringLiteral("CompositeAux")) : nullptr;
+    ASSERT_NE(aux, nullptr);
+    CAuxChild_zel7a* send = aux->send(0);
+    ASSERT_TRUE(send && send->m_bound);
+    const Address began{send->element, send->parameter, send->channel};
+    ASSERT_EQ(began.module, M::kInputToMix);
+    ASSERT_EQ(began.channel, 1);
+    consoleSets(M::kInputToMix, began.parameter, began.channel, 0);
+    ASSERT_TRUE(processUntil([&] { return send->value() == 0; }));
+    // The column lays its bars out once its window has settled.
+    ASSERT_TRUE(processUntil([&] { return !send->rect().isEmpty(); }));
+    const QRect bar = send->rect();
+    const auto at = [&](int x) { return QPoint(bar.left() + x, bar.center().y()); };
+    // The strip may lie beyond the workspace's edge: the column is given the
+    // button's events as the window would hand them on.
+    const auto button = [&](QEvent::Type type, int x) {
+        QMouseEvent event(type, QPointF(at(x)), aux->mapToGlobal(QPointF(at(x))), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(aux, &event);
+    };
+    const std::size_t mark = sentSoFar();
+    button(QEvent::MouseButtonPress, 4);
+
+    moveTo(aux, at(12));
+    ASSERT_TRUE(waitUntil([&] { return sentTo(mark, began); }))
+        << "the drag reached the console before the pair mode changed";
+
+    consoleSets(M::kSetupPairMode, P::kSetupPairMode::kPairMode, 0, 1);
+    ASSERT_TRUE(processUntil([&] { return send->channel != began.channel; }));
+    const Address now{send->element, send->parameter, send->channel};
+    const std::size_t cut = sentSoFar();
+    const int beganAtCut = storedAt(began), nowAtCut = storedAt(now);
+    moveTo(aux, at(24));
+    moveTo(aux, at(36));
+    button(QEvent::MouseButtonRelease, 40);
+    runFor(150);
+    EXPECT_EQ(storedAt(now), nowAtCut) << "nothing written where the bar points now";
+    EXPECT_EQ(storedAt(began), beganAtCut) << "nor where the drag began";
+    EXPECT_EQ(modulesSentSince(cut).count(M::kInputToMix), 0u);
+    EXPECT_EQ(send->value(), storedAt(now)) << "the bar shows what its new address holds";
+    strip->grab().save(test_support::artefact(
+        QStringLiteral("retarget_strip_send_after_pairing@%1x.png").arg(test_support::pictureScale())));
+    consoleSets(M::kSetupPairMode, P::kSetupPairMode::kPairMode, 0, 0);
 }
 
 struct QuestionCase {

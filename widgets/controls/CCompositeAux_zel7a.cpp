@@ -974,7 +974,7 @@ void CCompositeAux_zel7a::mouseReleaseEvent(QMouseEvent* event) {
     if (send && !press.zone) {
         send->mouseReleaseEvent(event);
         emit alternativeDisplayEnd();
-    } else if (send && press.zone && m_memAPI && send->memAPIReady() && send->m_memAPI &&
+    } else if (send && press.zone && m_silent == 0 && m_memAPI && send->memAPIReady() && send->m_memAPI &&
                send->m_rect.adjusted(-m_margin, 0, 0, 0).contains(event->position().toPoint())) {
         IMemAPI* api = send->m_memAPI;
         const IMemAPI::TSingleBaseAddress onOff = send->onOffAddress();

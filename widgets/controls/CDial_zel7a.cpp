@@ -2,7 +2,6 @@
 
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
-#include "widgets/controls/PendingTarget.h"
 #include "widgets/controls/TCacheServer.h"
 
 #include <QBitmap>
@@ -354,31 +353,13 @@ void CDial_zel7a::mousePressEvent(QMouseEvent* event) {
     event->accept();
     m_pressedNotMoved = true;
     startTurn(event->globalPosition());
-    // The turn belongs to the parameter pressed: it ends when the dial is
-    // bound elsewhere or its window re-targets, whatever the mouse does next.
-    m_gesture = std::make_unique<NSControls::PendingTarget>(this, NSControls::PendingAddress::boundTo(*this),
-                                                            NSControls::PendingTarget::Kind::Gesture);
-    m_gesture->onCancel([this] { endTurn(); });
     emit dialPressed();
-}
-
-void CDial_zel7a::endTurn() {
-    m_gesture.reset();
-    if (!m_pressedNotMoved && !m_tracking)
-        return;
-    m_pressedNotMoved = false;
-    m_tracking = false;
-    emit dialReleased();
 }
 
 void CDial_zel7a::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton))
         return;
     event->accept();
-    if (m_gesture && !m_gesture->holds(*this)) {
-        endTurn();
-        return;
-    }
     if (s_VerticalMode) {
         const QPointF local = event->position();
         if (m_pressedNotMoved) {
@@ -417,7 +398,6 @@ void CDial_zel7a::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CDial_zel7a::mouseReleaseEvent(QMouseEvent* event) {
-    m_gesture.reset();
     if (m_pressedNotMoved) {
         m_pressedNotMoved = false;
         emit dialReleased();

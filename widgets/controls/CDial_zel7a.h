@@ -14,12 +14,8 @@
 #include <QDial>
 #include <QLabel>
 #include <QPointer>
-#include <memory>
 
 class CDial_zel7a;
-namespace NSControls {
-class PendingTarget;
-}
 
 // The small yellow tip that shows a dial's value text while the pointer is
 // over the dial.
@@ -165,8 +161,6 @@ private:
     // One pointer move of a turn; answers the knob angle in degrees.
     double traceMove(const QPointF& global);
     void startTurn(const QPointF& global);
-    // Ends a turn without another write (the next press starts a new one).
-    void endTurn();
     void stepTenths(int step);
     void deliverPostedEmission();
     qint64 span() const { return qint64(maximum()) - minimum(); }
@@ -200,8 +194,6 @@ private:
     bool m_referenceMode = false;
     long m_forced = 0;
     NSControls::TWheelSteps m_wheel;
-    // The parameter a turn began on, while the button is held.
-    std::unique_ptr<NSControls::PendingTarget> m_gesture;
 
     static bool s_VerticalMode;
 };

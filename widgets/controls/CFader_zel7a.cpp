@@ -3,7 +3,6 @@
 
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
-#include "widgets/controls/PendingTarget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,20 +120,6 @@ void CFader_zel7a::process(const quint8* data, int op, quint32 key) {
     const bool boundSameValue = key == kProcessKeyBind && value() == before;
     if ((m_textOwed || boundSameValue) && !signalsBlocked())
         emit_textualValueChange();
-}
-
-void CFader_zel7a::dragBegins() {
-    m_gesture = std::make_unique<NSControls::PendingTarget>(this, NSControls::PendingAddress::boundTo(*this),
-                                                            NSControls::PendingTarget::Kind::Gesture);
-    m_gesture->onCancel([this] { endDrag(); });
-}
-
-void CFader_zel7a::dragEnds() {
-    m_gesture.reset();
-}
-
-bool CFader_zel7a::dragHolds() const {
-    return !m_gesture || m_gesture->holds(*this);
 }
 
 void CFader_zel7a::valueChange() {

@@ -9,11 +9,6 @@
 
 #include <QColor>
 #include <QPixmap>
-#include <memory>
-
-namespace NSControls {
-class PendingTarget;
-}
 
 class ZEL7A_WIDGETS_EXPORT CFader_zel7a : public CSlider_zel7a, public TMemProxy_zel7a {
     Q_OBJECT
@@ -85,11 +80,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool boundSlider() const override { return true; }
-    // A drag belongs to the parameter pressed: it ends when the fader is
-    // bound elsewhere or its window re-targets.
-    void dragBegins() override;
-    void dragEnds() override;
-    bool dragHolds() const override;
     void drawSlider(QPainter& painter) override;
     void repaintScreenPrimitive(QPainter& painter) const;
 
@@ -108,5 +98,4 @@ private:
     bool m_numberToolTip = false;
     bool m_textDeferred = false;
     bool m_textOwed = false;
-    std::unique_ptr<NSControls::PendingTarget> m_gesture;
 };

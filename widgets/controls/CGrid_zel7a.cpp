@@ -755,7 +755,7 @@ bool CGrid_zel7a::valueAt(int row, int column, TParamInfo* info) {
 }
 
 bool CGrid_zel7a::canWrite() const {
-    return m_memAPI && NS_Utilities::mainThreadRunning();
+    return m_memAPI && m_silent == 0 && NS_Utilities::mainThreadRunning();
 }
 
 void CGrid_zel7a::pushUndo(const QList<QPoint>& cells) {

@@ -339,6 +339,10 @@ void CPopup_zel7a::setSelectionConfirm(int index) {
         question.write(int(askedValue), m_memAPI);
 }
 
+bool CPopup_zel7a::choicesHold() const {
+    return !m_gridTarget || m_gridTarget->holds(*this);
+}
+
 int CPopup_zel7a::choiceTarget() const {
     if (const NSControls::PendingTarget* pending = NSControls::PendingTarget::of(this);
         pending && pending->kind() == NSControls::PendingTarget::Kind::Question)
@@ -890,6 +894,10 @@ void CPopupItem::customClose(CPopupLabel* chosenCell, bool chosen) {
     const int index = chosenCell->index() < 0 ? -1 : int(m_labels.indexOf(m_labels.value(chosenCell->index())));
     if (index < 0)
         return;
+    if (m_owner && !m_owner->choicesHold()) {
+        cancelClose();
+        return;
+    }
     if (m_owner)
         m_owner->m_notTaken = false;
     chosenCell->setLook(CPopupLabel::Selected);

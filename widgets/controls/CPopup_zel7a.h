@@ -220,6 +220,10 @@ private:
     void emitSelection();
     void showText(const QString& text);
     bool showsImages() const { return nSubImages() > 0; }
+    // Whether the open choice window still offers choices for the binding it
+    // opened on (false once the control was bound elsewhere or its window
+    // re-targeted: a choice made there is dropped).
+    bool choicesHold() const;
     // What removeMenuRange removes, without the refresh.
     void removeChoices(int first, int last);
     bool selectable() const { return isEnabled() || m_greyOnDisable; }

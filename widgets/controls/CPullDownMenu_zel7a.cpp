@@ -1,6 +1,7 @@
 #include "widgets/controls/CPullDownMenu_zel7a.h"
 
 #include "memapi/TParamInfo.h"
+#include "widgets/controls/PendingTarget.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -127,7 +128,14 @@ void CPullDownMenu_zel7a::setMenuItemList(const QString& text) {
         QAction* action = m_menu->addAction(NSControls::shownText(shown));
         action->setCheckable(true);
         action->setData(m);
-        connect(action, &QAction::triggered, this, [this, m] { changedTheMenu(m); });
+        connect(action, &QAction::triggered, this, [this, m] {
+            // A choice offered for the binding the menu opened on, and that
+            // binding is gone: dropped.
+            const bool holds = !m_menuTarget || m_menuTarget->holds(*this);
+            m_menuTarget.reset();
+            if (holds)
+                changedTheMenu(m);
+        });
     }
     if (m_bound && memAPIReady() && m_memAPI) {
         double value = 0, minimum = 0, maximum = 0;
@@ -185,6 +193,9 @@ void CPullDownMenu_zel7a::setEnableFocusRect(bool on) {
 void CPullDownMenu_zel7a::popup() {
     // A window of its own, drawn in the colours of the window it opens from.
     m_menu->setPalette(NSControls::explicitPalette(palette()));
+    m_menuTarget = std::make_unique<NSControls::PendingTarget>(
+        this, NSControls::PendingAddress::boundTo(*this), NSControls::PendingTarget::Kind::Gesture);
+    m_menuTarget->onCancel([this] { m_menu->hide(); });
     m_menu->popupFor(this, mapToGlobal(QPoint(0, height())));
 }
 

@@ -16,6 +16,11 @@
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
+#include <memory>
+
+namespace NSControls {
+class PendingTarget;
+}
 
 class ZEL7A_WIDGETS_EXPORT CMenuObject : public QMenu {
     Q_OBJECT
@@ -123,4 +128,7 @@ private:
     bool m_sorted = false;
     bool m_wantCheck = true;
     QMap<int, int> m_menuToMemory, m_memoryToMenu;
+    // The open menu as its window's re-target sees it: its choices are for
+    // the binding it opened on.
+    std::unique_ptr<NSControls::PendingTarget> m_menuTarget;
 };

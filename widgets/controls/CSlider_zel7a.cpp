@@ -167,23 +167,10 @@ void CSlider_zel7a::resetRepeat() {
         m_repeat->disconnect(this);
     }
     if (m_state == kDragging) {
-        if (dragHolds())
-            setValue(valueFromPosition(m_handlePosition));
+        setValue(valueFromPosition(m_handlePosition));
         emit sliderReleased();
-        dragEnds();
     }
     m_state = kIdle;
-}
-
-void CSlider_zel7a::endDrag() {
-    if (m_state != kDragging)
-        return;
-    m_state = kIdle;
-    // The handle shows the value of now again, not the pointer.
-    m_handleValue = value();
-    moveHandle(positionFromValue(value()));
-    emit sliderReleased();
-    dragEnds();
 }
 
 void CSlider_zel7a::startPaging(int state) {
@@ -221,7 +208,6 @@ void CSlider_zel7a::mousePressEvent(QMouseEvent* event) {
     if (sliderRect().contains(event->position().toPoint())) {
         m_state = kDragging;
         m_clickOffset = along - m_handlePosition;
-        dragBegins();
         emit sliderPressed();
     } else if (event->button() == Qt::MiddleButton) {
         const int half = getSlideLength() / 2;
@@ -229,7 +215,6 @@ void CSlider_zel7a::mousePressEvent(QMouseEvent* event) {
         m_handleValue = valueFromPosition(m_handlePosition);
         m_state = kDragging;
         m_clickOffset = half;
-        dragBegins();
         emit sliderPressed();
     } else if (event->button() == Qt::LeftButton && !boundSlider()) {
         bool up = along > m_handlePosition;
@@ -242,10 +227,6 @@ void CSlider_zel7a::mousePressEvent(QMouseEvent* event) {
 void CSlider_zel7a::mouseMoveEvent(QMouseEvent* event) {
     if (m_state != kDragging)
         return;
-    if (!dragHolds()) {
-        endDrag();
-        return;
-    }
     const QPoint p = event->position().toPoint();
     if (!boundSlider()) {
         const int distance = style()->pixelMetric(QStyle::PM_MaximumDragDistance, nullptr, this);
@@ -271,10 +252,8 @@ void CSlider_zel7a::mouseReleaseEvent(QMouseEvent*) {
         m_repeat->stop();
     switch (m_state) {
     case kDragging:
-        if (dragHolds())
-            setValue(valueFromPosition(m_handlePosition));
+        setValue(valueFromPosition(m_handlePosition));
         emit sliderReleased();
-        dragEnds();
         break;
     case kIdle:
     case kPagingUp:

@@ -45,9 +45,6 @@ public:
     void setPageStep(int step) { setSteps(lineStep(), step); }
     void setHorDir(bool on) { m_horDir = on; }
     int state() const { return m_state; }
-    // Ends a drag where it stands without writing (the handle goes back to
-    // the value; the pointer moves nothing until the next press).
-    void endDrag();
     int handlePosition() const { return m_handlePosition; }
 
     virtual void setOrientation(Qt::Orientation orientation);
@@ -99,12 +96,6 @@ protected:
     // Whether the slider is bound to a parameter: a left press beside the
     // handle then does nothing and a drag never snaps back.
     virtual bool boundSlider() const { return false; }
-    // A drag began or ended; before each move and at the release the drag
-    // is asked whether it still holds (a bound slider ties it to the
-    // parameter pressed), and one that does not ends without writing.
-    virtual void dragBegins() {}
-    virtual void dragEnds() {}
-    virtual bool dragHolds() const { return true; }
     // Paints groove, tick marks and handle in the palette's colours.
     virtual void drawSlider(QPainter& painter);
     // The tick marks on the sides tickmarks names, one every tick interval

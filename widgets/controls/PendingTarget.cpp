@@ -1,6 +1,8 @@
 #include "widgets/controls/PendingTarget.h"
 
+#include "memapi/HeldGesture.h"
 #include "memapi/IMemAPI.h"
+#include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
@@ -20,27 +22,11 @@ std::vector<PendingTarget*>& registry() {
 
 quint64 s_nextId = 1;
 
-// widget is window or lies inside it (also across windows of their own,
-// as a message box over a control does).
-bool liesIn(const QWidget* window, const QObject* widget) {
-    for (const QObject* o = widget; o; o = o->parent())
-        if (o == window)
-            return true;
-    return false;
-}
-
 } // namespace
 
 PendingAddress PendingAddress::boundTo(const TMemProxy_zel7a& proxy, int value) {
-    PendingAddress a;
-    a.api = proxy.m_memAPI;
-    if (proxy.m_bound && proxy.memAPIReady()) {
-        a.element = proxy.element;
-        a.parameter = proxy.parameter;
-        a.channel = proxy.channel;
-    }
-    a.value = value;
-    return a;
+    const TMemProxy_zel7a::TBoundTo at = proxy.boundTo();
+    return PendingAddress{at.api, at.element, at.parameter, at.channel, value};
 }
 
 PendingTarget::PendingTarget(QWidget* owner, const PendingAddress& address, Kind kind)
@@ -70,10 +56,12 @@ bool PendingTarget::write(int value, IMemAPI* current) const {
 void PendingTarget::cancelWithin(const QWidget* window) {
     if (!window)
         return;
+    NSHeldGesture::cutWithin(window);
+    NS_Utilities::CNumEdit_zel7a::abortWithin(window);
     std::vector<quint64> hit;
     bool question = false;
     for (PendingTarget* p : registry()) {
-        if (p->cancelled() || !liesIn(window, p->m_owner))
+        if (p->cancelled() || !NS_Utilities::liesWithin(p->m_owner, window))
             continue;
         p->m_cancelled = true;
         hit.push_back(p->m_id);
@@ -83,7 +71,8 @@ void PendingTarget::cancelWithin(const QWidget* window) {
     // whatever answer its box gives.
     if (question)
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible() && liesIn(window, box))
+            if (auto* box = qobject_cast<QMessageBox*>(top);
+                box && box->isVisible() && NS_Utilities::liesWithin(box, window))
                 box->reject();
     // A callback may end other pending targets: each is looked up again.
     for (quint64 id : hit) {

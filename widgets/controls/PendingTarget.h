@@ -1,20 +1,22 @@
 // What the user began on one target lands there or nowhere. A question (a
-// patch change to confirm, an EQ reset) or a gesture (a dial or fader held,
-// a choice window open) keeps the target it began on: the control's bound
-// address, or the number an addressless control stands for (the source of a
-// searchable pop-up). Windows that re-target themselves change their
-// controls' bindings while such a thing is pending; nothing of it may then
-// reach the window's new channel or rack.
+// patch change to confirm, an EQ reset) or a choice window (a pop-up's grid
+// of choices) keeps the target it began on: the control's bound address, or
+// the number an addressless control stands for (the source of a searchable
+// pop-up). Windows that re-target themselves change their controls'
+// bindings while such a thing is pending; nothing of it may then reach the
+// window's new channel or rack. (A drag held on a control keeps its address
+// in the binding itself, for every bound control: memapi/HeldGesture.h.)
 //
 // Two rules, one for each way a target can move under the user:
 //   - A window's re-target (another channel, rack or effect type) cancels
 //     everything pending inside it first (cancelWithin): an open question
-//     is closed as No and an answer that comes anyway is dropped; a held
-//     drag ends without writing; an open choice window closes.
+//     is closed as No and an answer that comes anyway is dropped; an open
+//     choice window closes; a held drag ends without writing; an open number
+//     editor closes and its text is dropped.
 //   - A control rebound on its own (a pairing re-addresses a send dial)
-//     ends its gesture at the next move (holds() fails); a question
-//     answered after its control was rebound that way still lands on the
-//     address it named.
+//     ends its drag at once and drops a choice its choice window offered for
+//     the old address (holds() fails); a question answered after its control
+//     was rebound that way still lands on the address it named.
 //
 // GUI thread only: the pending targets of all windows share one list.
 #pragma once
@@ -74,7 +76,8 @@ public:
 
     // The re-target of window: cancels everything pending on window or on
     // a widget inside it, closing the message boxes open over window when a
-    // question was among them. Never waits and never writes.
+    // question was among them, cuts the drag held inside it and closes the
+    // number editors open inside it. Never waits and never writes.
     static void cancelWithin(const QWidget* window);
     // The pending target begun last on owner, null for none.
     static const PendingTarget* of(const QWidget* owner);

@@ -2,7 +2,6 @@
 
 #include "memapi/TObserverProxy_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
-#include "widgets/controls/PendingTarget.h"
 #include "widgets/graphs/GraphsCommon.h"
 
 #include <QMouseEvent>
@@ -431,12 +430,6 @@ void CEqCurve_zel7a::mousePressEvent(QMouseEvent* event) {
         n > kEqMaxPoints || !memAPIReady() || !m_memAPI)
         return;
     m_dragging = true;
-    m_gesture = std::make_unique<NSControls::PendingTarget>(this, NSControls::PendingAddress::boundTo(*this),
-                                                            NSControls::PendingTarget::Kind::Gesture);
-    m_gesture->onCancel([this] {
-        m_dragging = false;
-        m_gesture.reset();
-    });
     m_selectedBand = -1;
     buildDataset();
     int best = qBound(3, width() / 20, 10);
@@ -456,10 +449,6 @@ void CEqCurve_zel7a::mousePressEvent(QMouseEvent* event) {
 
 void CEqCurve_zel7a::mouseMoveEvent(QMouseEvent* event) {
     const int n = width() - 1;
-    if (m_dragging && m_gesture && !m_gesture->holds(*this)) {
-        m_dragging = false;
-        m_gesture.reset();
-    }
     if (!m_dragging || m_selectedBand < 0 || n < 1 || n > kEqMaxPoints || !memAPIReady() || !m_memAPI)
         return;
     const QPoint at = event->position().toPoint();
@@ -497,7 +486,6 @@ void CEqCurve_zel7a::mouseMoveEvent(QMouseEvent* event) {
 
 void CEqCurve_zel7a::mouseReleaseEvent(QMouseEvent*) {
     m_dragging = false;
-    m_gesture.reset();
 }
 
 // ---- binding

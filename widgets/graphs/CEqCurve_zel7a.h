@@ -16,12 +16,7 @@
 #include "widgets/graphs/EqCurveCalculator.h"
 
 #include <QWidget>
-#include <memory>
 #include <vector>
-
-namespace NSControls {
-class PendingTarget;
-}
 
 class ZEL7A_WIDGETS_EXPORT CEqCurve_zel7a : public QWidget, public TMemProxy_zel7a {
     Q_OBJECT
@@ -117,9 +112,6 @@ private:
     void setSelectBand(int& best, int distance, int handle);
 
     bool m_dragging = false;
-    // The channel a handle drag began on: the drag ends with its binding or
-    // its window's re-target.
-    std::unique_ptr<NSControls::PendingTarget> m_gesture;
     short m_selectedBand = -1;
     int m_minGain = -2500;
     int m_maxGain = 2500;

@@ -5,6 +5,7 @@
 // once more with QT_SCALE_FACTOR=2 the same windows are drawn at device pixel
 // ratio 2 with the same logical geometry.
 #include "console/model/map/MapNumbers.h"
+#include "memapi/HeldGesture.h"
 #include "memapi/TParamInfo.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/link/LinkMemAPI.h"
@@ -923,7 +924,7 @@ TEST(AuxColumn, AControlClickOnABarResetsThatSendThroughTheEventFilter) {
     // alternative display.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(f.onBar(6, 30)), f.aux->mapToGlobal(QPointF(f.onBar(6, 30))),
                       Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-    f.aux->removeEventFilter(f.api->MAPI_qself());
+    f.aux->removeEventFilter(NSHeldGesture::boundWidgetFilter());
     QCoreApplication::sendEvent(f.aux, &press);
     EXPECT_EQ(begin.count(), 1);
     EXPECT_EQ(f.level(6), 0);

@@ -1,0 +1,211 @@
+#include "memapi/HeldGesture.h"
+
+#include "memapi/TParamInfo.h"
+#include "platform/utilities/CNumEdit_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <optional>
+#include <utility>
+
+namespace NSHeldGesture {
+
+namespace {
+
+struct Gesture {
+    QPointer<QObject> widget;
+    // What the press acts on: the widget's own binding or the part under
+    // the pointer; null once it is gone.
+    TMemProxy_zel7a* proxy = nullptr;
+    // Where proxy wrote at the press.
+    TMemProxy_zel7a::TBoundTo at;
+    Qt::MouseButton button = Qt::NoButton;
+    bool cut = false;
+};
+
+std::optional<Gesture> s_held;
+// The release handed to its widget here, let through when it comes round.
+const QEvent* s_delivering = nullptr;
+
+bool heldOnWidget(const QObject* widget) {
+    return s_held && s_held->widget && s_held->widget == widget;
+}
+
+// The part the gesture acts on no longer writes where it did at the press
+// (a binding that moved between two events without a re-bind being told,
+// as a proxy given another address directly is).
+bool moved(const Gesture& g) {
+    return g.proxy && g.proxy->boundTo() != g.at;
+}
+
+// The memory API's companion, for the memory API proxy is bound to while
+// that lives.
+QObject* companionOf(const TMemProxy_zel7a& proxy) {
+    IMemAPI* api = proxy.m_bindingAPI.raw() == proxy.m_memAPI ? proxy.m_bindingAPI.get() : nullptr;
+    return api ? api->MAPI_qself() : nullptr;
+}
+
+// Raises a proxy's silent counter while it lives; lowered only if it still does.
+class Silence {
+public:
+    explicit Silence(TMemProxy_zel7a* proxy) : m_proxy(proxy), m_alive(proxy ? proxy->asQObject() : nullptr) {
+        if (m_proxy && m_alive)
+            ++m_proxy->m_silent;
+        else
+            m_proxy = nullptr;
+    }
+    ~Silence() {
+        if (m_proxy && m_alive)
+            --m_proxy->m_silent;
+    }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+    TMemProxy_zel7a* alive() const { return m_proxy && m_alive ? m_proxy : nullptr; }
+
+private:
+    TMemProxy_zel7a* m_proxy;
+    QPointer<QObject> m_alive;
+};
+
+// Shows what the binding holds now, as an observer's refresh would.
+void refresh(TMemProxy_zel7a& proxy) {
+    IMemAPI* api = proxy.m_memAPI;
+    if (!api || !proxy.memAPIReady() || api->MAPI_lock(true) != kMAPI_OK)
+        return;
+    struct Unlock {
+        IMemAPI* api;
+        ~Unlock() { api->MAPI_lock(false); }
+    } unlock{api};
+    proxy.process(nullptr, kProcessRefresh, kProcessKeyObserver);
+}
+
+// The release of a cut gesture: the widget ends its drag with its binding
+// (and the part's) silent, then shows what its binding holds.
+void releaseSilently(TMemProxy_zel7a& bound, const Gesture& g, QObject* watched, QMouseEvent* release) {
+    TMemProxy_zel7a* shown = nullptr;
+    {
+        const Silence own(&bound);
+        const Silence part(g.proxy && g.proxy != &bound ? g.proxy : nullptr);
+        const QEvent* outer = std::exchange(s_delivering, release);
+        QCoreApplication::sendEvent(watched, release);
+        s_delivering = outer;
+        shown = part.alive() ? part.alive() : own.alive();
+    }
+    if (shown)
+        refresh(*shown);
+    // Taken here: the widget's parents see nothing of it.
+    release->accept();
+}
+
+// The gesture's step; true when the event is taken.
+bool gestureStep(TMemProxy_zel7a& bound, QObject* watched, QMouseEvent* mouse) {
+    switch (mouse->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // Another button pressed during a drag, or the second click of a
+        // double click, belongs to the gesture already held.
+        if (heldOnWidget(watched) && (mouse->buttons() & s_held->button))
+            return false;
+        TMemProxy_zel7a* proxy = bound.realMemoryProxy(mouse);
+        if (!proxy)
+            proxy = &bound;
+        s_held = Gesture{watched, proxy, proxy->boundTo(), mouse->button(), false};
+        return false;
+    }
+    case QEvent::MouseMove:
+        if (!heldOnWidget(watched) || !(mouse->buttons() & s_held->button))
+            return false;
+        if (!s_held->cut && moved(*s_held))
+            s_held->cut = true;
+        if (!s_held->cut)
+            return false;
+        mouse->accept();
+        return true;
+    case QEvent::MouseButtonRelease: {
+        if (!heldOnWidget(watched) || mouse->button() != s_held->button)
+            return false;
+        const Gesture g = *std::exchange(s_held, std::nullopt);
+        if (!g.cut && !moved(g))
+            return false;
+        releaseSilently(bound, g, watched, mouse);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+class BoundWidgetFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            break;
+        default:
+            // The memory API's filter looks at nothing else either.
+            return false;
+        }
+        if (event == s_delivering)
+            return false;
+        auto* bound = dynamic_cast<TMemProxy_zel7a*>(watched);
+        if (!bound)
+            return false;
+        if (gestureStep(*bound, watched, static_cast<QMouseEvent*>(event)))
+            return true;
+        QObject* companion = companionOf(*bound);
+        return companion && companion->eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QObject* boundWidgetFilter() {
+    static QPointer<QObject> filter;
+    if (!filter)
+        filter = new BoundWidgetFilter(QCoreApplication::instance());
+    return filter;
+}
+
+bool watching() {
+    return NS_Utilities::mainThreadRunning() && (s_held || NS_Utilities::CNumEdit_zel7a::anyOpen());
+}
+
+void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
+    if (!watching() || proxy.boundTo() == before)
+        return;
+    QObject* object = proxy.asQObject();
+    if (s_held && !s_held->cut &&
+        (&proxy == s_held->proxy || (object && NS_Utilities::liesWithin(object, s_held->widget))))
+        s_held->cut = true;
+    if (object)
+        NS_Utilities::CNumEdit_zel7a::abortWithin(object);
+}
+
+void cutWithin(const QObject* root) {
+    if (root && s_held && s_held->widget && NS_Utilities::liesWithin(s_held->widget, root))
+        s_held->cut = true;
+}
+
+void forget(const TMemProxy_zel7a* proxy) {
+    if (s_held && s_held->proxy == proxy && NS_Utilities::mainThreadRunning()) {
+        s_held->proxy = nullptr;
+        s_held->cut = true;
+    }
+}
+
+const QObject* heldOn() {
+    return s_held ? s_held->widget.data() : nullptr;
+}
+
+bool heldIsCut() {
+    return s_held && s_held->cut;
+}
+
+} // namespace NSHeldGesture
