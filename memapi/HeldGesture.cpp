@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QWidget>
 #include <QPointer>
 #include <optional>
 #include <utility>
@@ -164,6 +165,15 @@ public:
     }
 };
 
+// The window object stands in: its top-level window, or the sub-window of
+// the workspace that holds it.
+const QObject* windowOf(QObject* object) {
+    QWidget* widget = qobject_cast<QWidget*>(object);
+    while (widget && !widget->isWindow() && widget->windowType() != Qt::SubWindow && widget->parentWidget())
+        widget = widget->parentWidget();
+    return widget ? widget : object;
+}
+
 } // namespace
 
 QObject* boundWidgetFilter() {
@@ -184,8 +194,12 @@ void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
     if (s_held && !s_held->cut &&
         (&proxy == s_held->proxy || (object && NS_Utilities::liesWithin(object, s_held->widget))))
         s_held->cut = true;
+    // A number typed into a value label goes to the control the label feeds,
+    // which no binding names. So when a bound control is re-addressed (a
+    // pairing), every number being typed in its window is dropped; a first
+    // bind moves nothing anyone typed for.
     if (object)
-        NS_Utilities::CNumEdit_zel7a::abortWithin(object);
+        NS_Utilities::CNumEdit_zel7a::abortWithin(before.hasAddress() ? windowOf(object) : object);
 }
 
 void cutWithin(const QObject* root) {

@@ -15,7 +15,9 @@
 //
 // A number being typed into an editor inside a bound control belongs to the
 // address too: when the control's binding moves, the editor closes without
-// a number.
+// a number. A value label is not bound and feeds a control no binding names,
+// so a control re-addressed while bound (a pairing) closes every number
+// editor open in its window.
 //
 // Every bound widget carries the binding's event filter, which hands each of
 // the widget's events here before the memory API's own filter sees them, and
@@ -46,7 +48,8 @@ ZEL7A_MEMAPI_EXPORT bool watching();
 // proxy was just bound again; before is where it wrote before the bind
 // (its memory API, element, parameter and channel, bound or not). Cuts the
 // gesture held on proxy's widget, or on the widget proxy is a part of, and
-// closes number editors open inside proxy, when the address moved.
+// closes number editors open inside proxy (inside its window when proxy was
+// bound before), when the address moved.
 ZEL7A_MEMAPI_EXPORT void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before);
 // A window's re-target: the gesture held on root or a widget inside it is cut.
 ZEL7A_MEMAPI_EXPORT void cutWithin(const QObject* root);

@@ -318,21 +318,25 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
     }
 }
 
-// A number typed into a value label is for the channel the label showed:
-// the console selecting another channel while the editor is open closes it
+// A number typed into a value label is for the channel and control the
+// label showed: the console selecting another channel, or pairing the mixes
+// so that the send's dial becomes a pan, while the editor is open closes it
 // and drops the text, and Return then writes nowhere.
-TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleSelectsAnotherChannel) {
+TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) {
     goOnline();
     const struct {
         const char* what;
         const char* label;
-        int module; // what the number would write
+        std::set<int> modules; // what the number would write
+        bool pairs;            // the console pairs mixes 1 and 2 instead of selecting CH2
     } cases[] = {
-        {"fader level", "faderFaderDisplay", M::kInputFader},
-        {"send 3 level", "mixDialDisplay_3", M::kInputToMix},
+        {"fader level", "faderFaderDisplay", {M::kInputFader}, false},
+        {"send 3 level", "mixDialDisplay_3", {M::kInputToMix}, false},
+        {"send 1 level, mixes 1 and 2 paired", "mixDialDisplay_1", {M::kInputToMix, M::kInputToMixPan}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
         QWidget* window = selectedChannelOn(false, 0);
         ASSERT_NE(window, nullptr);
         auto* label = window->findChild<CLabelDisplay_zel7a*>(QLatin1String(c.label));
@@ -344,13 +348,23 @@ TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleSelectsAnotherChann
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("-20"));
         const std::size_t mark = sentSoFar();
-        consoleSelects(1);
-        ASSERT_TRUE(showsChannel(window, 1));
-        EXPECT_FALSE(editor->isOpen()) << "the editor closed with the channel it was opened for";
+        if (c.pairs) {
+            auto* dial = window->findChild<QWidget*>(QStringLiteral("mixDial_1"));
+            ASSERT_NE(dial, nullptr);
+            consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 1);
+            ASSERT_TRUE(processUntil([&] { return addressOf(dial).module == M::kInputToMixPan; }));
+        } else {
+            consoleSelects(1);
+            ASSERT_TRUE(showsChannel(window, 1));
+        }
+        EXPECT_FALSE(editor->isOpen()) << "the editor closed with what it was opened for";
         EXPECT_TRUE(editor->text().isEmpty()) << "its text dropped";
         QTest::keyClick(editor, Qt::Key_Return);
         runFor(150);
-        EXPECT_EQ(modulesSentSince(mark).count(c.module), 0u) << "nothing typed reached CH1 or CH2";
+        const std::set<int> sent = modulesSentSince(mark);
+        for (int module : c.modules)
+            EXPECT_EQ(sent.count(module), 0u) << "nothing typed reached module " << module;
+        consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
         ASSERT_TRUE(host->windows()->closeWindow(window));
         QCoreApplication::processEvents();
     }
