@@ -125,6 +125,7 @@ void CEditorHost::start() {
     if (m_started)
         return;
     m_started = true;
+    m_mainWindow->restoreFrame(*m_settings);
     m_memAPI = createMemAPI();
     if (m_memAPI)
         connectConsole();
@@ -146,8 +147,9 @@ void CEditorHost::start() {
                 continue;
             const QString path =
                 listed ? entry.menuPath : QStringLiteral("&Windows[/]Other Windows[/]") + entry.title;
-            QAction* action = m_menus->addEntry(path, listed ? entry.order : kHostGroup, entry.id, entry.shortcut,
-                                                (entry.flags & kDescriptorSeparatorAbove) != 0);
+            QAction* action =
+                m_menus->addEntry(path, listed ? entry.order : kHostGroup, entry.id, entry.shortcut,
+                                  (entry.flags & kDescriptorSeparatorAbove) != 0);
             if (!action)
                 continue;
             // Entries live until the add-ons are released.
@@ -186,8 +188,8 @@ QSet<QUuid> CEditorHost::dedicatedEditorClasses() const {
         for (int selection = 0; selection < kEffectSelections; ++selection) {
             QUuid editor;
             int window = 0;
-            if (m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(rack), selection,
-                                                   editor, window) == kMAPI_OK &&
+            if (m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(rack),
+                                                   selection, editor, window) == kMAPI_OK &&
                 !editor.isNull() && window > 0)
                 classes.insert(editor);
         }
@@ -308,8 +310,8 @@ void CEditorHost::addLibTemplateEntries() {
     for (const auto& e : kLibTemplateEntries) {
         const QString title = QLatin1String(e.title);
         m_windows->offerWindow(kLibTemplateClass, e.window, title, kDescriptorSingleWindow);
-        QAction* action = m_menus->addEntry(QStringLiteral("&Windows[/]Library[/]") + title, kLibraryGroup, e.id,
-                                            QKeySequence(), true);
+        QAction* action = m_menus->addEntry(QStringLiteral("&Windows[/]Library[/]") + title, kLibraryGroup,
+                                            e.id, QKeySequence(), true);
         const int window = e.window;
         connect(action, &QAction::triggered, this, [this, window] {
             long code = kAddOnOK;
@@ -345,6 +347,10 @@ void CEditorHost::addHostEntries() {
 
 void CEditorHost::reportPortProblems(const QStringList& problems) {
     m_indicator->setPortsOpen(m_ports && m_ports->isOpen(false) && m_ports->isOpen(true));
+    // The way to the console stays in view until both its ports are chosen.
+    const bool unchosen = m_ports && (m_ports->chosen(false).isNull() || m_ports->chosen(true).isNull());
+    m_mainWindow->setStandingHint(unchosen ? tr("Choose the console's MIDI ports with File > MIDI Ports...")
+                                           : QString());
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)
             qWarning().noquote() << problem;
@@ -357,7 +363,8 @@ void CEditorHost::openConsolePorts() {
         return;
     if (m_ports->chosen(false).isNull() && m_ports->chosen(true).isNull()) {
         reportPortProblems({});
-        m_mainWindow->showMessage(tr("Choose the console's MIDI ports with File > MIDI Ports..."));
+        // Told once as a message too, so that the status bar's history has it.
+        m_mainWindow->showMessage(m_mainWindow->standingHint());
         return;
     }
     reportPortProblems(m_ports->openChosen());
@@ -454,6 +461,7 @@ bool CEditorHost::saveAndCloseWindows() {
     const QByteArray state = NSWorkspaceState::encode(m_windows->captureState());
     if (!m_windows->closeAll())
         return false;
+    m_mainWindow->saveFrame(*m_settings);
     m_settings->setValue(QLatin1String(kWorkspaceKey), state);
     m_settings->sync();
     return true;
