@@ -4,6 +4,8 @@
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,7 +86,8 @@ void CLabelDisplay_zel7a::altDisplayBegin() {
 void CLabelDisplay_zel7a::altDisplayEnd() {
     if (!NS_Utilities::mainThreadRunning() || m_altCount <= 0)
         return;
-    QTimer::singleShot(NSControls::timing().labelAltDisplayMs, this, &CLabelDisplay_zel7a::handle_altDisplayEnd);
+    QTimer::singleShot(NSControls::timing().labelAltDisplayMs, this,
+                       &CLabelDisplay_zel7a::handle_altDisplayEnd);
 }
 
 void CLabelDisplay_zel7a::handle_altDisplayEnd() {
@@ -133,9 +136,39 @@ void CLabelDisplay_zel7a::repaintScreenPrimitive(QPainter& painter) {
         painter.fillRect(rect(), enabled ? palette().color(backgroundRole()) : QColor(52, 54, 63));
     if (!enabled && !m_greyOnDisable)
         return;
-    painter.setFont(font());
+    painter.setFont(shownFont());
     painter.setPen(enabled ? palette().color(foregroundRole()) : QColor(128, 128, 128));
-    painter.drawText(contentsRect().adjusted(margin(), margin(), -margin(), -margin()), int(alignment()), QLabel::text());
+    painter.drawText(textBox(), int(alignment()), QLabel::text());
+}
+
+QRect CLabelDisplay_zel7a::textBox() const {
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+QFont CLabelDisplay_zel7a::shownFont() const {
+    // chosen: the least size a value stays readable at.
+    constexpr int kLeastPixels = 6;
+    QFont shown = font();
+    const QString text = QLabel::text();
+    const QRectF box = textBox();
+    if (text.isEmpty() || box.isEmpty())
+        return shown;
+    // The line is centred on the box's height unless aligned to an edge; its ink hangs from the
+    // baseline. A text too wide or too tall for the box takes a smaller size of the same font.
+    const Qt::Alignment align = alignment();
+    const auto fits = [&](const QFont& f) {
+        const QFontMetricsF metrics(f);
+        const qreal line = metrics.ascent() + metrics.descent();
+        const qreal top = align & Qt::AlignTop      ? box.top()
+                          : align & Qt::AlignBottom ? box.bottom() - line
+                                                    : box.top() + (box.height() - line) / 2;
+        const QRectF ink = metrics.tightBoundingRect(text).translated(0, top + metrics.ascent());
+        return metrics.horizontalAdvance(text) <= box.width() && ink.top() >= box.top() &&
+               ink.bottom() <= box.bottom();
+    };
+    for (int pixels = QFontInfo(shown).pixelSize(); pixels > kLeastPixels && !fits(shown);)
+        shown.setPixelSize(--pixels);
+    return shown;
 }
 
 void CLabelDisplay_zel7a::updateErasePixmap(QPixmap* pixmap) {
@@ -148,7 +181,8 @@ void CLabelDisplay_zel7a::updateErasePixmap(QPixmap* pixmap) {
 QPixmap CLabelDisplay_zel7a::background() {
     if (m_backgroundStale && !size().isEmpty()) {
         m_backgroundStale = false;
-        NSControls::renderWidgetPixmap(this, m_background, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+        NSControls::renderWidgetPixmap(this, m_background,
+                                       [this](QPainter& painter) { repaintScreenPrimitive(painter); });
     }
     return m_background;
 }
@@ -194,7 +228,8 @@ bool CLabelDisplay_zel7a::event(QEvent* e) {
 void CLabelDisplay_zel7a::openNumberEditor() {
     if (!m_editor) {
         m_editor = new NS_Utilities::CNumEdit_zel7a(this, "numberEditor");
-        connect(m_editor, &NS_Utilities::CNumEdit_zel7a::numberProposed, this, &CLabelDisplay_zel7a::acceptNum);
+        connect(m_editor, &NS_Utilities::CNumEdit_zel7a::numberProposed, this,
+                &CLabelDisplay_zel7a::acceptNum);
     }
     QString text = QLabel::text();
     QString format = m_editFormat;
@@ -215,7 +250,8 @@ void CLabelDisplay_zel7a::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- hotspot label ----
 
-CHotspotLabel_zel7a::CHotspotLabel_zel7a(QWidget* parent, const char* name) : CLabelDisplay_zel7a(parent, nullptr) {
+CHotspotLabel_zel7a::CHotspotLabel_zel7a(QWidget* parent, const char* name)
+    : CLabelDisplay_zel7a(parent, nullptr) {
     Q_UNUSED(name);
 }
 
@@ -223,8 +259,8 @@ CHotspotLabel_zel7a::~CHotspotLabel_zel7a() = default;
 
 bool CHotspotLabel_zel7a::inside(const QPointF& p) const {
     // Strictly inside: the edge does not count.
-    return p.x() > m_hotSpot.left() && p.x() < m_hotSpot.right() &&
-           p.y() > m_hotSpot.top() && p.y() < m_hotSpot.bottom();
+    return p.x() > m_hotSpot.left() && p.x() < m_hotSpot.right() && p.y() > m_hotSpot.top() &&
+           p.y() < m_hotSpot.bottom();
 }
 
 void CHotspotLabel_zel7a::mousePressEvent(QMouseEvent* event) {
