@@ -86,8 +86,7 @@ void CLabelDisplay_zel7a::altDisplayBegin() {
 void CLabelDisplay_zel7a::altDisplayEnd() {
     if (!NS_Utilities::mainThreadRunning() || m_altCount <= 0)
         return;
-    QTimer::singleShot(NSControls::timing().labelAltDisplayMs, this,
-                       &CLabelDisplay_zel7a::handle_altDisplayEnd);
+    QTimer::singleShot(NSControls::timing().labelAltDisplayMs, this, &CLabelDisplay_zel7a::handle_altDisplayEnd);
 }
 
 void CLabelDisplay_zel7a::handle_altDisplayEnd() {
@@ -181,8 +180,7 @@ void CLabelDisplay_zel7a::updateErasePixmap(QPixmap* pixmap) {
 QPixmap CLabelDisplay_zel7a::background() {
     if (m_backgroundStale && !size().isEmpty()) {
         m_backgroundStale = false;
-        NSControls::renderWidgetPixmap(this, m_background,
-                                       [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+        NSControls::renderWidgetPixmap(this, m_background, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
     }
     return m_background;
 }
