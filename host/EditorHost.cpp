@@ -147,9 +147,8 @@ void CEditorHost::start() {
                 continue;
             const QString path =
                 listed ? entry.menuPath : QStringLiteral("&Windows[/]Other Windows[/]") + entry.title;
-            QAction* action =
-                m_menus->addEntry(path, listed ? entry.order : kHostGroup, entry.id, entry.shortcut,
-                                  (entry.flags & kDescriptorSeparatorAbove) != 0);
+            QAction* action = m_menus->addEntry(path, listed ? entry.order : kHostGroup, entry.id, entry.shortcut,
+                                                (entry.flags & kDescriptorSeparatorAbove) != 0);
             if (!action)
                 continue;
             // Entries live until the add-ons are released.
@@ -188,8 +187,8 @@ QSet<QUuid> CEditorHost::dedicatedEditorClasses() const {
         for (int selection = 0; selection < kEffectSelections; ++selection) {
             QUuid editor;
             int window = 0;
-            if (m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(rack),
-                                                   selection, editor, window) == kMAPI_OK &&
+            if (m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(rack), selection,
+                                                   editor, window) == kMAPI_OK &&
                 !editor.isNull() && window > 0)
                 classes.insert(editor);
         }
@@ -310,8 +309,8 @@ void CEditorHost::addLibTemplateEntries() {
     for (const auto& e : kLibTemplateEntries) {
         const QString title = QLatin1String(e.title);
         m_windows->offerWindow(kLibTemplateClass, e.window, title, kDescriptorSingleWindow);
-        QAction* action = m_menus->addEntry(QStringLiteral("&Windows[/]Library[/]") + title, kLibraryGroup,
-                                            e.id, QKeySequence(), true);
+        QAction* action = m_menus->addEntry(QStringLiteral("&Windows[/]Library[/]") + title, kLibraryGroup, e.id,
+                                            QKeySequence(), true);
         const int window = e.window;
         connect(action, &QAction::triggered, this, [this, window] {
             long code = kAddOnOK;

@@ -320,7 +320,8 @@ TEST_F(HostWindows, RestoredFramesOpenInsideTheWorkspace) {
         {"inside", QRect(30, 40, 300, 200), QRect(30, 40, 300, 200)},
         {"below the workspace", QRect(40, area.height() + 100, 300, 200),
          QRect(40, area.height() - 200, 300, 200)},
-        {"partly right of it", QRect(area.width() - 100, 10, 300, 200), QRect(area.width() - 300, 10, 300, 200)},
+        {"partly right of it", QRect(area.width() - 100, 10, 300, 200),
+         QRect(area.width() - 300, 10, 300, 200)},
         {"above and left of it", QRect(-50, -30, 300, 200), QRect(0, 0, 300, 200)},
         // The Output Insert Patch as it was saved in a taller workspace.
         {"taller than it", QRect(20, 710, 300, 549), QRect(20, 0, 300, area.height())},
@@ -375,8 +376,8 @@ TEST_F(HostWindows, NewWindowsOpenInsideASmallWorkspace) {
         for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows()) {
             ASSERT_TRUE(w.holder);
             EXPECT_TRUE(area.contains(w.holder->geometry()))
-                << w.holder->geometry().x() << "," << w.holder->geometry().y() << " "
-                << w.holder->width() << "x" << w.holder->height();
+                << w.holder->geometry().x() << "," << w.holder->geometry().y() << " " << w.holder->width()
+                << "x" << w.holder->height();
         }
     }
 }
@@ -388,7 +389,8 @@ TEST_F(HostWindows, TheMainWindowKeepsItsFrameAcrossARestart) {
     // A new user: the first size where the screen allows it, frame and all.
     CHostMainWindow* main = m_host->mainWindow();
     EXPECT_TRUE(screen.contains(main->frameGeometry()));
-    EXPECT_EQ(main->size(), QSize(1280, 1000).boundedTo(screen.size() - (main->frameGeometry().size() - main->size())));
+    EXPECT_EQ(main->size(),
+              QSize(1280, 1000).boundedTo(screen.size() - (main->frameGeometry().size() - main->size())));
 
     const auto restart = [this](const QRect& frame) {
         m_host->mainWindow()->show();

@@ -133,8 +133,8 @@ TEST_F(PreferenceHost, VersionsShowOnlyWhileFullyOnline) {
 TEST_F(PreferenceHost, VersionRowsFitTheirSection) {
     QWidget* window = open();
     ASSERT_NE(window, nullptr);
-    const NSArtGen::ImageRow background = art_captions::row(QStringLiteral("preference_addon"),
-                                                            QStringLiteral("kelv_pref_bgnd.png"));
+    const NSArtGen::ImageRow background =
+        art_captions::row(QStringLiteral("preference_addon"), QStringLiteral("kelv_pref_bgnd.png"));
     const QList<NSArtGen::Caption> captions = NSArtGen::panelCaptions(background);
     QRectF heading;
     for (const NSArtGen::Caption& c : captions)
@@ -148,8 +148,8 @@ TEST_F(PreferenceHost, VersionRowsFitTheirSection) {
         section = well.contains(heading.toRect()) ? well : section;
     }
     ASSERT_FALSE(section.isNull());
-    const char* const names[] = {"SYSTEM",      "LCD",         "MAIN LD",     "MAIN PR",     "PANEL L",
-                                 "PANEL R",     "AD IN 1-8",   "AD IN 9-16",  "AD IN 17-24", "AD IN 25-32",
+    const char* const names[] = {"SYSTEM",      "LCD",         "MAIN LD",    "MAIN PR",     "PANEL L",
+                                 "PANEL R",     "AD IN 1-8",   "AD IN 9-16", "AD IN 17-24", "AD IN 25-32",
                                  "AD IN 33-40", "AD IN 41-48", "ST IN"};
     QRect above = heading.toRect();
     for (int i = 0; i < 13; ++i) {
@@ -157,7 +157,8 @@ TEST_F(PreferenceHost, VersionRowsFitTheirSection) {
         const QRect row = part<CLabelDisplay_zel7a>(window, QLatin1String(kVersionLabels[i]))->geometry();
         EXPECT_TRUE(section.contains(row)) << row.y() << "+" << row.height();
         EXPECT_GE(row.top(), above.bottom() + 1);
-        EXPECT_EQ(art_captions::at(captions, QPointF(row.left() - 10, row.center().y() + 0.5)), QLatin1String(names[i]));
+        EXPECT_EQ(art_captions::at(captions, QPointF(row.left() - 10, row.center().y() + 0.5)),
+                  QLatin1String(names[i]));
         above = row;
     }
     for (const char* name : kVersionLabels)

@@ -228,7 +228,8 @@ TEST(ArtRenderer, PanelCaptionsAreWrittenInTheirBoxesOnly) {
 TEST(ArtRenderer, TheReverbTagsTitlesStayInTheRowsTheGraphDraws) {
     QStringList errors;
     const Manifest m = loadManifest(
-        QDir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR)).filePath(QStringLiteral("reverb_addon.txt")), &errors);
+        QDir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR)).filePath(QStringLiteral("reverb_addon.txt")),
+        &errors);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     // The value's box of each knob: its text origin and text width, 9 px high.
     const struct {
@@ -251,7 +252,8 @@ TEST(ArtRenderer, TheReverbTagsTitlesStayInTheRowsTheGraphDraws) {
         const ImageRow* row = m.find(QLatin1String(tag.picture));
         ASSERT_NE(row, nullptr) << tag.picture;
         for (int scale : {1, 2}) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2x").arg(QLatin1String(tag.picture)).arg(scale).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 at %2x").arg(QLatin1String(tag.picture)).arg(scale).toStdString());
             QString error;
             const QImage image = renderImage(m, *row, scale, &error).convertToFormat(QImage::Format_ARGB32);
             ASSERT_TRUE(error.isEmpty()) << error.toStdString();
