@@ -152,11 +152,10 @@ void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {
     }
     const QRect area = m_workspace->viewport()->rect();
     const QRect frame = holder->geometry();
-    // Shrunk only where it cannot fit, never below the size its window needs: the window's
-    // scroll bars, or the workspace's, show the rest.
-    const QSize size = frame.size()
-                           .boundedTo(area.size())
-                           .expandedTo(holder->minimumSizeHint().expandedTo(holder->minimumSize()));
+    // Shrunk only where it cannot fit, never below the size its window needs (nor grown to it
+    // where it was smaller): the window's scroll bars, or the workspace's, show the rest.
+    const QSize least = holder->minimumSizeHint().expandedTo(holder->minimumSize()).boundedTo(frame.size());
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(least);
     const auto inside = [](int at, int length, int low, int room) {
         return length >= room ? low : std::clamp(at, low, low + room - length);
     };
