@@ -120,6 +120,7 @@ TEST_F(ConsoleHost, ThePortHintStandsUntilThePortsAreChosen) {
     EXPECT_FALSE(hint->isVisible());
     host->mainWindow()->statusBar()->clearMessage();
     EXPECT_TRUE(hint->isVisible());
+    savePictures(host->mainWindow(), QStringLiteral("host_first_start"));
 
     choosePeer(*host, *peer, 0);
     EXPECT_TRUE(hint->text().isEmpty());
