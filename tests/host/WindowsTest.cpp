@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -45,8 +46,27 @@ protected:
         return w;
     }
     int openCount() const { return int(m_host->windows()->openWindows().size()); }
+    // Ends the session as the user does, the main window closed, and starts the host again on the
+    // same settings, with a fresh copy of the stub; meanwhile may change the settings in between.
+    void restart(const std::function<void(QSettings&)>& meanwhile = {}) {
+        EXPECT_TRUE(m_host->mainWindow()->close());
+        EXPECT_TRUE(m_host->shutdown());
+        m_host.reset();
+        m_again = std::make_unique<AddOnFolder>();
+        m_again->addStub(QStringLiteral("stub"));
+        HostOptions options = m_again->options();
+        options.settingsFile = m_folder.settingsFile();
+        if (meanwhile) {
+            QSettings settings(options.settingsFile, QSettings::IniFormat);
+            meanwhile(settings);
+        }
+        m_host = std::make_unique<CEditorHost>(options);
+        m_host->start();
+    }
 
     AddOnFolder m_folder;
+    // The stub's copy after a restart.
+    std::unique_ptr<AddOnFolder> m_again;
     QString m_stub;
     std::unique_ptr<CEditorHost> m_host;
 };
@@ -147,18 +167,9 @@ TEST_F(HostWindows, WorkspaceComesBackAfterARestart) {
     auto* holder = qobject_cast<QMdiSubWindow*>(m_host->windows()->activeHolder());
     ASSERT_NE(holder, nullptr);
     holder->setGeometry(30, 40, 300, 200);
-    ASSERT_TRUE(m_host->mainWindow()->close());
-    ASSERT_TRUE(m_host->shutdown());
-    // Closing the main window closed the windows once; the end asks nothing more.
-    m_host.reset();
-
-    AddOnFolder again;
-    again.addStub(QStringLiteral("stub"));
-    HostOptions options = again.options();
-    options.settingsFile = m_folder.settingsFile();
-    CEditorHost restarted(options);
-    restarted.start();
-    const QList<CWindowManager::OpenWindow> open = restarted.windows()->openWindows();
+    // Closing the main window closes the windows once; the end asks nothing more.
+    restart();
+    const QList<CWindowManager::OpenWindow> open = m_host->windows()->openWindows();
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open[0].index, 1);
     EXPECT_EQ(open[0].widget->property("state").toInt(), 7);
@@ -343,26 +354,13 @@ TEST_F(HostWindows, RestoredFramesOpenInsideTheWorkspace) {
     // The start: the frame saved with a larger main window, restored before the workspace shows.
     m_host->mainWindow()->resize(1000, 1300);
     m_host->windows()->openWindows()[0].holder->setGeometry(20, 710, 300, 549);
-    ASSERT_TRUE(m_host->mainWindow()->close());
-    ASSERT_TRUE(m_host->shutdown());
-    m_host.reset();
-    AddOnFolder again;
-    again.addStub(QStringLiteral("stub"));
-    HostOptions options = again.options();
-    options.settingsFile = m_folder.settingsFile();
-    {
-        QSettings settings(options.settingsFile, QSettings::IniFormat);
-        settings.remove(QLatin1String(CHostMainWindow::kGeometryKey));
-    }
-    CEditorHost restarted(options);
-    restarted.start();
-    restarted.mainWindow()->resize(640, 480);
-    restarted.mainWindow()->show();
-    const QList<CWindowManager::OpenWindow> open = restarted.windows()->openWindows();
+    restart([](QSettings& settings) { settings.remove(QLatin1String(CHostMainWindow::kGeometryKey)); });
+    m_host->mainWindow()->resize(640, 480);
+    m_host->mainWindow()->show();
+    const QList<CWindowManager::OpenWindow> open = m_host->windows()->openWindows();
     ASSERT_EQ(open.size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return visibleWorkspace(restarted).contains(open[0].holder->geometry()); }));
-    EXPECT_EQ(open[0].holder->geometry(), QRect(20, 0, 300, visibleWorkspace(restarted).height()));
-    EXPECT_TRUE(restarted.shutdown());
+    ASSERT_TRUE(waitUntil([&] { return visibleWorkspace(*m_host).contains(open[0].holder->geometry()); }));
+    EXPECT_EQ(open[0].holder->geometry(), QRect(20, 0, 300, visibleWorkspace(*m_host).height()));
 }
 
 // New windows open inside a workspace too small for them, each shrunk to it.
@@ -392,25 +390,22 @@ TEST_F(HostWindows, TheMainWindowKeepsItsFrameAcrossARestart) {
     EXPECT_EQ(main->size(),
               QSize(1280, 1000).boundedTo(screen.size() - (main->frameGeometry().size() - main->size())));
 
-    const auto restart = [this](const QRect& frame) {
+    const auto restartFrom = [this](const QRect& frame) {
         m_host->mainWindow()->show();
         m_host->mainWindow()->setGeometry(frame);
-        EXPECT_TRUE(m_host->mainWindow()->close());
-        EXPECT_TRUE(m_host->shutdown());
-        // In the host's settings, beside the workspace.
-        QSettings settings(m_folder.settingsFile(), QSettings::IniFormat);
-        EXPECT_FALSE(settings.value(QLatin1String(CHostMainWindow::kGeometryKey)).toByteArray().isEmpty());
-        m_host = std::make_unique<CEditorHost>(m_folder.options());
-        m_host->start();
+        restart([](QSettings& settings) {
+            // In the host's settings, beside the workspace.
+            EXPECT_FALSE(
+                settings.value(QLatin1String(CHostMainWindow::kGeometryKey)).toByteArray().isEmpty());
+        });
         m_host->mainWindow()->show();
     };
     const QRect inside(screen.x() + 40, screen.y() + 30, screen.width() / 2, screen.height() / 2);
-    restart(inside);
+    restartFrom(inside);
     EXPECT_EQ(m_host->mainWindow()->geometry(), inside);
 
-    restart(QRect(screen.topLeft(), screen.size() * 2));
+    restartFrom(QRect(screen.topLeft(), screen.size() * 2));
     EXPECT_TRUE(screen.contains(m_host->mainWindow()->frameGeometry()));
-    EXPECT_TRUE(m_host->shutdown());
 }
 
 // A host over the stub add-ons named, as the user starts it, without the console library.

@@ -282,24 +282,9 @@ TEST_F(SelectedChannelHost, DynamicsDialsAreNamedAndPanModesShowWhole) {
     }
 }
 
-TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKind) {
-    goOnline();
-    QWidget* window = openView(1);
-    ASSERT_NE(window, nullptr);
-    auto* holder = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    if (holder)
-        holder->resize(holder->size() + window->maximumSize() - window->size());
-    for (int channel : {0, 60, 70, 90, 98}) {
-        consoleSelects(channel);
-        ASSERT_TRUE(showsChannel(window, channel));
-        QTest::qWait(50);
-        savePictures(window, QStringLiteral("selected_channel_%1").arg(channel));
-    }
-}
-
-// Every value label reads its texts whole with its dial at either end, on channels of every kind:
-// the send levels from -inf to +10.00dB, the longest frequencies and times.
-TEST_F(SelectedChannelHost, ValueLabelsReadWholeAtTheirExtremes) {
+// Pictures of channels of every kind; on each, every value label reads its texts whole with its
+// dial at either end: the send levels from -inf to +10.00dB, the longest frequencies and times.
+TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKindAndWholeValueLabels) {
     goOnline();
     QWidget* window = openView(1);
     ASSERT_NE(window, nullptr);
@@ -310,13 +295,16 @@ TEST_F(SelectedChannelHost, ValueLabelsReadWholeAtTheirExtremes) {
         SCOPED_TRACE(channel);
         consoleSelects(channel);
         ASSERT_TRUE(showsChannel(window, channel));
+        QTest::qWait(50);
+        savePictures(window, QStringLiteral("selected_channel_%1").arg(channel));
         const QStringList cut = label_fit::cutAtTheEnds(window);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
     }
-    // The send levels at their highest, the fader at its lowest, for the pictures.
+    // The first send at its lowest, the others at their highest, for the pictures.
     for (CDial_zel7a* dial : window->findChildren<CDial_zel7a*>())
         if (dial->objectName().startsWith(QLatin1String("mixDial_")))
-            dial->setValue(dial->objectName().endsWith(QLatin1Char('1')) ? dial->minimum() : dial->maximum());
+            dial->setValue(dial->objectName() == QLatin1String("mixDial_1") ? dial->minimum()
+                                                                            : dial->maximum());
     QTest::qWait(50);
     savePictures(window, QStringLiteral("selected_channel_extremes"));
 }
