@@ -5,6 +5,7 @@
 #include "EffectEditorsHostSupport.h"
 
 #include "tests/addons/support/ArtCaptions.h"
+#include "tests/addons/support/LabelFit.h"
 
 using namespace effect_editors_host;
 
@@ -397,7 +398,7 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
 }
 
 // The Hall editor with every reverb parameter at its lowest and at its highest: each knob's value
-// reads whole in the text box the graph gives it, and the panel's sliders show theirs.
+// reads whole in the text box the graph gives it, and each of the panel's sliders shows its own.
 TEST_F(EffectEditorsHost, TheHallEditorsValuesReadWholeAtTheirExtremes) {
     loadEffect(0, kHallRow);
     QPointer<QWidget> editor = openRackEntry(1);
@@ -425,6 +426,8 @@ TEST_F(EffectEditorsHost, TheHallEditorsValuesReadWholeAtTheirExtremes) {
             EXPECT_LE(metrics.horizontalAdvance(text), knob->spec().textWidth)
                 << "type " << knob->type() << " \"" << text.toStdString() << "\"";
         }
+        const QStringList cut = label_fit::cutLabels(editor);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
         savePictures(
             editor,
             QStringLiteral("effect_editor_hall_%1").arg(QLatin1String(highest ? "highest" : "lowest")));

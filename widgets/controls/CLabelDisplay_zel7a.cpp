@@ -4,8 +4,6 @@
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
-#include <QFontInfo>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -145,29 +143,7 @@ QRect CLabelDisplay_zel7a::textBox() const {
 }
 
 QFont CLabelDisplay_zel7a::shownFont() const {
-    // chosen: the least size a value stays readable at.
-    constexpr int kLeastPixels = 6;
-    QFont shown = font();
-    const QString text = QLabel::text();
-    const QRectF box = textBox();
-    if (text.isEmpty() || box.isEmpty())
-        return shown;
-    // The line is centred on the box's height unless aligned to an edge; its ink hangs from the
-    // baseline. A text too wide or too tall for the box takes a smaller size of the same font.
-    const Qt::Alignment align = alignment();
-    const auto fits = [&](const QFont& f) {
-        const QFontMetricsF metrics(f);
-        const qreal line = metrics.ascent() + metrics.descent();
-        const qreal top = align & Qt::AlignTop      ? box.top()
-                          : align & Qt::AlignBottom ? box.bottom() - line
-                                                    : box.top() + (box.height() - line) / 2;
-        const QRectF ink = metrics.tightBoundingRect(text).translated(0, top + metrics.ascent());
-        return metrics.horizontalAdvance(text) <= box.width() && ink.top() >= box.top() &&
-               ink.bottom() <= box.bottom();
-    };
-    for (int pixels = QFontInfo(shown).pixelSize(); pixels > kLeastPixels && !fits(shown);)
-        shown.setPixelSize(--pixels);
-    return shown;
+    return NSControls::fittedFont(font(), QLabel::text(), textBox(), alignment());
 }
 
 void CLabelDisplay_zel7a::updateErasePixmap(QPixmap* pixmap) {

@@ -1,10 +1,11 @@
-// Whether the value labels of a window show their texts whole, as the label
-// draws them. The window tests turn every dial of a window to its ends and
-// collect the labels that cut what they show.
+// Whether the value labels and text sliders of a window show their texts
+// whole, as they draw them. The window tests turn every dial of a window to
+// its ends and collect those that cut what they show.
 #pragma once
 
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CTextSlider_zel7a.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>
@@ -15,24 +16,22 @@
 
 namespace label_fit {
 
-// Why the label cuts its text: empty when the text reads whole. The text is drawn as the label
-// draws it (its shown font, its alignment, inside its frame and margins), on a canvas with room
-// all round; ink that falls outside the label's text box would be cut.
-inline QString cut(const CLabelDisplay_zel7a* label) {
-    const QString text = label->text();
-    if (text.isEmpty() || !label->isVisibleTo(label->window()))
+// Why a value text is cut: empty when it reads whole. The text is drawn as the widget draws it
+// (its shown font, its alignment, inside its text box), on a canvas with room all round; ink
+// that falls outside the box would be cut.
+inline QString cut(const QWidget* widget, const QString& text, const QFont& font, const QRect& box,
+                   Qt::Alignment align) {
+    if (text.isEmpty() || !widget->isVisibleTo(widget->window()))
         return QString();
     constexpr int kRoom = 40;
-    const QRect box =
-        label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
-    QImage canvas(label->size() + QSize(2 * kRoom, 2 * kRoom), QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(widget->size() + QSize(2 * kRoom, 2 * kRoom), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     const QRect drawn = box.translated(kRoom, kRoom);
     {
         QPainter painter(&canvas);
-        painter.setFont(label->shownFont());
+        painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(drawn, int(label->alignment()) | Qt::TextDontClip, text);
+        painter.drawText(drawn, int(align) | Qt::TextDontClip, text);
     }
     // Ink: at least half covered.
     QRect ink;
@@ -43,10 +42,10 @@ inline QString cut(const CLabelDisplay_zel7a* label) {
     if (drawn.contains(ink))
         return QString();
     return QStringLiteral("%1 \"%2\" (%3x%4, %5 px font): ink at %6,%7 %8x%9 in a %10x%11 box")
-        .arg(label->objectName(), text)
-        .arg(label->width())
-        .arg(label->height())
-        .arg(QFontInfo(label->shownFont()).pixelSize())
+        .arg(widget->objectName(), text)
+        .arg(widget->width())
+        .arg(widget->height())
+        .arg(QFontInfo(font).pixelSize())
         .arg(ink.x() - drawn.x())
         .arg(ink.y() - drawn.y())
         .arg(ink.width())
@@ -55,14 +54,28 @@ inline QString cut(const CLabelDisplay_zel7a* label) {
         .arg(drawn.height());
 }
 
-// The labels of the window that cut their texts now.
+inline QString cut(const CLabelDisplay_zel7a* label) {
+    const int m = label->margin();
+    return cut(label, label->text(), label->shownFont(), label->contentsRect().adjusted(m, m, -m, -m),
+               label->alignment());
+}
+
+inline QString cut(const CTextSlider_zel7a* slider) {
+    return cut(slider, NSControls::shownText(slider->valueText()), slider->shownFont(), slider->rect(),
+               Qt::AlignCenter);
+}
+
+// The value labels and text sliders of the window that cut their texts now.
 inline QStringList cutLabels(QWidget* window) {
     QStringList found;
-    for (const CLabelDisplay_zel7a* label : window->findChildren<CLabelDisplay_zel7a*>()) {
-        const QString why = cut(label);
+    const auto add = [&](const QString& why) {
         if (!why.isEmpty())
             found << why;
-    }
+    };
+    for (const CLabelDisplay_zel7a* label : window->findChildren<CLabelDisplay_zel7a*>())
+        add(cut(label));
+    for (const CTextSlider_zel7a* slider : window->findChildren<CTextSlider_zel7a*>())
+        add(cut(slider));
     return found;
 }
 
