@@ -125,6 +125,7 @@ void CEditorHost::start() {
     if (m_started)
         return;
     m_started = true;
+    m_mainWindow->restoreFrame(*m_settings);
     m_memAPI = createMemAPI();
     if (m_memAPI)
         connectConsole();
@@ -345,6 +346,10 @@ void CEditorHost::addHostEntries() {
 
 void CEditorHost::reportPortProblems(const QStringList& problems) {
     m_indicator->setPortsOpen(m_ports && m_ports->isOpen(false) && m_ports->isOpen(true));
+    // The way to the console stays in view until both its ports are chosen.
+    const bool unchosen = m_ports && (m_ports->chosen(false).isNull() || m_ports->chosen(true).isNull());
+    m_mainWindow->setStandingHint(unchosen ? tr("Choose the console's MIDI ports with File > MIDI Ports...")
+                                           : QString());
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)
             qWarning().noquote() << problem;
@@ -357,7 +362,8 @@ void CEditorHost::openConsolePorts() {
         return;
     if (m_ports->chosen(false).isNull() && m_ports->chosen(true).isNull()) {
         reportPortProblems({});
-        m_mainWindow->showMessage(tr("Choose the console's MIDI ports with File > MIDI Ports..."));
+        // Told once as a message too, so that the status bar's history has it.
+        m_mainWindow->showMessage(m_mainWindow->standingHint());
         return;
     }
     reportPortProblems(m_ports->openChosen());
@@ -454,6 +460,7 @@ bool CEditorHost::saveAndCloseWindows() {
     const QByteArray state = NSWorkspaceState::encode(m_windows->captureState());
     if (!m_windows->closeAll())
         return false;
+    m_mainWindow->saveFrame(*m_settings);
     m_settings->setValue(QLatin1String(kWorkspaceKey), state);
     m_settings->sync();
     return true;

@@ -2,7 +2,8 @@
 // memory API, the console's MIDI ports, the add-ons, the host services and
 // the preferences, and runs the start-up and the end.
 //
-// Start-up (start()): the memory API is made (createMemAPI: the console
+// Start-up (start()): the main window takes its frame from the settings, the
+// memory API is made (createMemAPI: the console
 // library through MemAPI_Factory) and given the workspace; the port store
 // and the MIDI transport are made with the MIDI proxy as the transport's
 // observer, and proxy, preferences and client services go to the memory API
@@ -11,7 +12,8 @@
 // are built from the window descriptors and the host's own entries (among
 // them the Edit menu's Undo and Redo over the memory API's undo lists),
 // HookHostMenus(0) goes to every add-on, the windows of the last run are
-// opened again, the console's remembered ports are opened, and the add-ons
+// opened again, the console's remembered ports are opened (a hint to choose
+// them stands in the status bar while they are not chosen), and the add-ons
 // that were skipped stay named in a status-bar indicator.
 // chosen: a dedicated effect editor closes as soon as its rack holds another
 // effect than its own, so those of the last run wait until the racks are
@@ -24,7 +26,8 @@
 // End (closing the main window, then shutdown()): every window is asked
 // about its unsaved work, then the library files no window showed, then the
 // editor document; a cancel anywhere keeps everything, modified marks
-// included. Then the workspace's windows are saved and closed, HookHostMenus(1)
+// included. Then the main window's frame and the workspace's windows are
+// saved and the windows closed, HookHostMenus(1)
 // goes to every add-on, the add-ons are released; then delivery from the
 // console stops, the memory API is released (its threads end), and the
 // transport and the port store go.

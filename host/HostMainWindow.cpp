@@ -3,20 +3,25 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
-// chosen: room for a strip window beside the selected channel.
-constexpr QSize kInitialSize(1280, 800);
+// chosen: the first size, wide enough for a strip window beside the selected
+// channel and high enough for the CH 1-24 window whole with its frame.
+constexpr QSize kInitialSize(1280, 1000);
 constexpr int kMessageMs = 8000;
 // chosen: the messages the status bar's tool tip lists.
 constexpr int kHistoryLength = 50;
 
 } // namespace
 
-CHostMainWindow::CHostMainWindow(QWidget* parent) : QMainWindow(parent), m_workspace(new QMdiArea) {
+CHostMainWindow::CHostMainWindow(QWidget* parent)
+    : QMainWindow(parent), m_workspace(new QMdiArea), m_hint(new QLabel) {
     setObjectName(QStringLiteral("ZEL7AHostMainWindow"));
     setWindowTitle(tr("ZEL7A Editor"));
     m_workspace->setObjectName(QStringLiteral("workspace"));
@@ -29,6 +34,11 @@ CHostMainWindow::CHostMainWindow(QWidget* parent) : QMainWindow(parent), m_works
     m_statusPalette = statusBar()->palette();
     statusBar()->installEventFilter(this);
     connect(statusBar(), &QStatusBar::messageChanged, this, &CHostMainWindow::restoreStatusLooks);
+    m_hint->setObjectName(QStringLiteral("standingHint"));
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->hide();
+    // A normal widget of the bar: a message hides it while it shows.
+    statusBar()->addWidget(m_hint, 1);
     resize(kInitialSize);
 }
 
@@ -42,6 +52,56 @@ void CHostMainWindow::showMessage(const QString& text) {
         m_history.removeFirst();
     statusBar()->setToolTip(m_history.join(QLatin1Char('\n')));
     statusBar()->showMessage(text, kMessageMs);
+}
+
+void CHostMainWindow::setStandingHint(const QString& text) {
+    m_hint->setText(text);
+    m_hint->setVisible(!text.isEmpty());
+}
+
+QString CHostMainWindow::standingHint() const {
+    return m_hint->text();
+}
+
+void CHostMainWindow::restoreFrame(QSettings& settings) {
+    // Made now rather than when it shows, so that the window system tells its frame's margins
+    // where it can before the window is shown.
+    create();
+    if (restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray())) {
+        restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
+        // Saved on a larger screen, perhaps: what shows of it is fitted to this one.
+        if (!isMaximized() && !isFullScreen())
+            fitToScreen(geometry());
+        return;
+    }
+    const QScreen* shown = screen();
+    QRect first(QPoint(0, 0), kInitialSize);
+    if (shown)
+        first.moveCenter(shown->availableGeometry().center());
+    fitToScreen(first);
+}
+
+void CHostMainWindow::fitToScreen(const QRect& wanted) {
+    const QScreen* shown = screen();
+    if (!shown) {
+        setGeometry(wanted);
+        return;
+    }
+    // The frame the window manager adds stays on the screen too.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect room = shown->availableGeometry().marginsRemoved(frame);
+    const QSize size = wanted.size().boundedTo(room.size());
+    const QPoint at(std::clamp(wanted.x(), room.left(), room.left() + room.width() - size.width()),
+                    std::clamp(wanted.y(), room.top(), room.top() + room.height() - size.height()));
+    setGeometry(QRect(at, size));
+}
+
+void CHostMainWindow::saveFrame(QSettings& settings) const {
+    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    settings.setValue(QLatin1String(kStateKey), saveState());
 }
 
 void CHostMainWindow::addIndicator(QWidget* indicator) {

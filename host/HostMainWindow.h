@@ -13,6 +13,7 @@
 
 class QLabel;
 class QMdiArea;
+class QSettings;
 
 class CHostMainWindow : public QMainWindow {
     Q_OBJECT
@@ -31,6 +32,20 @@ public:
     // lists each reason; there is none while the list is empty.
     void setSkippedAddOns(const QStringList& reasons);
     QLabel* skippedIndicator() const { return m_skipped; }
+    // A hint that stands in the status bar while it is set (empty: none); a
+    // message covers it for its time, and it shows again after.
+    void setStandingHint(const QString& text);
+    QString standingHint() const;
+
+    // The window's own frame (size, place, maximised) and its state, kept in
+    // the host's settings, never in the workspace an editor file carries.
+    // Without a saved frame the window takes its first size: room for the
+    // largest strip window where the screen allows. Restored before it shows.
+    void restoreFrame(QSettings& settings);
+    void saveFrame(QSettings& settings) const;
+    static constexpr const char* kGeometryKey = "mainWindow/geometry";
+    static constexpr const char* kStateKey = "mainWindow/state";
+
     // Answers whether the window may close; asked on every close request.
     void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
 
@@ -40,6 +55,8 @@ protected:
 
 private:
     void restoreStatusLooks(const QString& message);
+    // Takes the frame wanted, moved onto the screen and shrunk where the screen is smaller.
+    void fitToScreen(const QRect& wanted);
 
     QMdiArea* m_workspace;
     QFont m_statusFont;
@@ -47,4 +64,5 @@ private:
     std::function<bool()> m_closeHandler;
     QStringList m_history;
     QLabel* m_skipped = nullptr;
+    QLabel* m_hint;
 };

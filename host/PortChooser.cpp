@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QSpinBox>
 
 CPortChooser::CPortChooser(const QList<MidiPortInfo>& inputs, const QList<MidiPortInfo>& outputs,
@@ -24,6 +25,21 @@ CPortChooser::CPortChooser(const QList<MidiPortInfo>& inputs, const QList<MidiPo
     form->addRow(tr("Input from the console:"), m_input);
     form->addRow(tr("Output to the console:"), m_output);
     form->addRow(tr("Console MIDI device number:"), m_device);
+    // An empty list says why: the ports come from the machine's MIDI systems.
+    const QString missing = inputs.isEmpty() && outputs.isEmpty() ? tr("No ALSA or JACK MIDI port was found.")
+                            : inputs.isEmpty()  ? tr("No ALSA or JACK MIDI input port was found.")
+                            : outputs.isEmpty() ? tr("No ALSA or JACK MIDI output port was found.")
+                                                : QString();
+    if (!missing.isEmpty()) {
+        auto* note = new QLabel(missing + QLatin1Char(' ') +
+                                tr("Connect the console through a USB-MIDI interface or a JACK or ALSA "
+                                   "bridge, then start the editor again: ports plugged in later are "
+                                   "listed after a restart."));
+        note->setObjectName(QStringLiteral("noPortsNote"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        form->addRow(note);
+    }
     form->addRow(buttons);
 }
 

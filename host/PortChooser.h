@@ -1,6 +1,7 @@
 // The dialog in which the user chooses the console's MIDI input and output
 // port, from the ports the port store lists, and the console's MIDI device
-// number (host preference 0).
+// number (host preference 0). A direction without ports says so and how a
+// console is connected.
 #pragma once
 
 #include "host/ConsolePorts.h"

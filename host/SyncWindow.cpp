@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,12 +90,21 @@ long CSyncWindow::SetMemAPI(IMemAPI* memAPI) {
 void CSyncWindow::onlineChanged(bool online) {
     m_online = online;
     m_start->setEnabled(m_api && online && !m_running);
-    if (!m_api)
-        m_status->setText(tr("No console library is loaded."));
-    else if (!online)
-        m_status->setText(tr("The console is offline."));
-    else
-        m_status->clear();
+    showStatus();
+}
+
+void CSyncWindow::showStatus() {
+    // The console announces its online state again during and after a run: the run's outcome
+    // stays above the state until the next run starts.
+    QStringList lines;
+    if (!m_outcome.isEmpty())
+        lines << m_outcome;
+    const QString state = !m_api      ? tr("No console library is loaded.")
+                          : !m_online ? tr("The console is offline.")
+                                      : QString();
+    if (!state.isEmpty() && !lines.contains(state))
+        lines << state;
+    m_status->setText(lines.join(QLatin1Char('\n')));
 }
 
 QString CSyncWindow::statusText() const {
@@ -102,7 +112,8 @@ QString CSyncWindow::statusText() const {
 }
 
 void CSyncWindow::tell(const QString& text) {
-    m_status->setText(text);
+    m_outcome = text;
+    showStatus();
     if (m_report)
         m_report(text);
 }
@@ -118,6 +129,8 @@ long CSyncWindow::start() {
     }
     m_running = true;
     m_start->setEnabled(false);
+    m_outcome.clear();
+    showStatus();
     // The progress dialog belongs to the host's main window when this
     // window is not shown (a selective run).
     QWidget* parent = this;

@@ -49,6 +49,8 @@ public slots:
     void onlineChanged(bool online);
 
 private:
+    // The outcome of the last run, then what keeps Start disabled.
+    void showStatus();
     void tell(const QString& text);
 
     IMemAPI* m_api = nullptr;
@@ -57,6 +59,7 @@ private:
     bool m_selective;
     bool m_online = false;
     bool m_running = false;
+    QString m_outcome;
     QRadioButton* m_receive;
     QRadioButton* m_send;
     QLabel* m_status;

@@ -36,7 +36,9 @@ QString sharedKey(const WindowEntry* entry) {
 } // namespace
 
 CWindowManager::CWindowManager(QMdiArea* workspace, CAddOnLoader* loader, QObject* parent)
-    : QObject(parent), m_workspace(workspace), m_loader(loader) {}
+    : QObject(parent), m_workspace(workspace), m_loader(loader) {
+    m_workspace->installEventFilter(this);
+}
 
 CWindowManager::~CWindowManager() = default;
 
@@ -132,10 +134,43 @@ void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bo
         return;
     if (guard && formSize.isValid())
         holder->resize(holder->size() + (formSize - guard->size()).expandedTo(QSize(0, 0)));
+    fitInWorkspace(holder);
     if (!quiet)
         m_workspace->setActiveSubWindow(holder);
     else if (m_workspace->activeSubWindow() == holder)
         m_workspace->setActiveSubWindow(before);
+}
+
+void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {
+    if (!holder || holder->isMaximized() || holder->isMinimized())
+        return;
+    // A workspace not shown yet has no size of its own: its frames are fitted once it shows.
+    if (!m_workspace->isVisible()) {
+        if (!m_unfitted.contains(holder))
+            m_unfitted.append(holder);
+        return;
+    }
+    const QRect area = m_workspace->viewport()->rect();
+    const QRect frame = holder->geometry();
+    // Shrunk only where it cannot fit, never below the size its window needs (nor grown to it
+    // where it was smaller): the window's scroll bars, or the workspace's, show the rest.
+    const QSize least = holder->minimumSizeHint().expandedTo(holder->minimumSize()).boundedTo(frame.size());
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(least);
+    const auto inside = [](int at, int length, int low, int room) {
+        return length >= room ? low : std::clamp(at, low, low + room - length);
+    };
+    const QRect fitted(QPoint(inside(frame.x(), size.width(), area.x(), area.width()),
+                              inside(frame.y(), size.height(), area.y(), area.height())),
+                       size);
+    if (fitted != frame)
+        holder->setGeometry(fitted);
+}
+
+void CWindowManager::fitUnfitted() {
+    const QList<QPointer<QMdiSubWindow>> waiting = m_unfitted;
+    m_unfitted.clear();
+    for (const QPointer<QMdiSubWindow>& holder : waiting)
+        fitInWorkspace(holder);
 }
 
 void CWindowManager::bringForward(QWidget* window, const QString& title, bool quiet) {
@@ -316,6 +351,12 @@ QWidget* CWindowManager::open(const Request& request, long* code, IEditorExtensi
 }
 
 bool CWindowManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_workspace) {
+        // After the workspace's own show, which places the frames it was given while hidden.
+        if (event->type() == QEvent::Show && !m_unfitted.isEmpty())
+            QMetaObject::invokeMethod(this, &CWindowManager::fitUnfitted, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
     auto* holder = qobject_cast<QMdiSubWindow*>(watched);
     if (holder && event->type() == QEvent::WindowStateChange) {
         // A strip window has a maximum size: maximised, its holder grows
@@ -496,8 +537,11 @@ QList<QPointer<QWidget>> CWindowManager::openRecords(const QList<WindowRecord>& 
         if (!record || !record->holder)
             continue;
         const QPointer<QMdiSubWindow> holder = record->holder;
-        if (r.geometry.isValid())
+        if (r.geometry.isValid()) {
             holder->setGeometry(r.geometry);
+            // Saved in another workspace, perhaps larger than this one.
+            fitInWorkspace(holder);
+        }
         if (holder && r.show == WindowRecord::Maximized)
             holder->showMaximized();
         else if (holder && r.show == WindowRecord::Minimized)

@@ -28,6 +28,12 @@
 // name entries, which may be delegated (below); a saved workspace names the
 // windows as they were made, so its records are taken as they stand.
 //
+// chosen: a window opens inside the workspace's visible area, whether new or
+// restored with a frame saved in a larger workspace: moved in, and shrunk
+// only where it cannot fit (never below what the window needs), so that its
+// scroll bars, or the workspace's, show the rest. Windows opened while the
+// workspace is not shown yet are fitted once it shows.
+//
 // chosen: restoring a workspace (at start, or from an editor file) gives the
 // workspace the saved windows, once: each record takes an open window of its
 // kind that no earlier record took (any open one where the kind allows one
@@ -202,6 +208,9 @@ private:
     // Frames the window in the workspace; activated unless quiet. The frame
     // goes with its window.
     void place(QWidget* window, const QString& title, bool quiet, bool frameTitled = false);
+    // Moves (and where it must, shrinks) a frame into the workspace's visible area.
+    void fitInWorkspace(QMdiSubWindow* holder);
+    void fitUnfitted();
     const HostOffer* offerOf(const QUuid& classGuid, int index) const;
     // Shows an open window asked for again: activates its place in the workspace, places one
     // opened without activation, or brings forward the window an add-on embedded it in.
@@ -222,4 +231,6 @@ private:
     QList<OpenWindow> m_open;
     QList<HostOffer> m_offers;
     QList<WindowRecord> m_held;
+    // Frames placed while the workspace was hidden, to be fitted when it shows.
+    QList<QPointer<QMdiSubWindow>> m_unfitted;
 };

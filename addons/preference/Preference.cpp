@@ -36,7 +36,8 @@ constexpr QPoint kPopup(196, 162);
 constexpr QRect kStack(12, 206, 166, 45);
 constexpr int kVersionX = 282;
 constexpr int kVersionTop = 206;
-constexpr int kVersionPitch = 13;
+// Thirteen rows inside the VERSION section, under its heading.
+constexpr int kVersionPitch = 12;
 constexpr QPoint kBatteryAt(20, 280);
 
 const char kOnlineSignal[] = "2onlineChanged(bool)";

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
@@ -100,6 +101,62 @@ TEST_F(ConsoleHost, SkippedAddOnsStayInViewAfterThePortHint) {
     EXPECT_TRUE(history.filter(QLatin1String("MIDI Ports")).size() == 1);
     EXPECT_TRUE(host->mainWindow()->statusBar()->toolTip().contains(QLatin1String("libbroken_addon.so")));
     EXPECT_TRUE(host->shutdown());
+}
+
+// The first start: the way to the console stands in the status bar while its ports are not
+// chosen, behind the messages that come and go, and leaves once they are.
+TEST_F(ConsoleHost, ThePortHintStandsUntilThePortsAreChosen) {
+    auto peer = makePeer(0, true);
+    auto host = makeHost();
+    ASSERT_NE(host->memAPI(), nullptr);
+    host->mainWindow()->show();
+    auto* hint = host->mainWindow()->statusBar()->findChild<QLabel*>(QStringLiteral("standingHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Choose the console's MIDI ports with File > MIDI Ports..."));
+    // The start's message has gone, as every message does after its time.
+    host->mainWindow()->statusBar()->clearMessage();
+    EXPECT_TRUE(hint->isVisible());
+    host->mainWindow()->showMessage(QStringLiteral("Something else."));
+    EXPECT_FALSE(hint->isVisible());
+    host->mainWindow()->statusBar()->clearMessage();
+    EXPECT_TRUE(hint->isVisible());
+    savePictures(host->mainWindow(), QStringLiteral("host_first_start"));
+
+    choosePeer(*host, *peer, 0);
+    EXPECT_TRUE(hint->text().isEmpty());
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(host->shutdown());
+}
+
+// The port dialog says why a list holds no port and how a console is connected.
+TEST_F(ConsoleHost, ThePortDialogSaysWhyNoPortIsListed) {
+    const QList<MidiPortInfo> one = {{1, QUuid::createUuid(), QStringLiteral("USB MIDI 1")}};
+    const struct {
+        const char* name;
+        QList<MidiPortInfo> inputs, outputs;
+        QString said; // empty: no note
+    } cases[] = {
+        {"none at all", {}, {}, QStringLiteral("No ALSA or JACK MIDI port was found.")},
+        {"no input", {}, one, QStringLiteral("No ALSA or JACK MIDI input port was found.")},
+        {"no output", one, {}, QStringLiteral("No ALSA or JACK MIDI output port was found.")},
+        {"both", one, one, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPortChooser chooser(c.inputs, c.outputs);
+        auto* note = chooser.findChild<QLabel*>(QStringLiteral("noPortsNote"));
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(note, nullptr);
+            continue;
+        }
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().startsWith(c.said)) << note->text().toStdString();
+        EXPECT_TRUE(note->text().contains(QLatin1String("USB-MIDI interface")));
+        EXPECT_TRUE(note->text().contains(QLatin1String("restart")));
+    }
+    CPortChooser empty({}, {});
+    empty.show();
+    savePictures(&empty, QStringLiteral("midi_ports_none_found"));
 }
 
 TEST_F(ConsoleHost, ChoosesThePeersPortsAndComesOnline) {
@@ -392,6 +449,13 @@ TEST_F(ConsoleHost, TheSyncWindowRunsSynchronisationsWithProgressAndCancel) {
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(window->statusText(), QStringLiteral("Synchronisation cancelled."));
     EXPECT_TRUE(start->isEnabled());
+    // Every alive message of the console announces its online state again: the outcome stays
+    // until the next run.
+    const quint64 delivered = host->midiProxy()->delivered();
+    EXPECT_TRUE(waitUntil([&] { return host->midiProxy()->delivered() >= delivered + 3; }));
+    runFor(50);
+    ASSERT_TRUE(online(*host));
+    EXPECT_EQ(window->statusText(), QStringLiteral("Synchronisation cancelled."));
     savePictures(window, QStringLiteral("sync_window_cancelled"));
     // kBackupFileAccess / kAccess channel 1 is back at 0 after the cancel too.
     EXPECT_EQ(peer->value(366, 0, 1), 0);

@@ -5,6 +5,7 @@
 #include "EffectEditorsHostSupport.h"
 
 #include "tests/addons/support/ArtCaptions.h"
+#include "tests/addons/support/LabelFit.h"
 
 using namespace effect_editors_host;
 
@@ -450,6 +451,43 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
         EXPECT_EQ(strip->getCurrentImageID(), 0);
         editor->close();
         settle();
+    }
+}
+
+// The Hall editor with every reverb parameter at its lowest and at its highest: each knob's value
+// reads whole in the text box the graph gives it, and each of the panel's sliders shows its own.
+TEST_F(EffectEditorsHost, TheHallEditorsValuesReadWholeAtTheirExtremes) {
+    loadEffect(0, kHallRow);
+    QPointer<QWidget> editor = openRackEntry(1);
+    ASSERT_NE(editor, nullptr);
+    settle();
+    auto* graph = editor->findChild<CReverbGraph_zel7a*>(QStringLiteral("largeHallReverbGraph"));
+    ASSERT_NE(graph, nullptr);
+    // The graph's knob font.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(8);
+    const QFontMetrics metrics(font);
+    const short element = short(kEffectModule);
+    for (bool highest : {false, true}) {
+        SCOPED_TRACE(highest ? "highest" : "lowest");
+        for (int n = 1; n <= 10; ++n) {
+            const short parameter = short(P::kEffect::kEffectParam1 + n - 1);
+            IMemAPI* api = host->memAPI();
+            consoleSets(kEffectModule, parameter, 0,
+                        highest ? api->MAPI_maxValue(element, parameter, 0, 0)
+                                : api->MAPI_minValue(element, parameter, 0, 0));
+        }
+        runFor(50);
+        for (ReverbKnob* knob : graph->knobs()) {
+            const QString text = knob->text();
+            EXPECT_LE(metrics.horizontalAdvance(text), knob->spec().textWidth)
+                << "type " << knob->type() << " \"" << text.toStdString() << "\"";
+        }
+        const QStringList cut = label_fit::cutLabels(editor);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        savePictures(
+            editor,
+            QStringLiteral("effect_editor_hall_%1").arg(QLatin1String(highest ? "highest" : "lowest")));
     }
 }
 

@@ -175,6 +175,31 @@ TEST_F(SyncWindowTest, OutcomesAreToldPlainly) {
     }
 }
 
+// The outcome of a run stays in the window whatever the console's online state says after it,
+// until the next run starts.
+TEST_F(SyncWindowTest, TheOutcomeStaysUntilTheNextRun) {
+    CSyncWindow* window = make(false);
+    m_api.syncRun = [](IMPClientProgressHandler*, long*) { return kMAPI_Failed; };
+    const QString failed = QStringLiteral("Synchronisation failed: error code:0x80000008");
+    EXPECT_EQ(window->start(), kMAPI_Failed);
+    window->onlineChanged(true);
+    EXPECT_EQ(window->statusText(), failed);
+    window->onlineChanged(false);
+    EXPECT_EQ(window->statusText(), failed + QStringLiteral("\nThe console is offline."));
+    window->onlineChanged(true);
+    EXPECT_EQ(window->statusText(), failed);
+
+    QStringList during;
+    m_api.syncRun = [&](IMPClientProgressHandler* handler, long*) {
+        during << window->statusText();
+        handler->finished(0, 0);
+        return 0L;
+    };
+    EXPECT_EQ(window->start(), 0);
+    EXPECT_EQ(during, QStringList{QString()});
+    EXPECT_EQ(window->statusText(), QStringLiteral("Synchronisation finished."));
+}
+
 TEST_F(SyncWindowTest, StartWaitsForTheConsole) {
     m_api.MAPI_setOnline(1);
     CSyncWindow* window = make(false);

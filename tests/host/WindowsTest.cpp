@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -43,8 +46,27 @@ protected:
         return w;
     }
     int openCount() const { return int(m_host->windows()->openWindows().size()); }
+    // Ends the session as the user does, the main window closed, and starts the host again on the
+    // same settings, with a fresh copy of the stub; meanwhile may change the settings in between.
+    void restart(const std::function<void(QSettings&)>& meanwhile = {}) {
+        EXPECT_TRUE(m_host->mainWindow()->close());
+        EXPECT_TRUE(m_host->shutdown());
+        m_host.reset();
+        m_again = std::make_unique<AddOnFolder>();
+        m_again->addStub(QStringLiteral("stub"));
+        HostOptions options = m_again->options();
+        options.settingsFile = m_folder.settingsFile();
+        if (meanwhile) {
+            QSettings settings(options.settingsFile, QSettings::IniFormat);
+            meanwhile(settings);
+        }
+        m_host = std::make_unique<CEditorHost>(options);
+        m_host->start();
+    }
 
     AddOnFolder m_folder;
+    // The stub's copy after a restart.
+    std::unique_ptr<AddOnFolder> m_again;
     QString m_stub;
     std::unique_ptr<CEditorHost> m_host;
 };
@@ -145,18 +167,9 @@ TEST_F(HostWindows, WorkspaceComesBackAfterARestart) {
     auto* holder = qobject_cast<QMdiSubWindow*>(m_host->windows()->activeHolder());
     ASSERT_NE(holder, nullptr);
     holder->setGeometry(30, 40, 300, 200);
-    ASSERT_TRUE(m_host->mainWindow()->close());
-    ASSERT_TRUE(m_host->shutdown());
-    // Closing the main window closed the windows once; the end asks nothing more.
-    m_host.reset();
-
-    AddOnFolder again;
-    again.addStub(QStringLiteral("stub"));
-    HostOptions options = again.options();
-    options.settingsFile = m_folder.settingsFile();
-    CEditorHost restarted(options);
-    restarted.start();
-    const QList<CWindowManager::OpenWindow> open = restarted.windows()->openWindows();
+    // Closing the main window closes the windows once; the end asks nothing more.
+    restart();
+    const QList<CWindowManager::OpenWindow> open = m_host->windows()->openWindows();
     ASSERT_EQ(open.size(), 1);
     EXPECT_EQ(open[0].index, 1);
     EXPECT_EQ(open[0].widget->property("state").toInt(), 7);
@@ -295,6 +308,104 @@ TEST_F(HostWindows, EditorFileCarriesTheWorkspace) {
     EXPECT_EQ(m_host->services()->LoadState(&tooLong), 0x80000008L);
     QCoreApplication::processEvents();
     EXPECT_EQ(openCount(), 1);
+}
+
+// The workspace's visible area, in its windows' coordinates.
+QRect visibleWorkspace(CEditorHost& host) {
+    return host.mainWindow()->workspace()->viewport()->rect();
+}
+
+// A frame saved in a larger workspace opens inside this one: moved in, and shrunk only where it
+// cannot fit, whether the workspace is shown already (an editor file opened) or not yet (the start).
+TEST_F(HostWindows, RestoredFramesOpenInsideTheWorkspace) {
+    m_host->mainWindow()->resize(640, 480);
+    m_host->mainWindow()->show();
+    const QRect area = visibleWorkspace(*m_host);
+    ASSERT_GT(area.height(), 300);
+    ASSERT_GT(area.width(), 400);
+    const struct {
+        const char* name;
+        QRect saved;
+        QRect opened;
+    } cases[] = {
+        {"inside", QRect(30, 40, 300, 200), QRect(30, 40, 300, 200)},
+        {"below the workspace", QRect(40, area.height() + 100, 300, 200),
+         QRect(40, area.height() - 200, 300, 200)},
+        {"partly right of it", QRect(area.width() - 100, 10, 300, 200),
+         QRect(area.width() - 300, 10, 300, 200)},
+        {"above and left of it", QRect(-50, -30, 300, 200), QRect(0, 0, 300, 200)},
+        // The Output Insert Patch as it was saved in a taller workspace.
+        {"taller than it", QRect(20, 710, 300, 549), QRect(20, 0, 300, area.height())},
+        {"wider and taller", QRect(0, 0, 2000, 1500), area},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowRecord record;
+        record.classGuid = NSHostIds::toBytes(stubClass());
+        record.index = 1;
+        record.geometry = c.saved;
+        m_host->windows()->restoreState({record});
+        const QList<CWindowManager::OpenWindow> open = m_host->windows()->openWindows();
+        ASSERT_EQ(open.size(), 1);
+        ASSERT_TRUE(open[0].holder);
+        EXPECT_EQ(open[0].holder->geometry(), c.opened);
+    }
+
+    // The start: the frame saved with a larger main window, restored before the workspace shows.
+    m_host->mainWindow()->resize(1000, 1300);
+    m_host->windows()->openWindows()[0].holder->setGeometry(20, 710, 300, 549);
+    restart([](QSettings& settings) { settings.remove(QLatin1String(CHostMainWindow::kGeometryKey)); });
+    m_host->mainWindow()->resize(640, 480);
+    m_host->mainWindow()->show();
+    const QList<CWindowManager::OpenWindow> open = m_host->windows()->openWindows();
+    ASSERT_EQ(open.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return visibleWorkspace(*m_host).contains(open[0].holder->geometry()); }));
+    EXPECT_EQ(open[0].holder->geometry(), QRect(20, 0, 300, visibleWorkspace(*m_host).height()));
+}
+
+// New windows open inside a workspace too small for them, each shrunk to it.
+TEST_F(HostWindows, NewWindowsOpenInsideASmallWorkspace) {
+    m_host->mainWindow()->resize(520, 200);
+    m_host->mainWindow()->show();
+    const QRect area = visibleWorkspace(*m_host);
+    for (int index : {1, 3, 3, 3}) {
+        SCOPED_TRACE(index);
+        open(index);
+        for (const CWindowManager::OpenWindow& w : m_host->windows()->openWindows()) {
+            ASSERT_TRUE(w.holder);
+            EXPECT_TRUE(area.contains(w.holder->geometry()))
+                << w.holder->geometry().x() << "," << w.holder->geometry().y() << " " << w.holder->width()
+                << "x" << w.holder->height();
+        }
+    }
+}
+
+// The main window's frame is the host's own: kept in its settings at the end and taken back at the
+// next start, fitted to a screen smaller than it was saved on; the first start fits the screen.
+TEST_F(HostWindows, TheMainWindowKeepsItsFrameAcrossARestart) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // A new user: the first size where the screen allows it, frame and all.
+    CHostMainWindow* main = m_host->mainWindow();
+    EXPECT_TRUE(screen.contains(main->frameGeometry()));
+    EXPECT_EQ(main->size(),
+              QSize(1280, 1000).boundedTo(screen.size() - (main->frameGeometry().size() - main->size())));
+
+    const auto restartFrom = [this](const QRect& frame) {
+        m_host->mainWindow()->show();
+        m_host->mainWindow()->setGeometry(frame);
+        restart([](QSettings& settings) {
+            // In the host's settings, beside the workspace.
+            EXPECT_FALSE(
+                settings.value(QLatin1String(CHostMainWindow::kGeometryKey)).toByteArray().isEmpty());
+        });
+        m_host->mainWindow()->show();
+    };
+    const QRect inside(screen.x() + 40, screen.y() + 30, screen.width() / 2, screen.height() / 2);
+    restartFrom(inside);
+    EXPECT_EQ(m_host->mainWindow()->geometry(), inside);
+
+    restartFrom(QRect(screen.topLeft(), screen.size() * 2));
+    EXPECT_TRUE(screen.contains(m_host->mainWindow()->frameGeometry()));
 }
 
 // A host over the stub add-ons named, as the user starts it, without the console library.

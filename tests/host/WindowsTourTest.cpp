@@ -3,11 +3,13 @@
 // initial memory. Each window's picture, frame and all, is kept as a test
 // artefact to be looked at: name.png, and name@2x.png when the binary runs
 // at twice the scale (QT_SCALE_FACTOR=2), where the windows draw their @2x
-// images.
+// images. Every value label shows its texts whole with the window's dials at
+// either end.
 #include "ConsoleHostSupport.h"
 
 #include "host/FontSubstitution.h"
 #include "host/WindowManager.h"
+#include "tests/addons/support/LabelFit.h"
 
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -82,6 +84,9 @@ TEST_F(WindowsTour, EveryEntryOfTheWindowsMenuOpensItsWindowsAndTheirPicturesAre
         for (const CWindowManager::OpenWindow& w : opened) {
             QWidget* shown = w.holder ? static_cast<QWidget*>(w.holder.data()) : w.widget.data();
             EXPECT_TRUE(shown->isVisible());
+            // Every value label reads whole, each dial of the window at either end.
+            const QStringList cut = label_fit::cutAtTheEnds(w.widget);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
             const QPixmap picture = shown->grab();
             EXPECT_FALSE(picture.isNull());
             EXPECT_TRUE(picture.save(artefact(pictureName(entry.path))));

@@ -140,7 +140,8 @@ QString checkValues(const ImageRow& row) {
         return QStringLiteral("segments: at least one segment");
     // Lists of boxes (x,y,w,h separated by spaces) and of numbers.
     static const QRegularExpression boxes(QStringLiteral("^\\d{1,4}(,\\d{1,4}){3}( \\d{1,4}(,\\d{1,4}){3})*$"));
-    for (const QString& key : {QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("rules")}) {
+    for (const QString& key : {QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("rules"),
+                               QStringLiteral("titlebox")}) {
         if (row.params.contains(key) && !boxes.match(row.params.value(key)).hasMatch())
             return QStringLiteral("%1: expects boxes x,y,w,h separated by spaces").arg(key);
     }
@@ -193,7 +194,7 @@ const QList<KindSpec>& kindSpecs() {
          {QStringLiteral("color"), QStringLiteral("inset"), QStringLiteral("title"),
           QStringLiteral("textsize"), QStringLiteral("gap"), QStringLiteral("wells"), QStringLiteral("slot"),
           QStringLiteral("ticks"), QStringLiteral("captions"), QStringLiteral("series"),
-          QStringLiteral("rules")}},
+          QStringLiteral("rules"), QStringLiteral("titlebox")}},
         {QStringLiteral("picture"),
          {QStringLiteral("text")},
          {QStringLiteral("subtitle"), QStringLiteral("color")}},

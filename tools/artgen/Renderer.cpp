@@ -124,8 +124,14 @@ void drawPanel(QPainter& p, const ImageRow& row, const QRectF& wholeCell) {
     const QString title = row.param(QStringLiteral("title"));
     if (!title.isEmpty()) {
         const int size = intParam(row, QStringLiteral("textsize"), 11);
-        drawText(p, cell.adjusted(6, 3, -6, 0), title, Look::legend, size, Qt::AlignLeft | Qt::AlignTop,
-                 true);
+        // titlebox: a box of its own (a tag's title beside or above the value its widget draws),
+        // the title centred on its height; else at the panel's top left.
+        const QList<QRectF> box = boxesOf(row, QStringLiteral("titlebox"), cell);
+        if (!box.isEmpty())
+            drawText(p, box.first(), title, Look::legend, size, Qt::AlignLeft | Qt::AlignVCenter, true);
+        else
+            drawText(p, cell.adjusted(6, 3, -6, 0), title, Look::legend, size, Qt::AlignLeft | Qt::AlignTop,
+                     true);
     }
 }
 

@@ -133,9 +133,17 @@ void CLabelDisplay_zel7a::repaintScreenPrimitive(QPainter& painter) {
         painter.fillRect(rect(), enabled ? palette().color(backgroundRole()) : QColor(52, 54, 63));
     if (!enabled && !m_greyOnDisable)
         return;
-    painter.setFont(font());
+    painter.setFont(shownFont());
     painter.setPen(enabled ? palette().color(foregroundRole()) : QColor(128, 128, 128));
-    painter.drawText(contentsRect().adjusted(margin(), margin(), -margin(), -margin()), int(alignment()), QLabel::text());
+    painter.drawText(textBox(), int(alignment()), QLabel::text());
+}
+
+QRect CLabelDisplay_zel7a::textBox() const {
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+QFont CLabelDisplay_zel7a::shownFont() const {
+    return NSControls::fittedFont(font(), QLabel::text(), textBox(), alignment());
 }
 
 void CLabelDisplay_zel7a::updateErasePixmap(QPixmap* pixmap) {
@@ -194,7 +202,8 @@ bool CLabelDisplay_zel7a::event(QEvent* e) {
 void CLabelDisplay_zel7a::openNumberEditor() {
     if (!m_editor) {
         m_editor = new NS_Utilities::CNumEdit_zel7a(this, "numberEditor");
-        connect(m_editor, &NS_Utilities::CNumEdit_zel7a::numberProposed, this, &CLabelDisplay_zel7a::acceptNum);
+        connect(m_editor, &NS_Utilities::CNumEdit_zel7a::numberProposed, this,
+                &CLabelDisplay_zel7a::acceptNum);
     }
     QString text = QLabel::text();
     QString format = m_editFormat;
@@ -215,7 +224,8 @@ void CLabelDisplay_zel7a::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- hotspot label ----
 
-CHotspotLabel_zel7a::CHotspotLabel_zel7a(QWidget* parent, const char* name) : CLabelDisplay_zel7a(parent, nullptr) {
+CHotspotLabel_zel7a::CHotspotLabel_zel7a(QWidget* parent, const char* name)
+    : CLabelDisplay_zel7a(parent, nullptr) {
     Q_UNUSED(name);
 }
 
@@ -223,8 +233,8 @@ CHotspotLabel_zel7a::~CHotspotLabel_zel7a() = default;
 
 bool CHotspotLabel_zel7a::inside(const QPointF& p) const {
     // Strictly inside: the edge does not count.
-    return p.x() > m_hotSpot.left() && p.x() < m_hotSpot.right() &&
-           p.y() > m_hotSpot.top() && p.y() < m_hotSpot.bottom();
+    return p.x() > m_hotSpot.left() && p.x() < m_hotSpot.right() && p.y() > m_hotSpot.top() &&
+           p.y() < m_hotSpot.bottom();
 }
 
 void CHotspotLabel_zel7a::mousePressEvent(QMouseEvent* event) {

@@ -60,6 +60,10 @@ public:
     void updateErasePixmap(QPixmap* pixmap);
     QPixmap background();
     void setFont(const QFont& font);
+    // The font the text is drawn in: the label's own, or a smaller size of it
+    // (to a least readable size) where the text would not read whole in the
+    // label's box.
+    QFont shownFont() const;
 
 public slots:
     void setEditable(bool on) { m_editable = on; }
@@ -92,6 +96,8 @@ protected:
     void openNumberEditor();
 
 private:
+    // Where the text is drawn: inside the frame and the margins.
+    QRect textBox() const;
     QString& slotInUse() { return m_altCount > 0 ? m_altText : m_normalText; }
     void keepText(const QString& text);
 

@@ -347,13 +347,17 @@ void CTextSlider_zel7a::keyPressEvent(QKeyEvent* event) {
 
 // ---- look ----
 
+QFont CTextSlider_zel7a::shownFont() const {
+    return NSControls::fittedFont(font(), NSControls::shownText(m_text), rect(), Qt::AlignCenter);
+}
+
 void CTextSlider_zel7a::repaintScreenPrimitive(QPainter& painter) const {
     painter.fillRect(rect(), palette().color(QPalette::Window));
     if (!isEnabled() && m_greyOnDisable)
         painter.setPen(QColor(128, 128, 128));
     else
         painter.setPen(palette().color(QPalette::WindowText));
-    painter.setFont(font());
+    painter.setFont(shownFont());
     painter.drawText(rect(), Qt::AlignCenter, NSControls::shownText(m_text));
     if (hasFocus() && m_focusRect) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));

@@ -70,6 +70,9 @@ public:
     bool focusRectEnabled() const { return m_focusRect; }
     bool greyOnDisable() const { return m_greyOnDisable; }
     QString valueText() const { return m_text; }
+    // The font the value is drawn in: the slider's own, or a smaller size of it
+    // where the value would not read whole (NSControls::fittedFont).
+    QFont shownFont() const;
     NS_Utilities::CNumEdit_zel7a* numberEditor() const { return m_editor; }
     // The rendered look (tests read it).
     QPixmap look() const;

@@ -5,6 +5,8 @@
 #include "platform/utilities/BackgroundPixmap.h"
 
 #include <QDataStream>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWidget>
@@ -49,6 +51,28 @@ void renderWidgetPixmap(const QWidget* widget, QPixmap& target, const std::funct
 QString shownText(QString text) {
     text.replace(QChar(0x20AC), QChar(0x221E));
     return text;
+}
+
+QFont fittedFont(QFont font, const QString& text, const QRectF& box, Qt::Alignment align) {
+    // chosen: the least size a value stays readable at.
+    constexpr int kLeastPixels = 6;
+    if (text.isEmpty() || box.isEmpty())
+        return font;
+    // The line is centred on the box's height unless aligned to an edge; its ink hangs from the
+    // baseline.
+    const auto fits = [&](const QFont& f) {
+        const QFontMetricsF metrics(f);
+        const qreal line = metrics.ascent() + metrics.descent();
+        const qreal top = align & Qt::AlignTop      ? box.top()
+                          : align & Qt::AlignBottom ? box.bottom() - line
+                                                    : box.top() + (box.height() - line) / 2;
+        const QRectF ink = metrics.tightBoundingRect(text).translated(0, top + metrics.ascent());
+        return metrics.horizontalAdvance(text) <= box.width() && ink.top() >= box.top() &&
+               ink.bottom() <= box.bottom();
+    };
+    for (int pixels = QFontInfo(font).pixelSize(); pixels > kLeastPixels && !fits(font);)
+        font.setPixelSize(--pixels);
+    return font;
 }
 
 QSize logicalSize(const QPixmap& pixmap) {

@@ -28,6 +28,7 @@
 #include "memapi/TimingPolicy.h"
 #include "widgets/widgets_export.h"
 
+#include <QFont>
 #include <QPalette>
 #include <QPixmap>
 #include <QSize>
@@ -69,6 +70,11 @@ ZEL7A_WIDGETS_EXPORT QSize logicalSize(const QPixmap& pixmap);
 // A console text as the screen shows it: the console font draws its infinity sign at U+20AC,
 // which the fonts standing in for it draw as a euro sign, so it is shown as U+221E.
 ZEL7A_WIDGETS_EXPORT QString shownText(QString text);
+// The font a value text is drawn in inside box: font itself, or a smaller size
+// of it (to a least readable size) where the text would run past the box's
+// sides or, laid on its line as align says, past its top or bottom.
+ZEL7A_WIDGETS_EXPORT QFont fittedFont(QFont font, const QString& text, const QRectF& box,
+                                      Qt::Alignment align);
 // The logical size of one cell of a picture cut into columns x rows.
 ZEL7A_WIDGETS_EXPORT QSize cellSize(const QPixmap& pixmap, int columns, int rows);
 

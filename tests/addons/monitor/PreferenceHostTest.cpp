@@ -3,6 +3,8 @@
 // labels show the console's texts only while it is fully online.
 #include "MonitorHostSupport.h"
 
+#include "tests/addons/support/ArtCaptions.h"
+
 #include "console/model/map/MapNumbers.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
@@ -124,6 +126,44 @@ TEST_F(PreferenceHost, VersionsShowOnlyWhileFullyOnline) {
     peer->setSilent(true);
     EXPECT_TRUE(test_support::processUntil([&] { return labelsRead(window, QStringLiteral("----")); }, 15000));
     EXPECT_TRUE(battery(window)->isHidden());
+}
+
+// The thirteen version rows lie inside the VERSION section the background draws, under its
+// heading, each beside the caption that names it, the last as whole as the first.
+TEST_F(PreferenceHost, VersionRowsFitTheirSection) {
+    QWidget* window = open();
+    ASSERT_NE(window, nullptr);
+    const NSArtGen::ImageRow background =
+        art_captions::row(QStringLiteral("preference_addon"), QStringLiteral("kelv_pref_bgnd.png"));
+    const QList<NSArtGen::Caption> captions = NSArtGen::panelCaptions(background);
+    QRectF heading;
+    for (const NSArtGen::Caption& c : captions)
+        heading = c.text == QLatin1String("VERSION") ? c.box : heading;
+    ASSERT_FALSE(heading.isNull());
+    // The section's frame: the well the heading stands in; its edge is drawn just outside it.
+    QRect section;
+    for (const QString& box : background.param(QStringLiteral("wells")).split(QLatin1Char(' '))) {
+        const QStringList n = box.split(QLatin1Char(','));
+        const QRect well(n.value(0).toInt(), n.value(1).toInt(), n.value(2).toInt(), n.value(3).toInt());
+        section = well.contains(heading.toRect()) ? well : section;
+    }
+    ASSERT_FALSE(section.isNull());
+    const char* const names[] = {"SYSTEM",      "LCD",         "MAIN LD",    "MAIN PR",     "PANEL L",
+                                 "PANEL R",     "AD IN 1-8",   "AD IN 9-16", "AD IN 17-24", "AD IN 25-32",
+                                 "AD IN 33-40", "AD IN 41-48", "ST IN"};
+    QRect above = heading.toRect();
+    for (int i = 0; i < 13; ++i) {
+        SCOPED_TRACE(names[i]);
+        const QRect row = part<CLabelDisplay_zel7a>(window, QLatin1String(kVersionLabels[i]))->geometry();
+        EXPECT_TRUE(section.contains(row)) << row.y() << "+" << row.height();
+        EXPECT_GE(row.top(), above.bottom() + 1);
+        EXPECT_EQ(art_captions::at(captions, QPointF(row.left() - 10, row.center().y() + 0.5)),
+                  QLatin1String(names[i]));
+        above = row;
+    }
+    for (const char* name : kVersionLabels)
+        part<CLabelDisplay_zel7a>(window, QLatin1String(name))->setText(QStringLiteral("V88.88"));
+    savePictures(window, QStringLiteral("preference_versions"));
 }
 
 TEST_F(PreferenceHost, OpenedWhileFullyOnlineShowsTheBatteryAndVersionsAtOnce) {

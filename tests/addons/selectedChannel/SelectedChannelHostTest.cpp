@@ -19,6 +19,7 @@
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/UserPrompts.h"
 #include "tests/addons/support/ArtCaptions.h"
+#include "tests/addons/support/LabelFit.h"
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/support/EventLoopWait.h"
 #include "widgets/controls/C48V_zel7a.h"
@@ -281,7 +282,9 @@ TEST_F(SelectedChannelHost, DynamicsDialsAreNamedAndPanModesShowWhole) {
     }
 }
 
-TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKind) {
+// Pictures of channels of every kind; on each, every value label reads its texts whole with its
+// dial at either end: the send levels from -inf to +10.00dB, the longest frequencies and times.
+TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKindAndWholeValueLabels) {
     goOnline();
     QWidget* window = openView(1);
     ASSERT_NE(window, nullptr);
@@ -289,11 +292,21 @@ TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKind) {
     if (holder)
         holder->resize(holder->size() + window->maximumSize() - window->size());
     for (int channel : {0, 60, 70, 90, 98}) {
+        SCOPED_TRACE(channel);
         consoleSelects(channel);
         ASSERT_TRUE(showsChannel(window, channel));
         QTest::qWait(50);
         savePictures(window, QStringLiteral("selected_channel_%1").arg(channel));
+        const QStringList cut = label_fit::cutAtTheEnds(window);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
     }
+    // The first send at its lowest, the others at their highest, for the pictures.
+    for (CDial_zel7a* dial : window->findChildren<CDial_zel7a*>())
+        if (dial->objectName().startsWith(QLatin1String("mixDial_")))
+            dial->setValue(dial->objectName() == QLatin1String("mixDial_1") ? dial->minimum()
+                                                                            : dial->maximum());
+    QTest::qWait(50);
+    savePictures(window, QStringLiteral("selected_channel_extremes"));
 }
 
 TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {

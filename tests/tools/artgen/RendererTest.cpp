@@ -222,6 +222,66 @@ TEST(ArtRenderer, PanelCaptionsAreWrittenInTheirBoxesOnly) {
     EXPECT_EQ(errors.size(), 2);
 }
 
+// The reverb graph's tags: each row is drawn one pixel short, and the graph writes the knob's
+// value into the row (at the row's top, 9 px high, in the box the graph gives it). The title reads
+// whole at 1x and 2x: nothing of it falls under the drawn row, and it leaves the value's box free.
+TEST(ArtRenderer, TheReverbTagsTitlesStayInTheRowsTheGraphDraws) {
+    QStringList errors;
+    const Manifest m = loadManifest(
+        QDir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR)).filePath(QStringLiteral("reverb_addon.txt")),
+        &errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // The value's box of each knob: its text origin and text width, 9 px high.
+    const struct {
+        const char* picture;
+        QRect value;
+    } tags[] = {
+        {"orv3_revb_ReverbTimeKnobWithAlpha.png", {89, 0, 36, 9}},
+        {"orv3_revb_ReverbInitialDelayWithAlpha.png", {83, 0, 42, 9}},
+        {"orv3_revb_ReverbHiRatioWithAlpha.png", {61, 0, 18, 9}},
+        {"orv3_revb_ReverbLowRatioWithAlpha.png", {73, 0, 18, 9}},
+        {"orv3_revb_ReverbDiffusionWithAlpha.png", {71, 0, 12, 9}},
+        {"orv3_revb_ReverbRoomSizeWithAlpha.png", {75, 0, 12, 9}},
+        {"orv3_revb_ReverbDelayWithAlpha.png", {54, 0, 12, 9}},
+        {"orv3_revb_ReverbLowFreqWithAlpha.png", {30, 10, 36, 9}},
+        {"orv3_revb_ReverbHPFWithAlpha.png", {4, 10, 36, 9}},
+        {"orv3_revb_ReverbLPFWithAlpha.png", {4, 10, 36, 9}},
+    };
+    const QColor fill(0x26, 0x30, 0x3a);
+    for (const auto& tag : tags) {
+        const ImageRow* row = m.find(QLatin1String(tag.picture));
+        ASSERT_NE(row, nullptr) << tag.picture;
+        for (int scale : {1, 2}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 at %2x").arg(QLatin1String(tag.picture)).arg(scale).toStdString());
+            QString error;
+            const QImage image = renderImage(m, *row, scale, &error).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            for (int f = 0; f < row->frameCount(); ++f) {
+                const QImage frame = frameOf(image, *row, f);
+                const int drawn = (row->frame.height() - 1) * scale;
+                int under = 0;
+                for (int y = drawn; y < frame.height(); ++y)
+                    for (int x = 0; x < frame.width(); ++x)
+                        under += frame.pixelColor(x, y).alpha() != 0;
+                EXPECT_EQ(under, 0) << "frame " << f << ": drawn under the row";
+                // The tag's edge runs round the row unbroken: the title keeps off it.
+                const QColor edge = frame.pixelColor(frame.width() / 2, 0);
+                int broken = 0;
+                for (int x = 2 * scale; x < frame.width() - 2 * scale; ++x)
+                    for (int y : {0, drawn - 1})
+                        broken += frame.pixelColor(x, y) != edge;
+                EXPECT_EQ(broken, 0) << "frame " << f << ": over the edge";
+                // Inside the edge: the title, and nothing in the value's box.
+                const QRect inner(scale, scale, frame.width() - 2 * scale, drawn - 2 * scale);
+                const QRect value(tag.value.topLeft() * scale, tag.value.size() * scale);
+                EXPECT_EQ(marked(frame, value & inner, fill), 0) << "frame " << f << ": over the value";
+                EXPECT_GT(marked(frame, inner, fill), 20 * scale) << "frame " << f << ": no title";
+            }
+        }
+    }
+}
+
 TEST(ArtRenderer, ASeriesIsItsCaptionsNumberedAlongAlternatingSteps) {
     // Column numbers over grid columns 13 wide with lines of 1 and 2.
     const Manifest m = manifestOf(
