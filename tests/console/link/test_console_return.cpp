@@ -146,8 +146,9 @@ TEST_P(ConsoleReturn, KeptEditsStayInTheEditorUntilTheUserSynchronises) {
     EXPECT_EQ(editorValue(kA), expected[0]);
     EXPECT_EQ(editorValue(kB), expected[1]);
     EXPECT_EQ(editorValue(kC), expected[2]);
-    if (upload)
+    if (upload) {
         EXPECT_EQ(peer.record('M', 512), editorScene());
+    }
     EXPECT_FALSE(api->consoleWasBusy());
     EXPECT_FALSE(api->editsWereNotSent());
     // Nothing more to warn of, and nothing goes out by itself.
