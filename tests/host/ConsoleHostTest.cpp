@@ -220,8 +220,9 @@ public:
         QString text;
     };
     QList<Shown> shown;
-    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget* parent, const QString&, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override {
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget* parent, const QString&,
+                                        const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override {
         shown.append({parent, text});
         return QMessageBox::Ok;
     }
@@ -278,8 +279,10 @@ TEST_F(ConsoleHost, EditsMadeWhileTheCableWasPulledStayInTheEditor) {
         host->applyPortChoice(ports->portIdentity(peer->transportInputName(), false),
                               ports->portIdentity(peer->transportOutputName(), true), 0);
         ASSERT_TRUE(waitUntil([&] { return !warnings.shown.isEmpty(); }));
-        EXPECT_EQ(warnings.shown[0].text,
-                  QStringLiteral("Console Was Not Reached: Edits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize."));
+        EXPECT_EQ(
+            warnings.shown[0].text,
+            QStringLiteral(
+                "Console Was Not Reached: Edits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize."));
         EXPECT_EQ(warnings.shown[0].parent, host->mainWindow()->workspace());
         ASSERT_TRUE(online(*host));
 
