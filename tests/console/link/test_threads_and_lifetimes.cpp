@@ -110,6 +110,9 @@ TEST(Threads, AnEditMadeOfflineStaysOutOnceTheConsoleAnswers) {
         int shown = -1;
         QObject::connect(notifier, &CSimpleNotifier_zel7a::valueChanged, &owner, [&](int v) { shown = v; });
         ASSERT_EQ(api->MAPI_online(), 1u);
+        // The worker runs and waits for its next slice.
+        api->MAPI_task(nullptr);
+        processUntil([] { return false; }, 50);
         ASSERT_EQ(api->MAPI_setValue(kFaderModule, 0, kFaderChannel, 700, kDirtyMaskAll, 1), kMAPI_OK);
         processUntil([] { return false; }, 100);
 
