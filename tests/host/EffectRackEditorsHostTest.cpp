@@ -331,6 +331,20 @@ INSTANTIATE_TEST_SUITE_P(NaturalOrder, EffectEditorsRestartTold,
                              return std::string(info.param.name);
                          });
 
+// A synchronisation settles every editor still waiting: after an upload the console's rack 5
+// holds what the editor's memory holds, REVERB HALL, and the COMPQ5M editor is let go.
+TEST_F(EffectEditorsRestart, ASynchronisationLetsGoOfAnEditorWhoseRackHoldsAnotherEffect) {
+    ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+    runFor(100);
+    ASSERT_EQ(host->windows()->captureState().size(), 1);
+    EXPECT_EQ(extension()->MAPI_runSync(nullptr, true, 0, nullptr, nullptr, nullptr), 0);
+    runFor(100);
+    EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+    EXPECT_TRUE(host->windows()->captureState().isEmpty());
+}
+
 // Offline the racks are what the memory holds at once: the editor of the last run is opened at
 // the start, bound to its rack, and closes itself since the fresh memory's rack 5 does not hold
 // COMPQ5M.
