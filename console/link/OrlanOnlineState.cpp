@@ -36,7 +36,7 @@ constexpr int kSelectiveSyncWindow = 5;
 const char* const kResyncCaption = "ZEL7A";
 const char* const kResyncText = "In Console, Cascade Synchronized or File Accessed.\nPlease Re-Synchronize.";
 const char* const kNotSentText =
-    "Console Was Not Reached: Edits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize.";
+    "Console Was Not Reached.\nEdits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize.";
 
 bool fullyOnline(unsigned state) {
     return (state & kFullyOnline) == kFullyOnline;

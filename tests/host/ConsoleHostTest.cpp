@@ -282,7 +282,7 @@ TEST_F(ConsoleHost, EditsMadeWhileTheCableWasPulledStayInTheEditor) {
         EXPECT_EQ(
             warnings.shown[0].text,
             QStringLiteral(
-                "Console Was Not Reached: Edits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize."));
+                "Console Was Not Reached.\nEdits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize."));
         EXPECT_EQ(warnings.shown[0].parent, host->mainWindow()->workspace());
         ASSERT_TRUE(online(*host));
 

@@ -25,7 +25,7 @@ constexpr unsigned kFromConsole = kDirtyMaskAll & ~32u;
 const QString kBusyText =
     QStringLiteral("In Console, Cascade Synchronized or File Accessed.\nPlease Re-Synchronize.");
 const QString kNotSentText =
-    QStringLiteral("Console Was Not Reached: Edits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize.");
+    QStringLiteral("Console Was Not Reached.\nEdits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize.");
 
 // How the console goes away and comes back.
 enum class Away {
