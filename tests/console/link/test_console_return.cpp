@@ -94,25 +94,19 @@ struct ConsoleReturn : ::testing::TestWithParam<std::tuple<Away, bool>>, PeerLin
         peer.setRecord('M', 512, recordsOf(*desk).at({'M', 512}));
     }
 
-    void goAway(Away away) {
+    // The console goes away (gone) or comes back, and the editor has seen it.
+    void setAway(Away away, bool gone) {
         if (away == Away::Silent)
-            peer.setSilent(true);
+            peer.setSilent(gone);
         else
-            ASSERT_TRUE(peer.setBusy(BusyMarker::FileAccess, true));
-        ASSERT_TRUE(processUntil([&] { return api->MAPI_online() == 1u; }, 10000));
-    }
-    void comeBack(Away away) {
-        if (away == Away::Silent)
-            peer.setSilent(false);
-        else
-            ASSERT_TRUE(peer.setBusy(BusyMarker::FileAccess, false));
-        ASSERT_TRUE(processUntil([&] { return api->MAPI_online() == 3u; }, 10000));
+            ASSERT_TRUE(peer.setBusy(BusyMarker::FileAccess, gone));
+        ASSERT_TRUE(processUntil([&] { return api->MAPI_online() == (gone ? 1u : 3u); }, 10000));
     }
 };
 
 TEST_P(ConsoleReturn, KeptEditsStayInTheEditorUntilTheUserSynchronises) {
     const auto [away, upload] = GetParam();
-    ASSERT_NO_FATAL_FAILURE(goAway(away));
+    ASSERT_NO_FATAL_FAILURE(setAway(away, true));
     markWrites();
     edit(kA, 700);
     edit(kB, 710);
@@ -120,7 +114,7 @@ TEST_P(ConsoleReturn, KeptEditsStayInTheEditorUntilTheUserSynchronises) {
     // The worker has met the edits before the console is back (no mark is left for it), or
     // meets them only after: either way they stay out.
     processUntil([] { return false; }, 50);
-    ASSERT_NO_FATAL_FAILURE(comeBack(away));
+    ASSERT_NO_FATAL_FAILURE(setAway(away, false));
 
     ASSERT_TRUE(processUntil([&] { return !prompts.asked.isEmpty(); }));
     EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("ZEL7A"));
@@ -172,9 +166,9 @@ using ConsoleReturnUnedited = ConsoleReturn;
 
 // An outage without edits owes the user nothing: the console comes back without a word.
 TEST_F(ConsoleReturnUnedited, AnOutageWithoutEditsIsNotWarnedOf) {
-    ASSERT_NO_FATAL_FAILURE(goAway(Away::Silent));
+    ASSERT_NO_FATAL_FAILURE(setAway(Away::Silent, true));
     markWrites();
-    ASSERT_NO_FATAL_FAILURE(comeBack(Away::Silent));
+    ASSERT_NO_FATAL_FAILURE(setAway(Away::Silent, false));
     processUntil([] { return false; }, 200);
     EXPECT_TRUE(prompts.asked.isEmpty())
         << (prompts.asked.isEmpty() ? "" : prompts.asked[0].text.toStdString());

@@ -24,6 +24,15 @@ namespace {
 constexpr short kFaderModule = 39;
 constexpr short kFaderChannel = 3;
 
+IMemAPI::TSingleAddress faderAddress() {
+    IMemAPI::TSingleAddress address;
+    address.element = kFaderModule;
+    address.parameter = 0;
+    address.channel = kFaderChannel;
+    address.channelCount = 1;
+    return address;
+}
+
 // Runs `announce` on a thread of its own until the returned object goes.
 class Announcer {
 public:
@@ -63,11 +72,7 @@ TEST(Threads, TheDocumentIsClearedWhileTheConsoleChangesValues) {
 
 TEST(Threads, NotifiersComeAndGoWhileAnotherThreadAlertsTheirKey) {
     MemAPIPtr api = makeMemAPI();
-    IMemAPI::TSingleAddress address;
-    address.element = kFaderModule;
-    address.parameter = 0;
-    address.channel = kFaderChannel;
-    address.channelCount = 1;
+    const IMemAPI::TSingleAddress address = faderAddress();
     QObject owner;
     {
         Announcer editor([&](int i) {
@@ -100,11 +105,7 @@ TEST(Threads, AnEditMadeOfflineStaysOutOnceTheConsoleAnswers) {
         RecordingProxy console;
         MemAPIPtr api = makeMemAPI(c.timing);
         console.attachTo(*api);
-        IMemAPI::TSingleAddress address;
-        address.element = kFaderModule;
-        address.parameter = 0;
-        address.channel = kFaderChannel;
-        address.channelCount = 1;
+        const IMemAPI::TSingleAddress address = faderAddress();
         QObject owner;
         auto* notifier = CSimpleNotifier_zel7a::Create(*api, &owner, &address, kFaderChannel, nullptr);
         int shown = -1;
