@@ -270,6 +270,12 @@ TEST_F(ConsoleHost, EditsMadeWhileTheCableWasPulledStayInTheEditor) {
         peer.reset();
         edit(kA, 700);
         edit(kB, 710);
+        // The worker has taken both edits for the console (and found no console) before it is back.
+        const unsigned console = api->MAPI_dirtyMaskConsole(nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            return api->MAPI_testAndClearDirty(kFader, 0, kA, console, false) != kMAPI_OK &&
+                   api->MAPI_testAndClearDirty(kFader, 0, kB, console, false) != kMAPI_OK;
+        }));
         ASSERT_TRUE(waitUntil([&] { return api->MAPI_online() == c.stateBetween; }));
         runFor(50);
         peer = makePeer(0, true);
