@@ -17,6 +17,7 @@
 #include "host/SyncWindow.h"
 #include "host/WindowManager.h"
 #include "host/WorkspaceState.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/TimingPolicy.h"
 
@@ -52,6 +53,12 @@ constexpr short kEffectElement = 118;
 constexpr short kEffectTypeParameter = 10;
 constexpr int kEffectRacks = 8;
 constexpr int kEffectSelections = 55;
+// A rack's type and utility value, as a dedicated editor's own check reads them.
+const char kRackTypeAddress[] = "FEkEffect/kEffectType";
+const char kRackUtilityAddress[] = "FEkEffect/kEffectUtility";
+// What settleHeldEditors is told: no rack's type, or every rack's (a synchronisation ran).
+constexpr int kNoRackTold = -1;
+constexpr int kEveryRackTold = -2;
 
 // chosen: the scene list (window 1) and the time-code event list (window 13)
 // of the library-template add-on, which offers no entries of its own, are
@@ -204,8 +211,29 @@ void CEditorHost::awaitRacks() {
         return;
     }
     m_awaitingRacks = true;
+    m_memAPI->MAPI_resolveAddressTable(m_rackAddresses);
     m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(racksMayBeKnown()), true);
-    m_memAPI->MAPI_signalSlot(SIGNAL(softVersionChanged()), this, SLOT(racksMayBeKnown()), true);
+    m_memAPI->MAPI_signalSlot(SIGNAL(synchronized()), this, SLOT(racksSynchronized()), true);
+    // Each held editor's rack is followed from here on: the first values the notifiers take are
+    // the fresh memory's, not the console's.
+    QSet<int> racks;
+    for (const WindowRecord& r : m_windows->heldRecords())
+        if (const int rack = heldRack(r); rack >= 0)
+            racks.insert(rack);
+    for (const int rack : std::as_const(racks)) {
+        auto* type =
+            CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kRackTypeAddress), rack, nullptr);
+        auto* utility =
+            CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kRackUtilityAddress), rack, nullptr);
+        // Queued: settling may delete the notifiers, which must not happen while one emits.
+        connect(
+            type, &CSimpleNotifier_zel7a::valueChanged, this, [this, rack] { settleHeldEditors(rack); },
+            Qt::QueuedConnection);
+        connect(
+            utility, &CSimpleNotifier_zel7a::valueChanged, this, [this] { settleHeldEditors(kNoRackTold); },
+            Qt::QueuedConnection);
+        m_rackNotifiers << type << utility;
+    }
     m_racksDeadline->start(m_options.timing.consoleAliveMs);
     racksMayBeKnown();
 }
@@ -213,34 +241,69 @@ void CEditorHost::awaitRacks() {
 void CEditorHost::racksMayBeKnown() {
     if (!m_awaitingRacks)
         return;
-    if (m_ended || !m_memAPI || !m_windows->holdsWindows()) {
+    if ((m_memAPI->MAPI_online() & 3) != 3)
+        return;
+    // Online, the held editors wait for their racks however long that takes.
+    m_racksDeadline->stop();
+    settleHeldEditors(kNoRackTold);
+}
+
+void CEditorHost::racksSynchronized() {
+    settleHeldEditors(kEveryRackTold);
+}
+
+int CEditorHost::heldRack(const WindowRecord& record) {
+    bool ok = false;
+    const int rack = record.privateData.toInt(&ok);
+    return ok && rack >= 0 && rack < kEffectRacks ? rack : -1;
+}
+
+bool CEditorHost::rackHoldsEditor(int rack, const WindowRecord& record) const {
+    IMemAPIxtnd* api = m_memAPI ? m_memAPI->MAPI_extension(nullptr) : nullptr;
+    const IMemAPI::TAddressTableRow& type = m_rackAddresses[0];
+    const IMemAPI::TAddressTableRow& utility = m_rackAddresses[1];
+    if (!api || type.element < 0 || utility.element < 0 ||
+        api->MAPI_getValue(utility.element, utility.parameter, short(rack), false, nullptr) == 0)
+        return false;
+    // The editor's own check compares the type's low 8 bits, a row of the effect-type table; the
+    // editors are registered under the type's selection number.
+    int selection = api->MAPI_getValue(type.element, type.parameter, short(rack), false, nullptr) & 0xFF;
+    api->MAPI_effectTypeFromName(nullptr, &selection, nullptr);
+    QUuid editor;
+    int window = 0;
+    return api->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(rack), selection, editor,
+                                         window) == kMAPI_OK &&
+           editor == NSHostIds::toUuid(record.classGuid) && window == record.index;
+}
+
+void CEditorHost::settleHeldEditors(int toldRack) {
+    if (!m_awaitingRacks)
+        return;
+    if (m_ended || !m_memAPI) {
         restoreHeldWindows();
         return;
     }
-    if ((m_memAPI->MAPI_online() & 3) != 3)
-        return;
-    if (!m_racksOnline) {
-        m_racksOnline = true;
-        m_racksDeadline->start(m_options.timing.replyTimeoutMs);
-    }
-    // The library names are the last start-up requests the console answers
-    // before the racks can be relied on.
-    IMemAPIxtnd* api = m_memAPI->MAPI_extension(nullptr);
-    for (int kind = 0; api && kind < kLibraryKinds; ++kind) {
-        QString name;
-        if (api->MAPI_libraryName(kind, &name) != kMAPI_OK || name == QLatin1String(kUnknownLibraryName))
-            return;
-    }
-    restoreHeldWindows();
+    m_windows->settleHeld([this, toldRack](const WindowRecord& r) {
+        const int rack = heldRack(r);
+        // Without its rack there is nothing to wait for: it opens as it would offline.
+        if (rack < 0 || rackHoldsEditor(rack, r))
+            return CWindowManager::HeldFate::Open;
+        return toldRack == kEveryRackTold || toldRack == rack ? CWindowManager::HeldFate::Drop
+                                                              : CWindowManager::HeldFate::Hold;
+    });
+    if (!m_windows->holdsWindows())
+        restoreHeldWindows();
 }
 
 void CEditorHost::restoreHeldWindows() {
     if (m_awaitingRacks && m_memAPI) {
         m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(racksMayBeKnown()), false);
-        m_memAPI->MAPI_signalSlot(SIGNAL(softVersionChanged()), this, SLOT(racksMayBeKnown()), false);
+        m_memAPI->MAPI_signalSlot(SIGNAL(synchronized()), this, SLOT(racksSynchronized()), false);
     }
     m_awaitingRacks = false;
     m_racksDeadline->stop();
+    qDeleteAll(m_rackNotifiers);
+    m_rackNotifiers.clear();
     if (!m_ended)
         m_windows->restoreHeld();
 }
@@ -309,8 +372,8 @@ void CEditorHost::addLibTemplateEntries() {
     for (const auto& e : kLibTemplateEntries) {
         const QString title = QLatin1String(e.title);
         m_windows->offerWindow(kLibTemplateClass, e.window, title, kDescriptorSingleWindow);
-        QAction* action = m_menus->addEntry(QStringLiteral("&Windows[/]Library[/]") + title, kLibraryGroup, e.id,
-                                            QKeySequence(), true);
+        QAction* action = m_menus->addEntry(QStringLiteral("&Windows[/]Library[/]") + title, kLibraryGroup,
+                                            e.id, QKeySequence(), true);
         const int window = e.window;
         connect(action, &QAction::triggered, this, [this, window] {
             long code = kAddOnOK;

@@ -16,13 +16,16 @@
 // them stands in the status bar while they are not chosen), and the add-ons
 // that were skipped stay named in a status-bar indicator.
 // chosen: a dedicated effect editor closes as soon as its rack holds another
-// effect than its own, so those of the last run wait until the racks are
+// effect than its own, so those of the last run wait until their racks are
 // known: at once when the host is offline (no console library, no ports
-// open), else once the console has answered the start-up requests (its
-// twelve library names are in), at the latest when the console has not come
-// online within the console-alive time after the ports opened, or has not
-// answered within the reply time after it came online. Until then they are
-// kept with the saved workspace.
+// open), and as offline when the console has not come online within the
+// console-alive time after the ports opened. Once the console is online,
+// each waits until its rack holds its effect as the editor's own check reads
+// it (type and utility value), and opens then; it is let go when its rack's
+// type is told and is another effect's, or when a synchronisation has run
+// and its rack does not hold its effect. A console does not tell its racks
+// unasked, so an editor may wait until a synchronisation. Until then they
+// are kept with the saved workspace.
 // End (closing the main window, then shutdown()): every window is asked
 // about its unsaved work, then the library files no window showed, then the
 // editor document; a cancel anywhere keeps everything, modified marks
@@ -33,8 +36,10 @@
 // transport and the port store go.
 #pragma once
 
+#include "memapi/IMemAPI.h"
 #include "memapi/TimingPolicy.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -53,7 +58,7 @@ class CHostMainWindow;
 class CHostMenus;
 class CHostPrefs;
 class CWindowManager;
-class IMemAPI;
+struct WindowRecord;
 class QAction;
 class QSettings;
 class QTimer;
@@ -118,9 +123,11 @@ public:
 private slots:
     // Enables Undo and Redo as the memory API's lists allow.
     void refreshEditMenu();
-    // The console came online or told a text: the held windows open once
-    // the start-up answers are in.
+    // The console came online: the held editors whose racks hold their
+    // effects open.
     void racksMayBeKnown();
+    // A synchronisation ran: every held editor opens or is let go.
+    void racksSynchronized();
 
 protected:
     // The memory API the add-ons and windows get; null while the host runs
@@ -144,6 +151,14 @@ private:
     bool quitQuery();
     // After the ports step of the start: when the held windows are to open.
     void awaitRacks();
+    // The rack a held editor was saved on, or -1.
+    static int heldRack(const WindowRecord& record);
+    // Whether the rack holds the effect of the held editor's record, as the editor would judge it.
+    bool rackHoldsEditor(int rack, const WindowRecord& record) const;
+    // Opens the held editors whose racks hold their effects; lets go of those whose racks hold
+    // another and were told (toldRack, or every rack with kEveryRackTold); the others wait on.
+    void settleHeldEditors(int toldRack);
+    // Ends the wait: every held window still held opens (none once the host has ended).
     void restoreHeldWindows();
     bool saveAndCloseWindows();
     void endAddOns();
@@ -167,7 +182,10 @@ private:
     // Runs out when the held windows are to open whatever the console said.
     QTimer* m_racksDeadline;
     bool m_awaitingRacks = false;
-    bool m_racksOnline = false;
+    // Follow the racks of the held editors while they wait.
+    QList<QObject*> m_rackNotifiers;
+    IMemAPI::TAddressTableRow m_rackAddresses[3] = {
+        {"kEffect/kEffectType", -1, -1}, {"kEffect/kEffectUtility", -1, -1}, {nullptr, -1, -1}};
     IMemAPI* m_memAPI = nullptr;
     bool m_started = false;
     bool m_ended = false;

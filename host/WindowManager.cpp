@@ -506,9 +506,18 @@ void CWindowManager::restoreState(const QList<WindowRecord>& windows, const QSet
 }
 
 void CWindowManager::restoreHeld() {
-    const QList<WindowRecord> held = m_held;
-    m_held.clear();
-    openRecords(held);
+    settleHeld([](const WindowRecord&) { return HeldFate::Open; });
+}
+
+void CWindowManager::settleHeld(const std::function<HeldFate(const WindowRecord&)>& fate) {
+    QList<WindowRecord> opening, held;
+    for (const WindowRecord& r : std::as_const(m_held)) {
+        const HeldFate f = fate(r);
+        if (f != HeldFate::Drop)
+            (f == HeldFate::Open ? opening : held).append(r);
+    }
+    m_held = held;
+    openRecords(opening);
 }
 
 QList<QPointer<QWidget>> CWindowManager::openRecords(const QList<WindowRecord>& records) {

@@ -73,6 +73,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 
 class CAddOnLoader;
 class IEditorExtensions_zel7a;
@@ -142,8 +143,13 @@ public:
     // before are dropped.
     void restoreState(const QList<WindowRecord>& windows, const QSet<QUuid>& later = {});
     bool holdsWindows() const { return !m_held.isEmpty(); }
+    const QList<WindowRecord>& heldRecords() const { return m_held; }
     // Opens the held-back records beside the windows that are open.
     void restoreHeld();
+    // What becomes of a held-back record: opened now, let go, or held on.
+    enum class HeldFate { Open, Drop, Hold };
+    // Decides every held-back record with fate, then opens those to open.
+    void settleHeld(const std::function<HeldFate(const WindowRecord&)>& fate);
 
     // The workspace frame of the active window, or null.
     QWidget* activeHolder() const;

@@ -25,9 +25,9 @@ void drainCounter(long* counter) {
 
 } // namespace
 
-MemAPITask_zel7a::MemAPITask_zel7a(IMemAPI* api) : m_api(api) {
-    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(api))
-        m_timing = std->timing();
+MemAPITask_zel7a::MemAPITask_zel7a(IMemAPI* api) : m_api(api), m_std(dynamic_cast<StdIMemAPI_zel7a*>(api)) {
+    if (m_std)
+        m_timing = m_std->timing();
 }
 
 MemAPITask_zel7a::~MemAPITask_zel7a() {
@@ -80,7 +80,6 @@ void MemAPITask_zel7a::run() {
         }
         drainCounter(&m_forcedWakeCount);
         drainCounter(&m_wakeCount);
-        m_consoleRefused = false;
         for (int pass = 0; pass < 2 && !stopping(); ++pass)
             for (int element = 0; element < count && !stopping(); ++element)
                 processSingleElement(element);
@@ -115,14 +114,16 @@ void MemAPITask_zel7a::processSingleElement(int element) {
     const auto channels = qint16(m_api->MAPI_numChannels(e, nullptr));
     const bool sentWhole = codeSaysYes(m_api->MAPI_sendsWholeElement(e));
 
+    // An edit whose send is refused or not made is not sent again: the console is brought in
+    // line by the next synchronisation, and the memory API tells the user so.
+    bool notSent = false;
     for (short c = 0; c < channels && !stopping(); ++c) {
         bool sendChannel = false;
+        bool channelHeldBack = false;
         for (short p = 0; p < params && !stopping(); ++p) {
             if (!lockByTrying())
                 return;
-            // Once the link refused a send in this scan, console marks stay for a later one.
-            const bool forConsole =
-                !m_consoleRefused && codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, console, true));
+            const bool forConsole = codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, console, true));
             const bool forObservers = codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, observers, true));
             // Observers hear of every change, also of one marked only for
             // the console.
@@ -130,8 +131,13 @@ void MemAPITask_zel7a::processSingleElement(int element) {
                 alertProxy(e, p, c);
             bool sendValue = false;
             long value = 0;
-            if (forConsole && !stopping()) {
-                if (sentWhole) {
+            if (forConsole) {
+                // Decided with the mark taken: an edit made while the console could not take it
+                // stays out however soon the console is back.
+                if (stopping() || !consoleTakesEdits()) {
+                    notSent = true;
+                    channelHeldBack = channelHeldBack || sentWhole;
+                } else if (sentWhole) {
                     sendChannel = true;
                 } else {
                     m_api->MAPI_getValueForConsole(&value, e, p, c);
@@ -141,21 +147,21 @@ void MemAPITask_zel7a::processSingleElement(int element) {
             m_api->MAPI_lock(false);
             // The value was read under the mutex; it goes out after the
             // mutex is let go, as sending may have to wait for the console.
-            // A refused send (the link not fully online) keeps its mark.
             if (sendValue && (stopping() || m_api->MAPI_sendParamValue(e, p, c, unsigned(value)) != kMAPI_OK))
-                keepForConsole(e, p, c);
+                notSent = true;
         }
         // Reads the channel's values under the mutex itself, and sends
-        // without it.
-        if (sendChannel && (stopping() || m_api->MAPI_sendParamValues(e, kAllParameters, c) != kMAPI_OK))
-            keepForConsole(e, 0, c);
+        // without it; a channel holding an edit that stays out is not sent.
+        if (sendChannel &&
+            (channelHeldBack || stopping() || m_api->MAPI_sendParamValues(e, kAllParameters, c) != kMAPI_OK))
+            notSent = true;
     }
+    if (notSent && m_std)
+        m_std->editsNotSent();
 }
 
-void MemAPITask_zel7a::keepForConsole(short element, short parameter, short channel) {
-    m_consoleRefused = true;
-    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_api))
-        std->keepForConsole(element, parameter, channel);
+bool MemAPITask_zel7a::consoleTakesEdits() const {
+    return !m_std || m_std->consoleTakesEdits();
 }
 
 bool MemAPITask_zel7a::alertProxy(int element, int parameter, int channel) {

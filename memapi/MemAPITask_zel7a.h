@@ -15,6 +15,7 @@
 #include <atomic>
 
 class IMemAPI;
+class StdIMemAPI_zel7a;
 
 class ZEL7A_MEMAPI_EXPORT MemAPITask_zel7a : public QThread {
 public:
@@ -52,10 +53,12 @@ private:
     // Takes the memory mutex by trying; false (not held) once stop is asked.
     bool lockByTrying();
     bool stopping() const { return m_stop.load(std::memory_order_acquire); }
-    // Puts back the console mark of a value whose send was refused or not made.
-    void keepForConsole(short element, short parameter, short channel);
+    // Whether the memory API lets an edit go to the console now (asked under the memory mutex).
+    bool consoleTakesEdits() const;
 
     IMemAPI* m_api;
+    // The same memory API when it is the stock one (its console hooks), else null.
+    StdIMemAPI_zel7a* m_std;
     mutable QWaitCondition m_wake;
     // Guards the wait against a wake that falls between its test and its sleep.
     mutable QMutex m_waitMutex;
@@ -63,6 +66,4 @@ private:
     mutable long m_wakeCount = 0;
     mutable long m_forcedWakeCount = 0;
     TimingPolicy m_timing;
-    // Set when the link refused a send in the current scan (worker thread only).
-    bool m_consoleRefused = false;
 };

@@ -366,7 +366,11 @@ bool StdIMemAPI_zel7a::memoryModelReady() const {
     return true;
 }
 
-void StdIMemAPI_zel7a::keepForConsole(short, short, short) {}
+bool StdIMemAPI_zel7a::consoleTakesEdits() {
+    return true;
+}
+
+void StdIMemAPI_zel7a::editsNotSent() {}
 
 long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
     if (!proxy || channel < 0)

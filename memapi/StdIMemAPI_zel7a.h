@@ -156,9 +156,14 @@ public:
     // Deletes the stopped workers nobody can be using any more (the memory mutex is free).
     void deleteRetiredWorkers(bool force = false);
 
-    // Marks a parameter for the console again: the worker's send of it was refused (the link
-    // not fully online) or not made. Any thread; takes the memory mutex. The default keeps none.
-    virtual void keepForConsole(short element, short parameter, short channel);
+    // Whether an edit marked for the console may go there now. The worker asks it under the
+    // memory mutex as it takes the edit's console mark, so that an answer of no and the
+    // console's return can never fall between taking the mark and sending it. Yes by default.
+    virtual bool consoleTakesEdits();
+    // The worker took edits' console marks that the console did not get (the link was not fully
+    // online, refused the send, or the worker was stopping): they are not sent again. Any
+    // thread. The default does nothing.
+    virtual void editsNotSent();
 
 protected:
     // Whether named addresses can be resolved now (the memory model exists).

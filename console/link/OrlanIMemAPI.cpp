@@ -73,6 +73,7 @@ long OrlanIMemAPI::initialise() {
     m_syncTask = nullptr;
     m_syncMutex = new QRecursiveMutex;
     m_consoleWasBusy = false;
+    m_editsNotSent = false;
     m_confirmationPosted = false;
     m_pacer.setLimits({timing().pacingWindowMs, timing().pacingBurst, timing().pacingPauseMs});
     setPacingClock({}, {});
@@ -275,6 +276,7 @@ void OrlanIMemAPI::replaceModel(bool create) {
         MAPI_fsNotifier(nullptr);
     }
     m_consoleWasBusy = false;
+    m_editsNotSent = false;
     m_confirmationPosted = false;
 }
 
@@ -298,12 +300,32 @@ bool OrlanIMemAPI::memoryModelReady() const {
     return m_model != nullptr;
 }
 
-void OrlanIMemAPI::keepForConsole(short element, short parameter, short channel) {
+bool OrlanIMemAPI::consoleTakesEdits() {
     QMutexLocker lock(m_mutex);
-    if (!m_model || !addressValid(element, parameter, channel))
-        return;
-    if (CElement* e = module(element))
-        e->markDirty(channel, parameter, kDirtyMaskConsole);
+    return (m_online & NSOnlineState::kFullyOnline) == NSOnlineState::kFullyOnline;
+}
+
+void OrlanIMemAPI::editsNotSent() {
+    m_editsNotSent = true;
+}
+
+bool OrlanIMemAPI::takeUnsentConsoleMarks() {
+    if (!m_model)
+        return false;
+    bool found = false;
+    CElement** modules = m_model->elements();
+    for (std::uint32_t m = 0; m < m_model->elementCount(); ++m) {
+        CElement* e = modules[m];
+        if (!e || !e->isDirtyAny(kDirtyMaskConsole))
+            continue;
+        for (int c = 0; c < e->channelCount(); ++c)
+            for (int p = 0; p < e->paramCount(); ++p)
+                if (e->testDirty(c, p, kDirtyMaskConsole, true)) {
+                    e->markDirty(c, p, kDirtyMaskObservers);
+                    found = true;
+                }
+    }
+    return found;
 }
 
 void OrlanIMemAPI::onGuiThread(std::function<void()> work) {

@@ -240,12 +240,19 @@ public:
     void consoleAlive();
     // The console-alive period passed without a message (GUI thread).
     void consoleNotResponding();
+    // Under the memory mutex, as the console comes back: takes the console marks still waiting
+    // for the worker (edits made while the console was away) and leaves their observers' marks;
+    // answers whether there were any.
+    bool takeUnsentConsoleMarks();
     // Queues the re-synchronise check once; confirmSync runs it.
     void postConfirmSync();
     void confirmSync();
     // Whether a console message arrived while the console was busy, and no
     // warning has told the user since.
     bool consoleWasBusy() const { return m_consoleWasBusy.load(); }
+    // Whether edits were made that the console did not get (they are never
+    // sent later), and no warning has told the user since.
+    bool editsWereNotSent() const { return m_editsNotSent.load(); }
 
     // Selective reception: entries the console changed on its own wait in
     // two lists until the host's synchronisation window takes them.
@@ -330,7 +337,11 @@ public:
     // The memory mutex for a caller outside the memory API that must hold it
     // (the library commands, tests): locked through it, its depth is kept.
     TMemoryMutex* lockableMemoryMutex() const { return m_mutex; }
-    void clearConsoleWasBusy() { m_consoleWasBusy = false; }
+    // A full synchronisation brought editor and console in line: no re-synchronise warning is owed.
+    void clearResynchroniseWarnings() {
+        m_consoleWasBusy = false;
+        m_editsNotSent = false;
+    }
     // Runs a send for the console at once on the calling thread, with every
     // level of the memory mutex this thread holds given up around it (the
     // console's reply is dispatched under that mutex) and taken again
@@ -372,7 +383,9 @@ protected:
     ~OrlanIMemAPI() override;
 
     bool memoryModelReady() const override;
-    void keepForConsole(short element, short parameter, short channel) override;
+    // Fully online: edits go to the console. Under the memory mutex.
+    bool consoleTakesEdits() override;
+    void editsNotSent() override;
     std::span<const float> valueNumberTable(int displayType, short variant) const override;
 
 private:
@@ -480,6 +493,7 @@ private:
     long m_pendingForcedUpdate = 0;
     WarningStatus* m_warningStatus = nullptr;
     std::atomic<bool> m_consoleWasBusy{false};
+    std::atomic<bool> m_editsNotSent{false};
     std::atomic<bool> m_confirmationPosted{false};
     std::atomic<long> m_lastLibrarySend{1};
 

@@ -35,6 +35,8 @@ constexpr int kSelectiveSyncWindow = 5;
 
 const char* const kResyncCaption = "ZEL7A";
 const char* const kResyncText = "In Console, Cascade Synchronized or File Accessed.\nPlease Re-Synchronize.";
+const char* const kNotSentText =
+    "Console Was Not Reached.\nEdits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize.";
 
 bool fullyOnline(unsigned state) {
     return (state & kFullyOnline) == kFullyOnline;
@@ -49,10 +51,21 @@ unsigned OrlanIMemAPI::MAPI_online() {
 
 long OrlanIMemAPI::MAPI_setOnline(unsigned state) {
     unsigned old = 0;
+    bool heldBack = false;
     {
         QMutexLocker lock(m_mutex);
         old = m_online;
         m_online = state;
+        // Taken in the same step as the state: the worker decides under this mutex, so no edit
+        // made while the console was away can go out after it is back.
+        if (!fullyOnline(old) && fullyOnline(state))
+            heldBack = takeUnsentConsoleMarks();
+    }
+    if (heldBack) {
+        m_editsNotSent = true;
+        // Their observers still hear of them.
+        if (MemAPITask_zel7a* task = MAPI_task(nullptr))
+            task->alert(true);
     }
     if (fullyOnline(old) && !fullyOnline(state)) {
         {
@@ -66,12 +79,6 @@ long OrlanIMemAPI::MAPI_setOnline(unsigned state) {
         // A failure only stops the rest of the requests.
         sendStartupRequests();
         postConfirmSync();
-        // Edits kept for the console while it could not be reached go out now. Without a memory
-        // there are none, and a worker started now would only be stopped when the memory is built.
-        QMutexLocker lock(m_mutex);
-        if (m_model)
-            if (MemAPITask_zel7a* task = MAPI_task(nullptr))
-                task->alert(true);
     }
     if ((old & kLinkWanted) && !(state & kLinkWanted))
         setBusyMarkersIdle();
@@ -111,6 +118,10 @@ void OrlanIMemAPI::consoleAlive() {
     // so nothing changes the state in between.
     MAPI_setOnline(state);
     emitOnlineChanged();
+    // The console answers, and an edit did not reach it (the link may have failed under a
+    // state that never left fully online).
+    if (m_editsNotSent && fullyOnline(state))
+        postConfirmSync();
 }
 
 void OrlanIMemAPI::consoleNotResponding() {
@@ -128,7 +139,11 @@ void OrlanIMemAPI::postConfirmSync() {
 void OrlanIMemAPI::confirmSync() {
     if (!m_companion || !m_companion->memAPI())
         return;
-    if (m_consoleWasBusy && !codeSaysYes(MAPI_closingDown(false))) {
+    // After a busy episode the console's own warning says it all; otherwise edits the console
+    // did not get are told of once it answers again.
+    const bool busy = m_consoleWasBusy;
+    const bool notSent = m_editsNotSent && fullyOnline(MAPI_online());
+    if ((busy || notSent) && !codeSaysYes(MAPI_closingDown(false))) {
         if (!NS_Utilities::mainThreadRunning()) {
             post([this] { confirmSync(); });
             return;
@@ -141,8 +156,9 @@ void OrlanIMemAPI::confirmSync() {
             if (parent) {
                 NS_Utilities::userPrompts().message(
                     QMessageBox::Warning, parent, QString::fromLatin1(kResyncCaption),
-                    QString::fromLatin1(kResyncText), QMessageBox::Ok, QMessageBox::Ok);
+                    QString::fromLatin1(busy ? kResyncText : kNotSentText), QMessageBox::Ok, QMessageBox::Ok);
                 m_consoleWasBusy = false;
+                m_editsNotSent = false;
             }
         }
     }

@@ -330,7 +330,7 @@ void TTotalRecallTask::run() {
         setConsoleValue(kCodecModule, kCodecActive, 0, 0);
     setConsoleValue(kAccessModule, kAccess, kAccessChannel, 0);
     if (code() == 0 && full)
-        api.clearConsoleWasBusy();
+        api.clearResynchroniseWarnings();
 
     ++m_finished;
     long final = 0;

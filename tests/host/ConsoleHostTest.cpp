@@ -20,6 +20,7 @@
 #include "memapi/IMemAPI.h"
 #include "memapi/StdIMemAPI_zel7a.h"
 #include "platform/midiservice/MidiService.h"
+#include "platform/utilities/UserPrompts.h"
 #include "transport/IMIDIPortAccessor_zel7a.h"
 #include "tests/support/GuiStallWatch.h"
 #include "tests/support/consolepeer/ConsolePeer.h"
@@ -266,6 +267,103 @@ TEST_F(ConsoleHost, SilentConsoleShowsOffline) {
     EXPECT_EQ(host->memAPI()->MAPI_online(), 1u);
     EXPECT_EQ(host->onlineIndicator()->state(), COnlineIndicator::State::Offline);
     EXPECT_TRUE(host->shutdown());
+}
+
+// Records the warnings the memory API shows through the prompt seam.
+class WarningRecorder : public NS_Utilities::IUserPrompts {
+public:
+    struct Shown {
+        QWidget* parent;
+        QString text;
+    };
+    QList<Shown> shown;
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget* parent, const QString&,
+                                        const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override {
+        shown.append({parent, text});
+        return QMessageBox::Ok;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+// The console's cable is pulled while the user edits A and B, an engineer at the desk sets A and
+// C, and the console is opened again: whether the host noticed the silence in between or not, the
+// new console gets nothing of what was edited meanwhile, the user is told once, and an edit made
+// after goes out.
+TEST_F(ConsoleHost, EditsMadeWhileTheCableWasPulledStayInTheEditor) {
+    constexpr short kFader = 39, kA = 5, kB = 6, kC = 7, kLater = 8;
+    const struct {
+        const char* name;
+        int aliveMs; // the host's console-alive time
+        unsigned stateBetween;
+    } cases[] = {
+        {"the host notices the silence", 300, 1u},
+        {"the console is back before the host notices", 600000, 3u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningRecorder warnings;
+        NS_Utilities::ScopedUserPrompts scoped(&warnings);
+        auto peer = makePeer(0, true);
+        HostOptions o = m_folder.options(false);
+        o.loadConsole = true;
+        o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
+        o.timing.consoleAliveMs = c.aliveMs;
+        auto host = std::make_unique<CEditorHost>(o);
+        host->start();
+        host->mainWindow()->show();
+        IMemAPI* api = host->memAPI();
+        ASSERT_NE(api, nullptr);
+        ASSERT_TRUE(takePeerPorts(*host, *peer));
+        const auto edit = [&](short channel, int value) {
+            ASSERT_EQ(api->MAPI_setValue(kFader, 0, channel, value, kDirtyMaskAll, 1), kMAPI_OK);
+        };
+        for (const auto& [channel, value] : {std::pair{kA, 100}, {kB, 110}, {kC, 120}})
+            edit(channel, value);
+        ASSERT_TRUE(waitUntil([&] { return peer->value(kFader, 0, kC) == 120; }));
+
+        peer.reset();
+        edit(kA, 700);
+        edit(kB, 710);
+        // The worker has taken both edits for the console (and found no console) before it is back.
+        const unsigned console = api->MAPI_dirtyMaskConsole(nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            return api->MAPI_testAndClearDirty(kFader, 0, kA, console, false) != kMAPI_OK &&
+                   api->MAPI_testAndClearDirty(kFader, 0, kB, console, false) != kMAPI_OK;
+        }));
+        ASSERT_TRUE(waitUntil([&] { return api->MAPI_online() == c.stateBetween; }));
+        runFor(50);
+        peer = makePeer(0, true);
+        for (const auto& [channel, value] : {std::pair{kA, 300}, {kB, 110}, {kC, 320}})
+            peer->setValue(kFader, 0, channel, value);
+        IMIDIPortAccessor_zel7a* ports = host->ports()->accessor();
+        host->applyPortChoice(ports->portIdentity(peer->transportInputName(), false),
+                              ports->portIdentity(peer->transportOutputName(), true), 0);
+        ASSERT_TRUE(waitUntil([&] { return !warnings.shown.isEmpty(); }));
+        EXPECT_EQ(
+            warnings.shown[0].text,
+            QStringLiteral(
+                "Console Was Not Reached.\nEdits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize."));
+        EXPECT_EQ(warnings.shown[0].parent, host->mainWindow()->workspace());
+        ASSERT_TRUE(online(*host));
+
+        edit(kLater, 555);
+        ASSERT_TRUE(waitUntil([&] { return peer->value(kFader, 0, kLater) == 555; }));
+        runFor(100);
+        std::vector<console_peer::ParamWrite> faders;
+        for (const console_peer::ParamWrite& w : peer->changesFromEditor())
+            if (w.module == kFader)
+                faders.push_back(w);
+        EXPECT_EQ(faders, (std::vector<console_peer::ParamWrite>{{kFader, 0, kLater, 555}}));
+        EXPECT_EQ(api->MAPI_getValue(kFader, 0, kA, false, nullptr), 700);
+        EXPECT_EQ(api->MAPI_getValue(kFader, 0, kB, false, nullptr), 710);
+        EXPECT_EQ(api->MAPI_getValue(kFader, 0, kC, false, nullptr), 120);
+        EXPECT_EQ(warnings.shown.size(), 1);
+        EXPECT_TRUE(host->shutdown());
+        host.reset();
+    }
 }
 
 TEST_F(ConsoleHost, DeviceNumberDecidesWhichConsoleAnswers) {

@@ -257,30 +257,56 @@ protected:
     }
 };
 
-// The console answers the start-up requests late: the COMPQ5M editor of the last run waits for
-// the answers, by when the console has told its rack 5, and comes back bound to it. (Opened at
-// once, it would have found the fresh memory's effect on rack 5 and closed itself.)
-TEST_F(EffectEditorsRestart, TheEditorComesBackOnItsRackOnceTheConsoleHasAnswered) {
-    ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
-    // The library names are answered when the test says so.
-    std::atomic<int> nameRequests{0};
-    peer->setHook([&](const console_peer::LogEntry& message, console_peer::ConsolePeer&) {
-        if (message.kind != console_peer::MessageKind::LibraryNameRequest)
-            return false;
-        ++nameRequests;
-        return true;
-    });
-    ASSERT_NO_FATAL_FAILURE(startAgain());
-    ASSERT_TRUE(waitUntil([&] { return nameRequests.load() == 12; }));
-    runFor(50);
-    EXPECT_EQ(windowOf(kQ5MClass), nullptr);
-    consoleSets(kEffectModule, P::kEffect::kEffectType, 4, kQ5MRow);
-    consoleSets(kEffectModule, P::kEffect::kEffectUtility, 4, 1);
-    runFor(50);
-    EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+// What the console tells of rack 5 after answering the start-up requests in its natural order
+// (the library names, no rack types), and what becomes of the COMPQ5M editor of the last run.
+struct RackTold {
+    const char* name;
+    int type; // the row the console sends as rack 5's type, or -1: nothing
+    bool comesBack;
+};
 
-    for (int name = 0; name < 12; ++name)
-        ASSERT_TRUE(peer->sendLibraryName(name));
+class EffectEditorsRestartTold : public EffectEditorsRestart,
+                                 public ::testing::WithParamInterface<RackTold> {};
+
+// The editor waits, held with the workspace, until its rack holds its effect (type and utility
+// value, as its own check reads them), and comes back exactly then; a rack told to hold another
+// effect lets it go. (Opened once the names were in, it would have found the fresh memory's
+// effect on rack 5 and closed itself.)
+TEST_P(EffectEditorsRestartTold, TheEditorComesBackExactlyWhenItsRackHoldsItsEffect) {
+    const RackTold told = GetParam();
+    ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    IMemAPIxtnd* x = extension();
+    ASSERT_TRUE(waitUntil([&] {
+        QString last;
+        return x->MAPI_libraryName(11, &last) == kMAPI_OK && last != QLatin1String("--------");
+    }));
+    const auto held = [&] {
+        for (const WindowRecord& r : host->windows()->captureState())
+            if (NSHostIds::toUuid(r.classGuid) == kQ5MClass && r.privateData.toInt() == 4)
+                return true;
+        return false;
+    };
+    runFor(100);
+    EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+    EXPECT_TRUE(held());
+    ASSERT_NE(host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectUtility, 4, false, nullptr), 0);
+    if (told.type >= 0)
+        consoleSets(kEffectModule, P::kEffect::kEffectType, 4, told.type);
+    if (!told.comesBack) {
+        runFor(100);
+        EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+        if (told.type >= 0) {
+            EXPECT_FALSE(held());
+            // Let go: a later COMPQ5M on the rack does not bring it back.
+            consoleSets(kEffectModule, P::kEffect::kEffectType, 4, kQ5MRow);
+            runFor(100);
+            EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+        } else {
+            EXPECT_TRUE(held());
+        }
+        return;
+    }
     ASSERT_TRUE(waitUntil([&] { return windowOf(kQ5MClass) != nullptr; }));
     QPointer<QWidget> editor = windowOf(kQ5MClass);
     settle();
@@ -297,6 +323,28 @@ TEST_F(EffectEditorsRestart, TheEditorComesBackOnItsRackOnceTheConsoleHasAnswere
     EXPECT_EQ(saved[0].privateData.toInt(), 4);
 }
 
+INSTANTIATE_TEST_SUITE_P(NaturalOrder, EffectEditorsRestartTold,
+                         ::testing::Values(RackTold{"ItsEffectLater", kQ5MRow, true},
+                                           RackTold{"AnotherEffectLater", kT4XRow, false},
+                                           RackTold{"NeverTold", -1, false}),
+                         [](const ::testing::TestParamInfo<RackTold>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A synchronisation settles every editor still waiting: after an upload the console's rack 5
+// holds what the editor's memory holds, REVERB HALL, and the COMPQ5M editor is let go.
+TEST_F(EffectEditorsRestart, ASynchronisationLetsGoOfAnEditorWhoseRackHoldsAnotherEffect) {
+    ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+    runFor(100);
+    ASSERT_EQ(host->windows()->captureState().size(), 1);
+    EXPECT_EQ(extension()->MAPI_runSync(nullptr, true, 0, nullptr, nullptr, nullptr), 0);
+    runFor(100);
+    EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+    EXPECT_TRUE(host->windows()->captureState().isEmpty());
+}
+
 // Offline the racks are what the memory holds at once: the editor of the last run is opened at
 // the start, bound to its rack, and closes itself since the fresh memory's rack 5 does not hold
 // COMPQ5M.
@@ -310,7 +358,8 @@ TEST_F(EffectEditorsRestart, OfflineTheEditorOpensAtOnceOnItsRack) {
     EXPECT_EQ(rackOf(editor), 4);
     ASSERT_NE(input(editor), nullptr);
     EXPECT_EQ(input(editor)->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam1, 4));
-    EXPECT_NE(host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectType, 4, false, nullptr), kQ5MRow);
+    EXPECT_NE(host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectType, 4, false, nullptr),
+              kQ5MRow);
     settle();
     EXPECT_FALSE(editor);
 }

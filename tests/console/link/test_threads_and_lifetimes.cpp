@@ -1,6 +1,6 @@
 // The memory API's objects across threads: the document cleared while another thread announces
 // changes, notifiers deleted while another thread alerts them, and an edit made while the console
-// could not be reached, which goes out once it answers.
+// could not be reached, which stays out once it answers.
 
 #include "LinkTestSupport.h"
 #include "MessageTestSupport.h"
@@ -23,6 +23,15 @@ namespace {
 
 constexpr short kFaderModule = 39;
 constexpr short kFaderChannel = 3;
+
+IMemAPI::TSingleAddress faderAddress() {
+    IMemAPI::TSingleAddress address;
+    address.element = kFaderModule;
+    address.parameter = 0;
+    address.channel = kFaderChannel;
+    address.channelCount = 1;
+    return address;
+}
 
 // Runs `announce` on a thread of its own until the returned object goes.
 class Announcer {
@@ -63,11 +72,7 @@ TEST(Threads, TheDocumentIsClearedWhileTheConsoleChangesValues) {
 
 TEST(Threads, NotifiersComeAndGoWhileAnotherThreadAlertsTheirKey) {
     MemAPIPtr api = makeMemAPI();
-    IMemAPI::TSingleAddress address;
-    address.element = kFaderModule;
-    address.parameter = 0;
-    address.channel = kFaderChannel;
-    address.channelCount = 1;
+    const IMemAPI::TSingleAddress address = faderAddress();
     QObject owner;
     {
         Announcer editor([&](int i) {
@@ -83,19 +88,49 @@ TEST(Threads, NotifiersComeAndGoWhileAnotherThreadAlertsTheirKey) {
     QCoreApplication::processEvents();
 }
 
-TEST(Threads, AnEditMadeOfflineReachesTheConsoleOnceItAnswers) {
-    RecordingProxy console;
-    MemAPIPtr api = makeMemAPI(consoleStays(shortTiming()));
-    console.attachTo(*api);
-    ASSERT_EQ(api->MAPI_online(), 1u);
-    ASSERT_EQ(api->MAPI_setValue(kFaderModule, 0, kFaderChannel, 700, kDirtyMaskAll, 1), kMAPI_OK);
-    // The worker tries and is refused while the console does not answer.
-    EXPECT_FALSE(processUntil([&] { return !console.sent().isEmpty(); }, 200));
+// An edit made while the console could not be reached stays out once it answers, whether the
+// worker met the edit before (the send refused) or only meets it after the return; its observers
+// still hear of it, the memory API owes the user a warning, and an edit made after the return
+// goes out.
+TEST(Threads, AnEditMadeOfflineStaysOutOnceTheConsoleAnswers) {
+    const struct {
+        const char* name;
+        TimingPolicy timing;
+    } cases[] = {
+        {"the worker meets the edit offline", consoleStays(shortTiming())},
+        {"the worker meets it only after the return", consoleStays(idleWorkerTiming())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingProxy console;
+        MemAPIPtr api = makeMemAPI(c.timing);
+        console.attachTo(*api);
+        const IMemAPI::TSingleAddress address = faderAddress();
+        QObject owner;
+        auto* notifier = CSimpleNotifier_zel7a::Create(*api, &owner, &address, kFaderChannel, nullptr);
+        int shown = -1;
+        QObject::connect(notifier, &CSimpleNotifier_zel7a::valueChanged, &owner, [&](int v) { shown = v; });
+        ASSERT_EQ(api->MAPI_online(), 1u);
+        // The worker runs and waits for its next slice.
+        api->MAPI_task(nullptr);
+        processUntil([] { return false; }, 50);
+        ASSERT_EQ(api->MAPI_setValue(kFaderModule, 0, kFaderChannel, 700, kDirtyMaskAll, 1), kMAPI_OK);
+        processUntil([] { return false; }, 100);
 
-    const QByteArray edit = bytesOf(buildParamChange(0, kFaderModule, 0, kFaderChannel, 700).value);
-    api->consoleAlive();
-    ASSERT_EQ(api->MAPI_online(), 3u);
-    EXPECT_TRUE(processUntil([&] { return console.sent().contains(edit); }));
+        api->consoleAlive();
+        ASSERT_EQ(api->MAPI_online(), 3u);
+        const int startUp = int(console.sent().size());
+        // A scan now finds nothing to send but tells the observers.
+        api->MAPI_task(nullptr)->alert(true);
+        EXPECT_TRUE(processUntil([&] { return shown == 700; }));
+        EXPECT_TRUE(api->editsWereNotSent());
+
+        ASSERT_EQ(api->MAPI_setValue(kFaderModule, 0, kFaderChannel + 1, 710, kDirtyMaskAll, 1), kMAPI_OK);
+        api->MAPI_task(nullptr)->alert(true);
+        const QByteArray later = bytesOf(buildParamChange(0, kFaderModule, 0, kFaderChannel + 1, 710).value);
+        EXPECT_TRUE(processUntil([&] { return console.sent().contains(later); }));
+        EXPECT_EQ(console.sent().mid(startUp), QList<QByteArray>{later});
+    }
 }
 
 } // namespace
