@@ -40,8 +40,9 @@ TEST(Warnings, HigherKeyShowsFirstAndTheLowerFollowsWhenItExpires) {
     EXPECT_EQ(host.textColour(), QColor(247, 8, 33));
     EXPECT_EQ(host.bar()->palette().color(QPalette::Window), QColor(0, 0, 0));
     EXPECT_EQ(host.bar()->font().pointSize(), 18);
-    // A lower key waits behind the one shown.
-    warnings->pushMessage(QStringLiteral("later"), 6, 1, 2000);
+    // A lower key waits behind the one shown (long enough to outlast any
+    // delay of a loaded machine before the higher one expires).
+    warnings->pushMessage(QStringLiteral("later"), 6, 1, 600000);
     EXPECT_EQ(host.bar()->currentMessage(), QStringLiteral("power"));
 
     EXPECT_TRUE(processUntil([&] { return host.bar()->currentMessage() != QStringLiteral("power"); }));
