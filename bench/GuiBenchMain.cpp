@@ -1,6 +1,9 @@
 // The entry of the benchmarks that need a running application with widgets
 // (memory APIs post their work to the GUI thread). Without a display they
-// draw offscreen.
+// draw offscreen. The fonts are those the editor uses.
+#include "bench/WindowBench.h"
+#include "host/FontSubstitution.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    NSHostFonts::installFontSubstitutions();
+    if (const int sample = window_bench::runFreshProcessSample(argc, argv); sample >= 0)
+        return sample;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
