@@ -2,6 +2,7 @@
 #include "host/EditorHost.h"
 #include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
+#include "host/StartUpWork.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         CEditorHost host(options);
         host.start();
         host.mainWindow()->show();
+        NSStartUpWork::afterFirstPaint(*host.mainWindow());
         result = app.exec();
         host.shutdown();
     }
