@@ -30,6 +30,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <ctime>
 #include <sys/resource.h>
 #include <string>
 
@@ -480,11 +481,22 @@ void showPainted(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
+qint64 threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// What the editor did after its main window's first paint, before the clock.
+struct StartUpWork {
+    qint64 wallNanoseconds = 0; // until it was done, on the GUI thread and off it
+    qint64 guiNanoseconds = 0;  // of the GUI thread's time
+};
+
 // What the user finds when the editor has started: the main window shown and
 // painted, and the editor's work after its first paint done
-// (ZEL7A_BENCH_NO_STARTUP_WORK=1 leaves that out). *work: how long that work
-// took after the paint.
-std::unique_ptr<CHostMainWindow> editorStarted(qint64* work) {
+// (ZEL7A_BENCH_NO_STARTUP_WORK=1 leaves that out).
+std::unique_ptr<CHostMainWindow> editorStarted(StartUpWork& work) {
     auto main = std::make_unique<CHostMainWindow>();
     main->show();
     static const bool startUpWork = qEnvironmentVariableIntValue("ZEL7A_BENCH_NO_STARTUP_WORK") != 1;
@@ -493,10 +505,17 @@ std::unique_ptr<CHostMainWindow> editorStarted(qint64* work) {
     showPainted(*main);
     QElapsedTimer clock;
     clock.start();
-    // The work starts on the turn after the paint.
-    QCoreApplication::processEvents();
-    NS_Utilities::waitForImagePrefetch();
-    *work = clock.nsecsElapsed();
+    const qint64 gui = threadCpuNanoseconds();
+    // The work starts on the turn after the paint; the GUI thread sleeps
+    // between what the work gives it to do.
+    QDeadlineTimer patience(60000);
+    while (startUpWork && !NSStartUpWork::done()) {
+        if (patience.hasExpired())
+            qFatal("the start-up work never ended");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    work.wallNanoseconds = clock.nsecsElapsed();
+    work.guiNanoseconds = threadCpuNanoseconds() - gui;
     return main;
 }
 
@@ -566,16 +585,16 @@ struct Sample {
     return windows;
 }
 
-int freshSample(const Opener& open, QMdiArea& workspace, qint64 startUpWork) {
+int freshSample(const Opener& open, QMdiArea& workspace, const StartUpWork& work) {
     Sample first;
     Windows windows = freshOpening(open, workspace, first);
     closeNow(windows);
     Sample again;
     windows = freshOpening(open, workspace, again);
     closeNow(windows);
-    std::printf("%s %lld %lld %ld %ld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
+    std::printf("%s %lld %lld %ld %ld %lld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
                 static_cast<long long>(again.nanoseconds), first.faults, again.faults,
-                static_cast<long long>(startUpWork));
+                static_cast<long long>(work.wallNanoseconds), static_cast<long long>(work.guiNanoseconds));
     std::fflush(stdout);
     return 0;
 }
@@ -623,6 +642,7 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
     double firstFaults = 0;
     double againFaults = 0;
     double work = 0;
+    double workOnGui = 0;
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -635,11 +655,11 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
         long long first = -1;
         long long second = -1;
         long faults[2] = {0, 0};
-        long long startUpWork = 0;
+        long long startUpWork[2] = {0, 0};
         for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
             if (line.startsWith(kSampleLine))
-                std::sscanf(line.constData() + std::strlen(kSampleLine), "%lld %lld %ld %ld %lld", &first,
-                            &second, &faults[0], &faults[1], &startUpWork);
+                std::sscanf(line.constData() + std::strlen(kSampleLine), "%lld %lld %ld %ld %lld %lld",
+                            &first, &second, &faults[0], &faults[1], &startUpWork[0], &startUpWork[1]);
         if (first < 0 || second < 0) {
             state.SkipWithError("the fresh process gave no sample");
             return;
@@ -648,7 +668,8 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
         again += double(second) / 1e6;
         firstFaults += double(faults[0]);
         againFaults += double(faults[1]);
-        work += double(startUpWork) / 1e6;
+        work += double(startUpWork[0]) / 1e6;
+        workOnGui += double(startUpWork[1]) / 1e6;
     }
     state.counters["again_ms"] = benchmark::Counter(again, benchmark::Counter::kAvgIterations);
     // Pages touched for the first time: what the clock counts beyond the instructions.
@@ -656,6 +677,7 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
     state.counters["again_faults"] = benchmark::Counter(againFaults, benchmark::Counter::kAvgIterations);
     // The editor's work after its main window's first paint, before the clock.
     state.counters["startup_work_ms"] = benchmark::Counter(work, benchmark::Counter::kAvgIterations);
+    state.counters["startup_gui_ms"] = benchmark::Counter(workOnGui, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
@@ -674,15 +696,15 @@ int runFreshProcessSample(int argc, char** argv) {
         // before its main window shows.
         if (window.prepare)
             window.prepare();
-        qint64 work = 0;
-        const std::unique_ptr<CHostMainWindow> main = editorStarted(&work);
+        StartUpWork work;
+        const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
         return freshSample(window.open, *main->workspace(), work);
     }
     if (argc < 4)
         return 2;
     const std::vector<PlainReference> references = loadReferences(QString::fromLocal8Bit(argv[3]));
-    qint64 work = 0;
-    const std::unique_ptr<CHostMainWindow> main = editorStarted(&work);
+    StartUpWork work;
+    const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
     return freshSample(
         [&references] {
             Windows windows;

@@ -8,6 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    NSStartUpWork::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZEL7A"));
     QApplication::setApplicationName(QStringLiteral("ZEL7A Editor"));
