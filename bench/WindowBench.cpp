@@ -1,7 +1,6 @@
 #include "bench/WindowBench.h"
 #include "host/HostMainWindow.h"
 #include "host/StartUpWork.h"
-#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "host/StartUpWork.h"
 
-#include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/ImagePrefetch.h"
 
 #include <QCoreApplication>
 #include <QEvent>

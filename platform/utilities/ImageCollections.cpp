@@ -1,4 +1,5 @@
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/ImagePrefetch.h"
 
 #include <QDir>
 #include <QFileInfo>

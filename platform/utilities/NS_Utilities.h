@@ -40,14 +40,6 @@ ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 ZEL7A_UTILITIES_EXPORT void registerImageCollection(const QString& collection, const QString& resourceFolder);
 ZEL7A_UTILITIES_EXPORT void unregisterImageCollection(const QString& collection);
 ZEL7A_UTILITIES_EXPORT QPixmap loadPixmap(const QString& name);
-// Decodes the pictures of every registered collection on a worker thread, as
-// loadPixmap would give them to this screen, so that the windows opened later
-// find them decoded; a picture asked for before the worker has it is decoded
-// as ever. Once per process, after the main window is up; returns at once.
-ZEL7A_UTILITIES_EXPORT void prefetchImageCollections();
-// Returns once the worker of prefetchImageCollections has decoded every
-// picture (at once when none was started).
-ZEL7A_UTILITIES_EXPORT void waitForImagePrefetch();
 
 // Draws cell (column cell.x(), row cell.y()) of image cut into grid.width()
 // columns by grid.height() rows of equal size, its top left at *at (the
