@@ -134,6 +134,8 @@ QVariant readOther(const QWidget& widget, const QString& name) {
             items << box.itemText(i);
         return items;
     }
+    if (name == u"textMargins")
+        return QVariant::fromValue(static_cast<const QLineEdit&>(widget).textMargins());
     if (name == u"editText") {
         const auto& box = static_cast<const QComboBox&>(widget);
         return box.isEditable() ? QVariant(box.currentText()) : QVariant();
@@ -146,6 +148,8 @@ void writeOther(QWidget& widget, const QString& name, const QVariant& value) {
         static_cast<QCheckBox&>(widget).setCheckState(Qt::CheckState(value.toInt()));
     else if (name == u"items")
         static_cast<QComboBox&>(widget).addItems(value.toStringList());
+    else if (name == u"textMargins")
+        static_cast<QLineEdit&>(widget).setTextMargins(value.value<QMargins>());
     else if (name == u"editText" && value.isValid())
         static_cast<QComboBox&>(widget).setEditText(value.toString());
 }
@@ -169,7 +173,7 @@ const std::vector<StockClass>& stockClasses() {
          {"editable", "items", "currentIndex", "editText"}},
         {&QLineEdit::staticMetaObject,
          makeStock<QLineEdit>,
-         {"text", "placeholderText", "echoMode", "readOnly", "alignment", "frame"}},
+         {"text", "placeholderText", "echoMode", "readOnly", "alignment", "frame", "textMargins"}},
         {&QSpinBox::staticMetaObject,
          makeStock<QSpinBox>,
          {"minimum", "maximum", "value", "prefix", "suffix", "buttonSymbols", "alignment", "frame"}},
@@ -238,6 +242,9 @@ const bool builtInStandIns = [] {
             return makeStockFromState(stock, parent, state);
         };
     standInMakers()[kPlainTree] = makePlainTree;
+    // Our own controls that add no painting to the stock control they derive
+    // from, whichever window holds them.
+    drawingAsBase().insert("CNameEditor_zel7a");
     return true;
 }();
 
