@@ -591,9 +591,12 @@ struct Sample {
     return windows;
 }
 
-int freshSample(const Opener& open, QMdiArea& workspace, const StartUpWork& work) {
+// key: what the windows are, for ZEL7A_BENCH_PICTURES (the first opening's
+// frames in the workspace).
+int freshSample(const Opener& open, QMdiArea& workspace, const StartUpWork& work, const std::string& key) {
     Sample first;
     Windows windows = freshOpening(open, workspace, first);
+    keepPicture(key, windows);
     closeNow(windows);
     Sample again;
     windows = freshOpening(open, workspace, again);
@@ -704,7 +707,7 @@ int runFreshProcessSample(int argc, char** argv) {
             window.prepare();
         StartUpWork work;
         const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
-        return freshSample(window.open, *main->workspace(), work);
+        return freshSample(window.open, *main->workspace(), work, std::string("fresh-open-") + argv[2]);
     }
     if (argc < 4)
         return 2;
@@ -718,7 +721,7 @@ int runFreshProcessSample(int argc, char** argv) {
                 windows.push_back(reference.make());
             return windows;
         },
-        *main->workspace(), work);
+        *main->workspace(), work, std::string("fresh-plain-") + argv[2]);
 }
 
 void registerWindow(const char* name, Opener open, Substitute substitute, Prepare prepare) {

@@ -19,6 +19,8 @@ repetitions, in milliseconds:
   ref first BM_FirstPlain<name>: the plain reference the same way as first
   ref       BM_Plain<name>: the plain reference made again, as reopened
   ratio     first / ref first, and reopened / ref
+  bare      with --bare: first, without the editor's work after its main
+            window's first paint (ZEL7A_BENCH_NO_STARTUP_WORK=1)
 
 Compare ratios within one run: on a loaded machine the absolute figures
 drift, the ratios much less.
@@ -38,18 +40,20 @@ def list_windows(binary):
     return [m.group(1) for m in re.finditer(r"^BM_FirstOpen(\w+)", out, re.M)]
 
 
-def bench_env(samples):
+def bench_env(samples, bare=False):
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     env["ZEL7A_BENCH_FRESH_SAMPLES"] = str(samples)
+    if bare:
+        env["ZEL7A_BENCH_NO_STARTUP_WORK"] = "1"
     return env
 
 
-def run(binary, name, args):
-    pattern = "^BM_(FirstOpen|FirstPlain|Open|Plain)%s(/|$)" % name
+def run(binary, name, args, kinds="FirstOpen|FirstPlain|Open|Plain", bare=False):
+    pattern = "^BM_(%s)%s(/|$)" % (kinds, name)
     command = ["taskset", "-c", str(args.cpu), binary, "--benchmark_filter=" + pattern,
                "--benchmark_repetitions=%d" % args.repetitions, "--benchmark_format=json"]
-    result = subprocess.run(command, capture_output=True, text=True, env=bench_env(args.samples))
+    result = subprocess.run(command, capture_output=True, text=True, env=bench_env(args.samples, bare))
     if result.returncode != 0:
         sys.exit("%s failed:\n%s" % (binary, result.stderr))
     figures = {}
@@ -58,8 +62,9 @@ def run(binary, name, args):
             continue
         kind = re.match(r"BM_(FirstOpen|FirstPlain|Open|Plain)", b["name"]).group(1)
         figures.setdefault(kind, []).append(b["real_time"])
-        if "again_ms" in b:
-            figures.setdefault(kind + "Again", []).append(b["again_ms"])
+        for counter, suffix in (("again_ms", "Again"), ("startup_work_ms", "Work"), ("startup_gui_ms", "WorkGui")):
+            if counter in b:
+                figures.setdefault(kind + suffix, []).append(b[counter])
     return {kind: statistics.median(values) for kind, values in figures.items()}
 
 
@@ -72,12 +77,15 @@ def main():
     parser.add_argument("--samples", type=int, default=5)
     parser.add_argument("--filter", default="", help="only windows whose name holds this")
     parser.add_argument("--json", help="also write the figures here")
+    parser.add_argument("--bare", action="store_true",
+                        help="also time the first openings without the editor's work after its first paint")
     args = parser.parse_args()
 
     folder = os.path.join(args.build, "bin")
     rows = []
-    print("| window | first | again | reopened | ref first | ref | first/ref first | reopened/ref |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| window |%s first | again | reopened | ref first | ref | first/ref first | reopened/ref | work (GUI) |"
+          % (" bare first |" if args.bare else ""))
+    print("|---|---|---|---|---|---|---|---|---|%s" % ("---|" if args.bare else ""))
     for entry in sorted(os.listdir(folder)):
         binary = os.path.join(folder, entry)
         if not entry.startswith("bench_") or not os.access(binary, os.X_OK):
@@ -86,11 +94,14 @@ def main():
             if args.filter not in name:
                 continue
             f = run(binary, name, args)
+            if args.bare:
+                f["Bare"] = run(binary, name, args, "FirstOpen", bare=True)["FirstOpen"]
             row = {"window": name, "binary": entry, **f}
             rows.append(row)
-            print("| %s | %.1f | %.1f | %.2f | %.1f | %.2f | %.2fx | %.2fx |" % (
-                name, f["FirstOpen"], f["FirstOpenAgain"], f["Open"], f["FirstPlain"], f["Plain"],
-                f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"]), flush=True)
+            print("| %s |%s %.1f | %.1f | %.2f | %.1f | %.2f | %.2fx | %.2fx | %.0f (%.1f) |" % (
+                name, (" %.1f |" % f["Bare"]) if args.bare else "", f["FirstOpen"], f["FirstOpenAgain"], f["Open"],
+                f["FirstPlain"], f["Plain"], f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"],
+                f.get("FirstOpenWork", 0), f.get("FirstOpenWorkGui", 0)), flush=True)
     if args.json:
         with open(args.json, "w") as out:
             json.dump(rows, out, indent=1)

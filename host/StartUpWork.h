@@ -15,7 +15,8 @@ void keepFreedMemory();
 // Starts the work once window (shown) has been painted the first time.
 void afterFirstPaint(QWidget& window);
 
-// Whether the work has been started and is done.
+// Whether the work has been started and is done; once the rest is done, it
+// waits for the pictures' worker to end (for checks and benchmarks).
 bool done();
 
 } // namespace NSStartUpWork
