@@ -134,8 +134,11 @@ QVariant readOther(const QWidget& widget, const QString& name) {
             items << box.itemText(i);
         return items;
     }
-    if (name == u"textMargins")
-        return QVariant::fromValue(static_cast<const QLineEdit&>(widget).textMargins());
+    if (name == u"textMargins") {
+        // As numbers: a QMargins does not stream into a process that has not used one.
+        const QMargins m = static_cast<const QLineEdit&>(widget).textMargins();
+        return QVariantList{m.left(), m.top(), m.right(), m.bottom()};
+    }
     if (name == u"editText") {
         const auto& box = static_cast<const QComboBox&>(widget);
         return box.isEditable() ? QVariant(box.currentText()) : QVariant();
@@ -148,9 +151,11 @@ void writeOther(QWidget& widget, const QString& name, const QVariant& value) {
         static_cast<QCheckBox&>(widget).setCheckState(Qt::CheckState(value.toInt()));
     else if (name == u"items")
         static_cast<QComboBox&>(widget).addItems(value.toStringList());
-    else if (name == u"textMargins")
-        static_cast<QLineEdit&>(widget).setTextMargins(value.value<QMargins>());
-    else if (name == u"editText" && value.isValid())
+    else if (name == u"textMargins") {
+        if (const QVariantList m = value.toList(); m.size() == 4)
+            static_cast<QLineEdit&>(widget).setTextMargins(m[0].toInt(), m[1].toInt(), m[2].toInt(),
+                                                           m[3].toInt());
+    } else if (name == u"editText" && value.isValid())
         static_cast<QComboBox&>(widget).setEditText(value.toString());
 }
 
