@@ -247,9 +247,6 @@ const bool builtInStandIns = [] {
             return makeStockFromState(stock, parent, state);
         };
     standInMakers()[kPlainTree] = makePlainTree;
-    // Our own controls that add no painting to the stock control they derive
-    // from, whichever window holds them.
-    drawingAsBase().insert("CNameEditor_zel7a");
     return true;
 }();
 
