@@ -76,6 +76,8 @@ def main():
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--samples", type=int, default=5)
     parser.add_argument("--filter", default="", help="only windows whose name holds this")
+    parser.add_argument("--part", default="1/1", help="K/N: every N-th window from the K-th, to share the "
+                        "windows between runs on other cores")
     parser.add_argument("--json", help="also write the figures here")
     parser.add_argument("--bare", action="store_true",
                         help="also time the first openings without the editor's work after its first paint")
@@ -83,6 +85,8 @@ def main():
 
     folder = os.path.join(args.build, "bin")
     rows = []
+    part, parts = (int(x) for x in args.part.split("/"))
+    seen = 0
     print("| window |%s first | again | reopened | ref first | ref | first/ref first | reopened/ref | work (GUI) |"
           % (" bare first |" if args.bare else ""))
     print("|---|---|---|---|---|---|---|---|---|%s" % ("---|" if args.bare else ""))
@@ -92,6 +96,9 @@ def main():
             continue
         for name in list_windows(binary):
             if args.filter not in name:
+                continue
+            seen += 1
+            if (seen - part) % parts != 0:
                 continue
             f = run(binary, name, args)
             if args.bare:
