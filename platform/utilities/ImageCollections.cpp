@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QPainter>
+#include <QSet>
 #include <QThread>
 #include <QWaitCondition>
 #include <algorithm>
@@ -291,12 +292,13 @@ void prefetchImageCollections() {
     for (const QString& folder : foldersNewestFirst(&generation)) {
         const QDir dir(folder);
         const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        const QSet<QString> names(files.begin(), files.end());
         for (const QString& file : files) {
             if (file.contains(QLatin1String("@2x")))
                 continue;
             // The picture loadPixmap gives this screen for the name.
-            const QString hi = highDpiName(file);
-            Found place = highDpi && files.contains(hi) ? Found{dir.filePath(hi), true}
+            const QString hi = highDpi ? highDpiName(file) : QString();
+            Found place = highDpi && names.contains(hi) ? Found{dir.filePath(hi), true}
                                                         : Found{dir.filePath(file), false};
             if (!decoded.contains(place.path))
                 places.push_back(std::move(place));
