@@ -100,6 +100,12 @@ template <class... Before> struct LinkedAddOn : Before..., AddOn {
     LinkedAddOn() : AddOn(zel7a_factory) {}
 };
 
+// Makes what the editor has made before a user can open a window of the
+// linked add-on: the memory API and the add-on.
+template <class... Before> void prepareLinked() {
+    guiBenchFixture<LinkedAddOn<Before...>>();
+}
+
 // Opens window index of the linked add-on as the host does, then turns the
 // event loop until settled(window) holds: what the window posts for itself
 // as it is bound belongs to opening it.

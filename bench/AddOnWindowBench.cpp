@@ -34,6 +34,7 @@ std::vector<std::unique_ptr<QWidget>> openWindows() {
 const bool titledRowsDrawAsGroupBoxes = (window_bench::drawsAsItsBase("TitledButtonGroup"), true);
 #endif
 
-const window_bench::Registration registration(ZEL7A_BENCH_NAME, openWindows);
+const window_bench::Registration registration(ZEL7A_BENCH_NAME, openWindows, {},
+                                              window_bench::prepareLinked<>);
 
 } // namespace

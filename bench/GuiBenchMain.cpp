@@ -1,26 +1,26 @@
 // The entry of the benchmarks that need a running application with widgets
 // (memory APIs post their work to the GUI thread). Without a display they
-// draw offscreen.
+// draw offscreen. The fonts are those the editor uses.
+#include "bench/WindowBench.h"
+#include "host/FontSubstitution.h"
+#include "host/StartUpWork.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
     // Freed pictures and buffers stay with the process for the next
-    // iteration. Otherwise whether one is given back to the system, and its
-    // pages faulted in again on every iteration, depends on where the
-    // allocator happened to place it: the same benchmark ran 50 times slower
-    // in one process than in the next.
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-#endif
+    // iteration, as they stay with the editor. Otherwise whether one is given
+    // back to the system, and its pages faulted in again on every iteration,
+    // depends on where the allocator happened to place it: the same benchmark
+    // ran 50 times slower in one process than in the next.
+    NSStartUpWork::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    NSHostFonts::installFontSubstitutions();
+    if (const int sample = window_bench::runFreshProcessSample(argc, argv); sample >= 0)
+        return sample;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

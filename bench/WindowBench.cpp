@@ -1,20 +1,36 @@
 #include "bench/WindowBench.h"
+#include "host/HostMainWindow.h"
+#include "host/StartUpWork.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
+#include <QMetaProperty>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
-#include <optional>
 #include <set>
+#include <ctime>
+#include <sys/resource.h>
 #include <string>
 
 namespace window_bench {
@@ -67,38 +83,172 @@ const QMetaObject* drawnClass(const QWidget& widget) {
     return meta;
 }
 
-// What every stand-in copies: what its widget was given, by itself or from
-// its parents, that changes its picture, taken as the reference is taken
-// (the stand-in's parents are pictures, which hand nothing down).
-struct Look {
-    std::optional<QPalette> palette;
-    std::optional<QFont> font;
-    bool disabled = false;
+using MakeFromState = std::function<QWidget*(QWidget* parent, const QVariantMap& state)>;
 
-    explicit Look(const QWidget& from) : disabled(!from.isEnabled()) {
-        if (from.palette() != QApplication::palette(&from))
-            palette = from.palette();
-        if (from.font() != QApplication::font(&from))
-            font = from.font();
-    }
-    void give(QWidget* to) const {
-        if (palette)
-            to->setPalette(*palette);
-        if (font)
-            to->setFont(*font);
-        if (disabled)
-            to->setEnabled(false);
-    }
+std::map<QString, MakeFromState>& standInMakers() {
+    static std::map<QString, MakeFromState> makers;
+    return makers;
+}
+
+// What every stock stand-in copies: what its widget was given, by itself or
+// from its parents, that changes its picture, taken as the reference is
+// taken (the stand-in's parents are pictures, which hand nothing down).
+const QString kPalette = QStringLiteral("@palette");
+const QString kFont = QStringLiteral("@font");
+const QString kDisabled = QStringLiteral("@disabled");
+
+void takeLook(const QWidget& from, QVariantMap& state) {
+    if (from.palette() != QApplication::palette(&from))
+        state[kPalette] = from.palette();
+    if (from.font() != QApplication::font(&from))
+        state[kFont] = from.font();
+    if (!from.isEnabled())
+        state[kDisabled] = true;
+}
+
+void giveLook(QWidget* to, const QVariantMap& state) {
+    if (state.contains(kPalette))
+        to->setPalette(state[kPalette].value<QPalette>());
+    if (state.contains(kFont))
+        to->setFont(state[kFont].value<QFont>());
+    if (state.contains(kDisabled))
+        to->setEnabled(false);
+}
+
+// A stock control and the state that makes its picture: properties, set in
+// this order, or what a class's own accessors keep (readOther, writeOther).
+struct StockClass {
+    const QMetaObject* meta;
+    QWidget* (*make)(QWidget* parent);
+    std::vector<const char*> state;
+    bool children = false; // a group box's children follow it
 };
 
-template <class W, class Copy> MakeWidget standIn(const W& from, Copy copy) {
-    return [look = Look(from), copy](QWidget* parent) -> QWidget* {
-        auto* made = new W(parent);
-        look.give(made);
-        copy(*made);
-        return made;
-    };
+QVariant readOther(const QWidget& widget, const QString& name) {
+    if (name == u"checkState")
+        return int(static_cast<const QCheckBox&>(widget).checkState());
+    if (name == u"items") {
+        const auto& box = static_cast<const QComboBox&>(widget);
+        QStringList items;
+        for (int i = 0; i < box.count(); ++i)
+            items << box.itemText(i);
+        return items;
+    }
+    if (name == u"textMargins") {
+        // As numbers: a QMargins does not stream into a process that has not used one.
+        const QMargins m = static_cast<const QLineEdit&>(widget).textMargins();
+        return QVariantList{m.left(), m.top(), m.right(), m.bottom()};
+    }
+    if (name == u"editText") {
+        const auto& box = static_cast<const QComboBox&>(widget);
+        return box.isEditable() ? QVariant(box.currentText()) : QVariant();
+    }
+    return {};
 }
+
+void writeOther(QWidget& widget, const QString& name, const QVariant& value) {
+    if (name == u"checkState")
+        static_cast<QCheckBox&>(widget).setCheckState(Qt::CheckState(value.toInt()));
+    else if (name == u"items")
+        static_cast<QComboBox&>(widget).addItems(value.toStringList());
+    else if (name == u"textMargins") {
+        if (const QVariantList m = value.toList(); m.size() == 4)
+            static_cast<QLineEdit&>(widget).setTextMargins(m[0].toInt(), m[1].toInt(), m[2].toInt(),
+                                                           m[3].toInt());
+    } else if (name == u"editText" && value.isValid())
+        static_cast<QComboBox&>(widget).setEditText(value.toString());
+}
+
+template <class W> QWidget* makeStock(QWidget* parent) {
+    return new W(parent);
+}
+
+const std::vector<StockClass>& stockClasses() {
+    static const std::vector<StockClass> classes = {
+        {&QScrollBar::staticMetaObject,
+         makeStock<QScrollBar>,
+         {"orientation", "minimum", "maximum", "pageStep", "singleStep", "value", "invertedAppearance"}},
+        {&QPushButton::staticMetaObject,
+         makeStock<QPushButton>,
+         {"text", "icon", "iconSize", "checkable", "checked", "flat", "autoDefault", "default"}},
+        {&QRadioButton::staticMetaObject, makeStock<QRadioButton>, {"text", "checked"}},
+        {&QCheckBox::staticMetaObject, makeStock<QCheckBox>, {"text", "tristate", "checkState"}},
+        {&QComboBox::staticMetaObject,
+         makeStock<QComboBox>,
+         {"editable", "items", "currentIndex", "editText"}},
+        {&QLineEdit::staticMetaObject,
+         makeStock<QLineEdit>,
+         {"text", "placeholderText", "echoMode", "readOnly", "alignment", "frame", "textMargins"}},
+        {&QSpinBox::staticMetaObject,
+         makeStock<QSpinBox>,
+         {"minimum", "maximum", "value", "prefix", "suffix", "buttonSymbols", "alignment", "frame"}},
+        {&QProgressBar::staticMetaObject,
+         makeStock<QProgressBar>,
+         {"minimum", "maximum", "value", "format", "textVisible", "orientation", "alignment"}},
+        {&QGroupBox::staticMetaObject,
+         makeStock<QGroupBox>,
+         {"title", "flat", "checkable", "checked", "alignment"},
+         true},
+    };
+    return classes;
+}
+
+QVariantMap stockState(const StockClass& stock, const QWidget& widget) {
+    QVariantMap state;
+    takeLook(widget, state);
+    for (const char* name : stock.state) {
+        const int index = stock.meta->indexOfProperty(name);
+        if (index < 0) {
+            state[QLatin1String(name)] = readOther(widget, QLatin1String(name));
+            continue;
+        }
+        const QMetaProperty property = stock.meta->property(index);
+        const QVariant value = property.read(&widget);
+        // Enums as numbers, so that the state streams as it is.
+        state[QLatin1String(name)] = property.isEnumType() ? QVariant(value.toInt()) : value;
+    }
+    return state;
+}
+
+QWidget* makeStockFromState(const StockClass& stock, QWidget* parent, const QVariantMap& state) {
+    QWidget* made = stock.make(parent);
+    giveLook(made, state);
+    for (const char* name : stock.state) {
+        const QVariant value = state.value(QLatin1String(name));
+        if (stock.meta->indexOfProperty(name) >= 0)
+            made->setProperty(name, value);
+        else
+            writeOther(*made, QLatin1String(name), value);
+    }
+    return made;
+}
+
+const QString kPlainTree = QStringLiteral("plainTree");
+
+QWidget* makePlainTree(QWidget* parent, const QVariantMap& state) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setRootIsDecorated(false);
+    tree->setUniformRowHeights(true);
+    tree->setHeaderLabels(state.value(QStringLiteral("headers")).toStringList());
+    const QVariantList rows = state.value(QStringLiteral("rows")).toList();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QVariant& texts : rows)
+        items.append(new QTreeWidgetItem(texts.toStringList()));
+    tree->addTopLevelItems(items);
+    return tree;
+}
+
+// The stock makers and the plain tree, registered as the binary starts.
+const bool builtInStandIns = [] {
+    for (const StockClass& stock : stockClasses())
+        standInMakers()[QLatin1String(stock.meta->className())] = [&stock](QWidget* parent,
+                                                                           const QVariantMap& state) {
+            return makeStockFromState(stock, parent, state);
+        };
+    standInMakers()[kPlainTree] = makePlainTree;
+    return true;
+}();
 
 } // namespace
 
@@ -106,120 +256,27 @@ void drawsAsItsBase(const char* className) {
     drawingAsBase().insert(className);
 }
 
-PlainReference::StandIn PlainReference::stockStandIn(QWidget& widget) {
+void registerStandIn(const QString& kind, MakeStandIn make) {
+    standInMakers()[kind] = make;
+}
+
+StandIn plainTree(const QStringList& headers, const QList<QStringList>& rows) {
+    QVariantList texts;
+    texts.reserve(rows.size());
+    for (const QStringList& row : rows)
+        texts.append(row);
+    return {kPlainTree, {{QStringLiteral("headers"), headers}, {QStringLiteral("rows"), texts}}};
+}
+
+StandIn PlainReference::stockStandIn(QWidget& widget) {
     static const bool asPictures = qEnvironmentVariableIntValue("ZEL7A_BENCH_STOCK_AS_PICTURES") == 1;
     if (asPictures)
         return {};
+    // The state is copied now: the window is gone when the stand-in is made.
     const QMetaObject* meta = drawnClass(widget);
-    // The makers copy the state now: the window is gone when they run.
-    if (meta == &QScrollBar::staticMetaObject) {
-        const auto& w = static_cast<const QScrollBar&>(widget);
-        return {standIn(w, [o = w.orientation(), min = w.minimum(), max = w.maximum(), page = w.pageStep(),
-                            single = w.singleStep(), value = w.value(),
-                            inverted = w.invertedAppearance()](QScrollBar& made) {
-            made.setOrientation(o);
-            made.setRange(min, max);
-            made.setPageStep(page);
-            made.setSingleStep(single);
-            made.setValue(value);
-            made.setInvertedAppearance(inverted);
-        })};
-    }
-    if (meta == &QPushButton::staticMetaObject) {
-        const auto& w = static_cast<const QPushButton&>(widget);
-        return {standIn(w, [text = w.text(), icon = w.icon(), iconSize = w.iconSize(), checkable = w.isCheckable(),
-                            checked = w.isChecked(), flat = w.isFlat(), isDefault = w.isDefault(),
-                            autoDefault = w.autoDefault()](QPushButton& made) {
-            made.setText(text);
-            made.setIcon(icon);
-            made.setIconSize(iconSize);
-            made.setCheckable(checkable);
-            made.setChecked(checked);
-            made.setFlat(flat);
-            made.setAutoDefault(autoDefault);
-            made.setDefault(isDefault);
-        })};
-    }
-    if (meta == &QRadioButton::staticMetaObject) {
-        const auto& w = static_cast<const QRadioButton&>(widget);
-        return {standIn(w, [text = w.text(), checked = w.isChecked()](QRadioButton& made) {
-            made.setText(text);
-            made.setChecked(checked);
-        })};
-    }
-    if (meta == &QCheckBox::staticMetaObject) {
-        const auto& w = static_cast<const QCheckBox&>(widget);
-        return {standIn(w, [text = w.text(), tristate = w.isTristate(), state = w.checkState()](QCheckBox& made) {
-            made.setText(text);
-            made.setTristate(tristate);
-            made.setCheckState(state);
-        })};
-    }
-    if (meta == &QComboBox::staticMetaObject) {
-        const auto& w = static_cast<const QComboBox&>(widget);
-        QStringList items;
-        for (int i = 0; i < w.count(); ++i)
-            items << w.itemText(i);
-        return {standIn(w, [items, current = w.currentIndex(), editable = w.isEditable(),
-                            text = w.currentText()](QComboBox& made) {
-            made.setEditable(editable);
-            made.addItems(items);
-            made.setCurrentIndex(current);
-            if (editable)
-                made.setEditText(text);
-        })};
-    }
-    if (meta == &QLineEdit::staticMetaObject) {
-        const auto& w = static_cast<const QLineEdit&>(widget);
-        return {standIn(w, [text = w.text(), placeholder = w.placeholderText(), echo = w.echoMode(),
-                            readOnly = w.isReadOnly(), alignment = w.alignment(), frame = w.hasFrame()](QLineEdit& made) {
-            made.setText(text);
-            made.setPlaceholderText(placeholder);
-            made.setEchoMode(echo);
-            made.setReadOnly(readOnly);
-            made.setAlignment(alignment);
-            made.setFrame(frame);
-        })};
-    }
-    if (meta == &QSpinBox::staticMetaObject) {
-        const auto& w = static_cast<const QSpinBox&>(widget);
-        return {standIn(w, [min = w.minimum(), max = w.maximum(), value = w.value(), prefix = w.prefix(),
-                            suffix = w.suffix(), symbols = w.buttonSymbols(), alignment = w.alignment(),
-                            frame = w.hasFrame()](QSpinBox& made) {
-            made.setRange(min, max);
-            made.setValue(value);
-            made.setPrefix(prefix);
-            made.setSuffix(suffix);
-            made.setButtonSymbols(symbols);
-            made.setAlignment(alignment);
-            made.setFrame(frame);
-        })};
-    }
-    if (meta == &QProgressBar::staticMetaObject) {
-        const auto& w = static_cast<const QProgressBar&>(widget);
-        return {standIn(w, [min = w.minimum(), max = w.maximum(), value = w.value(), format = w.format(),
-                            textVisible = w.isTextVisible(), o = w.orientation(),
-                            alignment = w.alignment()](QProgressBar& made) {
-            made.setRange(min, max);
-            made.setValue(value);
-            made.setFormat(format);
-            made.setTextVisible(textVisible);
-            made.setOrientation(o);
-            made.setAlignment(alignment);
-        })};
-    }
-    if (meta == &QGroupBox::staticMetaObject) {
-        const auto& w = static_cast<const QGroupBox&>(widget);
-        return {standIn(w, [title = w.title(), flat = w.isFlat(), checkable = w.isCheckable(),
-                            checked = w.isChecked(), alignment = w.alignment()](QGroupBox& made) {
-            made.setTitle(title);
-            made.setFlat(flat);
-            made.setCheckable(checkable);
-            made.setChecked(checked);
-            made.setAlignment(alignment);
-        }),
-                true};
-    }
+    for (const StockClass& stock : stockClasses())
+        if (meta == stock.meta)
+            return {QLatin1String(meta->className()), stockState(stock, widget), stock.children};
     return {};
 }
 
@@ -230,14 +287,16 @@ PlainReference::PlainReference(QWidget& window, const Substitute& substitute) {
 void PlainReference::take(QWidget& widget, int parent, const Substitute& substitute) {
     const QRect geometry = parent < 0 ? QRect(QPoint(), widget.size()) : widget.geometry();
     const bool hidden = parent >= 0 && widget.isHidden();
-    if (MakeWidget make = parent >= 0 && substitute ? substitute(widget) : MakeWidget()) {
-        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(make)});
+    if (StandIn standIn = parent >= 0 && substitute ? substitute(widget) : StandIn();
+        !standIn.kind.isEmpty()) {
+        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(standIn)});
         return;
     }
-    if (StandIn stock = parent >= 0 ? stockStandIn(widget) : StandIn(); stock.make) {
+    if (StandIn stock = parent >= 0 ? stockStandIn(widget) : StandIn(); !stock.kind.isEmpty()) {
         const int index = int(m_nodes.size());
-        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(stock.make)});
-        if (stock.children)
+        const bool children = stock.children;
+        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(stock)});
+        if (children)
             takeChildren(widget, index, substitute);
         return;
     }
@@ -261,6 +320,28 @@ void PlainReference::takeChildren(QWidget& widget, int index, const Substitute& 
     }
 }
 
+PlainReference::PlainReference(QDataStream& in) {
+    qint32 count = 0;
+    in >> count;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        Node node{-1, {}, false, {}, {}};
+        qint32 parent = -1;
+        in >> parent >> node.geometry >> node.hidden >> node.picture >> node.standIn.kind >>
+            node.standIn.state;
+        node.parent = parent;
+        m_nodes.push_back(std::move(node));
+    }
+    if (in.status() != QDataStream::Ok || m_nodes.empty())
+        qFatal("a plain reference could not be read");
+}
+
+void PlainReference::save(QDataStream& out) const {
+    out << qint32(m_nodes.size());
+    for (const Node& node : m_nodes)
+        out << qint32(node.parent) << node.geometry << node.hidden << node.picture << node.standIn.kind
+            << node.standIn.state;
+}
+
 std::unique_ptr<QWidget> PlainReference::make() const {
     std::vector<QWidget*> made;
     made.reserve(m_nodes.size());
@@ -268,8 +349,11 @@ std::unique_ptr<QWidget> PlainReference::make() const {
     for (const Node& node : m_nodes) {
         QWidget* parent = node.parent < 0 ? nullptr : made[std::size_t(node.parent)];
         QWidget* widget = nullptr;
-        if (node.make) {
-            widget = node.make(parent);
+        if (!node.standIn.kind.isEmpty()) {
+            const auto maker = standInMakers().find(node.standIn.kind);
+            if (maker == standInMakers().end())
+                qFatal("no stand-in maker %s", qPrintable(node.standIn.kind));
+            widget = maker->second(parent, node.standIn.state);
         } else {
             auto* label = new QLabel(parent);
             label->setPixmap(node.picture);
@@ -319,8 +403,7 @@ void closeNow(Windows& windows) {
 
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
     // Untimed (and not counted as openAndPaint), the first opening of the
-    // process: it decodes the pictures and loads the fonts that every later
-    // one finds ready.
+    // process: what it loads once is timed by BM_FirstOpen.
     Windows first = open();
     for (auto& window : first)
         paintOnce(*window);
@@ -335,9 +418,11 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     state.counters["widgets"] = widgets;
 }
 
-void runReference(benchmark::State& state, const std::string& key, const Opener& open,
-                  const Substitute& substitute) {
-    // Taken once per key, however often the benchmark runs.
+namespace {
+
+// Taken once per key, however often the benchmarks run.
+std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& open,
+                                          const Substitute& substitute) {
     static std::map<std::string, std::vector<PlainReference>> taken;
     std::vector<PlainReference>& references = taken[key];
     if (references.empty()) {
@@ -346,6 +431,14 @@ void runReference(benchmark::State& state, const std::string& key, const Opener&
             references.emplace_back(*window, substitute);
         closeNow(windows);
     }
+    return references;
+}
+
+} // namespace
+
+void runReference(benchmark::State& state, const std::string& key, const Opener& open,
+                  const Substitute& substitute) {
+    const std::vector<PlainReference>& references = referencesOf(key, open, substitute);
     Windows first;
     for (const PlainReference& reference : references) {
         first.push_back(reference.make());
@@ -362,8 +455,280 @@ void runReference(benchmark::State& state, const std::string& key, const Opener&
     state.counters["widgets"] = widgets;
 }
 
-void registerWindow(const char* name, Opener open, Substitute substitute) {
+// ---- first openings, each in a fresh process
+
+namespace {
+
+struct Registered {
+    Opener open;
+    Substitute substitute;
+    Prepare prepare;
+};
+
+std::map<std::string, Registered>& registered() {
+    static std::map<std::string, Registered> windows;
+    return windows;
+}
+
+const char* const kFreshOpen = "--fresh-open";
+const char* const kFreshPlain = "--fresh-plain";
+const char* const kSampleLine = "window bench sample:";
+
+// Shows the main window and turns the event loop until the screen has it: a
+// window is painted, its children included, while its first exposure is
+// handled.
+void showPainted(QWidget& window) {
+    window.show();
+    QDeadlineTimer patience(60000);
+    while (!window.windowHandle() || !window.windowHandle()->isExposed()) {
+        if (patience.hasExpired())
+            qFatal("the main window was never shown");
+        QCoreApplication::processEvents();
+    }
+    // What showing it posted (updates, layouts) is part of the first paint.
+    QCoreApplication::processEvents();
+}
+
+qint64 threadCpuNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// What the editor did after its main window's first paint, before the clock.
+struct StartUpWork {
+    qint64 wallNanoseconds = 0; // until it was done, on the GUI thread and off it
+    qint64 guiNanoseconds = 0;  // of the GUI thread's time
+};
+
+// What the user finds when the editor has started: the main window shown and
+// painted, and the editor's work after its first paint done
+// (ZEL7A_BENCH_NO_STARTUP_WORK=1 leaves that out).
+std::unique_ptr<CHostMainWindow> editorStarted(StartUpWork& work) {
+    auto main = std::make_unique<CHostMainWindow>();
+    main->show();
+    static const bool startUpWork = qEnvironmentVariableIntValue("ZEL7A_BENCH_NO_STARTUP_WORK") != 1;
+    if (startUpWork)
+        NSStartUpWork::afterFirstPaint(*main);
+    showPainted(*main);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 gui = threadCpuNanoseconds();
+    // The work starts on the turn after the paint; the GUI thread sleeps
+    // between what the work gives it to do.
+    QDeadlineTimer patience(60000);
+    while (startUpWork && !NSStartUpWork::done()) {
+        if (patience.hasExpired())
+            qFatal("the start-up work never ended");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    work.wallNanoseconds = clock.nsecsElapsed();
+    work.guiNanoseconds = threadCpuNanoseconds() - gui;
+    return main;
+}
+
+// Notes when the watched frame has painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Shows the windows in the main window's workspace as the host shows them
+// (in a frame, a form keeping the size it gave itself) and turns the event
+// loop until they are painted: a frame paints itself, then what it holds.
+// Each window is then held by its frame, which is what windows own.
+void showInWorkspace(QMdiArea& workspace, Windows& windows) {
+    std::vector<std::unique_ptr<PaintWatch>> watches;
+    for (auto& window : windows) {
+        const QSize formSize = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
+        QWidget* form = window.release();
+        QMdiSubWindow* frame = workspace.addSubWindow(form);
+        window.reset(frame);
+        watches.push_back(std::make_unique<PaintWatch>());
+        frame->installEventFilter(watches.back().get());
+        form->show();
+        frame->show();
+        if (formSize.isValid())
+            frame->resize(frame->size() + (formSize - form->size()).expandedTo(QSize(0, 0)));
+        workspace.setActiveSubWindow(frame);
+    }
+    QDeadlineTimer patience(60000);
+    while (!std::all_of(watches.begin(), watches.end(), [](const auto& watch) { return watch->painted; })) {
+        if (patience.hasExpired())
+            qFatal("a window was never painted");
+        QCoreApplication::processEvents();
+    }
+    for (auto& window : windows)
+        window->removeEventFilter(watches[std::size_t(&window - windows.data())].get());
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+struct Sample {
+    qint64 nanoseconds = 0;
+    long faults = 0; // pages the process touched for the first time
+};
+
+// One timed opening (valgrind --tool=callgrind --dump-before='*freshOpening*'
+// --dump-after='*freshOpening*' <binary> --fresh-open <name> counts each
+// alone: part 2 the first, part 4 the second).
+[[gnu::noinline]] Windows freshOpening(const Opener& open, QMdiArea& workspace, Sample& sample) {
+    const long faults = minorFaults();
+    QElapsedTimer clock;
+    clock.start();
+    Windows windows = open();
+    showInWorkspace(workspace, windows);
+    sample.nanoseconds = clock.nsecsElapsed();
+    sample.faults = minorFaults() - faults;
+    return windows;
+}
+
+// key: what the windows are, for ZEL7A_BENCH_PICTURES (the first opening's
+// frames in the workspace).
+int freshSample(const Opener& open, QMdiArea& workspace, const StartUpWork& work, const std::string& key) {
+    Sample first;
+    Windows windows = freshOpening(open, workspace, first);
+    keepPicture(key, windows);
+    closeNow(windows);
+    Sample again;
+    windows = freshOpening(open, workspace, again);
+    closeNow(windows);
+    std::printf("%s %lld %lld %ld %ld %lld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
+                static_cast<long long>(again.nanoseconds), first.faults, again.faults,
+                static_cast<long long>(work.wallNanoseconds), static_cast<long long>(work.guiNanoseconds));
+    std::fflush(stdout);
+    return 0;
+}
+
+// The references of key written to a file for the fresh processes.
+QString savedReferences(const std::string& key, const Registered& window) {
+    static QTemporaryDir folder;
+    static std::map<std::string, QString> saved;
+    QString& file = saved[key];
+    if (file.isEmpty()) {
+        const std::vector<PlainReference>& references = referencesOf(key, window.open, window.substitute);
+        file = folder.filePath(QString::fromStdString(key) + QStringLiteral(".reference"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            qFatal("%s", qPrintable(out.errorString()));
+        QDataStream stream(&out);
+        stream << qint32(references.size());
+        for (const PlainReference& reference : references)
+            reference.save(stream);
+    }
+    return file;
+}
+
+std::vector<PlainReference> loadReferences(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("%s", qPrintable(in.errorString()));
+    QDataStream stream(&in);
+    qint32 count = 0;
+    stream >> count;
+    std::vector<PlainReference> references;
+    for (qint32 i = 0; i < count; ++i)
+        references.emplace_back(stream);
+    return references;
+}
+
+int freshSamples() {
+    static const int samples = std::max(1, qEnvironmentVariableIntValue("ZEL7A_BENCH_FRESH_SAMPLES"));
+    return qEnvironmentVariableIsSet("ZEL7A_BENCH_FRESH_SAMPLES") ? samples : 5;
+}
+
+// Per iteration a fresh process of this binary runs one sample.
+void runFresh(benchmark::State& state, const QStringList& arguments) {
+    double again = 0;
+    double firstFaults = 0;
+    double againFaults = 0;
+    double work = 0;
+    double workOnGui = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0) {
+            state.SkipWithError("the fresh process failed");
+            return;
+        }
+        long long first = -1;
+        long long second = -1;
+        long faults[2] = {0, 0};
+        long long startUpWork[2] = {0, 0};
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (line.startsWith(kSampleLine))
+                std::sscanf(line.constData() + std::strlen(kSampleLine), "%lld %lld %ld %ld %lld %lld",
+                            &first, &second, &faults[0], &faults[1], &startUpWork[0], &startUpWork[1]);
+        if (first < 0 || second < 0) {
+            state.SkipWithError("the fresh process gave no sample");
+            return;
+        }
+        state.SetIterationTime(double(first) / 1e9);
+        again += double(second) / 1e6;
+        firstFaults += double(faults[0]);
+        againFaults += double(faults[1]);
+        work += double(startUpWork[0]) / 1e6;
+        workOnGui += double(startUpWork[1]) / 1e6;
+    }
+    state.counters["again_ms"] = benchmark::Counter(again, benchmark::Counter::kAvgIterations);
+    // Pages touched for the first time: what the clock counts beyond the instructions.
+    state.counters["faults"] = benchmark::Counter(firstFaults, benchmark::Counter::kAvgIterations);
+    state.counters["again_faults"] = benchmark::Counter(againFaults, benchmark::Counter::kAvgIterations);
+    // The editor's work after its main window's first paint, before the clock.
+    state.counters["startup_work_ms"] = benchmark::Counter(work, benchmark::Counter::kAvgIterations);
+    state.counters["startup_gui_ms"] = benchmark::Counter(workOnGui, benchmark::Counter::kAvgIterations);
+}
+
+} // namespace
+
+int runFreshProcessSample(int argc, char** argv) {
+    if (argc < 3 || (std::strcmp(argv[1], kFreshOpen) != 0 && std::strcmp(argv[1], kFreshPlain) != 0))
+        return -1;
+    const auto found = registered().find(argv[2]);
+    if (found == registered().end()) {
+        std::fprintf(stderr, "no window %s\n", argv[2]);
+        return 2;
+    }
+    const Registered& window = found->second;
+    if (std::strcmp(argv[1], kFreshOpen) == 0) {
+        // The memory API and the add-on come first, as the editor makes them
+        // before its main window shows.
+        if (window.prepare)
+            window.prepare();
+        StartUpWork work;
+        const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
+        return freshSample(window.open, *main->workspace(), work, std::string("fresh-open-") + argv[2]);
+    }
+    if (argc < 4)
+        return 2;
+    const std::vector<PlainReference> references = loadReferences(QString::fromLocal8Bit(argv[3]));
+    StartUpWork work;
+    const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
+    return freshSample(
+        [&references] {
+            Windows windows;
+            for (const PlainReference& reference : references)
+                windows.push_back(reference.make());
+            return windows;
+        },
+        *main->workspace(), work, std::string("fresh-plain-") + argv[2]);
+}
+
+void registerWindow(const char* name, Opener open, Substitute substitute, Prepare prepare) {
     const std::string suffix(name);
+    registered()[suffix] = Registered{open, substitute, prepare};
     benchmark::RegisterBenchmark(("BM_Open" + suffix).c_str(), [suffix, open](benchmark::State& state) {
         runWindows(state, suffix, open);
     })->Unit(benchmark::kMillisecond);
@@ -371,6 +736,23 @@ void registerWindow(const char* name, Opener open, Substitute substitute) {
                                                                  substitute](benchmark::State& state) {
         runReference(state, suffix, open, substitute);
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("BM_FirstOpen" + suffix).c_str(),
+        [suffix](benchmark::State& state) {
+            runFresh(state, {QLatin1String(kFreshOpen), QString::fromStdString(suffix)});
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(freshSamples());
+    benchmark::RegisterBenchmark(
+        ("BM_FirstPlain" + suffix).c_str(),
+        [suffix](benchmark::State& state) {
+            const QString file = savedReferences(suffix, registered()[suffix]);
+            runFresh(state, {QLatin1String(kFreshPlain), QString::fromStdString(suffix), file});
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(freshSamples());
 }
 
 } // namespace window_bench

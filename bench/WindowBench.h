@@ -18,8 +18,11 @@
 // every widget did before.
 #pragma once
 
+#include <QDataStream>
 #include <QPixmap>
 #include <QRect>
+#include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -38,22 +41,41 @@ void paintOnce(QWidget& window);
 void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows,
                   const std::string& name = {});
 
-// Makes the plain stand-in of one widget under a parent.
-using MakeWidget = std::function<QWidget*(QWidget* parent)>;
-
 // Classes of the window's own that draw exactly as the stock control they
 // derive from (they add no painting): in the reference they stand as that
 // control. Called before the benchmarks run.
 void drawsAsItsBase(const char* className);
-// For a widget of the window, a plain Qt widget that stands in for it and its
-// children (a plain tree holding a list's texts), or none: then its picture
-// stands in for it and its children get their own.
-using Substitute = std::function<MakeWidget(QWidget& widget)>;
+
+// A plain Qt widget standing in for a widget of the window in its reference,
+// as data (so that a reference can be written to a file and made again in a
+// fresh process): kind names a maker registered with registerStandIn, state
+// what the maker needs. children: whether the widget's children are taken
+// after it (else the stand-in holds what the widget holds).
+struct StandIn {
+    QString kind; // empty: none
+    QVariantMap state;
+    bool children = false;
+};
+using MakeStandIn = QWidget* (*)(QWidget* parent, const QVariantMap& state);
+// Registers a maker before the benchmarks run; the stock controls' makers are
+// registered already.
+void registerStandIn(const QString& kind, MakeStandIn make);
+
+// A plain QTreeWidget under the column titles headers, a row of texts per row.
+StandIn plainTree(const QStringList& headers, const QList<QStringList>& rows);
+
+// For a widget of the window, a stand-in for it and its children (a plain
+// tree holding a list's texts), or none: then its picture stands in for it
+// and its children get their own.
+using Substitute = std::function<StandIn(QWidget& widget)>;
 
 class PlainReference {
 public:
     // Takes the layout and the pictures of an opened window.
     explicit PlainReference(QWidget& window, const Substitute& substitute = {});
+    // What save wrote.
+    explicit PlainReference(QDataStream& in);
+    void save(QDataStream& out) const;
     // The plain window, not yet painted.
     std::unique_ptr<QWidget> make() const;
     // Child widgets, as findChildren counts them.
@@ -65,13 +87,7 @@ private:
         QRect geometry;
         bool hidden;
         QPixmap picture;
-        MakeWidget make; // a stand-in instead of the picture
-    };
-    // A stock control's stand-in; children: whether the widget's children
-    // are taken after it (else the stand-in holds what the control holds).
-    struct StandIn {
-        MakeWidget make;
-        bool children = false;
+        StandIn standIn; // instead of the picture
     };
     static StandIn stockStandIn(QWidget& widget);
     void take(QWidget& widget, int parent, const Substitute& substitute);
@@ -82,6 +98,9 @@ private:
 
 // Opens one or more windows (made and bound, ready for their first paint).
 using Opener = std::function<std::vector<std::unique_ptr<QWidget>>()>;
+// What the editor has made before a user can open the window (the memory API,
+// the add-on): done before the clock starts in a fresh process.
+using Prepare = std::function<void()>;
 
 // Per iteration: opens the windows, paints each once and closes them untimed.
 // key names the windows (see ZEL7A_BENCH_PICTURES in WindowBench.cpp).
@@ -101,15 +120,27 @@ template <class Make> Opener single(Make make) {
     };
 }
 
-// Registers "BM_Open<name>" and its reference "BM_Plain<name>" (milliseconds).
-void registerWindow(const char* name, Opener open, Substitute substitute = {});
+// Registers, in milliseconds:
+// - "BM_Open<name>": the windows opened again in a process that opened them
+//   before, beside "BM_Plain<name>", their plain reference made again;
+// - "BM_FirstOpen<name>": their first opening in a fresh process, as a user
+//   meets it once the editor has started (its main window shown, the memory
+//   API and the add-on made): opened, bound, shown and painted; each sample a
+//   process of its own. Its counter "again" is the second opening in the same
+//   process, the same way. Beside it "BM_FirstPlain<name>", the reference's
+//   first making in a fresh process, its pictures loaded before the clock.
+void registerWindow(const char* name, Opener open, Substitute substitute = {}, Prepare prepare = {});
 
 // Registers as the binary starts: a namespace-scope
 //   const window_bench::Registration wordClock("WordClock", window_bench::single(openWordClock));
 struct Registration {
-    Registration(const char* name, Opener open, Substitute substitute = {}) {
-        registerWindow(name, std::move(open), std::move(substitute));
+    Registration(const char* name, Opener open, Substitute substitute = {}, Prepare prepare = {}) {
+        registerWindow(name, std::move(open), std::move(substitute), std::move(prepare));
     }
 };
+
+// In a process started by a first-opening benchmark, runs its one sample and
+// returns the exit status; otherwise returns -1 and does nothing.
+int runFreshProcessSample(int argc, char** argv);
 
 } // namespace window_bench

@@ -2,11 +2,13 @@
 #include "host/EditorHost.h"
 #include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
+#include "host/StartUpWork.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    NSStartUpWork::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZEL7A"));
     QApplication::setApplicationName(QStringLiteral("ZEL7A Editor"));
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
         CEditorHost host(options);
         host.start();
         host.mainWindow()->show();
+        NSStartUpWork::afterFirstPaint(*host.mainWindow());
         result = app.exec();
         host.shutdown();
     }

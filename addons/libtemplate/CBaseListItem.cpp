@@ -6,6 +6,7 @@
 #include "memapi/LibraryKinds.h"
 
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 // The error text of an operation on an entry that has no slot object (chosen: the library's
@@ -21,6 +22,7 @@ CBaseListItem::CBaseListItem(int slotNumber, CListWidge_zel7a* list, IMemAPI* me
 CBaseListItem::~CBaseListItem() {
     qDeleteAll(m_cells);
     m_cells.clear();
+    m_cellCount = 0;
 }
 
 QObject* CBaseListItem::libInfo() {
@@ -53,9 +55,21 @@ int CBaseListItem::fixedReadOnlyMax(int entry) {
 }
 
 void CBaseListItem::setCell(int column, CBaseListItemElem* cell) {
-    if (CBaseListItemElem* old = m_cells.value(column); old != nullptr && old != cell)
-        delete old;
-    m_cells.insert(column, cell);
+    if (column < 0) {
+        delete cell;
+        return;
+    }
+    if (column >= int(m_cells.size())) {
+        // chosen: room for the widest row (a scene's 30 data columns) at once.
+        m_cells.reserve(std::max<std::size_t>(std::size_t(column) + 1, 32));
+        m_cells.resize(std::size_t(column) + 1, nullptr);
+    }
+    CBaseListItemElem*& held = m_cells[std::size_t(column)];
+    if (held == cell)
+        return;
+    m_cellCount += (held == nullptr) - (cell == nullptr);
+    delete held;
+    held = cell;
 }
 
 void CBaseListItem::triggerListUpdate() {
@@ -86,39 +100,39 @@ int CBaseListItem::compare(QTreeWidgetItem* other, int, bool) const {
 int CBaseListItem::libSlotNumber() {
     if (isFiller())
         return slotNumber();
-    auto* id = dynamic_cast<CItemElemId*>(m_cells.value(0));
+    auto* id = dynamic_cast<CItemElemId*>(cell(0));
     return id != nullptr ? id->number() : -1;
 }
 
 void CBaseListItem::setSecondColumnNumber(int number) {
-    if (CBaseListItemElem* c = m_cells.value(1))
+    if (CBaseListItemElem* c = cell(1))
         c->setNumberField(number);
 }
 
 QString CBaseListItem::columnText(int column, bool selected) {
-    CBaseListItemElem* c = m_cells.value(column);
+    CBaseListItemElem* c = cell(column);
     if (c != nullptr && c->isText(false))
         return c->text(selected);
     return m_defaultText;
 }
 
 QPixmap CBaseListItem::columnPixmap(int column, bool selected) {
-    CBaseListItemElem* c = m_cells.value(column);
+    CBaseListItemElem* c = cell(column);
     return c != nullptr ? c->pixmap(selected) : m_defaultPixmap;
 }
 
 bool CBaseListItem::columnIsText(int column, bool selected) {
-    CBaseListItemElem* c = m_cells.value(column);
+    CBaseListItemElem* c = cell(column);
     return c != nullptr && c->isText(selected);
 }
 
 void CBaseListItem::setColumnValue(int column, int value, int tag) {
-    if (CBaseListItemElem* c = m_cells.value(column))
+    if (CBaseListItemElem* c = cell(column))
         c->setValue(value, tag);
 }
 
 void CBaseListItem::setColumnText(int column, const QString& text) {
-    if (CBaseListItemElem* c = m_cells.value(column))
+    if (CBaseListItemElem* c = cell(column))
         c->setText(text);
 }
 
@@ -194,7 +208,7 @@ QString CBaseListItem::protect() {
 }
 
 int CBaseListItem::entryState() {
-    auto* mark = dynamic_cast<CItemElemPix*>(m_cells.value(2));
+    auto* mark = dynamic_cast<CItemElemPix*>(cell(2));
     if (mark == nullptr)
         return -1;
     mark->updateState();

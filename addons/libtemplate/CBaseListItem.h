@@ -8,6 +8,7 @@
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QMap>
+#include <vector>
 #include <QPixmap>
 #include <QString>
 
@@ -67,8 +68,10 @@ public:
 
     // The row owns the cell from then on.
     void setCell(int column, CBaseListItemElem* cell);
-    CBaseListItemElem* cell(int column) const { return m_cells.value(column); }
-    int cellCount() const { return int(m_cells.size()); }
+    CBaseListItemElem* cell(int column) const {
+        return column >= 0 && column < int(m_cells.size()) ? m_cells[std::size_t(column)] : nullptr;
+    }
+    int cellCount() const { return m_cellCount; }
     void triggerListUpdate();
 
     // Property access through the slot object: a null variant when there is none or the
@@ -89,7 +92,9 @@ private:
 
     IMemAPI* m_memApi;
     int m_entry = -1;
-    QMap<int, CBaseListItemElem*> m_cells;
+    // By data column; a row has a few dozen at most.
+    std::vector<CBaseListItemElem*> m_cells;
+    int m_cellCount = 0;
     bool m_fromFile = false;
     int m_kind = -1;
     QObject* m_info = nullptr;

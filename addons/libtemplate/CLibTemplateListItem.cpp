@@ -6,6 +6,7 @@
 #include "platform/utilities/UserPrompts.h"
 
 #include <QHeaderView>
+#include <iterator>
 
 namespace {
 
@@ -41,13 +42,41 @@ const LinkCell kSceneLinks[] = {
     {8, 6, "lib_ha_patch_num;lib_ha_patch_string", 257},
 };
 
-QStringList names(const char* list) {
-    return QString::fromLatin1(list).split(u';');
+constexpr int kGpiCells = 12;
+
+// The texts of a scene row's cells, the same for every row: made once, each
+// row's cells share them.
+struct SceneTexts {
+    QString linkProperties[std::size(kSceneLinks)];
+    QString switchProperties[std::size(kSceneSwitches)];
+    QStringList switchPictures[std::size(kSceneSwitches)];
+    QString gpiProperties[kGpiCells];
+    QStringList gpiPictures;
+
+    SceneTexts() {
+        for (std::size_t i = 0; i < std::size(kSceneLinks); ++i)
+            linkProperties[i] = QString::fromLatin1(kSceneLinks[i].properties);
+        for (std::size_t i = 0; i < std::size(kSceneSwitches); ++i) {
+            switchProperties[i] = QString::fromLatin1(kSceneSwitches[i].properties);
+            switchPictures[i] = QString::fromLatin1(kSceneSwitches[i].pictures).split(u';');
+        }
+        for (int n = 0; n < kGpiCells; ++n)
+            gpiProperties[n] = QStringLiteral("lib_gpi_%1").arg(n);
+        gpiPictures = {QStringLiteral("scne_bak_empty.png"), QStringLiteral("scne_bak_gpi_002.png"),
+                       QStringLiteral("scne_bak_gpi_003.png"), QStringLiteral("scne_bak_gpi_004.png"),
+                       QStringLiteral("scne_bak_gpi_005.png")};
+    }
+};
+
+const SceneTexts& sceneTexts() {
+    static const SceneTexts texts;
+    return texts;
 }
 
 } // namespace
 
-CLibTemplateListItem::CLibTemplateListItem(int entry, CListWidge_zel7a* list, IMemAPI* memApi, bool dragEnabled)
+CLibTemplateListItem::CLibTemplateListItem(int entry, CListWidge_zel7a* list, IMemAPI* memApi,
+                                           bool dragEnabled)
     : CBaseListItem(entry, list, memApi) {
     setFlags(flags().setFlag(Qt::ItemIsDragEnabled, dragEnabled));
 }
@@ -68,7 +97,8 @@ void CLibTemplateListItem::buildCells(int entry) {
     if (setEntry(entry) == nullptr)
         return;
     setCell(0, new CItemElemId(0, this, entry, QString(), QStringLiteral("%03d")));
-    setCell(1, new CItemElemSring(1, this, QStringLiteral("lib_title"), 16, QStringLiteral("[NO DATA!]"), QString()));
+    setCell(1, new CItemElemSring(1, this, QStringLiteral("lib_title"), 16, QStringLiteral("[NO DATA!]"),
+                                  QString()));
     auto* mark = new CItemElemPix(2, this, QStringLiteral("None;lib_protect;lib_read_only"), false);
     mark->setImageNames({blank, QStringLiteral("scne_bak_key.png"), QStringLiteral("scne_bak_read.png")});
     setCell(2, mark);
@@ -84,36 +114,38 @@ void CLibTemplateListItem::buildCells(int entry) {
                                        QStringLiteral("lib_recallorsafe"));
     safe->setImageNames({blank, QStringLiteral("scne_bak_safe.png"), QStringLiteral("scne_bak_recall.png")});
     setCell(3, safe);
-    for (const LinkCell& link : kSceneLinks) {
+    const SceneTexts& texts = sceneTexts();
+    for (std::size_t i = 0; i < std::size(kSceneLinks); ++i) {
+        const LinkCell& link = kSceneLinks[i];
         auto* cell = new CItemElemStringVariable(link.column, link.shownColumn, 0, this,
-                                                 QString::fromLatin1(link.properties), false, QString());
+                                                 texts.linkProperties[i], false, QString());
         cell->setTableId(link.tableId);
         setCell(link.column, cell);
     }
-    for (const SwitchCell& s : kSceneSwitches) {
-        auto* cell = new CItemElemPix(s.column, this, QString::fromLatin1(s.properties), true);
-        cell->setImageNames(names(s.pictures));
-        setCell(s.column, cell);
+    for (std::size_t i = 0; i < std::size(kSceneSwitches); ++i) {
+        auto* cell = new CItemElemPix(kSceneSwitches[i].column, this, texts.switchProperties[i], true);
+        cell->setImageNames(texts.switchPictures[i]);
+        setCell(kSceneSwitches[i].column, cell);
     }
     setCell(10, new CItemElemSring(10, this, QStringLiteral("lib_comment"), 32, QString(), QString()));
     setCell(11, new CItemElemDate(11, this, QStringLiteral("lib_data_time")));
     auto* midi = new CItemElemMidi(12, this, QStringLiteral("lib_midi_msg"));
     midi->setTableId(20);
     setCell(12, midi);
-    setCell(15, new CItemElemValue(15, this, QStringLiteral("lib_midi_delay"), 0.0, 9.9, 10, QStringLiteral("%.1fs")));
-    for (int n = 0; n < 12; ++n) {
-        auto* gpi = new CItemElemPixNo(16 + n, this, QStringLiteral("lib_gpi_%1").arg(n));
-        gpi->setImageNames({QStringLiteral("scne_bak_empty.png"), QStringLiteral("scne_bak_gpi_002.png"),
-                            QStringLiteral("scne_bak_gpi_003.png"), QStringLiteral("scne_bak_gpi_004.png"),
-                            QStringLiteral("scne_bak_gpi_005.png")});
+    setCell(15, new CItemElemValue(15, this, QStringLiteral("lib_midi_delay"), 0.0, 9.9, 10,
+                                   QStringLiteral("%.1fs")));
+    for (int n = 0; n < kGpiCells; ++n) {
+        auto* gpi = new CItemElemPixNo(16 + n, this, texts.gpiProperties[n]);
+        gpi->setImageNames(texts.gpiPictures);
         setCell(16 + n, gpi);
     }
-    auto* remote = new CItemElemStringNo(28, 13, 0, this, QStringLiteral("lib_remote;lib_remote_string"), false,
-                                         QStringLiteral(""), QString());
+    auto* remote = new CItemElemStringNo(28, 13, 0, this, QStringLiteral("lib_remote;lib_remote_string"),
+                                         false, QStringLiteral(""), QString());
     remote->setTableId(258);
     setCell(28, remote);
-    auto* transport = new CItemElemStringNo(29, 13, 1, this, QStringLiteral("lib_transport;lib_transport_string"),
-                                            false, QStringLiteral(""), QStringLiteral("2;5;5;5;5"));
+    auto* transport =
+        new CItemElemStringNo(29, 13, 1, this, QStringLiteral("lib_transport;lib_transport_string"), false,
+                              QStringLiteral(""), QStringLiteral("2;5;5;5;5"));
     transport->setTableId(259);
     setCell(29, transport);
 }

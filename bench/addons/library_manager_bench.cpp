@@ -72,6 +72,7 @@ std::unique_ptr<QWidget> openManager() {
     return window;
 }
 
-const window_bench::Registration manager("LibraryManager", window_bench::single(openManager), window_bench::plainTreeFor);
+const window_bench::Registration manager("LibraryManager", window_bench::single(openManager),
+                                         window_bench::plainTreeFor, [] { guiBenchFixture<Manager>(); });
 
 } // namespace

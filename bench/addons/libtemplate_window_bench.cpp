@@ -17,7 +17,8 @@ std::unique_ptr<QWidget> openInputChannelWindow() {
     return window_bench::openLinked(kInputChannelWindow);
 }
 
-const window_bench::Registration inputChannel("InputChannelLibrary", window_bench::single(openInputChannelWindow),
-                                              window_bench::plainTreeFor);
+const window_bench::Registration inputChannel("InputChannelLibrary",
+                                              window_bench::single(openInputChannelWindow),
+                                              window_bench::plainTreeFor, window_bench::prepareLinked<>);
 
 } // namespace

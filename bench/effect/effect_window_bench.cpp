@@ -26,6 +26,7 @@ std::unique_ptr<QWidget> openRack() {
         kMainWindow, [](const QWidget& window) { return window.property("rebuildCount").toInt() >= 1; });
 }
 
-const window_bench::Registration rack("EffectWindow", window_bench::single(openRack));
+const window_bench::Registration rack("EffectWindow", window_bench::single(openRack), {},
+                                      window_bench::prepareLinked<window_bench::AppServer, RebuildAtOnce>);
 
 } // namespace

@@ -25,7 +25,8 @@ std::unique_ptr<QWidget> openMainView() {
         1, [](const QWidget& window) { return window.property("pendingChannelChanges").toInt() == 0; });
 }
 
-const window_bench::Registration mainView("SelectedChannelWindow", window_bench::single(openMainView));
+const window_bench::Registration mainView("SelectedChannelWindow", window_bench::single(openMainView), {},
+                                          window_bench::prepareLinked<window_bench::AppServer>);
 
 void BM_ChannelChangesZeroSeventyZero(benchmark::State& state) {
     std::unique_ptr<QWidget> window = openMainView();

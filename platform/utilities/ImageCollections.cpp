@@ -1,11 +1,18 @@
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/ImagePrefetch.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
 #include <QPainter>
+#include <QSet>
 #include <QThread>
+#include <QWaitCondition>
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -89,6 +96,126 @@ QHash<QString, QPixmap>& decodedPictures() {
     return *decoded;
 }
 
+// ---- decoding ahead
+//
+// Decoding the pictures is most of what a window's first opening costs beyond
+// the later ones. Once the main window is up, a worker thread decodes the
+// pictures of every registered collection (those a screen of this pixel ratio
+// is given) into images; the GUI thread turns one into its pixmap when a
+// window first asks for it. A picture asked for before the worker has it is
+// decoded as before.
+class Prefetch {
+public:
+    static Prefetch& instance() {
+        // Stopped and emptied with the application: images go before it.
+        static Prefetch* prefetch = [] {
+            auto* made = new Prefetch;
+            qAddPostRoutine([] { instance().stop(); });
+            return made;
+        }();
+        return *prefetch;
+    }
+
+    // Decodes places unless a worker is at it already.
+    void start(std::vector<Found> places) {
+        QMutexLocker lock(&m_mutex);
+        if ((m_worker && !m_done) || places.empty())
+            return;
+        if (m_worker)
+            m_worker->wait(); // it has finished
+        m_places = std::move(places);
+        m_dropped.clear();
+        m_stopping = false;
+        m_done = false;
+        m_worker.reset(QThread::create([this] { run(); }));
+        m_worker->setObjectName(QStringLiteral("image prefetch"));
+        m_worker->start(QThread::LowPriority);
+    }
+
+    // The decoded image of path, taken out of the store: null when the worker
+    // has not decoded it (yet).
+    QImage take(const QString& path) {
+        QMutexLocker lock(&m_mutex);
+        if (m_decoded.isEmpty())
+            return QImage();
+        return m_decoded.take(path);
+    }
+
+    // Drops what was decoded for pictures under folder.
+    void forget(const QString& folder) {
+        const QString prefix = folder + QLatin1Char('/');
+        QMutexLocker lock(&m_mutex);
+        m_dropped.push_back(prefix);
+        m_decoded.removeIf([&prefix](const auto& entry) { return entry.key().startsWith(prefix); });
+    }
+
+    void wait() {
+        QMutexLocker lock(&m_mutex);
+        while (m_worker && !m_done)
+            m_finished.wait(&m_mutex);
+    }
+
+    void stop() {
+        std::unique_ptr<QThread> worker;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stopping = true;
+            worker = std::move(m_worker);
+        }
+        if (worker)
+            worker->wait();
+        QMutexLocker lock(&m_mutex);
+        m_decoded.clear();
+        m_places.clear();
+        m_dropped.clear();
+    }
+
+private:
+    void run() {
+        for (std::size_t i = 0;; ++i) {
+            Found place;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_stopping || i >= m_places.size())
+                    break;
+                place = m_places[i];
+            }
+            QImage image = decode(place);
+            QMutexLocker lock(&m_mutex);
+            const bool dropped =
+                std::any_of(m_dropped.begin(), m_dropped.end(),
+                            [&place](const QString& prefix) { return place.path.startsWith(prefix); });
+            if (!image.isNull() && !dropped)
+                m_decoded.insert(place.path, std::move(image));
+        }
+        QMutexLocker lock(&m_mutex);
+        m_done = true;
+        m_finished.wakeAll();
+    }
+
+    // As QPixmap decodes a file, up to the format the pixmap keeps.
+    static QImage decode(const Found& place) {
+        QImageReader reader(place.path);
+        QImage image = reader.read();
+        if (image.isNull())
+            return image;
+        if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied)
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (place.highDpi)
+            image.setDevicePixelRatio(2.0);
+        return image;
+    }
+
+    QMutex m_mutex;
+    QWaitCondition m_finished;
+    std::unique_ptr<QThread> m_worker;
+    std::vector<Found> m_places;    // in the order they are decoded
+    std::vector<QString> m_dropped; // folders unregistered since
+    QHash<QString, QImage> m_decoded;
+    bool m_stopping = false;
+    bool m_done = false;
+};
+
 QPixmap loadFound(const Found& place) {
     // Pixmaps are kept for the GUI thread only.
     const bool cached = QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -98,7 +225,11 @@ QPixmap loadFound(const Found& place) {
         if (found != decoded.constEnd())
             return *found;
     }
-    QPixmap pixmap(place.path);
+    QPixmap pixmap;
+    if (QImage ahead = cached ? Prefetch::instance().take(place.path) : QImage(); !ahead.isNull())
+        pixmap = QPixmap::fromImage(std::move(ahead));
+    else
+        pixmap = QPixmap(place.path);
     if (place.highDpi && !pixmap.isNull())
         pixmap.setDevicePixelRatio(2.0);
     if (cached && !pixmap.isNull())
@@ -143,9 +274,41 @@ void registerImageCollection(const QString& collection, const QString& resourceF
 void unregisterImageCollection(const QString& collection) {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
+    for (const auto& entry : r.folders)
+        if (entry.first == collection)
+            Prefetch::instance().forget(entry.second);
     std::erase_if(r.folders, [&](const auto& entry) { return entry.first == collection; });
     r.found.clear();
     ++r.generation;
+}
+
+void prefetchImageCollections() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const bool highDpi = qGuiApp->devicePixelRatio() > 1.0;
+    quint64 generation = 0;
+    std::vector<Found> places;
+    const QHash<QString, QPixmap>& decoded = decodedPictures();
+    for (const QString& folder : foldersNewestFirst(&generation)) {
+        const QDir dir(folder);
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        const QSet<QString> names(files.begin(), files.end());
+        for (const QString& file : files) {
+            if (file.contains(QLatin1String("@2x")))
+                continue;
+            // The picture loadPixmap gives this screen for the name.
+            const QString hi = highDpi ? highDpiName(file) : QString();
+            Found place = highDpi && names.contains(hi) ? Found{dir.filePath(hi), true}
+                                                        : Found{dir.filePath(file), false};
+            if (!decoded.contains(place.path))
+                places.push_back(std::move(place));
+        }
+    }
+    Prefetch::instance().start(std::move(places));
+}
+
+void waitForImagePrefetch() {
+    Prefetch::instance().wait();
 }
 
 QPixmap loadPixmap(const QString& name) {

@@ -1,10 +1,12 @@
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/ImagePrefetch.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QThread>
 #include <memory>
 
@@ -41,6 +43,82 @@ TEST_F(ImageCollections, AnswersANullPixmapForUnknownNames) {
     NS_Utilities::registerImageCollection("first", ":/test-images/first");
     EXPECT_TRUE(NS_Utilities::loadPixmap("missing.png").isNull());
     EXPECT_TRUE(NS_Utilities::loadPixmap("").isNull());
+}
+
+// Pictures decoded ahead on a worker thread (prefetchImageCollections) are
+// the pictures loadPixmap gives without it: same pixels, format and alpha.
+class ImagePrefetch : public ::testing::Test {
+protected:
+    struct Picture {
+        const char* name;
+        QImage::Format format;
+        QRgb pixel;
+    };
+    // An opaque picture, one with half-transparent and one with fully
+    // transparent pixels: each format a form's picture comes in.
+    static constexpr Picture kPictures[] = {
+        {"opaque.png", QImage::Format_RGB32, qRgb(10, 200, 30)},
+        {"half.png", QImage::Format_ARGB32, qRgba(200, 100, 50, 128)},
+        {"clear.png", QImage::Format_ARGB32, qRgba(0, 0, 0, 0)},
+        {"edge.png", QImage::Format_ARGB32, qRgba(255, 255, 255, 1)},
+    };
+
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        for (const Picture& picture : kPictures) {
+            QImage image(5, 3, picture.format);
+            image.fill(picture.pixel);
+            image.setPixel(0, 0, qRgba(1, 2, 3, picture.format == QImage::Format_RGB32 ? 255 : 77));
+            ASSERT_TRUE(image.save(m_folder.filePath(QLatin1String(picture.name))));
+        }
+        NS_Utilities::registerImageCollection(kCollection, m_folder.path());
+    }
+    void TearDown() override { NS_Utilities::unregisterImageCollection(kCollection); }
+
+    // What loading the picture's file gives, as every picture was loaded before.
+    QImage decoded(const Picture& picture) const {
+        return QPixmap(m_folder.filePath(QLatin1String(picture.name))).toImage();
+    }
+
+    void expectEveryPictureAsDecoded() const {
+        for (const Picture& picture : kPictures) {
+            const QPixmap loaded = NS_Utilities::loadPixmap(QLatin1String(picture.name));
+            const QImage expected = decoded(picture);
+            ASSERT_FALSE(loaded.isNull()) << picture.name;
+            EXPECT_EQ(loaded.hasAlphaChannel(), QPixmap::fromImage(expected).hasAlphaChannel())
+                << picture.name;
+            EXPECT_EQ(loaded.toImage().format(), expected.format()) << picture.name;
+            EXPECT_EQ(loaded.toImage(), expected) << picture.name;
+        }
+    }
+
+    static inline const QString kCollection = QStringLiteral("prefetched");
+    QTemporaryDir m_folder;
+};
+
+TEST_F(ImagePrefetch, GivesEachPictureAsLoadingItsFileDoes) {
+    NS_Utilities::prefetchImageCollections();
+    NS_Utilities::waitForImagePrefetch();
+    expectEveryPictureAsDecoded();
+}
+
+TEST_F(ImagePrefetch, PicturesAskedForWhileTheWorkerRunsAreTheSame) {
+    NS_Utilities::prefetchImageCollections();
+    expectEveryPictureAsDecoded();
+    NS_Utilities::waitForImagePrefetch();
+}
+
+TEST_F(ImagePrefetch, ANameStillFindsTheNewestCollectionThatHasIt) {
+    NS_Utilities::registerImageCollection("first", ":/test-images/first");
+    NS_Utilities::registerImageCollection("second", ":/test-images/second/");
+    NS_Utilities::prefetchImageCollections();
+    NS_Utilities::waitForImagePrefetch();
+
+    EXPECT_EQ(firstPixel(NS_Utilities::loadPixmap("shared.png")), qRgb(0, 0, 255));
+    NS_Utilities::unregisterImageCollection("second");
+    EXPECT_EQ(firstPixel(NS_Utilities::loadPixmap("shared.png")), qRgb(255, 0, 0));
+    NS_Utilities::unregisterImageCollection("first");
+    EXPECT_TRUE(NS_Utilities::loadPixmap("shared.png").isNull());
 }
 
 // A strip of 3 columns by 2 rows of 4x4 cells, each its own colour.
