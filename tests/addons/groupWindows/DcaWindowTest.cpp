@@ -113,13 +113,17 @@ TEST_F(DcaWindow, StripsAreBoundToTheirDcasBothWays) {
     openDca();
     // The console moves DCA 5 to nominal level: only that strip's
     // indicator shows its second row; its value label follows.
+    auto* fader = strips[4]->findChild<CFader_zel7a*>(QStringLiteral("fadFader"));
+    ASSERT_NE(fader, nullptr);
+    auto* level = strips[4]->findChild<CLabelDisplay_zel7a*>(QStringLiteral("lblFader"));
+    ASSERT_NE(level, nullptr);
     ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, 4, 823));
     ASSERT_TRUE(waitUntil([&] { return rows("NominalDisplay") == QList<int>({0, 0, 0, 0, 1, 0, 0, 0}); }))
         << shown(rows("NominalDisplay"));
-    auto* fader = strips[4]->findChild<CFader_zel7a*>(QStringLiteral("fadFader"));
-    ASSERT_NE(fader, nullptr);
-    EXPECT_EQ(fader->value(), 823);
-    EXPECT_EQ(strips[4]->findChild<CLabelDisplay_zel7a*>(QStringLiteral("lblFader"))->text(), QStringLiteral("0.00dB"));
+    // The indicator and the fader are told apart: the fader may hear of it a
+    // moment later.
+    EXPECT_TRUE(waitUntil([&] { return fader->value() == 823; })) << fader->value();
+    EXPECT_TRUE(waitUntil([&] { return level->text() == QStringLiteral("0.00dB"); })) << level->text().toStdString();
 
     // Any other value shows the first row, whoever moves the fader: the
     // console, or the user on the strip (which the console then hears).
