@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <array>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace NSPatchList {
@@ -139,14 +140,17 @@ private:
 
 namespace {
 
-// A row's child on the row colour, with the text colours of its kind.
+// A row's child on the row colour, with the text colours of its kind. The
+// labels and pop-ups paint all of their pixels in that colour themselves;
+// the name editor's frame leaves its corners to the filled background.
 template <class Child>
 Child* rowChild(QWidget* frame, const char* name, const QRect& geometry, RowPalettes& palettes,
                 RowPalettes::Kind kind) {
     auto* child = new Child(frame, name);
     child->setObjectName(QString::fromLatin1(name));
     child->setGeometry(geometry);
-    child->setAutoFillBackground(true);
+    if constexpr (std::is_same_v<Child, CNameEditor_zel7a>)
+        child->setAutoFillBackground(true);
     palettes.apply(child, kind);
     return child;
 }
