@@ -404,55 +404,37 @@ TEST_F(ChoiceTest, PopupsThatLookAlikeShareOnlyTheirFirstLook) {
         popup->ensurePolished();
         return popup;
     };
-    // Each case after the one it differs from in one setting only.
-    const struct {
-        const char* what;
-        std::function<void(CPopup_zel7a*)> change;
-    } cases[] = {
-        {"choice", [](CPopup_zel7a* p) { p->setSelection(1); }},
-        {"size", [](CPopup_zel7a* p) { p->resize(70, 18); }},
-        {"font", [](CPopup_zel7a* p) { p->setFont(QFont(p->font().family(), 14)); }},
-        {"text colour", [](CPopup_zel7a* p) { p->setButtonTextColor(QColor(255, 150, 0)); }},
-        {"background",
-         [](CPopup_zel7a* p) {
-             QPalette palette = p->palette();
-             palette.setColor(QPalette::Window, QColor(30, 20, 49));
-             p->setPalette(palette);
-         }},
-        {"alignment", [](CPopup_zel7a* p) { p->setAlignment(1 | 64); }},
-        {"grey while disabled",
-         [](CPopup_zel7a* p) {
-             p->setGreyOnDisable(true);
-             p->setEnabled(false);
-         }},
-        {"focus frame",
-         [](CPopup_zel7a* p) {
-             p->setEnableFocusRect(true);
-             p->show();
-             p->setFocus();
-             ASSERT_TRUE(processUntil([p] { return p->hasFocus(); }));
-         }},
-    };
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    CPopup_zel7a* first = base();
-    const QImage look = first->look().toImage();
-    for (const auto& c : cases) {
-        CPopup_zel7a* other = base();
-        c.change(other);
-        const QImage shown = other->look().toImage();
-        // Drawn again, into its own picture.
-        other->updateErasePixmap(nullptr);
-        EXPECT_EQ(shown, other->look().toImage()) << c.what;
-        EXPECT_NE(shown, look) << c.what;
-    }
-
-    CPopup_zel7a* alike = base();
-    EXPECT_EQ(alike->look().cacheKey(), first->look().cacheKey()) << "drawn once";
-    alike->setSelection(2);
-    EXPECT_NE(alike->look().toImage(), look);
-    EXPECT_EQ(first->look().toImage(), look);
-    EXPECT_EQ(base()->look().toImage(), look);
+    // Each case after the one it differs from in one setting only.
+    expectLooksSharedOnlyWhenAlike<CPopup_zel7a>(
+        base,
+        {
+            {"choice", [](CPopup_zel7a* p) { p->setSelection(1); }},
+            {"size", [](CPopup_zel7a* p) { p->resize(70, 18); }},
+            {"font", [](CPopup_zel7a* p) { p->setFont(QFont(p->font().family(), 14)); }},
+            {"text colour", [](CPopup_zel7a* p) { p->setButtonTextColor(QColor(255, 150, 0)); }},
+            {"background",
+             [](CPopup_zel7a* p) {
+                 QPalette palette = p->palette();
+                 palette.setColor(QPalette::Window, QColor(30, 20, 49));
+                 p->setPalette(palette);
+             }},
+            {"alignment", [](CPopup_zel7a* p) { p->setAlignment(1 | 64); }},
+            {"grey while disabled",
+             [](CPopup_zel7a* p) {
+                 p->setGreyOnDisable(true);
+                 p->setEnabled(false);
+             }},
+            {"focus frame",
+             [](CPopup_zel7a* p) {
+                 p->setEnableFocusRect(true);
+                 p->show();
+                 p->setFocus();
+                 ASSERT_TRUE(processUntil([p] { return p->hasFocus(); }));
+             }},
+        },
+        [](CPopup_zel7a* p) { return p->look(); }, [](CPopup_zel7a* p) { p->setSelection(2); });
 }
 
 // ---- pop-up: the grid ----

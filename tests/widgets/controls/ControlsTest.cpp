@@ -748,50 +748,33 @@ TEST_F(ControlsTest, LabelsThatLookAlikeShareOnlyTheirFirstLook) {
             disabled(l);
         };
     };
-    // Each case after the one it differs from in one setting only.
-    const struct {
-        const char* what;
-        std::function<void(CLabelDisplay_zel7a*)> change;
-    } cases[] = {
-        {"text", [](CLabelDisplay_zel7a* l) { l->setText(QStringLiteral("CH 2")); }},
-        {"size", [](CLabelDisplay_zel7a* l) { l->resize(70, 20); }},
-        {"font", [](CLabelDisplay_zel7a* l) { l->setFont(QFont(l->font().family(), 14)); }},
-        {"text colour", colour(QPalette::WindowText, QColor(255, 150, 0))},
-        {"background", colour(QPalette::Window, QColor(30, 20, 49))},
-        {"alignment", leftAligned},
-        {"margin",
-         [leftAligned](CLabelDisplay_zel7a* l) {
-             leftAligned(l);
-             l->setMargin(4);
-         }},
-        {"disabled", disabled},
-        {"grey while disabled",
-         [disabled](CLabelDisplay_zel7a* l) {
-             disabled(l);
-             l->setGreyOnDisable(true);
-         }},
-        {"picture", cutInto(3)},
-        {"picture cut otherwise", cutInto(2)},
-    };
     window.show();
-    CLabelDisplay_zel7a* first = base();
-    const QImage look = first->background().toImage();
-    for (const auto& c : cases) {
-        CLabelDisplay_zel7a* other = base();
-        c.change(other);
-        const QImage shown = other->background().toImage();
-        // Drawn again, into its own picture.
-        other->updateErasePixmap(nullptr);
-        EXPECT_EQ(shown, other->background().toImage()) << c.what;
-        EXPECT_NE(shown, look) << c.what;
-    }
-
-    CLabelDisplay_zel7a* alike = base();
-    EXPECT_EQ(alike->background().cacheKey(), first->background().cacheKey()) << "drawn once";
-    alike->setText(QStringLiteral("CH 3"));
-    EXPECT_NE(alike->background().toImage(), look);
-    EXPECT_EQ(first->background().toImage(), look);
-    EXPECT_EQ(base()->background().toImage(), look);
+    // Each case after the one it differs from in one setting only.
+    expectLooksSharedOnlyWhenAlike<CLabelDisplay_zel7a>(
+        base,
+        {
+            {"text", [](CLabelDisplay_zel7a* l) { l->setText(QStringLiteral("CH 2")); }},
+            {"size", [](CLabelDisplay_zel7a* l) { l->resize(70, 20); }},
+            {"font", [](CLabelDisplay_zel7a* l) { l->setFont(QFont(l->font().family(), 14)); }},
+            {"text colour", colour(QPalette::WindowText, QColor(255, 150, 0))},
+            {"background", colour(QPalette::Window, QColor(30, 20, 49))},
+            {"alignment", leftAligned},
+            {"margin",
+             [leftAligned](CLabelDisplay_zel7a* l) {
+                 leftAligned(l);
+                 l->setMargin(4);
+             }},
+            {"disabled", disabled},
+            {"grey while disabled",
+             [disabled](CLabelDisplay_zel7a* l) {
+                 disabled(l);
+                 l->setGreyOnDisable(true);
+             }},
+            {"picture", cutInto(3)},
+            {"picture cut otherwise", cutInto(2)},
+        },
+        [](CLabelDisplay_zel7a* l) { return l->background(); },
+        [](CLabelDisplay_zel7a* l) { l->setText(QStringLiteral("CH 3")); });
 }
 
 // A window holds hundreds of focusable labels: they take the focus, but none
