@@ -155,8 +155,19 @@ Child* rowChild(QWidget* frame, const char* name, const QRect& geometry, RowPale
     return child;
 }
 
+// A row's frame has no frame shape: its picture, drawn under its children
+// by its background painter, is all it shows of its own, so QFrame's
+// painting of no frame is left out.
+class RowFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 QFrame* rowFrame(QWidget* parent, const char* name, const char* background, const RowParts& parts) {
-    auto* frame = new QFrame(parent);
+    auto* frame = new RowFrame(parent);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setFixedSize(parts.row);
     frame->setFont(QFont(kFontFamily, 8));
