@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <array>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace NSPatchList {
@@ -139,20 +140,34 @@ private:
 
 namespace {
 
-// A row's child on the row colour, with the text colours of its kind.
+// A row's child on the row colour, with the text colours of its kind. The
+// labels and pop-ups paint all of their pixels in that colour themselves;
+// the name editor's frame leaves its corners to the filled background.
 template <class Child>
 Child* rowChild(QWidget* frame, const char* name, const QRect& geometry, RowPalettes& palettes,
                 RowPalettes::Kind kind) {
     auto* child = new Child(frame, name);
     child->setObjectName(QString::fromLatin1(name));
     child->setGeometry(geometry);
-    child->setAutoFillBackground(true);
+    if constexpr (std::is_same_v<Child, CNameEditor_zel7a>)
+        child->setAutoFillBackground(true);
     palettes.apply(child, kind);
     return child;
 }
 
+// A row's frame has no frame shape: its picture, drawn under its children
+// by its background painter, is all it shows of its own, so QFrame's
+// painting of no frame is left out.
+class RowFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 QFrame* rowFrame(QWidget* parent, const char* name, const char* background, const RowParts& parts) {
-    auto* frame = new QFrame(parent);
+    auto* frame = new RowFrame(parent);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setFixedSize(parts.row);
     frame->setFont(QFont(kFontFamily, 8));

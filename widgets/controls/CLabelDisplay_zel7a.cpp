@@ -154,17 +154,40 @@ void CLabelDisplay_zel7a::updateErasePixmap(QPixmap* pixmap) {
 }
 
 QPixmap CLabelDisplay_zel7a::background() {
-    if (m_backgroundStale && !size().isEmpty()) {
-        m_backgroundStale = false;
-        NSControls::renderWidgetPixmap(this, m_background, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    return background(devicePixelRatioF());
+}
+
+const QPixmap& CLabelDisplay_zel7a::background(qreal ratio) {
+    if (!m_backgroundStale || size().isEmpty())
+        return m_background;
+    m_backgroundStale = false;
+    const auto paint = [this](QPainter& painter) { repaintScreenPrimitive(painter); };
+    if (!m_background.isNull()) {
+        NSControls::renderWidgetPixmap(this, m_background, paint);
+        return m_background;
     }
+    // Everything repaintScreenPrimitive draws from.
+    NSControls::LookKey key;
+    key.kind = "CLabelDisplay_zel7a";
+    key.size = size();
+    key.ratio = ratio;
+    key.colours[0] = palette().color(backgroundRole()).rgba();
+    key.colours[1] = palette().color(foregroundRole()).rgba();
+    key.flags = int(alignment()) | (isEnabled() ? 1 << 16 : 0) | (m_greyOnDisable ? 1 << 17 : 0);
+    key.picture = m_combinedImage.isNull() ? 0 : m_combinedImage.cacheKey();
+    key.cells = m_nSubImages;
+    key.font = font();
+    key.textBox = textBox();
+    key.text = QLabel::text();
+    NSControls::renderSharedLook(this, key, m_background, paint);
     return m_background;
 }
 
 void CLabelDisplay_zel7a::paintEvent(QPaintEvent*) {
-    if (m_background.isNull() || m_background.size() != size() * devicePixelRatioF())
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.isNull() || m_background.size() != size() * ratio)
         m_backgroundStale = true;
-    const QPixmap shown = background();
+    const QPixmap shown = background(ratio);
     QPainter painter(this);
     painter.drawPixmap(0, 0, shown);
 }

@@ -98,6 +98,8 @@ protected:
 private:
     // Where the text is drawn: inside the frame and the margins.
     QRect textBox() const;
+    // The background at the ratio of the widget's pixels.
+    const QPixmap& background(qreal ratio);
     QString& slotInUse() { return m_altCount > 0 ? m_altText : m_normalText; }
     void keepText(const QString& text);
 

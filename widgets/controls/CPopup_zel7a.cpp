@@ -528,11 +528,28 @@ void CPopup_zel7a::updateErasePixmap(QPixmap* pixmap) {
 }
 
 QPixmap CPopup_zel7a::look() const {
-    if (m_lookStale) {
-        m_lookStale = false;
-        m_look = NSControls::renderWidgetPixmap(
-            this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    if (!m_lookStale)
+        return m_look;
+    m_lookStale = false;
+    const auto paint = [this](QPainter& painter) { repaintScreenPrimitive(painter); };
+    if (!m_look.isNull() || showsImages() || size().isEmpty()) {
+        m_look = NSControls::renderWidgetPixmap(this, paint);
+        return m_look;
     }
+    // Everything drawAll draws from.
+    const bool focusRect = hasFocus() && m_focusRect;
+    NSControls::LookKey key;
+    key.kind = "CPopup_zel7a";
+    key.size = size();
+    key.ratio = devicePixelRatioF();
+    key.colours[0] = shownBackgroundColor().rgba();
+    key.colours[1] = shownTextColor().rgba();
+    key.colours[2] = focusRect ? palette().color(QPalette::WindowText).rgba() : 0;
+    key.flags = int(qtAlignment(m_alignment)) | (isEnabled() ? 1 << 16 : 0) |
+                (m_greyOnDisable ? 1 << 17 : 0) | (focusRect ? 1 << 18 : 0);
+    key.font = font();
+    key.text = text();
+    NSControls::renderSharedLook(this, key, m_look, paint);
     return m_look;
 }
 

@@ -4,13 +4,17 @@
 #include "memapi/TypedNumbers.h"
 #include "platform/utilities/BackgroundPixmap.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace NSControls {
@@ -36,8 +40,10 @@ QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPain
     return rendered;
 }
 
-void renderWidgetPixmap(const QWidget* widget, QPixmap& target, const std::function<void(QPainter&)>& paint) {
-    const qreal ratio = widget->devicePixelRatioF();
+namespace {
+
+void renderAt(const QWidget* widget, qreal ratio, QPixmap& target,
+              const std::function<void(QPainter&)>& paint) {
     const QSize size = widget->size() * ratio;
     if (target.size() != size || target.devicePixelRatio() != ratio || !target.isDetached()) {
         target = QPixmap(size);
@@ -46,6 +52,49 @@ void renderWidgetPixmap(const QWidget* widget, QPixmap& target, const std::funct
     target.fill(Qt::transparent);
     QPainter painter(&target);
     paint(painter);
+}
+
+// chosen: the memory the shared looks may hold, in kilobytes (a window's
+// labels and pop-ups at twice the pixels take about 2 MB).
+constexpr int kSharedLooksKilobytes = 8 * 1024;
+
+QCache<LookKey, QPixmap>& sharedLooks() {
+    static QCache<LookKey, QPixmap> looks(kSharedLooksKilobytes);
+    // The pictures go with the application, not after it.
+    static const bool cleared = (qAddPostRoutine([] { sharedLooks().clear(); }), true);
+    Q_UNUSED(cleared);
+    return looks;
+}
+
+} // namespace
+
+void renderWidgetPixmap(const QWidget* widget, QPixmap& target, const std::function<void(QPainter&)>& paint) {
+    renderAt(widget, widget->devicePixelRatioF(), target, paint);
+}
+
+bool LookKey::operator==(const LookKey& other) const {
+    return kind == other.kind && size == other.size && ratio == other.ratio &&
+           std::equal(std::begin(colours), std::end(colours), std::begin(other.colours)) &&
+           flags == other.flags && picture == other.picture && cells == other.cells &&
+           textBox == other.textBox && text == other.text && font == other.font;
+}
+
+size_t qHash(const LookKey& key, size_t seed) {
+    seed = qHashRange(std::begin(key.colours), std::end(key.colours), seed);
+    return qHashMulti(seed, quintptr(key.kind), key.size.width(), key.size.height(), key.ratio, key.flags,
+                      key.picture, key.cells, key.text, key.font);
+}
+
+void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
+                      const std::function<void(QPainter&)>& paint) {
+    QCache<LookKey, QPixmap>& looks = sharedLooks();
+    if (const QPixmap* drawn = looks.object(key)) {
+        target = *drawn;
+        return;
+    }
+    renderAt(widget, key.ratio, target, paint);
+    const qint64 bytes = qint64(target.width()) * target.height() * 4;
+    looks.insert(key, new QPixmap(target), int(std::max<qint64>(1, bytes / 1024)));
 }
 
 QString shownText(QString text) {

@@ -28,10 +28,13 @@
 #include "memapi/TimingPolicy.h"
 #include "widgets/widgets_export.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QPixmap>
+#include <QRect>
 #include <QSize>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -59,6 +62,33 @@ ZEL7A_WIDGETS_EXPORT QPixmap renderWidgetPixmap(const QWidget* widget, const std
 // size and ratio and nobody else shares it (a value change allocates nothing).
 ZEL7A_WIDGETS_EXPORT void renderWidgetPixmap(const QWidget* widget, QPixmap& target,
                                              const std::function<void(QPainter&)>& paint);
+
+// Everything a control's drawn look depends on, for looks drawn only from
+// these: a text in a font and colours over a plain colour or a picture.
+// kind names the drawing (one per class that draws this way).
+struct ZEL7A_WIDGETS_EXPORT LookKey {
+    const char* kind = nullptr;
+    QSize size;
+    qreal ratio = 1;
+    QRgb colours[3] = {0, 0, 0};
+    int flags = 0;      // the drawing's own switches
+    qint64 picture = 0; // the picture's cacheKey, 0 for none
+    int cells = 0;      // how the picture is cut
+    QFont font;
+    QRect textBox;
+    QString text;
+    bool operator==(const LookKey& other) const;
+};
+ZEL7A_WIDGETS_EXPORT size_t qHash(const LookKey& key, size_t seed = 0);
+
+// A window draws many controls that look alike, and the same ones each time it
+// opens: a control's first look is taken from the looks drawn before when one
+// has key, and otherwise rendered into target (renderWidgetPixmap at
+// key.ratio) and kept for the next ones. Later looks of a control (its value
+// changed) are drawn into its own picture with renderWidgetPixmap. GUI thread
+// only; the looks kept are bounded in memory, the oldest dropped first.
+ZEL7A_WIDGETS_EXPORT void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
+                                           const std::function<void(QPainter&)>& paint);
 
 // The intervals of the controls' timers; tests shorten them.
 ZEL7A_WIDGETS_EXPORT const TimingPolicy& timing();

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -387,6 +388,53 @@ TEST_F(ChoiceTest, PopupFocusTintTakesTheFocusHue) {
     const QColor own(165, 207, 211);
     EXPECT_EQ(tinted.value(), own.value());
     EXPECT_EQ(tinted.hsvSaturation(), 200 + (255 - 200) * own.hsvSaturation() / 255);
+}
+
+// Pop-ups that look alike share the picture of their first look (a window
+// draws its pop-ups once for them all, and again when it opens again); what
+// sets a pop-up's look apart keeps it from a look drawn for another, and a
+// later choice draws into a picture of its own.
+TEST_F(ChoiceTest, PopupsThatLookAlikeShareOnlyTheirFirstLook) {
+    const auto base = [this] {
+        auto* popup = new CPopup_zel7a(&window, "shared");
+        popup->setGeometry(0, 0, 60, 18);
+        popup->setLabels(QStringLiteral("NONE;AD1;AD2"));
+        popup->setSelection(0);
+        // As painting finds it.
+        popup->ensurePolished();
+        return popup;
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Each case after the one it differs from in one setting only.
+    expectLooksSharedOnlyWhenAlike<CPopup_zel7a>(
+        base,
+        {
+            {"choice", [](CPopup_zel7a* p) { p->setSelection(1); }},
+            {"size", [](CPopup_zel7a* p) { p->resize(70, 18); }},
+            {"font", [](CPopup_zel7a* p) { p->setFont(QFont(p->font().family(), 14)); }},
+            {"text colour", [](CPopup_zel7a* p) { p->setButtonTextColor(QColor(255, 150, 0)); }},
+            {"background",
+             [](CPopup_zel7a* p) {
+                 QPalette palette = p->palette();
+                 palette.setColor(QPalette::Window, QColor(30, 20, 49));
+                 p->setPalette(palette);
+             }},
+            {"alignment", [](CPopup_zel7a* p) { p->setAlignment(1 | 64); }},
+            {"grey while disabled",
+             [](CPopup_zel7a* p) {
+                 p->setGreyOnDisable(true);
+                 p->setEnabled(false);
+             }},
+            {"focus frame",
+             [](CPopup_zel7a* p) {
+                 p->setEnableFocusRect(true);
+                 p->show();
+                 p->setFocus();
+                 ASSERT_TRUE(processUntil([p] { return p->hasFocus(); }));
+             }},
+        },
+        [](CPopup_zel7a* p) { return p->look(); }, [](CPopup_zel7a* p) { p->setSelection(2); });
 }
 
 // ---- pop-up: the grid ----

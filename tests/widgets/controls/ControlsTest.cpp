@@ -24,6 +24,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace controls_test;
@@ -713,6 +714,67 @@ TEST_F(ControlsTest, LabelTextsDrawingAndEditing) {
     QTest::keyClick(label->numberEditor(), Qt::Key_Return);
     ASSERT_EQ(numbers.count(), 1);
     EXPECT_DOUBLE_EQ(numbers[0][0].toDouble(), -6.5);
+}
+
+// Labels that look alike share the picture of their first look (a window
+// draws its labels once for them all, and again when it opens again); what
+// sets a label's look apart keeps it from a look drawn for another, and a
+// label whose text changes later draws into a picture of its own.
+TEST_F(ControlsTest, LabelsThatLookAlikeShareOnlyTheirFirstLook) {
+    const auto base = [this] {
+        auto* label = new CLabelDisplay_zel7a(&window, "shared");
+        label->setGeometry(0, 0, 60, 20);
+        label->setText(QStringLiteral("CH 1"));
+        // As painting finds it.
+        label->ensurePolished();
+        return label;
+    };
+    const auto colour = [](QPalette::ColorRole role, QColor c) {
+        return [role, c](CLabelDisplay_zel7a* l) {
+            QPalette p = l->palette();
+            p.setColor(role, c);
+            l->setPalette(p);
+        };
+    };
+    const auto disabled = [](CLabelDisplay_zel7a* l) { l->setEnabled(false); };
+    const auto leftAligned = [](CLabelDisplay_zel7a* l) {
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    const QPixmap picture = gridImage(QSize(60, 20), 1, 3);
+    const auto cutInto = [picture, disabled](int rows) {
+        return [picture, disabled, rows](CLabelDisplay_zel7a* l) {
+            l->setcombinedImage(picture);
+            l->setnSubImages(rows);
+            disabled(l);
+        };
+    };
+    window.show();
+    // Each case after the one it differs from in one setting only.
+    expectLooksSharedOnlyWhenAlike<CLabelDisplay_zel7a>(
+        base,
+        {
+            {"text", [](CLabelDisplay_zel7a* l) { l->setText(QStringLiteral("CH 2")); }},
+            {"size", [](CLabelDisplay_zel7a* l) { l->resize(70, 20); }},
+            {"font", [](CLabelDisplay_zel7a* l) { l->setFont(QFont(l->font().family(), 14)); }},
+            {"text colour", colour(QPalette::WindowText, QColor(255, 150, 0))},
+            {"background", colour(QPalette::Window, QColor(30, 20, 49))},
+            {"alignment", leftAligned},
+            {"margin",
+             [leftAligned](CLabelDisplay_zel7a* l) {
+                 leftAligned(l);
+                 l->setMargin(4);
+             }},
+            {"disabled", disabled},
+            {"grey while disabled",
+             [disabled](CLabelDisplay_zel7a* l) {
+                 disabled(l);
+                 l->setGreyOnDisable(true);
+             }},
+            {"picture", cutInto(3)},
+            {"picture cut otherwise", cutInto(2)},
+        },
+        [](CLabelDisplay_zel7a* l) { return l->background(); },
+        [](CLabelDisplay_zel7a* l) { l->setText(QStringLiteral("CH 3")); });
 }
 
 // A window holds hundreds of focusable labels: they take the focus, but none

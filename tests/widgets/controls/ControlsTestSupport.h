@@ -10,8 +10,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace controls_test {
 
@@ -54,5 +58,40 @@ using test_support::processUntil;
 QPixmap gridImage(QSize cell, int columns, int rows, qreal ratio = 1);
 // The grey of the pixel at the centre of a grabbed widget.
 int centreGrey(QWidget* widget);
+
+// One setting that sets a control's look apart from another's.
+template <class Control> struct LookCase {
+    const char* what;
+    std::function<void(Control*)> change;
+};
+
+// Controls that look alike share the picture of their first look, and only
+// those: for each case (each after the one it differs from in one setting),
+// a control made by make and changed shows first what it draws again into
+// a picture of its own, and not the look of the unchanged control. Then a
+// control like the first shares its picture, and a later change of that
+// control's look (changeLater) leaves the others' look as it was.
+template <class Control>
+void expectLooksSharedOnlyWhenAlike(const std::function<Control*()>& make,
+                                    const std::vector<LookCase<Control>>& cases,
+                                    const std::function<QPixmap(Control*)>& look,
+                                    const std::function<void(Control*)>& changeLater) {
+    Control* first = make();
+    const QImage firstLook = look(first).toImage();
+    for (const LookCase<Control>& c : cases) {
+        Control* other = make();
+        c.change(other);
+        const QImage shown = look(other).toImage();
+        other->updateErasePixmap(nullptr);
+        EXPECT_EQ(shown, look(other).toImage()) << c.what;
+        EXPECT_NE(shown, firstLook) << c.what;
+    }
+    Control* alike = make();
+    EXPECT_EQ(look(alike).cacheKey(), look(first).cacheKey()) << "drawn once";
+    changeLater(alike);
+    EXPECT_NE(look(alike).toImage(), firstLook);
+    EXPECT_EQ(look(first).toImage(), firstLook);
+    EXPECT_EQ(look(make()).toImage(), firstLook);
+}
 
 } // namespace controls_test
