@@ -1,5 +1,7 @@
 #include "host/HostMainWindow.h"
 
+#include "host/FrameFit.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -7,7 +9,6 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
-#include <algorithm>
 
 namespace {
 
@@ -92,11 +93,7 @@ void CHostMainWindow::fitToScreen(const QRect& wanted) {
     const QRect inner = geometry();
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    const QRect room = shown->availableGeometry().marginsRemoved(frame);
-    const QSize size = wanted.size().boundedTo(room.size());
-    const QPoint at(std::clamp(wanted.x(), room.left(), room.left() + room.width() - size.width()),
-                    std::clamp(wanted.y(), room.top(), room.top() + room.height() - size.height()));
-    setGeometry(QRect(at, size));
+    setGeometry(NSFrameFit::fitted(wanted, shown->availableGeometry().marginsRemoved(frame)));
 }
 
 void CHostMainWindow::saveFrame(QSettings& settings) const {

@@ -2,6 +2,7 @@
 #include "host/ResultCode.h"
 
 #include "host/AddOnLoader.h"
+#include "host/FrameFit.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -155,13 +156,7 @@ void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {
     // Shrunk only where it cannot fit, never below the size its window needs (nor grown to it
     // where it was smaller): the window's scroll bars, or the workspace's, show the rest.
     const QSize least = holder->minimumSizeHint().expandedTo(holder->minimumSize()).boundedTo(frame.size());
-    const QSize size = frame.size().boundedTo(area.size()).expandedTo(least);
-    const auto inside = [](int at, int length, int low, int room) {
-        return length >= room ? low : std::clamp(at, low, low + room - length);
-    };
-    const QRect fitted(QPoint(inside(frame.x(), size.width(), area.x(), area.width()),
-                              inside(frame.y(), size.height(), area.y(), area.height())),
-                       size);
+    const QRect fitted = NSFrameFit::fitted(frame, area, least);
     if (fitted != frame)
         holder->setGeometry(fitted);
 }
