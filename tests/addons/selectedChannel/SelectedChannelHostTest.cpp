@@ -339,7 +339,8 @@ TEST_F(SelectedChannelHost, ARestoredFrameIsFittedBesideTheScrollBarItBrings) {
     EXPECT_EQ(holder->geometry().x(), 0);
     EXPECT_EQ(holder->geometry().right(), room.right());
     EXPECT_FALSE(workspace->horizontalScrollBar()->isVisible());
-    savePictures(host->mainWindow(), QStringLiteral("selected_channel_low_workspace"));
+    savePictures(host->mainWindow(),
+                 QStringLiteral("selected_channel_low_workspace_at_%1x").arg(test_support::pictureScale()));
 }
 
 TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
