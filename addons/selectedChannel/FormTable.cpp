@@ -153,7 +153,8 @@ const FormRow FormTables::kFaderColumn[] = {
     {"directOutPortText", keep<&W::directOutPortText>, K::Frame, nullptr, {553, 32, 52, 9}, nullptr, "", "kelv_slch_text_directoutport.png"},
     {"faderDirectPopup", keep<&W::faderDirectPopup>, K::Popup, nullptr, {553, 42, 52, 16}, nullptr,
      "columns=8|cell=55x16|table=24|text=direct"},
-    {"directOutPointText", keep<&W::directOutPointText>, K::Frame, nullptr, {553, 60, 52, 9}, nullptr, "", "kelv_slch_text_directoutpoint.png"},
+    // Left of the first send pair button, which stands over the column's right end at this height.
+    {"directOutPointText", keep<&W::directOutPointText>, K::Frame, nullptr, {553, 60, 42, 9}, nullptr, "", "kelv_slch_text_directoutpoint.png"},
     {"directOutPointPopup", keep<&W::directOutPointPopup>, K::Popup, nullptr, {553, 70, 52, 16}, "FEkInputDirectOut/kDirectOutLocation",
      "columns=2|cell=55x16|labels=PRE ATT;PRE HPF;PRE EQ;PRE FADER;POST ON|text=direct"},
     {"followPanText", keep<&W::followPanText>, K::Frame, nullptr, {553, 90, 52, 9}, nullptr, "", "orv3_slch_bak_follwpan.png"},
