@@ -388,7 +388,13 @@ void drawReverbGrid(QPainter& p, const ImageRow& row, int frame, const QRectF& c
             const QString text = ms == 0       ? QStringLiteral("0")
                                  : span < 2000 ? QStringLiteral("%1ms").arg(qRound(ms))
                                                : QStringLiteral("%1s").arg(ms / 1000, 0, 'g', 3);
-            drawText(p, QRectF(x - 20, 296, 40, 10), text, Look::legend, 8, Qt::AlignCenter);
+            // The span's end is labelled left of its line, clear of the low-shelf knob, whose
+            // tag starts just right of the line at the knob's lowest frequency.
+            if (i == 20)
+                drawText(p, QRectF(x - 42, 296, 40, 10), text, Look::legend, 8,
+                         Qt::AlignRight | Qt::AlignVCenter);
+            else
+                drawText(p, QRectF(x - 20, 296, 40, 10), text, Look::legend, 8, Qt::AlignCenter);
         }
     }
     // The box: floor, wall and the 0 dB top.
