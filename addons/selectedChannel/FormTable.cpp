@@ -180,7 +180,8 @@ const FormRow FormTables::kFaderColumn[] = {
     {"csrText", keep<&W::csrText>, K::Frame, nullptr, {553, 246, 52, 9}, nullptr, "", "orv3_slch_bak_csr.png"},
     {"csrEdit", keep<&W::csrEdit>, K::TextSlider, nullptr, {553, 256, 52, 12}, "FEkInputLCR/kLCRControl;18FEkMixLCR/kLCRControl;",
      "rangeDiv=1|valueLabel=%|formatLabel=%1.0f"},
-    {"balanceText", keep<&W::balanceText>, K::Frame, nullptr, {553, 271, 52, 9}, nullptr, "", "orv3_slch_bak_balance.png"},
+    // Left of the third send pair button, whose foot reaches this caption's top.
+    {"balanceText", keep<&W::balanceText>, K::Frame, nullptr, {553, 271, 42, 9}, nullptr, "", "orv3_slch_bak_balance.png"},
     {"balanceGroup", keep<&W::balanceGroup>, K::Frame, nullptr, {553, 281, 52, 50}, nullptr,
      "lineWidth=0", "orv3_slch_pan_balance_dial_bak.png"},
     {"faderBalanceDisplay", keep<&W::faderBalanceDisplay>, K::Value, "balanceGroup", {2, 2, 48, 10}, nullptr, ""},

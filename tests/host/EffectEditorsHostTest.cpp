@@ -505,11 +505,9 @@ TEST_F(EffectEditorsHost, TheHallEditorsValuesReadWholeAndLeaveTheGridLabelsFree
                 for (const NSArtGen::WrittenText& label : labels) {
                     if (label.frame != z)
                         continue;
-                    const QRectF text =
-                        QFontMetricsF(label.font)
-                            .boundingRect(label.box, int(label.align | Qt::TextSingleLine), label.text);
-                    EXPECT_FALSE(tag.intersects(text)) << "zoom " << z << ": the tag of type " << knob->type()
-                                                       << " over \"" << label.text.toStdString() << "\"";
+                    EXPECT_FALSE(tag.intersects(art_captions::placeOf(label)))
+                        << "zoom " << z << ": the tag of type " << knob->type() << " over \""
+                        << label.text.toStdString() << "\"";
                 }
             }
         }

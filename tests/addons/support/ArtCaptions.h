@@ -7,6 +7,7 @@
 #include "tools/artgen/Renderer.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 namespace art_captions {
@@ -45,6 +46,11 @@ inline QList<NSArtGen::WrittenText> written(const QString& addOn, const QString&
 // Every caption of the picture in the add-on's manifest (frame coordinates).
 inline QList<NSArtGen::Caption> of(const QString& addOn, const QString& picture) {
     return NSArtGen::panelCaptions(row(addOn, picture));
+}
+
+// Where a written text stands in its frame: its line as laid out in its box.
+inline QRectF placeOf(const NSArtGen::WrittenText& text) {
+    return QFontMetricsF(text.font).boundingRect(text.box, int(text.align | Qt::TextSingleLine), text.text);
 }
 
 // The text of the caption whose box holds the point; null when none does.
