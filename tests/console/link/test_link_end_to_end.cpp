@@ -110,8 +110,12 @@ TEST_F(EndToEnd, AValueSetWithSendReachesTheConsoleOnce) {
 TEST_F(EndToEnd, AValueSetWithoutSendReachesTheConsoleOnNoModule) {
     ASSERT_TRUE(comeOnline());
     ASSERT_TRUE(peer.waitFromEditor(MessageKind::LibraryNameRequest, 12));
-    // The scene's edit flag goes to the console with the first edit of the scene.
+    // The scene's edit flags go to the console with the first edit of the scene, after it.
     ASSERT_TRUE(sendAndWait(kInputFader, 0, 1, 100));
+    ASSERT_TRUE(processUntil([&] {
+        return peer.value(kBackupLibrary, NSMapParam::kBackupLibrary::kLibEditFlag, 0) == 1 &&
+               peer.value(kBackupLibrary, NSMapParam::kBackupLibrary::kLibEditFlagAll, 0) == 1;
+    }));
     const std::size_t before = peer.changesFromEditor().size();
     const int modules = api->MAPI_numElements(nullptr);
     for (short m = 1; m < modules; ++m) {

@@ -19,6 +19,7 @@ using namespace console_peer;
 namespace {
 
 constexpr short kRemoteTitle = NSMapModule::kSetupRemoteTitle;
+constexpr short kBackupLibrary = NSMapModule::kBackupLibrary;
 // The MIDI remote collection as the memory API names it, its data type's letter, and the items of
 // its four banks.
 constexpr int kMidiRemote = -3;
@@ -56,10 +57,11 @@ struct RecordReads : ::testing::TestWithParam<bool>, WorkspacePeerLink {
                                              kDirtyMaskAll, 1),
                           kMAPI_OK);
         ASSERT_EQ(api->MAPI_setValue(kInputFader, 0, kEarlier, 300, kDirtyMaskAll, 1), kMAPI_OK);
-        ASSERT_TRUE(processUntil([&] { return peer.value(kInputFader, 0, kEarlier) == 300; }));
-        ASSERT_TRUE(
-            processUntil([&] { return peer.value(kRemoteTitle, 3, kBanks - 1) == titleOf(kBanks - 1)[3]; }));
-        processUntil([] { return false; }, 100);
+        ASSERT_TRUE(processUntil([&] {
+            return peer.value(kRemoteTitle, 3, kBanks - 1) == titleOf(kBanks - 1)[3] &&
+                   peer.value(kInputFader, 0, kEarlier) == 300 &&
+                   peer.value(kBackupLibrary, NSMapParam::kBackupLibrary::kLibEditFlagAll, 0) == 1;
+        }));
     }
 
     void setAway(bool gone) {
