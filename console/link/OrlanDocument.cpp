@@ -304,6 +304,7 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
             result = written;
     }
     api->restoreReadOnlyMaxima(false);
+    api->noteShowLoaded();
     api->MAPI_requestStartupData();
     return result;
 }
