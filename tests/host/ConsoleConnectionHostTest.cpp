@@ -78,7 +78,7 @@ protected:
 // The editor started without a console; the user edited, or opened a saved show, and then
 // chose the console's ports. That console never had those settings, and nothing of them is sent
 // unasked: the first connection says so once, and where the two are made equal. Without an edit
-// the first connection says nothing, as ever.
+// (a save changes nothing) the first connection says nothing, as ever.
 TEST_F(ConsoleConnection, TheFirstConnectionSaysTheEditorAndTheConsoleDifferUntilASynchronisation) {
     const QString show = QDir(m_folder.path()).filePath(QStringLiteral("show.QNE"));
     {
@@ -108,6 +108,15 @@ TEST_F(ConsoleConnection, TheFirstConnectionSaysTheEditorAndTheConsoleDifferUnti
              ASSERT_EQ(host.memAPI()->MAPI_getValue(kInputFader, 0, kEditedChannel, false, nullptr), 321);
          },
          {kFirstConnectionText}},
+        {"a save only",
+         [&](CEditorHost& host) {
+             prompts.file = QDir(m_folder.path()).filePath(QStringLiteral("saved.QNE"));
+             QAction* saveAs = fileEntry(host, QStringLiteral("Save As..."));
+             ASSERT_NE(saveAs, nullptr);
+             saveAs->trigger();
+             ASSERT_TRUE(QFile::exists(prompts.file));
+         },
+         {}},
         {"nothing done", [](CEditorHost&) {}, {}},
     };
     for (const auto& c : cases) {
