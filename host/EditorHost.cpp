@@ -497,6 +497,8 @@ void CEditorHost::applyPortChoice(const QUuid& input, const QUuid& output, int d
                 return;
             m_memAPI->MAPI_setOnline(m_memAPI->MAPI_online() & ~2u);
             m_indicator->setOnline((m_memAPI->MAPI_online() & 3) == 3);
+            // The console that answers next is asked for the held editors' racks.
+            m_racksAsked = false;
         });
     }
     reportPortProblems(m_ports->choose(input, output));

@@ -391,6 +391,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RackTold{"UnansweredNeverTold", kQ5MRow, false, -1, false}),
     [](const ::testing::TestParamInfo<RackTold>& info) { return std::string(info.param.name); });
 
+// The editor waits on a console that leaves its question unanswered; the user chooses the ports
+// anew (another device number, then the console's own): the console that answers then is asked
+// again, and the editor comes back on its answer.
+TEST_F(EffectEditorsRestart, AConsoleChosenAnewIsAskedAgain) {
+    ASSERT_NO_FATAL_FAILURE(restartWithTheEditorWaiting());
+    peer->setHook({});
+    choosePeer(*host, *peer, 1);
+    ASSERT_TRUE(waitUntil([&] { return !online(*host); }));
+    runFor(100);
+    EXPECT_TRUE(held());
+    choosePeer(*host, *peer, 0);
+    ASSERT_NO_FATAL_FAILURE(expectBackOnRack5());
+    EXPECT_EQ(rackQuestions(), 2u);
+}
+
 // A synchronisation that did not bring the racks' types in settles nothing: refused by the
 // console, cancelled, or moving only the entries the console changed, it leaves the editor
 // waiting, and the console's later word brings it back.
