@@ -310,6 +310,7 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
             result = written;
     }
     api->restoreReadOnlyMaxima(false);
+    api->noteShowLoaded();
     api->MAPI_requestStartupData();
     return result;
 }

@@ -155,7 +155,7 @@ TEST_F(ConsoleHost, ThePortDialogSaysWhyNoPortIsListed) {
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->text().startsWith(c.said)) << note->text().toStdString();
         EXPECT_TRUE(note->text().contains(QLatin1String("USB-MIDI interface")));
-        EXPECT_TRUE(note->text().contains(QLatin1String("restart")));
+        EXPECT_TRUE(note->text().contains(QLatin1String("open this dialog again")));
     }
     CPortChooser empty({}, {});
     empty.show();

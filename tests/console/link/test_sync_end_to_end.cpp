@@ -221,6 +221,36 @@ TEST_F(SyncWithPeer, AConsoleInItsOwnStartUpSynchronisationRefusesADownload) {
     EXPECT_FALSE(api->ignoreReadOnlyMaxima());
 }
 
+// The console turns busy under a run (its own cascade synchronisation, or a file access at the
+// desk) and so takes no more requests: the run's failure names the busy console, not the wait that
+// noticed it.
+TEST_F(SyncWithPeer, AConsoleTurningBusyUnderARunIsNamedAsItsFailure) {
+    for (const BusyMarker marker : {BusyMarker::CascadeSync, BusyMarker::FileAccess}) {
+        SCOPED_TRACE(marker == BusyMarker::CascadeSync ? "cascade synchronisation" : "file access");
+        seedPeer(peer, *api);
+        std::atomic<bool> busy{false};
+        std::atomic<int> requests{0};
+        peer.setHook([&](const LogEntry& m, ConsolePeer& console) {
+            // It turns busy while the editor reads its settings.
+            if (m.direction == Direction::FromEditor && m.kind == MessageKind::ParamRequest &&
+                ++requests == 20 && !busy.exchange(true))
+                EXPECT_TRUE(console.setBusy(marker, true));
+            return false;
+        });
+        RecordingProgress progress;
+        EXPECT_EQ(api->MAPI_totalRecall(nullptr, false, 0, &progress, nullptr), kSyncConsoleBusy);
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(progress.finishedCodes, QList<long>{kSyncConsoleBusy});
+        ASSERT_FALSE(progress.texts.isEmpty());
+        EXPECT_TRUE(progress.texts.last().startsWith(
+            "Failure [In Console, Cascade Synchronized or File Accessed. (-663)] ["))
+            << progress.texts.last().toStdString();
+        peer.setHook({});
+        ASSERT_TRUE(peer.setBusy(marker, false));
+        ASSERT_TRUE(processUntil([&] { return api->MAPI_online() == 3u; }));
+    }
+}
+
 TEST_F(SyncWithPeer, ACancelDuringTheBulkPassEndsTheRunAfterTheCurrentBlock) {
     seedPeer(peer, *api);
     long cancel = 0;
