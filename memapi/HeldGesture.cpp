@@ -36,9 +36,10 @@ bool heldOnWidget(const QObject* widget) {
 
 // The part the gesture acts on no longer writes where it did at the press
 // (a binding that moved between two events without a re-bind being told,
-// as a proxy given another address directly is).
+// as a proxy given another address directly is, or a write target that
+// follows other parameters).
 bool moved(const Gesture& g) {
-    return g.proxy && g.proxy->boundTo() != g.at;
+    return g.proxy && g.proxy->writesTo() != g.at;
 }
 
 // The memory API's companion, for the memory API proxy is bound to while
@@ -112,7 +113,7 @@ bool gestureStep(TMemProxy_zel7a& bound, QObject* watched, QMouseEvent* mouse) {
         TMemProxy_zel7a* proxy = bound.realMemoryProxy(mouse);
         if (!proxy)
             proxy = &bound;
-        s_held = Gesture{watched, proxy, proxy->boundTo(), mouse->button(), false};
+        s_held = Gesture{watched, proxy, proxy->writesTo(), mouse->button(), false};
         return false;
     }
     case QEvent::MouseMove:
@@ -187,12 +188,14 @@ bool watching() {
     return NS_Utilities::mainThreadRunning() && (s_held || NS_Utilities::CNumEdit_zel7a::anyOpen());
 }
 
-void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
-    if (!watching() || proxy.boundTo() == before)
-        return;
+namespace {
+
+// proxy writes elsewhere now than before: what is held on it ends.
+void letGoOf(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
     QObject* object = proxy.asQObject();
     if (s_held && !s_held->cut &&
-        (&proxy == s_held->proxy || (object && NS_Utilities::liesWithin(object, s_held->widget))))
+        (&proxy == s_held->proxy || (object && NS_Utilities::liesWithin(object, s_held->widget)) ||
+         moved(*s_held)))
         s_held->cut = true;
     // A number typed into a value label goes to the control the label feeds,
     // which no binding names. So when a bound control is re-addressed (a
@@ -200,6 +203,18 @@ void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
     // bind moves nothing anyone typed for.
     if (object)
         NS_Utilities::CNumEdit_zel7a::abortWithin(before.hasAddress() ? windowOf(object) : object);
+}
+
+} // namespace
+
+void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
+    if (watching() && proxy.boundTo() != before)
+        letGoOf(proxy, before);
+}
+
+void retargeted(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
+    if (watching() && proxy.writesTo() != before)
+        letGoOf(proxy, before);
 }
 
 void cutWithin(const QObject* root) {

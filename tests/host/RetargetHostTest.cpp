@@ -1,9 +1,9 @@
 // What the user begins in a window that re-targets itself lands where it
 // began, or nowhere: drags, patch questions and the EQ reset of the selected
-// channel and effect rack windows while the console selects another channel
-// or rack, pairs mixes or changes a type. The host runs the built add-ons
-// with the console peer on the MIDI loopback, and the peer's log of what the
-// editor sent is the witness.
+// channel and effect rack windows while the console selects another channel,
+// rack or a channel's patch, pairs mixes or changes a type. The host runs the
+// built add-ons with the console peer on the MIDI loopback, and the peer's
+// log of what the editor sent is the witness.
 #include "AddOnHostFixture.h"
 #include "SelectedChannelWindows.h"
 
@@ -55,9 +55,14 @@ struct Address {
     bool operator==(const Address&) const = default;
 };
 
+// Where the control writes: its bound address, or the converter input a
+// gain dial reaches through its channel's patch.
 Address addressOf(QWidget* control) {
     const auto* proxy = dynamic_cast<TMemProxy_zel7a*>(control);
-    return proxy ? Address{proxy->element, proxy->parameter, proxy->channel} : Address{};
+    if (!proxy)
+        return Address{};
+    const TMemProxy_zel7a::TBoundTo at = proxy->writesTo();
+    return Address{at.element, at.parameter, at.channel};
 }
 
 // The value a fader or dial shows: what the console told it, once the
@@ -99,6 +104,11 @@ void moveTo(QWidget* control, QPoint at) {
                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(control, &move);
 }
+
+// Patch sources of converter inputs, with the converter host 1: input 1 of
+// unit 9 and of unit 10.
+constexpr int kUnit9Input1 = 1;
+constexpr int kUnit10Input1 = 9;
 
 class RetargetHost : public console_host::AddOnHostFixture {
 protected:
@@ -194,6 +204,17 @@ protected:
         return modules;
     }
 
+    // The console puts the parameter a quarter up its range, so that a drag
+    // has room to go; answers that value.
+    int consolePutsQuarterUp(const Address& a) {
+        IMemAPI* api = host->memAPI();
+        const int lo = api->MAPI_minValue(short(a.module), short(a.parameter), short(a.channel), nullptr);
+        const int hi = api->MAPI_maxValue(short(a.module), short(a.parameter), short(a.channel), nullptr);
+        const int quarter = lo + (hi - lo) / 4;
+        consoleSets(a.module, a.parameter, a.channel, quarter);
+        return quarter;
+    }
+
     // Drags control through its path with cut between the halves and checks
     // the witness: before the cut the drag reaches the console; after it,
     // a window that moved writes nothing more, neither where the drag began
@@ -204,15 +225,7 @@ protected:
         ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();
         const Address began = addressOf(control);
         ASSERT_GE(began.module, 0);
-        // The console puts the parameter a quarter up its range, so that the
-        // drag has room to go.
-        IMemAPI* api = host->memAPI();
-        const int lo =
-            api->MAPI_minValue(short(began.module), short(began.parameter), short(began.channel), nullptr);
-        const int hi =
-            api->MAPI_maxValue(short(began.module), short(began.parameter), short(began.channel), nullptr);
-        const int quarter = lo + (hi - lo) / 4;
-        ASSERT_TRUE(peer->sendParamChange(began.module, began.parameter, began.channel, quarter));
+        const int quarter = consolePutsQuarterUp(began);
         // The press reads memory for the undo step and puts the control
         // there: a cap aimed at before the control showed the console's
         // value would move from under the pointer, and no drag would begin.
@@ -262,7 +275,7 @@ protected:
 
 // ---- the selected channel
 
-enum class Cut { OtherChannel, PairMix12, Band4LowPass };
+enum class Cut { OtherChannel, PairMix12, Band4LowPass, RePatch };
 
 struct ChannelCase {
     const char* what;
@@ -284,11 +297,16 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
         {"matrix 3 fader, the console selects matrix 4", false, 90, "stereoFader", Cut::OtherChannel, 91},
         {"stereo A fader, the console selects stereo B", false, 96, "stereoFader", Cut::OtherChannel, 98},
         {"locked CH5 fader, the console selects CH11", true, 4, "stereoFader", Cut::OtherChannel, 10},
+        // The gain dial of the converter input patched to CH1 (unit 9), the
+        // console re-patching CH1 to unit 10.
+        {"CH1 head amplifier gain, the console re-patches CH1", false, 0, "HADial", Cut::RePatch, 0},
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.what);
         consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
         consoleSets(M::kMixEQ, P::kMixEQ::kEQ4Type, 6, 0);
+        consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+        consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit9Input1);
         QWidget* window = selectedChannelOn(c.locked, c.channel);
         ASSERT_NE(window, nullptr);
         auto* control = window->findChild<QWidget*>(QLatin1String(c.control));
@@ -310,6 +328,12 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
                 ASSERT_TRUE(
                     processUntil([&] { return addressOf(control).parameter == P::kMixEQ::kEQ4LPFOn; }));
                 break;
+            case Cut::RePatch: {
+                const Address before = addressOf(control);
+                consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit10Input1);
+                ASSERT_TRUE(processUntil([&] { return addressOf(control).channel == before.channel + 1; }));
+                break;
+            }
             }
         };
         dragAcross(control, cut, c.locked);
@@ -319,24 +343,31 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
 }
 
 // A number typed into a value label is for the channel and control the
-// label showed: the console selecting another channel, or pairing the mixes
-// so that the send's dial becomes a pan, while the editor is open closes it
-// and drops the text, and Return then writes nowhere.
+// label showed: the console selecting another channel, pairing the mixes so
+// that the send's dial becomes a pan, or re-patching the channel to another
+// converter input while the editor is open closes it and drops the text, and
+// Return then writes nowhere.
 TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) {
     goOnline();
+    enum class Moves { OtherChannel, PairMix12, RePatch };
     const struct {
         const char* what;
         const char* label;
         std::set<int> modules; // what the number would write
-        bool pairs;            // the console pairs mixes 1 and 2 instead of selecting CH2
+        Moves moves;
     } cases[] = {
-        {"fader level", "faderFaderDisplay", {M::kInputFader}, false},
-        {"send 3 level", "mixDialDisplay_3", {M::kInputToMix}, false},
-        {"send 1 level, mixes 1 and 2 paired", "mixDialDisplay_1", {M::kInputToMix, M::kInputToMixPan}, true},
+        {"fader level", "faderFaderDisplay", {M::kInputFader}, Moves::OtherChannel},
+        {"send 3 level", "mixDialDisplay_3", {M::kInputToMix}, Moves::OtherChannel},
+        {"send 1 level, mixes 1 and 2 paired", "mixDialDisplay_1", {M::kInputToMix, M::kInputToMixPan},
+         Moves::PairMix12},
+        {"head amplifier gain, CH1 re-patched to another converter input", "HADisplay", {M::kHX716},
+         Moves::RePatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
+        consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+        consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit9Input1);
         QWidget* window = selectedChannelOn(false, 0);
         ASSERT_NE(window, nullptr);
         auto* label = window->findChild<CLabelDisplay_zel7a*>(QLatin1String(c.label));
@@ -348,14 +379,26 @@ TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) 
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("-20"));
         const std::size_t mark = sentSoFar();
-        if (c.pairs) {
+        switch (c.moves) {
+        case Moves::PairMix12: {
             auto* dial = window->findChild<QWidget*>(QStringLiteral("mixDial_1"));
             ASSERT_NE(dial, nullptr);
             consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 1);
             ASSERT_TRUE(processUntil([&] { return addressOf(dial).module == M::kInputToMixPan; }));
-        } else {
+            break;
+        }
+        case Moves::RePatch: {
+            auto* dial = window->findChild<QWidget*>(QStringLiteral("HADial"));
+            ASSERT_NE(dial, nullptr);
+            const Address before = addressOf(dial);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit10Input1);
+            ASSERT_TRUE(processUntil([&] { return addressOf(dial).channel == before.channel + 1; }));
+            break;
+        }
+        case Moves::OtherChannel:
             consoleSelects(1);
             ASSERT_TRUE(showsChannel(window, 1));
+            break;
         }
         EXPECT_FALSE(editor->isOpen()) << "the editor closed with what it was opened for";
         EXPECT_TRUE(editor->text().isEmpty()) << "its text dropped";
