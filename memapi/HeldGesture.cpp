@@ -4,6 +4,7 @@
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -90,6 +91,11 @@ void releaseSilently(TMemProxy_zel7a& bound, const Gesture& g, QObject* watched,
     {
         const Silence own(&bound);
         const Silence part(g.proxy && g.proxy != &bound ? g.proxy : nullptr);
+        // A key's press ends without counting as a click: nothing toggles
+        // it, and what a window connected to its clicked, toggled or
+        // released signals does not run.
+        if (auto* key = qobject_cast<QAbstractButton*>(watched))
+            key->setDown(false);
         const QEvent* outer = std::exchange(s_delivering, release);
         QCoreApplication::sendEvent(watched, release);
         s_delivering = outer;

@@ -12,9 +12,12 @@
 // (cutWithin), the gesture is cut: it ends without writing. Its further moves
 // no longer reach the widget, its release reaches it with the binding silent
 // (so the widget ends its drag as it always does, and writes nothing), and
-// the widget then shows what its binding holds now. A wheel notch or a key
-// press is a gesture of its own and writes at once where the control is
-// bound at that moment.
+// the widget then shows what its binding holds now. A key (a button) ends a
+// cut press with no click: it does not toggle, and nothing a window connected
+// to its clicked, toggled or released signals runs, so that window slots
+// acting on a key's click are covered as the key's own write is. A wheel
+// notch or a key press is a gesture of its own and writes at once where the
+// control is bound at that moment.
 //
 // A number being typed into an editor inside a bound control belongs to the
 // address too: when the control's binding moves, the editor closes without

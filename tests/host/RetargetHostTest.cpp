@@ -1,13 +1,16 @@
 // What the user begins in a window that re-targets itself lands where it
-// began, or nowhere: drags, patch questions and the EQ reset of the selected
-// channel and effect rack windows while the console selects another channel,
-// rack or a channel's patch, pairs mixes or changes a type. The host runs the
-// built add-ons with the console peer on the MIDI loopback, and the peer's
-// log of what the editor sent is the witness.
+// began, or nowhere: drags, keys, patch questions and the EQ reset of
+// the selected channel, effect rack and compressor editor windows while the
+// console selects another channel or rack, pairs mixes, changes a type or
+// re-patches a channel, or the host moves an editor. The host runs the built
+// add-ons with the console peer on the MIDI loopback, and the peer's log of
+// what the editor sent is the witness.
 #include "AddOnHostFixture.h"
+#include "EffectEditorsHostSupport.h"
 #include "SelectedChannelWindows.h"
 
 #include "console/model/map/MapNumbers.h"
+#include "host/PairingDialog.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "tests/addons/support/PromptAnswers.h"
@@ -17,6 +20,7 @@
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
@@ -49,6 +53,8 @@ using test_support::processUntil;
 // Table rows of effect types.
 constexpr int kReverbHallRow = 0;
 constexpr int kMonoDelayRow = 7;
+constexpr int kFreezeRow = 41;
+constexpr int kEqualizerK9TRow = 56;
 
 struct Address {
     int module = -1, parameter = -1, channel = -1;
@@ -115,12 +121,14 @@ protected:
     RetargetHost()
         : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_selectedChannel_addon"),
                                             QStringLiteral("zel7a_effect_addon"),
-                                            QStringLiteral("zel7a_editor_mainLayer_addon")},
+                                            QStringLiteral("zel7a_editor_mainLayer_addon"),
+                                            QStringLiteral("zel7a_t4x_addon"), QStringLiteral("zel7a_t4xs_addon")},
                             .nothingRefused = true}) {}
 
     void SetUp() override {
         TimingPolicy quick = NSControls::timing();
         quick.effectRebuildMs = 20;
+        quick.controlClickDelayMs = 10;
         NSControls::setTiming(quick);
         AddOnHostFixture::SetUp();
     }
@@ -736,6 +744,216 @@ TEST_F(RetargetHost, EffectPatchQuestionsLandOnTheRackAskedOrNowhere) {
             if (w.module == M::kBackupEffectSrc) {
                 EXPECT_TRUE(locked && w.channel == kRack) << "rack " << w.channel + 1;
             }
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        QCoreApplication::processEvents();
+    }
+}
+
+// ---- keys
+
+// A key whose window acts on its click, toggle or release (or a key whose
+// own target follows the channel's patch) is pressed on one channel or
+// rack; the window, or the key's target, moves; the key is let go. The click
+// lands nowhere. Clicked where it stands, it lands.
+enum class KeyWindow { SelectedChannel, EffectRack, CompT4X, CompT4XS };
+enum class KeyCut { ConsoleSelects, RePatch, EditorMoves };
+enum class KeyConsole { Plain, RecallSafeLinked, Converter, EqualizerK9T, Freeze, CompT4X, CompT4XS };
+
+struct KeyCase {
+    const char* what;
+    KeyWindow window;
+    const char* key;
+    KeyConsole console;
+    KeyCut cut;
+    int began, moved; // channels, or racks
+    std::set<int> modules; // what the click writes
+    const char* trigger;   // the effect trigger its release sends (value 0)
+    bool dialog;           // it opens the pairing dialog
+};
+
+TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
+    goOnline();
+    consoleSets(M::kNumActiveFx, 0, 0, 8);
+    // Questions are answered Yes; the pairing dialog, which runs modally, is
+    // recorded and closed.
+    test_support::AnswerAfter answers;
+    answers.answer = QMessageBox::Yes;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    QStringList dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CPairingDialog*>(QApplication::activeModalWidget())) {
+            dialogs << QStringLiteral("%1|%2").arg(dialog->pairAddress()).arg(dialog->channel());
+            dialog->close();
+        }
+    });
+    closer.start(20);
+
+    using W = KeyWindow;
+    using C = KeyCut;
+    using K = KeyConsole;
+    const KeyCase cases[] = {
+        {"DCA group 1 of CH1, the console selects CH3", W::SelectedChannel, "dca_1", K::Plain, C::ConsoleSelects, 0,
+         2, {M::kInputDCA}, nullptr, false},
+        {"mute group 1 of CH1, the console selects CH3", W::SelectedChannel, "mute_1", K::Plain, C::ConsoleSelects,
+         0, 2, {M::kInputMute}, nullptr, false},
+        {"EQ flat of CH1 (answered Yes), the console selects CH3", W::SelectedChannel, "eqFlat", K::Plain,
+         C::ConsoleSelects, 0, 2, {M::kInputEQ}, nullptr, false},
+        {"recall safe of CH1 linked to its converter, the console selects CH3", W::SelectedChannel, "delayRecall",
+         K::RecallSafeLinked, C::ConsoleSelects, 0, 2, {M::kSetupRecallSafeIn, M::kSetupRecallSafeHA}, nullptr,
+         false},
+        {"pair key of CH1, the console selects CH3", W::SelectedChannel, "pair_button", K::Plain,
+         C::ConsoleSelects, 0, 2, {M::kInputPair}, nullptr, true},
+        {"pair key of sends 1 and 2 on CH1, the console selects mix 1", W::SelectedChannel, "pair_button_1",
+         K::Plain, C::ConsoleSelects, 0, 64, {M::kMixPair, M::kMatrixPair}, nullptr, true},
+        {"+48V of the converter input on CH1, the console re-patches CH1", W::SelectedChannel, "onof48v",
+         K::Converter, C::RePatch, 0, 0, {M::kHX716}, nullptr, false},
+        {"EQUALIZERK9T flat on rack 3, the console selects rack 5", W::EffectRack, "flat_btn", K::EqualizerK9T,
+         C::ConsoleSelects, 2, 4, {M::kEffect}, nullptr, false},
+        {"freeze play on rack 3, the console selects rack 5", W::EffectRack, "playButton", K::Freeze,
+         C::ConsoleSelects, 2, 4, {M::kBackupEffect}, "FRZPLAY_", false},
+        {"COMPT4X knee 1 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swKneeButton_1",
+         K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"COMPT4X knee 2 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swKneeButton_2",
+         K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"COMPT4X link 1 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swLinkButton_1",
+         K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"COMPT4X link 2 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swLinkButton_2",
+         K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"COMPT4XS knee on rack 3, the host moves the editor to rack 5", W::CompT4XS, "t4x_swKneeButton",
+         K::CompT4XS, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The rack window opens on its rack before the rack's effect is
+        // loaded (it sets the rack up for itself first); an editor opens on
+        // a rack that holds its effect.
+        QPointer<QWidget> window;
+        if (c.window == W::EffectRack)
+            window = effectRackOn(false, c.began);
+        // The console: what the click needs to write something.
+        switch (c.console) {
+        case K::Plain:
+            break;
+        case K::RecallSafeLinked:
+            consoleSets(M::kSetupPreferenceByte, P::kSetupPreferenceByte::kPreference, 7, 1);
+            consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit9Input1);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.moved, kUnit10Input1);
+            for (int channel : {c.began, c.moved})
+                consoleSets(M::kSetupRecallSafeIn, P::kSetupRecallSafeIn::kRecallSafeOn, channel, 0);
+            break;
+        case K::Converter:
+            consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit9Input1);
+            for (int unit : {9, 10})
+                consoleSets(M::kHX716, P::kHX716::kHX716Phantom1, unit, 0);
+            break;
+        case K::EqualizerK9T:
+        case K::Freeze:
+            for (int rack : {c.began, c.moved}) {
+                consoleSets(M::kEffect, P::kEffect::kEffectType, rack,
+                            c.console == K::Freeze ? kFreezeRow : kEqualizerK9TRow);
+                // Off its default, so that the flat writes it.
+                consoleSets(M::kEffect, P::kEffect::kEffectParam3, rack,
+                            stored(M::kEffect, P::kEffect::kEffectParam3, rack) == 0 ? 1 : 0);
+            }
+            break;
+        case K::CompT4X:
+        case K::CompT4XS:
+            for (int rack : {c.began, c.moved}) {
+                consoleSets(M::kEffect, P::kEffect::kEffectUtility, rack, 1);
+                consoleSets(M::kEffect, P::kEffect::kEffectType, rack,
+                            c.console == K::CompT4X ? effect_editors_host::kT4XRow : effect_editors_host::kT4XSRow);
+            }
+            break;
+        }
+        // The window, on where the key begins.
+        const QUuid editorClass =
+            c.window == W::CompT4X ? effect_editors_host::kT4XClass : effect_editors_host::kT4XSClass;
+        IGenericEditorPluginInterface_zel7a* editors = nullptr;
+        switch (c.window) {
+        case W::SelectedChannel:
+            window = selectedChannelOn(false, c.began);
+            break;
+        case W::EffectRack:
+            break;
+        case W::CompT4X:
+        case W::CompT4XS: {
+            long code = 0;
+            window = host->windows()->openEditor(editorClass, 1, true, &code);
+            ASSERT_NE(window, nullptr);
+            host->services()->GetPlugIn(editorClass, &editors);
+            ASSERT_NE(editors, nullptr);
+            ASSERT_EQ(editors->SetWindowUnit(window, c.began + 1), kAddOnOK);
+            runFor(60);
+            break;
+        }
+        }
+        ASSERT_NE(window, nullptr);
+        auto* key = window->findChild<QAbstractButton*>(QLatin1String(c.key));
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(processUntil([&] { return key->isVisible() && key->isEnabled(); }));
+
+        // What the key's window sent since marks: writes, triggers to rack,
+        // pairing dialogs.
+        struct Marks {
+            std::size_t writes, messages;
+            qsizetype dialogs;
+        };
+        const auto mark = [&] { return Marks{sentSoFar(), peer->fromEditor().size(), dialogs.size()}; };
+        const auto landed = [&](const Marks& m, int target) {
+            int n = 0;
+            for (const ParamWrite& w : sentSince(m.writes))
+                n += c.modules.count(w.module) ? 1 : 0;
+            const auto messages = peer->fromEditor();
+            for (std::size_t i = m.messages; c.trigger && i < messages.size(); ++i) {
+                const QByteArray bytes(reinterpret_cast<const char*>(messages[i].data()), qsizetype(messages[i].size()));
+                n += bytes.size() == 25 && bytes.mid(6, 8) == "ModFxTrg" && bytes.mid(14, 8) == c.trigger &&
+                             bytes.at(22) == target && bytes.at(23) == 0
+                         ? 1
+                         : 0;
+            }
+            return n + int(dialogs.size() - m.dialogs);
+        };
+        const auto releaseAfterClickDelay = [] { runFor(NSControls::timing().controlClickDelayMs + 50); };
+
+        releaseAfterClickDelay();
+        const Marks clicked = mark();
+        QTest::mouseClick(key, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return landed(clicked, c.began) > 0; }))
+            << "the click lands where it was made";
+        releaseAfterClickDelay();
+
+        const Marks held = mark();
+        QTest::mousePress(key, Qt::LeftButton);
+        switch (c.cut) {
+        case C::ConsoleSelects:
+            if (c.window == W::SelectedChannel) {
+                consoleSelects(c.moved);
+                ASSERT_TRUE(showsChannel(window, c.moved));
+            } else {
+                const int count = rebuilds(window);
+                consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEff, 0, c.moved);
+                ASSERT_TRUE(processUntil(
+                    [&] { return window->property("rack").toInt() == c.moved && rebuilds(window) > count; }));
+            }
+            break;
+        case C::RePatch: {
+            auto* phantom = dynamic_cast<C48V_zel7a*>(key);
+            ASSERT_NE(phantom, nullptr);
+            const int unit = phantom->target().channel;
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit10Input1);
+            ASSERT_TRUE(processUntil([&] { return phantom->target().channel == unit + 1; }));
+            break;
+        }
+        case C::EditorMoves:
+            ASSERT_EQ(editors->SetWindowUnit(window, c.moved + 1), kAddOnOK);
+            break;
+        }
+        QTest::mouseRelease(key, Qt::LeftButton);
+        runFor(150);
+        EXPECT_EQ(landed(held, c.moved), 0) << "nothing reached what the key points at now";
         ASSERT_TRUE(host->windows()->closeWindow(window));
         QCoreApplication::processEvents();
     }
