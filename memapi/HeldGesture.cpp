@@ -112,9 +112,14 @@ bool gestureStep(TMemProxy_zel7a& bound, QObject* watched, QMouseEvent* mouse) {
     switch (mouse->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        // Another button pressed during a drag, or the second click of a
-        // double click, belongs to the gesture already held.
-        if (heldOnWidget(watched) && (mouse->buttons() & s_held->button))
+        // Another button pressed while the gesture's own is down, or the
+        // second click of a double click, belongs to the gesture already
+        // held. The gesture's own button pressed again means that its release
+        // never came (the widget was hidden under the pointer, the window
+        // system took the pointer): that gesture is over, and this press
+        // begins the next.
+        if (heldOnWidget(watched) && (mouse->buttons() & s_held->button) &&
+            (mouse->type() == QEvent::MouseButtonDblClick || mouse->button() != s_held->button))
             return false;
         TMemProxy_zel7a* proxy = bound.realMemoryProxy(mouse);
         if (!proxy)

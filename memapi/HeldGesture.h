@@ -19,6 +19,11 @@
 // notch or a key press is a gesture of its own and writes at once where the
 // control is bound at that moment.
 //
+// A release that never comes (the widget was hidden under the pointer) does
+// not hold the next gesture: a new press of the same button begins a new
+// gesture. Only another button pressed while the first is down, or the
+// second click of a double click, joins the gesture held.
+//
 // A number being typed into an editor inside a bound control belongs to the
 // address too: when the control's binding moves, the editor closes without
 // a number. A value label is not bound and feeds a control no binding names,

@@ -421,6 +421,48 @@ TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) 
     }
 }
 
+// A drag whose release never arrives (the console selects a matrix, which
+// hides the control under the pointer, and the window system hands the
+// release to nothing) holds no later gesture: back on the channel, the next
+// drag writes. The pointer is the window system's: every event goes to the
+// host's window and finds its widget there.
+TEST_F(RetargetHost, AReleaseLostUnderAHiddenControlHoldsNoLaterDrag) {
+    goOnline();
+    QWidget* window = selectedChannelOn(false, 0);
+    ASSERT_NE(window, nullptr);
+    auto* csr = window->findChild<CTextSlider_zel7a*>(QStringLiteral("csrEdit"));
+    ASSERT_NE(csr, nullptr);
+    const Address lcr = addressOf(csr);
+    ASSERT_EQ(lcr.module, M::kInputLCR);
+    QWindow* top = host->mainWindow()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    const QList<QPoint> path = dragPath(csr);
+    const auto at = [&](QPoint p) { return top->mapFromGlobal(csr->mapToGlobal(p)); };
+    ASSERT_EQ(QApplication::widgetAt(csr->mapToGlobal(path.first())), csr) << "the pointer finds the control";
+    consolePutsQuarterUp(lcr);
+    std::size_t mark = sentSoFar();
+    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at(path.first()));
+    for (int i = 1; i <= 3; ++i)
+        QTest::mouseMove(top, at(path[i]));
+    ASSERT_TRUE(waitUntil([&] { return sentTo(mark, lcr); })) << "the drag reached the console";
+
+    consoleSelects(88);
+    ASSERT_TRUE(showsChannel(window, 88));
+    ASSERT_FALSE(csr->isVisible());
+    QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at(path[3]));
+    consoleSelects(0);
+    ASSERT_TRUE(showsChannel(window, 0));
+    ASSERT_TRUE(csr->isVisible());
+
+    consolePutsQuarterUp(lcr);
+    mark = sentSoFar();
+    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at(path.first()));
+    for (int i = 1; i < path.size(); ++i)
+        QTest::mouseMove(top, at(path[i]));
+    QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at(path.last()));
+    EXPECT_TRUE(waitUntil([&] { return sentTo(mark, lcr); })) << "the next drag writes";
+}
+
 // ---- the CH 1-24 strips
 
 // A send bar dragged on a strip while the console switches pair mode: the
