@@ -28,7 +28,8 @@
 // address too: when the control's binding moves, the editor closes without
 // a number. A value label is not bound and feeds a control no binding names,
 // so a control re-addressed while bound (a pairing) closes every number
-// editor open in its window.
+// editor open in its window. (A name being typed is dropped by its name
+// observer when that is bound elsewhere: TNameObserver_zel7a.)
 //
 // Every bound widget carries the binding's event filter, which hands each of
 // the widget's events here before the memory API's own filter sees them, and

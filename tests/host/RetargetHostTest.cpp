@@ -1,5 +1,5 @@
 // What the user begins in a window that re-targets itself lands where it
-// began, or nowhere: drags, keys, patch questions and the EQ reset of
+// began, or nowhere: drags, keys, names, patch questions and the EQ reset of
 // the selected channel, effect rack and compressor editor windows while the
 // console selects another channel or rack, pairs mixes, changes a type or
 // re-patches a channel, or the host moves an editor. The host runs the built
@@ -22,12 +22,14 @@
 #include "widgets/controls/CFader_zel7a.h"
 #include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
 
 #include <QAbstractSlider>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -461,6 +463,40 @@ TEST_F(RetargetHost, AReleaseLostUnderAHiddenControlHoldsNoLaterDrag) {
         QTest::mouseMove(top, at(path[i]));
     QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at(path.last()));
     EXPECT_TRUE(waitUntil([&] { return sentTo(mark, lcr); })) << "the next drag writes";
+}
+
+// A name being typed is the name of the channel the field showed: the
+// console selecting another channel closes the field and drops the text at
+// once, and a Return taken in the very turn the window moved (before any
+// refresh the move posts) stores nothing, on either channel.
+TEST_F(RetargetHost, ANameBeingTypedIsDroppedWhenTheConsoleSelectsAnotherChannel) {
+    goOnline();
+    QWidget* window = selectedChannelOn(false, 0);
+    ASSERT_NE(window, nullptr);
+    auto* name = window->findChild<CNameEditor_zel7a*>(QStringLiteral("customname_display"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    host->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host->mainWindow()));
+    name->setFocus();
+    ASSERT_TRUE(processUntil([&] { return name->hasFocus(); }));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("ZZ"));
+    ASSERT_EQ(name->text(), QStringLiteral("ZZ"));
+    const std::size_t mark = sentSoFar();
+    ASSERT_TRUE(peer->sendParamChange(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectSelCh, 0, 1));
+    // One turn of posted work at a time, until the window moved.
+    QDeadlineTimer patience(console_host::kPatienceMs);
+    while (window->property("appliedChannel").toInt() != 1 && !patience.hasExpired()) {
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(window->property("appliedChannel").toInt(), 1);
+    EXPECT_FALSE(name->hasFocus()) << "the field closed";
+    EXPECT_NE(name->text(), QStringLiteral("ZZ")) << "its text dropped";
+    QTest::keyClick(name, Qt::Key_Return);
+    runFor(150);
+    EXPECT_EQ(modulesSentSince(mark).count(M::kNameInputChannel), 0u) << "no name was stored";
 }
 
 // ---- the CH 1-24 strips
