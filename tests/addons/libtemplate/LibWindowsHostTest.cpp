@@ -45,6 +45,7 @@ using FilePrompts = test_support::QueuedPrompts;
 namespace {
 
 const QUuid kLibTemplateClass(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
+const QUuid kManagerClass(QStringLiteral("{2180E9EA-0D61-4604-BE33-6FCC71E6F521}"));
 constexpr int kCompressorWindow = 9;
 
 class LibWindowsHost : public ConsoleHostFixture {
@@ -53,6 +54,7 @@ protected:
         ConsoleHostFixture::SetUp();
         m_addOn = m_folder.add(QStringLiteral(ZEL7A_LIBTEMPLATE_ADDON));
         ASSERT_FALSE(m_addOn.isEmpty());
+        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_LIBRARY_ADDON)).isEmpty());
         m_previous = NS_Utilities::setUserPrompts(&prompts);
         peer = makePeer(0, true);
         host = makeHost(false);
@@ -119,6 +121,36 @@ protected:
         prompts.savePath = path;
         click(w, "onoffFileSaveAs");
         return path;
+    }
+
+    // The library manager, once open.
+    QWidget* manager() const {
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.classGuid == kManagerClass)
+                return w.widget;
+        return nullptr;
+    }
+    // The library manager opened at its COMP tab from the Windows menu, as the user does; the
+    // library window on the tab's page.
+    QWidget* openCompPage() {
+        QMenu* library = host->menus()->findMenu(QStringLiteral("Library"));
+        QAction* comp = nullptr;
+        for (QAction* a : library ? library->actions() : QList<QAction*>())
+            comp = a->text() == QStringLiteral("Comp Library") ? a : comp;
+        if (!comp)
+            return nullptr;
+        comp->trigger();
+        QWidget* page = nullptr;
+        test_support::processUntil([&] {
+            QWidget* m = manager();
+            QWidget* tab = m ? m->findChild<QWidget*>(QStringLiteral("page_Comp")) : nullptr;
+            page = tab ? tab->findChild<QWidget*>(QStringLiteral("Library list window")) : nullptr;
+            return page && page->isVisible();
+        });
+        return page;
+    }
+    bool fileDirty(unsigned kind) const {
+        return host->memAPI()->MAPI_extension(nullptr)->MAPI_libraryFileDirty(kind, nullptr);
     }
 
     FilePrompts prompts;
@@ -1056,26 +1088,59 @@ TEST_F(LibWindowsHost, TheSelectionComesBackAsTheUserLeftItAfterEveryFocusChange
         EXPECT_FALSE(text.contains(QStringLiteral("#000"))) << text.toStdString();
 }
 
-// An undo in the compressor window tells the windows of the compressor library, and no other
-// library, that its entries changed.
-TEST_F(LibWindowsHost, AnUndoNamesTheLibraryItUndoesIn) {
-    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+// An undo in the compressor window, of a store or of a clear, tells the windows of the compressor
+// library, and no other library, that its entry changed: another compressor window and the library
+// manager's COMP page repaint what they show. (Offline: online, the console's answers to the
+// start-up requests announce changes of every library for a while.)
+TEST_F(LibWindowsHost, AnUndoIsSeenInEveryWindowOfItsLibraryUnderItsKind) {
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    NSControls::setTiming(quick);
+    QWidget* page = openCompPage();
+    ASSERT_NE(page, nullptr);
+    QWidget* second = open(kCompressorWindow);
     QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    CListWidge_zel7a* console = consoleList(w);
-    selectRow(console, 40);
-    prompts.fallback = QMessageBox::Yes;
-    click(w, "onoffStore");
-    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
-    console_host::runFor(300);
-    QSignalSpy events(host->memAPI()->MAPI_qself(), SIGNAL(libAttrChanged(int, int, int)));
-    ASSERT_TRUE(events.isValid());
-    click(w, "onoffUndo");
-    EXPECT_TRUE(test_support::processUntil([&] { return !events.isEmpty(); }));
-    console_host::runFor(300);
-    for (const QList<QVariant>& e : events)
-        EXPECT_EQ(e.at(0).toInt(), 8) << "entry " << e.at(1).toInt() << " event " << e.at(2).toInt();
+    const struct {
+        const char* what;
+        int entry;
+        bool clearFirst;
+    } cases[] = {{"a store undone", 40, false}, {"a clear undone", 41, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->activateWindow();
+        CListWidge_zel7a* console = consoleList(w);
+        selectRow(console, c.entry);
+        prompts.fallback = QMessageBox::Yes;
+        click(w, "onoffStore");
+        ASSERT_TRUE(test_support::processUntil([&] { return consoleList(second)->rowOfSlot(c.entry)->isValid(); }));
+        if (c.clearFirst) {
+            selectRow(console, c.entry);
+            click(w, "onoffClear");
+            ASSERT_FALSE(console->rowOfSlot(c.entry)->isValid());
+        }
+        // Whatever the store and the clear announced is repainted first.
+        console_host::runFor(3 * quick.libraryRepaintMs);
+        const int repaints[] = {second->property("repaintCount").toInt(), page->property("repaintCount").toInt()};
+        QSignalSpy events(host->memAPI()->MAPI_qself(), SIGNAL(libAttrChanged(int, int, int)));
+        ASSERT_TRUE(events.isValid());
+        click(w, "onoffUndo");
+        EXPECT_EQ(console->rowOfSlot(c.entry)->isValid(), c.clearFirst);
+        EXPECT_TRUE(test_support::processUntil(
+            [&] {
+                return second->property("repaintCount").toInt() > repaints[0] &&
+                       page->property("repaintCount").toInt() > repaints[1];
+            },
+            3000));
+        ASSERT_FALSE(events.isEmpty());
+        for (const QList<QVariant>& e : events) {
+            EXPECT_EQ(e.at(0).toInt(), 8) << "entry " << e.at(1).toInt() << " event " << e.at(2).toInt();
+            EXPECT_EQ(e.at(1).toInt(), c.entry);
+        }
+        EXPECT_EQ(consoleList(second)->rowOfSlot(c.entry)->isValid(), c.clearFirst);
+    }
+    NSControls::setTiming(TimingPolicy());
 }
 
 } // namespace
@@ -1264,3 +1329,4 @@ TEST_F(LibWindowsHost, AShowFileCutShortIsRefusedAndTheSessionStaysWhole) {
 }
 
 } // namespace
+
