@@ -160,6 +160,8 @@ void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixe
         f.file->setLibraryKind(kind);
         bindOperations(f.list, protect);
     }
+    // The main file object stands for the window's file: both read the one scene file.
+    showLibraryFile(m_file);
     // 5. The other pane's list.
     cListFile->oppositeList = cListInternal;
     cListFile2->oppositeList = cListInternal;
@@ -311,10 +313,6 @@ void CLibTemplateScene::fileStep(FileStep step) {
     // The main file object runs the file: both objects read the one mark of the scene file.
     run(m_file, step);
     cListFile2->viewport()->update();
-}
-
-void CLibTemplateScene::setReadyForClose(bool clear) {
-    m_readyForClose = m_file.closeFile(clear);
 }
 
 // ---------------------------------------------------------------- operations

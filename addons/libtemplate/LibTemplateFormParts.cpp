@@ -17,6 +17,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace NSLibTemplateForm {
 
@@ -171,6 +173,51 @@ void FormWidgets::sizeForm(QWidget* form) {
 
 } // namespace NSLibTemplateForm
 
+namespace {
+
+// The list windows that show a library file, open and set up, in the order they came.
+std::vector<const CLibTemplateForm*>& showingForms() {
+    static std::vector<const CLibTemplateForm*> forms;
+    return forms;
+}
+
+} // namespace
+
+CLibTemplateForm::~CLibTemplateForm() {
+    stopShowingLibraryFile();
+}
+
+void CLibTemplateForm::showLibraryFile(CLibTemplateFile& file) {
+    stopShowingLibraryFile();
+    m_shownFile = &file;
+    m_shownKind = file.libraryKind();
+    m_shownMemAPI = file.memAPI();
+    showingForms().push_back(this);
+}
+
+void CLibTemplateForm::stopShowingLibraryFile() {
+    std::vector<const CLibTemplateForm*>& forms = showingForms();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+bool CLibTemplateForm::othersShowLibraryFile() const {
+    for (const CLibTemplateForm* other : showingForms()) {
+        if (other != this && other->m_shownKind == m_shownKind && other->m_shownMemAPI == m_shownMemAPI)
+            return true;
+    }
+    return false;
+}
+
+void CLibTemplateForm::setReadyForClose(bool clear) {
+    // Only a window about to close leaves the file to the others: asked to keep its work (clear
+    // false, as every window is when the session ends), it asks as the last one would.
+    if (clear && othersShowLibraryFile()) {
+        m_readyForClose = true;
+        return;
+    }
+    m_readyForClose = m_shownFile ? m_shownFile->closeFile(clear) : true;
+}
+
 void CLibTemplateForm::countLibraryChange() {
     if (m_pending++ == 0)
         QTimer::singleShot(NSControls::timing().libraryRepaintMs, this, SLOT(post_triggerUpdate()));
@@ -226,4 +273,5 @@ void CLibTemplateForm::fileButton(FileStep step, COnOffButton_zel7a* button) {
 
 void CLibTemplateForm::closeEvent(QCloseEvent* event) {
     event->accept();
+    stopShowingLibraryFile();
 }

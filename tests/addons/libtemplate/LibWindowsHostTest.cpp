@@ -1,7 +1,9 @@
 // The library list windows as the library manager gets them: the host with the console library
-// and the built add-on, the console peer on the MIDI service's loopback. The windows open by
+// and the built add-ons, the console peer on the MIDI service's loopback. The windows open by
 // class GUID and window number, fill both panes, and keep their library file in files of the
-// library's kind; foreign, truncated and empty files change nothing.
+// library's kind; foreign, truncated and empty files change nothing. The windows of one library,
+// in the host's frame or on a page of the library manager, show one file, which the last of them
+// to close lets go.
 
 #include "host/EditorHost.h"
 #include "host/AddOnLoader.h"
@@ -409,16 +411,20 @@ TEST_F(LibWindowsHost, ClosingWithUnsavedChangesAsksAndCancelKeepsTheRows) {
                                          "to save your changes?")});
     EXPECT_EQ(records(fileList(w)).size(), 1);
 
-    // A window built again for the kind still knows the file is modified.
+    // A second window of the kind shows the same unsaved rows. Closed while the first still shows
+    // them it asks nothing; the first, the last of the library, still asks.
     QWidget* again = open(kCompressorWindow, 1);
     ASSERT_NE(again, nullptr);
-    if (again != w) {
-        EXPECT_EQ(records(fileList(again)).size(), 1);
-        prompts.boxes.clear();
-        prompts.answers = {QMessageBox::Cancel};
-        again->setProperty("X_READY_FOR_CLOSE", true);
-        EXPECT_EQ(prompts.boxes.size(), 1);
-    }
+    ASSERT_NE(again, w);
+    EXPECT_EQ(records(fileList(again)).size(), 1);
+    prompts.boxes.clear();
+    EXPECT_TRUE(host->windows()->closeWindow(again));
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    prompts.answers = {QMessageBox::Cancel};
+    w->setProperty("X_READY_FOR_CLOSE", true);
+    EXPECT_FALSE(w->property("X_READY_FOR_CLOSE").toBool());
+    EXPECT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(records(fileList(w)).size(), 1);
 }
 
 // Selects the console pane's row of an entry with the mouse, as the user does.
@@ -1330,3 +1336,108 @@ TEST_F(LibWindowsHost, AShowFileCutShortIsRefusedAndTheSessionStaysWhole) {
 
 } // namespace
 
+namespace {
+
+// Closing one view of a library, a window in the host's frame or the library manager with its COMP
+// page, leaves the library's file to the other: it shows the same name, rows and unsaved mark, and
+// nobody is asked (the manager warns of unsaved files, as it always does). The last view to close
+// closes the file: a window asks about unsaved rows, where Cancel keeps everything and Discard
+// lets the file go; the manager, which closes its pages unasked, leaves the file to the next
+// window of the library.
+TEST_F(LibWindowsHost, ClosingOneViewOfALibraryLeavesItsFileToTheOtherAndTheLastOneClosesIt) {
+    IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
+    const QString warning = QStringLiteral("ZEL7A|Library is not saved yet !\n\n(Comp)");
+    const auto question = [](const QString& name) {
+        return QStringLiteral("ZEL7A Editor|The COMP Library \"%1\" has been modified.\nDo you want to save your "
+                              "changes?")
+            .arg(name);
+    };
+    const auto boxes = [&] { return prompts.boxes.join(QLatin1Char('\n')).toStdString(); };
+    int n = 0;
+    for (const bool withPage : {false, true}) {
+        for (const int closedFirst : {0, 1}) {
+            for (const bool unsaved : {false, true}) {
+                const QString what = QStringLiteral("%1%2, %3")
+                                         .arg(withPage ? QStringLiteral("a window and a manager page")
+                                                       : QStringLiteral("two windows"),
+                                              closedFirst == 0 ? QStringLiteral(", the window closed first")
+                                                               : QStringLiteral(", the other closed first"),
+                                              unsaved ? QStringLiteral("unsaved rows") : QStringLiteral("saved"));
+                SCOPED_TRACE(what.toStdString());
+                ++n;
+                prompts.fallback = QMessageBox::NoButton;
+                QPointer<QWidget> views[2] = {open(kCompressorWindow), withPage ? openCompPage() : open(kCompressorWindow)};
+                ASSERT_TRUE(views[0] && views[1]);
+                ASSERT_NE(views[0], views[1]);
+                const QString path = saveRows(views[0], {37, 40}, QStringLiteral("case%1.ORV").arg(n));
+                const QString name = QFileInfo(path).fileName();
+                if (unsaved)
+                    fillFileRows(views[0], {41});
+                const QMap<int, QByteArray> rows = records(fileList(views[0]));
+                ASSERT_EQ(records(fileList(views[1])), rows);
+                ASSERT_EQ(fileDirty(8), unsaved);
+                const auto isPage = [&](int i) { return withPage && i == 1; };
+                // The manager's page goes with the manager's frame, a window with its own.
+                const auto close = [&](int i) {
+                    return host->windows()->closeWindow(isPage(i) ? manager() : views[i].data());
+                };
+
+                prompts.boxes.clear();
+                ASSERT_TRUE(close(closedFirst));
+                ASSERT_TRUE(waitUntil([&] { return views[closedFirst].isNull(); }));
+                EXPECT_EQ(prompts.boxes, isPage(closedFirst) && unsaved ? QStringList{warning} : QStringList())
+                    << boxes();
+                QWidget* left = views[1 - closedFirst];
+                ASSERT_NE(left, nullptr);
+                EXPECT_EQ(fileName(left), name);
+                EXPECT_EQ(records(fileList(left)), rows);
+                EXPECT_EQ(fileDirty(8), unsaved);
+                EXPECT_EQ(x->MAPI_libraryFileName(8, nullptr), path);
+                QCoreApplication::processEvents();
+                savePictures(isPage(1 - closedFirst) ? manager() : left,
+                             QStringLiteral("libtemplate_close_%1_left").arg(n));
+
+                const int last = 1 - closedFirst;
+                prompts.boxes.clear();
+                if (isPage(last)) {
+                    ASSERT_TRUE(close(last));
+                    EXPECT_EQ(prompts.boxes, unsaved ? QStringList{warning} : QStringList()) << boxes();
+                } else if (unsaved) {
+                    prompts.answers = {QMessageBox::Cancel};
+                    EXPECT_FALSE(close(last));
+                    EXPECT_EQ(prompts.boxes, QStringList{question(name)}) << boxes();
+                    console_host::runFor(50);
+                    ASSERT_TRUE(views[last]);
+                    EXPECT_EQ(fileName(views[last]), name);
+                    EXPECT_EQ(records(fileList(views[last])), rows);
+                    EXPECT_TRUE(fileDirty(8));
+                    prompts.boxes.clear();
+                    prompts.answers = {QMessageBox::Discard};
+                    EXPECT_TRUE(close(last));
+                    EXPECT_EQ(prompts.boxes, QStringList{question(name)}) << boxes();
+                } else {
+                    EXPECT_TRUE(close(last));
+                    EXPECT_TRUE(prompts.boxes.isEmpty()) << boxes();
+                }
+                ASSERT_TRUE(waitUntil([&] { return views[last].isNull(); }));
+                // A window opened again: the manager left the file as it was, a window let it go.
+                QWidget* again = open(kCompressorWindow);
+                ASSERT_NE(again, nullptr);
+                const bool kept = isPage(last);
+                EXPECT_EQ(fileName(again), kept ? name : QStringLiteral("NO FILE"));
+                EXPECT_EQ(records(fileList(again)), kept ? rows : decltype(rows)());
+                EXPECT_EQ(fileDirty(8), kept && unsaved);
+                EXPECT_EQ(x->MAPI_libraryFileName(8, nullptr), kept ? path : QString());
+                EXPECT_EQ(bytesOf(path).isEmpty(), false);
+                QCoreApplication::processEvents();
+                savePictures(again, QStringLiteral("libtemplate_close_%1_again").arg(n));
+                // The file let go for the next case.
+                prompts.fallback = QMessageBox::Discard;
+                ASSERT_TRUE(host->windows()->closeWindow(again));
+                ASSERT_TRUE(waitUntil([&] { return x->MAPI_libraryFileName(8, nullptr).isEmpty(); }));
+            }
+        }
+    }
+}
+
+} // namespace
