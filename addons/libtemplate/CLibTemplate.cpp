@@ -384,7 +384,7 @@ void CLibTemplate::updateButtonStatus() {
 }
 
 void CLibTemplate::synchronized() {
-    cListInternal->slotSelectionChanged();
+    reevaluateButtons();
 }
 
 void CLibTemplate::outEQLibPEQChanged(int v) {

@@ -402,5 +402,5 @@ void CLibTemplateScene::libRecalled(int kind, int, int) {
 }
 
 void CLibTemplateScene::synchronized() {
-    cListInternal->slotSelectionChanged();
+    reevaluateButtons();
 }

@@ -218,6 +218,16 @@ void CLibTemplateForm::setReadyForClose(bool clear) {
     m_readyForClose = m_shownFile ? m_shownFile->closeFile(clear) : true;
 }
 
+CListWidge_zel7a* CLibTemplateForm::focusedPaneList() const {
+    // The form's focus child stays the pane the user last worked in while focus is in another
+    // window; a pane whose focus went to another widget of the form is no longer it.
+    for (QWidget* w = focusWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+        if (auto* list = qobject_cast<CListWidge_zel7a*>(w))
+            return list;
+    }
+    return nullptr;
+}
+
 void CLibTemplateForm::countLibraryChange() {
     if (m_pending++ == 0)
         QTimer::singleShot(NSControls::timing().libraryRepaintMs, this, SLOT(post_triggerUpdate()));
@@ -227,7 +237,12 @@ void CLibTemplateForm::post_triggerUpdate() {
     m_pending = 0;
     ++m_repaints;
     consolePaneList()->viewport()->update();
-    consolePaneList()->slotSelectionChanged();
+    reevaluateButtons();
+}
+
+void CLibTemplateForm::reevaluateButtons() {
+    CListWidge_zel7a* focused = focusedPaneList();
+    (focused ? focused : consolePaneList())->slotSelectionChanged();
 }
 
 void CLibTemplateForm::handle_updateProtectMark(int) {

@@ -140,6 +140,12 @@ protected:
 
     // The library file the window shows and closes, once it is set up with its kind and memory API.
     void showLibraryFile(CLibTemplateFile& file);
+    // The list of a pane that holds the window's keyboard focus (the one the user works in, also
+    // while the window is not the active one); null when none does.
+    CListWidge_zel7a* focusedPaneList() const;
+    // After a change of the library: the buttons stand for the rows the user sees selected, in the
+    // pane the user works in (the other pane's selection is hidden), else in the console pane.
+    void reevaluateButtons();
 
     // Runs a step of the file bar on the form's library file.
     virtual void fileStep(FileStep step) = 0;

@@ -1440,4 +1440,110 @@ TEST_F(LibWindowsHost, ClosingOneViewOfALibraryLeavesItsFileToTheOtherAndTheLast
     }
 }
 
+// Store and Clear stand for the row the user sees selected in the pane the user works in, here the
+// file pane, also after a change of the library reaches the window: a save-as in another window of
+// the library while this one, a window of its own, keeps its selection in view behind it; a store
+// on the console, and a synchronisation, while this one is the active window in the host's frame
+// (and, at the synchronisation, Scene Memory a window of its own behind it).
+TEST_F(LibWindowsHost, StoreAndClearFollowTheFilePaneTheUserWorksInAfterALibraryChange) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    enum class Change { SaveAs, ConsoleStore, Synchronisation };
+    const struct {
+        const char* what;
+        Change change;
+        bool framed;
+    } cases[] = {{"a save-as in another window", Change::SaveAs, false},
+                 {"a store on the console", Change::ConsoleStore, true},
+                 {"a synchronisation", Change::Synchronisation, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        NSControls::setTiming(quick);
+        QPointer<QWidget> other = open(kCompressorWindow);
+        QPointer<QWidget> w = open(kCompressorWindow, c.framed ? 1 : 0);
+        QPointer<QWidget> scenes;
+        ASSERT_TRUE(other && w);
+        if (!c.framed) {
+            w->resize(815, 538);
+            w->show();
+        }
+        fillFileRows(w, {37, 40});
+        auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
+        auto* clear = w->findChild<QWidget*>(QStringLiteral("onoffClear"));
+        w->window()->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == w->window(); }));
+        CListWidge_zel7a* file = fileList(w);
+        selectRow(file, 40);
+        ASSERT_TRUE(file->hasFocus());
+        ASSERT_TRUE(store->isEnabled());
+        ASSERT_TRUE(clear->isEnabled());
+        // Whatever the opening announced is repainted first.
+        console_host::runFor(3 * quick.libraryRepaintMs);
+        const int repaints = w->property("repaintCount").toInt();
+        switch (c.change) {
+        case Change::SaveAs:
+            other->window()->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == other->window(); }));
+            prompts.savePath = files.filePath(QStringLiteral("focus%1.ORV").arg(n));
+            click(other, "onoffFileSaveAs");
+            ASSERT_EQ(fileName(w), QFileInfo(prompts.savePath).fileName());
+            ASSERT_TRUE(waitUntil([&] { return w->property("repaintCount").toInt() > repaints; }));
+            break;
+        case Change::ConsoleStore:
+            // Entry 50 stored from input channel 1.
+            ASSERT_TRUE(peer->sendLibraryCommand("LibStr__", "COMP____", 50, SysexBytes{0, 0}));
+            ASSERT_TRUE(waitUntil([&] { return w->property("repaintCount").toInt() > repaints; }));
+            break;
+        case Change::Synchronisation: {
+            // Scene Memory behind, its file row 40 chosen before the user came back to this window.
+            scenes = open(1, 0);
+            ASSERT_TRUE(scenes);
+            scenes->resize(900, 538);
+            scenes->show();
+            fillFileRows(scenes, {37, 40});
+            scenes->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == scenes.data(); }));
+            selectRow(fileList(scenes), 40);
+            w->window()->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return file->hasFocus(); }));
+            // The buttons as the end of the run leaves them: no repaint comes in between.
+            TimingPolicy slow = quick;
+            slow.libraryRepaintMs = 600000;
+            NSControls::setTiming(slow);
+            QSignalSpy synchronised(host->memAPI()->MAPI_qself(), SIGNAL(synchronized()));
+            ASSERT_EQ(host->memAPI()->MAPI_extension(nullptr)->MAPI_runSync(nullptr, true, 0, nullptr, nullptr,
+                                                                             nullptr),
+                      0);
+            ASSERT_TRUE(waitUntil([&] { return !synchronised.isEmpty(); }));
+            EXPECT_EQ(w->property("repaintCount").toInt(), repaints);
+            EXPECT_EQ(selectedEntries(fileList(scenes)), QList<int>{40});
+            EXPECT_TRUE(scenes->findChild<QWidget*>(QStringLiteral("onoffStore"))->isEnabled());
+            EXPECT_TRUE(scenes->findChild<QWidget*>(QStringLiteral("onoffClear"))->isEnabled());
+            break;
+        }
+        }
+        EXPECT_EQ(selectedEntries(file), QList<int>{40});
+        EXPECT_TRUE(store->isEnabled());
+        EXPECT_TRUE(clear->isEnabled());
+        // Back in the window, nothing changed under the user's row.
+        w->window()->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return file->hasFocus(); }));
+        EXPECT_EQ(selectedEntries(file), QList<int>{40});
+        EXPECT_TRUE(store->isEnabled());
+        EXPECT_TRUE(clear->isEnabled());
+        QCoreApplication::processEvents();
+        savePictures(w, QStringLiteral("libtemplate_buttons_%1").arg(n));
+        prompts.fallback = QMessageBox::Discard;
+        for (QWidget* v : {other.data(), w.data(), scenes.data()}) {
+            if (v && !host->windows()->closeWindow(v))
+                delete v;
+        }
+        prompts.fallback = QMessageBox::NoButton;
+    }
+    NSControls::setTiming(TimingPolicy());
+}
+
 } // namespace
