@@ -80,7 +80,9 @@ public:
     long MAPI_lock(bool lock) override;
     long MAPI_tryLock() override;
     long MAPI_suspendNotifications(bool suspend) override;
-    // The one reply waiter that sees incoming replies (null removes it).
+    // The one reply waiter that sees incoming replies (null removes it). A
+    // waiter is taken only from inside its wait(); any other is refused
+    // (kMAPI_Failed) and nothing changes.
     long MAPI_setResponseHandler(TResponseHandler_zel7a* handler) override;
     // Creates and starts the worker on the first call.
     MemAPITask_zel7a* MAPI_task(long* status) override;

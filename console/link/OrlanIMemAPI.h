@@ -163,7 +163,9 @@ public:
     long MAPI_exportNameList(short section, char* buffer, unsigned* length) override;
     long MAPI_importNameList(short section, const char* text, int length) override;
 
-    // The editor document in a host's stream (editor-file layout), under the memory mutex.
+    // The editor document in a host's stream (editor-file layout), under the memory mutex. A load
+    // reads the stream whole on trial first: a stream that does not read whole changes nothing, is
+    // left where it was and gives a negative code.
     long MAPI_saveViaStream(QDataStream& stream) override;
     long MAPI_loadViaStream(QDataStream& stream) override;
 

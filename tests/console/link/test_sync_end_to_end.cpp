@@ -394,6 +394,31 @@ TEST_F(SyncWithPeer, AWrongChecksumEndsTheReceiveWith23AndTheEntryComesAgain) {
     EXPECT_EQ(receiveEntry(task, scenes.base, scenes), kMAPI_NoReply);
 }
 
+// A block of an earlier transfer that arrives while the next receive's waiter is being made reaches
+// no waiter: the entry comes whole from the blocks the console sends for the request.
+TEST_F(SyncWithPeer, ABlockBeforeTheWaitReachesNoWaiter) {
+    makeDistinct();
+    const TBulkTypeDesc& scenes = *bulkTypeByType(0);
+    const SysexBytes consoles = recordsOf(*api).at({'M', 3});
+    {
+        QMutexLocker lock(api->lockableMemoryMutex());
+        ASSERT_EQ(library(0)->setTitle(3, "Left over       ", kFromConsole), 0);
+    }
+    const SysexBytes leftOver = recordsOf(*api).at({'M', 3});
+    ASSERT_NE(leftOver, consoles);
+    peer.setRecord('M', 3, consoles);
+
+    auto* waiter = new TBulkRcvResponseHandler(QString(), nullptr, *api, 3, quint8(scenes.letter),
+                                               short(scenes.owner), consoles.size());
+    long built = 0;
+    const std::vector<SysexBytes> earlier = buildEntryBlocks(0, scenes.letter, 3, leftOver, nullptr, &built);
+    ASSERT_EQ(built, 0);
+    feed(*api, earlier.front());
+    const SysexBytes request = buildBulkRequest(0, scenes.letter, 3);
+    EXPECT_EQ(waiter->wait(request.data(), int(request.size()), syncTiming().bulkReceiveMs), 0);
+    EXPECT_EQ(recordsOf(*api).at({'M', 3}), consoles);
+}
+
 TEST_F(SyncWithPeer, AnEntryBeyond127BlocksIsRefusedWithNothingSent) {
     TTotalRecallTask task(nullptr, api.get(), true, 0, nullptr, 0, nullptr);
     const TBulkTypeDesc& scenes = *bulkTypeByType(0);
