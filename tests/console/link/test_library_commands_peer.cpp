@@ -76,7 +76,7 @@ struct LibraryCommandsWithPeer : ::testing::Test, PeerLink {
 
 TEST_F(LibraryCommandsWithPeer, AConsoleStoreLandsInTheVariantAndChannelItNamesAndIsNotEchoed) {
     const std::size_t before = settledCommandCount();
-    api->MAPI_setValue(kMixComp, kCompThreshold, 4, 7, kFromConsole, 0);
+    api->MAPI_setValue(kMixComp, kCompThreshold, 4, -300, kFromConsole, 0);
     const int distinct = api->MAPI_getValue(kMixComp, kCompThreshold, 4, false, nullptr);
     ASSERT_NE(distinct, api->MAPI_getValue(kMixComp, kCompThreshold, 5, false, nullptr));
 
@@ -366,7 +366,9 @@ TEST_F(LibraryCommandsWithPeer, WhileACommandIsSentTheMemoryIsBetweenOperations)
         bool seen = false;
         bool mutexFree = false;
         peer.setHook([&](const LogEntry& m, ConsolePeer&) {
-            if (seen || !commandIs(m, c.command))
+            // The worker's sends reach the hook too, on the worker's thread: only the command, sent on
+            // this one, touches what the test reads.
+            if (!commandIs(m, c.command) || seen)
                 return false;
             seen = true;
             mutexFree = !api->lockableMemoryMutex()->heldByCurrentThread();
