@@ -60,11 +60,11 @@ QString pictureName(const QString& path) {
 constexpr int kChannelsOfEveryKind[] = {0, 47, 48, 55, 56, 63, 64, 87, 88, 95, 96, 99};
 
 // The value-name table a control shows its parameter's values through; -1
-// for none (its own labels, a number format, the effect display's texts).
+// for none (its own labels, a number format, the effect display's texts, or
+// no parameter on the channel the window shows).
 int shownTable(const QWidget* control) {
     const auto* proxy = dynamic_cast<const TMemProxy_zel7a*>(control);
-    if (!proxy || proxy->element < 0 || proxy->parameter < 0 || proxy->channel < 0 ||
-        proxy->element == NSMapModule::kEffect)
+    if (!proxy || !proxy->boundTo().hasAddress() || proxy->element == NSMapModule::kEffect)
         return -1;
     const QVariant table = control->property("tableId");
     if (!table.isValid())
@@ -80,13 +80,15 @@ int shownTable(const QWidget* control) {
     return id >= 0 && NSValueNames::variantCount(id) > 0 ? id : -1;
 }
 
-// The controls of window that show a table the memory map does not list for
+// The controls window shows that show a table the memory map does not list for
 // their parameter as it stands now.
 QStringList unlistedTables(QWidget* window, IMemAPI* api) {
     QStringList found;
     QList<QWidget*> controls = window->findChildren<QWidget*>();
     controls.prepend(window);
     for (QWidget* control : controls) {
+        if (control != window && !control->isVisibleTo(window))
+            continue;
         const int table = shownTable(control);
         if (table < 0)
             continue;
