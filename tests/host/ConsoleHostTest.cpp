@@ -120,6 +120,8 @@ TEST_F(ConsoleHost, ThePortHintStandsUntilThePortsAreChosen) {
     // time the hint stands behind it, not under it, painted once.
     EXPECT_EQ(host->mainWindow()->statusBar()->currentMessage(), hint->text());
     EXPECT_FALSE(hint->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hint->isVisible());
     savePictures(host->mainWindow(), QStringLiteral("host_first_start_message"));
     // The start's message has gone, as every message does after its time.
     host->mainWindow()->statusBar()->clearMessage();
