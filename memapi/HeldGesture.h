@@ -15,9 +15,11 @@
 // the widget then shows what its binding holds now. A key (a button) ends a
 // cut press with no click: it does not toggle, and nothing a window connected
 // to its clicked, toggled or released signals runs, so that window slots
-// acting on a key's click are covered as the key's own write is. A wheel
-// notch or a key press is a gesture of its own and writes at once where the
-// control is bound at that moment.
+// acting on a key's click are covered as the key's own write is. (A key
+// whose release takes back what its press did, a momentary key, pairs the
+// two through NSControls::MomentaryKey: a cut press has no released signal.)
+// A wheel notch or a key press is a gesture of its own and writes at once
+// where the control is bound at that moment.
 //
 // A release that never comes (the widget was hidden under the pointer) does
 // not hold the next gesture: a new press of the same button begins a new

@@ -832,9 +832,11 @@ TEST_F(RetargetHost, EffectPatchQuestionsLandOnTheRackAskedOrNowhere) {
 // A key whose window acts on its click, toggle or release (or a key whose
 // own target follows the channel's patch) is pressed on one channel or
 // rack; the window, or the key's target, moves; the key is let go. The click
-// lands nowhere. Clicked where it stands, it lands.
+// lands nowhere. Clicked where it stands, it lands. A key whose press sends a
+// trigger and whose release takes it back (freeze play) takes it back where
+// the press sent it, once, also when its window closed under the held key.
 enum class KeyWindow { SelectedChannel, EffectRack, CompT4X, CompT4XS };
-enum class KeyCut { ConsoleSelects, RePatch, EditorMoves };
+enum class KeyCut { ConsoleSelects, RackButton, TypeChange, RePatch, EditorMoves, WindowCloses };
 enum class KeyConsole { Plain, RecallSafeLinked, Converter, EqualizerK9T, Freeze, CompT4X, CompT4XS };
 
 struct KeyCase {
@@ -845,7 +847,7 @@ struct KeyCase {
     KeyCut cut;
     int began, moved; // channels, or racks
     std::set<int> modules; // what the click writes
-    const char* trigger;   // the effect trigger its release sends (value 0)
+    const char* trigger;   // the effect trigger its press sends with 1, its release with 0
     bool dialog;           // it opens the pairing dialog
 };
 
@@ -890,6 +892,12 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
          C::ConsoleSelects, 2, 4, {M::kEffect}, nullptr, false},
         {"freeze play on rack 3, the console selects rack 5", W::EffectRack, "playButton", K::Freeze,
          C::ConsoleSelects, 2, 4, {M::kBackupEffect}, "FRZPLAY_", false},
+        {"freeze play on rack 3, the window's rack button selects rack 5", W::EffectRack, "playButton", K::Freeze,
+         C::RackButton, 2, 4, {M::kBackupEffect}, "FRZPLAY_", false},
+        {"freeze play on rack 3, the console loads a reverb into rack 3", W::EffectRack, "playButton", K::Freeze,
+         C::TypeChange, 2, 4, {M::kBackupEffect}, "FRZPLAY_", false},
+        {"freeze play on rack 3, the window closes", W::EffectRack, "playButton", K::Freeze, C::WindowCloses, 2, 4,
+         {M::kBackupEffect}, "FRZPLAY_", false},
         {"COMPT4X knee 1 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swKneeButton_1",
          K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
         {"COMPT4X knee 2 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swKneeButton_2",
@@ -980,19 +988,27 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
             qsizetype dialogs;
         };
         const auto mark = [&] { return Marks{sentSoFar(), peer->fromEditor().size(), dialogs.size()}; };
-        const auto landed = [&](const Marks& m, int target) {
-            int n = 0;
-            for (const ParamWrite& w : sentSince(m.writes))
-                n += c.modules.count(w.module) ? 1 : 0;
+        // The key's triggers since m, each as rack and value.
+        const auto triggers = [&](const Marks& m) {
+            std::vector<std::pair<int, int>> sent;
             const auto messages = peer->fromEditor();
             for (std::size_t i = m.messages; c.trigger && i < messages.size(); ++i) {
                 const QByteArray bytes(reinterpret_cast<const char*>(messages[i].data()), qsizetype(messages[i].size()));
-                n += bytes.size() == 25 && bytes.mid(6, 8) == "ModFxTrg" && bytes.mid(14, 8) == c.trigger &&
-                             bytes.at(22) == target && bytes.at(23) == 0
-                         ? 1
-                         : 0;
+                if (bytes.size() == 25 && bytes.mid(6, 8) == "ModFxTrg" && bytes.mid(14, 8) == c.trigger)
+                    sent.emplace_back(bytes.at(22), bytes.at(23));
             }
+            return sent;
+        };
+        // The key's writes and dialogs since m.
+        const auto wrote = [&](const Marks& m) {
+            int n = 0;
+            for (const ParamWrite& w : sentSince(m.writes))
+                n += c.modules.count(w.module) ? 1 : 0;
             return n + int(dialogs.size() - m.dialogs);
+        };
+        const auto landed = [&](const Marks& m, int target) {
+            const auto sent = triggers(m);
+            return wrote(m) + int(std::count(sent.begin(), sent.end(), std::pair(target, 0)));
         };
         const auto releaseAfterClickDelay = [] { runFor(NSControls::timing().controlClickDelayMs + 50); };
 
@@ -1004,18 +1020,42 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
         releaseAfterClickDelay();
 
         const Marks held = mark();
+        QPointer<QAbstractButton> heldKey = key;
         QTest::mousePress(key, Qt::LeftButton);
         switch (c.cut) {
         case C::ConsoleSelects:
+        case C::RackButton:
             if (c.window == W::SelectedChannel) {
                 consoleSelects(c.moved);
                 ASSERT_TRUE(showsChannel(window, c.moved));
             } else {
                 const int count = rebuilds(window);
-                consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEff, 0, c.moved);
+                if (c.cut == C::RackButton) {
+                    // The pointer is held on the key, and the window system
+                    // gives it every press until its release: the rack
+                    // button is clicked as the keyboard or an accessibility
+                    // tool clicks it.
+                    auto* rackButton =
+                        window->findChild<QAbstractButton*>(QStringLiteral("effect_no_%1").arg(c.moved + 1));
+                    ASSERT_NE(rackButton, nullptr);
+                    rackButton->click();
+                } else {
+                    consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEff, 0, c.moved);
+                }
                 ASSERT_TRUE(processUntil(
                     [&] { return window->property("rack").toInt() == c.moved && rebuilds(window) > count; }));
             }
+            break;
+        case C::TypeChange: {
+            const int count = rebuilds(window);
+            consoleSets(M::kEffect, P::kEffect::kEffectType, c.began, kReverbHallRow);
+            ASSERT_TRUE(processUntil([&] { return rebuilds(window) > count; }));
+            EXPECT_FALSE(key->isVisible()) << "the reverb has no freeze: the key is hidden under the pointer";
+            break;
+        }
+        case C::WindowCloses:
+            ASSERT_TRUE(host->windows()->closeWindow(window));
+            QCoreApplication::processEvents();
             break;
         case C::RePatch: {
             auto* phantom = dynamic_cast<C48V_zel7a*>(key);
@@ -1029,11 +1069,20 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
             ASSERT_EQ(editors->SetWindowUnit(window, c.moved + 1), kAddOnOK);
             break;
         }
-        QTest::mouseRelease(key, Qt::LeftButton);
+        // A key hidden under the pointer gets no release: the window system
+        // has nowhere to send it.
+        if (heldKey && heldKey->isVisible())
+            QTest::mouseRelease(heldKey, Qt::LeftButton);
         runFor(150);
-        EXPECT_EQ(landed(held, c.moved), 0) << "nothing reached what the key points at now";
-        ASSERT_TRUE(host->windows()->closeWindow(window));
-        QCoreApplication::processEvents();
+        EXPECT_EQ(wrote(held), 0) << "the key clicked nowhere";
+        if (c.trigger) {
+            const std::vector<std::pair<int, int>> pressAndRelease{{c.began, 1}, {c.began, 0}};
+            EXPECT_EQ(triggers(held), pressAndRelease) << "the release took back the press where it was sent";
+        }
+        if (c.cut != C::WindowCloses) {
+            ASSERT_TRUE(host->windows()->closeWindow(window));
+            QCoreApplication::processEvents();
+        }
     }
 }
 
