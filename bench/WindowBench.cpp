@@ -1,13 +1,17 @@
 #include "bench/WindowBench.h"
 #include "host/HostMainWindow.h"
 #include "host/StartUpWork.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QMetaProperty>
@@ -19,9 +23,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResource>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
@@ -289,13 +295,13 @@ void PlainReference::take(QWidget& widget, int parent, const Substitute& substit
     const bool hidden = parent >= 0 && widget.isHidden();
     if (StandIn standIn = parent >= 0 && substitute ? substitute(widget) : StandIn();
         !standIn.kind.isEmpty()) {
-        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(standIn)});
+        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), {}, std::move(standIn)});
         return;
     }
     if (StandIn stock = parent >= 0 ? stockStandIn(widget) : StandIn(); !stock.kind.isEmpty()) {
         const int index = int(m_nodes.size());
         const bool children = stock.children;
-        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(stock)});
+        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), {}, std::move(stock)});
         if (children)
             takeChildren(widget, index, substitute);
         return;
@@ -308,7 +314,7 @@ void PlainReference::take(QWidget& widget, int parent, const Substitute& substit
         widget.render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
     }
     const int index = int(m_nodes.size());
-    m_nodes.push_back(Node{parent, geometry, hidden, picture, {}});
+    m_nodes.push_back(Node{parent, geometry, hidden, picture, {}, {}});
     takeChildren(widget, index, substitute);
 }
 
@@ -324,9 +330,9 @@ PlainReference::PlainReference(QDataStream& in) {
     qint32 count = 0;
     in >> count;
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        Node node{-1, {}, false, {}, {}};
+        Node node{-1, {}, false, {}, {}, {}};
         qint32 parent = -1;
-        in >> parent >> node.geometry >> node.hidden >> node.picture >> node.standIn.kind >>
+        in >> parent >> node.geometry >> node.hidden >> node.pictureName >> node.standIn.kind >>
             node.standIn.state;
         node.parent = parent;
         m_nodes.push_back(std::move(node));
@@ -335,11 +341,34 @@ PlainReference::PlainReference(QDataStream& in) {
         qFatal("a plain reference could not be read");
 }
 
-void PlainReference::save(QDataStream& out) const {
+namespace {
+
+// A picture in the form the editor's pictures take in its image collections
+// (tools/artgen): a PNG file.
+QByteArray storedPicture(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+void PlainReference::save(QDataStream& out, const QString& pictures, const QString& prefix) const {
     out << qint32(m_nodes.size());
-    for (const Node& node : m_nodes)
-        out << qint32(node.parent) << node.geometry << node.hidden << node.picture << node.standIn.kind
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const Node& node = m_nodes[i];
+        QString name;
+        if (!node.picture.isNull()) {
+            name = QStringLiteral("%1-%2.png").arg(prefix).arg(i);
+            QFile file(QDir(pictures).filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(storedPicture(node.picture.toImage())) < 0)
+                qFatal("%s", qPrintable(file.errorString()));
+        }
+        out << qint32(node.parent) << node.geometry << node.hidden << name << node.standIn.kind
             << node.standIn.state;
+    }
 }
 
 std::unique_ptr<QWidget> PlainReference::make() const {
@@ -356,7 +385,7 @@ std::unique_ptr<QWidget> PlainReference::make() const {
             widget = maker->second(parent, node.standIn.state);
         } else {
             auto* label = new QLabel(parent);
-            label->setPixmap(node.picture);
+            label->setPixmap(node.pictureName.isEmpty() ? node.picture : NS_Utilities::loadPixmap(node.pictureName));
             widget = label;
         }
         widget->setGeometry(node.geometry);
@@ -471,8 +500,12 @@ std::map<std::string, Registered>& registered() {
 }
 
 const char* const kFreshOpen = "--fresh-open";
+const char* const kFreshOpenWaited = "--fresh-open-waited";
 const char* const kFreshPlain = "--fresh-plain";
 const char* const kSampleLine = "window bench sample:";
+// The image collection of a reference's pictures in a fresh process.
+const char* const kReferencePictures = "plain reference pictures";
+const char* const kReferenceRoot = "/plain_reference";
 
 // Shows the main window and turns the event loop until the screen has it: a
 // window is painted, its children included, while its first exposure is
@@ -497,14 +530,20 @@ qint64 threadCpuNanoseconds() {
 
 // What the editor did after its main window's first paint, before the clock.
 struct StartUpWork {
-    qint64 wallNanoseconds = 0; // until it was done, on the GUI thread and off it
+    qint64 wallNanoseconds = 0; // until the clock started, on the GUI thread and off it
     qint64 guiNanoseconds = 0;  // of the GUI thread's time
 };
 
+// chosen: how long the user waits in BM_FirstOpenWaited, beyond the
+// editor's start-up work.
+constexpr int kWaitedMs = 1000;
+
 // What the user finds when the editor has started: the main window shown and
-// painted, and the editor's work after its first paint done
-// (ZEL7A_BENCH_NO_STARTUP_WORK=1 leaves that out).
-std::unique_ptr<CHostMainWindow> editorStarted(StartUpWork& work) {
+// painted, the editor's work after its first paint started
+// (ZEL7A_BENCH_NO_STARTUP_WORK=1 leaves it out). With waited, the event loop
+// turns for kWaitedMs and until that work is done; else the clock starts at
+// once, whatever the editor goes on doing.
+std::unique_ptr<CHostMainWindow> editorStarted(StartUpWork& work, bool waited) {
     auto main = std::make_unique<CHostMainWindow>();
     main->show();
     static const bool startUpWork = qEnvironmentVariableIntValue("ZEL7A_BENCH_NO_STARTUP_WORK") != 1;
@@ -515,12 +554,19 @@ std::unique_ptr<CHostMainWindow> editorStarted(StartUpWork& work) {
     clock.start();
     const qint64 gui = threadCpuNanoseconds();
     // The work starts on the turn after the paint; the GUI thread sleeps
-    // between what the work gives it to do.
-    QDeadlineTimer patience(60000);
-    while (startUpWork && !NSStartUpWork::done()) {
-        if (patience.hasExpired())
-            qFatal("the start-up work never ended");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // between what the work gives it to do, looking every 10 ms.
+    if (waited) {
+        QEventLoop loop;
+        QTimer look;
+        QDeadlineTimer patience(60000);
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (patience.hasExpired())
+                qFatal("the start-up work never ended");
+            if (clock.elapsed() >= kWaitedMs && (!startUpWork || NSStartUpWork::done()))
+                loop.quit();
+        });
+        look.start(10);
+        loop.exec();
     }
     work.wallNanoseconds = clock.nsecsElapsed();
     work.guiNanoseconds = threadCpuNanoseconds() - gui;
@@ -579,9 +625,10 @@ struct Sample {
     long faults = 0; // pages the process touched for the first time
 };
 
-// One timed opening (valgrind --tool=callgrind --dump-before='*freshOpening*'
-// --dump-after='*freshOpening*' <binary> --fresh-open <name> counts each
-// alone: part 2 the first, part 4 the second).
+// One timed opening (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*freshOpening*' <binary> --fresh-open <name> counts the
+// first and the second together; ZEL7A_BENCH_FRESH_ONCE=1 leaves out the
+// second).
 [[gnu::noinline]] Windows freshOpening(const Opener& open, QMdiArea& workspace, Sample& sample) {
     const long faults = minorFaults();
     QElapsedTimer clock;
@@ -601,8 +648,10 @@ int freshSample(const Opener& open, QMdiArea& workspace, const StartUpWork& work
     keepPicture(key, windows);
     closeNow(windows);
     Sample again;
-    windows = freshOpening(open, workspace, again);
-    closeNow(windows);
+    if (qEnvironmentVariableIntValue("ZEL7A_BENCH_FRESH_ONCE") != 1) {
+        windows = freshOpening(open, workspace, again);
+        closeNow(windows);
+    }
     std::printf("%s %lld %lld %ld %ld %lld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
                 static_cast<long long>(again.nanoseconds), first.faults, again.faults,
                 static_cast<long long>(work.wallNanoseconds), static_cast<long long>(work.guiNanoseconds));
@@ -610,26 +659,57 @@ int freshSample(const Opener& open, QMdiArea& workspace, const StartUpWork& work
     return 0;
 }
 
-// The references of key written to a file for the fresh processes.
+// The references of key written for the fresh processes: their layout to a
+// file, their pictures to a resource file of their own, made as the editor's
+// pictures are made into its add-ons' resources (tools/artgen/ArtGen.cmake).
 QString savedReferences(const std::string& key, const Registered& window) {
     static QTemporaryDir folder;
     static std::map<std::string, QString> saved;
     QString& file = saved[key];
-    if (file.isEmpty()) {
-        const std::vector<PlainReference>& references = referencesOf(key, window.open, window.substitute);
-        file = folder.filePath(QString::fromStdString(key) + QStringLiteral(".reference"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            qFatal("%s", qPrintable(out.errorString()));
-        QDataStream stream(&out);
-        stream << qint32(references.size());
-        for (const PlainReference& reference : references)
-            reference.save(stream);
-    }
+    if (!file.isEmpty())
+        return file;
+    const std::vector<PlainReference>& references = referencesOf(key, window.open, window.substitute);
+    const QString name = QString::fromStdString(key);
+    const QString pictures = folder.filePath(name + QStringLiteral("-pictures"));
+    if (!QDir().mkpath(pictures))
+        qFatal("%s cannot be made", qPrintable(pictures));
+    file = folder.filePath(name + QStringLiteral(".reference"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("%s", qPrintable(out.errorString()));
+    QDataStream stream(&out);
+    stream << qint32(references.size());
+    for (std::size_t i = 0; i < references.size(); ++i)
+        references[i].save(stream, pictures, QStringLiteral("%1-%2").arg(name).arg(i));
+    out.close();
+
+    QString qrc = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"%1\">\n")
+                      .arg(QLatin1String(kReferenceRoot));
+    for (const QString& picture : QDir(pictures).entryList(QDir::Files, QDir::Name))
+        qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n").arg(picture, QDir(pictures).filePath(picture));
+    qrc += QStringLiteral("</qresource>\n</RCC>\n");
+    QFile qrcFile(file + QStringLiteral(".qrc"));
+    if (!qrcFile.open(QIODevice::WriteOnly) || qrcFile.write(qrc.toUtf8()) < 0)
+        qFatal("%s", qPrintable(qrcFile.errorString()));
+    qrcFile.close();
+    QStringList arguments = QString::fromLatin1(ZEL7A_PICTURE_RCC_OPTIONS).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    arguments << QStringLiteral("--binary") << QStringLiteral("--output") << file + QStringLiteral(".rcc")
+              << qrcFile.fileName();
+    QProcess rcc;
+    rcc.setProcessChannelMode(QProcess::ForwardedChannels);
+    rcc.start(QStringLiteral(ZEL7A_RCC), arguments);
+    if (!rcc.waitForFinished(-1) || rcc.exitStatus() != QProcess::NormalExit || rcc.exitCode() != 0)
+        qFatal("rcc could not make the reference's pictures");
     return file;
 }
 
+// The references of a file savedReferences wrote, their pictures registered
+// as an image collection, as an add-on's are when it loads.
 std::vector<PlainReference> loadReferences(const QString& file) {
+    if (!QResource::registerResource(file + QStringLiteral(".rcc")))
+        qFatal("the reference's pictures could not be registered");
+    NS_Utilities::registerImageCollection(QLatin1String(kReferencePictures),
+                                          QLatin1Char(':') + QLatin1String(kReferenceRoot));
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         qFatal("%s", qPrintable(in.errorString()));
@@ -686,7 +766,7 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
     // Pages touched for the first time: what the clock counts beyond the instructions.
     state.counters["faults"] = benchmark::Counter(firstFaults, benchmark::Counter::kAvgIterations);
     state.counters["again_faults"] = benchmark::Counter(againFaults, benchmark::Counter::kAvgIterations);
-    // The editor's work after its main window's first paint, before the clock.
+    // From the main window's first paint to the clock: the wait, and the GUI thread's time in it.
     state.counters["startup_work_ms"] = benchmark::Counter(work, benchmark::Counter::kAvgIterations);
     state.counters["startup_gui_ms"] = benchmark::Counter(workOnGui, benchmark::Counter::kAvgIterations);
 }
@@ -694,7 +774,12 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
 } // namespace
 
 int runFreshProcessSample(int argc, char** argv) {
-    if (argc < 3 || (std::strcmp(argv[1], kFreshOpen) != 0 && std::strcmp(argv[1], kFreshPlain) != 0))
+    if (argc < 3)
+        return -1;
+    const bool open = std::strcmp(argv[1], kFreshOpen) == 0;
+    const bool waited = std::strcmp(argv[1], kFreshOpenWaited) == 0;
+    const bool plain = std::strcmp(argv[1], kFreshPlain) == 0;
+    if (!open && !waited && !plain)
         return -1;
     const auto found = registered().find(argv[2]);
     if (found == registered().end()) {
@@ -702,20 +787,21 @@ int runFreshProcessSample(int argc, char** argv) {
         return 2;
     }
     const Registered& window = found->second;
-    if (std::strcmp(argv[1], kFreshOpen) == 0) {
-        // The memory API and the add-on come first, as the editor makes them
-        // before its main window shows.
-        if (window.prepare)
-            window.prepare();
+    // The memory API and the add-ons come first, as the editor makes them
+    // before its main window shows; the reference's process holds them too.
+    if (window.prepare)
+        window.prepare();
+    if (!plain) {
         StartUpWork work;
-        const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
-        return freshSample(window.open, *main->workspace(), work, std::string("fresh-open-") + argv[2]);
+        const std::unique_ptr<CHostMainWindow> main = editorStarted(work, waited);
+        return freshSample(window.open, *main->workspace(), work,
+                           std::string(waited ? "fresh-waited-" : "fresh-open-") + argv[2]);
     }
     if (argc < 4)
         return 2;
     const std::vector<PlainReference> references = loadReferences(QString::fromLocal8Bit(argv[3]));
     StartUpWork work;
-    const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
+    const std::unique_ptr<CHostMainWindow> main = editorStarted(work, false);
     return freshSample(
         [&references] {
             Windows windows;
@@ -736,14 +822,15 @@ void registerWindow(const char* name, Opener open, Substitute substitute, Prepar
                                                                  substitute](benchmark::State& state) {
         runReference(state, suffix, open, substitute);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(
-        ("BM_FirstOpen" + suffix).c_str(),
-        [suffix](benchmark::State& state) {
-            runFresh(state, {QLatin1String(kFreshOpen), QString::fromStdString(suffix)});
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(freshSamples());
+    for (const char* mode : {kFreshOpen, kFreshOpenWaited})
+        benchmark::RegisterBenchmark(
+            ((mode == kFreshOpen ? "BM_FirstOpen" : "BM_FirstOpenWaited") + suffix).c_str(),
+            [suffix, mode](benchmark::State& state) {
+                runFresh(state, {QLatin1String(mode), QString::fromStdString(suffix)});
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(freshSamples());
     benchmark::RegisterBenchmark(
         ("BM_FirstPlain" + suffix).c_str(),
         [suffix](benchmark::State& state) {

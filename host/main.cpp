@@ -1,6 +1,5 @@
 // The editor's host application: loads the add-ons and shows the main window.
 #include "host/EditorHost.h"
-#include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
 #include "host/StartUpWork.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
@@ -10,9 +9,7 @@
 int main(int argc, char** argv) {
     NSStartUpWork::keepFreedMemory();
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("ZEL7A"));
-    QApplication::setApplicationName(QStringLiteral("ZEL7A Editor"));
-    NSHostFonts::installFontSubstitutions();
+    CEditorHost::setUpApplication();
     // The application server carries the libraries' work to the GUI thread.
     CAppServer_zel7a* server = CAppServer_zel7a::Instance();
     int result = 0;
