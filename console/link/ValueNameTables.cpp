@@ -384,6 +384,14 @@ QStringList effectSelections() {
     return effects;
 }
 
+// What the insert destinations (type 14) and type 25 begin with: none, the
+// omni outputs, the slots' ports and the effect inputs.
+Names outputPorts() {
+    Names n;
+    n.add("NONE").numbered(QStringLiteral("OMNIOUT"), 24).slotPorts(QString()).stereoPairs(QStringLiteral("FX"), 8);
+    return n;
+}
+
 using TBuilder = TVariants (*)();
 
 // How each display type's texts are made. A window asks for a few types; each
@@ -462,11 +470,7 @@ const QHash<int, TBuilder>& textBuilders() {
         // Insert destinations.
         {14,
          [] {
-             return one(Names()
-                            .add("NONE")
-                            .numbered(QStringLiteral("OMNIOUT"), 24)
-                            .slotPorts(QString())
-                            .stereoPairs(QStringLiteral("FX"), 8)
+             return one(outputPorts()
                             .numbered(QStringLiteral("GEQIN"), 20)
                             .add({"2TR D1L", "2TR D1R", "2TR D2L", "2TR D2R", "2TR D3L", "2TR D3R"})
                             .list());
@@ -484,16 +488,7 @@ const QHash<int, TBuilder>& textBuilders() {
          }},
         {23, [] { return paired([](bool pairOrder) { return stripLabels(pairOrder); }); }},
         {24, [] { return one(Names().add("NONE").slotPorts(QString()).list() + twoTrackShort()); }},
-        {25,
-         [] {
-             return one(Names()
-                            .add("NONE")
-                            .numbered(QStringLiteral("OMNIOUT"), 24)
-                            .slotPorts(QString())
-                            .stereoPairs(QStringLiteral("FX"), 8)
-                            .list() +
-                        twoTrackShort());
-         }},
+        {25, [] { return one(outputPorts().list() + twoTrackShort()); }},
         {29, [] { return paired(selectionTargets); }},
         {30,
          [] {
