@@ -1,10 +1,8 @@
 #include "bench/WindowBench.h"
 #include "host/HostMainWindow.h"
-#include "host/StartUpWork.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -67,10 +65,16 @@ void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>
                   const std::string& name) {
     state.PauseTiming();
     keepPicture(name, windows);
+    closeWindows(windows);
+    state.ResumeTiming();
+}
+
+void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows) {
     windows.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    state.ResumeTiming();
+    // What the editor does once its windows have gone (CWindowManager).
+    NS_Utilities::giveBackFreedMemory();
 }
 
 namespace {
@@ -341,20 +345,6 @@ PlainReference::PlainReference(QDataStream& in) {
         qFatal("a plain reference could not be read");
 }
 
-namespace {
-
-// A picture in the form the editor's pictures take in its image collections
-// (tools/artgen): a PNG file.
-QByteArray storedPicture(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
-
 void PlainReference::save(QDataStream& out, const QString& pictures, const QString& prefix) const {
     out << qint32(m_nodes.size());
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {
@@ -363,7 +353,9 @@ void PlainReference::save(QDataStream& out, const QString& pictures, const QStri
         if (!node.picture.isNull()) {
             name = QStringLiteral("%1-%2.png").arg(prefix).arg(i);
             QFile file(QDir(pictures).filePath(name));
-            if (!file.open(QIODevice::WriteOnly) || file.write(storedPicture(node.picture.toImage())) < 0)
+            // In the form the editor's pictures take in its image collections (tools/artgen).
+            const QByteArray stored = NS_Utilities::storedPicture(node.picture.toImage());
+            if (!file.open(QIODevice::WriteOnly) || file.write(stored) < 0)
                 qFatal("%s", qPrintable(file.errorString()));
         }
         out << qint32(node.parent) << node.geometry << node.hidden << name << node.standIn.kind
@@ -422,12 +414,6 @@ using Windows = std::vector<std::unique_ptr<QWidget>>;
     return windows;
 }
 
-void closeNow(Windows& windows) {
-    windows.clear();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
@@ -439,7 +425,7 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     int widgets = 0;
     for (auto& window : first)
         widgets += int(window->findChildren<QWidget*>().size());
-    closeNow(first);
+    closeWindows(first);
     for (auto _ : state) {
         Windows windows = openAndPaint(open);
         closeUntimed(state, windows, "open-" + key);
@@ -458,7 +444,7 @@ std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& 
         Windows windows = open();
         for (auto& window : windows)
             references.emplace_back(*window, substitute);
-        closeNow(windows);
+        closeWindows(windows);
     }
     return references;
 }
@@ -473,7 +459,7 @@ void runReference(benchmark::State& state, const std::string& key, const Opener&
         first.push_back(reference.make());
         paintOnce(*first.back());
     }
-    closeNow(first);
+    closeWindows(first);
     int widgets = 0;
     for (const PlainReference& reference : references)
         widgets += reference.widgets();
@@ -528,48 +514,31 @@ qint64 threadCpuNanoseconds() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// What the editor did after its main window's first paint, before the clock.
-struct StartUpWork {
-    qint64 wallNanoseconds = 0; // until the clock started, on the GUI thread and off it
-    qint64 guiNanoseconds = 0;  // of the GUI thread's time
+// From the main window's first paint to the clock.
+struct BeforeClock {
+    qint64 wallNanoseconds = 0;
+    qint64 guiNanoseconds = 0; // of the GUI thread's time: what the editor did meanwhile
 };
 
-// chosen: how long the user waits in BM_FirstOpenWaited, beyond the
-// editor's start-up work.
+// chosen: how long the user waits in BM_FirstOpenWaited.
 constexpr int kWaitedMs = 1000;
 
 // What the user finds when the editor has started: the main window shown and
-// painted, the editor's work after its first paint started
-// (ZEL7A_BENCH_NO_STARTUP_WORK=1 leaves it out). With waited, the event loop
-// turns for kWaitedMs and until that work is done; else the clock starts at
-// once, whatever the editor goes on doing.
-std::unique_ptr<CHostMainWindow> editorStarted(StartUpWork& work, bool waited) {
+// painted. With waited, the event loop turns for kWaitedMs, as it does while
+// the user looks; else the clock starts at once.
+std::unique_ptr<CHostMainWindow> editorStarted(BeforeClock& before, bool waited) {
     auto main = std::make_unique<CHostMainWindow>();
-    main->show();
-    static const bool startUpWork = qEnvironmentVariableIntValue("ZEL7A_BENCH_NO_STARTUP_WORK") != 1;
-    if (startUpWork)
-        NSStartUpWork::afterFirstPaint(*main);
     showPainted(*main);
     QElapsedTimer clock;
     clock.start();
     const qint64 gui = threadCpuNanoseconds();
-    // The work starts on the turn after the paint; the GUI thread sleeps
-    // between what the work gives it to do, looking every 10 ms.
     if (waited) {
         QEventLoop loop;
-        QTimer look;
-        QDeadlineTimer patience(60000);
-        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-            if (patience.hasExpired())
-                qFatal("the start-up work never ended");
-            if (clock.elapsed() >= kWaitedMs && (!startUpWork || NSStartUpWork::done()))
-                loop.quit();
-        });
-        look.start(10);
+        QTimer::singleShot(kWaitedMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    work.wallNanoseconds = clock.nsecsElapsed();
-    work.guiNanoseconds = threadCpuNanoseconds() - gui;
+    before.wallNanoseconds = clock.nsecsElapsed();
+    before.guiNanoseconds = threadCpuNanoseconds() - gui;
     return main;
 }
 
@@ -642,19 +611,19 @@ struct Sample {
 
 // key: what the windows are, for ZEL7A_BENCH_PICTURES (the first opening's
 // frames in the workspace).
-int freshSample(const Opener& open, QMdiArea& workspace, const StartUpWork& work, const std::string& key) {
+int freshSample(const Opener& open, QMdiArea& workspace, const BeforeClock& before, const std::string& key) {
     Sample first;
     Windows windows = freshOpening(open, workspace, first);
     keepPicture(key, windows);
-    closeNow(windows);
+    closeWindows(windows);
     Sample again;
     if (qEnvironmentVariableIntValue("ZEL7A_BENCH_FRESH_ONCE") != 1) {
         windows = freshOpening(open, workspace, again);
-        closeNow(windows);
+        closeWindows(windows);
     }
     std::printf("%s %lld %lld %ld %ld %lld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
                 static_cast<long long>(again.nanoseconds), first.faults, again.faults,
-                static_cast<long long>(work.wallNanoseconds), static_cast<long long>(work.guiNanoseconds));
+                static_cast<long long>(before.wallNanoseconds), static_cast<long long>(before.guiNanoseconds));
     std::fflush(stdout);
     return 0;
 }
@@ -732,8 +701,8 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
     double again = 0;
     double firstFaults = 0;
     double againFaults = 0;
-    double work = 0;
-    double workOnGui = 0;
+    double wait = 0;
+    double waitOnGui = 0;
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -746,11 +715,11 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
         long long first = -1;
         long long second = -1;
         long faults[2] = {0, 0};
-        long long startUpWork[2] = {0, 0};
+        long long beforeClock[2] = {0, 0};
         for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
             if (line.startsWith(kSampleLine))
                 std::sscanf(line.constData() + std::strlen(kSampleLine), "%lld %lld %ld %ld %lld %lld",
-                            &first, &second, &faults[0], &faults[1], &startUpWork[0], &startUpWork[1]);
+                            &first, &second, &faults[0], &faults[1], &beforeClock[0], &beforeClock[1]);
         if (first < 0 || second < 0) {
             state.SkipWithError("the fresh process gave no sample");
             return;
@@ -759,16 +728,16 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
         again += double(second) / 1e6;
         firstFaults += double(faults[0]);
         againFaults += double(faults[1]);
-        work += double(startUpWork[0]) / 1e6;
-        workOnGui += double(startUpWork[1]) / 1e6;
+        wait += double(beforeClock[0]) / 1e6;
+        waitOnGui += double(beforeClock[1]) / 1e6;
     }
     state.counters["again_ms"] = benchmark::Counter(again, benchmark::Counter::kAvgIterations);
     // Pages touched for the first time: what the clock counts beyond the instructions.
     state.counters["faults"] = benchmark::Counter(firstFaults, benchmark::Counter::kAvgIterations);
     state.counters["again_faults"] = benchmark::Counter(againFaults, benchmark::Counter::kAvgIterations);
     // From the main window's first paint to the clock: the wait, and the GUI thread's time in it.
-    state.counters["startup_work_ms"] = benchmark::Counter(work, benchmark::Counter::kAvgIterations);
-    state.counters["startup_gui_ms"] = benchmark::Counter(workOnGui, benchmark::Counter::kAvgIterations);
+    state.counters["wait_ms"] = benchmark::Counter(wait, benchmark::Counter::kAvgIterations);
+    state.counters["wait_gui_ms"] = benchmark::Counter(waitOnGui, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
@@ -792,16 +761,16 @@ int runFreshProcessSample(int argc, char** argv) {
     if (window.prepare)
         window.prepare();
     if (!plain) {
-        StartUpWork work;
-        const std::unique_ptr<CHostMainWindow> main = editorStarted(work, waited);
-        return freshSample(window.open, *main->workspace(), work,
+        BeforeClock before;
+        const std::unique_ptr<CHostMainWindow> main = editorStarted(before, waited);
+        return freshSample(window.open, *main->workspace(), before,
                            std::string(waited ? "fresh-waited-" : "fresh-open-") + argv[2]);
     }
     if (argc < 4)
         return 2;
     const std::vector<PlainReference> references = loadReferences(QString::fromLocal8Bit(argv[3]));
-    StartUpWork work;
-    const std::unique_ptr<CHostMainWindow> main = editorStarted(work, false);
+    BeforeClock before;
+    const std::unique_ptr<CHostMainWindow> main = editorStarted(before, false);
     return freshSample(
         [&references] {
             Windows windows;
@@ -809,7 +778,7 @@ int runFreshProcessSample(int argc, char** argv) {
                 windows.push_back(reference.make());
             return windows;
         },
-        *main->workspace(), work, std::string("fresh-plain-") + argv[2]);
+        *main->workspace(), before, std::string("fresh-plain-") + argv[2]);
 }
 
 void registerWindow(const char* name, Opener open, Substitute substitute, Prepare prepare) {

@@ -35,9 +35,11 @@ namespace window_bench {
 // Paints the window once, as the screen would get it the first time.
 void paintOnce(QWidget& window);
 
-// Deletes the windows and runs what deleting them leaves for the event loop,
-// outside the timing. name: what the windows are, for ZEL7A_BENCH_PICTURES
-// (WindowBench.cpp).
+// Deletes the windows, runs what deleting them leaves for the event loop and
+// gives back the memory they freed, as the editor does once windows have gone.
+void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows);
+// The same outside the timing. name: what the windows are, for
+// ZEL7A_BENCH_PICTURES (WindowBench.cpp).
 void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows,
                   const std::string& name = {});
 
@@ -134,7 +136,7 @@ template <class Make> Opener single(Make make) {
 //   opened, bound, shown and painted; each sample a process of its own. Its
 //   counter "again" is the second opening in the same process, the same way.
 //   Beside it "BM_FirstOpenWaited<name>", the same for a user who waited 1 s
-//   and until the editor's start-up work was done, and "BM_FirstPlain<name>",
+//   (the event loop turning), and "BM_FirstPlain<name>",
 //   the reference's first making at once in such a process, its pictures
 //   loaded inside the clock the way the editor loads its own.
 void registerWindow(const char* name, Opener open, Substitute substitute = {}, Prepare prepare = {});

@@ -15,24 +15,21 @@ is a fresh process of its own (--samples of them per repetition). Every
 figure is the median of the --repetitions repetitions, in milliseconds:
 
   first     BM_FirstOpen<name>: opened, bound, shown and painted at once
-            after the main window's first paint, whatever the editor goes on
-            doing in the background
+            after the main window's first paint
   faults    the pages first touched meanwhile
   again     the same a second time in that process
   waited    BM_FirstOpenWaited<name>: the same as first, once the user has
-            waited 1 s and the editor's start-up work is done
+            waited 1 s
   reopened  BM_Open<name>: made, bound and painted in a process that opened
             it before
   ref first BM_FirstPlain<name>: the plain reference the same way as first,
             its pictures loaded inside the clock as the editor loads its own
   ref       BM_Plain<name>: the plain reference made again, as reopened
   ratio     first / ref first, and reopened / ref
-  bare      with --bare: first, without the editor's work after its main
-            window's first paint (ZEL7A_BENCH_NO_STARTUP_WORK=1)
 
 Then the editor's resident memory (bench_editor_memory, in MB): idle after
 start, with every window of the Windows menu open, once they are all closed,
-and after malloc_trim(0); the same without the start-up work below it.
+and after malloc_trim(0).
 
 Compare ratios within one run: on a loaded machine the absolute figures
 drift, the ratios much less.
@@ -54,20 +51,18 @@ def list_windows(binary):
     return [m.group(1) for m in re.finditer(r"^BM_FirstOpen(?!Waited)(\w+)", out, re.M)]
 
 
-def bench_env(samples, bare=False):
+def bench_env(samples):
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     env["ZEL7A_BENCH_FRESH_SAMPLES"] = str(samples)
-    if bare:
-        env["ZEL7A_BENCH_NO_STARTUP_WORK"] = "1"
     return env
 
 
-def run(binary, name, args, kinds=KINDS, bare=False):
+def run(binary, name, args, kinds=KINDS):
     pattern = "^BM_(%s)%s(/|$)" % (kinds, name)
     command = ["taskset", "-c", str(args.cpu), binary, "--benchmark_filter=" + pattern,
                "--benchmark_repetitions=%d" % args.repetitions, "--benchmark_format=json"]
-    result = subprocess.run(command, capture_output=True, text=True, env=bench_env(args.samples, bare))
+    result = subprocess.run(command, capture_output=True, text=True, env=bench_env(args.samples))
     if result.returncode != 0:
         sys.exit("%s failed:\n%s" % (binary, result.stderr))
     figures = {}
@@ -76,13 +71,13 @@ def run(binary, name, args, kinds=KINDS, bare=False):
             continue
         kind = re.match(r"BM_(%s)" % KINDS, b["name"]).group(1)
         figures.setdefault(kind, []).append(b["real_time"])
-        for counter, suffix in (("again_ms", "Again"), ("faults", "Faults"), ("startup_gui_ms", "WorkGui")):
+        for counter, suffix in (("again_ms", "Again"), ("faults", "Faults")):
             if counter in b:
                 figures.setdefault(kind + suffix, []).append(b[counter])
     return {kind: statistics.median(values) for kind, values in figures.items()}
 
 
-def editor_memory(args, bare):
+def editor_memory(args):
     """The editor's resident memory in MB, each figure the median of the repetitions."""
     binary = os.path.join(args.build, "bin", "bench_editor_memory")
     if not os.access(binary, os.X_OK):
@@ -90,7 +85,7 @@ def editor_memory(args, bare):
     figures = {}
     for _ in range(args.repetitions):
         result = subprocess.run(["taskset", "-c", str(args.cpu), binary], capture_output=True, text=True,
-                                env=bench_env(1, bare))
+                                env=bench_env(1))
         if result.returncode != 0:
             sys.exit("%s failed:\n%s" % (binary, result.stderr))
         for m in re.finditer(r"^editor memory: (idle|open|closed|trimmed) (\d+) (\d+) (\d+)$", result.stdout, re.M):
@@ -110,8 +105,6 @@ def main():
     parser.add_argument("--part", default="1/1", help="K/N: every N-th window from the K-th, to share the "
                         "windows between runs on other cores (the memory with the first part only)")
     parser.add_argument("--json", help="also write the figures here")
-    parser.add_argument("--bare", action="store_true",
-                        help="also time the first openings without the editor's work after its first paint")
     parser.add_argument("--no-memory", action="store_true", help="leave out the editor's memory")
     args = parser.parse_args()
 
@@ -119,9 +112,8 @@ def main():
     rows = []
     part, parts = (int(x) for x in args.part.split("/"))
     seen = 0
-    print("| window | first | faults | again | waited |%s reopened | ref first | ref | first/ref first "
-          "| reopened/ref |" % (" bare first |" if args.bare else ""))
-    print("|---|---|---|---|---|---|---|---|---|---|%s" % ("---|" if args.bare else ""))
+    print("| window | first | faults | again | waited | reopened | ref first | ref | first/ref first | reopened/ref |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for entry in sorted(os.listdir(folder)):
         binary = os.path.join(folder, entry)
         if not entry.startswith("bench_") or not os.access(binary, os.X_OK):
@@ -133,29 +125,24 @@ def main():
             if (seen - part) % parts != 0:
                 continue
             f = run(binary, name, args)
-            if args.bare:
-                f["Bare"] = run(binary, name, args, "FirstOpen", bare=True)["FirstOpen"]
             row = {"window": name, "binary": entry, **f}
             rows.append(row)
-            print("| %s | %.1f | %.0f | %.1f | %.1f |%s %.2f | %.1f | %.2f | %.2fx | %.2fx |" % (
-                name, f["FirstOpen"], f["FirstOpenFaults"], f["FirstOpenAgain"], f["FirstOpenWaited"],
-                (" %.1f |" % f["Bare"]) if args.bare else "", f["Open"], f["FirstPlain"], f["Plain"],
-                f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"]), flush=True)
+            print("| %s | %.1f | %.0f | %.1f | %.1f | %.2f | %.1f | %.2f | %.2fx | %.2fx |" % (
+                name, f["FirstOpen"], f["FirstOpenFaults"], f["FirstOpenAgain"], f["FirstOpenWaited"], f["Open"],
+                f["FirstPlain"], f["Plain"], f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"]), flush=True)
     memory = {}
     if not args.no_memory and part == 1:
         print()
         print("| editor memory (MB: total, anonymous, file) | idle | every window open | all closed | "
               "after malloc_trim(0) |")
         print("|---|---|---|---|---|")
-        for label, bare in (("start-up work on", False), ("start-up work off", True)):
-            m = editor_memory(args, bare)
-            if m is None:
-                print("| no bench_editor_memory in %s |" % folder)
-                break
-            memory[label] = m
-            print("| %s | %s |" % (label, " | ".join(
-                "%.1f (%.1f, %.1f)" % tuple(m.get(stage, (0, 0, 0))) for stage in ("idle", "open", "closed", "trimmed"))),
-                flush=True)
+        memory = editor_memory(args)
+        if memory is None:
+            print("| no bench_editor_memory in %s |" % folder)
+        else:
+            print("| editor | %s |" % " | ".join(
+                "%.1f (%.1f, %.1f)" % tuple(memory.get(stage, (0, 0, 0)))
+                for stage in ("idle", "open", "closed", "trimmed")), flush=True)
     if args.json:
         with open(args.json, "w") as out:
             json.dump({"windows": rows, "memory": memory}, out, indent=1)

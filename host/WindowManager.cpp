@@ -3,11 +3,13 @@
 
 #include "host/AddOnLoader.h"
 #include "host/FrameFit.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -92,12 +94,25 @@ QWidget* CWindowManager::create(IGenericEditorPluginInterface_zel7a* plugIn, int
         *code = status != kAddOnOK ? addOnCode(status) : kAddOnFailed;
         return nullptr;
     }
+    // What the window built is given back once it is gone, kept or run as a dialog.
+    connect(window, &QObject::destroyed, this, &CWindowManager::giveBackSoon);
     status = kAddOnOK;
     *extensions = plugIn->GetEditorExtensions(window, &status);
     if (*extensions)
         (*extensions)->SetMemAPI(m_memAPI);
     *code = kAddOnOK;
     return window;
+}
+
+void CWindowManager::giveBackSoon() {
+    // Once for the windows that go in one turn of the event loop, after them.
+    if (m_givingBack)
+        return;
+    m_givingBack = true;
+    QTimer::singleShot(0, this, [this] {
+        m_givingBack = false;
+        NS_Utilities::giveBackFreedMemory();
+    });
 }
 
 void CWindowManager::offerWindow(const QUuid& classGuid, int index, const QString& title, quint16 flags) {

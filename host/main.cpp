@@ -1,13 +1,11 @@
 // The editor's host application: loads the add-ons and shows the main window.
 #include "host/EditorHost.h"
 #include "host/HostMainWindow.h"
-#include "host/StartUpWork.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    NSStartUpWork::keepFreedMemory();
     QApplication app(argc, argv);
     CEditorHost::setUpApplication();
     // The application server carries the libraries' work to the GUI thread.
@@ -19,7 +17,6 @@ int main(int argc, char** argv) {
         CEditorHost host(options);
         host.start();
         host.mainWindow()->show();
-        NSStartUpWork::afterFirstPaint(*host.mainWindow());
         result = app.exec();
         host.shutdown();
     }

@@ -2,22 +2,23 @@
 // (made and started as host/main.cpp makes it, with every add-on and the
 // console library of the build, offline):
 //   idle      once the main window is painted and the event loop has turned
-//             for 2 s and the editor's start-up work is done
+//             for 2 s
 //   open      with every window of the Windows menu open and painted
-//   closed    once they are all closed again, at once
+//   closed    once they are all closed again, and the turn of the event
+//             loop that closing posted has run
 //   trimmed   then after malloc_trim(0): what the process still uses
-// printed as one line for bench/first_openings.py, in kB. With
-// ZEL7A_BENCH_NO_STARTUP_WORK=1 the editor's work after its first paint is
-// left out. Settings go to a scratch folder, never the user's.
+// printed as lines for bench/first_openings.py, in kB: the whole, its
+// anonymous part and its file-backed part. Settings go to a scratch folder,
+// never the user's.
 #include "host/EditorHost.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
-#include "host/StartUpWork.h"
 #include "host/WindowManager.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMenu>
@@ -97,9 +98,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool startUpWork = qEnvironmentVariableIntValue("ZEL7A_BENCH_NO_STARTUP_WORK") != 1;
-
-    NSStartUpWork::keepFreedMemory();
     QApplication app(argc, argv);
     CEditorHost::setUpApplication();
     CAppServer_zel7a* server = CAppServer_zel7a::Instance();
@@ -112,8 +110,6 @@ int main(int argc, char** argv) {
         // chosen: a workspace that holds the largest window whole, as the windows tour has it.
         host.mainWindow()->resize(1600, 1200);
         host.mainWindow()->show();
-        if (startUpWork)
-            NSStartUpWork::afterFirstPaint(*host.mainWindow());
 
         QDeadlineTimer patience(60000);
         QWindow* handle = host.mainWindow()->windowHandle();
@@ -124,11 +120,6 @@ int main(int argc, char** argv) {
             handle = host.mainWindow()->windowHandle();
         }
         runFor(kIdleMs);
-        while (startUpWork && !NSStartUpWork::done()) {
-            if (patience.hasExpired())
-                qFatal("the start-up work never ended");
-            runFor(10);
-        }
         print("idle", resident());
 
         QMenu* windows = host.menus()->findMenu(QStringLiteral("&Windows"));
@@ -143,10 +134,15 @@ int main(int argc, char** argv) {
         std::printf("editor memory: windows %lld\n", static_cast<long long>(host.windows()->openWindows().size()));
         print("open", resident());
 
+        // Closed as the user closes them; what closing posts runs in the
+        // next turn of the event loop, and nothing later is waited for.
+        QElapsedTimer clock;
+        clock.start();
         if (!host.windows()->closeAll())
             qFatal("a window refused to close");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        std::printf("editor memory: closing took %lld ms\n", static_cast<long long>(clock.elapsed()));
         print("closed", resident());
 #ifdef __GLIBC__
         malloc_trim(0);

@@ -5,6 +5,10 @@
 #include <QWidget>
 #include <atomic>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 long InterlockedExchangeAdd(long* target, long delta) {
     return std::atomic_ref<long>(*target).fetch_add(delta, std::memory_order_acq_rel);
 }
@@ -63,6 +67,12 @@ bool cancelPopupWidgets() {
             return false;
     }
     return true;
+}
+
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QImage applyGreyTransformation(const QPixmap& pixmap) {

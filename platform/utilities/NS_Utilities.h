@@ -5,6 +5,7 @@
 
 #include "platform/utilities/utilities_export.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -43,13 +44,29 @@ ZEL7A_UTILITIES_EXPORT QString withIndefiniteArticle(const QString& noun);
 // Closes every open pop-up widget; false when one stays open.
 ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 
+// Hands the pages of the heap that nothing uses back to the system, once a
+// window has gone: what the windows built is freed all over the heap, among
+// what lives on, and freeing alone gives back only the heap's end.
+ZEL7A_UTILITIES_EXPORT void giveBackFreedMemory();
+
 // Image collections: each add-on registers the Qt resource folder that holds
 // its images under the collection's name; loadPixmap looks a file name up in
 // every registered collection, newest first, and answers a null pixmap when
-// none has it. A name@2x.png beside name.png serves high-DPI screens.
+// none has it. A name@2x.png beside name.png serves high-DPI screens. A
+// picture is read once and shared by every window that loads it; one read
+// from a resource stored uncompressed uses the resource's bytes in place, so
+// the resource must stay registered.
 ZEL7A_UTILITIES_EXPORT void registerImageCollection(const QString& collection, const QString& resourceFolder);
 ZEL7A_UTILITIES_EXPORT void unregisterImageCollection(const QString& collection);
 ZEL7A_UTILITIES_EXPORT QPixmap loadPixmap(const QString& name);
+// The picture a collection's file holds (a resource or a file path), in the
+// form a pixmap keeps it: stored as its pixels (storedPicture), whatever the
+// file's name says, or in a format Qt decodes. Null when it holds none.
+ZEL7A_UTILITIES_EXPORT QImage readPicture(const QString& path);
+// A picture as the collections store it: its pixels as a pixmap keeps them
+// (premultiplied where it has an alpha channel), so that reading it back
+// decodes nothing.
+ZEL7A_UTILITIES_EXPORT QByteArray storedPicture(const QImage& image);
 
 // Draws cell (column cell.x(), row cell.y()) of image cut into grid.width()
 // columns by grid.height() rows of equal size, its top left at *at (the
