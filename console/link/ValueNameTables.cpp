@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QVector>
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <unordered_map>
 #include <vector>
@@ -47,11 +48,15 @@ const std::array<qint16, kFaderPositions>& secondLevelTable() {
 
 // A value in hundredths as text with the given number of decimals (1 or 2).
 QString hundredths(int value, int decimals) {
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    // Formatted by hand: the level tables hold a thousand of these, made as a window first opens.
+    const char* sign = value < 0 ? "-" : "";
     const int magnitude = value < 0 ? -value : value;
+    char text[24];
     if (decimals == 1)
-        return QStringLiteral("%1%2.%3").arg(sign).arg(magnitude / 100).arg((magnitude % 100) / 10);
-    return QStringLiteral("%1%2.%3").arg(sign).arg(magnitude / 100).arg(magnitude % 100, 2, 10, QChar(u'0'));
+        std::snprintf(text, sizeof text, "%s%d.%d", sign, magnitude / 100, (magnitude % 100) / 10);
+    else
+        std::snprintf(text, sizeof text, "%s%d.%02d", sign, magnitude / 100, magnitude % 100);
+    return QString::fromLatin1(text);
 }
 
 // Texts of a level law: positions up to coarseEnd move in whole dB and show
