@@ -29,7 +29,9 @@ figure is the median of the --repetitions repetitions, in milliseconds:
 
 Then the editor's resident memory (bench_editor_memory, in MB): idle after
 start, with every window of the Windows menu open, once they are all closed,
-and after malloc_trim(0).
+and after malloc_trim(0). Last, the paint of 682 value labels following
+moving values (bench_widgets_labels, ms of one frame), with their values
+fitting, with their values drawn smaller to fit, and stock labels.
 
 Compare ratios within one run: on a loaded machine the absolute figures
 drift, the ratios much less.
@@ -94,6 +96,23 @@ def editor_memory(args):
             for stage, values in figures.items()}
 
 
+def value_labels(args):
+    """Milliseconds of one frame of the value-label benchmarks: the median of the repetitions."""
+    binary = os.path.join(args.build, "bin", "bench_widgets_labels")
+    if not os.access(binary, os.X_OK):
+        return None
+    command = ["taskset", "-c", str(args.cpu), binary, "--benchmark_repetitions=%d" % args.repetitions,
+               "--benchmark_format=json"]
+    result = subprocess.run(command, capture_output=True, text=True, env=bench_env(1))
+    if result.returncode != 0:
+        sys.exit("%s failed:\n%s" % (binary, result.stderr))
+    figures = {}
+    for b in json.loads(result.stdout)["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            figures.setdefault(b["run_name"], []).append((b["real_time"], b["cpu_time"]))
+    return {name: [statistics.median(v[i] for v in values) for i in range(2)] for name, values in figures.items()}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -105,7 +124,8 @@ def main():
     parser.add_argument("--part", default="1/1", help="K/N: every N-th window from the K-th, to share the "
                         "windows between runs on other cores (the memory with the first part only)")
     parser.add_argument("--json", help="also write the figures here")
-    parser.add_argument("--no-memory", action="store_true", help="leave out the editor's memory")
+    parser.add_argument("--no-memory", action="store_true",
+                        help="leave out the editor's memory and the value labels")
     args = parser.parse_args()
 
     folder = os.path.join(args.build, "bin")
@@ -143,9 +163,17 @@ def main():
             print("| editor | %s |" % " | ".join(
                 "%.1f (%.1f, %.1f)" % tuple(memory.get(stage, (0, 0, 0)))
                 for stage in ("idle", "open", "closed", "trimmed")), flush=True)
+    labels = {}
+    if not args.no_memory and part == 1:
+        labels = value_labels(args) or {}
+        print()
+        print("| 682 value labels, one frame (ms) | real | CPU |")
+        print("|---|---|---|")
+        for name, (real, cpu) in sorted(labels.items()):
+            print("| %s | %.2f | %.2f |" % (name, real, cpu), flush=True)
     if args.json:
         with open(args.json, "w") as out:
-            json.dump({"windows": rows, "memory": memory}, out, indent=1)
+            json.dump({"windows": rows, "memory": memory, "labels": labels}, out, indent=1)
 
 
 if __name__ == "__main__":
