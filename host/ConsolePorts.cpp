@@ -37,6 +37,8 @@ CConsolePorts::~CConsolePorts() {
 bool CConsolePorts::create(const QString& domain, const QString& product) {
     if (m_transport)
         return true;
+    m_domain = domain;
+    m_product = product;
     m_accessor = MIDIPortAccessor(domain, product);
     m_transport = MIDITransportInstance(m_accessor);
     if (!m_transport)
@@ -44,6 +46,18 @@ bool CConsolePorts::create(const QString& domain, const QString& product) {
     m_transport->registerMIDIobserver(m_proxy);
     m_proxy->setTransport(m_transport);
     return true;
+}
+
+void CConsolePorts::refresh() {
+    if (!m_transport)
+        return;
+    // The old store writes the identities it made before the new one reads them; the transport
+    // answers no port in between.
+    m_transport->setPortAccessor(nullptr);
+    if (m_accessor)
+        m_accessor->Release();
+    m_accessor = MIDIPortAccessor(m_domain, m_product);
+    m_transport->setPortAccessor(m_accessor);
 }
 
 QList<MidiPortInfo> CConsolePorts::ports(bool output) const {

@@ -1,6 +1,7 @@
 // The console's MIDI ports as the host keeps them: the port store
-// (MIDIPortAccessor) and the transport (MIDITransportInstance) with the MIDI
-// proxy as its observer, and the user's choice of input and output port,
+// (MIDIPortAccessor, made anew whenever the ports are listed for the user)
+// and the transport (MIDITransportInstance) with the MIDI proxy as its
+// observer, and the user's choice of input and output port,
 // remembered in the host's settings by the ports' identities so that the
 // same ports are opened at the next start.
 #pragma once
@@ -40,6 +41,12 @@ public:
     // made nothing.
     bool create(const QString& domain, const QString& product);
     bool created() const { return m_transport != nullptr; }
+    // Makes a new port store, so that the ports listed are those present
+    // now: a port plugged in since is listed, one pulled out is not. The
+    // store before keeps the identities it gave first, so a port still
+    // listed at the same number under the same name keeps its identity. The
+    // open ports stay open.
+    void refresh();
 
     // The ports of one direction, in port-number order.
     QList<MidiPortInfo> ports(bool output) const;
@@ -69,6 +76,8 @@ private:
 
     QSettings* m_settings;
     CMIDIProxy* m_proxy;
+    QString m_domain;
+    QString m_product;
     IMIDIPortAccessor_zel7a* m_accessor = nullptr;
     TMIDITransport_zel7a* m_transport = nullptr;
     bool m_inputOpen = false;

@@ -20,6 +20,7 @@
 #include "host/WorkspaceState.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/StdIMemAPI_zel7a.h"
 #include "memapi/TimingPolicy.h"
 
 #include <QAction>
@@ -125,6 +126,10 @@ IMemAPI* CEditorHost::createMemAPI() {
 }
 
 void CEditorHost::connectConsole() {
+    // The console library's memory API keeps the host's times (the console's supervision, the
+    // replies it waits for) from the start, before any console message comes.
+    if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(m_memAPI))
+        memory->setTiming(m_options.timing);
     m_memAPI->MAPI_setWorkspace(m_mainWindow->workspace());
     m_proxy = std::make_unique<CMIDIProxy>();
     m_ports = std::make_unique<CConsolePorts>(m_settings.get(), m_proxy.get());
@@ -219,18 +224,18 @@ void CEditorHost::awaitRacks() {
         return;
     }
     m_awaitingRacks = true;
+    m_racksAsked = false;
     m_memAPI->MAPI_resolveAddressTable(m_rackAddresses);
     m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(racksMayBeKnown()), true);
-    m_memAPI->MAPI_signalSlot(SIGNAL(synchronized()), this, SLOT(racksSynchronized()), true);
+    m_memAPI->MAPI_slotSignal(SLOT(requestParam(int, int, int)), this, SIGNAL(parameterWanted(int, int, int)),
+                              true);
     // Each held editor's rack is followed from here on: the first values the notifiers take are
     // the fresh memory's, not the console's.
-    QSet<int> racks;
-    for (const WindowRecord& r : m_windows->heldRecords())
-        if (const int rack = heldRack(r); rack >= 0)
-            racks.insert(rack);
-    for (const int rack : std::as_const(racks)) {
+    for (const int rack : heldRacks()) {
         auto* type =
             CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kRackTypeAddress), rack, nullptr);
+        // The console's answer tells the rack's type also when the fresh memory held the same.
+        type->setAlwaysUpdate(true);
         auto* utility =
             CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kRackUtilityAddress), rack, nullptr);
         // Queued: settling may delete the notifiers, which must not happen while one emits.
@@ -249,15 +254,32 @@ void CEditorHost::awaitRacks() {
 void CEditorHost::racksMayBeKnown() {
     if (!m_awaitingRacks)
         return;
-    if ((m_memAPI->MAPI_online() & 3) != 3)
+    if ((m_memAPI->MAPI_online() & 3) != 3) {
+        m_racksAsked = false;
         return;
+    }
     // Online, the held editors wait for their racks however long that takes.
     m_racksDeadline->stop();
     settleHeldEditors(kNoRackTold);
+    // Every console message announces the state again: the racks are asked for once each time
+    // the link comes up.
+    if (!m_awaitingRacks || m_racksAsked)
+        return;
+    m_racksAsked = true;
+    for (const int rack : heldRacks())
+        emit parameterWanted(kEffectElement, kEffectTypeParameter, rack);
 }
 
 void CEditorHost::racksSynchronized() {
     settleHeldEditors(kEveryRackTold);
+}
+
+QSet<int> CEditorHost::heldRacks() const {
+    QSet<int> racks;
+    for (const WindowRecord& r : m_windows->heldRecords())
+        if (const int rack = heldRack(r); rack >= 0)
+            racks.insert(rack);
+    return racks;
 }
 
 int CEditorHost::heldRack(const WindowRecord& record) {
@@ -306,9 +328,11 @@ void CEditorHost::settleHeldEditors(int toldRack) {
 void CEditorHost::restoreHeldWindows() {
     if (m_awaitingRacks && m_memAPI) {
         m_memAPI->MAPI_signalSlot(SIGNAL(onlineChanged(bool)), this, SLOT(racksMayBeKnown()), false);
-        m_memAPI->MAPI_signalSlot(SIGNAL(synchronized()), this, SLOT(racksSynchronized()), false);
+        m_memAPI->MAPI_slotSignal(SLOT(requestParam(int, int, int)), this,
+                                  SIGNAL(parameterWanted(int, int, int)), false);
     }
     m_awaitingRacks = false;
+    m_racksAsked = false;
     m_racksDeadline->stop();
     qDeleteAll(m_rackNotifiers);
     m_rackNotifiers.clear();
@@ -337,9 +361,15 @@ void CEditorHost::addHostEditors() {
         if (main)
             main->showMessage(text);
     };
-    const auto syncWindow = [main, report](bool selective) {
-        return [main, report, selective](CHostEditorAddOn* owner) -> QWidget* {
-            return new CSyncWindow(owner, selective, report, main);
+    const QPointer<CEditorHost> self(this);
+    const auto syncWindow = [main, report, self](bool selective) {
+        return [main, report, self, selective](CHostEditorAddOn* owner) -> QWidget* {
+            auto* window = new CSyncWindow(owner, selective, report, main);
+            window->setSettled([self] {
+                if (self)
+                    self->racksSynchronized();
+            });
+            return window;
         };
     };
     const quint16 dialog = kDescriptorModalDialog | kDescriptorSingleWindow;
@@ -443,6 +473,8 @@ void CEditorHost::openConsolePorts() {
 void CEditorHost::choosePorts() {
     if (!m_ports || !m_ports->created())
         return;
+    // The ports present now, also those plugged in since the start.
+    m_ports->refresh();
     CPortChooser chooser(m_ports->ports(false), m_ports->ports(true), m_mainWindow.get());
     chooser.setChoice(m_ports->chosen(false), m_ports->chosen(true),
                       m_prefs->value(kPrefMidiDeviceNumber).toInt());
@@ -473,6 +505,8 @@ void CEditorHost::applyPortChoice(const QUuid& input, const QUuid& output, int d
                 return;
             m_memAPI->MAPI_setOnline(m_memAPI->MAPI_online() & ~2u);
             m_indicator->setOnline((m_memAPI->MAPI_online() & 3) == 3);
+            // The console that answers next is asked for the held editors' racks.
+            m_racksAsked = false;
         });
     }
     reportPortProblems(m_ports->choose(input, output));

@@ -19,13 +19,15 @@
 // effect than its own, so those of the last run wait until their racks are
 // known: at once when the host is offline (no console library, no ports
 // open), and as offline when the console has not come online within the
-// console-alive time after the ports opened. Once the console is online,
-// each waits until its rack holds its effect as the editor's own check reads
-// it (type and utility value), and opens then; it is let go when its rack's
-// type is told and is another effect's, or when a synchronisation has run
-// and its rack does not hold its effect. A console does not tell its racks
-// unasked, so an editor may wait until a synchronisation. Until then they
-// are kept with the saved workspace.
+// console-alive time after the ports opened. A console does not tell its
+// racks unasked: each time the link becomes fully online the host asks it
+// for the type of every rack a held editor waits for. Each editor waits until
+// its rack holds its effect as the editor's own check reads it (type and
+// utility value), and opens then; it is let go when its rack's type is told
+// (the answer, or a change) and is another effect's, or when a full
+// synchronisation succeeded and its rack does not hold its effect; a run
+// that failed, was cancelled or moved only some entries settles nothing.
+// Until then they are kept with the saved workspace.
 // End (closing the main window, then shutdown()): every window is asked
 // about its unsaved work, then the library files no window showed, then the
 // editor document; a cancel anywhere keeps everything, modified marks
@@ -74,8 +76,9 @@ struct HostOptions {
     bool loadConsole = true;
     // Empty: CConsoleLibrary::defaultPath().
     QString consoleLibrary;
-    // The host's own times (the console-alive and reply times it waits for
-    // the racks, the title's poll).
+    // The times of the host (the racks' wait, the title's poll) and of the
+    // console library's memory API, which takes them as it is made (the
+    // console's supervision, its replies, the pacing).
     TimingPolicy timing;
 };
 
@@ -118,20 +121,24 @@ public:
     // The File menu's document entries; null without a memory API.
     CDocumentMenu* documentMenu() const { return m_documentMenu; }
 
-    // The File menu's "MIDI Ports...": the chooser, then applyPortChoice.
+    // The File menu's "MIDI Ports...": the chooser on the ports present now,
+    // then applyPortChoice.
     void choosePorts();
     // Stores the device number (preference 0, handed to the memory API at
     // once) and the ports, and opens them in place of the open ones.
     void applyPortChoice(const QUuid& input, const QUuid& output, int device);
 
+signals:
+    // Asks the console for one parameter (connected to the memory API's
+    // requestParam slot while held editors wait for their racks).
+    void parameterWanted(int element, int parameter, int channel);
+
 private slots:
     // Enables Undo and Redo as the memory API's lists allow.
     void refreshEditMenu();
-    // The console came online: the held editors whose racks hold their
-    // effects open.
+    // The online state was announced: on the link's way up the held editors'
+    // racks are asked for, and those whose racks hold their effects open.
     void racksMayBeKnown();
-    // A synchronisation ran: every held editor opens or is let go.
-    void racksSynchronized();
 
 protected:
     // The memory API the add-ons and windows get; null while the host runs
@@ -155,8 +162,11 @@ private:
     bool quitQuery();
     // After the ports step of the start: when the held windows are to open.
     void awaitRacks();
-    // The rack a held editor was saved on, or -1.
+    // A full synchronisation succeeded: every held editor opens or is let go.
+    void racksSynchronized();
+    // The rack a held editor was saved on, or -1; the racks of every held editor.
     static int heldRack(const WindowRecord& record);
+    QSet<int> heldRacks() const;
     // Whether the rack holds the effect of the held editor's record, as the editor would judge it.
     bool rackHoldsEditor(int rack, const WindowRecord& record) const;
     // Opens the held editors whose racks hold their effects; lets go of those whose racks hold
@@ -186,6 +196,8 @@ private:
     // Runs out when the held windows are to open whatever the console said.
     QTimer* m_racksDeadline;
     bool m_awaitingRacks = false;
+    // The held editors' racks were asked for since the link last came fully online.
+    bool m_racksAsked = false;
     // Follow the racks of the held editors while they wait.
     QList<QObject*> m_rackNotifiers;
     IMemAPI::TAddressTableRow m_rackAddresses[3] = {

@@ -33,8 +33,8 @@ CPortChooser::CPortChooser(const QList<MidiPortInfo>& inputs, const QList<MidiPo
     if (!missing.isEmpty()) {
         auto* note = new QLabel(missing + QLatin1Char(' ') +
                                 tr("Connect the console through a USB-MIDI interface or a JACK or ALSA "
-                                   "bridge, then start the editor again: ports plugged in later are "
-                                   "listed after a restart."));
+                                   "bridge, then open this dialog again: it lists the ports present "
+                                   "when it opens."));
         note->setObjectName(QStringLiteral("noPortsNote"));
         note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);

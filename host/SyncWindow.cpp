@@ -146,9 +146,13 @@ long CSyncWindow::start() {
     m_running = false;
     onlineChanged(m_online);
 
-    if (progress.isFinished() && progress.result() != 0 && progress.result() != CSyncProgress::kClosedEarly &&
-        outcome.isEmpty()) {
-        outcome = tr("Synchronisation failed.");
+    // A failure the run told its handler of is named in the memory API's words: which wait
+    // failed, or what the console was busy with.
+    const long reported = progress.isFinished() ? progress.result() : 0;
+    if (reported != 0 && !NS_Utilities::aborted(reported)) {
+        QString text;
+        api->MAPI_translateErrorCode(reported, &text);
+        outcome = tr("Synchronisation failed: %1").arg(text);
     }
     if (outcome.isEmpty()) {
         if (NS_Utilities::aborted(code)) {
@@ -163,8 +167,11 @@ long CSyncWindow::start() {
         }
     }
     tell(outcome);
-    if (code == 0 && progress.isFinished() && progress.result() != 0)
-        return progress.result();
+    if (code == 0 && reported != 0)
+        return reported;
+    // Every setting went the chosen way: the editor and the console hold the same.
+    if (code == 0 && !m_selective && m_settled)
+        m_settled();
     return code;
 }
 

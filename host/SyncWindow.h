@@ -5,7 +5,7 @@
 // address as a number) and the direction ("recall_upload") and runs at once.
 // Either way the run goes through IMemAPIxtnd::MAPI_runSync with the host's
 // progress dialog and handler; the outcome goes to the window and to the
-// host's status bar.
+// host's status bar, and a full run that succeeded is told to the host.
 #pragma once
 
 #include "host/HostEditors.h"
@@ -25,9 +25,14 @@ class CSyncWindow : public QDialog, public CHostEditorExtensions {
 
 public:
     using Reporter = std::function<void(const QString&)>;
+    // Told after a full run that ended without a failure: from then on the
+    // editor holds what the console holds, the racks' effects among it.
+    using Settled = std::function<void()>;
 
     CSyncWindow(CHostEditorAddOn* owner, bool selective, Reporter report, QWidget* parent = nullptr);
     ~CSyncWindow() override;
+
+    void setSettled(Settled settled) { m_settled = std::move(settled); }
 
     qulonglong selection() const { return m_selection; }
     void setSelection(qulonglong list) { m_selection = list; }
@@ -55,6 +60,7 @@ private:
 
     IMemAPI* m_api = nullptr;
     Reporter m_report;
+    Settled m_settled;
     qulonglong m_selection = 0;
     bool m_selective;
     bool m_online = false;

@@ -147,7 +147,8 @@ void MemAPITask_zel7a::processSingleElement(int element) {
     const bool sentWhole = codeSaysYes(m_api->MAPI_sendsWholeElement(e));
 
     // An edit whose send is refused or not made is not sent again: the console is brought in
-    // line by the next synchronisation, and the memory API tells the user so.
+    // line by the next synchronisation, and the memory API tells the user so. One the console
+    // does not take at all the memory API has counted as it said so.
     bool notSent = false;
     for (short c = 0; c < channels && !stopping(); ++c) {
         bool sendChannel = false;
@@ -167,8 +168,10 @@ void MemAPITask_zel7a::processSingleElement(int element) {
             if (forConsole) {
                 // Decided with the mark taken: an edit made while the console could not take it
                 // stays out however soon the console is back.
-                if (stopping() || !consoleTakesEdits()) {
+                if (stopping()) {
                     notSent = true;
+                    channelHeldBack = channelHeldBack || sentWhole;
+                } else if (!consoleTakesEdits()) {
                     channelHeldBack = channelHeldBack || sentWhole;
                 } else if (sentWhole) {
                     sendChannel = true;

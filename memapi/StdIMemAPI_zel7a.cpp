@@ -8,6 +8,7 @@
 #include "memapi/TMemProxy_zel7a.h"
 #include "memapi/TObserverProxy_zel7a.h"
 #include "memapi/TParamInfo.h"
+#include "memapi/TResponseHandler_zel7a.h"
 #include "memapi/host/IPrefsQuery.h"
 
 #include "console/model/map/MapNumbers.h"
@@ -500,6 +501,10 @@ long StdIMemAPI_zel7a::MAPI_blocked() {
 }
 
 long StdIMemAPI_zel7a::MAPI_setResponseHandler(TResponseHandler_zel7a* handler) {
+    // Only a waiter inside its wait(): whole, and taken out again before it
+    // answers. Not one that is still being built.
+    if (handler && !handler->waiting())
+        return kMAPI_Failed;
     QMutexLocker lock(m_mutex);
     m_responseHandler = handler;
     return kMAPI_OK;

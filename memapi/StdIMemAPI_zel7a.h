@@ -80,7 +80,9 @@ public:
     long MAPI_lock(bool lock) override;
     long MAPI_tryLock() override;
     long MAPI_suspendNotifications(bool suspend) override;
-    // The one reply waiter that sees incoming replies (null removes it).
+    // The one reply waiter that sees incoming replies (null removes it). A
+    // waiter is taken only from inside its wait(); any other is refused
+    // (kMAPI_Failed) and nothing changes.
     long MAPI_setResponseHandler(TResponseHandler_zel7a* handler) override;
     // Creates and starts the worker on the first call.
     MemAPITask_zel7a* MAPI_task(long* status) override;
@@ -126,10 +128,11 @@ public:
 
     // Outside the table.
 
-    // The times this memory API and its worker use. Set them before the
-    // worker or the blink timer is made.
+    // The times this memory API and its worker use. Every time read as the
+    // memory API goes takes a new setting at once; the worker and the blink
+    // timer keep those of their making, so set them before either is made.
     const TimingPolicy& timing() const { return m_timing; }
-    void setTiming(const TimingPolicy& timing) { m_timing = timing; }
+    virtual void setTiming(const TimingPolicy& timing) { m_timing = timing; }
 
     // The installed reply waiter, read under the memory mutex.
     TResponseHandler_zel7a* responseHandler();
@@ -158,11 +161,12 @@ public:
 
     // Whether an edit marked for the console may go there now. The worker asks it under the
     // memory mutex as it takes the edit's console mark, so that an answer of no and the
-    // console's return can never fall between taking the mark and sending it. Yes by default.
+    // console's return can never fall between taking the mark and sending it. Answering no,
+    // the memory API has counted the edit as one the console did not get. Yes by default.
     virtual bool consoleTakesEdits();
-    // The worker took edits' console marks that the console did not get (the link was not fully
-    // online, refused the send, or the worker was stopping): they are not sent again. Any
-    // thread. The default does nothing.
+    // The worker took edits' console marks that the console accepted but did not get (the send
+    // was refused, or the worker was stopping): they are not sent again. Any thread, without
+    // the memory mutex. The default does nothing.
     virtual void editsNotSent();
 
 protected:

@@ -7,13 +7,11 @@
 #include <QMutexLocker>
 
 TResponseHandler_zel7a::TResponseHandler_zel7a(IMemAPI& api)
-    : QObject(nullptr), m_api(&api), m_apiRef(&api), m_code(kMAPI_NoReply) {
-    m_api->MAPI_setResponseHandler(this);
-}
+    : QObject(nullptr), m_api(&api), m_code(kMAPI_NoReply) {}
 
 TResponseHandler_zel7a::~TResponseHandler_zel7a() {
-    if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_apiRef.get()))
-        std->clearResponseHandler(this);
+    // wait() has taken it out: the delivering thread cannot reach it.
+    Q_ASSERT(!waiting());
 }
 
 void TResponseHandler_zel7a::uninstall() {
@@ -26,6 +24,9 @@ void TResponseHandler_zel7a::uninstall() {
 }
 
 long TResponseHandler_zel7a::wait(const void* request, int length, int timeoutMs) {
+    // Handed to the delivering thread only now that it is whole.
+    m_waiting.store(true, std::memory_order_release);
+    m_api->MAPI_setResponseHandler(this);
     long result = kMAPI_OK;
     bool sent = true;
     if (length > 0) {
@@ -35,18 +36,24 @@ long TResponseHandler_zel7a::wait(const void* request, int length, int timeoutMs
     // Only a request that went out is waited for, and never under the memory mutex.
     if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(m_api); std && sent)
         checkMemoryMutexNotHeld(std->memoryMutex(), "waiting for a reply");
-    QMutexLocker lock(&m_mutex);
     if (sent) {
+        QMutexLocker lock(&m_mutex);
         const QDeadlineTimer deadline(timeoutMs);
         while (!m_replied)
             if (!m_condition.wait(&m_mutex, deadline))
                 break;
-        result = m_replied ? kMAPI_OK : kMAPI_NoReply;
     }
+    // Out of the delivering thread's reach before the answer is read: what
+    // was matched until now counts, and nothing delivered later reaches the
+    // waiter or what it writes to.
+    uninstall();
+    m_waiting.store(false, std::memory_order_release);
+    QMutexLocker lock(&m_mutex);
+    if (sent)
+        result = m_replied ? kMAPI_OK : kMAPI_NoReply;
     if (m_code != kMAPI_OK)
         result = m_code;
     lock.unlock();
-    uninstall();
     deleteLater();
     return result;
 }

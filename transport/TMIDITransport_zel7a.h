@@ -88,6 +88,13 @@ public:
     int getOutDescriptorPort(const QUuid& identity) const;
     QString friendlyName(const QUuid& identity) const;
 
+    // The port store the numbers and names come from. The host may make a new
+    // store while the transport lives (ports come and go): the open ports
+    // stay open, and numbers and names are answered from the new store. The
+    // host's thread; null answers no port.
+    IMIDIPortAccessor_zel7a* portAccessor() const { return m_accessor; }
+    void setPortAccessor(IMIDIPortAccessor_zel7a* accessor) { m_accessor = accessor; }
+
     TMIDIReceiveCounters receiveCounters() const;
 
     // Fills an empty list with the ports of one direction, sorted by their
@@ -97,7 +104,7 @@ public:
 protected:
     ~TMIDITransport_zel7a() override;
 
-    IMIDIPortAccessor_zel7a* const m_accessor;
+    IMIDIPortAccessor_zel7a* m_accessor;
 
 private:
     class Scan;

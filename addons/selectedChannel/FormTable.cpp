@@ -153,7 +153,8 @@ const FormRow FormTables::kFaderColumn[] = {
     {"directOutPortText", keep<&W::directOutPortText>, K::Frame, nullptr, {553, 32, 52, 9}, nullptr, "", "kelv_slch_text_directoutport.png"},
     {"faderDirectPopup", keep<&W::faderDirectPopup>, K::Popup, nullptr, {553, 42, 52, 16}, nullptr,
      "columns=8|cell=55x16|table=24|text=direct"},
-    {"directOutPointText", keep<&W::directOutPointText>, K::Frame, nullptr, {553, 60, 52, 9}, nullptr, "", "kelv_slch_text_directoutpoint.png"},
+    // Left of the first send pair button, which stands over the column's right end at this height.
+    {"directOutPointText", keep<&W::directOutPointText>, K::Frame, nullptr, {553, 60, 42, 9}, nullptr, "", "kelv_slch_text_directoutpoint.png"},
     {"directOutPointPopup", keep<&W::directOutPointPopup>, K::Popup, nullptr, {553, 70, 52, 16}, "FEkInputDirectOut/kDirectOutLocation",
      "columns=2|cell=55x16|labels=PRE ATT;PRE HPF;PRE EQ;PRE FADER;POST ON|text=direct"},
     {"followPanText", keep<&W::followPanText>, K::Frame, nullptr, {553, 90, 52, 9}, nullptr, "", "orv3_slch_bak_follwpan.png"},
@@ -179,7 +180,8 @@ const FormRow FormTables::kFaderColumn[] = {
     {"csrText", keep<&W::csrText>, K::Frame, nullptr, {553, 246, 52, 9}, nullptr, "", "orv3_slch_bak_csr.png"},
     {"csrEdit", keep<&W::csrEdit>, K::TextSlider, nullptr, {553, 256, 52, 12}, "FEkInputLCR/kLCRControl;18FEkMixLCR/kLCRControl;",
      "rangeDiv=1|valueLabel=%|formatLabel=%1.0f"},
-    {"balanceText", keep<&W::balanceText>, K::Frame, nullptr, {553, 271, 52, 9}, nullptr, "", "orv3_slch_bak_balance.png"},
+    // Left of the third send pair button, whose foot reaches this caption's top.
+    {"balanceText", keep<&W::balanceText>, K::Frame, nullptr, {553, 271, 42, 9}, nullptr, "", "orv3_slch_bak_balance.png"},
     {"balanceGroup", keep<&W::balanceGroup>, K::Frame, nullptr, {553, 281, 52, 50}, nullptr,
      "lineWidth=0", "orv3_slch_pan_balance_dial_bak.png"},
     {"faderBalanceDisplay", keep<&W::faderBalanceDisplay>, K::Value, "balanceGroup", {2, 2, 48, 10}, nullptr, ""},

@@ -19,6 +19,7 @@
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/PendingTarget.h"
@@ -185,6 +186,7 @@ void selectedChannel::init() {
     m_pendingChanges = 0;
     m_haDialBack = NS_Utilities::loadPixmap(QStringLiteral("orv3_slch_hagain_dial_bak.png"));
     m_haDialBackDisabled = NS_Utilities::loadPixmap(QStringLiteral("orv3_slch_hagain_dial_bak_disabled.png"));
+    m_channelNameFont = ch_label->font();
     gateBG->setValue(0);
     compBG->setValue(0);
 
@@ -613,7 +615,7 @@ bool selectedChannel::pairModeUpdate() {
     const bool pairMode = valueOf(QStringLiteral("00kSetupPairMode/kPairMode"), 0) != 0;
     QString text;
     api->MAPI_valueText(short(c), 23, &text, nullptr, c, false, 0, 0);
-    ch_label->setText(text);
+    showChannelName(text);
     const bool paired =
         valueOf(QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;04FEkStereoPair/kPair"),
                 c) == 1;
@@ -623,6 +625,12 @@ bool selectedChannel::pairModeUpdate() {
         popup->setSelectText(popup->currentSelection(), false);
     }
     return paired;
+}
+
+void selectedChannel::showChannelName(const QString& name) {
+    ch_label->setText(name);
+    ch_label->setFont(
+        NSControls::fittedFont(m_channelNameFont, name, ch_label->contentsRect(), ch_label->alignment()));
 }
 
 void selectedChannel::cancelOpenPopups() {

@@ -8,6 +8,7 @@
 // the window to the channel of that moment (perform_channelChange).
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -343,6 +344,9 @@ private:
     // cost more than the read).
     int valueOf(const QString& namedAddress, int channel);
     void applySectionRules(int kind);
+    // The channel's name in the channel label: in the label's own font, or in a smaller size of it
+    // where a long name would not read whole.
+    void showChannelName(const QString& name);
     // The searchable pop-up driving popup, if any.
     CSearchablePopup* searchableOf(CPopup_zel7a* popup) const;
 
@@ -352,6 +356,8 @@ private:
     QList<QWidget*> m_otherWidgets;
     QPixmap m_haDialBack;
     QPixmap m_haDialBackDisabled;
+    // The channel label's font as the form gives it, which each name is fitted from.
+    QFont m_channelNameFont;
     QWidget* m_sendGroup1 = nullptr;
     QWidget* m_sendGroup2 = nullptr;
     CValueRangeProxy_zel7a* m_channelProxy = nullptr;

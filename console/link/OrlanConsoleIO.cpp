@@ -33,6 +33,11 @@ constexpr int kMillisecondsPerSecond = 1000;
 
 } // namespace
 
+void OrlanIMemAPI::setTiming(const TimingPolicy& timing) {
+    StdIMemAPI_zel7a::setTiming(timing);
+    m_pacer.setLimits({timing.pacingWindowMs, timing.pacingBurst, timing.pacingPauseMs});
+}
+
 void OrlanIMemAPI::setPacingClock(SendPacer::Clock now, std::function<void(int)> wait) {
     m_pacer.setClock(std::move(now));
     m_pacingWait = wait ? std::move(wait) : [](int ms) { NS_Utilities::milisecondDelay(ms); };
@@ -53,6 +58,14 @@ long OrlanIMemAPI::MAPI_sendMIDI(const void* data, int length) {
     if (const int waitMs = m_pacer.admit(); waitMs > 0)
         m_pacingWait(waitMs);
     return codeStyle(proxy->send(length, data));
+}
+
+long OrlanIMemAPI::requestConsoleParam(int element, int parameter, int channel) {
+    if (element < 0 || parameter < 0 || channel < 0 || element >= MAPI_numElements(nullptr) ||
+        parameter >= MAPI_numParams(short(element), nullptr) ||
+        channel >= MAPI_numChannels(short(element), nullptr))
+        return kMAPI_Failed;
+    return requestParam(this, element, parameter, channel);
 }
 
 long OrlanIMemAPI::sendStartupRequests() {

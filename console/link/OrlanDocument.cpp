@@ -4,10 +4,10 @@
 // document with.
 //
 // Reading checks the whole file before anything in memory changes: the format text, the length of
-// the console memory and every record of its exchange stream; the open's trial read also reads the
-// items after it and lets the host check its preferences and state. A console file loads its records
-// through the memory API's raw entry writes; what the memory refuses is reported and the rest is
-// still loaded.
+// the console memory and every record of its exchange stream; the trial read of an open and of the
+// stream slot also reads the items after it and lets the host check its preferences and state. A
+// console file loads its records through the memory API's raw entry writes; what the memory refuses
+// is reported and the rest is still loaded.
 #include "console/link/OrlanDocument.h"
 
 #include "console/libraries/COrlanLibInfo.h"
@@ -19,6 +19,7 @@
 #include "console/model/MemoryEvents.h"
 #include "console/model/MemoryResult.h"
 #include "console/model/ModuleNumbers.h"
+#include "memapi/MemoryMutex.h"
 #include "memapi/host/IClientServices.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
@@ -26,6 +27,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QMutexLocker>
 #include <QStringList>
 #include <QVariant>
 
@@ -266,6 +268,10 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
     if (NSOrlanDocument::checkConsoleStream(bytes) != kMAPI_OK)
         return DSL_failedCode;
     if (CAppServer_zel7a* server = CAppServer_zel7a::Instance()) {
+        // The work posted before the load may send to the console or ask the user: it runs with
+        // the memory mutex free, also when the caller holds it for the whole load (the stream
+        // slot does).
+        TMemoryMutexRelease unlocked(api->lockableMemoryMutex());
         server->PrepareForBusyAction();
         server->release();
     }
@@ -304,6 +310,7 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
             result = written;
     }
     api->restoreReadOnlyMaxima(false);
+    api->noteShowLoaded();
     api->MAPI_requestStartupData();
     return result;
 }
@@ -426,7 +433,7 @@ long OrlanIMemAPIQObject::DSL_readDocument(QDataStream& stream, int kind) {
                              geq, kClientAll, 0);
     }
     if (host != 0)
-        return DSL_failed(host) ? host : DSL_failedCode;
+        return DSL_failed(host) ? DSL_normalised(host) : DSL_failedCode;
     return loaded;
 }
 
@@ -442,10 +449,19 @@ long OrlanIMemAPI::MAPI_saveViaStream(QDataStream& stream) {
 }
 
 long OrlanIMemAPI::MAPI_loadViaStream(QDataStream& stream) {
-    if (!m_companion)
-        return kMAPI_Failed;
-    MAPI_lock(true);
-    const long result = m_companion->DSL_readDocument(stream, kEditorStream);
-    MAPI_lock(false);
-    return result;
+    using Document = NS_Utilities::TDocuSaveLoad_zel7a;
+    QIODevice* device = stream.device();
+    // The stream is read whole once, applying nothing, before anything of the open show goes (as
+    // a file is), and then read again for the load. A device already inside a transaction of the
+    // caller's cannot be read twice.
+    if (!m_companion || !device || device->isTransactionStarted())
+        return Document::DSL_failedCode;
+    QMutexLocker lock(m_mutex);
+    device->startTransaction();
+    const long trial = m_companion->DSL_readOnTrial(stream, kEditorStream);
+    device->rollbackTransaction();
+    if (Document::DSL_failed(trial))
+        return Document::DSL_normalised(trial);
+    stream.resetStatus();
+    return Document::DSL_normalised(m_companion->DSL_readDocument(stream, kEditorStream));
 }

@@ -74,6 +74,8 @@ long OrlanIMemAPI::initialise() {
     m_syncMutex = new QRecursiveMutex;
     m_consoleWasBusy = false;
     m_editsNotSent = false;
+    m_editsBeforeFirstAnswer = false;
+    m_consoleHasAnswered = false;
     m_confirmationPosted = false;
     m_pacer.setLimits({timing().pacingWindowMs, timing().pacingBurst, timing().pacingPauseMs});
     setPacingClock({}, {});
@@ -277,6 +279,7 @@ void OrlanIMemAPI::replaceModel(bool create) {
     }
     m_consoleWasBusy = false;
     m_editsNotSent = false;
+    m_editsBeforeFirstAnswer = false;
     m_confirmationPosted = false;
 }
 
@@ -302,11 +305,31 @@ bool OrlanIMemAPI::memoryModelReady() const {
 
 bool OrlanIMemAPI::consoleTakesEdits() {
     QMutexLocker lock(m_mutex);
-    return (m_online & NSOnlineState::kFullyOnline) == NSOnlineState::kFullyOnline;
+    if ((m_online & NSOnlineState::kFullyOnline) == NSOnlineState::kFullyOnline)
+        return true;
+    // Told apart here, in the same step as the online state is read: a console answering for
+    // the first time just after would otherwise turn an edit made before it into one made while
+    // it was away.
+    noteEditNotSent();
+    return false;
 }
 
 void OrlanIMemAPI::editsNotSent() {
-    m_editsNotSent = true;
+    QMutexLocker lock(m_mutex);
+    noteEditNotSent();
+}
+
+void OrlanIMemAPI::noteShowLoaded() {
+    QMutexLocker lock(m_mutex);
+    if (!m_consoleHasAnswered)
+        m_editsBeforeFirstAnswer = true;
+}
+
+void OrlanIMemAPI::noteEditNotSent() {
+    if (m_consoleHasAnswered)
+        m_editsNotSent = true;
+    else
+        m_editsBeforeFirstAnswer = true;
 }
 
 bool OrlanIMemAPI::takeUnsentConsoleMarks() {

@@ -163,7 +163,9 @@ public:
     long MAPI_exportNameList(short section, char* buffer, unsigned* length) override;
     long MAPI_importNameList(short section, const char* text, int length) override;
 
-    // The editor document in a host's stream (editor-file layout), under the memory mutex.
+    // The editor document in a host's stream (editor-file layout), under the memory mutex. A load
+    // reads the stream whole on trial first: a stream that does not read whole changes nothing, is
+    // left where it was and gives a negative code.
     long MAPI_saveViaStream(QDataStream& stream) override;
     long MAPI_loadViaStream(QDataStream& stream) override;
 
@@ -244,15 +246,32 @@ public:
     // for the worker (edits made while the console was away) and leaves their observers' marks;
     // answers whether there were any.
     bool takeUnsentConsoleMarks();
+    // Under the memory mutex: an edit the console did not get, kept for the user's notice of
+    // the kind its moment calls for (before any console answered, or while one was away).
+    void noteEditNotSent();
+    // A show was loaded into the memory (it is never sent): before any console answered, the
+    // first that does is told it never had it.
+    void noteShowLoaded();
     // Queues the re-synchronise check once; confirmSync runs it.
     void postConfirmSync();
     void confirmSync();
     // Whether a console message arrived while the console was busy, and no
     // warning has told the user since.
     bool consoleWasBusy() const { return m_consoleWasBusy.load(); }
-    // Whether edits were made that the console did not get (they are never
-    // sent later), and no warning has told the user since.
+    // Whether the console's markers say it is busy with a cascade synchronisation or a file
+    // access; and how many of its messages found it so, since this memory API was made.
+    bool consoleBusy();
+    quint64 busyMessages() const { return m_busyMessages.load(); }
+    // Whether edits were made while a console that had answered was away
+    // (they are never sent later), and no warning has told the user since.
     bool editsWereNotSent() const { return m_editsNotSent.load(); }
+    // Whether edits were made or a show was opened before any console
+    // answered, and the first connection has not told the user yet that the
+    // two differ.
+    bool editsBeforeFirstAnswer() const { return m_editsBeforeFirstAnswer.load(); }
+    // Whether a console has answered (the link was fully online) since this
+    // memory API was made.
+    bool consoleHasAnswered() const { return m_consoleHasAnswered.load(); }
 
     // Selective reception: entries the console changed on its own wait in
     // two lists until the host's synchronisation window takes them.
@@ -322,6 +341,8 @@ public:
     // sent: the two are not guarded against senders on other threads.
     void setPacingClock(SendPacer::Clock now, std::function<void(int)> wait);
     const SendPacer& pacer() const { return m_pacer; }
+    // The pacing's limits follow the times too.
+    void setTiming(const TimingPolicy& timing) override;
 
     // Signals of the companion, emitted on the GUI thread (carried there
     // when called elsewhere).
@@ -341,6 +362,7 @@ public:
     void clearResynchroniseWarnings() {
         m_consoleWasBusy = false;
         m_editsNotSent = false;
+        m_editsBeforeFirstAnswer = false;
     }
     // Runs a send for the console at once on the calling thread, with every
     // level of the memory mutex this thread holds given up around it (the
@@ -370,6 +392,10 @@ public:
     // Sends the start-up requests in order, stopping at the first that
     // fails; the last result, or 0x80000008 without a memory model.
     virtual long sendStartupRequests();
+    // Asks the console for one parameter of the memory (global module, parameter, channel)
+    // without waiting: the send's code, 0x80000008 for an address outside the memory. Without
+    // the memory mutex: the send may wait.
+    long requestConsoleParam(int element, int parameter, int channel);
     // Every event of the memory model for the dirty sets other than the
     // console's, under the memory mutex on the raising thread.
     virtual void memoryChanged(int event, qint32 value1, qint32 value2, qint32 value3, qint32 value4,
@@ -493,7 +519,10 @@ private:
     long m_pendingForcedUpdate = 0;
     WarningStatus* m_warningStatus = nullptr;
     std::atomic<bool> m_consoleWasBusy{false};
+    std::atomic<quint64> m_busyMessages{0};
     std::atomic<bool> m_editsNotSent{false};
+    std::atomic<bool> m_editsBeforeFirstAnswer{false};
+    std::atomic<bool> m_consoleHasAnswered{false};
     std::atomic<bool> m_confirmationPosted{false};
     std::atomic<long> m_lastLibrarySend{1};
 

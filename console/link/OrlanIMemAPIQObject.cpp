@@ -89,6 +89,11 @@ void OrlanIMemAPIQObject::confirmSync() {
         m_api->confirmSync();
 }
 
+void OrlanIMemAPIQObject::requestParam(int element, int parameter, int channel) {
+    if (m_api)
+        m_api->requestConsoleParam(element, parameter, channel);
+}
+
 QString OrlanIMemAPIQObject::DSL_documentTitle() {
     return QStringLiteral("ZEL7A Editor");
 }

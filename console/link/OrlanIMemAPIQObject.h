@@ -73,6 +73,10 @@ public slots:
     void doReleaseSelf();
     void startSelectiveBulkReception();
     void confirmSync();
+    // Asks the console for one parameter's value (a global module of the memory); the answer
+    // comes in as any console message does. Nothing is asked while the link is not fully
+    // online, or for an address outside the memory. GUI thread, without the memory mutex.
+    void requestParam(int element, int parameter, int channel);
 
 private:
     QWidget* workspaceParent() const;

@@ -37,6 +37,10 @@ const char* const kResyncCaption = "ZEL7A";
 const char* const kResyncText = "In Console, Cascade Synchronized or File Accessed.\nPlease Re-Synchronize.";
 const char* const kNotSentText =
     "Console Was Not Reached.\nEdits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize.";
+// chosen: the first console to answer never had what was set (or opened) before it did.
+const char* const kFirstConnectionText =
+    "Console Connected.\nThe Console and the Editor Hold Different Settings Until They Are "
+    "Synchronized.\nUse File > Synchronisation... to Synchronize.";
 
 bool fullyOnline(unsigned state) {
     return (state & kFullyOnline) == kFullyOnline;
@@ -58,15 +62,19 @@ long OrlanIMemAPI::MAPI_setOnline(unsigned state) {
         m_online = state;
         // Taken in the same step as the state: the worker decides under this mutex, so no edit
         // made while the console was away can go out after it is back.
-        if (!fullyOnline(old) && fullyOnline(state))
+        if (!fullyOnline(old) && fullyOnline(state)) {
             heldBack = takeUnsentConsoleMarks();
+            if (heldBack)
+                noteEditNotSent();
+            // Only a console answers into a memory: the state the construction passes through
+            // before there is one is no answer.
+            if (m_model)
+                m_consoleHasAnswered = true;
+        }
     }
-    if (heldBack) {
-        m_editsNotSent = true;
-        // Their observers still hear of them.
-        if (MemAPITask_zel7a* task = MAPI_task(nullptr))
-            task->alert(true);
-    }
+    // Their observers still hear of them.
+    if (MemAPITask_zel7a* task = heldBack ? MAPI_task(nullptr) : nullptr)
+        task->alert(true);
     if (fullyOnline(old) && !fullyOnline(state)) {
         {
             QMutexLocker lock(m_mutex);
@@ -102,12 +110,11 @@ void OrlanIMemAPI::consoleAlive() {
     {
         QMutexLocker lock(m_mutex);
         m_companion->restartAliveTimer(timing().consoleAliveMs);
-        const bool busy =
-            m_model && (MAPI_getValue(kSetupDIOCascade, kDIOMemSyncStatus, 0, false, nullptr) != 0 ||
-                        MAPI_getValue(kBackupFileAccess, kAccess, 0, false, nullptr) != 0);
+        const bool busy = consoleBusy();
         state = m_online;
         if (busy) {
             m_consoleWasBusy = true;
+            ++m_busyMessages;
             state &= ~kConsoleAnswers;
         } else {
             state |= kConsoleAnswers;
@@ -120,8 +127,14 @@ void OrlanIMemAPI::consoleAlive() {
     emitOnlineChanged();
     // The console answers, and an edit did not reach it (the link may have failed under a
     // state that never left fully online).
-    if (m_editsNotSent && fullyOnline(state))
+    if ((m_editsNotSent || m_editsBeforeFirstAnswer) && fullyOnline(state))
         postConfirmSync();
+}
+
+bool OrlanIMemAPI::consoleBusy() {
+    QMutexLocker lock(m_mutex);
+    return m_model && (MAPI_getValue(kSetupDIOCascade, kDIOMemSyncStatus, 0, false, nullptr) != 0 ||
+                       MAPI_getValue(kBackupFileAccess, kAccess, 0, false, nullptr) != 0);
 }
 
 void OrlanIMemAPI::consoleNotResponding() {
@@ -140,10 +153,13 @@ void OrlanIMemAPI::confirmSync() {
     if (!m_companion || !m_companion->memAPI())
         return;
     // After a busy episode the console's own warning says it all; otherwise edits the console
-    // did not get are told of once it answers again.
+    // did not get are told of once it answers again: as lost to a console that was away, or, at
+    // the first connection, as settings the console never had.
     const bool busy = m_consoleWasBusy;
-    const bool notSent = m_editsNotSent && fullyOnline(MAPI_online());
-    if ((busy || notSent) && !codeSaysYes(MAPI_closingDown(false))) {
+    const bool online = fullyOnline(MAPI_online());
+    const bool notSent = m_editsNotSent && online;
+    const bool firstConnection = m_editsBeforeFirstAnswer && online;
+    if ((busy || notSent || firstConnection) && !codeSaysYes(MAPI_closingDown(false))) {
         if (!NS_Utilities::mainThreadRunning()) {
             post([this] { confirmSync(); });
             return;
@@ -154,11 +170,17 @@ void OrlanIMemAPI::confirmSync() {
             if (!parent && workspace && workspace->isVisible())
                 parent = workspace;
             if (parent) {
-                NS_Utilities::userPrompts().message(
-                    QMessageBox::Warning, parent, QString::fromLatin1(kResyncCaption),
-                    QString::fromLatin1(busy ? kResyncText : kNotSentText), QMessageBox::Ok, QMessageBox::Ok);
+                const bool warning = busy || notSent;
+                const char* text = busy ? kResyncText : notSent ? kNotSentText : kFirstConnectionText;
+                NS_Utilities::userPrompts().message(warning ? QMessageBox::Warning : QMessageBox::Information,
+                                                    parent, QString::fromLatin1(kResyncCaption),
+                                                    QString::fromLatin1(text), QMessageBox::Ok,
+                                                    QMessageBox::Ok);
+                // One notice says all there is: the editor and the console differ until a
+                // synchronisation.
                 m_consoleWasBusy = false;
                 m_editsNotSent = false;
+                m_editsBeforeFirstAnswer = false;
             }
         }
     }

@@ -24,6 +24,30 @@ namespace {
 // The fader position of 0 dB: the alternative default of every level below.
 constexpr int kNominalLevel = 823;
 
+// The clients a write's marks beside its own value go to (the library edit flags it raises, the
+// other words of a whole value), without the console's set for a write that does not go to the
+// console; given back at the end of the write.
+class ScopedSideMarkClients {
+public:
+    ScopedSideMarkClients(CMixerMemory& memory, bool toConsole)
+        : m_memory(memory), m_editMarks(memory.editMarkClients()), m_wholeValue(memory.wholeValueClients()) {
+        const std::uint32_t console = toConsole ? kClientConsole : 0u;
+        memory.setEditMarkClients((m_editMarks & ~kClientConsole) | (m_editMarks & console));
+        memory.setWholeValueClients((kClientAll & ~kClientConsole) | console);
+    }
+    ~ScopedSideMarkClients() {
+        m_memory.setEditMarkClients(m_editMarks);
+        m_memory.setWholeValueClients(m_wholeValue);
+    }
+    ScopedSideMarkClients(const ScopedSideMarkClients&) = delete;
+    ScopedSideMarkClients& operator=(const ScopedSideMarkClients&) = delete;
+
+private:
+    CMixerMemory& m_memory;
+    std::uint32_t m_editMarks;
+    std::uint32_t m_wholeValue;
+};
+
 struct TAltDefault {
     short module;
     short parameter;
@@ -309,23 +333,27 @@ long OrlanIMemAPI::MAPI_setValue(short element, short parameter, short channel, 
     long result = kMAPI_OK;
     bool written = true;
     int displayIndex = 0;
+    // Only a write asked to go to the console is marked for it, whichever way it is stored, and so
+    // is what it marks besides itself: the library edit flags it raises, the other words of a value
+    // the console takes only whole.
+    const unsigned consoleShare = send == 1 ? kDirtyMaskConsole : 0u;
     if (element == NSModule::kEffect && effectRouteFor(parameter, channel, &displayIndex)) {
-        // The display answers 1 only when it wrote the value.
-        if (effectDisp()->setParam(channel, displayIndex, value, mask | kDirtyMaskConsole) != NSEffectDisp::kOk)
+        // The display answers 1 only when it wrote the value. A unit goes to the console whole, so
+        // the words the display writes with the value are marked for it alike.
+        ScopedSideMarkClients sideMarks(*m_model, consoleShare != 0);
+        if (effectDisp()->setParam(channel, displayIndex, value,
+                                   (mask & ~kDirtyMaskConsole) | consoleShare) != NSEffectDisp::kOk)
             result = kMAPI_Failed;
         setDocumentModified();
     } else if (element == kBackupEffect && (parameter == kEffectPlayFlag || parameter == kEffectRecFlag)) {
         // The console keeps these itself; the editor only hears of them.
         written = false;
     } else {
-        // A word of a whole value takes its other words to the console only when it goes there.
-        const std::uint32_t savedWhole = m_model->wholeValueClients();
-        m_model->setWholeValueClients(send == 1 ? kClientAll : kClientAll & ~kDirtyMaskConsole);
+        ScopedSideMarkClients sideMarks(*m_model, consoleShare != 0);
         result = e->setValue(channel, parameter, value, mask & ~kDirtyMaskConsole, 2);
-        m_model->setWholeValueClients(savedWhole);
     }
-    if (send == 1 && written)
-        e->markDirty(channel, parameter, mask | kDirtyMaskConsole);
+    if (consoleShare != 0 && written)
+        e->markDirty(channel, parameter, mask | consoleShare);
     announce(element, parameter, channel);
     return result;
 }

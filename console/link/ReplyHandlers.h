@@ -1,8 +1,8 @@
 // The waiters for the console's replies. Each is a TResponseHandler_zel7a:
-// it installs itself when made, wait() sends the request and blocks until
-// the dispatch shows it its reply or the time runs out (kMAPI_NoReply), then
-// it uninstalls and deletes itself later. Only one waiter is installed at a
-// time; making a second replaces the first.
+// wait() installs it, sends the request and blocks until the dispatch shows
+// it its reply or the time runs out (kMAPI_NoReply), then it uninstalls and
+// deletes itself later. Only one waiter is installed at a time; a second
+// wait replaces the first.
 //
 // A waiter completes only on a reply that matches in full: kind, names,
 // entry, block and the reply's exact length. Any other reply leaves it

@@ -41,8 +41,10 @@ constexpr TResultText kResultTexts[] = {
     {-666, "Initializaton (power up) sequence."},
     {-665, "Data load operation from external source."},
     {-664, "Data load operation is locked"},
+    // chosen: a synchronisation that met the console busy says so in the console's own words.
+    {-663, "In Console, Cascade Synchronized or File Accessed."},
 };
-static_assert(std::size(kResultTexts) == 29);
+static_assert(std::size(kResultTexts) == 30);
 
 qint32 asCode32(long code) {
     return qint32(quint32(code));

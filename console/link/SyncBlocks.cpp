@@ -90,13 +90,13 @@ long sendEntryBlocks(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row
                 task.step(1, &text);
             else
                 task.setText(text);
+            if (message.empty()) {
+                result = kMAPI_Failed;
+                break;
+            }
             auto* handler = new TBulkResponseHandler(api, row.consoleName, short(entry), quint8(index),
                                                      quint8(blocks - 1));
-            result = message.empty() ? kMAPI_Failed
-                                     : handler->wait(message.data(), int(message.size()),
-                                                     api.timing().bulkBlockReplyMs);
-            if (message.empty())
-                handler->deleteLater();
+            result = handler->wait(message.data(), int(message.size()), api.timing().bulkBlockReplyMs);
             if (result != 0)
                 break;
         }

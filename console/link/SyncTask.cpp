@@ -221,6 +221,7 @@ void TTotalRecallTask::run() {
         m_totalSteps = 1;
     }
     m_started.start();
+    const quint64 busyBefore = api.busyMessages();
     const bool checkCompression = m_codec && (m_options & kSyncFast) != 0;
     const bool full = m_selective == nullptr;
 
@@ -333,11 +334,20 @@ void TTotalRecallTask::run() {
         api.clearResynchroniseWarnings();
 
     ++m_finished;
+    // Read before the task's lock: the memory mutex is never taken under it.
+    const bool consoleTurnedBusy = api.busyMessages() != busyBefore || api.consoleBusy();
     long final = 0;
     {
         QMutexLocker lock(&m_taskMutex);
         if (m_code == 0)
             m_code = m_softCode;
+        // A console busy with its own cascade synchronisation or a file access answers nothing:
+        // whatever wait noticed it, the run failed for that, and says so. The console's codes
+        // that name its state already stay.
+        const bool namedByConsole =
+            m_code == kSyncStartupSyncBusy || m_code == kSyncConsoleLoading || m_code == kSyncLoadLocked;
+        if (m_code != 0 && !m_cancelled && !namedByConsole && consoleTurnedBusy)
+            m_code = kSyncConsoleBusy;
         final = m_code;
     }
     if (!cancelled()) {

@@ -34,6 +34,8 @@ enum : unsigned {
 constexpr long kSyncStartupSyncBusy = -666; // the console's own start-up synchronisation runs
 constexpr long kSyncConsoleLoading = -665;  // the console loads data
 constexpr long kSyncLoadLocked = -664;      // upload while the console is load-locked
+// chosen: the console turned busy under the run (its cascade synchronisation or a file access).
+constexpr long kSyncConsoleBusy = -663;
 constexpr long kSyncDialogCancelled = 1223;
 
 class TTotalRecallTask : public QThread {

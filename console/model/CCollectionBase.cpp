@@ -439,8 +439,13 @@ void CCollectionBase::runStoreHook(std::uint16_t id, bool post, THookArgs* args)
     const TMemoryTables& t = m_memory->tables();
     const TStoreHookFn fn = post ? ruleAt(t.postStoreHook, id, kPostStoreHookCount)
                                  : ruleAt(t.preStoreHook, id, kPreStoreHookCount);
+    // A record is filled here only to be read: for a save, an upload, a copy, an undo image or a
+    // caller that asked for the entry. What the hooks write only prepares what the record carries
+    // (its header, the copies it is made under) and stays in the editor: the console is told of
+    // none of it, online or not. A store the user asks for runs the hooks through the library's
+    // own store, with the caller's clients.
     if (fn != nullptr)
-        fn(m_memory->elements(), args, int(kClientAll));
+        fn(m_memory->elements(), args, int(kClientAllButConsole));
 }
 
 void CCollectionBase::runRecallHook(std::uint16_t id, bool post, THookArgs* args, std::uint32_t clientMask,

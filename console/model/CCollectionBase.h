@@ -66,7 +66,7 @@ public:
     virtual TMemResult recall(std::uint16_t variant, std::uint16_t channel, std::uint32_t clientMask,
                               const std::uint8_t* record, std::uint32_t length, bool flag);
     // Fills a record (layout size bytes) with the channel's settings and seals it; the store hooks
-    // run around it.
+    // run around it for every client but the console.
     virtual TMemResult storeRecord(std::uint16_t variant, std::uint16_t channel, std::uint8_t* record,
                                    bool useCurrent);
     // Applies a record without checks, hooks or events, with internal access on.

@@ -18,14 +18,6 @@ namespace {
 // chosen: the title of a document that names none.
 constexpr char kUntitled[] = "Untitled";
 
-// A failure code handed back unsigned becomes its sign-extended form, so
-// that callers testing "below 0" see it.
-long normalised(long result) {
-    if (result >= 0x80000000L && result <= 0xFFFFFFFFL)
-        return static_cast<qint32>(static_cast<quint32>(result));
-    return result;
-}
-
 QString suffixPattern(const QString& extension) {
     const QString bare = extension.mid(1);
     // Files named on other systems keep the extension's case; names typed
@@ -39,6 +31,12 @@ QString suffixPattern(const QString& extension) {
 
 bool TDocuSaveLoad_zel7a::DSL_failed(long result) {
     return result < 0 || (result >= 0x80000000L && result <= 0xFFFFFFFFL);
+}
+
+long TDocuSaveLoad_zel7a::DSL_normalised(long result) {
+    if (result >= 0x80000000L && result <= 0xFFFFFFFFL)
+        return static_cast<qint32>(static_cast<quint32>(result));
+    return result;
 }
 
 TDocuSaveLoad_zel7a::TDocuSaveLoad_zel7a() = default;
@@ -67,7 +65,7 @@ long TDocuSaveLoad_zel7a::DSL_load(QWidget* parent, int kind) {
     bool discarded = false;
     const long asked = DSL_askToDiscard(parent, kind, &discarded);
     if (DSL_failed(asked))
-        return normalised(asked);
+        return DSL_normalised(asked);
     const QString path = userPrompts().openFileName(parent, QStringLiteral("Open %1").arg(DSL_documentKind()),
                                                     DSL_getWorkingDirectry(), fileFilter(kind));
     if (path.isEmpty())
@@ -196,7 +194,7 @@ long TDocuSaveLoad_zel7a::DSL_askToDiscard(QWidget* parent, int kind, bool* disc
     switch (answer) {
     case QMessageBox::Save: {
         const long saved = DSL_save(parent, kind);
-        return DSL_failed(saved) ? normalised(saved) : 0;
+        return DSL_failed(saved) ? DSL_normalised(saved) : 0;
     }
     case QMessageBox::Discard:
         DSL_setDocumentDirty(false);
@@ -273,11 +271,11 @@ long TDocuSaveLoad_zel7a::writeTo(QWidget* parent, const QString& path, int kind
         const QString reason = file.errorString();
         file.cancelWriting();
         if (failed && aborted(result))
-            return normalised(result);
+            return DSL_normalised(result);
         showError(parent, error != QFileDevice::NoError
                               ? QStringLiteral("Could not save \"%1\":\n%2").arg(path, reason)
                               : QStringLiteral("Could not save \"%1\".").arg(path));
-        return failed ? normalised(result) : DSL_failedCode;
+        return failed ? DSL_normalised(result) : DSL_failedCode;
     }
     DSL_setDocumentPath(path);
     return result;
@@ -291,7 +289,7 @@ long TDocuSaveLoad_zel7a::readFrom(QWidget* parent, const QString& path, int kin
     }
     long result = DSL_okToLoad(parent, kind, file);
     if (DSL_failed(result))
-        return normalised(result);
+        return DSL_normalised(result);
     if (!file.seek(0)) {
         showError(parent, QStringLiteral("Could not read \"%1\".").arg(path));
         return DSL_failedCode;
@@ -300,7 +298,7 @@ long TDocuSaveLoad_zel7a::readFrom(QWidget* parent, const QString& path, int kin
         if (!aborted(code))
             showError(parent, QStringLiteral("\"%1\" is not %2, or it is damaged.")
                                   .arg(path, withIndefiniteArticle(DSL_extensionDescription(kind))));
-        return normalised(code);
+        return DSL_normalised(code);
     };
     {
         QDataStream test(&file);
@@ -322,7 +320,7 @@ long TDocuSaveLoad_zel7a::readFrom(QWidget* parent, const QString& path, int kin
     if (DSL_failed(result)) {
         if (!aborted(result))
             showError(parent, QStringLiteral("Could not read \"%1\".").arg(path));
-        return normalised(result);
+        return DSL_normalised(result);
     }
     DSL_setDocumentPath(path);
     return result;
@@ -331,6 +329,11 @@ long TDocuSaveLoad_zel7a::readFrom(QWidget* parent, const QString& path, int kin
 long TDocuSaveLoad_zel7a::trialRead(QFile& file, int kind) {
     if (!file.seek(0))
         return DSL_failedCode;
+    QDataStream trial(&file);
+    return DSL_readOnTrial(trial, kind);
+}
+
+long TDocuSaveLoad_zel7a::DSL_readOnTrial(QDataStream& stream, int kind) {
     struct OnTrial {
         explicit OnTrial(bool& flag) : m_flag(flag) { m_flag = true; }
         ~OnTrial() { m_flag = false; }
@@ -338,8 +341,7 @@ long TDocuSaveLoad_zel7a::trialRead(QFile& file, int kind) {
         OnTrial& operator=(const OnTrial&) = delete;
         bool& m_flag;
     } onTrial(m_readingOnTrial);
-    QDataStream trial(&file);
-    return DSL_readDocument(trial, kind);
+    return DSL_readDocument(stream, kind);
 }
 
 void TDocuSaveLoad_zel7a::showError(QWidget* parent, const QString& text) {

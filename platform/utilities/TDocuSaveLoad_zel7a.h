@@ -40,6 +40,9 @@ public:
     static constexpr long DSL_cancelled = static_cast<qint32>(0x80000007u);
     static constexpr long DSL_failedCode = static_cast<qint32>(0x80000008u);
     static bool DSL_failed(long result);
+    // A failure code given unsigned as its sign-extended form, so that
+    // callers testing "below 0" see it; any other result as it is.
+    static long DSL_normalised(long result);
 
     TDocuSaveLoad_zel7a();
     virtual ~TDocuSaveLoad_zel7a();
@@ -118,6 +121,9 @@ public:
     virtual void DSL_setDocumentDirty(bool modified) { m_documentModified.store(modified); }
     // True while the open's trial read runs DSL_readDocument.
     bool DSL_readingOnTrial() const { return m_readingOnTrial; }
+    // DSL_readDocument on trial: the whole stream read as the load reads it,
+    // applying nothing. The stream is left where the read ended.
+    long DSL_readOnTrial(QDataStream& stream, int kind);
     void DSL_setDocumentNamed(bool named) { m_documentNamed = named; }
     // The full path, and the second path text: the file's name alone.
     QString DSL_documentPath() const { return m_documentPath; }

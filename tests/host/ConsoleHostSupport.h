@@ -11,6 +11,7 @@
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/PortChooser.h"
+#include "host/SyncWindow.h"
 #include "memapi/IMemAPI.h"
 #include "platform/midiservice/MidiService.h"
 #include "transport/IMIDIPortAccessor_zel7a.h"
@@ -19,13 +20,20 @@
 #include "tests/support/consolepeer/MapDimensions.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +87,64 @@ inline std::vector<int> sentValues(const console_peer::ConsolePeer& peer, std::s
     return out;
 }
 
+// An entry of the host's File menu by its text without its shortcut mark.
+inline QAction* fileEntry(CEditorHost& host, const QString& text) {
+    QMenu* file = host.menus()->findMenu(QStringLiteral("&File"));
+    if (!file)
+        return nullptr;
+    for (QAction* a : file->actions())
+        if (QString(a->text()).remove(QLatin1Char('&')) == text)
+            return a;
+    return nullptr;
+}
+
+// The ports a port dialog lists in one direction, as "number: name".
+inline QStringList listedPorts(const CPortChooser& chooser, bool output) {
+    const auto* box =
+        chooser.findChild<QComboBox*>(output ? QStringLiteral("outputPort") : QStringLiteral("inputPort"));
+    QStringList listed;
+    for (int i = 1; box && i < box->count(); ++i)
+        if (!box->itemData(i).toUuid().isNull() && box->itemText(i) != QLatin1String("(not present)"))
+            listed << box->itemText(i);
+    return listed;
+}
+
+// Runs a full synchronisation as the user does: File > Synchronisation..., the direction, Start.
+// While the progress dialog shows, during (when given) sees it at every turn of the event loop.
+// Answers what the window said of the run.
+inline QString synchroniseFromMenu(CEditorHost& host, bool upload,
+                                   const std::function<void(QProgressDialog&)>& during = {}) {
+    QString said;
+    bool seen = false;
+    QTimer::singleShot(0, &host, [&] {
+        QPointer<CSyncWindow> window = qobject_cast<CSyncWindow*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        seen = true;
+        window->findChild<QRadioButton*>(upload ? QStringLiteral("send") : QStringLiteral("receive"))
+            ->setChecked(true);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (during && dialog && dialog->isVisible())
+                during(*dialog);
+        });
+        watch.start(5);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("start")), Qt::LeftButton);
+        watch.stop();
+        if (window) {
+            said = window->statusText();
+            window->reject();
+        }
+    });
+    QAction* sync = fileEntry(host, QStringLiteral("Synchronisation..."));
+    EXPECT_NE(sync, nullptr);
+    if (sync)
+        sync->trigger();
+    EXPECT_TRUE(seen);
+    return said;
+}
+
 class ConsoleHostFixture : public testing::Test {
 protected:
     static void SetUpTestSuite() { NSMidiService::setRealDevicesEnabled(false); }
@@ -115,6 +181,21 @@ protected:
     // Chooses the peer's ports and the device number in the host's dialog,
     // as the user does.
     void choosePeer(CEditorHost& host, console_peer::ConsolePeer& peer, int device) {
+        inPortDialog(host, [&](CPortChooser& chooser) {
+            EXPECT_TRUE(chooser.selectByName(false, QStringLiteral("%1 out").arg(QStringLiteral("Console"))));
+            EXPECT_TRUE(chooser.selectByName(true, QStringLiteral("%1 in").arg(QStringLiteral("Console"))));
+            chooser.findChild<QSpinBox*>(QStringLiteral("deviceNumber"))->setValue(device);
+            chooser.accept();
+        });
+        EXPECT_EQ(host.ports()->chosen(false),
+                  host.ports()->accessor()->portIdentity(peer.transportInputName(), false));
+        EXPECT_EQ(host.ports()->chosen(true),
+                  host.ports()->accessor()->portIdentity(peer.transportOutputName(), true));
+    }
+
+    // Opens File > MIDI Ports... as the user does and hands the dialog to use, which accepts it
+    // or leaves it to be cancelled.
+    void inPortDialog(CEditorHost& host, const std::function<void(CPortChooser&)>& use) {
         bool seen = false;
         QTimer::singleShot(0, &host, [&] {
             auto* chooser = qobject_cast<CPortChooser*>(QApplication::activeModalWidget());
@@ -122,28 +203,18 @@ protected:
                 return;
             seen = true;
             EXPECT_EQ(chooser->parentWidget(), host.mainWindow());
-            EXPECT_TRUE(
-                chooser->selectByName(false, QStringLiteral("%1 out").arg(QStringLiteral("Console"))));
-            EXPECT_TRUE(chooser->selectByName(true, QStringLiteral("%1 in").arg(QStringLiteral("Console"))));
-            chooser->findChild<QSpinBox*>(QStringLiteral("deviceNumber"))->setValue(device);
-            chooser->accept();
+            use(*chooser);
+            if (chooser->isVisible())
+                chooser->reject();
         });
         QTimer::singleShot(kPatienceMs, &host, [] {
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         });
-        QMenu* file = host.menus()->findMenu(QStringLiteral("&File"));
-        ASSERT_NE(file, nullptr);
-        QAction* ports = nullptr;
-        for (QAction* a : file->actions())
-            ports = a->text() == QLatin1String("MIDI Ports...") ? a : ports;
+        QAction* ports = fileEntry(host, QStringLiteral("MIDI Ports..."));
         ASSERT_NE(ports, nullptr);
         ports->trigger();
         ASSERT_TRUE(seen);
-        EXPECT_EQ(host.ports()->chosen(false),
-                  host.ports()->accessor()->portIdentity(peer.transportInputName(), false));
-        EXPECT_EQ(host.ports()->chosen(true),
-                  host.ports()->accessor()->portIdentity(peer.transportOutputName(), true));
     }
 
     AddOnFolder m_folder;

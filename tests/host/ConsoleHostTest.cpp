@@ -26,6 +26,8 @@
 #include "tests/support/consolepeer/ConsolePeer.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -153,7 +155,7 @@ TEST_F(ConsoleHost, ThePortDialogSaysWhyNoPortIsListed) {
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->text().startsWith(c.said)) << note->text().toStdString();
         EXPECT_TRUE(note->text().contains(QLatin1String("USB-MIDI interface")));
-        EXPECT_TRUE(note->text().contains(QLatin1String("restart")));
+        EXPECT_TRUE(note->text().contains(QLatin1String("open this dialog again")));
     }
     CPortChooser empty({}, {});
     empty.show();
@@ -614,6 +616,54 @@ TEST_F(ConsoleHost, LibraryCommandsLeaveWithinTheCallAndNoneIsLostAtQuit) {
     slot->setProperty("lib_clear", true);
     EXPECT_TRUE(host->shutdown());
     EXPECT_EQ(sentFor(from), (std::vector<std::string>{"LibStr__", "LibTitl_", "LibClr__"}));
+}
+
+// The host's embedding of the editor document (the memory API's stream slots) with the console
+// online: a stream that does not read whole, at its end (the host's window state) or in the
+// middle, is refused with a negative code and the open show keeps every value; whole streams load,
+// also twice in a row, and the start-up requests a load asks for go out after it.
+TEST_F(ConsoleHost, TheStreamSlotLoadsAWholeStreamOrNothing) {
+    constexpr short kFader = 39, kChannel = 3;
+    auto peer = makePeer(0, true);
+    auto host = makeHost();
+    IMemAPI* api = host->memAPI();
+    ASSERT_NE(api, nullptr);
+    ASSERT_TRUE(takePeerPorts(*host, *peer));
+    ASSERT_EQ(api->MAPI_setValue(kFader, 0, kChannel, 500, kDirtyMaskAll, 1), kMAPI_OK);
+    QByteArray document;
+    {
+        QBuffer buffer(&document);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        QDataStream stream(&buffer);
+        ASSERT_EQ(api->MAPI_saveViaStream(stream), 0);
+    }
+    ASSERT_EQ(api->MAPI_setValue(kFader, 0, kChannel, 700, kDirtyMaskAll, 1), kMAPI_OK);
+    const auto load = [&](const QByteArray& bytes, qint64* left = nullptr) {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream stream(&buffer);
+        const long result = api->MAPI_loadViaStream(stream);
+        if (left)
+            *left = buffer.pos();
+        return result;
+    };
+
+    for (const qsizetype cut : {qsizetype(1), document.size() / 2}) {
+        SCOPED_TRACE(cut);
+        qint64 at = -1;
+        EXPECT_LT(load(document.left(document.size() - cut), &at), 0);
+        EXPECT_EQ(at, 0);
+        EXPECT_EQ(api->MAPI_getValue(kFader, 0, kChannel, false, nullptr), 700);
+    }
+
+    const std::size_t requests = peer->fromEditor(MessageKind::LibraryNameRequest).size();
+    EXPECT_EQ(load(document), 0);
+    EXPECT_EQ(load(document), 0);
+    EXPECT_EQ(api->MAPI_getValue(kFader, 0, kChannel, false, nullptr), 500);
+    ASSERT_TRUE(
+        waitUntil([&] { return peer->fromEditor(MessageKind::LibraryNameRequest).size() >= requests + 12; }));
+    EXPECT_TRUE(host->shutdown());
 }
 
 } // namespace

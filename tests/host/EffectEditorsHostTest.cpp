@@ -455,14 +455,21 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
 }
 
 // The Hall editor with every reverb parameter at its lowest and at its highest: each knob's value
-// reads whole in the text box the graph gives it, and each of the panel's sliders shows its own.
-TEST_F(EffectEditorsHost, TheHallEditorsValuesReadWholeAtTheirExtremes) {
+// reads whole in the text box the graph gives it, each of the panel's sliders shows its own, and at
+// every zoom no knob's tag lies over a label of the time grid behind the graph.
+TEST_F(EffectEditorsHost, TheHallEditorsValuesReadWholeAndLeaveTheGridLabelsFreeAtTheirExtremes) {
     loadEffect(0, kHallRow);
     QPointer<QWidget> editor = openRackEntry(1);
     ASSERT_NE(editor, nullptr);
     settle();
     auto* graph = editor->findChild<CReverbGraph_zel7a*>(QStringLiteral("largeHallReverbGraph"));
-    ASSERT_NE(graph, nullptr);
+    auto* grid = editor->findChild<CPixmapSwitcher_zel7a*>(QStringLiteral("largeHallGraph"));
+    auto* zoom = editor->findChild<CPullDownMenu_zel7a*>(QStringLiteral("largeHallZoomPDMenu"));
+    ASSERT_TRUE(graph && grid && zoom);
+    // The graph covers the grid from its top left; the grid's labels, one frame per zoom.
+    ASSERT_EQ(graph->geometry(), grid->rect());
+    const QList<NSArtGen::WrittenText> labels =
+        art_captions::written(QStringLiteral("reverb_addon"), QStringLiteral("orv3_revb_ReverbGrid1.png"));
     // The graph's knob font.
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(8);
@@ -485,6 +492,26 @@ TEST_F(EffectEditorsHost, TheHallEditorsValuesReadWholeAtTheirExtremes) {
         }
         const QStringList cut = label_fit::cutLabels(editor);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+        const int shown = graph->zoom();
+        for (int z = 0; z < CReverbGraph_zel7a::kZoomCount; ++z) {
+            zoom->indexChanged(z);
+            ASSERT_EQ(graph->zoom(), z);
+            ASSERT_EQ(grid->getCurrentImageID(), z);
+            for (ReverbKnob* knob : graph->knobs()) {
+                // The tag as the graph draws it: one row of its picture, its value written inside.
+                const QSize picture = NSControls::logicalSize(knob->image());
+                const QRectF tag(knob->knobRect().topLeft(),
+                                 QSizeF(picture.width(), picture.height() / knob->spec().rows - 1));
+                for (const NSArtGen::WrittenText& label : labels) {
+                    if (label.frame != z)
+                        continue;
+                    EXPECT_FALSE(tag.intersects(art_captions::placeOf(label)))
+                        << "zoom " << z << ": the tag of type " << knob->type() << " over \""
+                        << label.text.toStdString() << "\"";
+                }
+            }
+        }
+        zoom->indexChanged(shown);
         savePictures(
             editor,
             QStringLiteral("effect_editor_hall_%1").arg(QLatin1String(highest ? "highest" : "lowest")));

@@ -5,9 +5,14 @@
 
 #include "widgets/controls/CPopup_zel7a.h"
 
+#include "tests/support/consolepeer/EditorMessages.h"
+
 #include <QBuffer>
-#include <atomic>
 #include <QDataStream>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <atomic>
 
 using namespace effect_editors_host;
 
@@ -228,8 +233,11 @@ TEST_F(EffectRackEditorsHost, ASavedWorkspaceReopensTheEditorsOnTheirRacks) {
 // starts with the same settings, waiting generously for the console.
 class EffectEditorsRestart : public EffectRackEditorsHost {
 protected:
-    // Opens rack 5's COMPQ5M editor and quits.
+    // Opens rack 5's COMPQ5M editor and quits. The console holds COMPQ5M on rack 5 then.
     void runWithTheEditorOpen() {
+        m_freshType =
+            host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectType, 4, false, nullptr);
+        ASSERT_NE(m_freshType, kQ5MRow);
         loadEffect(4, kQ5MRow);
         ASSERT_NE(openRackEntry(5), nullptr);
         settle();
@@ -244,6 +252,8 @@ protected:
         o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
         o.timing.consoleAliveMs = 60000;
         o.timing.replyTimeoutMs = 60000;
+        // chosen: the console's own library changes are fetched soon after they are told.
+        o.timing.selectiveReceptionMs = 50;
         host = std::make_unique<CEditorHost>(o);
         host->start();
         ASSERT_NE(host->memAPI(), nullptr);
@@ -251,95 +261,212 @@ protected:
         host->mainWindow()->resize(1200, 900);
         host->mainWindow()->show();
     }
+    // The console leaves the editor's questions for its racks' types unanswered from now on.
+    void consoleLeavesRackQuestionsUnanswered() {
+        peer->setHook(
+            [](const console_peer::LogEntry& m, console_peer::ConsolePeer&) { return rackAskedFor(m) >= 0; });
+    }
+    // The rack whose type a message of the editor asks for, or -1.
+    static int rackAskedFor(const console_peer::LogEntry& m) {
+        static const console_peer::MapDimensions map;
+        if (m.direction != console_peer::Direction::FromEditor ||
+            m.kind != console_peer::MessageKind::ParamRequest)
+            return -1;
+        const console_peer::EditorMessage e = console_peer::decodeEditorMessage(m.bytes, 0, map);
+        return e.module == kEffectModule && e.parameter == P::kEffect::kEffectType ? e.channel() : -1;
+    }
+    // The editor's questions for rack 5's type so far.
+    std::size_t rackQuestions() const {
+        std::size_t n = 0;
+        for (const console_peer::LogEntry& m : peer->log())
+            n += rackAskedFor(m) == 4 ? 1 : 0;
+        return n;
+    }
+    // Whether the COMPQ5M editor of rack 5 is held with the workspace, waiting.
+    bool held() {
+        for (const WindowRecord& r : host->windows()->captureState())
+            if (NSHostIds::toUuid(r.classGuid) == kQ5MClass && r.privateData.toInt() == 4)
+                return windowOf(kQ5MClass) == nullptr;
+        return false;
+    }
+    // The editor of the last run restarted online, waiting: the console leaves its question for
+    // the rack's type unanswered.
+    void restartWithTheEditorWaiting() {
+        ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
+        consoleLeavesRackQuestionsUnanswered();
+        ASSERT_NO_FATAL_FAILURE(startAgain());
+        ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+        ASSERT_TRUE(waitUntil([&] { return rackQuestions() >= 1; }));
+        runFor(100);
+        ASSERT_TRUE(held());
+    }
     // The editor's first dial, bound to the rack it shows.
     static CDial_zel7a* input(QWidget* editor) {
         return editor->findChild<CDial_zel7a*>(QStringLiteral("sscmp_inputDial_1"));
     }
+    // The editor has come back on rack 5 and writes there.
+    void expectBackOnRack5() {
+        ASSERT_TRUE(waitUntil([&] { return windowOf(kQ5MClass) != nullptr; }));
+        QPointer<QWidget> editor = windowOf(kQ5MClass);
+        settle();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(recordOf(editor)->index, 5);
+        EXPECT_EQ(rackOf(editor), 4);
+        ASSERT_NE(input(editor), nullptr);
+        EXPECT_EQ(input(editor)->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam1, 4));
+        EXPECT_TRUE(turnReachesRack(input(editor), P::kEffect::kEffectParam1, 4));
+    }
+
+    // Rack 5's type in a fresh memory.
+    int m_freshType = -1;
 };
 
-// What the console tells of rack 5 after answering the start-up requests in its natural order
-// (the library names, no rack types), and what becomes of the COMPQ5M editor of the last run.
+// What the console holds on rack 5 when the editor asks, whether it answers, what it tells of its
+// own afterwards, and what becomes of the COMPQ5M editor of the last run.
+constexpr int kFreshType = -2; // the fresh memory's type of rack 5
 struct RackTold {
     const char* name;
-    int type; // the row the console sends as rack 5's type, or -1: nothing
+    int holds;    // the row the console holds as rack 5's type, or kFreshType
+    bool answers; // whether it answers the editor's question
+    int later;    // the row it tells unasked afterwards, or -1: nothing
     bool comesBack;
 };
 
 class EffectEditorsRestartTold : public EffectEditorsRestart,
                                  public ::testing::WithParamInterface<RackTold> {};
 
-// The editor waits, held with the workspace, until its rack holds its effect (type and utility
-// value, as its own check reads them), and comes back exactly then; a rack told to hold another
-// effect lets it go. (Opened once the names were in, it would have found the fresh memory's
-// effect on rack 5 and closed itself.)
-TEST_P(EffectEditorsRestartTold, TheEditorComesBackExactlyWhenItsRackHoldsItsEffect) {
+// A console does not tell its racks unasked: once the link is up the editor asks for rack 5's type,
+// once, and waits, held with the workspace, until the rack holds its effect (type and utility
+// value, as its own check reads them), coming back exactly then. A rack told to hold another effect
+// lets it go, the fresh memory's own effect included. (Opened once the start-up requests were
+// answered, it would have found the fresh memory's effect on rack 5 and closed itself.)
+TEST_P(EffectEditorsRestartTold, TheEditorAsksForItsRackAndComesBackExactlyWhenItHoldsItsEffect) {
     const RackTold told = GetParam();
     ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
-    ASSERT_NO_FATAL_FAILURE(startAgain());
-    IMemAPIxtnd* x = extension();
-    ASSERT_TRUE(waitUntil([&] {
-        QString last;
-        return x->MAPI_libraryName(11, &last) == kMAPI_OK && last != QLatin1String("--------");
-    }));
-    const auto held = [&] {
-        for (const WindowRecord& r : host->windows()->captureState())
-            if (NSHostIds::toUuid(r.classGuid) == kQ5MClass && r.privateData.toInt() == 4)
-                return true;
-        return false;
-    };
-    runFor(100);
-    EXPECT_EQ(windowOf(kQ5MClass), nullptr);
-    EXPECT_TRUE(held());
-    ASSERT_NE(host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectUtility, 4, false, nullptr), 0);
-    if (told.type >= 0)
-        consoleSets(kEffectModule, P::kEffect::kEffectType, 4, told.type);
-    if (!told.comesBack) {
-        runFor(100);
-        EXPECT_EQ(windowOf(kQ5MClass), nullptr);
-        if (told.type >= 0) {
-            EXPECT_FALSE(held());
-            // Let go: a later COMPQ5M on the rack does not bring it back.
-            consoleSets(kEffectModule, P::kEffect::kEffectType, 4, kQ5MRow);
-            runFor(100);
-            EXPECT_EQ(windowOf(kQ5MClass), nullptr);
-        } else {
-            EXPECT_TRUE(held());
-        }
-        return;
-    }
-    ASSERT_TRUE(waitUntil([&] { return windowOf(kQ5MClass) != nullptr; }));
-    QPointer<QWidget> editor = windowOf(kQ5MClass);
-    settle();
-    ASSERT_TRUE(editor);
-    EXPECT_EQ(recordOf(editor)->index, 5);
-    EXPECT_EQ(rackOf(editor), 4);
-    ASSERT_NE(input(editor), nullptr);
-    EXPECT_EQ(input(editor)->memAPIKey(), observerKey(kEffectModule, P::kEffect::kEffectParam1, 4));
-    EXPECT_TRUE(turnReachesRack(input(editor), P::kEffect::kEffectParam1, 4));
-    // Saved again as it came back.
-    const QList<WindowRecord> saved = host->windows()->captureState();
-    ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(NSHostIds::toUuid(saved[0].classGuid), kQ5MClass);
-    EXPECT_EQ(saved[0].privateData.toInt(), 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(NaturalOrder, EffectEditorsRestartTold,
-                         ::testing::Values(RackTold{"ItsEffectLater", kQ5MRow, true},
-                                           RackTold{"AnotherEffectLater", kT4XRow, false},
-                                           RackTold{"NeverTold", -1, false}),
-                         [](const ::testing::TestParamInfo<RackTold>& info) {
-                             return std::string(info.param.name);
-                         });
-
-// A synchronisation settles every editor still waiting: after an upload the console's rack 5
-// holds what the editor's memory holds, REVERB HALL, and the COMPQ5M editor is let go.
-TEST_F(EffectEditorsRestart, ASynchronisationLetsGoOfAnEditorWhoseRackHoldsAnotherEffect) {
-    ASSERT_NO_FATAL_FAILURE(runWithTheEditorOpen());
+    peer->setValue(kEffectModule, P::kEffect::kEffectType, 4,
+                   told.holds == kFreshType ? m_freshType : told.holds);
+    if (!told.answers)
+        consoleLeavesRackQuestionsUnanswered();
+    peer->clearLog();
     ASSERT_NO_FATAL_FAILURE(startAgain());
     ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+    ASSERT_TRUE(waitUntil([&] { return rackQuestions() == 1; }));
+    ASSERT_NE(host->memAPI()->MAPI_getValue(kEffectModule, P::kEffect::kEffectUtility, 4, false, nullptr), 0);
+    if (!told.answers) {
+        runFor(100);
+        EXPECT_TRUE(held());
+        if (told.later >= 0)
+            consoleSets(kEffectModule, P::kEffect::kEffectType, 4, told.later);
+    }
+    if (told.comesBack) {
+        ASSERT_NO_FATAL_FAILURE(expectBackOnRack5());
+    } else {
+        runFor(100);
+        EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+        EXPECT_EQ(held(), !told.answers && told.later < 0);
+    }
+    // Asked once, however many alive messages announced the link since.
+    EXPECT_EQ(rackQuestions(), 1u);
+    if (told.comesBack) {
+        // Saved again as it came back.
+        const QList<WindowRecord> saved = host->windows()->captureState();
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(NSHostIds::toUuid(saved[0].classGuid), kQ5MClass);
+        EXPECT_EQ(saved[0].privateData.toInt(), 4);
+    } else if (!held()) {
+        // Let go: a later COMPQ5M on the rack does not bring it back.
+        consoleSets(kEffectModule, P::kEffect::kEffectType, 4, kQ5MRow);
+        runFor(100);
+        EXPECT_EQ(windowOf(kQ5MClass), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConsoleAsked, EffectEditorsRestartTold,
+    ::testing::Values(RackTold{"ItHoldsItsEffect", kQ5MRow, true, -1, true},
+                      RackTold{"ItHoldsAnotherEffect", kT4XRow, true, -1, false},
+                      RackTold{"ItHoldsTheFreshMemorysEffect", kFreshType, true, -1, false},
+                      RackTold{"UnansweredItsEffectLater", kQ5MRow, false, kQ5MRow, true},
+                      RackTold{"UnansweredAnotherEffectLater", kQ5MRow, false, kT4XRow, false},
+                      RackTold{"UnansweredNeverTold", kQ5MRow, false, -1, false}),
+    [](const ::testing::TestParamInfo<RackTold>& info) { return std::string(info.param.name); });
+
+// The editor waits on a console that leaves its question unanswered; the user chooses the ports
+// anew (another device number, then the console's own): the console that answers then is asked
+// again, and the editor comes back on its answer.
+TEST_F(EffectEditorsRestart, AConsoleChosenAnewIsAskedAgain) {
+    ASSERT_NO_FATAL_FAILURE(restartWithTheEditorWaiting());
+    peer->setHook({});
+    choosePeer(*host, *peer, 1);
+    ASSERT_TRUE(waitUntil([&] { return !online(*host); }));
     runFor(100);
-    ASSERT_EQ(host->windows()->captureState().size(), 1);
-    EXPECT_EQ(extension()->MAPI_runSync(nullptr, true, 0, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(held());
+    choosePeer(*host, *peer, 0);
+    ASSERT_NO_FATAL_FAILURE(expectBackOnRack5());
+    EXPECT_EQ(rackQuestions(), 2u);
+}
+
+// A synchronisation that did not bring the racks' types in settles nothing: refused by the
+// console, cancelled, or moving only the entries the console changed, it leaves the editor
+// waiting, and the console's later word brings it back.
+TEST_F(EffectEditorsRestart, ASynchronisationThatBroughtNoRacksInLeavesTheEditorWaiting) {
+    ASSERT_NO_FATAL_FAILURE(restartWithTheEditorWaiting());
+
+    // Refused: the console's own start-up synchronisation runs.
+    constexpr int kConsoleInfo = 399, kStartupSyncStatus = 2;
+    peer->setValue(kConsoleInfo, kStartupSyncStatus, 0, 1);
+    EXPECT_EQ(synchroniseFromMenu(*host, false),
+              QStringLiteral("Synchronisation failed: Initializaton (power up) sequence. (-666)"));
+    peer->setValue(kConsoleInfo, kStartupSyncStatus, 0, 0);
+    runFor(100);
+    EXPECT_TRUE(held());
+
+    // Cancelled from the progress dialog while the console's settings are read.
+    bool cancelled = false;
+    EXPECT_EQ(synchroniseFromMenu(*host, false,
+                                  [&](QProgressDialog& dialog) {
+                                      if (cancelled ||
+                                          !dialog.labelText().startsWith(QLatin1String("Receiving Prologue")))
+                                          return;
+                                      cancelled = true;
+                                      QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
+                                  }),
+              QStringLiteral("Synchronisation cancelled."));
+    EXPECT_TRUE(cancelled);
+    runFor(100);
+    EXPECT_TRUE(held());
+
+    // Selective: the console stored scene 8 itself (what the editor's scene 0 holds), and only
+    // that entry is fetched.
+    long size = 0;
+    host->memAPI()->MAPI_readLibraryEntry(false, 0, 0, 0, nullptr, 0, &size);
+    SysexBytes scene(std::size_t(std::max(size, 0L)));
+    ASSERT_EQ(host->memAPI()->MAPI_readLibraryEntry(false, 0, 0, 0, scene.data(), int(scene.size()), nullptr),
+              kMAPI_OK);
+    peer->setRecord('M', 8, scene);
+    const std::size_t requests = peer->bulkRequests().size();
+    host->mainWindow()->statusBar()->clearMessage();
+    ASSERT_TRUE(peer->sendLibraryCommand("LibUnStr", "SCENE___", 8));
+    ASSERT_TRUE(waitUntil([&] {
+        return host->mainWindow()->statusBar()->currentMessage() ==
+               QLatin1String("Synchronisation finished.");
+    }));
+    const std::vector<console_peer::RecordKey> fetched = peer->bulkRequests();
+    EXPECT_EQ(std::vector<console_peer::RecordKey>(fetched.begin() + std::ptrdiff_t(requests), fetched.end()),
+              (std::vector<console_peer::RecordKey>{{'M', 8}}));
+    runFor(100);
+    EXPECT_TRUE(held());
+
+    consoleSets(kEffectModule, P::kEffect::kEffectType, 4, kQ5MRow);
+    ASSERT_NO_FATAL_FAILURE(expectBackOnRack5());
+}
+
+// A full synchronisation that succeeded settles every editor still waiting: after an upload the
+// console's rack 5 holds what the editor's memory holds, the fresh memory's effect, and the
+// COMPQ5M editor is let go.
+TEST_F(EffectEditorsRestart, ASynchronisationThatBroughtTheRacksInLetsGoOfAnEditorWhoseRackHoldsAnother) {
+    ASSERT_NO_FATAL_FAILURE(restartWithTheEditorWaiting());
+    EXPECT_EQ(synchroniseFromMenu(*host, true), QStringLiteral("Synchronisation finished."));
     runFor(100);
     EXPECT_EQ(windowOf(kQ5MClass), nullptr);
     EXPECT_TRUE(host->windows()->captureState().isEmpty());

@@ -151,7 +151,7 @@ TEST_F(SyncWindowTest, OutcomesAreToldPlainly) {
              h->finished(0, 1460);
              return 0L;
          },
-         1460, QStringLiteral("Synchronisation failed (code 0x000005b4).")},
+         1460, QStringLiteral("Synchronisation failed: error code:0x5b4")},
         {"failure code of the run", [](IMPClientProgressHandler*, long*) { return kMAPI_Failed; },
          kMAPI_Failed, QStringLiteral("Synchronisation failed: error code:0x80000008")},
         // The dialog closed before the end: the run is asked to stop.

@@ -3,9 +3,11 @@
 // initial memory. Each window's picture, frame and all, is kept as a test
 // artefact to be looked at: name.png, and name@2x.png when the binary runs
 // at twice the scale (QT_SCALE_FACTOR=2), where the windows draw their @2x
-// images. Every value label shows its texts whole with the window's dials at
-// either end.
+// images. Every value label and text label shows its texts whole with the
+// window's dials at either end, and a window that shows one channel at a time
+// shows the name of a channel of every kind whole.
 #include "ConsoleHostSupport.h"
+#include "SelectedChannelWindows.h"
 
 #include "host/FontSubstitution.h"
 #include "host/WindowManager.h"
@@ -43,6 +45,11 @@ QString pictureName(const QString& path) {
         name.chop(1);
     return name + (qApp->devicePixelRatio() > 1.5 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
 }
+
+// The channels a window that shows one channel at a time is moved to: the first and the last of
+// each run of channels the console names alike (CH, STIN, FXRTN, MIX, MATRIX, ST), so a channel of
+// every kind.
+constexpr int kChannelsOfEveryKind[] = {0, 47, 48, 55, 56, 63, 64, 87, 88, 95, 96, 99};
 
 class WindowsTour : public ConsoleHostFixture {};
 
@@ -90,6 +97,17 @@ TEST_F(WindowsTour, EveryEntryOfTheWindowsMenuOpensItsWindowsAndTheirPicturesAre
             const QPixmap picture = shown->grab();
             EXPECT_FALSE(picture.isNull());
             EXPECT_TRUE(picture.save(artefact(pictureName(entry.path))));
+            // A window the strips move from channel to channel (its "channel" property), on a
+            // channel of every kind.
+            if (w.widget->property("channel").isValid()) {
+                for (int channel : kChannelsOfEveryKind) {
+                    w.widget->setProperty("channel", channel);
+                    ASSERT_TRUE(showsChannel(w.widget, channel)) << channel;
+                    const QStringList named = label_fit::cutLabels(w.widget);
+                    EXPECT_TRUE(named.isEmpty())
+                        << channel << ": " << named.join(QLatin1Char('\n')).toStdString();
+                }
+            }
         }
         for (const CWindowManager::OpenWindow& w : opened)
             if (w.widget) {

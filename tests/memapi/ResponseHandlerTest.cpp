@@ -5,6 +5,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
 #include <thread>
@@ -157,14 +158,90 @@ TEST(ResponseHandler, ReplyDuringTheSendIsNeitherLostNorDeadlocked) {
     EXPECT_EQ(result, kMAPI_OK);
 }
 
-TEST(ResponseHandler, LeavesANewerWaiterInstalled) {
+// Two threads wait at once (a library command while a synchronisation
+// waits): the later wait takes over, and the earlier one, ending, leaves it
+// installed.
+TEST(ResponseHandler, AnEndingWaitLeavesALaterOneInstalled) {
     TestMemAPI api;
-    auto* older = new TagWaiter(api, 1);
-    auto* newer = new TagWaiter(api, 2);
-    EXPECT_EQ(api.responseHandler(), newer);
-    EXPECT_EQ(older->wait(nullptr, 0, 1), kMAPI_NoReply);
-    EXPECT_EQ(api.responseHandler(), newer);
-    delete newer;
+    const char laterRequest[] = "\xF0\x43\x20\xF7";
+    auto* earlier = new TagWaiter(api, 1);
+    std::atomic<long> laterResult{-1};
+    std::unique_ptr<QThread> later(
+        QThread::create([&] { laterResult = (new TagWaiter(api, 2))->wait(laterRequest, 4, 60000); }));
+    api.onSendMIDI = [&](const void* data, int) {
+        if (static_cast<const char*>(data)[2] == laterRequest[2])
+            return kMAPI_OK;
+        later->start();
+        while (!api.responseHandler() || api.responseHandler() == earlier)
+            std::this_thread::yield();
+        return kMAPI_OK;
+    };
+    EXPECT_EQ(earlier->wait(kRequest, 4, 0), kMAPI_NoReply);
+    TResponseHandler_zel7a* installed = api.responseHandler();
+    EXPECT_NE(installed, nullptr);
+    offerReply(api, 2, 0);
+    ASSERT_TRUE(later->wait(QDeadlineTimer(60000)));
+    EXPECT_EQ(laterResult, kMAPI_OK);
+    EXPECT_EQ(api.responseHandler(), nullptr);
+    processPostedEvents();
+}
+
+// Blocks of an earlier transfer keep arriving while the next waiter is
+// built: the memory API must not hand that waiter to the delivering thread
+// before it is whole, nor before its wait, so nothing reaches it until then.
+class BuiltWhileRepliesArrive : public TResponseHandler_zel7a {
+public:
+    BuiltWhileRepliesArrive(IMemAPI& api, std::atomic<int>& offered, const std::function<void()>& meanwhile)
+        : TResponseHandler_zel7a(api), m_offered(offered) {
+        meanwhile();
+        m_tag = 7;
+    }
+    void match(const unsigned char* message, int length) override {
+        ++m_offered;
+        if (length >= 2 && message[0] == m_tag)
+            msgReceived(qint8(message[1]));
+    }
+
+private:
+    std::atomic<int>& m_offered;
+    quint8 m_tag = 0;
+};
+
+TEST(ResponseHandler, NothingReachesAWaiterBeforeItsWait) {
+    TestMemAPI api;
+    std::atomic<int> offered{0};
+    // The delivering thread, while the waiter is being built.
+    auto* waiter = new BuiltWhileRepliesArrive(api, offered,
+                                               [&] { std::thread([&] { offerReply(api, 7, 0); }).join(); });
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(api.responseHandler(), nullptr);
+
+    // Its own wait hands it over: the console's reply reaches it.
+    std::thread console;
+    api.onSendMIDI = [&](const void*, int) {
+        console = std::thread([&] { offerReply(api, 7, -5); });
+        return kMAPI_OK;
+    };
+    EXPECT_EQ(waiter->wait(kRequest, 4, 60000), -5);
+    console.join();
+    EXPECT_EQ(offered, 1);
+    processPostedEvents();
+}
+
+// A waiter that asks to be installed while it is built is refused.
+class EagerWaiter : public TResponseHandler_zel7a {
+public:
+    explicit EagerWaiter(IMemAPI& api)
+        : TResponseHandler_zel7a(api), installed(api.MAPI_setResponseHandler(this)) {}
+    const long installed;
+};
+
+TEST(ResponseHandler, OnlyAWaiterInItsWaitIsInstalled) {
+    TestMemAPI api;
+    auto* eager = new EagerWaiter(api);
+    EXPECT_EQ(eager->installed, kMAPI_Failed);
+    EXPECT_EQ(api.responseHandler(), nullptr);
+    EXPECT_EQ(eager->wait(nullptr, 0, 0), kMAPI_NoReply);
     EXPECT_EQ(api.responseHandler(), nullptr);
     processPostedEvents();
 }

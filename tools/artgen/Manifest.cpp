@@ -136,6 +136,9 @@ QString checkValues(const ImageRow& row) {
             row.param(QStringLiteral("spans")).split(QLatin1Char(',')).size() != row.frameCount())
             return QStringLiteral("spans: one time span in ms per frame");
     }
+    const QString face = row.param(QStringLiteral("face"), QStringLiteral("plain"));
+    if (face != QLatin1String("plain") && face != QLatin1String("narrow"))
+        return QStringLiteral("face: plain or narrow");
     if (row.kind == QLatin1String("meter") && row.param(QStringLiteral("segments")).toInt() < 1)
         return QStringLiteral("segments: at least one segment");
     // Lists of boxes (x,y,w,h separated by spaces) and of numbers.
@@ -220,7 +223,8 @@ const QList<KindSpec>& kindSpecs() {
           QStringLiteral("lit")}},
         {QStringLiteral("text"),
          {QStringLiteral("text")},
-         {QStringLiteral("color"), QStringLiteral("textsize"), QStringLiteral("align")}},
+         {QStringLiteral("color"), QStringLiteral("textsize"), QStringLiteral("align"),
+          QStringLiteral("face")}},
         {QStringLiteral("symbol"),
          {QStringLiteral("symbol"), QStringLiteral("colors")},
          {QStringLiteral("color"), QStringLiteral("text")}},

@@ -21,6 +21,8 @@ inline const QColor tick(0x6b, 0x73, 0x7c);
 inline const QColor meterGreen(0x3c, 0xcf, 0x4e);
 inline const QColor meterYellow(0xf2, 0xd2, 0x30);
 inline const QColor meterRed(0xe8, 0x38, 0x3d);
+// chosen: the least pixel size an image writes a text at (a cap height of about 6 px).
+inline constexpr int leastTextPixels = 8;
 // Unlit segments and lamps keep this share of their colour.
 inline constexpr double unlitShare = 0.24;
 } // namespace Look

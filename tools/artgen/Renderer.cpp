@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QTransform>
 #include <QtMath>
 
 #include <cmath>
@@ -55,22 +57,31 @@ QColor unlit(const QColor& c) {
                             c.blueF() * Look::unlitShare + Look::panel.blueF() * (1 - Look::unlitShare));
 }
 
-QFont legendFont(qreal pixelSize, bool bold = false) {
-    QFont font(QStringLiteral("DejaVu Sans"));
+// narrow: the condensed face, for a text in a narrow field (the substitute of the strips' dot font).
+QFont legendFont(qreal pixelSize, bool bold = false, bool narrow = false) {
+    QFont font(narrow ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setBold(bold);
     return font;
 }
 
+// Where renderImage lists the texts it writes (none when its caller asks for none), the frame it
+// draws and the way from the painter's device back to that frame's coordinates.
+thread_local QList<WrittenText>* t_written = nullptr;
+thread_local int t_frame = 0;
+thread_local QTransform t_toFrame;
+
 // Text drawn with a pixel size in the painter's logical units, so that the
 // double-size image gets the same text, drawn at twice the resolution.
 void drawText(QPainter& p, const QRectF& box, const QString& text, const QColor& colour, qreal pixelSize,
-              Qt::Alignment align, bool bold = false) {
+              Qt::Alignment align, bool bold = false, bool narrow = false) {
     p.save();
     p.setPen(colour);
-    QFont font = legendFont(pixelSize, bold);
+    QFont font = legendFont(pixelSize, bold, narrow);
     p.setFont(font);
     p.drawText(box, int(align | Qt::TextSingleLine), text);
+    if (t_written && !text.isEmpty())
+        t_written->append({t_frame, (p.transform() * t_toFrame).mapRect(box), text, font, align});
     p.restore();
 }
 
@@ -78,7 +89,8 @@ void drawSlot(QPainter& p, const ImageRow& row, const QRectF& cell);
 
 // A caption centred in its box, its size following the box's height.
 void drawCaption(QPainter& p, const QRectF& box, const QString& text) {
-    drawText(p, box, text, Look::legend, qBound(8.0, box.height() * 0.75, 12.0), Qt::AlignCenter);
+    drawText(p, box, text, Look::legend, qBound(qreal(Look::leastTextPixels), box.height() * 0.75, 12.0),
+             Qt::AlignCenter);
 }
 
 // Boxes "x,y,w,h x,y,w,h ..." of a parameter, relative to the cell.
@@ -276,8 +288,8 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     p.setBrush(Qt::NoBrush);
     const QString text = row.param(QStringLiteral("text"));
     if (!text.isEmpty()) {
-        const qreal size =
-            intParam(row, QStringLiteral("textsize"), qBound(8, int(cell.height() * 0.45), 14));
+        const qreal size = intParam(row, QStringLiteral("textsize"),
+                                    qBound(Look::leastTextPixels, int(cell.height() * 0.45), 14));
         drawText(p, cell.translated(shift, shift), text, legend, size, Qt::AlignCenter, true);
     }
 }
@@ -376,7 +388,13 @@ void drawReverbGrid(QPainter& p, const ImageRow& row, int frame, const QRectF& c
             const QString text = ms == 0       ? QStringLiteral("0")
                                  : span < 2000 ? QStringLiteral("%1ms").arg(qRound(ms))
                                                : QStringLiteral("%1s").arg(ms / 1000, 0, 'g', 3);
-            drawText(p, QRectF(x - 20, 296, 40, 10), text, Look::legend, 8, Qt::AlignCenter);
+            // The span's end is labelled left of its line, clear of the low-shelf knob, whose
+            // tag starts just right of the line at the knob's lowest frequency.
+            if (i == 20)
+                drawText(p, QRectF(x - 42, 296, 40, 10), text, Look::legend, 8,
+                         Qt::AlignRight | Qt::AlignVCenter);
+            else
+                drawText(p, QRectF(x - 20, 296, 40, 10), text, Look::legend, 8, Qt::AlignCenter);
         }
     }
     // The box: floor, wall and the 0 dB top.
@@ -418,9 +436,11 @@ void drawLegend(QPainter& p, const ImageRow& row, const QRectF& cell) {
     const Qt::Alignment a = align == QLatin1String("left")    ? Qt::AlignLeft | Qt::AlignVCenter
                             : align == QLatin1String("right") ? Qt::AlignRight | Qt::AlignVCenter
                                                               : Qt::AlignCenter;
-    const qreal size = intParam(row, QStringLiteral("textsize"), qBound(8, int(cell.height() * 0.7), 24));
+    const qreal size = intParam(row, QStringLiteral("textsize"),
+                                qBound(Look::leastTextPixels, int(cell.height() * 0.7), 24));
     drawText(p, cell.adjusted(1, 0, -1, 0), row.param(QStringLiteral("text")),
-             colourParam(row, QStringLiteral("color"), Look::legend), size, a);
+             colourParam(row, QStringLiteral("color"), Look::legend), size, a, false,
+             row.param(QStringLiteral("face")) == QLatin1String("narrow"));
 }
 
 QImage renderCutout(const Manifest& manifest, const ImageRow& row, int scale, QString* error) {
@@ -571,7 +591,10 @@ QList<Caption> panelCaptions(const ImageRow& row) {
     return out;
 }
 
-QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error) {
+QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error,
+                   QList<WrittenText>* written) {
+    if (written)
+        written->clear();
     if (scale < 1 || scale > 4) {
         *error = QStringLiteral("scale %1 is not drawn").arg(scale);
         return QImage();
@@ -584,12 +607,15 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(scale, scale);
+    // Each frame is drawn from its own top left, so that the texts it lists are in frame coordinates.
+    const QScopedValueRollback<QList<WrittenText>*> listing(t_written, written);
     for (int f = 0; f < row.frameCount(); ++f) {
-        const QRectF cell(
-            QPointF((f % row.columns) * row.frame.width(), (f / row.columns) * row.frame.height()),
-            QSizeF(row.frame));
+        const QRectF cell(QPointF(0, 0), QSizeF(row.frame));
         p.save();
+        p.scale(scale, scale);
+        p.translate((f % row.columns) * row.frame.width(), (f / row.columns) * row.frame.height());
+        t_frame = f;
+        t_toFrame = p.transform().inverted();
         p.setClipRect(cell);
         if (row.kind == QLatin1String("panel"))
             drawPanel(p, row, cell);

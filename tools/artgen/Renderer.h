@@ -5,6 +5,7 @@
 
 #include "tools/artgen/Manifest.h"
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -21,8 +22,20 @@ struct Caption {
 // after the other.
 QList<Caption> panelCaptions(const ImageRow& row);
 
-// The image of row at scale; a null image and *error when it cannot be drawn.
-QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error);
+// A text an image writes: its frame, the box it is laid out in (frame coordinates), the font (its
+// pixel size in the frame's pixels) and the alignment in the box.
+struct WrittenText {
+    int frame = 0;
+    QRectF box;
+    QString text;
+    QFont font;
+    Qt::Alignment align;
+};
+
+// The image of row at scale; a null image and *error when it cannot be drawn. With written, every
+// text the image writes is listed there.
+QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error,
+                   QList<WrittenText>* written = nullptr);
 
 // Writes every image of the manifest at 1x and 2x into folder, stored as the
 // image collections read them without decoding (NS_Utilities::storedPicture),

@@ -4,6 +4,7 @@
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
 #include "widgets/controls/ListDragData.h"
 
 #include <QFontMetricsF>
@@ -145,6 +146,10 @@ void CListWidgeItem_zel7a::drawMySurround(QPainter* painter, int x, int right) {
     painter->drawLine(x, m_height - t, right, m_height - t);
 }
 
+QString CListWidgeItem_zel7a::shownColumnText(int column) {
+    return NSControls::shownText(columnText(column, false));
+}
+
 void CListWidgeItem_zel7a::paintCell(QPainter* painter, const QPalette&, int column, int width, int) {
     const bool selected = isSelected();
     painter->fillRect(QRect(0, 0, width, m_height), selected ? selBack : normBack);
@@ -163,7 +168,7 @@ void CListWidgeItem_zel7a::paintCell(QPainter* painter, const QPalette&, int col
             const int data = m_list->getRealColumn(column, part);
             const bool centred = m_list->TitleCentred(column, part);
             QString text;
-            if (columnIsText(data, false) && !(text = columnText(data, false)).isEmpty()) {
+            if (columnIsText(data, false) && !(text = shownColumnText(data)).isEmpty()) {
                 painter->save();
                 painter->setClipRect(QRect(x, 0, right - x, m_height));
                 painter->setPen(textColour);

@@ -81,6 +81,8 @@ public:
     virtual int libSlotNumber() = 0;
     virtual void setSecondColumnNumber(int number) = 0;
     virtual QString columnText(int column, bool flag) = 0;
+    // What a text cell of the data column shows: its text as every control shows a console text.
+    QString shownColumnText(int column);
     virtual QPixmap columnPixmap(int column, bool selected) = 0;
     virtual bool getLibBuffer(QByteArray& buffer) = 0;
     virtual void setLibBuffer(const QByteArray& buffer) = 0;

@@ -11,6 +11,7 @@
 #include "tests/addons/libtemplate/FilePrompts.h"
 #include "tests/host/ConsoleHostSupport.h"
 #include "tests/support/EventLoopWait.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
@@ -429,6 +430,12 @@ TEST_F(SceneEventHost, TheEventListFollowsTheConsolesEvents) {
         const QString title = r.scene.isEmpty() ? QString() : consoleSceneTitle(r.scene.toInt());
         EXPECT_EQ(cellText(events, r.event, 3), title) << r.event;
     }
+    // An interval's sign is the console font's infinity sign: the cell shows it as a value label
+    // shows that text.
+    CLabelDisplay_zel7a label(nullptr, nullptr);
+    label.setText(rows[1].trigger);
+    EXPECT_EQ(events->rowOfSlot(1)->shownColumnText(1), label.text());
+    EXPECT_FALSE(events->rowOfSlot(1)->shownColumnText(1).contains(QChar(0x20AC)));
     savePictures(w, QStringLiteral("time_code_event_list"));
     // A valid event without a scene shows neither number nor title.
     setEvent(4, 0x00000A00u, 0);

@@ -223,6 +223,44 @@ TEST_F(SelectedChannelHost, EveryWidgetOfTheFormByNameAndClassAndTheSendGrid) {
     }
 }
 
+// The fader column's captions read whole beside the send grid, whose first column's pair buttons
+// stand over the column's right end: no caption's text lies under one.
+TEST_F(SelectedChannelHost, TheFaderColumnsCaptionsStandClearOfTheSendPairButtons) {
+    QWidget* window = openView(1);
+    ASSERT_NE(window, nullptr);
+    QList<QRect> pairs;
+    for (COnOffButton_zel7a* button : window->findChildren<COnOffButton_zel7a*>())
+        if (button->objectName().startsWith(QLatin1String("pair_button_")) && button->isVisibleTo(window))
+            pairs << QRect(button->mapTo(window, QPoint(0, 0)), button->size());
+    ASSERT_FALSE(pairs.isEmpty());
+    const struct {
+        const char* frame;
+        const char* picture;
+    } captions[] = {
+        {"directText", "kelv_slch_text_direct.png"},
+        {"directOutPortText", "kelv_slch_text_directoutport.png"},
+        {"directOutPointText", "kelv_slch_text_directoutpoint.png"},
+        {"followPanText", "orv3_slch_bak_follwpan.png"},
+        {"toStereoText", "orv3_slch_txt_tostereo.png"},
+        {"panModeText", "kelv_slch_text_panmode.png"},
+        {"csrText", "orv3_slch_bak_csr.png"},
+        {"balanceText", "orv3_slch_bak_balance.png"},
+    };
+    for (const auto& caption : captions) {
+        SCOPED_TRACE(caption.frame);
+        auto* frame = part<QFrame>(window, QLatin1String(caption.frame));
+        ASSERT_NE(frame, nullptr);
+        const QList<NSArtGen::WrittenText> texts =
+            art_captions::written(QStringLiteral("selectedChannel_addon"), QLatin1String(caption.picture));
+        ASSERT_FALSE(texts.isEmpty());
+        for (const NSArtGen::WrittenText& text : texts) {
+            const QRectF shown = art_captions::placeOf(text).translated(frame->mapTo(window, QPoint(0, 0)));
+            for (const QRect& pair : pairs)
+                EXPECT_FALSE(shown.intersects(pair)) << text.text.toStdString();
+        }
+    }
+}
+
 // The gate and compressor frames name each dial above its value label, and
 // every pan mode shows whole in its field and in the list's cells.
 TEST_F(SelectedChannelHost, DynamicsDialsAreNamedAndPanModesShowWhole) {

@@ -1,8 +1,10 @@
-// Whether the value labels and text sliders of a window show their texts
-// whole, as they draw them. The window tests turn every dial of a window to
-// its ends and collect those that cut what they show.
+// Whether the value labels, text sliders and plain text labels of a window
+// show their texts whole, as they draw them, at the window's pixel ratio. The
+// window tests turn every dial of a window to its ends and collect those that
+// cut what they show.
 #pragma once
 
+#include "tests/support/InkBounds.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
@@ -10,21 +12,27 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QStringList>
+#include <QStyle>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace label_fit {
 
 // Why a value text is cut: empty when it reads whole. The text is drawn as the widget draws it
-// (its shown font, its alignment, inside its text box), on a canvas with room all round; ink
-// that falls outside the box would be cut.
+// (its shown font, its alignment, inside its text box) at the widget's pixel ratio, on a canvas
+// with room all round; ink that falls outside the box would be cut.
 inline QString cut(const QWidget* widget, const QString& text, const QFont& font, const QRect& box,
                    Qt::Alignment align) {
     if (text.isEmpty() || !widget->isVisibleTo(widget->window()))
         return QString();
     constexpr int kRoom = 40;
-    QImage canvas(widget->size() + QSize(2 * kRoom, 2 * kRoom), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage canvas((QSizeF(widget->size() + QSize(2 * kRoom, 2 * kRoom)) * ratio).toSize(),
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
     canvas.fill(Qt::transparent);
     const QRect drawn = box.translated(kRoom, kRoom);
     {
@@ -33,25 +41,22 @@ inline QString cut(const QWidget* widget, const QString& text, const QFont& font
         painter.setPen(Qt::black);
         painter.drawText(drawn, int(align) | Qt::TextDontClip, text);
     }
-    // Ink: at least half covered.
-    QRect ink;
-    for (int y = 0; y < canvas.height(); ++y)
-        for (int x = 0; x < canvas.width(); ++x)
-            if (qAlpha(canvas.pixel(x, y)) >= 128)
-                ink |= QRect(x, y, 1, 1);
-    if (drawn.contains(ink))
+    const QRect ink = test_support::inkBounds(canvas);
+    const QRect drawnPixels = QRectF(QPointF(drawn.topLeft()) * ratio, QSizeF(drawn.size()) * ratio).toRect();
+    if (drawnPixels.contains(ink))
         return QString();
-    return QStringLiteral("%1 \"%2\" (%3x%4, %5 px font): ink at %6,%7 %8x%9 in a %10x%11 box")
+    return QStringLiteral("%1 \"%2\" (%3x%4, %5 px font, ratio %12): ink at %6,%7 %8x%9 in a %10x%11 box")
         .arg(widget->objectName(), text)
         .arg(widget->width())
         .arg(widget->height())
         .arg(QFontInfo(font).pixelSize())
-        .arg(ink.x() - drawn.x())
-        .arg(ink.y() - drawn.y())
+        .arg(ink.x() - drawnPixels.x())
+        .arg(ink.y() - drawnPixels.y())
         .arg(ink.width())
         .arg(ink.height())
-        .arg(drawn.width())
-        .arg(drawn.height());
+        .arg(drawnPixels.width())
+        .arg(drawnPixels.height())
+        .arg(ratio);
 }
 
 inline QString cut(const CLabelDisplay_zel7a* label) {
@@ -65,7 +70,33 @@ inline QString cut(const CTextSlider_zel7a* slider) {
                Qt::AlignCenter);
 }
 
-// The value labels and text sliders of the window that cut their texts now.
+// A plain label's one line of plain text, as QLabel lays it out: in the label's font, inside its
+// contents less its margin and indent, as its alignment says. Labels that wrap words or show rich
+// text are left out.
+inline QString cutPlain(const QLabel* label) {
+    const QString text = label->text();
+    if (label->wordWrap() || text.contains(QLatin1Char('\n')) ||
+        (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)))
+        return QString();
+    const int m = label->margin();
+    QRect box = label->contentsRect().adjusted(m, m, -m, -m);
+    const int indent = label->indent() >= 0 ? label->indent()
+                       : label->frameWidth() > 0
+                           ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                           : 0;
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    if (align & Qt::AlignLeft)
+        box.setLeft(box.left() + indent);
+    if (align & Qt::AlignRight)
+        box.setRight(box.right() - indent);
+    if (align & Qt::AlignTop)
+        box.setTop(box.top() + indent);
+    if (align & Qt::AlignBottom)
+        box.setBottom(box.bottom() - indent);
+    return cut(label, text, label->font(), box, align);
+}
+
+// The value labels, text sliders and plain text labels of the window that cut their texts now.
 inline QStringList cutLabels(QWidget* window) {
     QStringList found;
     const auto add = [&](const QString& why) {
@@ -76,6 +107,10 @@ inline QStringList cutLabels(QWidget* window) {
         add(cut(label));
     for (const CTextSlider_zel7a* slider : window->findChildren<CTextSlider_zel7a*>())
         add(cut(slider));
+    // Labels of Qt's own class only: the widget library's labels draw in ways of their own.
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->metaObject() == &QLabel::staticMetaObject)
+            add(cutPlain(label));
     return found;
 }
 

@@ -57,12 +57,27 @@ public:
         api.MAPI_associate(this, nullptr, 0, services);
     }
     bool send(int length, const void* data) override {
-        QMutexLocker lock(&m_mutex);
-        ++m_attempts;
-        if (m_refuseFrom > 0 && m_attempts >= m_refuseFrom)
-            return false;
-        m_sent.append(QByteArray(static_cast<const char*>(data), length));
+        const QByteArray bytes(static_cast<const char*>(data), length);
+        std::function<void()> answer;
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_attempts;
+            if (m_refuseFrom > 0 && m_attempts >= m_refuseFrom)
+                return false;
+            m_sent.append(bytes);
+            if (bytes == m_request)
+                answer = m_answer;
+        }
+        if (answer)
+            answer();
         return true;
+    }
+    // The console answering: answer runs on the sending thread each time
+    // request is taken, as the request goes out (null: no answer).
+    void answerWith(const QByteArray& request, std::function<void()> answer) {
+        QMutexLocker lock(&m_mutex);
+        m_request = request;
+        m_answer = std::move(answer);
     }
     // Refuses the n-th message and all after it (n from 1; 0 takes all).
     void refuseFrom(int n) {
@@ -87,6 +102,8 @@ private:
     QList<QByteArray> m_sent;
     int m_attempts = 0;
     int m_refuseFrom = 0;
+    QByteArray m_request;
+    std::function<void()> m_answer;
 };
 
 // Tests connect to the companion's signals through a local QObject made

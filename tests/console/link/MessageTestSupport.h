@@ -9,12 +9,14 @@
 #include "console/link/SysexMessages.h"
 #include "memapi/MemAPITask_zel7a.h"
 #include "memapi/TMemProxy_zel7a.h"
+#include "memapi/TResponseHandler_zel7a.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <atomic>
+#include <vector>
 
 namespace link_test {
 
@@ -49,6 +51,20 @@ struct OnlineMemAPI {
         return processUntil([&] { return recorder.sent().contains(expected); }, 10000);
     }
 };
+
+// Waits with waiter for the console's answer to request, the console sending
+// replies (each fed as it arrives) as the request goes out; a reply that
+// completes the waiter ends the wait at once.
+inline long waitAnswered(OnlineMemAPI& online, TResponseHandler_zel7a* waiter, const SysexBytes& request,
+                         const std::vector<SysexBytes>& replies, int timeoutMs = 0) {
+    online.recorder.answerWith(bytesOf(request), [&] {
+        for (const SysexBytes& reply : replies)
+            feed(*online.api, reply);
+    });
+    const long result = waiter->wait(request.data(), int(request.size()), timeoutMs);
+    online.recorder.answerWith(QByteArray(), nullptr);
+    return result;
+}
 
 // Stands for a bound widget: records what its observers and meters hand it.
 class Receiver : public QObject, public TMemProxyBasic_zel7a {

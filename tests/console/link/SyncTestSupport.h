@@ -17,6 +17,8 @@
 #include "memapi/host/IClientServices.h"
 #include "memapi/host/IMPClientProgressHandler.h"
 
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMutexLocker>
 #include <QStringList>
 #include <map>
@@ -36,6 +38,29 @@ inline TimingPolicy syncTiming() {
     t.threadStopMs = 5000;
     return t;
 }
+
+// The times of a console that goes away and comes back.
+inline TimingPolicy awayTiming() {
+    TimingPolicy t = syncTiming();
+    // chosen: the console counts as gone well after its 20 ms alive messages stop.
+    t.consoleAliveMs = 1000;
+    return t;
+}
+
+// A peer link whose memory API has its workspace in a main window, as the host gives it (the
+// warning at the console's return names it), and prompts that record what they are asked.
+struct WorkspacePeerLink : PeerLink {
+    QMainWindow window;
+    QMdiArea* workspace = new QMdiArea;
+    RecordingPrompts prompts;
+    NS_Utilities::ScopedUserPrompts scoped{&prompts};
+
+    explicit WorkspacePeerLink(const TimingPolicy& timing) : PeerLink(timing) {
+        window.setCentralWidget(workspace);
+        window.show();
+        api->MAPI_setWorkspace(workspace);
+    }
+};
 
 // (letter, entry) -> record: every user entry holding data (the plug-in
 // card store's of every slot too) and every current-settings item a full

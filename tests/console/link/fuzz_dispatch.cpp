@@ -9,9 +9,18 @@
 #include <QApplication>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace {
+
+// Each input arrives as the answer to a waiter's request; none waits for the pacing.
+TimingPolicy unpaced() {
+    TimingPolicy t = link_test::shortTiming();
+    t.pacingPauseMs = 0;
+    return t;
+}
+
+// A status request.
+const SysexBytes kRequest{0xF0, 0x7D, 0x30, 0x3E, 0x0F, 0x30, 0xF7};
 
 struct World {
     link_test::RecordingProxy recorder;
@@ -22,9 +31,8 @@ struct World {
     qint16 first = 0;
     qint16 last = 0;
 
-    World() : api(link_test::makeMemAPI()) {
+    World() : api(link_test::makeMemAPI(unpaced())) {
         recorder.attachTo(*api);
-        recorder.refuseFrom(1); // nothing needs to leave
         api->consoleAlive();
         // Every meter kind has a watcher, so meter data reaches elements.
         for (short module = 378; module <= 392; ++module)
@@ -70,9 +78,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A message without its F0 goes in as the transport may hand it.
     const bool afterF0 = size > 0 && data[0] != 0xF0;
-    std::unique_ptr<TResponseHandler_zel7a> waiter(world->waiter(size));
-    world->api->MAPI_processMIDI(data, int(size), afterF0, false);
-    waiter.reset();
+    // It arrives while a waiter of one kind or another waits for its reply.
+    world->recorder.answerWith(link_test::bytesOf(kRequest),
+                               [&] { world->api->MAPI_processMIDI(data, int(size), afterF0, false); });
+    world->waiter(size)->wait(kRequest.data(), int(kRequest.size()), 0);
+    world->recorder.answerWith(QByteArray(), nullptr);
+    world->recorder.clear();
     // Whatever a message left for the GUI thread runs now, so it neither
     // piles up nor hides a fault until later.
     QCoreApplication::processEvents();

@@ -8,8 +8,6 @@
 
 #include "console/model/map/MapNumbers.h"
 
-#include <QMainWindow>
-#include <QMdiArea>
 #include <gtest/gtest.h>
 
 using namespace link_test;
@@ -33,29 +31,13 @@ enum class Away {
     Busy,   // it loads a show at the desk (kBackupFileAccess / kAccess), then ends the access
 };
 
-TimingPolicy returnTiming() {
-    TimingPolicy t = syncTiming();
-    // chosen: the console counts as gone well after its 20 ms alive messages stop.
-    t.consoleAliveMs = 1000;
-    return t;
-}
-
-struct ConsoleReturn : ::testing::TestWithParam<std::tuple<Away, bool>>, PeerLink {
-    QMainWindow window;
-    QMdiArea* workspace = new QMdiArea;
-    RecordingPrompts prompts;
-    NS_Utilities::ScopedUserPrompts scoped{&prompts};
-    // The desk's memory, as a console of the same memory holds it: the peer's records come from
-    // it (reading records out of the editor would mark values of its own for the console).
-    MemAPIPtr desk = makeMemAPI(returnTiming());
+struct ConsoleReturn : ::testing::TestWithParam<std::tuple<Away, bool>>, WorkspacePeerLink {
+    // The desk's memory, as a console of the same memory holds it: the peer's records come from it.
+    MemAPIPtr desk = makeMemAPI(awayTiming());
     // Where the editor's writes counted from.
     std::size_t m_mark = 0;
 
-    ConsoleReturn() : PeerLink(returnTiming()) {
-        window.setCentralWidget(workspace);
-        window.show();
-        api->MAPI_setWorkspace(workspace);
-    }
+    ConsoleReturn() : WorkspacePeerLink(awayTiming()) {}
 
     void SetUp() override {
         ASSERT_TRUE(comeOnline());

@@ -32,12 +32,15 @@ int modelValue(OrlanIMemAPI& api, short g, short p, short c) {
     return api.elements()[g]->getValue(c, p, false, 2);
 }
 
-// A waiter for one parameter reply; told answers whether it completed.
-struct ParamWaiter {
-    TParmResponseHandler* handler;
-    ParamWaiter(IMemAPI& api, short g, short p, short c) : handler(new TParmResponseHandler(api, g, p, c)) {}
-    bool told() { return handler->wait(nullptr, 0, 0) == kMAPI_OK; }
-};
+// What a waiter below sends: a status request.
+const SysexBytes kWaiterRequest = hex("F0 7D 30 3E 0F 30 F7");
+
+// Feeds message as the console's answer to a waiter for the parameter reply of (g, p, c); answers
+// whether it told that waiter.
+bool toldWaiter(OnlineMemAPI& online, short g, short p, short c, const SysexBytes& message) {
+    return waitAnswered(online, new TParmResponseHandler(*online.api, g, p, c), kWaiterRequest, {message}) ==
+           kMAPI_OK;
+}
 
 TEST(Dispatch, ChangesReachEveryChannelTheirCodeAddresses) {
     OnlineMemAPI online(idleWorkerTiming());
@@ -66,9 +69,9 @@ TEST(Dispatch, ChangesReachEveryChannelTheirCodeAddresses) {
             ASSERT_NE(modelValue(api, c.module, 0, short(ch)), v) << c.what;
         Receiver observer;
         api.MAPI_registerObserver(&observer, observerKey(c.module, 0, c.firstChannel), nullptr);
-        ParamWaiter waiter(api, c.module, 0, short(c.code - 1));
-
-        feed(api, paramChange(0, c.module, 0, c.code, std::vector<std::int32_t>(std::size_t(c.count), v)));
+        const bool told = toldWaiter(
+            online, c.module, 0, short(c.code - 1),
+            paramChange(0, c.module, 0, c.code, std::vector<std::int32_t>(std::size_t(c.count), v)));
 
         for (int ch = c.firstChannel; ch <= last; ++ch)
             EXPECT_EQ(modelValue(api, c.module, 0, short(ch)), v) << c.what << " channel " << ch;
@@ -76,13 +79,14 @@ TEST(Dispatch, ChangesReachEveryChannelTheirCodeAddresses) {
             EXPECT_EQ(modelValue(api, c.module, 0, short(c.firstChannel - 1)), before) << c.what;
         }
         EXPECT_GE(observer.calls.load(), 1) << c.what;
-        EXPECT_TRUE(waiter.told()) << c.what;
+        EXPECT_TRUE(told) << c.what;
         api.MAPI_unregisterObserver(&observer, observerKey(c.module, 0, c.firstChannel));
     }
     // Nothing went back to the console: the worker sends the probe alone.
     ASSERT_TRUE(online.probe(kInputFader, 0, 0, 500));
     for (const QByteArray& m : online.recorder.sent())
-        EXPECT_TRUE(m == bytesOf(buildParamChange(0, kInputFader, 0, 0, 500).value))
+        EXPECT_TRUE(m == bytesOf(buildParamChange(0, kInputFader, 0, 0, 500).value) ||
+                    m == bytesOf(kWaiterRequest))
             << m.toHex(' ').constData();
 }
 
@@ -156,10 +160,8 @@ TEST(Dispatch, RefusedChangesWriteNothing) {
     };
     for (const auto& c : cases) {
         const int before = modelValue(api, c.module, 0, c.channel);
-        ParamWaiter waiter(api, c.module, 0, c.channel);
-        feed(api, c.message);
+        EXPECT_FALSE(toldWaiter(online, c.module, 0, c.channel, c.message)) << c.what;
         EXPECT_EQ(modelValue(api, c.module, 0, c.channel), before) << c.what;
-        EXPECT_FALSE(waiter.told()) << c.what;
     }
 }
 
@@ -167,10 +169,9 @@ TEST(Dispatch, TheKeySelectPreviewIsNeverWrittenButAnswersTheWaiter) {
     OnlineMemAPI online;
     OrlanIMemAPI& api = *online.api;
     const int before = modelValue(api, kBackupKeySelect, kKeySelectPreview, 0);
-    ParamWaiter waiter(api, kBackupKeySelect, kKeySelectPreview, 0);
-    feed(api, paramChange(0, kBackupKeySelect, kKeySelectPreview, 1, {before + 1}));
+    EXPECT_TRUE(toldWaiter(online, kBackupKeySelect, kKeySelectPreview, 0,
+                           paramChange(0, kBackupKeySelect, kKeySelectPreview, 1, {before + 1})));
     EXPECT_EQ(modelValue(api, kBackupKeySelect, kKeySelectPreview, 0), before);
-    EXPECT_TRUE(waiter.told());
 }
 
 TEST(Dispatch, OnlyTheAliveMessageCountsWhileTheLinkIsNotWanted) {
@@ -276,26 +277,28 @@ TEST(Dispatch, TheTimeCodeCounterReachesItsObserver) {
 class RecordingWaiter : public TResponseHandler_zel7a {
 public:
     using TResponseHandler_zel7a::match;
-    using TResponseHandler_zel7a::TResponseHandler_zel7a;
-    QList<QByteArray> offered;
+    RecordingWaiter(IMemAPI& api, QList<QByteArray>& offered)
+        : TResponseHandler_zel7a(api), m_offered(offered) {}
     void match(const unsigned char* message, int length) override {
-        offered << QByteArray(reinterpret_cast<const char*>(message), length);
+        m_offered << QByteArray(reinterpret_cast<const char*>(message), length);
     }
+
+private:
+    QList<QByteArray>& m_offered;
 };
 
 TEST(Dispatch, BulkDataReachesTheWaiterOnly) {
     OnlineMemAPI online;
     OrlanIMemAPI& api = *online.api;
-    std::unique_ptr<RecordingWaiter> waiter(new RecordingWaiter(api));
-    feed(api, hex("F0 7D 01 3E 00 10 0F 01 02 F7")); // for device 1
-    feed(api, hex("F0 7D 00 3E 00 10 0F 01 02 F7"));
-    // From the count's high byte, so that a count above 127 reaches the waiter whole.
-    EXPECT_EQ(waiter->offered, QList<QByteArray>{QByteArray::fromHex("00100f0102f7")});
-    // A library reply goes to the waiter from its kind byte on.
+    QList<QByteArray> offered;
     const SysexBytes reply = libraryMessage(0, "LibRdMax", "SCENE___", 3);
-    feed(api, reply);
-    ASSERT_EQ(waiter->offered.size(), 2);
-    EXPECT_EQ(waiter->offered[1], bytesOf(reply).mid(5));
+    waitAnswered(online, new RecordingWaiter(api, offered), buildParamRequest(0, kMixFader, 0, 2).value,
+                 {hex("F0 7D 01 3E 00 10 0F 01 02 F7"), // for device 1
+                  hex("F0 7D 00 3E 00 10 0F 01 02 F7"), reply});
+    // A block from the count's high byte, so that a count above 127 reaches the waiter whole; a
+    // library reply from its kind byte on.
+    EXPECT_EQ(offered, (QList<QByteArray>{QByteArray::fromHex("00100f0102f7"), bytesOf(reply).mid(5)}));
+    QCoreApplication::processEvents();
 }
 
 TEST(Dispatch, PasswordsFromTheConsoleAreNeverLogged) {

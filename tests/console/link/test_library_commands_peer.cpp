@@ -366,7 +366,9 @@ TEST_F(LibraryCommandsWithPeer, WhileACommandIsSentTheMemoryIsBetweenOperations)
         bool seen = false;
         bool mutexFree = false;
         peer.setHook([&](const LogEntry& m, ConsolePeer&) {
-            if (seen || !commandIs(m, c.command))
+            // The worker's sends reach the hook too, on the worker's thread: only the command, sent on
+            // this one, touches what the test reads.
+            if (!commandIs(m, c.command) || seen)
                 return false;
             seen = true;
             mutexFree = !api->lockableMemoryMutex()->heldByCurrentThread();

@@ -14,6 +14,7 @@
 #include "tests/transport/TransportTestSupport.h"
 
 #include <algorithm>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace link_test;
@@ -101,6 +102,46 @@ TEST_F(EndToEnd, AValueSetWithSendReachesTheConsoleOnce) {
     // Once: a later change arrives alone after it.
     ASSERT_TRUE(sendAndWait(kInputFader, 0, 1, 200));
     EXPECT_EQ(changes(), (std::vector<ParamWrite>{{kMixFader, 0, 3, 321}, {kInputFader, 0, 1, 200}}));
+}
+
+// A write asked not to go to the console (send 0) reaches it on no module: every parameter of
+// every module (every effect unit, whose parameters go to the console as a whole unit) is set to
+// another value and back, then one fader edit goes out, and it goes out alone.
+TEST_F(EndToEnd, AValueSetWithoutSendReachesTheConsoleOnNoModule) {
+    ASSERT_TRUE(comeOnline());
+    ASSERT_TRUE(peer.waitFromEditor(MessageKind::LibraryNameRequest, 12));
+    // The scene's edit flags go to the console with the first edit of the scene, after it.
+    ASSERT_TRUE(sendAndWait(kInputFader, 0, 1, 100));
+    ASSERT_TRUE(processUntil([&] {
+        return peer.value(kBackupLibrary, NSMapParam::kBackupLibrary::kLibEditFlag, 0) == 1 &&
+               peer.value(kBackupLibrary, NSMapParam::kBackupLibrary::kLibEditFlagAll, 0) == 1;
+    }));
+    const std::size_t before = peer.changesFromEditor().size();
+    const int modules = api->MAPI_numElements(nullptr);
+    for (short m = 1; m < modules; ++m) {
+        const short channels = short(m == kEffect ? api->MAPI_numChannels(m, nullptr) : 1);
+        for (short c = 0; c < channels; ++c) {
+            for (short p = 0; p < short(api->MAPI_numParams(m, nullptr)); ++p) {
+                const int now = value(m, p, c);
+                const int hi = api->MAPI_maxValue(m, p, c, nullptr);
+                const int other = now != hi ? hi : api->MAPI_minValue(m, p, c, nullptr);
+                if (other == now)
+                    continue;
+                // Set and put back, so that no lock or preview switched on here refuses the rest.
+                api->MAPI_setValue(m, p, c, other, kDirtyMaskAll, 0);
+                api->MAPI_setValue(m, p, c, now, kDirtyMaskAll, 0);
+            }
+        }
+    }
+    ASSERT_TRUE(sendAndWait(kInputFader, 0, 2, 200));
+    processUntil([] { return false; }, 100);
+    const std::vector<ParamWrite> all = peer.changesFromEditor();
+    const std::vector<ParamWrite> sent(all.begin() + std::ptrdiff_t(before), all.end());
+    std::string addresses;
+    for (const ParamWrite& w : sent)
+        addresses += " " + std::to_string(w.module) + "/" + std::to_string(w.parameter) + "/" +
+                     std::to_string(w.channel);
+    EXPECT_EQ(sent, (std::vector<ParamWrite>{{kInputFader, 0, 2, 200}})) << "sent:" << addresses;
 }
 
 TEST_F(EndToEnd, AChangeFromTheConsoleUpdatesTheModelAndIsNotSentBack) {

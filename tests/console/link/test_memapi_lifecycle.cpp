@@ -295,11 +295,15 @@ TEST(Document, OnlyTheThreeDocumentKindsAreWritten) {
 TEST(ReplyWaiter, CancellingEndsTheWaitWithItsCode) {
     MemAPIPtr api = makeMemAPI();
     auto* waiter = new TResponseHandler_zel7a(*api);
-    EXPECT_EQ(api->responseHandler(), waiter);
-    api->MAPI_cancelRecall();
-    EXPECT_EQ(api->responseHandler(), nullptr);
+    std::thread canceller([&] {
+        while (api->responseHandler() != waiter)
+            std::this_thread::yield();
+        api->MAPI_cancelRecall();
+    });
     // The waiter deletes itself later.
-    EXPECT_EQ(waiter->wait(nullptr, 0, 10), kMAPI_Cancelled);
+    EXPECT_EQ(waiter->wait(nullptr, 0, 600000), kMAPI_Cancelled);
+    canceller.join();
+    EXPECT_EQ(api->responseHandler(), nullptr);
 }
 
 TEST(MeterScales, StatedRanges) {

@@ -111,17 +111,20 @@ TEST(ReplyHandlers, EachWaiterCompletesOnItsOwnReplyOnly) {
          kNoReply},
     };
     OnlineMemAPI online;
+    const SysexBytes request = buildParamRequest(0, kMixFader, 0, 2).value;
     for (const ReplyCase& c : cases) {
         TResponseHandler_zel7a* waiter = c.make(*online.api);
-        for (const SysexBytes& reply : c.replies)
-            feed(*online.api, reply);
-        EXPECT_EQ(waiter->wait(nullptr, 0, 0), c.result) << c.what;
+        // Made, it is not yet the dispatch's: only its wait hands it over.
+        EXPECT_EQ(online.api->responseHandler(), nullptr) << c.what;
+        EXPECT_EQ(waitAnswered(online, waiter, request, c.replies), c.result) << c.what;
+        EXPECT_EQ(online.api->responseHandler(), nullptr) << c.what;
     }
     QCoreApplication::processEvents();
 }
 
-TEST(ReplyHandlers, TheUsageReachesTheOutputsOnlyFromItsOwnReply) {
+TEST(ReplyHandlers, TheUsageReachesTheOutputsOnlyFromItsOwnReplyWhileItWaits) {
     OnlineMemAPI online;
+    const SysexBytes request = buildParamRequest(0, kMixFader, 0, 2).value;
     quint8 used = 9;
     qint16 first = 9;
     qint16 last = 9;
@@ -129,15 +132,28 @@ TEST(ReplyHandlers, TheUsageReachesTheOutputsOnlyFromItsOwnReply) {
     EXPECT_EQ(used, 0);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 0);
-    feed(*online.api, exists("COMP____", 1, 5, 7));
+    // Before its wait nothing reaches the outputs.
+    feed(*online.api, exists("GATE____", 1, 5, 7));
     EXPECT_EQ(used, 0);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 0);
-    feed(*online.api, exists("GATE____", 1, 3, 130));
-    EXPECT_EQ(waiter->wait(nullptr, 0, 0), kMAPI_OK);
+    online.recorder.answerWith(bytesOf(request), [&] {
+        feed(*online.api, exists("COMP____", 1, 5, 7));
+        EXPECT_EQ(used, 0);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, 0);
+        feed(*online.api, exists("GATE____", 1, 3, 130));
+    });
+    EXPECT_EQ(waiter->wait(request.data(), int(request.size()), 0), kMAPI_OK);
     EXPECT_EQ(used, 1);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(last, 130);
+    // Nor after it: the outputs may be gone by then.
+    online.recorder.answerWith(QByteArray(), nullptr);
+    feed(*online.api, exists("GATE____", 1, 40, 50));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 130);
+    QCoreApplication::processEvents();
 }
 
 TEST(ReplyHandlers, AWaitEndsWithTheReplyOrItsTimeOut) {
@@ -171,10 +187,11 @@ TEST(ReplyHandlers, AWaitEndsWithTheReplyOrItsTimeOut) {
 
 TEST(ReplyHandlers, CancellingEndsTheWait) {
     OnlineMemAPI online;
+    const SysexBytes request = buildParamRequest(0, kMixFader, 0, 2).value;
     auto* waiter = new TLibEditResponseHandler(*online.api, "GATE____", 40, "RLibClr_");
-    online.api->MAPI_cancelRecall();
+    online.recorder.answerWith(bytesOf(request), [&] { online.api->MAPI_cancelRecall(); });
+    EXPECT_EQ(waiter->wait(request.data(), int(request.size()), 600000), kMAPI_Cancelled);
     EXPECT_EQ(online.api->responseHandler(), nullptr);
-    EXPECT_EQ(waiter->wait(nullptr, 0, 600000), kMAPI_Cancelled);
     QCoreApplication::processEvents();
 }
 

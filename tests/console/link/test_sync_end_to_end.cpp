@@ -221,6 +221,36 @@ TEST_F(SyncWithPeer, AConsoleInItsOwnStartUpSynchronisationRefusesADownload) {
     EXPECT_FALSE(api->ignoreReadOnlyMaxima());
 }
 
+// The console turns busy under a run (its own cascade synchronisation, or a file access at the
+// desk) and so takes no more requests: the run's failure names the busy console, not the wait that
+// noticed it.
+TEST_F(SyncWithPeer, AConsoleTurningBusyUnderARunIsNamedAsItsFailure) {
+    for (const BusyMarker marker : {BusyMarker::CascadeSync, BusyMarker::FileAccess}) {
+        SCOPED_TRACE(marker == BusyMarker::CascadeSync ? "cascade synchronisation" : "file access");
+        seedPeer(peer, *api);
+        std::atomic<bool> busy{false};
+        std::atomic<int> requests{0};
+        peer.setHook([&](const LogEntry& m, ConsolePeer& console) {
+            // It turns busy while the editor reads its settings.
+            if (m.direction == Direction::FromEditor && m.kind == MessageKind::ParamRequest &&
+                ++requests == 20 && !busy.exchange(true))
+                EXPECT_TRUE(console.setBusy(marker, true));
+            return false;
+        });
+        RecordingProgress progress;
+        EXPECT_EQ(api->MAPI_totalRecall(nullptr, false, 0, &progress, nullptr), kSyncConsoleBusy);
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(progress.finishedCodes, QList<long>{kSyncConsoleBusy});
+        ASSERT_FALSE(progress.texts.isEmpty());
+        EXPECT_TRUE(progress.texts.last().startsWith(
+            "Failure [In Console, Cascade Synchronized or File Accessed. (-663)] ["))
+            << progress.texts.last().toStdString();
+        peer.setHook({});
+        ASSERT_TRUE(peer.setBusy(marker, false));
+        ASSERT_TRUE(processUntil([&] { return api->MAPI_online() == 3u; }));
+    }
+}
+
 TEST_F(SyncWithPeer, ACancelDuringTheBulkPassEndsTheRunAfterTheCurrentBlock) {
     seedPeer(peer, *api);
     long cancel = 0;
@@ -392,6 +422,31 @@ TEST_F(SyncWithPeer, AWrongChecksumEndsTheReceiveWith23AndTheEntryComesAgain) {
     // A block out of order is ignored: the entry never completes.
     peer.setBulkFault(BulkFault::OutOfOrder, 100);
     EXPECT_EQ(receiveEntry(task, scenes.base, scenes), kMAPI_NoReply);
+}
+
+// A block of an earlier transfer that arrives while the next receive's waiter is being made reaches
+// no waiter: the entry comes whole from the blocks the console sends for the request.
+TEST_F(SyncWithPeer, ABlockBeforeTheWaitReachesNoWaiter) {
+    makeDistinct();
+    const TBulkTypeDesc& scenes = *bulkTypeByType(0);
+    const SysexBytes consoles = recordsOf(*api).at({'M', 3});
+    {
+        QMutexLocker lock(api->lockableMemoryMutex());
+        ASSERT_EQ(library(0)->setTitle(3, "Left over       ", kFromConsole), 0);
+    }
+    const SysexBytes leftOver = recordsOf(*api).at({'M', 3});
+    ASSERT_NE(leftOver, consoles);
+    peer.setRecord('M', 3, consoles);
+
+    auto* waiter = new TBulkRcvResponseHandler(QString(), nullptr, *api, 3, quint8(scenes.letter),
+                                               short(scenes.owner), consoles.size());
+    long built = 0;
+    const std::vector<SysexBytes> earlier = buildEntryBlocks(0, scenes.letter, 3, leftOver, nullptr, &built);
+    ASSERT_EQ(built, 0);
+    feed(*api, earlier.front());
+    const SysexBytes request = buildBulkRequest(0, scenes.letter, 3);
+    EXPECT_EQ(waiter->wait(request.data(), int(request.size()), syncTiming().bulkReceiveMs), 0);
+    EXPECT_EQ(recordsOf(*api).at({'M', 3}), consoles);
 }
 
 TEST_F(SyncWithPeer, AnEntryBeyond127BlocksIsRefusedWithNothingSent) {

@@ -88,10 +88,10 @@ TEST(Threads, NotifiersComeAndGoWhileAnotherThreadAlertsTheirKey) {
     QCoreApplication::processEvents();
 }
 
-// An edit made while the console could not be reached stays out once it answers, whether the
-// worker met the edit before (the send refused) or only meets it after the return; its observers
-// still hear of it, the memory API owes the user a warning, and an edit made after the return
-// goes out.
+// An edit made before any console could be reached stays out once one answers, whether the
+// worker met the edit before (the send refused) or only meets it after the answer; its observers
+// still hear of it, the memory API owes the user the first connection's notice (not the warning
+// of edits lost to a console that was away), and an edit made after the answer goes out.
 TEST(Threads, AnEditMadeOfflineStaysOutOnceTheConsoleAnswers) {
     const struct {
         const char* name;
@@ -123,7 +123,8 @@ TEST(Threads, AnEditMadeOfflineStaysOutOnceTheConsoleAnswers) {
         // A scan now finds nothing to send but tells the observers.
         api->MAPI_task(nullptr)->alert(true);
         EXPECT_TRUE(processUntil([&] { return shown == 700; }));
-        EXPECT_TRUE(api->editsWereNotSent());
+        EXPECT_TRUE(api->editsBeforeFirstAnswer());
+        EXPECT_FALSE(api->editsWereNotSent());
 
         ASSERT_EQ(api->MAPI_setValue(kFaderModule, 0, kFaderChannel + 1, 710, kDirtyMaskAll, 1), kMAPI_OK);
         api->MAPI_task(nullptr)->alert(true);

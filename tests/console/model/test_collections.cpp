@@ -392,7 +392,8 @@ TEST(Collections, RecallRefusesBeforeAnyHookOrWrite) {
     calls.clear();
     Bytes remote(b.collection(2).recordSize(), 0);
     EXPECT_EQ(b.collection(2).store(0, 1, remote.data(), std::uint32_t(remote.size())), kErrNone);
-    EXPECT_EQ(calls, (std::vector<std::string>{"pre-store 9 mask 8191"}));
+    // A record filled to be read: its hook's writes are for every client but the console.
+    EXPECT_EQ(calls, (std::vector<std::string>{"pre-store 9 mask 8159"}));
     EXPECT_EQ(seen.record, remote.data());
     EXPECT_EQ(b.collection(2).store(0, 1, remote.data(), std::uint32_t(remote.size() - 1)), kErrOutOfRange);
 }

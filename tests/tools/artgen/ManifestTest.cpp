@@ -64,6 +64,7 @@ TEST(ArtManifest, RefusesBadRowsWithTheirLineAndKeepsTheGoodOnes) {
         {"pic.png 10x10 1x1 panel", "listed twice"},
         {"z.png 10x10 1x2 symbol symbol=star colors=#000000,#ffffff", "unknown symbol"},
         {"z.png 10x10 1x2 symbol symbol=key colors=#000000", "one background per frame"},
+        {"z.png 10x10 1x1 text text=A face=bold", "face: plain or narrow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

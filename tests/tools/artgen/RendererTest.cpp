@@ -1,9 +1,14 @@
 #include "tools/artgen/Renderer.h"
 
+#include "tests/support/InkBounds.h"
+#include "tools/artgen/Palette.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -337,6 +342,65 @@ TEST(ArtRenderer, AReverbGridLabelsEachFramesSpanOnTheGraphsBox) {
     parseManifest(QStringLiteral("g.png 9x9 1x2 reverbgrid spans=500\n"), QStringLiteral("t"),
                   QStringLiteral("t"), &errors);
     EXPECT_EQ(errors.size(), 1);
+}
+
+// Where the ink of a text falls when drawn as the image draws it, at scale, relative to the top
+// left of its box (image pixels); an empty rectangle when it has none.
+QRect inkOf(const WrittenText& written, int scale) {
+    constexpr int kRoom = 40;
+    const QSizeF box = written.box.size();
+    QImage canvas(((box + QSizeF(2 * kRoom, 2 * kRoom)) * scale).toSize(),
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(scale, scale);
+        p.setFont(written.font);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(QPointF(kRoom, kRoom), box), int(written.align | Qt::TextSingleLine), written.text);
+    }
+    return test_support::inkBounds(canvas).translated(-kRoom * scale, -kRoom * scale);
+}
+
+// Every caption, legend, title and label the editor's images write, at 1x and 2x: at the least
+// size the art writes a text at, and whole inside the box it is laid out in.
+TEST(ArtRenderer, EveryTextOfTheEditorsImagesIsReadableAndWhole) {
+    const QDir dir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR));
+    int texts = 0;
+    for (const QString& file : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QStringList errors;
+        const Manifest m = loadManifest(dir.filePath(file), &errors);
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        for (const ImageRow& row : m.rows) {
+            // Texts are laid out in frame coordinates, the same at every scale.
+            QString error;
+            QList<WrittenText> written;
+            renderImage(m, row, 1, &error, &written);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            // Frames that write the same text in the same place are looked at once.
+            QSet<QString> seen;
+            for (const WrittenText& w : written) {
+                const QString place = QStringLiteral("%1 at %2,%3").arg(w.text).arg(w.box.x()).arg(w.box.y());
+                if (seen.contains(place))
+                    continue;
+                seen.insert(place);
+                ++texts;
+                const QString where = QStringLiteral("%1 %2 \"%3\"").arg(file, row.name, w.text);
+                EXPECT_GE(w.font.pixelSize(), Look::leastTextPixels) << where.toStdString();
+                for (int scale : {1, 2}) {
+                    const QRect ink = inkOf(w, scale);
+                    const QRect box(QPoint(0, 0), (w.box.size() * scale).toSize());
+                    EXPECT_TRUE(box.contains(ink))
+                        << where.toStdString() << " at " << scale << "x: ink " << ink.x() << "," << ink.y()
+                        << " " << ink.width() << "x" << ink.height() << " in a " << box.width() << "x"
+                        << box.height() << " box";
+                }
+            }
+        }
+    }
+    // The manifests write texts at all (a renderer that listed none would pass).
+    EXPECT_GT(texts, 0);
 }
 
 } // namespace
