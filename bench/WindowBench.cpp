@@ -61,20 +61,21 @@ void keepPicture(const std::string& name, std::vector<std::unique_ptr<QWidget>>&
 
 } // namespace
 
-void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows,
+void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows, qint64& resident,
                   const std::string& name) {
     state.PauseTiming();
     keepPicture(name, windows);
-    closeWindows(windows);
+    closeWindows(windows, resident);
+    resident = NS_Utilities::residentBytes();
     state.ResumeTiming();
 }
 
-void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows) {
+void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows, qint64 residentBefore) {
     windows.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     // What the editor does once its windows have gone (CWindowManager).
-    NS_Utilities::giveBackFreedMemory();
+    NS_Utilities::giveBackFreedMemory(residentBefore);
 }
 
 namespace {
@@ -419,16 +420,18 @@ using Windows = std::vector<std::unique_ptr<QWidget>>;
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
     // Untimed (and not counted as openAndPaint), the first opening of the
     // process: what it loads once is timed by BM_FirstOpen.
+    qint64 resident = NS_Utilities::residentBytes();
     Windows first = open();
     for (auto& window : first)
         paintOnce(*window);
     int widgets = 0;
     for (auto& window : first)
         widgets += int(window->findChildren<QWidget*>().size());
-    closeWindows(first);
+    closeWindows(first, resident);
+    resident = NS_Utilities::residentBytes();
     for (auto _ : state) {
         Windows windows = openAndPaint(open);
-        closeUntimed(state, windows, "open-" + key);
+        closeUntimed(state, windows, resident, "open-" + key);
     }
     state.counters["widgets"] = widgets;
 }
@@ -441,10 +444,11 @@ std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& 
     static std::map<std::string, std::vector<PlainReference>> taken;
     std::vector<PlainReference>& references = taken[key];
     if (references.empty()) {
+        const qint64 resident = NS_Utilities::residentBytes();
         Windows windows = open();
         for (auto& window : windows)
             references.emplace_back(*window, substitute);
-        closeWindows(windows);
+        closeWindows(windows, resident);
     }
     return references;
 }
@@ -454,18 +458,20 @@ std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& 
 void runReference(benchmark::State& state, const std::string& key, const Opener& open,
                   const Substitute& substitute) {
     const std::vector<PlainReference>& references = referencesOf(key, open, substitute);
+    qint64 resident = NS_Utilities::residentBytes();
     Windows first;
     for (const PlainReference& reference : references) {
         first.push_back(reference.make());
         paintOnce(*first.back());
     }
-    closeWindows(first);
+    closeWindows(first, resident);
+    resident = NS_Utilities::residentBytes();
     int widgets = 0;
     for (const PlainReference& reference : references)
         widgets += reference.widgets();
     for (auto _ : state) {
         Windows windows = makeAndPaint(references);
-        closeUntimed(state, windows, "plain-" + key);
+        closeUntimed(state, windows, resident, "plain-" + key);
     }
     state.counters["widgets"] = widgets;
 }
@@ -613,13 +619,15 @@ struct Sample {
 // frames in the workspace).
 int freshSample(const Opener& open, QMdiArea& workspace, const BeforeClock& before, const std::string& key) {
     Sample first;
+    const qint64 resident = NS_Utilities::residentBytes();
     Windows windows = freshOpening(open, workspace, first);
     keepPicture(key, windows);
-    closeWindows(windows);
+    closeWindows(windows, resident);
     Sample again;
     if (qEnvironmentVariableIntValue("ZEL7A_BENCH_FRESH_ONCE") != 1) {
+        const qint64 residentAgain = NS_Utilities::residentBytes();
         windows = freshOpening(open, workspace, again);
-        closeWindows(windows);
+        closeWindows(windows, residentAgain);
     }
     std::printf("%s %lld %lld %ld %ld %lld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
                 static_cast<long long>(again.nanoseconds), first.faults, again.faults,

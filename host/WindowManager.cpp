@@ -88,6 +88,7 @@ QWidget* CWindowManager::findOpen(const Target& target, const Request& request) 
 
 QWidget* CWindowManager::create(IGenericEditorPluginInterface_zel7a* plugIn, int index,
                                 IEditorExtensions_zel7a** extensions, long* code) {
+    const qint64 residentBefore = NS_Utilities::residentBytes();
     int status = kAddOnOK;
     QWidget* window = plugIn->CreateWindow(index, &status);
     if (!window) {
@@ -95,7 +96,7 @@ QWidget* CWindowManager::create(IGenericEditorPluginInterface_zel7a* plugIn, int
         return nullptr;
     }
     // What the window built is given back once it is gone, kept or run as a dialog.
-    connect(window, &QObject::destroyed, this, &CWindowManager::giveBackSoon);
+    connect(window, &QObject::destroyed, this, [this, residentBefore] { giveBackSoon(residentBefore); });
     status = kAddOnOK;
     *extensions = plugIn->GetEditorExtensions(window, &status);
     if (*extensions)
@@ -104,14 +105,15 @@ QWidget* CWindowManager::create(IGenericEditorPluginInterface_zel7a* plugIn, int
     return window;
 }
 
-void CWindowManager::giveBackSoon() {
+void CWindowManager::giveBackSoon(qint64 residentBefore) {
     // Once for the windows that go in one turn of the event loop, after them.
+    m_residentBeforeGone = m_givingBack ? std::min(m_residentBeforeGone, residentBefore) : residentBefore;
     if (m_givingBack)
         return;
     m_givingBack = true;
     QTimer::singleShot(0, this, [this] {
         m_givingBack = false;
-        NS_Utilities::giveBackFreedMemory();
+        NS_Utilities::giveBackFreedMemory(m_residentBeforeGone);
     });
 }
 

@@ -1,9 +1,12 @@
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -69,9 +72,25 @@ bool cancelPopupWidgets() {
     return true;
 }
 
-void giveBackFreedMemory() {
+qint64 residentBytes() {
+    // The second field of statm: resident pages.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    const long page = sysconf(_SC_PAGESIZE);
+    return fields.size() > 1 && page > 0 ? fields[1].toLongLong() * page : 0;
+}
+
+void giveBackFreedMemory(qint64 residentBefore) {
 #ifdef __GLIBC__
-    malloc_trim(0);
+    // chosen: about what a large window builds (a strip window of 48 channels
+    // builds some 30 MB, a small one 1 to 4 MB).
+    constexpr qint64 kKept = 8 << 20;
+    if (residentBytes() - residentBefore > kKept)
+        malloc_trim(0);
+#else
+    Q_UNUSED(residentBefore);
 #endif
 }
 

@@ -44,10 +44,15 @@ ZEL7A_UTILITIES_EXPORT QString withIndefiniteArticle(const QString& noun);
 // Closes every open pop-up widget; false when one stays open.
 ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 
-// Hands the pages of the heap that nothing uses back to the system, once a
-// window has gone: what the windows built is freed all over the heap, among
-// what lives on, and freeing alone gives back only the heap's end.
-ZEL7A_UTILITIES_EXPORT void giveBackFreedMemory();
+// The process's resident memory, in bytes (0 where the system does not say).
+ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
+// Once windows have gone: hands the pages of the heap that nothing uses back
+// to the system when the process holds more than a large window's worth
+// beyond residentBefore, its resident memory before those windows were made.
+// What the windows built is freed all over the heap, among what lives on, and
+// freeing alone gives back only the heap's end; what a small window leaves is
+// kept, as its next opening would fault it in again.
+ZEL7A_UTILITIES_EXPORT void giveBackFreedMemory(qint64 residentBefore);
 
 // Image collections: each add-on registers the Qt resource folder that holds
 // its images under the collection's name; loadPixmap looks a file name up in
