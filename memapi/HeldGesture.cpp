@@ -4,6 +4,7 @@
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -36,9 +37,10 @@ bool heldOnWidget(const QObject* widget) {
 
 // The part the gesture acts on no longer writes where it did at the press
 // (a binding that moved between two events without a re-bind being told,
-// as a proxy given another address directly is).
+// as a proxy given another address directly is, or a write target that
+// follows other parameters).
 bool moved(const Gesture& g) {
-    return g.proxy && g.proxy->boundTo() != g.at;
+    return g.proxy && g.proxy->writesTo() != g.at;
 }
 
 // The memory API's companion, for the memory API proxy is bound to while
@@ -89,6 +91,11 @@ void releaseSilently(TMemProxy_zel7a& bound, const Gesture& g, QObject* watched,
     {
         const Silence own(&bound);
         const Silence part(g.proxy && g.proxy != &bound ? g.proxy : nullptr);
+        // A key's press ends without counting as a click: nothing toggles
+        // it, and what a window connected to its clicked, toggled or
+        // released signals does not run.
+        if (auto* key = qobject_cast<QAbstractButton*>(watched))
+            key->setDown(false);
         const QEvent* outer = std::exchange(s_delivering, release);
         QCoreApplication::sendEvent(watched, release);
         s_delivering = outer;
@@ -105,14 +112,19 @@ bool gestureStep(TMemProxy_zel7a& bound, QObject* watched, QMouseEvent* mouse) {
     switch (mouse->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        // Another button pressed during a drag, or the second click of a
-        // double click, belongs to the gesture already held.
-        if (heldOnWidget(watched) && (mouse->buttons() & s_held->button))
+        // Another button pressed while the gesture's own is down, or the
+        // second click of a double click, belongs to the gesture already
+        // held. The gesture's own button pressed again means that its release
+        // never came (the widget was hidden under the pointer, the window
+        // system took the pointer): that gesture is over, and this press
+        // begins the next.
+        if (heldOnWidget(watched) && (mouse->buttons() & s_held->button) &&
+            (mouse->type() == QEvent::MouseButtonDblClick || mouse->button() != s_held->button))
             return false;
         TMemProxy_zel7a* proxy = bound.realMemoryProxy(mouse);
         if (!proxy)
             proxy = &bound;
-        s_held = Gesture{watched, proxy, proxy->boundTo(), mouse->button(), false};
+        s_held = Gesture{watched, proxy, proxy->writesTo(), mouse->button(), false};
         return false;
     }
     case QEvent::MouseMove:
@@ -187,12 +199,14 @@ bool watching() {
     return NS_Utilities::mainThreadRunning() && (s_held || NS_Utilities::CNumEdit_zel7a::anyOpen());
 }
 
-void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
-    if (!watching() || proxy.boundTo() == before)
-        return;
+namespace {
+
+// proxy writes elsewhere now than before: what is held on it ends.
+void letGoOf(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
     QObject* object = proxy.asQObject();
     if (s_held && !s_held->cut &&
-        (&proxy == s_held->proxy || (object && NS_Utilities::liesWithin(object, s_held->widget))))
+        (&proxy == s_held->proxy || (object && NS_Utilities::liesWithin(object, s_held->widget)) ||
+         moved(*s_held)))
         s_held->cut = true;
     // A number typed into a value label goes to the control the label feeds,
     // which no binding names. So when a bound control is re-addressed (a
@@ -200,6 +214,18 @@ void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
     // bind moves nothing anyone typed for.
     if (object)
         NS_Utilities::CNumEdit_zel7a::abortWithin(before.hasAddress() ? windowOf(object) : object);
+}
+
+} // namespace
+
+void rebound(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
+    if (watching() && proxy.boundTo() != before)
+        letGoOf(proxy, before);
+}
+
+void retargeted(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
+    if (watching() && proxy.writesTo() != before)
+        letGoOf(proxy, before);
 }
 
 void cutWithin(const QObject* root) {

@@ -164,6 +164,10 @@ TMemProxy_zel7a::TBoundTo TMemProxy_zel7a::boundTo() const {
     return at;
 }
 
+TMemProxy_zel7a::TBoundTo TMemProxy_zel7a::writesTo() const {
+    return boundTo();
+}
+
 void TMemProxy_zel7a::setWidgetShowState(QWidget* widget) {
     if (!widget || !m_memAPI)
         return;

@@ -107,6 +107,12 @@ public:
         bool operator==(const TBoundTo& other) const = default;
     };
     TBoundTo boundTo() const;
+    // Where a user's edit of the proxy lands: its bound address, unless the
+    // proxy writes elsewhere (a converter input found through the channel's
+    // patch, the notifier a key writes through). Such a proxy answers that
+    // target, and tells NSHeldGesture::retargeted when it moves without a
+    // bind.
+    virtual TBoundTo writesTo() const;
     // The observer key of the bound address.
     quint32 memAPIKey() const { return observerKey(element, parameter, channel); }
     // Applies the memory API's edit state to a widget (only when it answers 0).

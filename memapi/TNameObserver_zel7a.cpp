@@ -123,6 +123,31 @@ void TNameObserver_zel7a::disconnectMemAPI() {
     m_bound = false;
 }
 
+void TNameObserver_zel7a::applyConnection(int channel) {
+    TMemProxy_zel7a::applyConnection(channel);
+    const TBoundTo now = boundTo();
+    // A first bind moves nothing anyone typed for.
+    if (m_boundBefore.hasAddress() && now != m_boundBefore)
+        dropTyping();
+    m_boundBefore = now;
+}
+
+void TNameObserver_zel7a::dropTyping() {
+    auto* edit = qobject_cast<QLineEdit*>(parent());
+    if (!edit || !edit->hasFocus())
+        return;
+    // A name editor ends its edit as abandoned first, so that giving up the
+    // focus does not confirm it.
+    if (hasMember(edit, SLOT(forceAbort())))
+        QMetaObject::invokeMethod(edit, "forceAbort", Qt::DirectConnection);
+    // Straight to the edit: a bind blocks the observer's signals, and the
+    // update it posts comes a turn later.
+    QMetaObject::invokeMethod(edit, "setText", Qt::DirectConnection, Q_ARG(QString, m_name));
+    edit->clearFocus();
+    if (QWidget* parent = edit->parentWidget())
+        parent->setFocus(Qt::OtherFocusReason);
+}
+
 void TNameObserver_zel7a::setLongName(const QString& text) {
     setName(false, text);
 }

@@ -2,6 +2,12 @@
 // parameter value, the first character in bits 31-24 and a zero byte ending
 // the name: a short name is one parameter (4 characters), a long name four
 // consecutive parameters (16 characters).
+//
+// What is being typed into the edit is the name of the address the edit
+// showed: when the binding moves meanwhile (the window shows another
+// channel, a patch points the field at another one), the edit closes as
+// Escape closes it, its text dropped, and shows the name the binding holds
+// now at once, so that no Return stores it where the binding points now.
 #pragma once
 
 #include "memapi/TMemProxy_zel7a.h"
@@ -26,6 +32,7 @@ public:
 
     void connectMemAPI() override;
     void disconnectMemAPI() override;
+    void applyConnection(int channel) override;
     int wordCount() const { return m_words; }
 
     // The four characters of a name word as a parameter value: codes above
@@ -56,8 +63,12 @@ private:
     void requestUpdate();
     void runUpdate();
     void storeNameFromParent(bool isShort);
+    // Ends an edit in progress without storing it; the edit shows m_name.
+    void dropTyping();
 
     quint8 m_words;
     long m_pending = 0;
     QString m_name;
+    // Where the last bind put the binding.
+    TBoundTo m_boundBefore;
 };

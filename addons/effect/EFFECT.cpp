@@ -14,6 +14,7 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
+#include "widgets/controls/MomentaryKey.h"
 #include "widgets/controls/PendingTarget.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <utility>
 
 using NSStripForm::image;
 
@@ -416,8 +418,10 @@ EFFECT::EFFECT(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidg
     connect(tempo_dial, &CDial_zel7a::textualValueChange, parm_disp_tempo, &QLabel::setText);
     connect(tap_tempo, &QAbstractButton::pressed, this, &EFFECT::tapTime);
     connect(this, &EFFECT::elapsedBPM, tempo_dial, [this](int bpm) { tempo_dial->setValue(bpm); });
-    connect(playButton, &QAbstractButton::pressed, this, &EFFECT::FreezePlayPressEvent);
-    connect(playButton, &QAbstractButton::released, this, &EFFECT::FreezePlayReleaseEvent);
+    // Play is momentary: the rack played while the key is held stops however the press ends.
+    m_freezePlayKey = new NSControls::MomentaryKey(playButton);
+    connect(m_freezePlayKey, &NSControls::MomentaryKey::started, this, &EFFECT::FreezePlayPressEvent);
+    connect(m_freezePlayKey, &NSControls::MomentaryKey::stopped, this, &EFFECT::FreezePlayReleaseEvent);
     connect(recButton, &QAbstractButton::pressed, this, &EFFECT::FreezeRecEvent);
     for (CPopup_zel7a* p : {leftInputChMenu, rightInputChMenu})
         connect(p, qOverload<int, CPopup_zel7a*>(&CPopup_zel7a::selectionChanged), this, &EFFECT::setInLabelColor);
@@ -427,7 +431,10 @@ EFFECT::EFFECT(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidg
     init();
 }
 
-EFFECT::~EFFECT() = default;
+EFFECT::~EFFECT() {
+    // A play held while the window goes stops while the window can still send it.
+    delete m_freezePlayKey.data();
+}
 
 void EFFECT::init() {
     // The 32 parameter dials, 4 rows of 8, each with its value and name above it.
@@ -772,14 +779,20 @@ void EFFECT::FreezeRecEvent() {
 
 void EFFECT::FreezePlayPressEvent() {
     IMemAPI* api = memAPI();
-    if (IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr; x && m_rackProxy)
-        x->MAPI_sendEffectTrigger("FRZPLAY_", m_rackProxy->getValue(), 1);
+    IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr;
+    if (!x || !m_rackProxy)
+        return;
+    const int rack = m_rackProxy->getValue();
+    // The release stops the rack this press plays, wherever the window is by then.
+    m_freezePlaying = FreezePlaying{MemAPIRef(api), rack};
+    x->MAPI_sendEffectTrigger("FRZPLAY_", rack, 1);
 }
 
 void EFFECT::FreezePlayReleaseEvent() {
-    IMemAPI* api = memAPI();
-    if (IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr; x && m_rackProxy)
-        x->MAPI_sendEffectTrigger("FRZPLAY_", m_rackProxy->getValue(), 0);
+    const std::optional<FreezePlaying> playing = std::exchange(m_freezePlaying, std::nullopt);
+    IMemAPI* api = playing ? playing->api.get() : nullptr;
+    if (IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr)
+        x->MAPI_sendEffectTrigger("FRZPLAY_", playing->rack, 0);
 }
 
 void EFFECT::handle_FrzPrgBarChanged(int v) {

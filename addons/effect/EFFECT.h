@@ -10,11 +10,14 @@
 // burst (NSControls::timing().effectRebuildMs).
 #pragma once
 
+#include "memapi/MemAPIRef.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CDial_zel7a;
@@ -29,6 +32,9 @@ class QLabel;
 class QProgressBar;
 class QStackedWidget;
 class TNameObserver_zel7a;
+namespace NSControls {
+class MomentaryKey;
+}
 
 class EFFECT : public QWidget {
     Q_OBJECT
@@ -170,6 +176,15 @@ private:
     bool m_patchNotifiers = false;
     TNameObserver_zel7a* m_nameObservers[4] = {};
     std::vector<DisplayWidgets> m_displayWidgets;
+
+    // The play key's press and release, paired however the press ends.
+    QPointer<NSControls::MomentaryKey> m_freezePlayKey;
+    // The rack a held play key plays, and the memory API it was sent through.
+    struct FreezePlaying {
+        MemAPIRef api;
+        int rack = -1;
+    };
+    std::optional<FreezePlaying> m_freezePlaying;
 
     // Tap tempo: the time of the last tap (none yet: -1) and the intervals.
     std::function<qint64()> m_tapClock;

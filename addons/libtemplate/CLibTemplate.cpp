@@ -240,6 +240,7 @@ void CLibTemplate::goSetupWindow(IMemAPI* api, unsigned int kind, const QString&
     m_file.setMemAPI(api);
     m_file.setFileNameDisplay(lblDisplay);
     m_file.setLibraryKind(m_kind);
+    showLibraryFile(m_file);
     bindOperations(cListFile, protect);
     cListFile->oppositeList = cListInternal;
     cListInternal->oppositeList = cListFile;
@@ -318,10 +319,6 @@ void CLibTemplate::finishSetup() {
     NSLibTemplateForm::selectFirstRowsUnfocused({cListFile, cListInternal});
 }
 
-void CLibTemplate::setReadyForClose(bool clear) {
-    m_readyForClose = m_file.closeFile(clear);
-}
-
 bool CLibTemplate::rackCheck() {
     if (m_kind != kOutputEQ && m_kind != kGraphicEQ)
         return true;
@@ -387,7 +384,7 @@ void CLibTemplate::updateButtonStatus() {
 }
 
 void CLibTemplate::synchronized() {
-    cListInternal->slotSelectionChanged();
+    reevaluateButtons();
 }
 
 void CLibTemplate::outEQLibPEQChanged(int v) {

@@ -108,10 +108,6 @@ void guardConsoleList(CListWidge_zel7a* list, IMemAPI* memAPI, QWidget* parent);
 
 class CLibTemplate : public CLibTemplateForm {
     Q_OBJECT
-    // Asked by the host before it closes the window: writing it runs closeFile(value), reading
-    // it gives that answer (true before any close request).
-    Q_PROPERTY(bool X_READY_FOR_CLOSE READ readyForClose WRITE setReadyForClose)
-
 public:
     CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags = {});
     ~CLibTemplate() override;
@@ -125,9 +121,6 @@ public:
     int libraryKind() const { return m_kind; }
     CLibTemplateFile& libraryFile() { return m_file; }
     CSimpleNotifier_zel7a* modeHolder() const { return m_modeHolder; }
-
-    bool readyForClose() const { return m_readyForClose; }
-    void setReadyForClose(bool clear);
 
     QGridLayout* CLibTemplateLayout;
     CListWidge_zel7a* cListFile;
@@ -172,6 +165,5 @@ private:
     QString m_savedEffectName;
     // Whether the observer's next name notification is the first after a storing.
     bool m_effectNamePending = false;
-    bool m_readyForClose = true;
     IMemAPI* m_setupMemAPI = nullptr;
 };

@@ -25,6 +25,7 @@ public:
     // Set-up, in this order.
     void setListWidget(CListWidge_zel7a* list);
     void setMemAPI(IMemAPI* memAPI) { m_memAPI = memAPI; }
+    IMemAPI* memAPI() const { return m_memAPI; }
     void setFileNameDisplay(CLabelDisplay_zel7a* display);
     // Fills the pane with the kind's file-side rows and restores the file's name and mark.
     void setLibraryKind(int kind);

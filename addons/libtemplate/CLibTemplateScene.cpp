@@ -160,6 +160,8 @@ void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixe
         f.file->setLibraryKind(kind);
         bindOperations(f.list, protect);
     }
+    // The main file object stands for the window's file: both read the one scene file.
+    showLibraryFile(m_file);
     // 5. The other pane's list.
     cListFile->oppositeList = cListInternal;
     cListFile2->oppositeList = cListInternal;
@@ -313,10 +315,6 @@ void CLibTemplateScene::fileStep(FileStep step) {
     cListFile2->viewport()->update();
 }
 
-void CLibTemplateScene::setReadyForClose(bool clear) {
-    m_readyForClose = m_file.closeFile(clear);
-}
-
 // ---------------------------------------------------------------- operations
 
 CListWidge_zel7a* CLibTemplateScene::focusedList() const {
@@ -404,5 +402,5 @@ void CLibTemplateScene::libRecalled(int kind, int, int) {
 }
 
 void CLibTemplateScene::synchronized() {
-    cListInternal->slotSelectionChanged();
+    reevaluateButtons();
 }

@@ -38,9 +38,6 @@ inline constexpr char kScrollingSizes[] =
 
 class CLibTemplateScene : public CLibTemplateForm {
     Q_OBJECT
-    // Asked by the host before it closes the window: writing it runs the file's close (with
-    // the value as its clear flag), reading it gives the answer.
-    Q_PROPERTY(bool X_READY_FOR_CLOSE READ readyForClose WRITE setReadyForClose)
     // The modified mark as the main file object and the companion read it (the same mark).
     Q_PROPERTY(bool fileModified READ fileModified)
     Q_PROPERTY(bool companionModified READ companionModified)
@@ -62,8 +59,6 @@ public:
 
     bool fileModified() { return m_file.DSL_documentDirty(); }
     bool companionModified() { return m_companion.DSL_documentDirty(); }
-    bool readyForClose() const { return m_readyForClose; }
-    void setReadyForClose(bool clear);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -117,6 +112,5 @@ private:
     QSpacerItem* m_internalSpacer = nullptr;
     // Columns 4, 5 and 6 of cListFile2, then of cListInternal2.
     COnOffButton_zel7a* m_expand[6] = {};
-    bool m_readyForClose = true;
     IMemAPI* m_setupMemAPI = nullptr;
 };

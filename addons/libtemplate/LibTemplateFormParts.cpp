@@ -17,6 +17,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace NSLibTemplateForm {
 
@@ -171,6 +173,61 @@ void FormWidgets::sizeForm(QWidget* form) {
 
 } // namespace NSLibTemplateForm
 
+namespace {
+
+// The list windows that show a library file, open and set up, in the order they came.
+std::vector<const CLibTemplateForm*>& showingForms() {
+    static std::vector<const CLibTemplateForm*> forms;
+    return forms;
+}
+
+} // namespace
+
+CLibTemplateForm::~CLibTemplateForm() {
+    stopShowingLibraryFile();
+}
+
+void CLibTemplateForm::showLibraryFile(CLibTemplateFile& file) {
+    stopShowingLibraryFile();
+    m_shownFile = &file;
+    m_shownKind = file.libraryKind();
+    m_shownMemAPI = file.memAPI();
+    showingForms().push_back(this);
+}
+
+void CLibTemplateForm::stopShowingLibraryFile() {
+    std::vector<const CLibTemplateForm*>& forms = showingForms();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+bool CLibTemplateForm::othersShowLibraryFile() const {
+    for (const CLibTemplateForm* other : showingForms()) {
+        if (other != this && other->m_shownKind == m_shownKind && other->m_shownMemAPI == m_shownMemAPI)
+            return true;
+    }
+    return false;
+}
+
+void CLibTemplateForm::setReadyForClose(bool clear) {
+    // Only a window about to close leaves the file to the others: asked to keep its work (clear
+    // false, as every window is when the session ends), it asks as the last one would.
+    if (clear && othersShowLibraryFile()) {
+        m_readyForClose = true;
+        return;
+    }
+    m_readyForClose = m_shownFile ? m_shownFile->closeFile(clear) : true;
+}
+
+CListWidge_zel7a* CLibTemplateForm::focusedPaneList() const {
+    // The form's focus child stays the pane the user last worked in while focus is in another
+    // window; a pane whose focus went to another widget of the form is no longer it.
+    for (QWidget* w = focusWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+        if (auto* list = qobject_cast<CListWidge_zel7a*>(w))
+            return list;
+    }
+    return nullptr;
+}
+
 void CLibTemplateForm::countLibraryChange() {
     if (m_pending++ == 0)
         QTimer::singleShot(NSControls::timing().libraryRepaintMs, this, SLOT(post_triggerUpdate()));
@@ -180,7 +237,12 @@ void CLibTemplateForm::post_triggerUpdate() {
     m_pending = 0;
     ++m_repaints;
     consolePaneList()->viewport()->update();
-    consolePaneList()->slotSelectionChanged();
+    reevaluateButtons();
+}
+
+void CLibTemplateForm::reevaluateButtons() {
+    CListWidge_zel7a* focused = focusedPaneList();
+    (focused ? focused : consolePaneList())->slotSelectionChanged();
 }
 
 void CLibTemplateForm::handle_updateProtectMark(int) {
@@ -226,4 +288,5 @@ void CLibTemplateForm::fileButton(FileStep step, COnOffButton_zel7a* button) {
 
 void CLibTemplateForm::closeEvent(QCloseEvent* event) {
     event->accept();
+    stopShowingLibraryFile();
 }

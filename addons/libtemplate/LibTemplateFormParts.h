@@ -13,6 +13,7 @@ class CLabelDisplay_zel7a;
 class CLibTemplateFile;
 class CListWidge_zel7a;
 class COnOffButton_zel7a;
+class IMemAPI;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -86,18 +87,31 @@ struct FormWidgets {
 
 } // namespace NSLibTemplateForm
 
-// The base of both list forms: their shared widgets, and the console pane's repaint, once per
-// burst of library changes and with every change of the library-protect link.
+// The base of both list forms: their shared widgets, the console pane's repaint, once per burst
+// of library changes and with every change of the library-protect link, and the answer to the
+// host's question before it closes the window.
+//
+// A library has one file, whichever of its windows (and library manager pages) shows it: a window
+// that closes while another of its library is open leaves the file, unsaved changes and all, to
+// the others; the last one to close asks about them and lets the file go.
 class CLibTemplateForm : public QWidget, public NSLibTemplateForm::FormWidgets {
     Q_OBJECT
     // How many coalesced repaints of the console pane have run.
     Q_PROPERTY(int repaintCount READ repaintCount)
+    // Asked by the host before it closes the window: writing it closes the window's library file
+    // (with the value as the close's clear flag) unless another window shows it, reading it gives
+    // the answer (true before any close request).
+    Q_PROPERTY(bool X_READY_FOR_CLOSE READ readyForClose WRITE setReadyForClose)
 
 public:
     CLibTemplateForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+    ~CLibTemplateForm() override;
 
     int repaintCount() const { return m_repaints; }
     int pendingUpdates() const { return m_pending; }
+
+    bool readyForClose() const { return m_readyForClose; }
+    void setReadyForClose(bool clear);
 
 protected:
     enum class FileStep { Open, Close, Save, SaveAs };
@@ -120,8 +134,18 @@ public slots:
     void post_triggerUpdate();
 
 protected:
-    // The window closes whatever the panes hold (the host asks X_READY_FOR_CLOSE first).
+    // The window closes whatever the panes hold (the host asks X_READY_FOR_CLOSE first); closed, it
+    // no longer shows its library's file.
     void closeEvent(QCloseEvent* event) override;
+
+    // The library file the window shows and closes, once it is set up with its kind and memory API.
+    void showLibraryFile(CLibTemplateFile& file);
+    // The list of a pane that holds the window's keyboard focus (the one the user works in, also
+    // while the window is not the active one); null when none does.
+    CListWidge_zel7a* focusedPaneList() const;
+    // After a change of the library: the buttons stand for the rows the user sees selected, in the
+    // pane the user works in (the other pane's selection is hidden), else in the console pane.
+    void reevaluateButtons();
 
     // Runs a step of the file bar on the form's library file.
     virtual void fileStep(FileStep step) = 0;
@@ -135,6 +159,17 @@ protected:
     void countLibraryChange();
 
 private:
+    // Whether another open window shows the library file this one shows.
+    bool othersShowLibraryFile() const;
+    void stopShowingLibraryFile();
+
     int m_pending = 0;
     int m_repaints = 0;
+    bool m_readyForClose = true;
+    // The file the window shows: closed by the last window of its library.
+    CLibTemplateFile* m_shownFile = nullptr;
+    // Its library and memory API, copied: other windows compare them also while this one is being
+    // destroyed and its file is gone.
+    int m_shownKind = -1;
+    const IMemAPI* m_shownMemAPI = nullptr;
 };

@@ -234,6 +234,9 @@ void CLayerChannel::buildForm() {
     CompositeAux->setGeometry(0, y, kSectionWidth, 214);
     CompositeAux->setNumChildren(24);
     CompositeAux->setAddrMode(CCompositeAux_zel7a::eInputs);
+    // A send is a level of the fader law: the label shows it as the fader's texts while it is
+    // dragged (the composite's own table, the decay times, has no text for most levels).
+    CompositeAux->setTableId(3);
     CompositeAux->setMargin(9);
     CompositeAux->setHeaderHeight(9);
     CompositeAux->setHeaderList(QStringLiteral("1;3;3;3;3;3"));

@@ -143,6 +143,9 @@ void MixerChannelStrip::buildSections() {
     CompositeAux->setGeometry(0, y, kSectionWidth, 77);
     CompositeAux->setNumChildren(8);
     CompositeAux->setAddrMode(CCompositeAux_zel7a::eMix);
+    // A send is a level of the fader law: the label shows it as the fader's texts while it is
+    // dragged (the composite's own table, the decay times, has no text for most levels).
+    CompositeAux->setTableId(3);
     CompositeAux->setMargin(9);
     CompositeAux->setHeaderHeight(10);
     CompositeAux->setHeaderList(QStringLiteral("1;3"));

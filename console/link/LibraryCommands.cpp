@@ -445,6 +445,10 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
             if (e.owner == kOwnerScene)
                 for (int base : {0, 512, 1024, 1536})
                     api.markSelectiveEntry(kPluginStoreOwner, base + e.entry, OrlanIMemAPI::kSelectiveSend);
+            // A record put into an entry through its slot (a drop, the undo of a clear) changes what
+            // every window of the library shows, as a store does; the worker sends it later.
+            if (e.owner >= 0 && e.owner < kLibraryKindCount)
+                api.emitLibAttrChanged(e.owner, e.entry, 0);
         }
         return;
     }

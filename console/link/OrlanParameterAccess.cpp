@@ -414,7 +414,9 @@ long OrlanIMemAPI::MAPI_editValue(short element, short parameter, short channel,
 
     if (result == kMAPI_OK || result == kErrSameParam) {
         MemAPITask_zel7a* task = MAPI_task(nullptr);
-        if (e->globalFlag2()) {
+        // A parameter other ranges are read from has marked them for the observers: the worker
+        // tells their controls, also of a change from the console, which wakes it for nothing else.
+        if (e->globalFlag2() || e->drivesRanges(parameter)) {
             task->alert(false);
         } else if (codeSaysYes(MAPI_testAndClearDirty(NSModule::kBackupLibrary, NSModule::kLibEditFlag, 0,
                                                       kDirtyMaskObservers, true))) {

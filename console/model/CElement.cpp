@@ -404,6 +404,32 @@ void CElement::raiseStored(int value, int element, int channel) {
                                      element, channel);
 }
 
+bool CElement::drivesRanges(int element) const {
+    const auto [first, last] = m_memory->rangeDependentsOf(int(m_module));
+    for (const CMixerMemory::TRangeDependent* d = first; d != last; ++d)
+        if (d->driverElement == element)
+            return true;
+    return false;
+}
+
+void CElement::markRangeDependents(int channel, int element) {
+    const auto [first, last] = m_memory->rangeDependentsOf(int(m_module));
+    for (const CMixerMemory::TRangeDependent* d = first; d != last && d->driverElement <= element; ++d) {
+        if (d->driverElement != element)
+            continue;
+        CElement* ranged = m_memory->element(d->module);
+        if (ranged == nullptr)
+            continue;
+        if (!d->everyChannel) {
+            if (ranged->validAddress(channel, d->element))
+                ranged->markDirtyAt(channel, d->element, kClientObservers, 2);
+            continue;
+        }
+        for (int c = 0; c < ranged->channelCount(); c++)
+            ranged->markDirtyAt(c, d->element, kClientObservers, 2);
+    }
+}
+
 TMemResult CElement::writeRaw(int channel, int element, int value, int mode) {
     if (poolTag() == kNoStorageTag)
         return kErrNotAvailable;
@@ -413,6 +439,7 @@ TMemResult CElement::writeRaw(int channel, int element, int value, int mode) {
     if (!m_memory->bulkMode())
         markLibraryEdited(channel, element);
     raiseStored(value, element, channel);
+    markRangeDependents(channel, element);
     return kErrNone;
 }
 
@@ -429,6 +456,7 @@ TMemResult CElement::writeRawIfChanged(int channel, int element, int value) {
     if (!m_memory->bulkMode())
         markLibraryEdited(channel, element);
     raiseStored(value, element, channel);
+    markRangeDependents(channel, element);
     return kErrNone;
 }
 
@@ -691,6 +719,7 @@ TMemResult CElement::writeParamRange(int channel, int first, int last, const voi
             raiseStored(NSRecord::decodeValue(stored, storageKind(e), 0), e, channel);
             markDirtyAt(channel, e, clientMask, 2);
             markLibraryEdited(channel, e);
+            markRangeDependents(channel, e);
         }
         at += size;
     }

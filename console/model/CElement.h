@@ -49,6 +49,8 @@ public:
     int staticDefault(int element) const;
     int defaultValue(int channel, int element) const;
     const TParamTypeDesc* paramTypeRow(int element) const;
+    // Whether other parameters' ranges are read from element (see TMemoryTables::rangeDrivers).
+    bool drivesRanges(int element) const;
     bool hasDynamicDefault(int element) const;
 
     // Checked writes.
@@ -253,6 +255,9 @@ protected:
     bool previewActiveInline() const;
     bool usesPreviewInline(int mode) const;
     void raiseStored(int value, int element, int channel);
+    // After a store of element on channel: the parameters whose range it drives are marked for
+    // the observers, so that a control bound to one takes its new range.
+    void markRangeDependents(int channel, int element);
     void setDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);
     void clearDirtyBit(std::uint8_t* const* sets, int set, int channel, int element);
     std::uint32_t setBytes(int set) const { return set == 0 ? m_set0Size : m_setSize; }

@@ -115,6 +115,8 @@ void CMixerMemory::destroyContents() {
     m_elementCount = 0;
     m_views.clear();
     m_heapBlocks.clear();
+    m_rangeDependents.clear();
+    m_rangeDependentStart.clear();
 }
 
 bool CMixerMemory::pairCopyActive() const {
@@ -320,6 +322,9 @@ void CMixerMemory::takeTables(const TMemoryTables* tables) {
     fill(m_tables.postStoreHook, builtin.postStoreHook);
     fill(m_tables.preRecallHook, builtin.preRecallHook);
     fill(m_tables.postRecallHook, builtin.postRecallHook);
+    // The built-in range handlers read the built-in drivers; other handlers name their own.
+    if (m_tables.rangeDrivers == nullptr && m_tables.dynamicRange == builtin.dynamicRange)
+        m_tables.rangeDrivers = builtin.rangeDrivers;
     if (m_tables.initialData == nullptr)
         m_tables.initialData = m_initialData.data();
 }
@@ -348,6 +353,47 @@ void CMixerMemory::createModules() {
     }
 }
 
+void CMixerMemory::indexRangeDependents() {
+    m_rangeDependents.clear();
+    m_rangeDependentStart.assign(std::size_t(m_elementCount) + 1, 0);
+    if (m_tables.rangeDrivers == nullptr)
+        return;
+    struct TFound {
+        int driverModule;
+        TRangeDependent dependent;
+    };
+    std::vector<TFound> found;
+    for (std::uint32_t m = 0; m < m_elementCount; m++) {
+        const CElement* e = m_elements[m];
+        for (int p = 0; p < e->paramCount(); p++) {
+            const TParamTypeDesc* row = e->paramTypeRow(p);
+            if (row == nullptr || row->dynamicRange == 0 || row->dynamicRange >= kDynamicRangeCount)
+                continue;
+            const TRangeDrivers& drivers = m_tables.rangeDrivers[row->dynamicRange];
+            for (int d = 0; d < drivers.count && d < 2; d++) {
+                const TRangeDriver& driver = drivers.driver[d];
+                const int module = driver.module == kRangeOwnModule ? int(m) : driver.module;
+                if (element(module) == nullptr)
+                    continue;
+                found.push_back({module,
+                                 {driver.element, std::int16_t(m), std::int16_t(p),
+                                  driver.channel != kRangeOwnChannel}});
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
+        return a.driverModule != b.driverModule ? a.driverModule < b.driverModule
+                                                : a.dependent.driverElement < b.dependent.driverElement;
+    });
+    m_rangeDependents.reserve(found.size());
+    for (const TFound& f : found) {
+        m_rangeDependents.push_back(f.dependent);
+        m_rangeDependentStart[std::size_t(f.driverModule) + 1]++;
+    }
+    for (std::size_t m = 1; m < m_rangeDependentStart.size(); m++)
+        m_rangeDependentStart[m] += m_rangeDependentStart[m - 1];
+}
+
 void CMixerMemory::build(const TMemoryTables* tables, std::uint8_t viewCount) {
     unpackInitialData();
     takeTables(tables);
@@ -368,6 +414,7 @@ void CMixerMemory::build(const TMemoryTables* tables, std::uint8_t viewCount) {
     m_views.assign(viewCount == 0 ? 1 : viewCount, TMemoryView{});
 
     createModules();
+    indexRangeDependents();
 
     m_liveImageBase = m_pools[0].base;
     m_livePreviewBase = m_pools[11].base;

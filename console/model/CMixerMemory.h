@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CElement;
@@ -208,6 +209,24 @@ public:
         return m_kindRanges[std::size_t(pairKind)];
     }
 
+    // A parameter whose range one driver governs (see TMemoryTables::rangeDrivers), on the
+    // driver's channel or, for a driver on one fixed channel, on every channel of its module.
+    struct TRangeDependent {
+        std::int16_t driverElement;
+        std::int16_t module;
+        std::int16_t element;
+        bool everyChannel;
+    };
+    // The ranged parameters a module's parameters drive, ordered by driving element; empty for a
+    // module that drives none.
+    std::pair<const TRangeDependent*, const TRangeDependent*> rangeDependentsOf(int module) const {
+        if (module < 0 || std::size_t(module) + 1 >= m_rangeDependentStart.size())
+            return {nullptr, nullptr};
+        const TRangeDependent* base = m_rangeDependents.data();
+        return {base + m_rangeDependentStart[std::size_t(module)],
+                base + m_rangeDependentStart[std::size_t(module) + 1]};
+    }
+
     // Scene library queries through the parts (identity position, unprotected, no record without them).
     std::uint16_t sceneEntryPosition(std::uint16_t entry) const;
     bool isSceneProtected(std::uint16_t entry) const;
@@ -233,6 +252,8 @@ private:
     void unpackInitialData();
     void takeTables(const TMemoryTables* tables);
     void createModules();
+    // Finds, for every dynamic range of the modules, the parameters it reads its limits from.
+    void indexRangeDependents();
     void writeStaticDefaults(std::uint32_t poolTag);
 
     std::array<std::array<std::int32_t, 2>, kPairKindCount> m_kindRanges{};
@@ -275,6 +296,9 @@ private:
     std::vector<TMemoryView> m_views;
     std::array<TMemoryPool, kPoolCount> m_pools{};
     std::vector<std::unique_ptr<std::uint8_t[]>> m_heapBlocks;
+    // rangeDependentsOf: the entries of module m are [start[m], start[m + 1]).
+    std::vector<TRangeDependent> m_rangeDependents;
+    std::vector<std::uint32_t> m_rangeDependentStart;
     // Set by the creator while create() builds in buffers it knows to be all
     // zero: the blocks handed out then need no zeroing of their own.
     bool m_buffersZeroed = false;

@@ -144,6 +144,28 @@ struct TMapWrittenValue {
 extern const TMapWrittenValue gMapWrittenValues[];
 extern const unsigned gMapWrittenValueCount;
 
+// Per parameter-type row (kMapParamTypeCount entries): whether its minimum and maximum are chosen
+// (no stated figure fixes them) and where a chosen one comes from (map/param_types.tsv, column
+// limits): source "display", "console" or "stated", and why; both null where both are stated.
+struct TParamTypeLimitNote {
+    bool chosenMin, chosenMax;
+    const char* source;
+    const char* why;
+};
+extern const TParamTypeLimitNote gParamTypeLimitNotes[];
+
+// A value-name table (display type) the windows show a parameter through (map/displays.tsv). When
+// whenParam is not -1, only while that parameter of the same module and channel holds a value from
+// whenFirst to whenLast.
+struct TMapDisplay {
+    int module, param, display;
+    int whenParam;
+    std::int32_t whenFirst, whenLast;
+    const char* where;
+};
+extern const TMapDisplay gMapDisplays[];
+extern const unsigned gMapDisplayCount;
+
 // Walks an element table. A module number not below the count gives module 0's record.
 class CElementDescParser {
 public:

@@ -31,6 +31,23 @@ struct THookArgs {
 };
 
 using TDynamicRangeFn = int (*)(CElement** elements, TParamRef* ref, int which);
+
+// A parameter a dynamic range reads its limits from: element of module on channel, where module
+// kRangeOwnModule is the module of the parameter whose range it is, and channel kRangeOwnChannel
+// that parameter's channel.
+struct TRangeDriver {
+    std::int16_t module;
+    std::int16_t element;
+    std::int16_t channel;
+};
+inline constexpr std::int16_t kRangeOwnModule = -1;
+inline constexpr std::int16_t kRangeOwnChannel = -1;
+// The parameters a dynamic range reads (count 0: its limits follow only the channel, the library
+// descriptors or nothing).
+struct TRangeDrivers {
+    std::uint8_t count = 0;
+    TRangeDriver driver[2] = {};
+};
 using TDynamicDefaultFn = int (*)(CElement** elements, CLibraryBase** libraries, int module, int element,
                                   int channel);
 // 0 allowed; -18 refused with event 44; -19 carried out by the check itself; other values refuse.
@@ -94,6 +111,10 @@ struct TMemoryTables {
     // the other parameters hold; records from outside are checked against it (null: the rows'
     // own limits).
     const TDynamicRangeFn* widestRange = nullptr;
+    // Not among the sixteen: per dynamic-range id, the parameters its limits are read from. A
+    // control shows the range its parameter has now, so a change of one of them marks the ranged
+    // parameters for the observers (null: no range follows another parameter).
+    const TRangeDrivers* rangeDrivers = nullptr;
     // The rule lists the memory runs itself (null: nothing to run).
     TInitRuleFn runInitSetups = nullptr;
     TInitRuleFn runInitFixups = nullptr;

@@ -9,6 +9,8 @@
 extern const std::array<TDynamicRangeFn, kDynamicRangeCount> gDynamicRangeTable;
 // Per dynamic-range id, the widest limit the range can give whatever the other parameters hold.
 extern const std::array<TDynamicRangeFn, kDynamicRangeCount> gWidestRangeTable;
+// Per dynamic-range id, the parameters its limits are read from.
+extern const std::array<TRangeDrivers, kDynamicRangeCount> gRangeDriverTable;
 extern const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount];
 extern const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount];
 extern const TEditCheckFn gEditCheckTable[kEditCheckCount];

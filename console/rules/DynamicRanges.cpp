@@ -71,14 +71,30 @@ int belowCount(int count) {
 // parameters its range depends on. A governed range is written once, as its limit for each value
 // of the parameter that governs it; the widest limit is that limit folded over the governing
 // values.
+//
+// A handler reads other parameters only through the drivers it declares (driverValue): the
+// memory marks a ranged parameter for the observers when one of its drivers changes, so a
+// control bound to it takes the range it has now.
 
-// Where the value a range depends on is read.
-struct TGovernor {
+// The address of a driver for the parameter of ref.
+struct TDriverAddress {
     int module, channel, element;
 };
 
+constexpr TDriverAddress addressOf(const TRangeDriver& d, const TParamRef& ref) {
+    return {d.module == kRangeOwnModule ? ref.module : d.module,
+            d.channel == kRangeOwnChannel ? ref.channel : d.channel, d.element};
+}
+
+int driverValue(CElement** e, const TRangeDriver& d, const TParamRef& ref) {
+    const TDriverAddress a = addressOf(d, ref);
+    return readValue(e, a.module, a.channel, a.element);
+}
+
 struct TGovernedRange {
-    TGovernor (*governor)(const TParamRef& ref);
+    // The governing parameter; a range with two possible governors names both, and pick says
+    // which one governs the parameter of ref.
+    TRangeDrivers drivers;
     int (*limit)(CElement** e, int governing, TParamRef* ref, int which);
     // The governing values that have limits of their own run from first to last; last + 1 stands
     // for every other value.
@@ -86,9 +102,14 @@ struct TGovernedRange {
     // The limit only grows with the governing value: its widest lies at the ends of the governing
     // parameter's static range (first and last are not used).
     bool growing = false;
+    int (*pick)(const TParamRef& ref) = nullptr;
 };
 
-int staticLimitOf(CElement** e, const TGovernor& g, int which) {
+const TRangeDriver& governorOf(const TGovernedRange& r, const TParamRef& ref) {
+    return r.drivers.driver[r.pick != nullptr ? r.pick(ref) : 0];
+}
+
+int staticLimitOf(CElement** e, const TDriverAddress& g, int which) {
     const CElement* m = NSRules::module(e, g.module);
     if (m == nullptr)
         return 0;
@@ -96,12 +117,11 @@ int staticLimitOf(CElement** e, const TGovernor& g, int which) {
 }
 
 template <const TGovernedRange& R> int governedRange(CElement** e, TParamRef* ref, int which) {
-    const TGovernor g = R.governor(*ref);
-    return R.limit(e, readValue(e, g.module, g.channel, g.element), ref, which);
+    return R.limit(e, driverValue(e, governorOf(R, *ref), *ref), ref, which);
 }
 
 template <const TGovernedRange& R> int widestGovernedRange(CElement** e, TParamRef* ref, int which) {
-    const TGovernor g = R.governor(*ref);
+    const TDriverAddress g = addressOf(governorOf(R, *ref), *ref);
     int widest = R.limit(e, R.growing ? staticLimitOf(e, g, 0) : R.first, ref, which);
     const auto widen = [&](int governing) {
         const int limit = R.limit(e, governing, ref, which);
@@ -117,16 +137,16 @@ template <const TGovernedRange& R> int widestGovernedRange(CElement** e, TParamR
 
 // The governing parameter on the channel of the parameter whose range it governs, in the module
 // named or in the parameter's own; or on one channel.
-template <int Module, int Element> TGovernor onChannel(const TParamRef& ref) {
-    return {Module, ref.channel, Element};
+constexpr TRangeDrivers onChannel(int module, int element) {
+    return {1, {{std::int16_t(module), std::int16_t(element), kRangeOwnChannel}, {}}};
 }
 
-template <int Element> TGovernor onOwnModule(const TParamRef& ref) {
-    return {ref.module, ref.channel, Element};
+constexpr TRangeDrivers onOwnModule(int element) {
+    return {1, {{kRangeOwnModule, std::int16_t(element), kRangeOwnChannel}, {}}};
 }
 
-template <int Module, int Channel, int Element> TGovernor at(const TParamRef&) {
-    return {Module, Channel, Element};
+constexpr TRangeDrivers at(int module, int channel, int element) {
+    return {1, {{std::int16_t(module), std::int16_t(element), std::int16_t(channel)}, {}}};
 }
 
 int cascadeInPortLimit(CElement**, int from, TParamRef*, int which) { // 2
@@ -134,13 +154,13 @@ int cascadeInPortLimit(CElement**, int from, TParamRef*, int which) { // 2
         return from == 3 ? 2 : from == 4 ? 1 : 0;
     return (from == 0 || from == 3) ? 4 : from == 4 ? 1 : 0;
 }
-constexpr TGovernedRange kCascadeInPort{onChannel<M::kSetupDIOCascade, P::kSetupDIOCascade::kDIOCascadeFrom>,
+constexpr TGovernedRange kCascadeInPort{onChannel(M::kSetupDIOCascade, P::kSetupDIOCascade::kDIOCascadeFrom),
                                         cascadeInPortLimit, 0, 4};
 
 int cascadeToLimit(CElement**, int source, TParamRef*, int which) { // 3
     return upTo(which, source == 0 ? 1 : 0);
 }
-constexpr TGovernedRange kCascadeTo{onChannel<M::kSetupDIOCascade, P::kSetupDIOCascade::kDIOCascadeOutSrcSel>,
+constexpr TGovernedRange kCascadeTo{onChannel(M::kSetupDIOCascade, P::kSetupDIOCascade::kDIOCascadeOutSrcSel),
                                     cascadeToLimit, 0, 0};
 
 // The handler only narrows the row's limits.
@@ -153,19 +173,19 @@ int compLimit(CElement**, int type, TParamRef* ref, int which) { // 5
         return (type == 0 || type == 1) ? 5 : ref->value;
     return ref->value;
 }
-constexpr TGovernedRange kComp{onOwnModule<P::kInputComp::kCompType>, compLimit, 0, 3};
+constexpr TGovernedRange kComp{onOwnModule(P::kInputComp::kCompType), compLimit, 0, 3};
 
 int belowCountLimit(CElement**, int count, TParamRef*, int which) { // 6, 9, 11
     return upTo(which, belowCount(count));
 }
-constexpr TGovernedRange kQrxCueNumber{.governor = onChannel<M::kQRXSetup, P::kQRXSetup::kQRXCueMaxNo>,
+constexpr TGovernedRange kQrxCueNumber{.drivers = onChannel(M::kQRXSetup, P::kQRXSetup::kQRXCueMaxNo),
                                        .limit = belowCountLimit,
                                        .growing = true};
-constexpr TGovernedRange kQrxMonList{.governor = onChannel<M::kQRXMonSetup, P::kQRXMonSetup::kQRXMonListMax>,
+constexpr TGovernedRange kQrxMonList{.drivers = onChannel(M::kQRXMonSetup, P::kQRXMonSetup::kQRXMonListMax),
                                      .limit = belowCountLimit,
                                      .growing = true};
 constexpr TGovernedRange kQrxNumber{
-    .governor = onOwnModule<P::kQRXScene::kQRXMaxNo>, .limit = belowCountLimit, .growing = true};
+    .drivers = onOwnModule(P::kQRXScene::kQRXMaxNo), .limit = belowCountLimit, .growing = true};
 
 int qrxMatrixSelLimit(CElement**, int bound, TParamRef* ref, int which) { // 8
     if (which == 0)
@@ -173,12 +193,16 @@ int qrxMatrixSelLimit(CElement**, int bound, TParamRef* ref, int which) { // 8
     return bound < ref->value ? bound : ref->value;
 }
 // Channels in and out have bounds of their own.
-TGovernor qrxMatrixSelBound(const TParamRef& ref) {
-    return {M::kQRXSetup2, ref.channel,
-            ref.value <= 63 ? P::kQRXSetup2::kQRXMatrixSelChInMax : P::kQRXSetup2::kQRXMatrixSelChOutMax};
+int qrxMatrixSelBound(const TParamRef& ref) {
+    return ref.value <= 63 ? 0 : 1;
 }
 constexpr TGovernedRange kQrxMatrixSel{
-    .governor = qrxMatrixSelBound, .limit = qrxMatrixSelLimit, .growing = true};
+    .drivers = {2,
+                {{M::kQRXSetup2, P::kQRXSetup2::kQRXMatrixSelChInMax, kRangeOwnChannel},
+                 {M::kQRXSetup2, P::kQRXSetup2::kQRXMatrixSelChOutMax, kRangeOwnChannel}}},
+    .limit = qrxMatrixSelLimit,
+    .growing = true,
+    .pick = qrxMatrixSelBound};
 
 int qrxMonitorPortLimit(CElement**, int inPort, TParamRef*, int which) { // 10
     switch (inPort) {
@@ -197,10 +221,11 @@ int qrxMonitorPortLimit(CElement**, int inPort, TParamRef*, int which) { // 10
         return 0;
     }
 }
-constexpr TGovernedRange kQrxMonitorPort{at<M::kQRXSetup, 0, P::kQRXSetup::kQRXInPort>, qrxMonitorPortLimit,
+constexpr TGovernedRange kQrxMonitorPort{at(M::kQRXSetup, 0, P::kQRXSetup::kQRXInPort), qrxMonitorPortLimit,
                                          1, 6};
 
 // The day is governed by the month; the year only moves February, never the longest month.
+constexpr TRangeDriver kDateTimeYear{M::kSceneDateTime, 0, 0};
 int dateTimeLimit(CElement** e, int month, TParamRef* ref, int which) { // 15
     if (which == 0)
         return 0;
@@ -210,7 +235,7 @@ int dateTimeLimit(CElement** e, int month, TParamRef* ref, int which) { // 15
     case 1:
         return 11;
     case 2: {
-        const int last = lastDayIndex(readValue(e, M::kSceneDateTime, 0, 0), month);
+        const int last = lastDayIndex(driverValue(e, kDateTimeYear, *ref), month);
         return last < 0 ? ref->value : last;
     }
     case 3:
@@ -222,7 +247,7 @@ int dateTimeLimit(CElement** e, int month, TParamRef* ref, int which) { // 15
         return 0;
     }
 }
-constexpr TGovernedRange kDateTime{at<M::kSceneDateTime, 1, 0>, dateTimeLimit, 0, 11};
+constexpr TGovernedRange kDateTime{{2, {{M::kSceneDateTime, 0, 1}, kDateTimeYear}}, dateTimeLimit, 0, 11};
 
 int effectParamLimit(CElement**, int type, TParamRef* ref, int which) { // 17
     if (which == 0)
@@ -233,7 +258,7 @@ int effectParamLimit(CElement**, int type, TParamRef* ref, int which) { // 17
         return ref->value;
     return ::effectParamMaximum(type, index);
 }
-constexpr TGovernedRange kEffectParam{onChannel<M::kEffect, P::kEffect::kEffectType>, effectParamLimit, 0,
+constexpr TGovernedRange kEffectParam{onChannel(M::kEffect, P::kEffect::kEffectType), effectParamLimit, 0,
                                       NSEffect::kStorableTypes - 1};
 
 int faderStartParamLimit(CElement**, int type, TParamRef* ref, int which) { // 19
@@ -246,7 +271,7 @@ int faderStartParamLimit(CElement**, int type, TParamRef* ref, int which) { // 1
     return ref->value;
 }
 constexpr TGovernedRange kFaderStartParam{
-    onChannel<M::kSetupFaderStart, P::kSetupFaderStart::kFaderStartType>, faderStartParamLimit, 1, 3};
+    onChannel(M::kSetupFaderStart, P::kSetupFaderStart::kFaderStartType), faderStartParamLimit, 1, 3};
 
 int slotFormatLimit(CElement**, int enable, TParamRef*, int which) { // 20, 21
     int lo = 0, hi = 2;
@@ -271,10 +296,10 @@ int slotFormatLimit(CElement**, int enable, TParamRef*, int which) { // 20, 21
     }
     return which == 0 ? lo : hi;
 }
-constexpr TGovernedRange kSlotFormatIn{onChannel<M::kBackupDIOSlot, P::kBackupDIOSlot::kSlotCardInFormEnable>,
+constexpr TGovernedRange kSlotFormatIn{onChannel(M::kBackupDIOSlot, P::kBackupDIOSlot::kSlotCardInFormEnable),
                                        slotFormatLimit, 1, 6};
 constexpr TGovernedRange kSlotFormatOut{
-    onChannel<M::kBackupDIOSlot, P::kBackupDIOSlot::kSlotCardOutFormEnable>, slotFormatLimit, 1, 6};
+    onChannel(M::kBackupDIOSlot, P::kBackupDIOSlot::kSlotCardOutFormEnable), slotFormatLimit, 1, 6};
 
 int geqGainLimit(CElement**, int limitType, TParamRef*, int which) { // 22
     switch (limitType) {
@@ -288,14 +313,14 @@ int geqGainLimit(CElement**, int limitType, TParamRef*, int which) { // 22
         return which == 0 ? -150 : 150;
     }
 }
-constexpr TGovernedRange kGeqGain{onChannel<M::kGEQ, P::kGEQ::kGEQLimitType>, geqGainLimit, 1, 3};
+constexpr TGovernedRange kGeqGain{onChannel(M::kGEQ, P::kGEQ::kGEQLimitType), geqGainLimit, 1, 3};
 
 int gpiParamLimit(CElement**, int function, TParamRef* ref, int which) { // 23
     if (which == 0)
         return ref->value;
     return function >= 0 && function <= 11 ? gGpiFunctionLimitTable[function] : 0;
 }
-constexpr TGovernedRange kGpiParam{onChannel<M::kSetupGPIInput, P::kSetupGPIInput::kGPIFunc>, gpiParamLimit,
+constexpr TGovernedRange kGpiParam{onChannel(M::kSetupGPIInput, P::kSetupGPIInput::kGPIFunc), gpiParamLimit,
                                    0, 11};
 
 int gateThresholdLimit(CElement**, int type, TParamRef*, int which) { // 24
@@ -303,7 +328,7 @@ int gateThresholdLimit(CElement**, int type, TParamRef*, int which) { // 24
         return 0;
     return type == 0 ? -720 : -540;
 }
-constexpr TGovernedRange kGateThreshold{onChannel<M::kInputGate, P::kInputGate::kGateType>,
+constexpr TGovernedRange kGateThreshold{onChannel(M::kInputGate, P::kInputGate::kGateType),
                                         gateThresholdLimit, 0, 0};
 
 int locateTimeLimit(CElement**, int remoteFunction, TParamRef* ref, int which) { // 28
@@ -321,7 +346,7 @@ int locateTimeLimit(CElement**, int remoteFunction, TParamRef* ref, int which) {
         return ref->value;
     }
 }
-constexpr TGovernedRange kLocateTime{at<M::kSetupRemoteFunc, 0, P::kSetupRemoteFunc::kRemoteFunction>,
+constexpr TGovernedRange kLocateTime{at(M::kSetupRemoteFunc, 0, P::kSetupRemoteFunc::kRemoteFunction),
                                      locateTimeLimit, 0, 0};
 
 bool keepsRecallUndo(CElement** e, int kind) {
@@ -366,7 +391,7 @@ int recallUndoChannelLimit(CElement** e, int variant, TParamRef* ref, int which)
 }
 // The channel of the library kind's recall undo, by the variant it was taken from.
 constexpr TGovernedRange kRecallUndoChannel{
-    onChannel<M::kBackupLibrary, P::kBackupLibrary::kLibRecallUndoVariant>, recallUndoChannelLimit, 0, 3};
+    onChannel(M::kBackupLibrary, P::kBackupLibrary::kLibRecallUndoVariant), recallUndoChannelLimit, 0, 3};
 
 int timecodeTimeLimit(CElement**, int rate, TParamRef* ref, int which) { // 35
     if (which == 0)
@@ -377,7 +402,7 @@ int timecodeTimeLimit(CElement**, int rate, TParamRef* ref, int which) { // 35
     return std::int32_t(0x173B3AFFu + std::uint32_t(fps));
 }
 constexpr TGovernedRange kTimecodeTime{
-    onChannel<M::kSetupTCEventParams, P::kSetupTCEventParams::kTCEventFrameRate>, timecodeTimeLimit, 0, 5};
+    onChannel(M::kSetupTCEventParams, P::kSetupTCEventParams::kTCEventFrameRate), timecodeTimeLimit, 0, 5};
 
 // ---- ranges of their own: they depend on the channel, the library descriptors or nothing, and
 // are their own widest limit.
@@ -515,8 +540,12 @@ int userDefineParam2Max(int function, int p1) {
     }
 }
 
+constexpr TRangeDriver kUserDefineFunction{kRangeOwnModule, P::kSetupUserDefine::kUdefFunc, kRangeOwnChannel};
+constexpr TRangeDriver kUserDefineParam1{kRangeOwnModule, P::kSetupUserDefine::kUdefParam1, kRangeOwnChannel};
+constexpr TRangeDrivers kUserDefineDrivers{2, {kUserDefineFunction, kUserDefineParam1}};
+
 int userDefineRange(CElement** e, TParamRef* ref, int which) { // 37
-    const int function = readValue(e, M::kSetupUserDefine, ref->channel, P::kSetupUserDefine::kUdefFunc);
+    const int function = driverValue(e, kUserDefineFunction, *ref);
     // A function code beyond the table has no limits of its own: the row's apply.
     if (function < 0 || function > 34)
         return ref->value;
@@ -526,7 +555,7 @@ int userDefineRange(CElement** e, TParamRef* ref, int which) { // 37
     if (ref->element == P::kSetupUserDefine::kUdefParam2) {
         if (which == 0)
             return row.param2Min;
-        return userDefineParam2Max(function, readValue(e, M::kSetupUserDefine, ref->channel, P::kSetupUserDefine::kUdefParam1));
+        return userDefineParam2Max(function, driverValue(e, kUserDefineParam1, *ref));
     }
     return ref->value;
 }
@@ -603,17 +632,18 @@ using namespace NSRules;
 
 namespace {
 
-// A range's handler and the widest limit it can give.
+// A range's handler, the widest limit it can give and the parameters it reads.
 struct TRangeRule {
     TDynamicRangeFn range, widest;
+    TRangeDrivers drivers;
 };
 
 constexpr TRangeRule own(TDynamicRangeFn range) {
-    return {range, range};
+    return {range, range, {}};
 }
 
 template <const TGovernedRange& R> constexpr TRangeRule governed() {
-    return {governedRange<R>, widestGovernedRange<R>};
+    return {governedRange<R>, widestGovernedRange<R>, R.drivers};
 }
 
 constexpr TRangeRule kRangeRules[kDynamicRangeCount] = {
@@ -656,12 +686,11 @@ constexpr TRangeRule kRangeRules[kDynamicRangeCount] = {
     own(timecodeStatusRange),       // 36
     // The user-defined keys' values are never checked against a range (their function decides
     // what they mean): their rows' limits stand as the widest.
-    {userDefineRange, rowLimits}, // 37
+    {userDefineRange, rowLimits, kUserDefineDrivers}, // 37
 };
 
-template <TDynamicRangeFn TRangeRule::*Column>
-constexpr std::array<TDynamicRangeFn, kDynamicRangeCount> columnOf() {
-    std::array<TDynamicRangeFn, kDynamicRangeCount> column{};
+template <typename T, T TRangeRule::*Column> constexpr std::array<T, kDynamicRangeCount> columnOf() {
+    std::array<T, kDynamicRangeCount> column{};
     for (std::size_t id = 0; id < column.size(); id++)
         column[id] = kRangeRules[id].*Column;
     return column;
@@ -670,9 +699,11 @@ constexpr std::array<TDynamicRangeFn, kDynamicRangeCount> columnOf() {
 } // namespace
 
 constinit const std::array<TDynamicRangeFn, kDynamicRangeCount> gDynamicRangeTable =
-    columnOf<&TRangeRule::range>();
+    columnOf<TDynamicRangeFn, &TRangeRule::range>();
 constinit const std::array<TDynamicRangeFn, kDynamicRangeCount> gWidestRangeTable =
-    columnOf<&TRangeRule::widest>();
+    columnOf<TDynamicRangeFn, &TRangeRule::widest>();
+constinit const std::array<TRangeDrivers, kDynamicRangeCount> gRangeDriverTable =
+    columnOf<TRangeDrivers, &TRangeRule::drivers>();
 
 const TDynamicDefaultFn gDynamicDefaultTable[kDynamicDefaultCount] = {
     noDefault, compDefault, effectPresetDefault, gateDefault, attGangDefault, midiMessageDefault};

@@ -1,13 +1,16 @@
 // What the user begins in a window that re-targets itself lands where it
-// began, or nowhere: drags, patch questions and the EQ reset of the selected
-// channel and effect rack windows while the console selects another channel
-// or rack, pairs mixes or changes a type. The host runs the built add-ons
-// with the console peer on the MIDI loopback, and the peer's log of what the
-// editor sent is the witness.
+// began, or nowhere: drags, keys, names, patch questions and the EQ reset of
+// the selected channel, effect rack and compressor editor windows while the
+// console selects another channel or rack, pairs mixes, changes a type or
+// re-patches a channel, or the host moves an editor. The host runs the built
+// add-ons with the console peer on the MIDI loopback, and the peer's log of
+// what the editor sent is the witness.
 #include "AddOnHostFixture.h"
+#include "EffectEditorsHostSupport.h"
 #include "SelectedChannelWindows.h"
 
 #include "console/model/map/MapNumbers.h"
+#include "host/PairingDialog.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/host/IPrefsQuery.h"
 #include "tests/addons/support/PromptAnswers.h"
@@ -17,13 +20,16 @@
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
+#include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
 
 #include <QAbstractSlider>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -49,15 +55,22 @@ using test_support::processUntil;
 // Table rows of effect types.
 constexpr int kReverbHallRow = 0;
 constexpr int kMonoDelayRow = 7;
+constexpr int kFreezeRow = 41;
+constexpr int kEqualizerK9TRow = 56;
 
 struct Address {
     int module = -1, parameter = -1, channel = -1;
     bool operator==(const Address&) const = default;
 };
 
+// Where the control writes: its bound address, or the converter input a
+// gain dial reaches through its channel's patch.
 Address addressOf(QWidget* control) {
     const auto* proxy = dynamic_cast<TMemProxy_zel7a*>(control);
-    return proxy ? Address{proxy->element, proxy->parameter, proxy->channel} : Address{};
+    if (!proxy)
+        return Address{};
+    const TMemProxy_zel7a::TBoundTo at = proxy->writesTo();
+    return Address{at.element, at.parameter, at.channel};
 }
 
 // The value a fader or dial shows: what the console told it, once the
@@ -100,17 +113,24 @@ void moveTo(QWidget* control, QPoint at) {
     QCoreApplication::sendEvent(control, &move);
 }
 
+// Patch sources of converter inputs, with the converter host 1: input 1 of
+// unit 9 and of unit 10.
+constexpr int kUnit9Input1 = 1;
+constexpr int kUnit10Input1 = 9;
+
 class RetargetHost : public console_host::AddOnHostFixture {
 protected:
     RetargetHost()
         : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_selectedChannel_addon"),
                                             QStringLiteral("zel7a_effect_addon"),
-                                            QStringLiteral("zel7a_editor_mainLayer_addon")},
+                                            QStringLiteral("zel7a_editor_mainLayer_addon"),
+                                            QStringLiteral("zel7a_t4x_addon"), QStringLiteral("zel7a_t4xs_addon")},
                             .nothingRefused = true}) {}
 
     void SetUp() override {
         TimingPolicy quick = NSControls::timing();
         quick.effectRebuildMs = 20;
+        quick.controlClickDelayMs = 10;
         NSControls::setTiming(quick);
         AddOnHostFixture::SetUp();
     }
@@ -194,6 +214,17 @@ protected:
         return modules;
     }
 
+    // The console puts the parameter a quarter up its range, so that a drag
+    // has room to go; answers that value.
+    int consolePutsQuarterUp(const Address& a) {
+        IMemAPI* api = host->memAPI();
+        const int lo = api->MAPI_minValue(short(a.module), short(a.parameter), short(a.channel), nullptr);
+        const int hi = api->MAPI_maxValue(short(a.module), short(a.parameter), short(a.channel), nullptr);
+        const int quarter = lo + (hi - lo) / 4;
+        consoleSets(a.module, a.parameter, a.channel, quarter);
+        return quarter;
+    }
+
     // Drags control through its path with cut between the halves and checks
     // the witness: before the cut the drag reaches the console; after it,
     // a window that moved writes nothing more, neither where the drag began
@@ -204,15 +235,7 @@ protected:
         ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();
         const Address began = addressOf(control);
         ASSERT_GE(began.module, 0);
-        // The console puts the parameter a quarter up its range, so that the
-        // drag has room to go.
-        IMemAPI* api = host->memAPI();
-        const int lo =
-            api->MAPI_minValue(short(began.module), short(began.parameter), short(began.channel), nullptr);
-        const int hi =
-            api->MAPI_maxValue(short(began.module), short(began.parameter), short(began.channel), nullptr);
-        const int quarter = lo + (hi - lo) / 4;
-        ASSERT_TRUE(peer->sendParamChange(began.module, began.parameter, began.channel, quarter));
+        const int quarter = consolePutsQuarterUp(began);
         // The press reads memory for the undo step and puts the control
         // there: a cap aimed at before the control showed the console's
         // value would move from under the pointer, and no drag would begin.
@@ -262,7 +285,7 @@ protected:
 
 // ---- the selected channel
 
-enum class Cut { OtherChannel, PairMix12, Band4LowPass };
+enum class Cut { OtherChannel, PairMix12, Band4LowPass, RePatch };
 
 struct ChannelCase {
     const char* what;
@@ -284,11 +307,16 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
         {"matrix 3 fader, the console selects matrix 4", false, 90, "stereoFader", Cut::OtherChannel, 91},
         {"stereo A fader, the console selects stereo B", false, 96, "stereoFader", Cut::OtherChannel, 98},
         {"locked CH5 fader, the console selects CH11", true, 4, "stereoFader", Cut::OtherChannel, 10},
+        // The gain dial of the converter input patched to CH1 (unit 9), the
+        // console re-patching CH1 to unit 10.
+        {"CH1 head amplifier gain, the console re-patches CH1", false, 0, "HADial", Cut::RePatch, 0},
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.what);
         consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
         consoleSets(M::kMixEQ, P::kMixEQ::kEQ4Type, 6, 0);
+        consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+        consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit9Input1);
         QWidget* window = selectedChannelOn(c.locked, c.channel);
         ASSERT_NE(window, nullptr);
         auto* control = window->findChild<QWidget*>(QLatin1String(c.control));
@@ -310,6 +338,12 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
                 ASSERT_TRUE(
                     processUntil([&] { return addressOf(control).parameter == P::kMixEQ::kEQ4LPFOn; }));
                 break;
+            case Cut::RePatch: {
+                const Address before = addressOf(control);
+                consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit10Input1);
+                ASSERT_TRUE(processUntil([&] { return addressOf(control).channel == before.channel + 1; }));
+                break;
+            }
             }
         };
         dragAcross(control, cut, c.locked);
@@ -319,24 +353,31 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
 }
 
 // A number typed into a value label is for the channel and control the
-// label showed: the console selecting another channel, or pairing the mixes
-// so that the send's dial becomes a pan, while the editor is open closes it
-// and drops the text, and Return then writes nowhere.
+// label showed: the console selecting another channel, pairing the mixes so
+// that the send's dial becomes a pan, or re-patching the channel to another
+// converter input while the editor is open closes it and drops the text, and
+// Return then writes nowhere.
 TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) {
     goOnline();
+    enum class Moves { OtherChannel, PairMix12, RePatch };
     const struct {
         const char* what;
         const char* label;
         std::set<int> modules; // what the number would write
-        bool pairs;            // the console pairs mixes 1 and 2 instead of selecting CH2
+        Moves moves;
     } cases[] = {
-        {"fader level", "faderFaderDisplay", {M::kInputFader}, false},
-        {"send 3 level", "mixDialDisplay_3", {M::kInputToMix}, false},
-        {"send 1 level, mixes 1 and 2 paired", "mixDialDisplay_1", {M::kInputToMix, M::kInputToMixPan}, true},
+        {"fader level", "faderFaderDisplay", {M::kInputFader}, Moves::OtherChannel},
+        {"send 3 level", "mixDialDisplay_3", {M::kInputToMix}, Moves::OtherChannel},
+        {"send 1 level, mixes 1 and 2 paired", "mixDialDisplay_1", {M::kInputToMix, M::kInputToMixPan},
+         Moves::PairMix12},
+        {"head amplifier gain, CH1 re-patched to another converter input", "HADisplay", {M::kHX716},
+         Moves::RePatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
+        consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+        consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit9Input1);
         QWidget* window = selectedChannelOn(false, 0);
         ASSERT_NE(window, nullptr);
         auto* label = window->findChild<CLabelDisplay_zel7a*>(QLatin1String(c.label));
@@ -348,14 +389,26 @@ TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) 
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("-20"));
         const std::size_t mark = sentSoFar();
-        if (c.pairs) {
+        switch (c.moves) {
+        case Moves::PairMix12: {
             auto* dial = window->findChild<QWidget*>(QStringLiteral("mixDial_1"));
             ASSERT_NE(dial, nullptr);
             consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 1);
             ASSERT_TRUE(processUntil([&] { return addressOf(dial).module == M::kInputToMixPan; }));
-        } else {
+            break;
+        }
+        case Moves::RePatch: {
+            auto* dial = window->findChild<QWidget*>(QStringLiteral("HADial"));
+            ASSERT_NE(dial, nullptr);
+            const Address before = addressOf(dial);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit10Input1);
+            ASSERT_TRUE(processUntil([&] { return addressOf(dial).channel == before.channel + 1; }));
+            break;
+        }
+        case Moves::OtherChannel:
             consoleSelects(1);
             ASSERT_TRUE(showsChannel(window, 1));
+            break;
         }
         EXPECT_FALSE(editor->isOpen()) << "the editor closed with what it was opened for";
         EXPECT_TRUE(editor->text().isEmpty()) << "its text dropped";
@@ -368,6 +421,82 @@ TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) 
         ASSERT_TRUE(host->windows()->closeWindow(window));
         QCoreApplication::processEvents();
     }
+}
+
+// A drag whose release never arrives (the console selects a matrix, which
+// hides the control under the pointer, and the window system hands the
+// release to nothing) holds no later gesture: back on the channel, the next
+// drag writes. The pointer is the window system's: every event goes to the
+// host's window and finds its widget there.
+TEST_F(RetargetHost, AReleaseLostUnderAHiddenControlHoldsNoLaterDrag) {
+    goOnline();
+    QWidget* window = selectedChannelOn(false, 0);
+    ASSERT_NE(window, nullptr);
+    auto* csr = window->findChild<CTextSlider_zel7a*>(QStringLiteral("csrEdit"));
+    ASSERT_NE(csr, nullptr);
+    const Address lcr = addressOf(csr);
+    ASSERT_EQ(lcr.module, M::kInputLCR);
+    QWindow* top = host->mainWindow()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    const QList<QPoint> path = dragPath(csr);
+    const auto at = [&](QPoint p) { return top->mapFromGlobal(csr->mapToGlobal(p)); };
+    ASSERT_EQ(QApplication::widgetAt(csr->mapToGlobal(path.first())), csr) << "the pointer finds the control";
+    consolePutsQuarterUp(lcr);
+    std::size_t mark = sentSoFar();
+    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at(path.first()));
+    for (int i = 1; i <= 3; ++i)
+        QTest::mouseMove(top, at(path[i]));
+    ASSERT_TRUE(waitUntil([&] { return sentTo(mark, lcr); })) << "the drag reached the console";
+
+    consoleSelects(88);
+    ASSERT_TRUE(showsChannel(window, 88));
+    ASSERT_FALSE(csr->isVisible());
+    QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at(path[3]));
+    consoleSelects(0);
+    ASSERT_TRUE(showsChannel(window, 0));
+    ASSERT_TRUE(csr->isVisible());
+
+    consolePutsQuarterUp(lcr);
+    mark = sentSoFar();
+    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at(path.first()));
+    for (int i = 1; i < path.size(); ++i)
+        QTest::mouseMove(top, at(path[i]));
+    QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at(path.last()));
+    EXPECT_TRUE(waitUntil([&] { return sentTo(mark, lcr); })) << "the next drag writes";
+}
+
+// A name being typed is the name of the channel the field showed: the
+// console selecting another channel closes the field and drops the text at
+// once, and a Return taken in the very turn the window moved (before any
+// refresh the move posts) stores nothing, on either channel.
+TEST_F(RetargetHost, ANameBeingTypedIsDroppedWhenTheConsoleSelectsAnotherChannel) {
+    goOnline();
+    QWidget* window = selectedChannelOn(false, 0);
+    ASSERT_NE(window, nullptr);
+    auto* name = window->findChild<CNameEditor_zel7a*>(QStringLiteral("customname_display"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    host->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host->mainWindow()));
+    name->setFocus();
+    ASSERT_TRUE(processUntil([&] { return name->hasFocus(); }));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("ZZ"));
+    ASSERT_EQ(name->text(), QStringLiteral("ZZ"));
+    const std::size_t mark = sentSoFar();
+    ASSERT_TRUE(peer->sendParamChange(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectSelCh, 0, 1));
+    // One turn of posted work at a time, until the window moved.
+    QDeadlineTimer patience(console_host::kPatienceMs);
+    while (window->property("appliedChannel").toInt() != 1 && !patience.hasExpired()) {
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(window->property("appliedChannel").toInt(), 1);
+    EXPECT_FALSE(name->hasFocus()) << "the field closed";
+    EXPECT_NE(name->text(), QStringLiteral("ZZ")) << "its text dropped";
+    QTest::keyClick(name, Qt::Key_Return);
+    runFor(150);
+    EXPECT_EQ(modulesSentSince(mark).count(M::kNameInputChannel), 0u) << "no name was stored";
 }
 
 // ---- the CH 1-24 strips
@@ -695,6 +824,265 @@ TEST_F(RetargetHost, EffectPatchQuestionsLandOnTheRackAskedOrNowhere) {
             }
         ASSERT_TRUE(host->windows()->closeWindow(window));
         QCoreApplication::processEvents();
+    }
+}
+
+// ---- keys
+
+// A key whose window acts on its click, toggle or release (or a key whose
+// own target follows the channel's patch) is pressed on one channel or
+// rack; the window, or the key's target, moves; the key is let go. The click
+// lands nowhere. Clicked where it stands, it lands. A key whose press sends a
+// trigger and whose release takes it back (freeze play) takes it back where
+// the press sent it, once, also when its window closed under the held key.
+enum class KeyWindow { SelectedChannel, EffectRack, CompT4X, CompT4XS };
+enum class KeyCut { ConsoleSelects, RackButton, TypeChange, RePatch, EditorMoves, WindowCloses };
+enum class KeyConsole { Plain, RecallSafeLinked, Converter, EqualizerK9T, Freeze, CompT4X, CompT4XS };
+
+struct KeyCase {
+    const char* what;
+    KeyWindow window;
+    const char* key;
+    KeyConsole console;
+    KeyCut cut;
+    int began, moved; // channels, or racks
+    std::set<int> modules; // what the click writes
+    const char* trigger;   // the effect trigger its press sends with 1, its release with 0
+    bool dialog;           // it opens the pairing dialog
+};
+
+TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
+    goOnline();
+    consoleSets(M::kNumActiveFx, 0, 0, 8);
+    // Questions are answered Yes; the pairing dialog, which runs modally, is
+    // recorded and closed.
+    test_support::AnswerAfter answers;
+    answers.answer = QMessageBox::Yes;
+    NS_Utilities::ScopedUserPrompts scoped(&answers);
+    QStringList dialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CPairingDialog*>(QApplication::activeModalWidget())) {
+            dialogs << QStringLiteral("%1|%2").arg(dialog->pairAddress()).arg(dialog->channel());
+            dialog->close();
+        }
+    });
+    closer.start(20);
+
+    using W = KeyWindow;
+    using C = KeyCut;
+    using K = KeyConsole;
+    const KeyCase cases[] = {
+        {"DCA group 1 of CH1, the console selects CH3", W::SelectedChannel, "dca_1", K::Plain, C::ConsoleSelects, 0,
+         2, {M::kInputDCA}, nullptr, false},
+        {"mute group 1 of CH1, the console selects CH3", W::SelectedChannel, "mute_1", K::Plain, C::ConsoleSelects,
+         0, 2, {M::kInputMute}, nullptr, false},
+        {"EQ flat of CH1 (answered Yes), the console selects CH3", W::SelectedChannel, "eqFlat", K::Plain,
+         C::ConsoleSelects, 0, 2, {M::kInputEQ}, nullptr, false},
+        {"recall safe of CH1 linked to its converter, the console selects CH3", W::SelectedChannel, "delayRecall",
+         K::RecallSafeLinked, C::ConsoleSelects, 0, 2, {M::kSetupRecallSafeIn, M::kSetupRecallSafeHA}, nullptr,
+         false},
+        {"pair key of CH1, the console selects CH3", W::SelectedChannel, "pair_button", K::Plain,
+         C::ConsoleSelects, 0, 2, {M::kInputPair}, nullptr, true},
+        {"pair key of sends 1 and 2 on CH1, the console selects mix 1", W::SelectedChannel, "pair_button_1",
+         K::Plain, C::ConsoleSelects, 0, 64, {M::kMixPair, M::kMatrixPair}, nullptr, true},
+        {"+48V of the converter input on CH1, the console re-patches CH1", W::SelectedChannel, "onof48v",
+         K::Converter, C::RePatch, 0, 0, {M::kHX716}, nullptr, false},
+        {"EQUALIZERK9T flat on rack 3, the console selects rack 5", W::EffectRack, "flat_btn", K::EqualizerK9T,
+         C::ConsoleSelects, 2, 4, {M::kEffect}, nullptr, false},
+        {"freeze play on rack 3, the console selects rack 5", W::EffectRack, "playButton", K::Freeze,
+         C::ConsoleSelects, 2, 4, {M::kBackupEffect}, "FRZPLAY_", false},
+        {"freeze play on rack 3, the window's rack button selects rack 5", W::EffectRack, "playButton", K::Freeze,
+         C::RackButton, 2, 4, {M::kBackupEffect}, "FRZPLAY_", false},
+        {"freeze play on rack 3, the console loads a reverb into rack 3", W::EffectRack, "playButton", K::Freeze,
+         C::TypeChange, 2, 4, {M::kBackupEffect}, "FRZPLAY_", false},
+        {"freeze play on rack 3, the window closes", W::EffectRack, "playButton", K::Freeze, C::WindowCloses, 2, 4,
+         {M::kBackupEffect}, "FRZPLAY_", false},
+        {"COMPT4X knee 1 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swKneeButton_1",
+         K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"COMPT4X knee 2 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swKneeButton_2",
+         K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"COMPT4X link 1 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swLinkButton_1",
+         K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"COMPT4X link 2 on rack 3, the host moves the editor to rack 5", W::CompT4X, "t4x_swLinkButton_2",
+         K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"COMPT4XS knee on rack 3, the host moves the editor to rack 5", W::CompT4XS, "t4x_swKneeButton",
+         K::CompT4XS, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The rack window opens on its rack before the rack's effect is
+        // loaded (it sets the rack up for itself first); an editor opens on
+        // a rack that holds its effect.
+        QPointer<QWidget> window;
+        if (c.window == W::EffectRack)
+            window = effectRackOn(false, c.began);
+        // The console: what the click needs to write something.
+        switch (c.console) {
+        case K::Plain:
+            break;
+        case K::RecallSafeLinked:
+            consoleSets(M::kSetupPreferenceByte, P::kSetupPreferenceByte::kPreference, 7, 1);
+            consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit9Input1);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.moved, kUnit10Input1);
+            for (int channel : {c.began, c.moved})
+                consoleSets(M::kSetupRecallSafeIn, P::kSetupRecallSafeIn::kRecallSafeOn, channel, 0);
+            break;
+        case K::Converter:
+            consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit9Input1);
+            for (int unit : {9, 10})
+                consoleSets(M::kHX716, P::kHX716::kHX716Phantom1, unit, 0);
+            break;
+        case K::EqualizerK9T:
+        case K::Freeze:
+            for (int rack : {c.began, c.moved}) {
+                consoleSets(M::kEffect, P::kEffect::kEffectType, rack,
+                            c.console == K::Freeze ? kFreezeRow : kEqualizerK9TRow);
+                // Off its default, so that the flat writes it.
+                consoleSets(M::kEffect, P::kEffect::kEffectParam3, rack,
+                            stored(M::kEffect, P::kEffect::kEffectParam3, rack) == 0 ? 1 : 0);
+            }
+            break;
+        case K::CompT4X:
+        case K::CompT4XS:
+            for (int rack : {c.began, c.moved}) {
+                consoleSets(M::kEffect, P::kEffect::kEffectUtility, rack, 1);
+                consoleSets(M::kEffect, P::kEffect::kEffectType, rack,
+                            c.console == K::CompT4X ? effect_editors_host::kT4XRow : effect_editors_host::kT4XSRow);
+            }
+            break;
+        }
+        // The window, on where the key begins.
+        const QUuid editorClass =
+            c.window == W::CompT4X ? effect_editors_host::kT4XClass : effect_editors_host::kT4XSClass;
+        IGenericEditorPluginInterface_zel7a* editors = nullptr;
+        switch (c.window) {
+        case W::SelectedChannel:
+            window = selectedChannelOn(false, c.began);
+            break;
+        case W::EffectRack:
+            break;
+        case W::CompT4X:
+        case W::CompT4XS: {
+            long code = 0;
+            window = host->windows()->openEditor(editorClass, 1, true, &code);
+            ASSERT_NE(window, nullptr);
+            host->services()->GetPlugIn(editorClass, &editors);
+            ASSERT_NE(editors, nullptr);
+            ASSERT_EQ(editors->SetWindowUnit(window, c.began + 1), kAddOnOK);
+            runFor(60);
+            break;
+        }
+        }
+        ASSERT_NE(window, nullptr);
+        auto* key = window->findChild<QAbstractButton*>(QLatin1String(c.key));
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(processUntil([&] { return key->isVisible() && key->isEnabled(); }));
+
+        // What the key's window sent since marks: writes, triggers to rack,
+        // pairing dialogs.
+        struct Marks {
+            std::size_t writes, messages;
+            qsizetype dialogs;
+        };
+        const auto mark = [&] { return Marks{sentSoFar(), peer->fromEditor().size(), dialogs.size()}; };
+        // The key's triggers since m, each as rack and value.
+        const auto triggers = [&](const Marks& m) {
+            std::vector<std::pair<int, int>> sent;
+            const auto messages = peer->fromEditor();
+            for (std::size_t i = m.messages; c.trigger && i < messages.size(); ++i) {
+                const QByteArray bytes(reinterpret_cast<const char*>(messages[i].data()), qsizetype(messages[i].size()));
+                if (bytes.size() == 25 && bytes.mid(6, 8) == "ModFxTrg" && bytes.mid(14, 8) == c.trigger)
+                    sent.emplace_back(bytes.at(22), bytes.at(23));
+            }
+            return sent;
+        };
+        // The key's writes and dialogs since m.
+        const auto wrote = [&](const Marks& m) {
+            int n = 0;
+            for (const ParamWrite& w : sentSince(m.writes))
+                n += c.modules.count(w.module) ? 1 : 0;
+            return n + int(dialogs.size() - m.dialogs);
+        };
+        const auto landed = [&](const Marks& m, int target) {
+            const auto sent = triggers(m);
+            return wrote(m) + int(std::count(sent.begin(), sent.end(), std::pair(target, 0)));
+        };
+        const auto releaseAfterClickDelay = [] { runFor(NSControls::timing().controlClickDelayMs + 50); };
+
+        releaseAfterClickDelay();
+        const Marks clicked = mark();
+        QTest::mouseClick(key, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return landed(clicked, c.began) > 0; }))
+            << "the click lands where it was made";
+        releaseAfterClickDelay();
+
+        const Marks held = mark();
+        QPointer<QAbstractButton> heldKey = key;
+        QTest::mousePress(key, Qt::LeftButton);
+        switch (c.cut) {
+        case C::ConsoleSelects:
+        case C::RackButton:
+            if (c.window == W::SelectedChannel) {
+                consoleSelects(c.moved);
+                ASSERT_TRUE(showsChannel(window, c.moved));
+            } else {
+                const int count = rebuilds(window);
+                if (c.cut == C::RackButton) {
+                    // The pointer is held on the key, and the window system
+                    // gives it every press until its release: the rack
+                    // button is clicked as the keyboard or an accessibility
+                    // tool clicks it.
+                    auto* rackButton =
+                        window->findChild<QAbstractButton*>(QStringLiteral("effect_no_%1").arg(c.moved + 1));
+                    ASSERT_NE(rackButton, nullptr);
+                    rackButton->click();
+                } else {
+                    consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectEff, 0, c.moved);
+                }
+                ASSERT_TRUE(processUntil(
+                    [&] { return window->property("rack").toInt() == c.moved && rebuilds(window) > count; }));
+            }
+            break;
+        case C::TypeChange: {
+            const int count = rebuilds(window);
+            consoleSets(M::kEffect, P::kEffect::kEffectType, c.began, kReverbHallRow);
+            ASSERT_TRUE(processUntil([&] { return rebuilds(window) > count; }));
+            EXPECT_FALSE(key->isVisible()) << "the reverb has no freeze: the key is hidden under the pointer";
+            break;
+        }
+        case C::WindowCloses:
+            ASSERT_TRUE(host->windows()->closeWindow(window));
+            QCoreApplication::processEvents();
+            break;
+        case C::RePatch: {
+            auto* phantom = dynamic_cast<C48V_zel7a*>(key);
+            ASSERT_NE(phantom, nullptr);
+            const int unit = phantom->target().channel;
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit10Input1);
+            ASSERT_TRUE(processUntil([&] { return phantom->target().channel == unit + 1; }));
+            break;
+        }
+        case C::EditorMoves:
+            ASSERT_EQ(editors->SetWindowUnit(window, c.moved + 1), kAddOnOK);
+            break;
+        }
+        // A key hidden under the pointer gets no release: the window system
+        // has nowhere to send it.
+        if (heldKey && heldKey->isVisible())
+            QTest::mouseRelease(heldKey, Qt::LeftButton);
+        runFor(150);
+        EXPECT_EQ(wrote(held), 0) << "the key clicked nowhere";
+        if (c.trigger) {
+            const std::vector<std::pair<int, int>> pressAndRelease{{c.began, 1}, {c.began, 0}};
+            EXPECT_EQ(triggers(held), pressAndRelease) << "the release took back the press where it was sent";
+        }
+        if (c.cut != C::WindowCloses) {
+            ASSERT_TRUE(host->windows()->closeWindow(window));
+            QCoreApplication::processEvents();
+        }
     }
 }
 

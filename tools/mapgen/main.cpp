@@ -111,6 +111,9 @@ struct TypeRow {
     long long minimum = 0, maximum = 0, defaultValue = 0;
     int editCheck = 0, dynamicRange = 0, dynamicDefault = 0, readOverride = 0;
     int pairKind = 0, pairAction = 0, initialValue = 0;
+    // Chosen limits and where they come from (empty source: both limits are stated).
+    bool chosenMin = false, chosenMax = false;
+    std::string limitSource, limitWhy;
 };
 
 struct Param {
@@ -194,8 +197,17 @@ struct Written {
     std::string by;
 };
 
+// A value-name table the windows show a parameter through (displays.tsv).
+struct Display {
+    int module, param, display;
+    int whenParam = -1;
+    long long whenFirst = 0, whenLast = 0;
+    std::string where;
+};
+
 struct Map {
     std::vector<TypeRow> types;
+    std::vector<Display> displays;
     std::vector<Module> modules;
     std::map<std::string, int> moduleByName;
     std::vector<Layout> layouts;
@@ -206,6 +218,40 @@ struct Map {
     // row's own storage kind where the file names no other).
     std::vector<int> recordKinds;
 };
+
+// A note of the map must fit a C++ string as it stands.
+void checkNote(const std::string& where, const std::string& note) {
+    if (note.find('"') != std::string::npos || note.find('\\') != std::string::npos)
+        fail(where, "the note may hold no quote or backslash");
+}
+
+// A limit no stated figure fixes says where it comes from (so a limit at its storage kind's own
+// limit, no range a console holds by itself, is stated or says where it comes from). limits is
+// "<source>: <why>", the source display (the display the windows show it through ends there),
+// console (what a console of this kind holds) or stated (it follows from a stated figure); "-"
+// where both limits are stated.
+void readLimitNote(const Table& t, size_t i, TypeRow& r) {
+    const std::string w = t.where(i);
+    for (const std::string& field : split(t.at(i, "chosen"), ',')) {
+        r.chosenMin = r.chosenMin || field == "min";
+        r.chosenMax = r.chosenMax || field == "max";
+    }
+    const std::string note = t.at(i, "limits");
+    if (note != "-") {
+        const auto colon = note.find(": ");
+        r.limitSource = colon == std::string::npos ? std::string() : note.substr(0, colon);
+        r.limitWhy = colon == std::string::npos ? std::string() : note.substr(colon + 2);
+        if (r.limitSource != "display" && r.limitSource != "console" && r.limitSource != "stated")
+            fail(w, "limits: say \"display: ...\", \"console: ...\" or \"stated: ...\"");
+        if (r.limitWhy.empty())
+            fail(w, "limits: say why");
+        checkNote(w, note);
+    }
+    if ((r.chosenMin || r.chosenMax) && r.limitSource.empty())
+        fail(w, "a chosen limit says where it comes from (column limits)");
+    if (!r.chosenMin && !r.chosenMax && !r.limitSource.empty())
+        fail(w, "limits of a row whose limits are stated");
+}
 
 void readTypes(Map& map, const std::string& dir) {
     Table t = readTable(dir + "/param_types.tsv");
@@ -238,6 +284,7 @@ void readTypes(Map& map, const std::string& dir) {
         r.pairKind = id("pairkind", 12);
         r.pairAction = id("pairaction", 24);
         r.initialValue = id("init", 3);
+        readLimitNote(t, i, r);
         map.types.push_back(r);
     }
 }
@@ -295,27 +342,38 @@ void readBlock(Map& map, const std::string& path) {
     }
 }
 
+// The index of a parameter of a module by its name, -1 for none.
+int paramIndex(const Module& m, const std::string& name) {
+    for (size_t p = 0; p < m.params.size(); p++)
+        if (m.params[p].name == name)
+            return int(p);
+    return -1;
+}
+
+// The module a row of a table names in its column module_name, and its number.
+const Module& moduleNamed(const Map& map, const Table& t, size_t i, int* number) {
+    const auto mod = map.moduleByName.find(t.at(i, "module_name"));
+    if (mod == map.moduleByName.end())
+        fail(t.where(i), "no such module");
+    *number = mod->second;
+    return map.modules[size_t(mod->second)];
+}
+
 // The values written into a parameter must fit its storage kind and its static limits, or a write
 // would be cut or clamped and the setting silently changed.
 void readWritten(Map& map, const std::string& dir) {
     Table t = readTable(dir + "/written.tsv");
     for (size_t i = 0; i < t.rows.size(); i++) {
         const std::string w = t.where(i);
-        const auto mod = map.moduleByName.find(t.at(i, "module_name"));
-        if (mod == map.moduleByName.end())
-            fail(w, "no such module");
-        const Module& m = map.modules[size_t(mod->second)];
-        Written v{mod->second,         -1,           int(t.num(i, "channel")), t.num(i, "lowest"),
-                  t.num(i, "highest"), t.at(i, "by")};
-        for (size_t p = 0; p < m.params.size(); p++)
-            if (m.params[p].name == t.at(i, "element_name"))
-                v.param = int(p);
+        int number = 0;
+        const Module& m = moduleNamed(map, t, i, &number);
+        Written v{number, -1, int(t.num(i, "channel")), t.num(i, "lowest"), t.num(i, "highest"), t.at(i, "by")};
+        v.param = paramIndex(m, t.at(i, "element_name"));
         if (v.param < 0)
             fail(w, "no parameter '" + t.at(i, "element_name") + "' in " + m.name);
         if (v.channel < 0 || v.channel >= m.channels || v.lowest > v.highest)
             fail(w, "channel outside the module or values reversed");
-        if (v.by.find('"') != std::string::npos || v.by.find('\\') != std::string::npos)
-            fail(w, "the note may hold no quote or backslash");
+        checkNote(w, v.by);
         const TypeRow& r = map.types[size_t(m.params[size_t(v.param)].typeRow)];
         long long lo, hi;
         storageRange(r.storage, &lo, &hi);
@@ -326,6 +384,77 @@ void readWritten(Map& map, const std::string& dir) {
             fail(w, m.name + "/" + m.params[size_t(v.param)].name + ": " + std::to_string(v.lowest) + ".." +
                         std::to_string(v.highest) + " lies outside the limits of its type row");
         map.written.push_back(v);
+    }
+}
+
+// The parameters names stands for in a module: "a..b" those from a to b in parameter order,
+// "x{n..m}y" the names xny for the numbers n to m, "a" a alone.
+std::vector<int> paramRun(const Module& m, const std::string& names, const std::string& where) {
+    std::vector<int> out;
+    const auto brace = names.find('{');
+    if (brace != std::string::npos) {
+        const auto close = names.find('}', brace);
+        const auto dots = names.find("..", brace);
+        if (close == std::string::npos || dots == std::string::npos || dots > close)
+            fail(where, "numbered names: \"x{n..m}y\"");
+        const long long first = parseNumber(names.substr(brace + 1, dots - brace - 1), where);
+        const long long last = parseNumber(names.substr(dots + 2, close - dots - 2), where);
+        for (long long n = first; n <= last; n++) {
+            const std::string name = names.substr(0, brace) + std::to_string(n) + names.substr(close + 1);
+            const int p = paramIndex(m, name);
+            if (p < 0)
+                fail(where, "no parameter '" + name + "' in " + m.name);
+            out.push_back(p);
+        }
+        if (out.empty())
+            fail(where, "numbered names: none");
+        return out;
+    }
+    const auto dots = names.find("..");
+    const int first = paramIndex(m, names.substr(0, dots));
+    const int last = dots == std::string::npos ? first : paramIndex(m, names.substr(dots + 2));
+    if (first < 0 || last < first)
+        fail(where, "no parameters '" + names + "' in " + m.name);
+    for (int p = first; p <= last; p++)
+        out.push_back(p);
+    return out;
+}
+
+// The value-name tables the windows show parameters through. when: "-" or "<element>=a..b" (or
+// "=a"), another parameter of the module on the same channel that decides whether the table is
+// shown.
+void readDisplays(Map& map, const std::string& dir) {
+    Table t = readTable(dir + "/displays.tsv");
+    for (size_t i = 0; i < t.rows.size(); i++) {
+        const std::string w = t.where(i);
+        int number = 0;
+        const Module& m = moduleNamed(map, t, i, &number);
+        Display d{number, -1, int(t.num(i, "display")), -1, 0, 0, std::string()};
+        if (d.display < 0)
+            fail(w, "a value-name table has a number from 0");
+        d.where = t.at(i, "where");
+        if (d.where.empty())
+            fail(w, "say which windows show it");
+        checkNote(w, d.where);
+        const std::string when = t.at(i, "when");
+        if (when != "-") {
+            const auto eq = when.find('=');
+            if (eq == std::string::npos)
+                fail(w, "when: \"<element>=a..b\"");
+            d.whenParam = paramIndex(m, when.substr(0, eq));
+            if (d.whenParam < 0)
+                fail(w, "no parameter '" + when.substr(0, eq) + "' in " + m.name);
+            const std::string values = when.substr(eq + 1);
+            const auto dots = values.find("..");
+            d.whenFirst = parseNumber(values.substr(0, dots), w);
+            d.whenLast = dots == std::string::npos ? d.whenFirst : parseNumber(values.substr(dots + 2), w);
+            if (d.whenLast < d.whenFirst)
+                fail(w, "when: values reversed");
+        }
+        for (int p : paramRun(m, t.at(i, "element_name"), w)) {
+            d.param = p;
+            map.displays.push_back(d);
+        }
     }
 }
 
@@ -628,6 +757,24 @@ void writeTables(const Map& map, const std::string& path) {
           << cInt(v.highest) << ", \"" << v.by << "\"},\n";
     o << "};\nconst unsigned gMapWrittenValueCount = " << map.written.size() << ";\n\n";
 
+    o << "const TParamTypeLimitNote gParamTypeLimitNotes[] = {\n";
+    for (const TypeRow& r : map.types) {
+        o << "    {" << (r.chosenMin ? "true" : "false") << ", " << (r.chosenMax ? "true" : "false") << ", ";
+        if (r.limitSource.empty())
+            o << "nullptr, nullptr},\n";
+        else
+            o << "\"" << r.limitSource << "\", \"" << r.limitWhy << "\"},\n";
+    }
+    o << "};\n\n";
+
+    o << "const TMapDisplay gMapDisplays[] = {\n";
+    for (const Display& d : map.displays)
+        o << "    {" << d.module << ", " << d.param << ", " << d.display << ", " << d.whenParam << ", "
+          << cInt(d.whenFirst) << ", " << cInt(d.whenLast) << ", \"" << d.where << "\"},\n";
+    if (map.displays.empty())
+        o << "    {0, 0, 0, -1, 0, 0, nullptr},\n";
+    o << "};\nconst unsigned gMapDisplayCount = " << map.displays.size() << ";\n\n";
+
     std::set<std::string> converters;
     for (const Layout& l : map.layouts)
         if (!l.converter.empty() && converters.insert(l.converter).second)
@@ -778,6 +925,7 @@ int main(int argc, char** argv) {
             if (map.modules[m].params.empty())
                 fail(dir, "module " + std::to_string(m) + " has no parameters");
         readWritten(map, dir);
+        readDisplays(map, dir);
         readRecordForms(map, dir);
         readLayouts(map, dir);
         readCollections(map, dir);

@@ -1,5 +1,6 @@
 #include "widgets/controls/C48V_zel7a.h"
 
+#include "memapi/HeldGesture.h"
 #include "memapi/TParamInfo.h"
 #include "platform/utilities/NS_Utilities.h"
 
@@ -81,6 +82,26 @@ void T48VTarget_zel7a::disconnect(TMemProxy_zel7a& proxy) {
     m_target = IMemAPI::TSingleBaseAddress();
 }
 
+TMemProxy_zel7a::TBoundTo T48VTarget_zel7a::writesTo(const TMemProxy_zel7a& proxy) const {
+    TMemProxy_zel7a::TBoundTo at;
+    at.api = proxy.m_memAPI;
+    if (!m_noTarget && proxy.memAPIReady()) {
+        at.element = m_target.element;
+        at.parameter = m_target.parameter;
+        at.channel = m_target.channel;
+    }
+    return at;
+}
+
+void T48VTarget_zel7a::follow(TMemProxy_zel7a& proxy) {
+    if (!m_patch)
+        return;
+    const TMemProxy_zel7a::TBoundTo before = writesTo(proxy);
+    proxy.disconnectMemAPI();
+    proxy.connectMemAPI();
+    NSHeldGesture::retargeted(proxy, before);
+}
+
 // ---- phantom power ----
 
 C48V_zel7a::C48V_zel7a(QWidget* parent, const char* name) : COnOffButton_zel7a(parent, name) {}
@@ -109,10 +130,11 @@ void C48V_zel7a::disconnectMemAPI() {
 }
 
 void C48V_zel7a::handle_patchInChange(int) {
-    if (!m_hx.m_patch)
-        return;
-    disconnectMemAPI();
-    connectMemAPI();
+    m_hx.follow(*this);
+}
+
+TMemProxy_zel7a::TBoundTo C48V_zel7a::writesTo() const {
+    return m_hx.writesTo(*this);
 }
 
 void C48V_zel7a::process(const quint8* data, int op, quint32) {
@@ -201,10 +223,11 @@ void C48VDial_zel7a::disconnectMemAPI() {
 }
 
 void C48VDial_zel7a::handle_patchInChange(int) {
-    if (!m_hx.m_patch)
-        return;
-    disconnectMemAPI();
-    connectMemAPI();
+    m_hx.follow(*this);
+}
+
+TMemProxy_zel7a::TBoundTo C48VDial_zel7a::writesTo() const {
+    return m_hx.writesTo(*this);
 }
 
 void C48VDial_zel7a::process(const quint8* data, int op, quint32) {

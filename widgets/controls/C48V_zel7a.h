@@ -35,6 +35,13 @@ public:
     void disconnect(TMemProxy_zel7a& proxy);
     quint32 targetKey() const { return observerKey(m_target.element, m_target.parameter, m_target.channel); }
     int patchValue() const;
+    // Where proxy writes: the converter input found, or nowhere.
+    TMemProxy_zel7a::TBoundTo writesTo(const TMemProxy_zel7a& proxy) const;
+    // Looks the target up again for proxy (a patch, port or host changed).
+    // A gesture held on it, or a number typed for it, ends when the target
+    // moved: what the user began on one microphone input must not reach
+    // another.
+    void follow(TMemProxy_zel7a& proxy);
 };
 
 class ZEL7A_WIDGETS_EXPORT C48V_zel7a : public COnOffButton_zel7a {
@@ -53,6 +60,7 @@ public:
 
     void connectMemAPI() override;
     void disconnectMemAPI() override;
+    TBoundTo writesTo() const override;
 
 public slots:
     void process(const quint8* data, int op, quint32 key) override;
@@ -79,6 +87,7 @@ public:
 
     void connectMemAPI() override;
     void disconnectMemAPI() override;
+    TBoundTo writesTo() const override;
     int changeMemApiValue() override;
 
 public slots:

@@ -74,6 +74,13 @@ void COnOffButton_zel7a::setDisabledUI(bool disabled) {
     renewBackground();
 }
 
+TMemProxy_zel7a::TBoundTo COnOffButton_zel7a::writesTo() const {
+    // As handleStateChanged chooses.
+    if (m_selection && !(memAPIReady() && m_memAPI))
+        return m_selection->writesTo();
+    return TMemProxy_zel7a::writesTo();
+}
+
 int COnOffButton_zel7a::currentValue() const {
     if (m_selection)
         return m_selection->getValue();

@@ -118,6 +118,9 @@ public:
     QString namedAddress() const override;
     bool isUndoEnable() const override;
     int numDefaultKind() const override;
+    // A button without an address of its own writes through its selection
+    // notifier, wherever that is bound.
+    TBoundTo writesTo() const override;
 
     void disconnectAutomaticObserver();
     // Installs the hook (the button owns it; the one before is deleted).

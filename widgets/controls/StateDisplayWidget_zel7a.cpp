@@ -57,7 +57,9 @@ void StateDisplayWidget_zel7a::setValue(int v) {
 }
 
 void StateDisplayWidget_zel7a::setValueFromData(int v) {
-    if (memAPIReady() && m_memAPI)
+    // A window's key writes through here: like any bound control's write,
+    // none while the binding is silent.
+    if (m_silent == 0 && memAPIReady() && m_memAPI)
         m_memAPI->MAPI_setValue(element, parameter, channel, v, m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
 }
 

@@ -5,8 +5,8 @@
 // its value: the value itself (negative values row 0), or with booleanLogic
 // row 1 when the value equals cmpValue and row 0 otherwise; always limited
 // to the rows there are. It never writes on its own; setValueFromData
-// writes a value, and a left click reports the strip it shows
-// (clicked(channel + channel offset)).
+// writes a value (nothing while its binding is silent), and a left click
+// reports the strip it shows (clicked(channel + channel offset)).
 //
 // CPixmapSwitcher_zel7a is not bound. It shows one of its rows by index,
 // steps to the next, shows and hides itself, and in tab mode picks the row

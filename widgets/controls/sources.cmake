@@ -2,6 +2,7 @@
 list(APPEND ZEL7A_PART_SOURCES
     ControlsCommon.cpp
     PendingTarget.cpp
+    MomentaryKey.cpp
     TCacheServer.cpp
     CDial_zel7a.cpp
     CSlider_zel7a.cpp

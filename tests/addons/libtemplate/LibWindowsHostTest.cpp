@@ -1,7 +1,9 @@
 // The library list windows as the library manager gets them: the host with the console library
-// and the built add-on, the console peer on the MIDI service's loopback. The windows open by
+// and the built add-ons, the console peer on the MIDI service's loopback. The windows open by
 // class GUID and window number, fill both panes, and keep their library file in files of the
-// library's kind; foreign, truncated and empty files change nothing.
+// library's kind; foreign, truncated and empty files change nothing. The windows of one library,
+// in the host's frame or on a page of the library manager, show one file, which the last of them
+// to close lets go.
 
 #include "host/EditorHost.h"
 #include "host/AddOnLoader.h"
@@ -45,6 +47,7 @@ using FilePrompts = test_support::QueuedPrompts;
 namespace {
 
 const QUuid kLibTemplateClass(QStringLiteral("{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}"));
+const QUuid kManagerClass(QStringLiteral("{2180E9EA-0D61-4604-BE33-6FCC71E6F521}"));
 constexpr int kCompressorWindow = 9;
 
 class LibWindowsHost : public ConsoleHostFixture {
@@ -53,6 +56,7 @@ protected:
         ConsoleHostFixture::SetUp();
         m_addOn = m_folder.add(QStringLiteral(ZEL7A_LIBTEMPLATE_ADDON));
         ASSERT_FALSE(m_addOn.isEmpty());
+        ASSERT_FALSE(m_folder.add(QStringLiteral(ZEL7A_LIBRARY_ADDON)).isEmpty());
         m_previous = NS_Utilities::setUserPrompts(&prompts);
         peer = makePeer(0, true);
         host = makeHost(false);
@@ -119,6 +123,36 @@ protected:
         prompts.savePath = path;
         click(w, "onoffFileSaveAs");
         return path;
+    }
+
+    // The library manager, once open.
+    QWidget* manager() const {
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows())
+            if (w.classGuid == kManagerClass)
+                return w.widget;
+        return nullptr;
+    }
+    // The library manager opened at its COMP tab from the Windows menu, as the user does; the
+    // library window on the tab's page.
+    QWidget* openCompPage() {
+        QMenu* library = host->menus()->findMenu(QStringLiteral("Library"));
+        QAction* comp = nullptr;
+        for (QAction* a : library ? library->actions() : QList<QAction*>())
+            comp = a->text() == QStringLiteral("Comp Library") ? a : comp;
+        if (!comp)
+            return nullptr;
+        comp->trigger();
+        QWidget* page = nullptr;
+        test_support::processUntil([&] {
+            QWidget* m = manager();
+            QWidget* tab = m ? m->findChild<QWidget*>(QStringLiteral("page_Comp")) : nullptr;
+            page = tab ? tab->findChild<QWidget*>(QStringLiteral("Library list window")) : nullptr;
+            return page && page->isVisible();
+        });
+        return page;
+    }
+    bool fileDirty(unsigned kind) const {
+        return host->memAPI()->MAPI_extension(nullptr)->MAPI_libraryFileDirty(kind, nullptr);
     }
 
     FilePrompts prompts;
@@ -377,16 +411,20 @@ TEST_F(LibWindowsHost, ClosingWithUnsavedChangesAsksAndCancelKeepsTheRows) {
                                          "to save your changes?")});
     EXPECT_EQ(records(fileList(w)).size(), 1);
 
-    // A window built again for the kind still knows the file is modified.
+    // A second window of the kind shows the same unsaved rows. Closed while the first still shows
+    // them it asks nothing; the first, the last of the library, still asks.
     QWidget* again = open(kCompressorWindow, 1);
     ASSERT_NE(again, nullptr);
-    if (again != w) {
-        EXPECT_EQ(records(fileList(again)).size(), 1);
-        prompts.boxes.clear();
-        prompts.answers = {QMessageBox::Cancel};
-        again->setProperty("X_READY_FOR_CLOSE", true);
-        EXPECT_EQ(prompts.boxes.size(), 1);
-    }
+    ASSERT_NE(again, w);
+    EXPECT_EQ(records(fileList(again)).size(), 1);
+    prompts.boxes.clear();
+    EXPECT_TRUE(host->windows()->closeWindow(again));
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    prompts.answers = {QMessageBox::Cancel};
+    w->setProperty("X_READY_FOR_CLOSE", true);
+    EXPECT_FALSE(w->property("X_READY_FOR_CLOSE").toBool());
+    EXPECT_EQ(prompts.boxes.size(), 1);
+    EXPECT_EQ(records(fileList(w)).size(), 1);
 }
 
 // Selects the console pane's row of an entry with the mouse, as the user does.
@@ -1056,26 +1094,59 @@ TEST_F(LibWindowsHost, TheSelectionComesBackAsTheUserLeftItAfterEveryFocusChange
         EXPECT_FALSE(text.contains(QStringLiteral("#000"))) << text.toStdString();
 }
 
-// An undo in the compressor window tells the windows of the compressor library, and no other
-// library, that its entries changed.
-TEST_F(LibWindowsHost, AnUndoNamesTheLibraryItUndoesIn) {
-    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+// An undo in the compressor window, of a store or of a clear, tells the windows of the compressor
+// library, and no other library, that its entry changed: another compressor window and the library
+// manager's COMP page repaint what they show. (Offline: online, the console's answers to the
+// start-up requests announce changes of every library for a while.)
+TEST_F(LibWindowsHost, AnUndoIsSeenInEveryWindowOfItsLibraryUnderItsKind) {
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    NSControls::setTiming(quick);
+    QWidget* page = openCompPage();
+    ASSERT_NE(page, nullptr);
+    QWidget* second = open(kCompressorWindow);
     QWidget* w = open(kCompressorWindow);
+    ASSERT_NE(second, nullptr);
     ASSERT_NE(w, nullptr);
-    w->activateWindow();
-    CListWidge_zel7a* console = consoleList(w);
-    selectRow(console, 40);
-    prompts.fallback = QMessageBox::Yes;
-    click(w, "onoffStore");
-    ASSERT_TRUE(test_support::processUntil([&] { return !storesSent(*peer).empty(); }));
-    console_host::runFor(300);
-    QSignalSpy events(host->memAPI()->MAPI_qself(), SIGNAL(libAttrChanged(int, int, int)));
-    ASSERT_TRUE(events.isValid());
-    click(w, "onoffUndo");
-    EXPECT_TRUE(test_support::processUntil([&] { return !events.isEmpty(); }));
-    console_host::runFor(300);
-    for (const QList<QVariant>& e : events)
-        EXPECT_EQ(e.at(0).toInt(), 8) << "entry " << e.at(1).toInt() << " event " << e.at(2).toInt();
+    const struct {
+        const char* what;
+        int entry;
+        bool clearFirst;
+    } cases[] = {{"a store undone", 40, false}, {"a clear undone", 41, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->activateWindow();
+        CListWidge_zel7a* console = consoleList(w);
+        selectRow(console, c.entry);
+        prompts.fallback = QMessageBox::Yes;
+        click(w, "onoffStore");
+        ASSERT_TRUE(test_support::processUntil([&] { return consoleList(second)->rowOfSlot(c.entry)->isValid(); }));
+        if (c.clearFirst) {
+            selectRow(console, c.entry);
+            click(w, "onoffClear");
+            ASSERT_FALSE(console->rowOfSlot(c.entry)->isValid());
+        }
+        // Whatever the store and the clear announced is repainted first.
+        console_host::runFor(3 * quick.libraryRepaintMs);
+        const int repaints[] = {second->property("repaintCount").toInt(), page->property("repaintCount").toInt()};
+        QSignalSpy events(host->memAPI()->MAPI_qself(), SIGNAL(libAttrChanged(int, int, int)));
+        ASSERT_TRUE(events.isValid());
+        click(w, "onoffUndo");
+        EXPECT_EQ(console->rowOfSlot(c.entry)->isValid(), c.clearFirst);
+        EXPECT_TRUE(test_support::processUntil(
+            [&] {
+                return second->property("repaintCount").toInt() > repaints[0] &&
+                       page->property("repaintCount").toInt() > repaints[1];
+            },
+            3000));
+        ASSERT_FALSE(events.isEmpty());
+        for (const QList<QVariant>& e : events) {
+            EXPECT_EQ(e.at(0).toInt(), 8) << "entry " << e.at(1).toInt() << " event " << e.at(2).toInt();
+            EXPECT_EQ(e.at(1).toInt(), c.entry);
+        }
+        EXPECT_EQ(consoleList(second)->rowOfSlot(c.entry)->isValid(), c.clearFirst);
+    }
+    NSControls::setTiming(TimingPolicy());
 }
 
 } // namespace
@@ -1261,6 +1332,218 @@ TEST_F(LibWindowsHost, AShowFileCutShortIsRefusedAndTheSessionStaysWhole) {
     EXPECT_EQ(matrixLevel(), savedLevel);
     EXPECT_EQ(fileName(w), QStringLiteral("NO FILE"));
     EXPECT_FALSE(host->mainWindow()->isWindowModified());
+}
+
+} // namespace
+
+namespace {
+
+// Closing one view of a library, a window in the host's frame or the library manager with its COMP
+// page, leaves the library's file to the other: it shows the same name, rows and unsaved mark, and
+// nobody is asked (the manager warns of unsaved files, as it always does). The last view to close
+// closes the file: a window asks about unsaved rows, where Cancel keeps everything and Discard
+// lets the file go; the manager, which closes its pages unasked, leaves the file to the next
+// window of the library.
+TEST_F(LibWindowsHost, ClosingOneViewOfALibraryLeavesItsFileToTheOtherAndTheLastOneClosesIt) {
+    IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
+    const QString warning = QStringLiteral("ZEL7A|Library is not saved yet !\n\n(Comp)");
+    const auto question = [](const QString& name) {
+        return QStringLiteral("ZEL7A Editor|The COMP Library \"%1\" has been modified.\nDo you want to save your "
+                              "changes?")
+            .arg(name);
+    };
+    const auto boxes = [&] { return prompts.boxes.join(QLatin1Char('\n')).toStdString(); };
+    int n = 0;
+    for (const bool withPage : {false, true}) {
+        for (const int closedFirst : {0, 1}) {
+            for (const bool unsaved : {false, true}) {
+                const QString what = QStringLiteral("%1%2, %3")
+                                         .arg(withPage ? QStringLiteral("a window and a manager page")
+                                                       : QStringLiteral("two windows"),
+                                              closedFirst == 0 ? QStringLiteral(", the window closed first")
+                                                               : QStringLiteral(", the other closed first"),
+                                              unsaved ? QStringLiteral("unsaved rows") : QStringLiteral("saved"));
+                SCOPED_TRACE(what.toStdString());
+                ++n;
+                prompts.fallback = QMessageBox::NoButton;
+                QPointer<QWidget> views[2] = {open(kCompressorWindow), withPage ? openCompPage() : open(kCompressorWindow)};
+                ASSERT_TRUE(views[0] && views[1]);
+                ASSERT_NE(views[0], views[1]);
+                const QString path = saveRows(views[0], {37, 40}, QStringLiteral("case%1.ORV").arg(n));
+                const QString name = QFileInfo(path).fileName();
+                if (unsaved)
+                    fillFileRows(views[0], {41});
+                const QMap<int, QByteArray> rows = records(fileList(views[0]));
+                ASSERT_EQ(records(fileList(views[1])), rows);
+                ASSERT_EQ(fileDirty(8), unsaved);
+                const auto isPage = [&](int i) { return withPage && i == 1; };
+                // The manager's page goes with the manager's frame, a window with its own.
+                const auto close = [&](int i) {
+                    return host->windows()->closeWindow(isPage(i) ? manager() : views[i].data());
+                };
+
+                prompts.boxes.clear();
+                ASSERT_TRUE(close(closedFirst));
+                ASSERT_TRUE(waitUntil([&] { return views[closedFirst].isNull(); }));
+                EXPECT_EQ(prompts.boxes, isPage(closedFirst) && unsaved ? QStringList{warning} : QStringList())
+                    << boxes();
+                QWidget* left = views[1 - closedFirst];
+                ASSERT_NE(left, nullptr);
+                EXPECT_EQ(fileName(left), name);
+                EXPECT_EQ(records(fileList(left)), rows);
+                EXPECT_EQ(fileDirty(8), unsaved);
+                EXPECT_EQ(x->MAPI_libraryFileName(8, nullptr), path);
+                QCoreApplication::processEvents();
+                savePictures(isPage(1 - closedFirst) ? manager() : left,
+                             QStringLiteral("libtemplate_close_%1_left").arg(n));
+
+                const int last = 1 - closedFirst;
+                prompts.boxes.clear();
+                if (isPage(last)) {
+                    ASSERT_TRUE(close(last));
+                    EXPECT_EQ(prompts.boxes, unsaved ? QStringList{warning} : QStringList()) << boxes();
+                } else if (unsaved) {
+                    prompts.answers = {QMessageBox::Cancel};
+                    EXPECT_FALSE(close(last));
+                    EXPECT_EQ(prompts.boxes, QStringList{question(name)}) << boxes();
+                    console_host::runFor(50);
+                    ASSERT_TRUE(views[last]);
+                    EXPECT_EQ(fileName(views[last]), name);
+                    EXPECT_EQ(records(fileList(views[last])), rows);
+                    EXPECT_TRUE(fileDirty(8));
+                    prompts.boxes.clear();
+                    prompts.answers = {QMessageBox::Discard};
+                    EXPECT_TRUE(close(last));
+                    EXPECT_EQ(prompts.boxes, QStringList{question(name)}) << boxes();
+                } else {
+                    EXPECT_TRUE(close(last));
+                    EXPECT_TRUE(prompts.boxes.isEmpty()) << boxes();
+                }
+                ASSERT_TRUE(waitUntil([&] { return views[last].isNull(); }));
+                // A window opened again: the manager left the file as it was, a window let it go.
+                QWidget* again = open(kCompressorWindow);
+                ASSERT_NE(again, nullptr);
+                const bool kept = isPage(last);
+                EXPECT_EQ(fileName(again), kept ? name : QStringLiteral("NO FILE"));
+                EXPECT_EQ(records(fileList(again)), kept ? rows : decltype(rows)());
+                EXPECT_EQ(fileDirty(8), kept && unsaved);
+                EXPECT_EQ(x->MAPI_libraryFileName(8, nullptr), kept ? path : QString());
+                EXPECT_EQ(bytesOf(path).isEmpty(), false);
+                QCoreApplication::processEvents();
+                savePictures(again, QStringLiteral("libtemplate_close_%1_again").arg(n));
+                // The file let go for the next case.
+                prompts.fallback = QMessageBox::Discard;
+                ASSERT_TRUE(host->windows()->closeWindow(again));
+                ASSERT_TRUE(waitUntil([&] { return x->MAPI_libraryFileName(8, nullptr).isEmpty(); }));
+            }
+        }
+    }
+}
+
+// Store and Clear stand for the row the user sees selected in the pane the user works in, here the
+// file pane, also after a change of the library reaches the window: a save-as in another window of
+// the library while this one, a window of its own, keeps its selection in view behind it; a store
+// on the console, and a synchronisation, while this one is the active window in the host's frame
+// (and, at the synchronisation, Scene Memory a window of its own behind it).
+TEST_F(LibWindowsHost, StoreAndClearFollowTheFilePaneTheUserWorksInAfterALibraryChange) {
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    enum class Change { SaveAs, ConsoleStore, Synchronisation };
+    const struct {
+        const char* what;
+        Change change;
+        bool framed;
+    } cases[] = {{"a save-as in another window", Change::SaveAs, false},
+                 {"a store on the console", Change::ConsoleStore, true},
+                 {"a synchronisation", Change::Synchronisation, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        NSControls::setTiming(quick);
+        QPointer<QWidget> other = open(kCompressorWindow);
+        QPointer<QWidget> w = open(kCompressorWindow, c.framed ? 1 : 0);
+        QPointer<QWidget> scenes;
+        ASSERT_TRUE(other && w);
+        if (!c.framed) {
+            w->resize(815, 538);
+            w->show();
+        }
+        fillFileRows(w, {37, 40});
+        auto* store = w->findChild<QWidget*>(QStringLiteral("onoffStore"));
+        auto* clear = w->findChild<QWidget*>(QStringLiteral("onoffClear"));
+        w->window()->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == w->window(); }));
+        CListWidge_zel7a* file = fileList(w);
+        selectRow(file, 40);
+        ASSERT_TRUE(file->hasFocus());
+        ASSERT_TRUE(store->isEnabled());
+        ASSERT_TRUE(clear->isEnabled());
+        // Whatever the opening announced is repainted first.
+        console_host::runFor(3 * quick.libraryRepaintMs);
+        const int repaints = w->property("repaintCount").toInt();
+        switch (c.change) {
+        case Change::SaveAs:
+            other->window()->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == other->window(); }));
+            prompts.savePath = files.filePath(QStringLiteral("focus%1.ORV").arg(n));
+            click(other, "onoffFileSaveAs");
+            ASSERT_EQ(fileName(w), QFileInfo(prompts.savePath).fileName());
+            ASSERT_TRUE(waitUntil([&] { return w->property("repaintCount").toInt() > repaints; }));
+            break;
+        case Change::ConsoleStore:
+            // Entry 50 stored from input channel 1.
+            ASSERT_TRUE(peer->sendLibraryCommand("LibStr__", "COMP____", 50, SysexBytes{0, 0}));
+            ASSERT_TRUE(waitUntil([&] { return w->property("repaintCount").toInt() > repaints; }));
+            break;
+        case Change::Synchronisation: {
+            // Scene Memory behind, its file row 40 chosen before the user came back to this window.
+            scenes = open(1, 0);
+            ASSERT_TRUE(scenes);
+            scenes->resize(900, 538);
+            scenes->show();
+            fillFileRows(scenes, {37, 40});
+            scenes->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == scenes.data(); }));
+            selectRow(fileList(scenes), 40);
+            w->window()->activateWindow();
+            ASSERT_TRUE(waitUntil([&] { return file->hasFocus(); }));
+            // The buttons as the end of the run leaves them: no repaint comes in between.
+            TimingPolicy slow = quick;
+            slow.libraryRepaintMs = 600000;
+            NSControls::setTiming(slow);
+            QSignalSpy synchronised(host->memAPI()->MAPI_qself(), SIGNAL(synchronized()));
+            ASSERT_EQ(host->memAPI()->MAPI_extension(nullptr)->MAPI_runSync(nullptr, true, 0, nullptr, nullptr,
+                                                                             nullptr),
+                      0);
+            ASSERT_TRUE(waitUntil([&] { return !synchronised.isEmpty(); }));
+            EXPECT_EQ(w->property("repaintCount").toInt(), repaints);
+            EXPECT_EQ(selectedEntries(fileList(scenes)), QList<int>{40});
+            EXPECT_TRUE(scenes->findChild<QWidget*>(QStringLiteral("onoffStore"))->isEnabled());
+            EXPECT_TRUE(scenes->findChild<QWidget*>(QStringLiteral("onoffClear"))->isEnabled());
+            break;
+        }
+        }
+        EXPECT_EQ(selectedEntries(file), QList<int>{40});
+        EXPECT_TRUE(store->isEnabled());
+        EXPECT_TRUE(clear->isEnabled());
+        // Back in the window, nothing changed under the user's row.
+        w->window()->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return file->hasFocus(); }));
+        EXPECT_EQ(selectedEntries(file), QList<int>{40});
+        EXPECT_TRUE(store->isEnabled());
+        EXPECT_TRUE(clear->isEnabled());
+        QCoreApplication::processEvents();
+        savePictures(w, QStringLiteral("libtemplate_buttons_%1").arg(n));
+        prompts.fallback = QMessageBox::Discard;
+        for (QWidget* v : {other.data(), w.data(), scenes.data()}) {
+            if (v && !host->windows()->closeWindow(v))
+                delete v;
+        }
+        prompts.fallback = QMessageBox::NoButton;
+    }
+    NSControls::setTiming(TimingPolicy());
 }
 
 } // namespace

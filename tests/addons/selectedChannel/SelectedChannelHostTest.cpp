@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -1131,6 +1132,48 @@ TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
     console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
     QTest::mouseClick(link3, Qt::LeftButton);
     EXPECT_TRUE(editorWrote({map::kInputCompLink, param::kInputCompLink::kLink, 0, 0}));
+}
+
+// A dial shows the range its parameter has now: the compressor's type sets the knee's and the
+// ratio's top, the gate's type the threshold's bottom, whether the type changes in the editor
+// (another window, a recall) or on the console; the knee itself is sent nowhere on the way.
+TEST_F(SelectedChannelHost, DynamicsDialsTakeTheRangesTheTypesGiveWhereverTheTypesChange) {
+    QWidget* window = mainViewOn(0);
+    ASSERT_NE(window, nullptr);
+    auto* knee = part<CDial_zel7a>(window, QStringLiteral("compKnee"));
+    auto* ratio = part<CDial_zel7a>(window, QStringLiteral("compRatio"));
+    auto* threshold = part<CDial_zel7a>(window, QStringLiteral("gateThresholdDial"));
+    ASSERT_TRUE(knee && ratio && threshold);
+    ASSERT_EQ(stored(map::kInputComp, param::kInputComp::kCompType), 0);
+    ASSERT_EQ(knee->maximum(), 5);
+    ASSERT_EQ(ratio->maximum(), 15);
+    ASSERT_EQ(threshold->minimum(), -720);
+
+    IMemAPI* api = host->memAPI();
+    const auto inEditor = [&](int module, int parameter, int value) {
+        api->MAPI_setValue(short(module), short(parameter), 0, value, api->MAPI_dirtyMaskAll(nullptr), 1);
+    };
+    const auto onConsole = [&](int module, int parameter, int value) { consoleSets(module, parameter, 0, value); };
+    const struct {
+        const char* where;
+        std::function<void(int, int, int)> set;
+    } sources[] = {{"editor", inEditor}, {"console", onConsole}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.where);
+        source.set(map::kInputComp, param::kInputComp::kCompType, 2);
+        EXPECT_TRUE(processUntil([&] { return knee->maximum() == 89; })) << knee->maximum();
+        EXPECT_TRUE(processUntil([&] { return ratio->maximum() == 14; })) << ratio->maximum();
+        source.set(map::kInputGate, param::kInputGate::kGateType, 1);
+        EXPECT_TRUE(processUntil([&] { return threshold->minimum() == -540; })) << threshold->minimum();
+
+        source.set(map::kInputComp, param::kInputComp::kCompType, 0);
+        EXPECT_TRUE(processUntil([&] { return knee->maximum() == 5; })) << knee->maximum();
+        EXPECT_TRUE(processUntil([&] { return ratio->maximum() == 15; })) << ratio->maximum();
+        source.set(map::kInputGate, param::kInputGate::kGateType, 0);
+        EXPECT_TRUE(processUntil([&] { return threshold->minimum() == -720; })) << threshold->minimum();
+    }
+    // The knee's own value went nowhere the user did not send it.
+    EXPECT_EQ(writesOf(map::kInputComp, param::kInputComp::kCompKnee), 0);
 }
 
 TEST_F(SelectedChannelHost, KeyInListsFollowTheChannelAndThePairMode) {

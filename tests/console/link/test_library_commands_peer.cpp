@@ -76,7 +76,7 @@ struct LibraryCommandsWithPeer : ::testing::Test, PeerLink {
 
 TEST_F(LibraryCommandsWithPeer, AConsoleStoreLandsInTheVariantAndChannelItNamesAndIsNotEchoed) {
     const std::size_t before = settledCommandCount();
-    api->MAPI_setValue(kMixComp, kCompThreshold, 4, 7, kFromConsole, 0);
+    api->MAPI_setValue(kMixComp, kCompThreshold, 4, -300, kFromConsole, 0);
     const int distinct = api->MAPI_getValue(kMixComp, kCompThreshold, 4, false, nullptr);
     ASSERT_NE(distinct, api->MAPI_getValue(kMixComp, kCompThreshold, 5, false, nullptr));
 

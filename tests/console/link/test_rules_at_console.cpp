@@ -137,6 +137,34 @@ TEST_F(RulesAtConsole, AWholeValueWrittenWithoutASendStaysHere) {
     }
 }
 
+// A value beyond what a console of this kind holds, as an add-on or a typed number may ask for it,
+// reaches the console at the limit: thresholds top at 0 dB and stop at -54 dB, the gate's range
+// attenuates, the filter and oscillator frequencies end with their table, attacks at 120 ms, CSR
+// at 100 %.
+TEST_F(RulesAtConsole, AValueBeyondWhatTheConsoleHoldsReachesItAtTheLimit) {
+    ASSERT_TRUE(comeOnline());
+    const struct {
+        const char* what;
+        int module, parameter, channel, asked, sent;
+    } writes[] = {
+        {"mix compressor threshold", M::kMixComp, P::kMixComp::kCompThreshold, 2, 120, 0},
+        {"stereo compressor threshold", M::kStereoComp, P::kStereoComp::kCompThreshold, 1, -2000, -540},
+        {"input compressor threshold", M::kInputComp, P::kInputComp::kCompThreshold, 6, 50, 0},
+        {"gate range", M::kInputGate, P::kInputGate::kGateRange, 6, 30, 0},
+        {"gate key-in filter", M::kInputGate, P::kInputGate::kInputFilterFreq, 6, 250, 127},
+        {"oscillator frequency", M::kSetupOscSetting, P::kSetupOscSetting::kOscSettingFreq1, 0, 200, 127},
+        {"gate attack", M::kInputGate, P::kInputGate::kGateAttack, 6, 255, 120},
+        {"matrix compressor attack", M::kMatrixComp, P::kMatrixComp::kCompAttack, 3, 180, 120},
+        {"mix CSR", M::kMixLCR, P::kMixLCR::kLCRControl, 5, 127, 100},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        api->MAPI_setValue(short(w.module), short(w.parameter), short(w.channel), w.asked, kDirtyMaskAll, 1);
+        EXPECT_TRUE(consoleHas({{w.module, w.parameter, w.channel, w.sent}}));
+        EXPECT_FALSE(atConsole({w.module, w.parameter, w.channel, w.asked}));
+    }
+}
+
 // The console's own change is not sent back, nor its other word.
 TEST_F(RulesAtConsole, APasswordFromTheConsoleIsNotSentBack) {
     namespace L = P::kBackupOperationLock;

@@ -338,3 +338,75 @@ TEST(DynamicRanges, TheWidestLimitsHoldEveryRangeTheRulesGive) {
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 99);
 }
+
+// A control shows the range its parameter has now, however its driver changed: a checked write,
+// a rule's or the console's store, a record's bytes. Every ranged parameter of the map, on a
+// channel other than the first where it has more, is marked for the observers (and only for them) when each parameter its range
+// is read from changes.
+TEST(DynamicRanges, EveryRangedParameterIsMarkedForTheObserversWhenItsDriverChanges) {
+    Console c;
+    enum class Store { Checked, Rule, Bytes };
+    int checked = 0;
+    for (int m = 0; m < int(c.memory->elementCount()); m++) {
+        CElement& ranged = c.e(m);
+        for (int p = 0; p < ranged.paramCount(); p++) {
+            const TParamTypeDesc* row = ranged.paramTypeRow(p);
+            if (row == nullptr || row->dynamicRange == 0)
+                continue;
+            const TRangeDrivers& drivers = gRangeDriverTable[row->dynamicRange];
+            for (int d = 0; d < drivers.count; d++) {
+                const TRangeDriver& driver = drivers.driver[d];
+                const int dm = driver.module == kRangeOwnModule ? m : driver.module;
+                CElement& source = c.e(dm);
+                const bool everyChannel = driver.channel != kRangeOwnChannel;
+                const int channel = std::min(ranged.channelCount(), source.channelCount()) / 2;
+                const int dc = everyChannel ? driver.channel : channel;
+                for (Store how : {Store::Checked, Store::Rule, Store::Bytes}) {
+                    SCOPED_TRACE(testing::Message() << "module " << m << " parameter " << p << " driven by " << dm
+                                                    << "/" << driver.element << "/" << dc << ", store "
+                                                    << int(how));
+                    ASSERT_NE(ranged.dirtySetMask() & kClientObservers, 0u) << "no observer set";
+                    ranged.clearAllDirty(kClientObservers | kClientConsole);
+                    const int now = c.value(dm, dc, driver.element);
+                    const int next = now != source.staticMax(driver.element) ? source.staticMax(driver.element)
+                                                                            : source.staticMin(driver.element);
+                    ASSERT_NE(now, next);
+                    int result = 0;
+                    if (how == Store::Checked) {
+                        // The rules may step or refuse it; whatever they store counts.
+                        source.setUnchecked(true);
+                        result = source.setValue(dc, driver.element, next, kClientConsole, 2);
+                        source.setUnchecked(false);
+                    } else if (how == Store::Rule) {
+                        result = source.setModuleValueAndDirty(dm, dc, driver.element, next, kClientConsole);
+                    } else {
+                        // The driver as a record or the console sends it: its bytes over the old ones.
+                        std::uint8_t bytes[8] = {};
+                        const int size = source.storageSize(driver.element);
+                        if (size == 0)
+                            continue; // a bit takes no byte of a parameter range
+                        for (int b = 0; b < size; b++)
+                            bytes[b] = std::uint8_t(std::uint32_t(next) >> (8 * (size - 1 - b)));
+                        result = source.writeParamRange(dc, driver.element, driver.element, bytes, sizeof bytes,
+                                                        kClientConsole);
+                    }
+                    ASSERT_EQ(result, 0);
+                    ASSERT_EQ(c.value(dm, dc, driver.element), next);
+                    const int first = everyChannel ? 0 : channel;
+                    const int last = everyChannel ? ranged.channelCount() - 1 : channel;
+                    for (int ch = first; ch <= last; ch++) {
+                        EXPECT_TRUE(ranged.testDirty(ch, p, kClientObservers, false)) << "channel " << ch;
+                        if (!(m == dm && p == driver.element && ch == dc)) {
+                            EXPECT_FALSE(ranged.testDirty(ch, p, kClientConsole, false)) << "channel " << ch;
+                        }
+                    }
+                    c.set(dm, dc, driver.element, now);
+                    checked++;
+                }
+            }
+        }
+    }
+    // Every ranged parameter of the compressors, the gate, the effects, the graphic EQs, the
+    // user keys ... with each of its drivers.
+    EXPECT_GT(checked, 300);
+}

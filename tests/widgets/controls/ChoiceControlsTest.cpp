@@ -691,6 +691,13 @@ TEST_F(ChoiceTest, StateDisplayFollowsMemoryOnlyOnRefreshAndReportsItsStrip) {
     api.clearRecords();
     display->setValueFromData(0);
     EXPECT_EQ(stored(), 0);
+    {
+        // Its binding silent (a refresh running), a window's write through
+        // it is dropped, as a bound control drops its own.
+        TMemSilentHelper_zel7a silent(display->m_silent, kProcessRefresh);
+        display->setValueFromData(2);
+    }
+    EXPECT_EQ(stored(), 0);
 
     display->firstChannel = 48;
     QSignalSpy clicked(display, &StateDisplayWidget_zel7a::clicked);

@@ -7,6 +7,7 @@
 // memory's written marks are the witness.
 #include "console/model/map/MapNumbers.h"
 #include "console/rules/EffectTypes.h"
+#include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/TNameObserver_zel7a.h"
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "tests/support/link/LinkMemAPI.h"
@@ -438,6 +439,20 @@ const Row kRows[] = {
     {"surround puck dragged", M::kInputSurround, true, true, makeSurround, padBegin, padFinish},
     {"on/off button held", M::kInputEQ, false, true,
      [](Bench& b) -> QWidget* { return button<COnOffButton_zel7a>(b, "eqOn", "FEkInputEQ/kEQOn"); },
+     holdBegin, holdFinish},
+    // A key with no address of its own writes through the notifier it is
+    // given, wherever the window binds that.
+    {"on/off button writing through a notifier held", M::kInputEQ, false, true,
+     [](Bench& b) -> QWidget* {
+         auto* notifier = new CSimpleNotifier_zel7a(&b.window, "eqOnHolder");
+         notifier->setNamedAddress(QStringLiteral("FEkInputEQ/kEQOn"));
+         auto* key = new COnOffButton_zel7a(&b.window, "eqOnKey");
+         key->setGeometry(300, 200, 20, 20);
+         key->setSelectionObject(notifier);
+         for (short c : {kBegan, kMoved})
+             b.set(M::kInputEQ, P::kInputEQ::kEQOn, c, 0);
+         return key;
+     },
      holdBegin, holdFinish},
     {"radio button held", M::kInputEQ, false, true,
      [](Bench& b) -> QWidget* {
