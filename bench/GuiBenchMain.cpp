@@ -3,11 +3,14 @@
 // draw offscreen. The fonts are those the editor uses.
 #include "bench/WindowBench.h"
 #include "host/FontSubstitution.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
+    // The heap as the editor sets it up (host/main.cpp).
+    NS_Utilities::setUpHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

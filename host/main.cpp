@@ -2,10 +2,12 @@
 #include "host/EditorHost.h"
 #include "host/HostMainWindow.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    NS_Utilities::setUpHeap();
     QApplication app(argc, argv);
     CEditorHost::setUpApplication();
     // The application server carries the libraries' work to the GUI thread.

@@ -15,6 +15,7 @@
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    NS_Utilities::setUpHeap();
     QApplication app(argc, argv);
     CEditorHost::setUpApplication();
     CAppServer_zel7a* server = CAppServer_zel7a::Instance();

@@ -72,6 +72,20 @@ bool cancelPopupWidgets() {
     return true;
 }
 
+namespace {
+// chosen: about what a large window builds (a strip window of 48 channels
+// builds some 30 MB, a small one 1 to 4 MB).
+constexpr int kKeptForTheNextWindow = 8 << 20;
+} // namespace
+
+void setUpHeap() {
+#ifdef __GLIBC__
+    // Blocks up to that size come from the heap, and that much of it freed at its end stays.
+    mallopt(M_TRIM_THRESHOLD, kKeptForTheNextWindow);
+    mallopt(M_MMAP_THRESHOLD, kKeptForTheNextWindow);
+#endif
+}
+
 qint64 residentBytes() {
     // The second field of statm: resident pages.
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -84,10 +98,7 @@ qint64 residentBytes() {
 
 void giveBackFreedMemory(qint64 residentBefore) {
 #ifdef __GLIBC__
-    // chosen: about what a large window builds (a strip window of 48 channels
-    // builds some 30 MB, a small one 1 to 4 MB).
-    constexpr qint64 kKept = 8 << 20;
-    if (residentBytes() - residentBefore > kKept)
+    if (residentBytes() - residentBefore > kKeptForTheNextWindow)
         malloc_trim(0);
 #else
     Q_UNUSED(residentBefore);

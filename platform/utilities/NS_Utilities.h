@@ -44,6 +44,12 @@ ZEL7A_UTILITIES_EXPORT QString withIndefiniteArticle(const QString& noun);
 // Closes every open pop-up widget; false when one stays open.
 ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 
+// The heap keeps memory freed up to a large window's worth for what is made
+// next, and hands more back: called first thing in main(). The allocator
+// would otherwise hand back every few megabytes freed at its end (raising its
+// own thresholds as it goes), and a window opened again would fault its pages
+// in anew.
+ZEL7A_UTILITIES_EXPORT void setUpHeap();
 // The process's resident memory, in bytes (0 where the system does not say).
 ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
 // Once windows have gone: hands the pages of the heap that nothing uses back
