@@ -79,6 +79,13 @@ function(zel7a_use_pch target host)
     if(NOT options STREQUAL host_options)
         target_compile_options(${target} PRIVATE ${host_options})
     endif()
+    # What the header's own code calls: GCC without optimisation emits the static functions of a
+    # precompiled header (QTest's key and mouse helpers) in every unit compiled with it, used or
+    # not, and they call into libraries the target may not otherwise link.
+    get_target_property(link ${host} ZEL7A_PCH_LINK)
+    if(link)
+        target_link_libraries(${target} PRIVATE ${link})
+    endif()
     get_target_property(libs ${host} ZEL7A_PCH_LIBS)
     foreach(lib IN LISTS libs)
         target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)

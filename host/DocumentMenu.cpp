@@ -55,12 +55,18 @@ CDocumentMenu::CDocumentMenu(CHostMenus* menus, CHostMainWindow* window, QSettin
         }
     }
     rebuildRecentMenu();
+    // The question before changes are lost saves as File > Save does: the same file dialog and
+    // suggestion for an untitled show, and the saved file remembered among the recent ones.
+    if (TDocuSaveLoad_zel7a* doc = document())
+        doc->DSL_setSaveAnswer([this](QWidget*) { return saveDocument(); });
     connect(m_titleTimer, &QTimer::timeout, this, &CDocumentMenu::refreshTitle);
     m_titleTimer->start(pollMs);
     refreshTitle();
 }
 
 CDocumentMenu::~CDocumentMenu() {
+    if (TDocuSaveLoad_zel7a* doc = document())
+        doc->DSL_setSaveAnswer({});
     delete m_recentMenu;
 }
 
@@ -148,41 +154,49 @@ bool CDocumentMenu::openRecent(const QString& path) {
 bool CDocumentMenu::openPath(const QString& path) {
     TDocuSaveLoad_zel7a* doc = document();
     const int kind = qMax(doc->DSL_kindOfPath(path), kEditorFile);
-    return finish(doc->DSL_loadFile(m_window, path, kind), path, tr("Opened %1."));
+    const long result = finish(doc->DSL_loadFile(m_window, path, kind), path, tr("Opened %1."));
+    return !TDocuSaveLoad_zel7a::DSL_failed(result);
 }
 
-bool CDocumentMenu::finish(long result, const QString& path, const QString& doneText) {
-    const bool done = !TDocuSaveLoad_zel7a::DSL_failed(result);
-    if (done) {
+long CDocumentMenu::finish(long result, const QString& path, const QString& doneText) {
+    if (!TDocuSaveLoad_zel7a::DSL_failed(result)) {
         remember(path);
         m_window->showMessage(doneText.arg(QFileInfo(path).fileName()));
     }
     refreshTitle();
-    return done;
+    return result;
 }
 
 bool CDocumentMenu::save() {
+    return !TDocuSaveLoad_zel7a::DSL_failed(saveDocument());
+}
+
+bool CDocumentMenu::saveAs() {
+    return !TDocuSaveLoad_zel7a::DSL_failed(saveDocumentAs());
+}
+
+long CDocumentMenu::saveDocument() {
     TDocuSaveLoad_zel7a* doc = document();
     if (!doc)
-        return false;
+        return TDocuSaveLoad_zel7a::DSL_failedCode;
     if (!doc->DSL_documentNamed())
-        return saveAs();
+        return saveDocumentAs();
     const QString path = doc->DSL_documentPath();
     return finish(doc->DSL_save(m_window, qMax(doc->DSL_kindOfPath(path), kEditorFile)), path,
                   tr("Saved %1."));
 }
 
-bool CDocumentMenu::saveAs() {
+long CDocumentMenu::saveDocumentAs() {
     TDocuSaveLoad_zel7a* doc = document();
     if (!doc)
-        return false;
+        return TDocuSaveLoad_zel7a::DSL_failedCode;
     const QString suggested =
         doc->DSL_documentNamed()
             ? doc->DSL_documentPath()
             : QDir(doc->DSL_getWorkingDirectry()).filePath(tr("Untitled") + doc->DSL_extension(0));
     QString path = userPrompts().saveFileName(m_window, tr("Save As"), suggested, doc->DSL_fileFilter(-1));
     if (path.isEmpty())
-        return false;
+        return TDocuSaveLoad_zel7a::DSL_cancelled;
     int kind = doc->DSL_kindOfPath(path);
     if (kind < 0) {
         kind = kEditorFile;

@@ -66,10 +66,15 @@ private:
     // An open's end: a document whose open did not happen keeps the mark a Discard let go.
     bool opened(bool done, bool discarded);
     bool openPath(const QString& path);
+    // Save and Save As..., answering the document's result (DSL_cancelled when
+    // the file dialog was cancelled); also the Save answer of the document's
+    // question before changes are lost.
+    long saveDocument();
+    long saveDocumentAs();
     // After an operation on path: when it was done, the file is remembered
     // and the status bar says so with done (a text with %1 for the file's
-    // name); the title is brought up to date. Whether it was done.
-    bool finish(long result, const QString& path, const QString& done);
+    // name); the title is brought up to date. Answers result.
+    long finish(long result, const QString& path, const QString& done);
     void remember(const QString& path);
     void forget(const QString& path);
     void rebuildRecentMenu();

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -35,10 +36,10 @@ CHostMainWindow::CHostMainWindow(QWidget* parent)
     m_statusPalette = statusBar()->palette();
     statusBar()->installEventFilter(this);
     connect(statusBar(), &QStatusBar::messageChanged, this, &CHostMainWindow::restoreStatusLooks);
+    connect(statusBar(), &QStatusBar::messageChanged, this, &CHostMainWindow::showHintUnlessCovered);
     m_hint->setObjectName(QStringLiteral("standingHint"));
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->hide();
-    // A normal widget of the bar: a message hides it while it shows.
     statusBar()->addWidget(m_hint, 1);
     resize(kInitialSize);
 }
@@ -57,7 +58,13 @@ void CHostMainWindow::showMessage(const QString& text) {
 
 void CHostMainWindow::setStandingHint(const QString& text) {
     m_hint->setText(text);
-    m_hint->setVisible(!text.isEmpty());
+    showHintUnlessCovered();
+}
+
+void CHostMainWindow::showHintUnlessCovered() {
+    // The bar hides its own widgets for a message only while the window shows: a message shown
+    // before (the start's) would otherwise stand over the hint, the two texts painted together.
+    m_hint->setVisible(!m_hint->text().isEmpty() && statusBar()->currentMessage().isEmpty());
 }
 
 QString CHostMainWindow::standingHint() const {
@@ -68,6 +75,10 @@ void CHostMainWindow::restoreFrame(QSettings& settings) {
     // Made now rather than when it shows, so that the window system tells its frame's margins
     // where it can before the window is shown.
     create();
+    // Under X11 the window manager frames the window only once it is mapped: the fit below sees
+    // no frame there, and is done again once the frame is known.
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);
     if (restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray())) {
         restoreState(settings.value(QLatin1String(kStateKey)).toByteArray());
         // Saved on a larger screen, perhaps: what shows of it is fitted to this one.
@@ -82,18 +93,36 @@ void CHostMainWindow::restoreFrame(QSettings& settings) {
     fitToScreen(first);
 }
 
+void CHostMainWindow::setFrameReport(std::function<QMargins()> report) {
+    m_frameReport = std::move(report);
+}
+
+QMargins CHostMainWindow::reportedFrame() const {
+    if (m_frameReport)
+        return m_frameReport();
+    const QWindow* handle = windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
 void CHostMainWindow::fitToScreen(const QRect& wanted) {
+    // The frame the window manager adds stays on the screen too, its title bar above all.
+    const QMargins frame = reportedFrame();
+    m_fittedFrame = frame;
     const QScreen* shown = screen();
     if (!shown) {
         setGeometry(wanted);
         return;
     }
-    // The frame the window manager adds stays on the screen too.
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     setGeometry(NSFrameFit::fitted(wanted, shown->availableGeometry().marginsRemoved(frame)));
+}
+
+void CHostMainWindow::fitToNewFrame() {
+    m_refitQueued = false;
+    // A maximised window's frame is the window manager's; its normal frame is fitted when it
+    // comes back, with the frame it has then.
+    if (!isVisible() || isMaximized() || isFullScreen() || isMinimized() || reportedFrame() == m_fittedFrame)
+        return;
+    fitToScreen(geometry());
 }
 
 void CHostMainWindow::saveFrame(QSettings& settings) const {
@@ -130,6 +159,16 @@ void CHostMainWindow::restoreStatusLooks(const QString& message) {
 }
 
 bool CHostMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The frame as the window manager gave it, once it shows, moved or resized: a frame other
+    // than the one the window was fitted with is fitted anew (once; the user's own moves keep
+    // the frame and are left alone).
+    const QEvent::Type type = event->type();
+    if (watched == windowHandle() && !m_refitQueued &&
+        (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize) &&
+        reportedFrame() != m_fittedFrame) {
+        m_refitQueued = true;
+        QMetaObject::invokeMethod(this, &CHostMainWindow::fitToNewFrame, Qt::QueuedConnection);
+    }
     if (watched == statusBar() && event->type() == QEvent::Hide && isVisible()) {
         QStatusBar* bar = statusBar();
         QTimer::singleShot(0, bar, [this, bar] {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QStringList>
 #include <functional>
 
@@ -40,11 +41,15 @@ public:
     // The window's own frame (size, place, maximised) and its state, kept in
     // the host's settings, never in the workspace an editor file carries.
     // Without a saved frame the window takes its first size: room for the
-    // largest strip window where the screen allows. Restored before it shows.
+    // largest strip window where the screen allows. Restored before it shows, and fitted to the
+    // screen again once the window manager has framed it, so that its title bar can be grabbed.
     void restoreFrame(QSettings& settings);
     void saveFrame(QSettings& settings) const;
     static constexpr const char* kGeometryKey = "mainWindow/geometry";
     static constexpr const char* kStateKey = "mainWindow/state";
+    // The margins of the frame the window manager puts round the window, as the window system
+    // reports them now (none before the window is framed). Tests stand in for a window manager.
+    void setFrameReport(std::function<QMargins()> report);
 
     // Answers whether the window may close; asked on every close request.
     void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
@@ -55,8 +60,14 @@ protected:
 
 private:
     void restoreStatusLooks(const QString& message);
-    // Takes the frame wanted, moved onto the screen and shrunk where the screen is smaller.
+    // The standing hint shows while it is set and no message covers it.
+    void showHintUnlessCovered();
+    // Takes the frame wanted, moved onto the screen and shrunk where the screen is smaller, with
+    // the window manager's frame as it is reported now.
     void fitToScreen(const QRect& wanted);
+    // Fits the window again once its frame is other than the one it was fitted with.
+    void fitToNewFrame();
+    QMargins reportedFrame() const;
 
     QMdiArea* m_workspace;
     QFont m_statusFont;
@@ -65,4 +76,7 @@ private:
     QStringList m_history;
     QLabel* m_skipped = nullptr;
     QLabel* m_hint;
+    std::function<QMargins()> m_frameReport;
+    QMargins m_fittedFrame;
+    bool m_refitQueued = false;
 };

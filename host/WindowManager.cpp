@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -168,12 +169,44 @@ void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {
             m_unfitted.append(holder);
         return;
     }
-    const QRect area = m_workspace->viewport()->rect();
     const QRect frame = holder->geometry();
     // Shrunk only where it cannot fit, never below the size its window needs (nor grown to it
     // where it was smaller): the window's scroll bars, or the workspace's, show the rest.
     const QSize least = holder->minimumSizeHint().expandedTo(holder->minimumSize()).boundedTo(frame.size());
-    const QRect fitted = NSFrameFit::fitted(frame, area, least);
+    // A frame that stays taller (or wider) than the workspace brings the workspace's scroll bar,
+    // which takes its room from the other side: the frame is fitted to the room the viewport
+    // keeps once the bars have followed it, so that no bar covers its title buttons.
+    QRect others;
+    for (QObject* child : m_workspace->viewport()->children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w && w != holder && !w->isWindow() && !w->isHidden())
+            others |= w->geometry();
+    }
+    const QSize whole = m_workspace->maximumViewportSize();
+    const QSize bar(m_workspace->verticalScrollBar()->sizeHint().width(),
+                    m_workspace->horizontalScrollBar()->sizeHint().height());
+    // What the bars take of the viewport with this frame at f, decided as the workspace decides
+    // them: a bar where the frames reach past the room the other bar leaves, or before it.
+    const auto barsFor = [&](const QRect& f) {
+        const QRect all = others | f;
+        const auto reaches = [](int low, int high, int room) { return low < 0 || high >= room; };
+        bool across = reaches(all.left(), all.right(), whole.width());
+        bool down = reaches(all.top(), all.bottom(), whole.height());
+        if (across && !down)
+            down = reaches(all.top(), all.bottom(), whole.height() - bar.height());
+        if (down && !across)
+            across = reaches(all.left(), all.right(), whole.width() - bar.width());
+        return QSize(down ? bar.width() : 0, across ? bar.height() : 0);
+    };
+    QSize taken;
+    QRect fitted = NSFrameFit::fitted(frame, QRect(QPoint(0, 0), whole), least);
+    for (int pass = 0; pass < 3; ++pass) {
+        const QSize bars = barsFor(fitted);
+        if (bars == taken)
+            break;
+        taken = bars;
+        fitted = NSFrameFit::fitted(frame, QRect(QPoint(0, 0), whole - taken), least);
+    }
     if (fitted != frame)
         holder->setGeometry(fitted);
 }

@@ -193,7 +193,7 @@ long TDocuSaveLoad_zel7a::DSL_askToDiscard(QWidget* parent, int kind, bool* disc
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     switch (answer) {
     case QMessageBox::Save: {
-        const long saved = DSL_save(parent, kind);
+        const long saved = m_saveAnswer ? m_saveAnswer(parent) : DSL_save(parent, kind);
         return DSL_failed(saved) ? DSL_normalised(saved) : 0;
     }
     case QMessageBox::Discard:

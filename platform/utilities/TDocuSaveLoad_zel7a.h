@@ -28,6 +28,7 @@
 #include <QVariant>
 #include <QtGlobal>
 #include <atomic>
+#include <functional>
 
 class QDataStream;
 class QFile;
@@ -101,11 +102,19 @@ public:
     // When the document is modified, asks whether to save it first: Save
     // saves (its failure or cancel is the result), Discard clears the
     // modified flag, Cancel gives DSL_cancelled. 0 when nothing is in the way.
+    // Save is DSL_save, or the save answer a host set.
     long DSL_discardCurrentDocument(QWidget* parent, int kind);
     // The same, telling whether the answer let the changes go (Discard). A
     // caller whose open then does not happen gives the mark back: the
     // changes were let go for that open alone.
     long DSL_askToDiscard(QWidget* parent, int kind, bool* discarded);
+
+    // A host that saves the document through its own menu answers the
+    // question's Save with that save (its result, DSL_cancelled when its file
+    // dialog was cancelled), so that a show saved at the question is saved
+    // as the menu saves it. Empty: DSL_save.
+    using SaveAnswer = std::function<long(QWidget* parent)>;
+    void DSL_setSaveAnswer(SaveAnswer save) { m_saveAnswer = std::move(save); }
 
     // True when the format text ("Version;3.00;Name;...") names a version
     // this reader understands: no newer than version.
@@ -142,6 +151,7 @@ private:
     long loaded(long result, bool discarded);
     void showError(QWidget* parent, const QString& text);
 
+    SaveAnswer m_saveAnswer;
     std::atomic<bool> m_documentModified{false};
     bool m_documentNamed = false;
     bool m_readingOnTrial = false;

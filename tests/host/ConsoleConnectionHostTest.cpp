@@ -132,8 +132,9 @@ TEST_F(ConsoleConnection, TheFirstConnectionSaysTheEditorAndTheConsoleDifferUnti
         runFor(100);
         choosePeer(*host, *peer, 0);
         ASSERT_TRUE(waitUntil([&] { return online(*host); }));
-        if (!c.shown.isEmpty())
+        if (!c.shown.isEmpty()) {
             ASSERT_TRUE(waitUntil([&] { return !prompts.shown.isEmpty(); }));
+        }
         // Every console message announces the state again: told once.
         runFor(150);
         EXPECT_EQ(prompts.shown, c.shown);
@@ -227,8 +228,9 @@ TEST_F(ConsoleConnection, ASynchronisationThatMeetsTheConsoleBusyNamesIt) {
     peer->setHook([&](const console_peer::LogEntry& m, ConsolePeer& console) {
         // The desk opens a file while the editor reads the console's settings.
         if (m.direction == console_peer::Direction::FromEditor && m.kind == MessageKind::ParamRequest &&
-            ++requests == 20 && !busy.exchange(true))
+            ++requests == 20 && !busy.exchange(true)) {
             EXPECT_TRUE(console.setBusy(console_peer::BusyMarker::FileAccess, true));
+        }
         return false;
     });
     const QString said = synchroniseFromMenu(*host, false);

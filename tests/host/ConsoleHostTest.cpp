@@ -116,6 +116,13 @@ TEST_F(ConsoleHost, ThePortHintStandsUntilThePortsAreChosen) {
     auto* hint = host->mainWindow()->statusBar()->findChild<QLabel*>(QStringLiteral("standingHint"));
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), QStringLiteral("Choose the console's MIDI ports with File > MIDI Ports..."));
+    // The start tells the hint once as a message, shown before the window is: for the message's
+    // time the hint stands behind it, not under it, painted once.
+    EXPECT_EQ(host->mainWindow()->statusBar()->currentMessage(), hint->text());
+    EXPECT_FALSE(hint->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hint->isVisible());
+    savePictures(host->mainWindow(), QStringLiteral("host_first_start_message"));
     // The start's message has gone, as every message does after its time.
     host->mainWindow()->statusBar()->clearMessage();
     EXPECT_TRUE(hint->isVisible());

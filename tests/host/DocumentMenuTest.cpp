@@ -41,8 +41,9 @@ public:
         filters << filter;
         return openPath;
     }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString& filter) override {
+    QString saveFileName(QWidget*, const QString&, const QString& suggested, const QString& filter) override {
         filters << filter;
+        suggestions << suggested;
         return savePath;
     }
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return QString(); }
@@ -50,6 +51,7 @@ public:
     QList<QMessageBox::StandardButton> answers;
     QStringList messages;
     QStringList filters;
+    QStringList suggestions;
     QString openPath;
     QString savePath;
 };
@@ -216,6 +218,68 @@ TEST_F(DocumentHost, QuitAsksBeforeChangesAreLost) {
     EXPECT_TRUE(host->mainWindow()->isVisible());
     prompts.answers = {QMessageBox::Discard};
     EXPECT_TRUE(host->mainWindow()->close());
+}
+
+// The question before an untitled show's changes are lost saves as File > Save As... does: it
+// offers the same "Untitled.QNE", and the show saved there enters Open Recent and the status bar,
+// at New, Open and Quit alike. A save dialog cancelled there stops what was asked.
+TEST_F(DocumentHost, TheQuestionsSaveSavesAsTheFileMenuDoes) {
+    prompts.savePath.clear();
+    entry(file, QStringLiteral("Save As..."))->trigger();
+    ASSERT_EQ(prompts.suggestions.size(), 1);
+    EXPECT_EQ(QFileInfo(prompts.suggestions.first()).fileName(), QStringLiteral("Untitled.QNE"));
+
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } cases[] = {
+        {"New", [&] { entry(file, QStringLiteral("New"))->trigger(); }},
+        {"Open", [&] { entry(file, QStringLiteral("Open..."))->trigger(); }},
+        {"Quit", [&] { EXPECT_TRUE(host->mainWindow()->close()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(title(), QStringLiteral("Untitled[*] - ZEL7A Editor"));
+        setFader(fader() == 0 ? 100 : fader() - 1);
+        ASSERT_TRUE(waitUntil([&] { return marked(); }));
+        const QString saved = path(QStringLiteral("at %1.QNE").arg(QLatin1String(c.name)));
+        prompts.savePath = saved;
+        prompts.openPath.clear();
+        prompts.messages.clear();
+        prompts.suggestions.clear();
+        prompts.answers = {QMessageBox::Save};
+        c.ask();
+        ASSERT_EQ(prompts.messages.size(), 1);
+        EXPECT_TRUE(prompts.messages.first().contains(QLatin1String("\"Untitled\"")))
+            << prompts.messages.first().toStdString();
+        // In the folder the last file went to, as Save As... offers it.
+        ASSERT_EQ(prompts.suggestions.size(), 1);
+        EXPECT_EQ(QFileInfo(prompts.suggestions.first()).fileName(), QStringLiteral("Untitled.QNE"));
+        EXPECT_TRUE(QFile::exists(saved));
+        EXPECT_EQ(host->documentMenu()->recentFiles().value(0), saved);
+        EXPECT_EQ(host->mainWindow()->statusBar()->currentMessage(),
+                  QStringLiteral("Saved %1.").arg(QFileInfo(saved).fileName()));
+        if (QLatin1String(c.name) == QLatin1String("Open")) {
+            // The open was cancelled after the save: the show stays the one saved.
+            EXPECT_EQ(title(), QStringLiteral("at Open.QNE[*] - ZEL7A Editor"));
+            prompts.answers.clear();
+            entry(file, QStringLiteral("New"))->trigger();
+        }
+    }
+}
+
+// The question answered Save, its save dialog cancelled: New does nothing.
+TEST_F(DocumentHost, ACancelledSaveAtTheQuestionKeepsTheShow) {
+    const int changed = fader() == 0 ? 100 : fader() - 1;
+    setFader(changed);
+    ASSERT_TRUE(waitUntil([&] { return marked(); }));
+    prompts.savePath.clear();
+    prompts.answers = {QMessageBox::Save};
+    entry(file, QStringLiteral("New"))->trigger();
+    EXPECT_EQ(prompts.suggestions.size(), 1);
+    EXPECT_EQ(fader(), changed);
+    EXPECT_TRUE(marked());
+    EXPECT_TRUE(host->documentMenu()->recentFiles().isEmpty());
 }
 
 // A save the disk refuses (the process may not write more than 4 KB) says so, keeps the old file

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -406,6 +407,45 @@ TEST_F(HostWindows, TheMainWindowKeepsItsFrameAcrossARestart) {
 
     restartFrom(QRect(screen.topLeft(), screen.size() * 2));
     EXPECT_TRUE(screen.contains(m_host->mainWindow()->frameGeometry()));
+}
+
+// The main window's frame through the start (restoreFrame, then show) where the window manager
+// frames the window only once it shows, as under X11: until then the window system reports no
+// frame. The first start, and a frame saved with its title bar above the screen, come up with
+// the whole frame on the screen, its title bar included; a restart keeps the frame.
+TEST(HostMainWindowFrame, TheTitleBarStaysOnTheScreenWhenTheFrameComesOnlyOnceShown) {
+    const QMargins frame(4, 24, 4, 4);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    AddOnFolder folder;
+    // One session of the editor: its main window's geometry once framed; meanwhile acts in it.
+    const auto session = [&](const std::function<void(CHostMainWindow&)>& meanwhile = {}) {
+        CEditorHost host(folder.options());
+        CHostMainWindow* main = host.mainWindow();
+        main->setFrameReport([main, frame] {
+            const QWindow* shown = main->windowHandle();
+            return shown && shown->isExposed() ? frame : QMargins();
+        });
+        host.start();
+        main->show();
+        EXPECT_TRUE(waitUntil([&] { return screen.contains(main->geometry().marginsAdded(frame)); }))
+            << testing::PrintToString(main->geometry());
+        const QRect framed = main->geometry();
+        if (meanwhile)
+            meanwhile(*main);
+        EXPECT_TRUE(main->close());
+        EXPECT_TRUE(host.shutdown());
+        return framed;
+    };
+
+    // A new user: the first size, the frame's part of it taken from the screen.
+    const QRect first = session([&](CHostMainWindow& main) {
+        // Moved by the user with its title bar above the screen, and so saved.
+        main.setGeometry(screen.left() + 40, screen.top(), 400, 300);
+    });
+    EXPECT_EQ(first.size(), QSize(1280, 1000).boundedTo(screen.size().shrunkBy(frame)));
+    const QRect fitted(screen.left() + 40, screen.top() + frame.top(), 400, 300);
+    EXPECT_EQ(session(), fitted);
+    EXPECT_EQ(session(), fitted);
 }
 
 // A host over the stub add-ons named, as the user starts it, without the console library.

@@ -10,7 +10,7 @@ set(ZEL7A_ARTGEN_MANIFEST_DIR ${CMAKE_CURRENT_LIST_DIR}/manifest CACHE INTERNAL 
 set(ZEL7A_ARTGEN_IMAGES_DIR ${PROJECT_BINARY_DIR}/generated/images CACHE INTERNAL "")
 # How rcc stores the pictures in the resources (the benchmarks store their
 # references' pictures the same way): compressed, as their pixels take some
-# 50 times the room of their PNG files; uncompressing them is quick.
+# 30 times the room of their PNG files; uncompressing them is quick.
 set(ZEL7A_PICTURE_RCC_OPTIONS --compress-algo zstd CACHE INTERNAL "")
 
 function(zel7a_addon_images target addon)
@@ -25,15 +25,31 @@ function(zel7a_addon_images target addon)
     set(collection MimeSourceFactory_zel7a_${addon})
     set(qrc ${out}/${addon}_images.qrc)
     set(cpp ${out}/qrc_${addon}_images.cpp)
-    add_custom_command(
-        OUTPUT ${cpp}
-        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-                $<TARGET_FILE:zel7a_artgen> --manifest ${manifest} --out ${out}/pictures
-                --collection ${collection} --qrc ${qrc}
-        COMMAND $<TARGET_FILE:Qt6::rcc> ${ZEL7A_PICTURE_RCC_OPTIONS} --name ${addon}_images --output ${cpp} ${qrc}
-        DEPENDS zel7a_artgen ${manifest}
-        COMMENT "Drawing the images of ${addon}"
-        VERBATIM)
+    file(STRINGS ${manifest} rows REGEX "^[ \t]*[^# \t]")
+    if(NOT rows)
+        # A collection without images: Qt's resource compiler would warn of an empty resource
+        # file on every build, so the functions that register it are written here, registering
+        # nothing. An image added to the manifest makes CMake look again.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+        set(cpp ${out}/${addon}_no_images.cpp)
+        file(CONFIGURE OUTPUT ${cpp} CONTENT
+"// The image collection ${addon} holds no image: nothing to register.
+int qInitResources_${addon}_images();
+int qCleanupResources_${addon}_images();
+int qInitResources_${addon}_images() { return 1; }
+int qCleanupResources_${addon}_images() { return 1; }
+")
+    else()
+        add_custom_command(
+            OUTPUT ${cpp}
+            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+                    $<TARGET_FILE:zel7a_artgen> --manifest ${manifest} --out ${out}/pictures
+                    --collection ${collection} --qrc ${qrc}
+            COMMAND $<TARGET_FILE:Qt6::rcc> ${ZEL7A_PICTURE_RCC_OPTIONS} --name ${addon}_images --output ${cpp} ${qrc}
+            DEPENDS zel7a_artgen ${manifest}
+            COMMENT "Drawing the images of ${addon}"
+            VERBATIM)
+    endif()
     set_source_files_properties(${cpp} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
     target_sources(${target}_obj PRIVATE ${cpp})
     if(A_STATIC)

@@ -39,10 +39,12 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -346,6 +348,38 @@ TEST_F(SelectedChannelHost, PicturesOnChannelsOfEveryKindAndWholeValueLabels) {
                                                                             : dial->maximum());
     QTest::qWait(50);
     savePictures(window, QStringLiteral("selected_channel_extremes"));
+}
+
+// A frame saved on a larger screen comes back on a 1920 x 1080 screen at scale 2: narrowed to the
+// workspace, and lower than the window's least height, so that the workspace's vertical scroll bar
+// comes with it. The frame is fitted beside that bar, its close button and the fourth send column
+// in view, and no horizontal bar is needed.
+TEST_F(SelectedChannelHost, ARestoredFrameIsFittedBesideTheScrollBarItBrings) {
+    host->mainWindow()->resize(960, 500);
+    ASSERT_NE(openView(1), nullptr);
+    QList<WindowRecord> state = host->windows()->captureState();
+    ASSERT_EQ(state.size(), 1);
+    ASSERT_TRUE(host->windows()->closeAll());
+    QMdiArea* workspace = host->mainWindow()->workspace();
+    ASSERT_TRUE(processUntil([&] { return !workspace->verticalScrollBar()->isVisible(); }));
+    state[0].geometry = QRect(120, 80, 1200, 900);
+    host->windows()->restoreState(state);
+    ASSERT_EQ(views().size(), 1);
+    QWidget* window = settled(views().first());
+    auto* holder = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(holder, nullptr);
+    // The bar has taken its room from the viewport.
+    ASSERT_TRUE(processUntil([&] {
+        return workspace->verticalScrollBar()->isVisible() &&
+               workspace->viewport()->width() < workspace->maximumViewportSize().width();
+    }));
+    const QRect room = workspace->viewport()->rect();
+    EXPECT_GT(holder->height(), room.height());
+    EXPECT_EQ(holder->geometry().x(), 0);
+    EXPECT_EQ(holder->geometry().right(), room.right());
+    EXPECT_FALSE(workspace->horizontalScrollBar()->isVisible());
+    savePictures(host->mainWindow(),
+                 QStringLiteral("selected_channel_low_workspace_at_%1x").arg(test_support::pictureScale()));
 }
 
 TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {

@@ -138,9 +138,12 @@ TEST_F(EndToEnd, AValueSetWithoutSendReachesTheConsoleOnNoModule) {
     const std::vector<ParamWrite> all = peer.changesFromEditor();
     const std::vector<ParamWrite> sent(all.begin() + std::ptrdiff_t(before), all.end());
     std::string addresses;
-    for (const ParamWrite& w : sent)
-        addresses += " " + std::to_string(w.module) + "/" + std::to_string(w.parameter) + "/" +
+    // Appended piece by piece: GCC 12 warns of a text put before a temporary string.
+    for (const ParamWrite& w : sent) {
+        addresses += ' ';
+        addresses += std::to_string(w.module) + "/" + std::to_string(w.parameter) + "/" +
                      std::to_string(w.channel);
+    }
     EXPECT_EQ(sent, (std::vector<ParamWrite>{{kInputFader, 0, 2, 200}})) << "sent:" << addresses;
 }
 

@@ -90,11 +90,13 @@ TEST_P(RecordReads, SavesUploadsAndReadsTellTheConsoleNothingAndCarryEachBanksTi
     const bool away = GetParam();
     // An upload sends what it sends by itself (its closing values among them); what follows it
     // is watched from here.
-    if (!away)
+    if (!away) {
         ASSERT_EQ(api->MAPI_runSync(nullptr, true, 0, nullptr, nullptr, nullptr), 0);
+    }
     const std::size_t mark = peer.changesFromEditor().size();
-    if (away)
+    if (away) {
         ASSERT_NO_FATAL_FAILURE(setAway(true));
+    }
 
     ASSERT_NO_FATAL_FAILURE(save());
     const Records read = recordsOf(*api);

@@ -233,8 +233,9 @@ TEST_F(SyncWithPeer, AConsoleTurningBusyUnderARunIsNamedAsItsFailure) {
         peer.setHook([&](const LogEntry& m, ConsolePeer& console) {
             // It turns busy while the editor reads its settings.
             if (m.direction == Direction::FromEditor && m.kind == MessageKind::ParamRequest &&
-                ++requests == 20 && !busy.exchange(true))
+                ++requests == 20 && !busy.exchange(true)) {
                 EXPECT_TRUE(console.setBusy(marker, true));
+            }
             return false;
         });
         RecordingProgress progress;

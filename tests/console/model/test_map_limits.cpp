@@ -63,10 +63,12 @@ TEST(MapLimits, NoLimitRestsAtItsStorageLimitWithoutASource) {
         const TParamTypeLimitNote& note = gParamTypeLimitNotes[r];
         std::int32_t lo = 0, hi = 0;
         storageLimits(row.storageKind, &lo, &hi);
-        if (row.minimum == lo && note.chosenMin)
+        if (row.minimum == lo && note.chosenMin) {
             EXPECT_TRUE(namedSource(note)) << "row " << r << ": minimum " << row.minimum;
-        if (row.maximum == hi && note.chosenMax)
+        }
+        if (row.maximum == hi && note.chosenMax) {
             EXPECT_TRUE(namedSource(note)) << "row " << r << ": maximum " << row.maximum;
+        }
     }
 }
 
