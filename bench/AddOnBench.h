@@ -1,15 +1,20 @@
 // The memory API and the add-ons of the window benchmarks, made as the host
 // makes them: the console link's memory API offline on the real map, an
 // add-on from its factory, a window from CreateWindow, bound with SetMemAPI.
+// Beside its own add-on, a binary loads every other add-on of the editor, as
+// the editor loads them: a window is timed in a process that holds what the
+// editor holds (every add-on's code, pictures and classes).
 // Header only: each benchmark binary links the console library its own way.
 #pragma once
 
 #include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanMemAPIFactory_zel7a.h"
+#include "host/AddOnLoader.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 
+#include <QDir>
 #include <QLibrary>
 #include <QWidget>
 #include <memory>
@@ -94,9 +99,35 @@ private:
     IGenericEditorPluginInterface_zel7a* m_plugIn = nullptr;
 };
 
+// The add-ons of the editor's add-on folder (ZEL7A_ADDON_DIR) but those the
+// binary holds itself (ZEL7A_BENCH_OWN_ADDONS: their file names, separated by
+// ','), loaded as the editor loads them, in name order, with the binary's
+// memory API. An add-on that wants host services the binary does not offer
+// is loaded and refused, its code and pictures in the process all the same.
+class EveryOtherAddOn {
+public:
+    EveryOtherAddOn() {
+#ifdef ZEL7A_BENCH_OWN_ADDONS
+        const QStringList own = QStringLiteral(ZEL7A_BENCH_OWN_ADDONS).split(QLatin1Char(','));
+        const QDir folder(QStringLiteral(ZEL7A_ADDON_DIR));
+        const QStringList files = folder.entryList({QStringLiteral("lib*_addon.so")}, QDir::Files, QDir::Name);
+        if (files.isEmpty())
+            qFatal("no add-ons in %s", ZEL7A_ADDON_DIR);
+        for (const QString& file : files)
+            if (!own.contains(file))
+                m_loader.loadLibrary(folder.filePath(file), &memAPI(), nullptr);
+#else
+        qFatal("the binary names no add-on of its own (ZEL7A_BENCH_OWN_ADDONS)");
+#endif
+    }
+
+private:
+    CAddOnLoader m_loader;
+};
+
 // The add-on linked into the binary, made after Before... (AppServer, or a
-// setting the windows read): the binary's one fixture.
-template <class... Before> struct LinkedAddOn : Before..., AddOn {
+// setting the windows read), and every other add-on: the binary's one fixture.
+template <class... Before> struct LinkedAddOn : Before..., AddOn, EveryOtherAddOn {
     LinkedAddOn() : AddOn(zel7a_factory) {}
 };
 

@@ -3,18 +3,14 @@
 // draw offscreen. The fonts are those the editor uses.
 #include "bench/WindowBench.h"
 #include "host/FontSubstitution.h"
-#include "host/StartUpWork.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
-    // Freed pictures and buffers stay with the process for the next
-    // iteration, as they stay with the editor. Otherwise whether one is given
-    // back to the system, and its pages faulted in again on every iteration,
-    // depends on where the allocator happened to place it: the same benchmark
-    // ran 50 times slower in one process than in the next.
-    NSStartUpWork::keepFreedMemory();
+    // The heap as the editor sets it up (host/main.cpp).
+    NS_Utilities::setUpHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,13 +1,15 @@
 #include "bench/WindowBench.h"
 #include "host/HostMainWindow.h"
-#include "host/StartUpWork.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QMetaProperty>
@@ -19,9 +21,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResource>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
@@ -57,14 +61,21 @@ void keepPicture(const std::string& name, std::vector<std::unique_ptr<QWidget>>&
 
 } // namespace
 
-void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows,
+void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows, qint64& resident,
                   const std::string& name) {
     state.PauseTiming();
     keepPicture(name, windows);
+    closeWindows(windows, resident);
+    resident = NS_Utilities::residentBytes();
+    state.ResumeTiming();
+}
+
+void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows, qint64 residentBefore) {
     windows.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    state.ResumeTiming();
+    // What the editor does once its windows have gone (CWindowManager).
+    NS_Utilities::giveBackFreedMemory(residentBefore);
 }
 
 namespace {
@@ -289,13 +300,13 @@ void PlainReference::take(QWidget& widget, int parent, const Substitute& substit
     const bool hidden = parent >= 0 && widget.isHidden();
     if (StandIn standIn = parent >= 0 && substitute ? substitute(widget) : StandIn();
         !standIn.kind.isEmpty()) {
-        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(standIn)});
+        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), {}, std::move(standIn)});
         return;
     }
     if (StandIn stock = parent >= 0 ? stockStandIn(widget) : StandIn(); !stock.kind.isEmpty()) {
         const int index = int(m_nodes.size());
         const bool children = stock.children;
-        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), std::move(stock)});
+        m_nodes.push_back(Node{parent, geometry, hidden, QPixmap(), {}, std::move(stock)});
         if (children)
             takeChildren(widget, index, substitute);
         return;
@@ -308,7 +319,7 @@ void PlainReference::take(QWidget& widget, int parent, const Substitute& substit
         widget.render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
     }
     const int index = int(m_nodes.size());
-    m_nodes.push_back(Node{parent, geometry, hidden, picture, {}});
+    m_nodes.push_back(Node{parent, geometry, hidden, picture, {}, {}});
     takeChildren(widget, index, substitute);
 }
 
@@ -324,9 +335,9 @@ PlainReference::PlainReference(QDataStream& in) {
     qint32 count = 0;
     in >> count;
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        Node node{-1, {}, false, {}, {}};
+        Node node{-1, {}, false, {}, {}, {}};
         qint32 parent = -1;
-        in >> parent >> node.geometry >> node.hidden >> node.picture >> node.standIn.kind >>
+        in >> parent >> node.geometry >> node.hidden >> node.pictureName >> node.standIn.kind >>
             node.standIn.state;
         node.parent = parent;
         m_nodes.push_back(std::move(node));
@@ -335,11 +346,22 @@ PlainReference::PlainReference(QDataStream& in) {
         qFatal("a plain reference could not be read");
 }
 
-void PlainReference::save(QDataStream& out) const {
+void PlainReference::save(QDataStream& out, const QString& pictures, const QString& prefix) const {
     out << qint32(m_nodes.size());
-    for (const Node& node : m_nodes)
-        out << qint32(node.parent) << node.geometry << node.hidden << node.picture << node.standIn.kind
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const Node& node = m_nodes[i];
+        QString name;
+        if (!node.picture.isNull()) {
+            name = QStringLiteral("%1-%2.png").arg(prefix).arg(i);
+            QFile file(QDir(pictures).filePath(name));
+            // In the form the editor's pictures take in its image collections (tools/artgen).
+            const QByteArray stored = NS_Utilities::storedPicture(node.picture.toImage());
+            if (!file.open(QIODevice::WriteOnly) || file.write(stored) < 0)
+                qFatal("%s", qPrintable(file.errorString()));
+        }
+        out << qint32(node.parent) << node.geometry << node.hidden << name << node.standIn.kind
             << node.standIn.state;
+    }
 }
 
 std::unique_ptr<QWidget> PlainReference::make() const {
@@ -356,7 +378,7 @@ std::unique_ptr<QWidget> PlainReference::make() const {
             widget = maker->second(parent, node.standIn.state);
         } else {
             auto* label = new QLabel(parent);
-            label->setPixmap(node.picture);
+            label->setPixmap(node.pictureName.isEmpty() ? node.picture : NS_Utilities::loadPixmap(node.pictureName));
             widget = label;
         }
         widget->setGeometry(node.geometry);
@@ -393,27 +415,23 @@ using Windows = std::vector<std::unique_ptr<QWidget>>;
     return windows;
 }
 
-void closeNow(Windows& windows) {
-    windows.clear();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
     // Untimed (and not counted as openAndPaint), the first opening of the
     // process: what it loads once is timed by BM_FirstOpen.
+    qint64 resident = NS_Utilities::residentBytes();
     Windows first = open();
     for (auto& window : first)
         paintOnce(*window);
     int widgets = 0;
     for (auto& window : first)
         widgets += int(window->findChildren<QWidget*>().size());
-    closeNow(first);
+    closeWindows(first, resident);
+    resident = NS_Utilities::residentBytes();
     for (auto _ : state) {
         Windows windows = openAndPaint(open);
-        closeUntimed(state, windows, "open-" + key);
+        closeUntimed(state, windows, resident, "open-" + key);
     }
     state.counters["widgets"] = widgets;
 }
@@ -426,10 +444,11 @@ std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& 
     static std::map<std::string, std::vector<PlainReference>> taken;
     std::vector<PlainReference>& references = taken[key];
     if (references.empty()) {
+        const qint64 resident = NS_Utilities::residentBytes();
         Windows windows = open();
         for (auto& window : windows)
             references.emplace_back(*window, substitute);
-        closeNow(windows);
+        closeWindows(windows, resident);
     }
     return references;
 }
@@ -439,18 +458,20 @@ std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& 
 void runReference(benchmark::State& state, const std::string& key, const Opener& open,
                   const Substitute& substitute) {
     const std::vector<PlainReference>& references = referencesOf(key, open, substitute);
+    qint64 resident = NS_Utilities::residentBytes();
     Windows first;
     for (const PlainReference& reference : references) {
         first.push_back(reference.make());
         paintOnce(*first.back());
     }
-    closeNow(first);
+    closeWindows(first, resident);
+    resident = NS_Utilities::residentBytes();
     int widgets = 0;
     for (const PlainReference& reference : references)
         widgets += reference.widgets();
     for (auto _ : state) {
         Windows windows = makeAndPaint(references);
-        closeUntimed(state, windows, "plain-" + key);
+        closeUntimed(state, windows, resident, "plain-" + key);
     }
     state.counters["widgets"] = widgets;
 }
@@ -471,8 +492,12 @@ std::map<std::string, Registered>& registered() {
 }
 
 const char* const kFreshOpen = "--fresh-open";
+const char* const kFreshOpenWaited = "--fresh-open-waited";
 const char* const kFreshPlain = "--fresh-plain";
 const char* const kSampleLine = "window bench sample:";
+// The image collection of a reference's pictures in a fresh process.
+const char* const kReferencePictures = "plain reference pictures";
+const char* const kReferenceRoot = "/plain_reference";
 
 // Shows the main window and turns the event loop until the screen has it: a
 // window is painted, its children included, while its first exposure is
@@ -495,35 +520,31 @@ qint64 threadCpuNanoseconds() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// What the editor did after its main window's first paint, before the clock.
-struct StartUpWork {
-    qint64 wallNanoseconds = 0; // until it was done, on the GUI thread and off it
-    qint64 guiNanoseconds = 0;  // of the GUI thread's time
+// From the main window's first paint to the clock.
+struct BeforeClock {
+    qint64 wallNanoseconds = 0;
+    qint64 guiNanoseconds = 0; // of the GUI thread's time: what the editor did meanwhile
 };
 
+// chosen: how long the user waits in BM_FirstOpenWaited.
+constexpr int kWaitedMs = 1000;
+
 // What the user finds when the editor has started: the main window shown and
-// painted, and the editor's work after its first paint done
-// (ZEL7A_BENCH_NO_STARTUP_WORK=1 leaves that out).
-std::unique_ptr<CHostMainWindow> editorStarted(StartUpWork& work) {
+// painted. With waited, the event loop turns for kWaitedMs, as it does while
+// the user looks; else the clock starts at once.
+std::unique_ptr<CHostMainWindow> editorStarted(BeforeClock& before, bool waited) {
     auto main = std::make_unique<CHostMainWindow>();
-    main->show();
-    static const bool startUpWork = qEnvironmentVariableIntValue("ZEL7A_BENCH_NO_STARTUP_WORK") != 1;
-    if (startUpWork)
-        NSStartUpWork::afterFirstPaint(*main);
     showPainted(*main);
     QElapsedTimer clock;
     clock.start();
     const qint64 gui = threadCpuNanoseconds();
-    // The work starts on the turn after the paint; the GUI thread sleeps
-    // between what the work gives it to do.
-    QDeadlineTimer patience(60000);
-    while (startUpWork && !NSStartUpWork::done()) {
-        if (patience.hasExpired())
-            qFatal("the start-up work never ended");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (waited) {
+        QEventLoop loop;
+        QTimer::singleShot(kWaitedMs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
-    work.wallNanoseconds = clock.nsecsElapsed();
-    work.guiNanoseconds = threadCpuNanoseconds() - gui;
+    before.wallNanoseconds = clock.nsecsElapsed();
+    before.guiNanoseconds = threadCpuNanoseconds() - gui;
     return main;
 }
 
@@ -579,9 +600,10 @@ struct Sample {
     long faults = 0; // pages the process touched for the first time
 };
 
-// One timed opening (valgrind --tool=callgrind --dump-before='*freshOpening*'
-// --dump-after='*freshOpening*' <binary> --fresh-open <name> counts each
-// alone: part 2 the first, part 4 the second).
+// One timed opening (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*freshOpening*' <binary> --fresh-open <name> counts the
+// first and the second together; ZEL7A_BENCH_FRESH_ONCE=1 leaves out the
+// second).
 [[gnu::noinline]] Windows freshOpening(const Opener& open, QMdiArea& workspace, Sample& sample) {
     const long faults = minorFaults();
     QElapsedTimer clock;
@@ -595,41 +617,76 @@ struct Sample {
 
 // key: what the windows are, for ZEL7A_BENCH_PICTURES (the first opening's
 // frames in the workspace).
-int freshSample(const Opener& open, QMdiArea& workspace, const StartUpWork& work, const std::string& key) {
+int freshSample(const Opener& open, QMdiArea& workspace, const BeforeClock& before, const std::string& key) {
     Sample first;
+    const qint64 resident = NS_Utilities::residentBytes();
     Windows windows = freshOpening(open, workspace, first);
     keepPicture(key, windows);
-    closeNow(windows);
+    closeWindows(windows, resident);
     Sample again;
-    windows = freshOpening(open, workspace, again);
-    closeNow(windows);
+    if (qEnvironmentVariableIntValue("ZEL7A_BENCH_FRESH_ONCE") != 1) {
+        const qint64 residentAgain = NS_Utilities::residentBytes();
+        windows = freshOpening(open, workspace, again);
+        closeWindows(windows, residentAgain);
+    }
     std::printf("%s %lld %lld %ld %ld %lld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
                 static_cast<long long>(again.nanoseconds), first.faults, again.faults,
-                static_cast<long long>(work.wallNanoseconds), static_cast<long long>(work.guiNanoseconds));
+                static_cast<long long>(before.wallNanoseconds), static_cast<long long>(before.guiNanoseconds));
     std::fflush(stdout);
     return 0;
 }
 
-// The references of key written to a file for the fresh processes.
+// The references of key written for the fresh processes: their layout to a
+// file, their pictures to a resource file of their own, made as the editor's
+// pictures are made into its add-ons' resources (tools/artgen/ArtGen.cmake).
 QString savedReferences(const std::string& key, const Registered& window) {
     static QTemporaryDir folder;
     static std::map<std::string, QString> saved;
     QString& file = saved[key];
-    if (file.isEmpty()) {
-        const std::vector<PlainReference>& references = referencesOf(key, window.open, window.substitute);
-        file = folder.filePath(QString::fromStdString(key) + QStringLiteral(".reference"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            qFatal("%s", qPrintable(out.errorString()));
-        QDataStream stream(&out);
-        stream << qint32(references.size());
-        for (const PlainReference& reference : references)
-            reference.save(stream);
-    }
+    if (!file.isEmpty())
+        return file;
+    const std::vector<PlainReference>& references = referencesOf(key, window.open, window.substitute);
+    const QString name = QString::fromStdString(key);
+    const QString pictures = folder.filePath(name + QStringLiteral("-pictures"));
+    if (!QDir().mkpath(pictures))
+        qFatal("%s cannot be made", qPrintable(pictures));
+    file = folder.filePath(name + QStringLiteral(".reference"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("%s", qPrintable(out.errorString()));
+    QDataStream stream(&out);
+    stream << qint32(references.size());
+    for (std::size_t i = 0; i < references.size(); ++i)
+        references[i].save(stream, pictures, QStringLiteral("%1-%2").arg(name).arg(i));
+    out.close();
+
+    QString qrc = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"%1\">\n")
+                      .arg(QLatin1String(kReferenceRoot));
+    for (const QString& picture : QDir(pictures).entryList(QDir::Files, QDir::Name))
+        qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n").arg(picture, QDir(pictures).filePath(picture));
+    qrc += QStringLiteral("</qresource>\n</RCC>\n");
+    QFile qrcFile(file + QStringLiteral(".qrc"));
+    if (!qrcFile.open(QIODevice::WriteOnly) || qrcFile.write(qrc.toUtf8()) < 0)
+        qFatal("%s", qPrintable(qrcFile.errorString()));
+    qrcFile.close();
+    QStringList arguments = QString::fromLatin1(ZEL7A_PICTURE_RCC_OPTIONS).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    arguments << QStringLiteral("--binary") << QStringLiteral("--output") << file + QStringLiteral(".rcc")
+              << qrcFile.fileName();
+    QProcess rcc;
+    rcc.setProcessChannelMode(QProcess::ForwardedChannels);
+    rcc.start(QStringLiteral(ZEL7A_RCC), arguments);
+    if (!rcc.waitForFinished(-1) || rcc.exitStatus() != QProcess::NormalExit || rcc.exitCode() != 0)
+        qFatal("rcc could not make the reference's pictures");
     return file;
 }
 
+// The references of a file savedReferences wrote, their pictures registered
+// as an image collection, as an add-on's are when it loads.
 std::vector<PlainReference> loadReferences(const QString& file) {
+    if (!QResource::registerResource(file + QStringLiteral(".rcc")))
+        qFatal("the reference's pictures could not be registered");
+    NS_Utilities::registerImageCollection(QLatin1String(kReferencePictures),
+                                          QLatin1Char(':') + QLatin1String(kReferenceRoot));
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         qFatal("%s", qPrintable(in.errorString()));
@@ -652,8 +709,8 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
     double again = 0;
     double firstFaults = 0;
     double againFaults = 0;
-    double work = 0;
-    double workOnGui = 0;
+    double wait = 0;
+    double waitOnGui = 0;
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -666,11 +723,11 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
         long long first = -1;
         long long second = -1;
         long faults[2] = {0, 0};
-        long long startUpWork[2] = {0, 0};
+        long long beforeClock[2] = {0, 0};
         for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
             if (line.startsWith(kSampleLine))
                 std::sscanf(line.constData() + std::strlen(kSampleLine), "%lld %lld %ld %ld %lld %lld",
-                            &first, &second, &faults[0], &faults[1], &startUpWork[0], &startUpWork[1]);
+                            &first, &second, &faults[0], &faults[1], &beforeClock[0], &beforeClock[1]);
         if (first < 0 || second < 0) {
             state.SkipWithError("the fresh process gave no sample");
             return;
@@ -679,22 +736,27 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
         again += double(second) / 1e6;
         firstFaults += double(faults[0]);
         againFaults += double(faults[1]);
-        work += double(startUpWork[0]) / 1e6;
-        workOnGui += double(startUpWork[1]) / 1e6;
+        wait += double(beforeClock[0]) / 1e6;
+        waitOnGui += double(beforeClock[1]) / 1e6;
     }
     state.counters["again_ms"] = benchmark::Counter(again, benchmark::Counter::kAvgIterations);
     // Pages touched for the first time: what the clock counts beyond the instructions.
     state.counters["faults"] = benchmark::Counter(firstFaults, benchmark::Counter::kAvgIterations);
     state.counters["again_faults"] = benchmark::Counter(againFaults, benchmark::Counter::kAvgIterations);
-    // The editor's work after its main window's first paint, before the clock.
-    state.counters["startup_work_ms"] = benchmark::Counter(work, benchmark::Counter::kAvgIterations);
-    state.counters["startup_gui_ms"] = benchmark::Counter(workOnGui, benchmark::Counter::kAvgIterations);
+    // From the main window's first paint to the clock: the wait, and the GUI thread's time in it.
+    state.counters["wait_ms"] = benchmark::Counter(wait, benchmark::Counter::kAvgIterations);
+    state.counters["wait_gui_ms"] = benchmark::Counter(waitOnGui, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
 
 int runFreshProcessSample(int argc, char** argv) {
-    if (argc < 3 || (std::strcmp(argv[1], kFreshOpen) != 0 && std::strcmp(argv[1], kFreshPlain) != 0))
+    if (argc < 3)
+        return -1;
+    const bool open = std::strcmp(argv[1], kFreshOpen) == 0;
+    const bool waited = std::strcmp(argv[1], kFreshOpenWaited) == 0;
+    const bool plain = std::strcmp(argv[1], kFreshPlain) == 0;
+    if (!open && !waited && !plain)
         return -1;
     const auto found = registered().find(argv[2]);
     if (found == registered().end()) {
@@ -702,20 +764,21 @@ int runFreshProcessSample(int argc, char** argv) {
         return 2;
     }
     const Registered& window = found->second;
-    if (std::strcmp(argv[1], kFreshOpen) == 0) {
-        // The memory API and the add-on come first, as the editor makes them
-        // before its main window shows.
-        if (window.prepare)
-            window.prepare();
-        StartUpWork work;
-        const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
-        return freshSample(window.open, *main->workspace(), work, std::string("fresh-open-") + argv[2]);
+    // The memory API and the add-ons come first, as the editor makes them
+    // before its main window shows; the reference's process holds them too.
+    if (window.prepare)
+        window.prepare();
+    if (!plain) {
+        BeforeClock before;
+        const std::unique_ptr<CHostMainWindow> main = editorStarted(before, waited);
+        return freshSample(window.open, *main->workspace(), before,
+                           std::string(waited ? "fresh-waited-" : "fresh-open-") + argv[2]);
     }
     if (argc < 4)
         return 2;
     const std::vector<PlainReference> references = loadReferences(QString::fromLocal8Bit(argv[3]));
-    StartUpWork work;
-    const std::unique_ptr<CHostMainWindow> main = editorStarted(work);
+    BeforeClock before;
+    const std::unique_ptr<CHostMainWindow> main = editorStarted(before, false);
     return freshSample(
         [&references] {
             Windows windows;
@@ -723,7 +786,7 @@ int runFreshProcessSample(int argc, char** argv) {
                 windows.push_back(reference.make());
             return windows;
         },
-        *main->workspace(), work, std::string("fresh-plain-") + argv[2]);
+        *main->workspace(), before, std::string("fresh-plain-") + argv[2]);
 }
 
 void registerWindow(const char* name, Opener open, Substitute substitute, Prepare prepare) {
@@ -736,14 +799,15 @@ void registerWindow(const char* name, Opener open, Substitute substitute, Prepar
                                                                  substitute](benchmark::State& state) {
         runReference(state, suffix, open, substitute);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(
-        ("BM_FirstOpen" + suffix).c_str(),
-        [suffix](benchmark::State& state) {
-            runFresh(state, {QLatin1String(kFreshOpen), QString::fromStdString(suffix)});
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(freshSamples());
+    for (const char* mode : {kFreshOpen, kFreshOpenWaited})
+        benchmark::RegisterBenchmark(
+            ((mode == kFreshOpen ? "BM_FirstOpen" : "BM_FirstOpenWaited") + suffix).c_str(),
+            [suffix, mode](benchmark::State& state) {
+                runFresh(state, {QLatin1String(mode), QString::fromStdString(suffix)});
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(freshSamples());
     benchmark::RegisterBenchmark(
         ("BM_FirstPlain" + suffix).c_str(),
         [suffix](benchmark::State& state) {

@@ -35,10 +35,14 @@ namespace window_bench {
 // Paints the window once, as the screen would get it the first time.
 void paintOnce(QWidget& window);
 
-// Deletes the windows and runs what deleting them leaves for the event loop,
-// outside the timing. name: what the windows are, for ZEL7A_BENCH_PICTURES
+// Deletes the windows, runs what deleting them leaves for the event loop and
+// gives back the memory they freed, as the editor does once windows have gone
+// (residentBefore: the process's resident memory before they were made).
+void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows, qint64 residentBefore);
+// The same outside the timing, then resident is what the next windows are
+// made on. name: what the windows are, for ZEL7A_BENCH_PICTURES
 // (WindowBench.cpp).
-void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows,
+void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows, qint64& resident,
                   const std::string& name = {});
 
 // Classes of the window's own that draw exactly as the stock control they
@@ -73,9 +77,12 @@ class PlainReference {
 public:
     // Takes the layout and the pictures of an opened window.
     explicit PlainReference(QWidget& window, const Substitute& substitute = {});
-    // What save wrote.
+    // What save wrote: the layout, each picture named, for make to load by
+    // that name (NS_Utilities::loadPixmap) as the editor loads its own.
     explicit PlainReference(QDataStream& in);
-    void save(QDataStream& out) const;
+    // Writes the layout, and each picture to pictures as a file in the form
+    // the editor keeps its pictures in, named after prefix.
+    void save(QDataStream& out, const QString& pictures, const QString& prefix) const;
     // The plain window, not yet painted.
     std::unique_ptr<QWidget> make() const;
     // Child widgets, as findChildren counts them.
@@ -87,7 +94,8 @@ private:
         QRect geometry;
         bool hidden;
         QPixmap picture;
-        StandIn standIn; // instead of the picture
+        QString pictureName; // read from a file: the picture is loaded by this name
+        StandIn standIn;     // instead of the picture
     };
     static StandIn stockStandIn(QWidget& widget);
     void take(QWidget& widget, int parent, const Substitute& substitute);
@@ -124,11 +132,15 @@ template <class Make> Opener single(Make make) {
 // - "BM_Open<name>": the windows opened again in a process that opened them
 //   before, beside "BM_Plain<name>", their plain reference made again;
 // - "BM_FirstOpen<name>": their first opening in a fresh process, as a user
-//   meets it once the editor has started (its main window shown, the memory
-//   API and the add-on made): opened, bound, shown and painted; each sample a
-//   process of its own. Its counter "again" is the second opening in the same
-//   process, the same way. Beside it "BM_FirstPlain<name>", the reference's
-//   first making in a fresh process, its pictures loaded before the clock.
+//   meets it who opens it at once after the editor's main window has been
+//   painted the first time (the memory API and every add-on made, as the
+//   editor makes them before), waiting for nothing the editor goes on doing:
+//   opened, bound, shown and painted; each sample a process of its own. Its
+//   counter "again" is the second opening in the same process, the same way.
+//   Beside it "BM_FirstOpenWaited<name>", the same for a user who waited 1 s
+//   (the event loop turning), and "BM_FirstPlain<name>",
+//   the reference's first making at once in such a process, its pictures
+//   loaded inside the clock the way the editor loads its own.
 void registerWindow(const char* name, Opener open, Substitute substitute = {}, Prepare prepare = {});
 
 // Registers as the binary starts: a namespace-scope

@@ -1,26 +1,37 @@
 #!/usr/bin/env python3
-"""The table of every window's first opening, as a user meets it once the
-editor has started, beside the same window opened again and beside its plain
-reference; run on a release build of the benchmarks (scripts/build-bench).
+"""The table of every window's first opening as a user meets it who opens it
+at once after the editor's main window is painted, beside the same window
+opened after a wait, opened again, and beside its plain reference; then the
+editor's resident memory. Run on a release build of the benchmarks
+(scripts/build-bench).
 
     bench/first_openings.py [--build build/bench] [--cpu 2] [--repetitions 5]
                             [--samples 5] [--filter Scene] [--json out.json]
 
-Each binary runs alone, pinned to one core (taskset), with --repetitions
-repetitions; a first opening's sample is a fresh process of its own
-(--samples of them per repetition). Every figure is the median of the
-repetitions, in milliseconds:
+Each binary runs alone, pinned to one core (taskset): the editor's threads
+share that core, as they share a quiet one. Every window benchmark's process
+holds every add-on of the build, as the editor does. A first opening's sample
+is a fresh process of its own (--samples of them per repetition). Every
+figure is the median of the --repetitions repetitions, in milliseconds:
 
-  first     BM_FirstOpen<name>: opened, bound, shown and painted in a fresh
-            process whose main window is up
+  first     BM_FirstOpen<name>: opened, bound, shown and painted at once
+            after the main window's first paint
+  faults    the pages first touched meanwhile
   again     the same a second time in that process
+  waited    BM_FirstOpenWaited<name>: the same as first, once the user has
+            waited 1 s
   reopened  BM_Open<name>: made, bound and painted in a process that opened
             it before
-  ref first BM_FirstPlain<name>: the plain reference the same way as first
+  ref first BM_FirstPlain<name>: the plain reference the same way as first,
+            its pictures loaded inside the clock as the editor loads its own
   ref       BM_Plain<name>: the plain reference made again, as reopened
   ratio     first / ref first, and reopened / ref
-  bare      with --bare: first, without the editor's work after its main
-            window's first paint (ZEL7A_BENCH_NO_STARTUP_WORK=1)
+
+Then the editor's resident memory (bench_editor_memory, in MB): idle after
+start, with every window of the Windows menu open, once they are all closed,
+and after malloc_trim(0). Last, the paint of 682 value labels following
+moving values (bench_widgets_labels, ms of one frame), with their values
+fitting, with their values drawn smaller to fit, and stock labels.
 
 Compare ratios within one run: on a loaded machine the absolute figures
 drift, the ratios much less.
@@ -33,39 +44,73 @@ import statistics
 import subprocess
 import sys
 
+KINDS = "FirstOpenWaited|FirstOpen|FirstPlain|Open|Plain"
+
 
 def list_windows(binary):
     out = subprocess.run([binary, "--benchmark_list_tests"], capture_output=True, text=True,
                          env=bench_env(1)).stdout
-    return [m.group(1) for m in re.finditer(r"^BM_FirstOpen(\w+)", out, re.M)]
+    return [m.group(1) for m in re.finditer(r"^BM_FirstOpen(?!Waited)(\w+)", out, re.M)]
 
 
-def bench_env(samples, bare=False):
+def bench_env(samples):
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     env["ZEL7A_BENCH_FRESH_SAMPLES"] = str(samples)
-    if bare:
-        env["ZEL7A_BENCH_NO_STARTUP_WORK"] = "1"
     return env
 
 
-def run(binary, name, args, kinds="FirstOpen|FirstPlain|Open|Plain", bare=False):
+def run(binary, name, args, kinds=KINDS):
     pattern = "^BM_(%s)%s(/|$)" % (kinds, name)
     command = ["taskset", "-c", str(args.cpu), binary, "--benchmark_filter=" + pattern,
                "--benchmark_repetitions=%d" % args.repetitions, "--benchmark_format=json"]
-    result = subprocess.run(command, capture_output=True, text=True, env=bench_env(args.samples, bare))
+    result = subprocess.run(command, capture_output=True, text=True, env=bench_env(args.samples))
     if result.returncode != 0:
         sys.exit("%s failed:\n%s" % (binary, result.stderr))
     figures = {}
     for b in json.loads(result.stdout)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
-        kind = re.match(r"BM_(FirstOpen|FirstPlain|Open|Plain)", b["name"]).group(1)
+        kind = re.match(r"BM_(%s)" % KINDS, b["name"]).group(1)
         figures.setdefault(kind, []).append(b["real_time"])
-        for counter, suffix in (("again_ms", "Again"), ("startup_work_ms", "Work"), ("startup_gui_ms", "WorkGui")):
+        for counter, suffix in (("again_ms", "Again"), ("faults", "Faults")):
             if counter in b:
                 figures.setdefault(kind + suffix, []).append(b[counter])
     return {kind: statistics.median(values) for kind, values in figures.items()}
+
+
+def editor_memory(args):
+    """The editor's resident memory in MB, each figure the median of the repetitions."""
+    binary = os.path.join(args.build, "bin", "bench_editor_memory")
+    if not os.access(binary, os.X_OK):
+        return None
+    figures = {}
+    for _ in range(args.repetitions):
+        result = subprocess.run(["taskset", "-c", str(args.cpu), binary], capture_output=True, text=True,
+                                env=bench_env(1))
+        if result.returncode != 0:
+            sys.exit("%s failed:\n%s" % (binary, result.stderr))
+        for m in re.finditer(r"^editor memory: (idle|open|closed|trimmed) (\d+) (\d+) (\d+)$", result.stdout, re.M):
+            figures.setdefault(m.group(1), []).append([int(v) / 1024 for v in m.group(2, 3, 4)])
+    return {stage: [statistics.median(v[i] for v in values) for i in range(3)]
+            for stage, values in figures.items()}
+
+
+def value_labels(args):
+    """Milliseconds of one frame of the value-label benchmarks: the median of the repetitions."""
+    binary = os.path.join(args.build, "bin", "bench_widgets_labels")
+    if not os.access(binary, os.X_OK):
+        return None
+    command = ["taskset", "-c", str(args.cpu), binary, "--benchmark_repetitions=%d" % args.repetitions,
+               "--benchmark_format=json"]
+    result = subprocess.run(command, capture_output=True, text=True, env=bench_env(1))
+    if result.returncode != 0:
+        sys.exit("%s failed:\n%s" % (binary, result.stderr))
+    figures = {}
+    for b in json.loads(result.stdout)["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            figures.setdefault(b["run_name"], []).append((b["real_time"], b["cpu_time"]))
+    return {name: [statistics.median(v[i] for v in values) for i in range(2)] for name, values in figures.items()}
 
 
 def main():
@@ -77,19 +122,18 @@ def main():
     parser.add_argument("--samples", type=int, default=5)
     parser.add_argument("--filter", default="", help="only windows whose name holds this")
     parser.add_argument("--part", default="1/1", help="K/N: every N-th window from the K-th, to share the "
-                        "windows between runs on other cores")
+                        "windows between runs on other cores (the memory with the first part only)")
     parser.add_argument("--json", help="also write the figures here")
-    parser.add_argument("--bare", action="store_true",
-                        help="also time the first openings without the editor's work after its first paint")
+    parser.add_argument("--no-memory", action="store_true",
+                        help="leave out the editor's memory and the value labels")
     args = parser.parse_args()
 
     folder = os.path.join(args.build, "bin")
     rows = []
     part, parts = (int(x) for x in args.part.split("/"))
     seen = 0
-    print("| window |%s first | again | reopened | ref first | ref | first/ref first | reopened/ref | work (GUI) |"
-          % (" bare first |" if args.bare else ""))
-    print("|---|---|---|---|---|---|---|---|---|%s" % ("---|" if args.bare else ""))
+    print("| window | first | faults | again | waited | reopened | ref first | ref | first/ref first | reopened/ref |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for entry in sorted(os.listdir(folder)):
         binary = os.path.join(folder, entry)
         if not entry.startswith("bench_") or not os.access(binary, os.X_OK):
@@ -101,17 +145,35 @@ def main():
             if (seen - part) % parts != 0:
                 continue
             f = run(binary, name, args)
-            if args.bare:
-                f["Bare"] = run(binary, name, args, "FirstOpen", bare=True)["FirstOpen"]
             row = {"window": name, "binary": entry, **f}
             rows.append(row)
-            print("| %s |%s %.1f | %.1f | %.2f | %.1f | %.2f | %.2fx | %.2fx | %.0f (%.1f) |" % (
-                name, (" %.1f |" % f["Bare"]) if args.bare else "", f["FirstOpen"], f["FirstOpenAgain"], f["Open"],
-                f["FirstPlain"], f["Plain"], f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"],
-                f.get("FirstOpenWork", 0), f.get("FirstOpenWorkGui", 0)), flush=True)
+            print("| %s | %.1f | %.0f | %.1f | %.1f | %.2f | %.1f | %.2f | %.2fx | %.2fx |" % (
+                name, f["FirstOpen"], f["FirstOpenFaults"], f["FirstOpenAgain"], f["FirstOpenWaited"], f["Open"],
+                f["FirstPlain"], f["Plain"], f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"]), flush=True)
+    memory = {}
+    if not args.no_memory and part == 1:
+        print()
+        print("| editor memory (MB: total, anonymous, file) | idle | every window open | all closed | "
+              "after malloc_trim(0) |")
+        print("|---|---|---|---|---|")
+        memory = editor_memory(args)
+        if memory is None:
+            print("| no bench_editor_memory in %s |" % folder)
+        else:
+            print("| editor | %s |" % " | ".join(
+                "%.1f (%.1f, %.1f)" % tuple(memory.get(stage, (0, 0, 0)))
+                for stage in ("idle", "open", "closed", "trimmed")), flush=True)
+    labels = {}
+    if not args.no_memory and part == 1:
+        labels = value_labels(args) or {}
+        print()
+        print("| 682 value labels, one frame (ms) | real | CPU |")
+        print("|---|---|---|")
+        for name, (real, cpu) in sorted(labels.items()):
+            print("| %s | %.2f | %.2f |" % (name, real, cpu), flush=True)
     if args.json:
         with open(args.json, "w") as out:
-            json.dump(rows, out, indent=1)
+            json.dump({"windows": rows, "memory": memory, "labels": labels}, out, indent=1)
 
 
 if __name__ == "__main__":

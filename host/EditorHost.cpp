@@ -5,6 +5,7 @@
 #include "host/ConsoleLibrary.h"
 #include "host/ConsolePorts.h"
 #include "host/DocumentMenu.h"
+#include "host/FontSubstitution.h"
 #include "host/GroupAssignEditor.h"
 #include "host/HostEditors.h"
 #include "host/HostMainWindow.h"
@@ -23,6 +24,7 @@
 #include "memapi/TimingPolicy.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -75,6 +77,12 @@ const struct {
 } kLibTemplateEntries[] = {{1, "Scene Memory", 400}, {13, "Time Code Event List", 412}};
 
 } // namespace
+
+void CEditorHost::setUpApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("ZEL7A"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZEL7A Editor"));
+    NSHostFonts::installFontSubstitutions();
+}
 
 CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
     : QObject(parent), m_options(options),

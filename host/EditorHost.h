@@ -98,6 +98,10 @@ public:
     explicit CEditorHost(const HostOptions& options, QObject* parent = nullptr);
     ~CEditorHost() override;
 
+    // What the editor does to its application once made, before the host:
+    // the names its settings are kept under, the fonts the forms name.
+    static void setUpApplication();
+
     void start();
     // Saves and closes the windows (false, with nothing released, when one
     // refuses), then ends the add-ons.

@@ -1,18 +1,15 @@
 // The editor's host application: loads the add-ons and shows the main window.
 #include "host/EditorHost.h"
-#include "host/FontSubstitution.h"
 #include "host/HostMainWindow.h"
-#include "host/StartUpWork.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    NSStartUpWork::keepFreedMemory();
+    NS_Utilities::setUpHeap();
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("ZEL7A"));
-    QApplication::setApplicationName(QStringLiteral("ZEL7A Editor"));
-    NSHostFonts::installFontSubstitutions();
+    CEditorHost::setUpApplication();
     // The application server carries the libraries' work to the GUI thread.
     CAppServer_zel7a* server = CAppServer_zel7a::Instance();
     int result = 0;
@@ -22,7 +19,6 @@ int main(int argc, char** argv) {
         CEditorHost host(options);
         host.start();
         host.mainWindow()->show();
-        NSStartUpWork::afterFirstPaint(*host.mainWindow());
         result = app.exec();
         host.shutdown();
     }

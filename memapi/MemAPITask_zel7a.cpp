@@ -1,6 +1,7 @@
 #include "memapi/MemAPITask_zel7a.h"
 
 #include "memapi/IMemAPI.h"
+#include "memapi/MemAPITypes.h"
 #include "memapi/StdIMemAPI_zel7a.h"
 #include "memapi/TObserverProxy_zel7a.h"
 #include "platform/utilities/NS_Utilities.h"
@@ -80,10 +81,41 @@ void MemAPITask_zel7a::run() {
         }
         drainCounter(&m_forcedWakeCount);
         drainCounter(&m_wakeCount);
+        quint64 run = 0;
+        {
+            QMutexLocker lock(&m_toldMutex);
+            run = ++m_runs;
+        }
         for (int pass = 0; pass < 2 && !stopping(); ++pass)
             for (int element = 0; element < count && !stopping(); ++element)
                 processSingleElement(element);
+        forgetToldBefore(run);
     }
+}
+
+void MemAPITask_zel7a::observerTold(int element, int parameter, int channel) {
+    if (!m_api)
+        return;
+    const auto e = short(element);
+    const auto p = short(parameter);
+    const auto c = short(channel);
+    m_api->MAPI_testAndClearDirty(e, p, c, m_api->MAPI_dirtyMaskObservers(nullptr), true);
+    if (!codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, m_api->MAPI_dirtyMaskConsole(nullptr), false)))
+        return;
+    QMutexLocker lock(&m_toldMutex);
+    m_told.insert(observerKey(element, parameter, channel), m_runs);
+}
+
+bool MemAPITask_zel7a::takeTold(int element, int parameter, int channel) {
+    QMutexLocker lock(&m_toldMutex);
+    return m_told.remove(observerKey(element, parameter, channel));
+}
+
+// A mark the run did not find went elsewhere (a synchronisation, the
+// console's return): a later change marked only for the console is told.
+void MemAPITask_zel7a::forgetToldBefore(quint64 run) {
+    QMutexLocker lock(&m_toldMutex);
+    m_told.removeIf([run](const auto& entry) { return entry.value() < run; });
 }
 
 bool MemAPITask_zel7a::lockByTrying() {
@@ -127,8 +159,9 @@ void MemAPITask_zel7a::processSingleElement(int element) {
             const bool forConsole = codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, console, true));
             const bool forObservers = codeSaysYes(m_api->MAPI_testAndClearDirty(e, p, c, observers, true));
             // Observers hear of every change, also of one marked only for
-            // the console.
-            if (forConsole || forObservers)
+            // the console, but once: not of a change its write told them of.
+            const bool told = forConsole && takeTold(e, p, c);
+            if (forObservers || (forConsole && !told))
                 alertProxy(e, p, c);
             bool sendValue = false;
             long value = 0;

@@ -1,6 +1,7 @@
 // The memory API's one background thread: it turns dirty bits into effects.
 // A parameter marked for the console is sent to it; a parameter marked for
-// observers (or for the console) has its observer alerted. It never blocks on
+// observers (or for the console) has its observer alerted, once per change:
+// not again for a change whose write told them already. It never blocks on
 // the memory mutex: it tries it, pausing between attempts, and holds it for
 // one parameter at a time. It sends without holding it, since a send may
 // wait for the console.
@@ -9,6 +10,7 @@
 #include "memapi/TimingPolicy.h"
 #include "memapi/memapi_export.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
@@ -39,6 +41,12 @@ public:
     // Alerts one parameter's observer now, on the caller's thread, unless
     // notifications are suspended; answers whether it did.
     bool alertProxy(int element, int parameter, int channel);
+    // The parameter's observer was alerted now of a change whose marks no
+    // scan has taken yet: the scans do not tell it again. Takes the
+    // observers' mark; a mark for the console is remembered until a scan
+    // takes it, or for one whole run of the thread. The caller holds the
+    // memory mutex.
+    void observerTold(int element, int parameter, int channel);
 
     // Requests termination and waits for the thread to finish, however long
     // that takes: it is never terminated, as it may hold the memory mutex.
@@ -55,6 +63,10 @@ private:
     bool stopping() const { return m_stop.load(std::memory_order_acquire); }
     // Whether the memory API lets an edit go to the console now (asked under the memory mutex).
     bool consoleTakesEdits() const;
+    // Whether observerTold noted the parameter; forgets it.
+    bool takeTold(int element, int parameter, int channel);
+    // Forgets what observerTold noted before the run that now ends began.
+    void forgetToldBefore(quint64 run);
 
     IMemAPI* m_api;
     // The same memory API when it is the stock one (its console hooks), else null.
@@ -66,4 +78,10 @@ private:
     mutable long m_wakeCount = 0;
     mutable long m_forcedWakeCount = 0;
     TimingPolicy m_timing;
+    // Observer keys of parameters observerTold noted, with the run it noted
+    // each in; guarded by m_toldMutex (taken with or without the memory mutex,
+    // never the other way round).
+    QMutex m_toldMutex;
+    QHash<quint32, quint64> m_told;
+    quint64 m_runs = 0;
 };

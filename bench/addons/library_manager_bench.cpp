@@ -51,6 +51,7 @@ private:
 struct Manager : window_bench::AppServer {
     TemplateHost host;
     window_bench::AddOn addOn{kAddOnDir + QStringLiteral("libzel7a_library_addon.so"), &host};
+    window_bench::EveryOtherAddOn others;
 };
 
 bool holdsLibraryList(QWidget& window) {

@@ -375,7 +375,9 @@ void OrlanIMemAPI::alertObservers(int element, int parameter, int channel) {
     QMutexLocker lock(m_mutex);
     MemAPITask_zel7a* task = MAPI_task(nullptr);
     task->alert(false);
-    task->alertProxy(element, parameter, channel);
+    // Told now, once: the worker's scan of what the write marked does not tell them again.
+    if (task->alertProxy(element, parameter, channel))
+        task->observerTold(element, parameter, channel);
 }
 
 long OrlanIMemAPI::MAPI_editValue(short element, short parameter, short channel, int value, unsigned mask) {

@@ -3,9 +3,12 @@
 #include "console/rules/EffectTypes.h"
 
 #include <QHash>
-#include <algorithm>
+#include <QMutex>
 #include <QVector>
+#include <algorithm>
+#include <cstdio>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 // Where a table's texts follow a rule (the fader law, the sample-count times,
@@ -45,11 +48,15 @@ const std::array<qint16, kFaderPositions>& secondLevelTable() {
 
 // A value in hundredths as text with the given number of decimals (1 or 2).
 QString hundredths(int value, int decimals) {
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    // Formatted by hand: the level tables hold a thousand of these, made as a window first opens.
+    const char* sign = value < 0 ? "-" : "";
     const int magnitude = value < 0 ? -value : value;
+    char text[24];
     if (decimals == 1)
-        return QStringLiteral("%1%2.%3").arg(sign).arg(magnitude / 100).arg((magnitude % 100) / 10);
-    return QStringLiteral("%1%2.%3").arg(sign).arg(magnitude / 100).arg(magnitude % 100, 2, 10, QChar(u'0'));
+        std::snprintf(text, sizeof text, "%s%d.%d", sign, magnitude / 100, (magnitude % 100) / 10);
+    else
+        std::snprintf(text, sizeof text, "%s%d.%02d", sign, magnitude / 100, magnitude % 100);
+    return QString::fromLatin1(text);
 }
 
 // Texts of a level law: positions up to coarseEnd move in whole dB and show
@@ -341,163 +348,216 @@ QStringList twoTrackShort() {
 
 using TVariants = QVector<QStringList>;
 
-QHash<int, TVariants> buildTexts() {
-    QHash<int, TVariants> t;
-    auto one = [&t](int type, const QStringList& texts) { t.insert(type, TVariants{texts}); };
-    auto paired = [&t](int type, QStringList (*make)(bool)) {
-        t.insert(type, TVariants{make(false), make(true)});
-    };
-
-    one(1, {QStringLiteral("STEREO"), QStringLiteral("3-1ch"), QStringLiteral("5.1ch"),
-            QStringLiteral("6.1ch")});
-    {
-        QStringList pan;
-        for (int n = 63; n >= 1; --n)
-            pan << QStringLiteral("L%1").arg(n);
-        pan << QStringLiteral("Center");
-        for (int n = 1; n <= 63; ++n)
-            pan << QStringLiteral("R%1").arg(n);
-        one(2, pan);
-    }
-    one(3, levelTexts(faderLevelTable(), 33));
-    {
-        TVariants hold, decay;
-        for (int rate : kSampleRates) {
-            hold << holdTimes(rate);
-            decay << decayTimes(rate);
-        }
-        t.insert(4, hold);
-        t.insert(5, decay);
-    }
-    one(6, Names()
-               .add({"1:1", "1.1:1", "1.3:1", "1.5:1", "1.7:1", "2:1", "2.5:1", "3:1", "3.5:1", "4:1", "5:1",
-                     "6:1", "8:1", "10:1", "20:1", "Inf:1"})
-               .list());
-    {
-        QStringList gain;
-        for (int tenths = -180; tenths <= 0; ++tenths)
-            gain << tenthsDb(tenths, false);
-        one(7, gain);
-    }
-    one(8, Names().add({"HARD", "1", "2", "3", "4", "5"}).list());
-    {
-        QStringList wide, narrow;
-        for (int q : kQWide)
-            wide << qText(q);
-        for (int q : kQShort) {
-            wide << qText(q);
-            narrow << qText(q);
-        }
-        one(9, wide);
-        one(109, narrow + Names().empties(4).list());
-    }
-    {
-        QStringList freq;
-        for (int i = 0; i < 128; ++i)
-            freq << frequencyText(eqFrequencyTenths(i));
-        one(10, freq + Names().empties(4).list());
-    }
-    one(13, levelTexts(secondLevelTable(), 22));
-    // Insert destinations.
-    one(14, Names()
-                .add("NONE")
-                .numbered(QStringLiteral("OMNIOUT"), 24)
-                .slotPorts(QString())
-                .stereoPairs(QStringLiteral("FX"), 8)
-                .numbered(QStringLiteral("GEQIN"), 20)
-                .add({"2TR D1L", "2TR D1R", "2TR D2L", "2TR D2R", "2TR D3L", "2TR D3R"})
-                .list());
-    one(15, inputSources());
-    paired(16, effectInputSources);
-    paired(17, outputSources);
-    paired(18, insertPoints);
-    {
-        QStringList midi;
-        for (int v = 0; v < 256; ++v)
-            midi << QStringLiteral("%1").arg(v, 2, 16, QChar(u'0')).toUpper();
-        one(20, midi + Names().add({"SW", "ENC/FAD", "NOP", "END"}).list());
-    }
-    paired(23, [](bool pairOrder) { return stripLabels(pairOrder); });
-    one(24, Names().add("NONE").slotPorts(QString()).list() + twoTrackShort());
-    one(25, Names().add("NONE")
-                    .numbered(QStringLiteral("OMNIOUT"), 24)
-                    .slotPorts(QString())
-                    .stereoPairs(QStringLiteral("FX"), 8)
-                    .list() +
-                twoTrackShort());
-    paired(29, selectionTargets);
-    {
-        QStringList levels{QStringLiteral("-InfdB")};
-        for (int db : coarseLevelScale())
-            levels << (db > 0 ? QStringLiteral("+%1dB").arg(db) : QStringLiteral("%1dB").arg(db));
-        one(30, levels);
-    }
-    {
-        // chosen: the steps of the 256-step level scale (1 dB, 0.5 dB, then
-        // 0.25 dB from -20 dB).
-        QStringList levels{QStringLiteral("-InfdB"), QStringLiteral("-InfdB")};
-        int level = -9600;
-        levels << hundredths(level, 2) + QStringLiteral("dB");
-        for (int i = 3; i <= 255; ++i) {
-            level += i <= 21 ? 100 : (i <= 135 ? 50 : 25);
-            levels << hundredths(level, 2) + QStringLiteral("dB");
-        }
-        one(31, levels + Names().empties(2).list());
-    }
-    paired(37, channelSources);
-    paired(40, insertSources);
-    paired(123, [](bool pairOrder) {
-        // chosen: the short stereo labels of this list.
-        QStringList labels = stripLabels(pairOrder);
-        labels.replace(96, QStringLiteral("ST A"));
-        labels.replace(98, QStringLiteral("ST B"));
-        return labels;
-    });
-    one(151, insertReturnSources());
-    {
-        QStringList two, three;
-        for (int v = 0; v < 100; ++v)
-            two << QStringLiteral("%1").arg(v, 2, 10, QChar(u'0'));
-        for (int v = 0; v < 200; ++v)
-            three << QStringLiteral("%1").arg(v, 3, 10, QChar(u'0'));
-        one(256, two);
-        one(257, three);
-    }
-    one(258, {QStringLiteral(" - "), QStringLiteral("MMC"), QStringLiteral("RS422")});
-    one(259, Names()
-                 .add({"PLAY", "STOP"})
-                 .numbered(QStringLiteral("PLAY(LOCATE"), 20, 2, QStringLiteral(")"))
-                 .list());
-    {
-        // Choice s is effect selection s: the type the effect library's
-        // preset s + 1 loads, named as the console names it.
-        QStringList effects;
-        int number = 1;
-        for (std::uint8_t type : gEffectSelectionTypes) {
-            char name[17] = {};
-            effectTypeName(type, name);
-            effects << QStringLiteral("%1 %2")
-                           .arg(number++, 3, 10, QChar(u'0'))
-                           .arg(QString::fromLatin1(name).trimmed());
-        }
-        one(260, effects);
-    }
-    {
-        QStringList gain;
-        for (int tenths = 0; tenths <= 180; ++tenths)
-            gain << tenthsDb(tenths, true);
-        one(1000, gain);
-        QStringList knee;
-        for (int db = 1; db <= 90; ++db)
-            knee << QStringLiteral("%1dB").arg(db);
-        one(1001, knee);
-    }
-    return t;
+TVariants one(const QStringList& texts) {
+    return TVariants{texts};
 }
 
-const QHash<int, TVariants>& textTables() {
-    static const QHash<int, TVariants> tables = buildTexts();
-    return tables;
+TVariants paired(QStringList (*make)(bool)) {
+    return TVariants{make(false), make(true)};
+}
+
+QStringList levels256() {
+    // chosen: the steps of the 256-step level scale (1 dB, 0.5 dB, then
+    // 0.25 dB from -20 dB).
+    QStringList levels{QStringLiteral("-InfdB"), QStringLiteral("-InfdB")};
+    int level = -9600;
+    levels << hundredths(level, 2) + QStringLiteral("dB");
+    for (int i = 3; i <= 255; ++i) {
+        level += i <= 21 ? 100 : (i <= 135 ? 50 : 25);
+        levels << hundredths(level, 2) + QStringLiteral("dB");
+    }
+    return levels + Names().empties(2).list();
+}
+
+QStringList numbersWithZeros(int count, int width) {
+    QStringList out;
+    for (int v = 0; v < count; ++v)
+        out << QStringLiteral("%1").arg(v, width, 10, QChar(u'0'));
+    return out;
+}
+
+// Choice s is effect selection s: the type the effect library's preset s + 1
+// loads, named as the console names it.
+QStringList effectSelections() {
+    QStringList effects;
+    int number = 1;
+    for (std::uint8_t type : gEffectSelectionTypes) {
+        char name[17] = {};
+        effectTypeName(type, name);
+        effects << QStringLiteral("%1 %2").arg(number++, 3, 10, QChar(u'0')).arg(QString::fromLatin1(name).trimmed());
+    }
+    return effects;
+}
+
+// What the insert destinations (type 14) and type 25 begin with: none, the
+// omni outputs, the slots' ports and the effect inputs.
+Names outputPorts() {
+    Names n;
+    n.add("NONE").numbered(QStringLiteral("OMNIOUT"), 24).slotPorts(QString()).stereoPairs(QStringLiteral("FX"), 8);
+    return n;
+}
+
+using TBuilder = TVariants (*)();
+
+// How each display type's texts are made. A window asks for a few types; each
+// is made when first asked for, not every one at the first ask.
+const QHash<int, TBuilder>& textBuilders() {
+    static const QHash<int, TBuilder> builders{
+        {1,
+         [] {
+             return one({QStringLiteral("STEREO"), QStringLiteral("3-1ch"), QStringLiteral("5.1ch"),
+                         QStringLiteral("6.1ch")});
+         }},
+        {2,
+         [] {
+             QStringList pan;
+             for (int n = 63; n >= 1; --n)
+                 pan << QStringLiteral("L%1").arg(n);
+             pan << QStringLiteral("Center");
+             for (int n = 1; n <= 63; ++n)
+                 pan << QStringLiteral("R%1").arg(n);
+             return one(pan);
+         }},
+        {3, [] { return one(levelTexts(faderLevelTable(), 33)); }},
+        {4,
+         [] {
+             TVariants hold;
+             for (int rate : kSampleRates)
+                 hold << holdTimes(rate);
+             return hold;
+         }},
+        {5,
+         [] {
+             TVariants decay;
+             for (int rate : kSampleRates)
+                 decay << decayTimes(rate);
+             return decay;
+         }},
+        {6,
+         [] {
+             return one(Names()
+                            .add({"1:1", "1.1:1", "1.3:1", "1.5:1", "1.7:1", "2:1", "2.5:1", "3:1", "3.5:1", "4:1",
+                                  "5:1", "6:1", "8:1", "10:1", "20:1", "Inf:1"})
+                            .list());
+         }},
+        {7,
+         [] {
+             QStringList gain;
+             for (int tenths = -180; tenths <= 0; ++tenths)
+                 gain << tenthsDb(tenths, false);
+             return one(gain);
+         }},
+        {8, [] { return one(Names().add({"HARD", "1", "2", "3", "4", "5"}).list()); }},
+        {9,
+         [] {
+             QStringList wide;
+             for (int q : kQWide)
+                 wide << qText(q);
+             for (int q : kQShort)
+                 wide << qText(q);
+             return one(wide);
+         }},
+        {109,
+         [] {
+             QStringList narrow;
+             for (int q : kQShort)
+                 narrow << qText(q);
+             return one(narrow + Names().empties(4).list());
+         }},
+        {10,
+         [] {
+             QStringList freq;
+             for (int i = 0; i < 128; ++i)
+                 freq << frequencyText(eqFrequencyTenths(i));
+             return one(freq + Names().empties(4).list());
+         }},
+        {13, [] { return one(levelTexts(secondLevelTable(), 22)); }},
+        // Insert destinations.
+        {14,
+         [] {
+             return one(outputPorts()
+                            .numbered(QStringLiteral("GEQIN"), 20)
+                            .add({"2TR D1L", "2TR D1R", "2TR D2L", "2TR D2R", "2TR D3L", "2TR D3R"})
+                            .list());
+         }},
+        {15, [] { return one(inputSources()); }},
+        {16, [] { return paired(effectInputSources); }},
+        {17, [] { return paired(outputSources); }},
+        {18, [] { return paired(insertPoints); }},
+        {20,
+         [] {
+             QStringList midi;
+             for (int v = 0; v < 256; ++v)
+                 midi << QStringLiteral("%1").arg(v, 2, 16, QChar(u'0')).toUpper();
+             return one(midi + Names().add({"SW", "ENC/FAD", "NOP", "END"}).list());
+         }},
+        {23, [] { return paired([](bool pairOrder) { return stripLabels(pairOrder); }); }},
+        {24, [] { return one(Names().add("NONE").slotPorts(QString()).list() + twoTrackShort()); }},
+        {25, [] { return one(outputPorts().list() + twoTrackShort()); }},
+        {29, [] { return paired(selectionTargets); }},
+        {30,
+         [] {
+             QStringList levels{QStringLiteral("-InfdB")};
+             for (int db : coarseLevelScale())
+                 levels << (db > 0 ? QStringLiteral("+%1dB").arg(db) : QStringLiteral("%1dB").arg(db));
+             return one(levels);
+         }},
+        {31, [] { return one(levels256()); }},
+        {37, [] { return paired(channelSources); }},
+        {40, [] { return paired(insertSources); }},
+        {123,
+         [] {
+             return paired([](bool pairOrder) {
+                 // chosen: the short stereo labels of this list.
+                 QStringList labels = stripLabels(pairOrder);
+                 labels.replace(96, QStringLiteral("ST A"));
+                 labels.replace(98, QStringLiteral("ST B"));
+                 return labels;
+             });
+         }},
+        {151, [] { return one(insertReturnSources()); }},
+        {256, [] { return one(numbersWithZeros(100, 2)); }},
+        {257, [] { return one(numbersWithZeros(200, 3)); }},
+        {258, [] { return one({QStringLiteral(" - "), QStringLiteral("MMC"), QStringLiteral("RS422")}); }},
+        {259,
+         [] {
+             return one(Names()
+                            .add({"PLAY", "STOP"})
+                            .numbered(QStringLiteral("PLAY(LOCATE"), 20, 2, QStringLiteral(")"))
+                            .list());
+         }},
+        {260, [] { return one(effectSelections()); }},
+        {1000,
+         [] {
+             QStringList gain;
+             for (int tenths = 0; tenths <= 180; ++tenths)
+                 gain << tenthsDb(tenths, true);
+             return one(gain);
+         }},
+        {1001,
+         [] {
+             QStringList knee;
+             for (int db = 1; db <= 90; ++db)
+                 knee << QStringLiteral("%1dB").arg(db);
+             return one(knee);
+         }},
+    };
+    return builders;
+}
+
+// The texts of a type, made on the first ask (any thread); null when it has
+// none. A table once made stays where it is for the process's life.
+const TVariants* textTable(int displayType) {
+    const TBuilder build = textBuilders().value(displayType);
+    if (!build)
+        return nullptr;
+    static QMutex mutex;
+    static std::unordered_map<int, TVariants> made;
+    QMutexLocker lock(&mutex);
+    auto it = made.find(displayType);
+    if (it == made.end())
+        it = made.emplace(displayType, build()).first;
+    return &it->second;
 }
 
 struct TNumberTables {
@@ -555,13 +615,12 @@ bool variantFollowsPairMode(int displayType) {
 }
 
 const QStringList* texts(int displayType, int variant) {
-    const auto& tables = textTables();
-    const auto it = tables.constFind(displayType);
-    if (it == tables.cend() || it->isEmpty())
+    const TVariants* table = textTable(displayType);
+    if (!table || table->isEmpty())
         return nullptr;
-    if (variant < 0 || variant >= it->size())
+    if (variant < 0 || variant >= table->size())
         variant = 0;
-    return &(*it)[variant];
+    return &(*table)[variant];
 }
 
 std::span<const float> numbers(int displayType) {
@@ -583,13 +642,14 @@ std::span<const float> numbers(int displayType) {
 }
 
 QList<int> displayTypes() {
-    QList<int> types = textTables().keys();
+    QList<int> types = textBuilders().keys();
     std::sort(types.begin(), types.end());
     return types;
 }
 
 int variantCount(int displayType) {
-    return int(textTables().value(displayType).size());
+    const TVariants* table = textTable(displayType);
+    return table ? int(table->size()) : 0;
 }
 
 } // namespace NSValueNames

@@ -1,18 +1,16 @@
 #include "platform/utilities/NS_Utilities.h"
-#include "platform/utilities/ImagePrefetch.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QImageReader>
 #include <QMutex>
 #include <QPainter>
+#include <QResource>
 #include <QSet>
 #include <QThread>
-#include <QWaitCondition>
 #include <algorithm>
-#include <memory>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -32,6 +30,11 @@ struct CollectionRegistry {
     // again goes straight to the pixmap cache instead of asking every folder
     // for its file. Emptied whenever the folders change.
     QHash<QString, Found> found;
+    // The files of each resource folder asked so far, listed once: asking
+    // Qt's resources for one path asks every resource of the process (every
+    // add-on's) in turn, and a name is looked for in folder after folder.
+    // Emptied whenever the folders change.
+    QHash<QString, QSet<QString>> listed;
     // Counts the changes of the folders.
     quint64 generation = 0;
 };
@@ -73,6 +76,29 @@ std::vector<QString> foldersNewestFirst(quint64* generation) {
     return out;
 }
 
+// The names a resource folder holds, read from the resource itself in one
+// lookup (listing it as a QDir looks every entry up again, in every resource).
+class ResourceFolder : public QResource {
+public:
+    using QResource::children;
+    using QResource::QResource;
+};
+
+// Whether folder holds file. A resource folder does not change while it is
+// registered; a folder on disk is asked each time.
+bool holds(const QString& folder, const QString& file) {
+    if (!folder.startsWith(QLatin1Char(':')))
+        return QFileInfo::exists(folder + QLatin1Char('/') + file);
+    CollectionRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    auto it = r.listed.find(folder);
+    if (it == r.listed.end()) {
+        const QStringList names = ResourceFolder(folder).children();
+        it = r.listed.insert(folder, QSet<QString>(names.begin(), names.end()));
+    }
+    return it->contains(file);
+}
+
 QString highDpiName(const QString& name) {
     const QFileInfo info(name);
     const QString suffix = info.completeSuffix();
@@ -80,167 +106,108 @@ QString highDpiName(const QString& name) {
     return suffix.isEmpty() ? base + QStringLiteral("@2x") : base + QStringLiteral("@2x.") + suffix;
 }
 
-// Decodes the image of a place once: every later load of the same place is
-// a shallow copy (the strips of a window all load the same images, and
-// windows open again and again), its device pixel ratio set already. The
-// collections' pictures are a fixed set, so they are kept for the process's
-// life rather than in Qt's pixmap cache, which evicts them once other
-// pictures fill it.
-QHash<QString, QPixmap>& decodedPictures() {
+// The picture of a place is read once: every later load of the same place is
+// a shallow copy (the strips of a window all load the same pictures, windows
+// share them, and windows open again and again), its device pixel ratio set
+// already. The collections' pictures are a fixed set, so they are kept for
+// the process's life rather than in Qt's pixmap cache, which evicts them once
+// other pictures fill it.
+QHash<QString, QPixmap>& readPictures() {
     // Emptied with the application: pixmaps go before it.
-    static QHash<QString, QPixmap>* decoded = [] {
+    static QHash<QString, QPixmap>* read = [] {
         auto* made = new QHash<QString, QPixmap>;
-        qAddPostRoutine([] { decodedPictures().clear(); });
+        qAddPostRoutine([] { readPictures().clear(); });
         return made;
     }();
-    return *decoded;
+    return *read;
 }
 
-// ---- decoding ahead
+// ---- pictures stored as their pixels
 //
-// Decoding the pictures is most of what a window's first opening costs beyond
-// the later ones. Once the main window is up, a worker thread decodes the
-// pictures of every registered collection (those a screen of this pixel ratio
-// is given) into images; the GUI thread turns one into its pixmap when a
-// window first asks for it. A picture asked for before the worker has it is
-// decoded as before.
-class Prefetch {
-public:
-    static Prefetch& instance() {
-        // Stopped and emptied with the application: images go before it.
-        static Prefetch* prefetch = [] {
-            auto* made = new Prefetch;
-            qAddPostRoutine([] { instance().stop(); });
-            return made;
-        }();
-        return *prefetch;
-    }
+// A picture is stored as the pixmap holds its pixels, so that reading it is
+// no decoding: a header of four 32-bit words (kStoredTag, the width, the
+// height, the QImage format), then the rows, each width * 4 bytes, all in the
+// byte order of the machine that wrote them (the build draws the pictures on
+// the machine it builds for). rcc compresses them into the add-ons'
+// resources; uncompressing is a small part of what decoding a PNG file was.
+constexpr quint32 kStoredTag = 0x5a375058; // "XP7Z" in memory
+constexpr qsizetype kStoredHeader = 4 * sizeof(quint32);
 
-    // Decodes places unless a worker is at it already.
-    void start(std::vector<Found> places) {
-        QMutexLocker lock(&m_mutex);
-        if ((m_worker && !m_done) || places.empty())
-            return;
-        if (m_worker)
-            m_worker->wait(); // it has finished
-        m_places = std::move(places);
-        m_dropped.clear();
-        m_stopping = false;
-        m_done = false;
-        m_worker.reset(QThread::create([this] { run(); }));
-        m_worker->setObjectName(QStringLiteral("image prefetch"));
-        m_worker->start(QThread::LowPriority);
-    }
+bool storedFormat(quint32 format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
 
-    // The decoded image of path, taken out of the store: null when the worker
-    // has not decoded it (yet).
-    QImage take(const QString& path) {
-        QMutexLocker lock(&m_mutex);
-        if (m_decoded.isEmpty())
-            return QImage();
-        return m_decoded.take(path);
+// A picture in the form a pixmap keeps it: premultiplied where a pixel is not
+// opaque, else without alpha channel (as QPixmap finds it opaque, looking at
+// every pixel, unless told it need not).
+QImage pixmapForm(const QImage& image) {
+    QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bool opaque = true;
+    for (int y = 0; y < pixels.height() && opaque; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        opaque = std::all_of(line, line + pixels.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; });
     }
+    return opaque ? pixels.convertToFormat(QImage::Format_RGB32) : pixels;
+}
 
-    // Drops what was decoded for pictures under folder.
-    void forget(const QString& folder) {
-        const QString prefix = folder + QLatin1Char('/');
-        QMutexLocker lock(&m_mutex);
-        m_dropped.push_back(prefix);
-        m_decoded.removeIf([&prefix](const auto& entry) { return entry.key().startsWith(prefix); });
+// The picture of bytes stored by NS_Utilities::storedPicture, holding bytes
+// (no copy); null when they are no such picture.
+QImage storedImage(const QByteArray& bytes) {
+    if (bytes.size() < kStoredHeader)
+        return QImage();
+    quint32 header[4];
+    std::memcpy(header, bytes.constData(), sizeof header);
+    const quint32 width = header[1];
+    const quint32 height = header[2];
+    if (header[0] != kStoredTag || !storedFormat(header[3]) || width == 0 || height == 0 ||
+        width > 0x8000 || height > 0x8000 || bytes.size() - kStoredHeader != qsizetype(width) * height * 4)
+        return QImage();
+    const auto format = QImage::Format(header[3]);
+    const auto* pixels = reinterpret_cast<const uchar*>(bytes.constData()) + kStoredHeader;
+    // A compressed resource is uncompressed into bytes of its own; rcc leaves
+    // a picture that does not shrink as it is, maybe at an odd place.
+    if (quintptr(pixels) % alignof(quint32) != 0)
+        return QImage(pixels, int(width), int(height), qsizetype(width) * 4, format).copy();
+    auto* held = new QByteArray(bytes);
+    return QImage(
+        pixels, int(width), int(height), qsizetype(width) * 4, format,
+        [](void* info) { delete static_cast<QByteArray*>(info); }, held);
+}
+
+// The bytes of a collection's file: a resource's, uncompressed when rcc
+// compressed it (else its own bytes, not copied), or a file's.
+QByteArray fileBytes(const QString& path) {
+    if (path.startsWith(QLatin1Char(':'))) {
+        const QResource resource(path);
+        return resource.isValid() ? resource.uncompressedData() : QByteArray();
     }
-
-    void wait() {
-        QMutexLocker lock(&m_mutex);
-        while (m_worker && !m_done)
-            m_finished.wait(&m_mutex);
-    }
-
-    void stop() {
-        std::unique_ptr<QThread> worker;
-        {
-            QMutexLocker lock(&m_mutex);
-            m_stopping = true;
-            worker = std::move(m_worker);
-        }
-        if (worker)
-            worker->wait();
-        QMutexLocker lock(&m_mutex);
-        m_decoded.clear();
-        m_places.clear();
-        m_dropped.clear();
-    }
-
-private:
-    void run() {
-        for (std::size_t i = 0;; ++i) {
-            Found place;
-            {
-                QMutexLocker lock(&m_mutex);
-                if (m_stopping || i >= m_places.size())
-                    break;
-                place = m_places[i];
-            }
-            QImage image = decode(place);
-            QMutexLocker lock(&m_mutex);
-            const bool dropped =
-                std::any_of(m_dropped.begin(), m_dropped.end(),
-                            [&place](const QString& prefix) { return place.path.startsWith(prefix); });
-            if (!image.isNull() && !dropped)
-                m_decoded.insert(place.path, std::move(image));
-        }
-        QMutexLocker lock(&m_mutex);
-        m_done = true;
-        m_finished.wakeAll();
-    }
-
-    // As QPixmap decodes a file, up to the format the pixmap keeps.
-    static QImage decode(const Found& place) {
-        QImageReader reader(place.path);
-        QImage image = reader.read();
-        if (image.isNull())
-            return image;
-        if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied)
-            image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        if (place.highDpi)
-            image.setDevicePixelRatio(2.0);
-        return image;
-    }
-
-    QMutex m_mutex;
-    QWaitCondition m_finished;
-    std::unique_ptr<QThread> m_worker;
-    std::vector<Found> m_places;    // in the order they are decoded
-    std::vector<QString> m_dropped; // folders unregistered since
-    QHash<QString, QImage> m_decoded;
-    bool m_stopping = false;
-    bool m_done = false;
-};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QPixmap loadFound(const Found& place) {
     // Pixmaps are kept for the GUI thread only.
     const bool cached = QThread::currentThread() == QCoreApplication::instance()->thread();
-    QHash<QString, QPixmap>& decoded = decodedPictures();
+    QHash<QString, QPixmap>& read = readPictures();
     if (cached) {
-        const auto found = decoded.constFind(place.path);
-        if (found != decoded.constEnd())
+        const auto found = read.constFind(place.path);
+        if (found != read.constEnd())
             return *found;
     }
-    QPixmap pixmap;
-    if (QImage ahead = cached ? Prefetch::instance().take(place.path) : QImage(); !ahead.isNull())
-        pixmap = QPixmap::fromImage(std::move(ahead));
-    else
-        pixmap = QPixmap(place.path);
+    // Read in the form the pixmap keeps: nothing for it to look at or convert.
+    QPixmap pixmap = QPixmap::fromImage(NS_Utilities::readPicture(place.path), Qt::NoOpaqueDetection);
     if (place.highDpi && !pixmap.isNull())
         pixmap.setDevicePixelRatio(2.0);
     if (cached && !pixmap.isNull())
-        decoded.insert(place.path, pixmap);
+        read.insert(place.path, pixmap);
     return pixmap;
 }
 
 QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi, Found* place) {
     if (highDpi) {
-        const Found hi{folder + QLatin1Char('/') + highDpiName(name), true};
-        if (QFileInfo::exists(hi.path)) {
+        const QString hiName = highDpiName(name);
+        const Found hi{folder + QLatin1Char('/') + hiName, true};
+        if (holds(folder, hiName)) {
             QPixmap pixmap = loadFound(hi);
             if (!pixmap.isNull()) {
                 *place = hi;
@@ -248,9 +215,9 @@ QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi, Found
             }
         }
     }
-    const Found plain{folder + QLatin1Char('/') + name, false};
-    if (!QFileInfo::exists(plain.path))
+    if (!holds(folder, name))
         return QPixmap();
+    const Found plain{folder + QLatin1Char('/') + name, false};
     *place = plain;
     return loadFound(plain);
 }
@@ -264,6 +231,7 @@ void registerImageCollection(const QString& collection, const QString& resourceF
     QMutexLocker lock(&r.mutex);
     std::erase_if(r.folders, [&](const auto& entry) { return entry.first == collection; });
     r.found.clear();
+    r.listed.clear();
     ++r.generation;
     QString folder = resourceFolder;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
@@ -274,41 +242,32 @@ void registerImageCollection(const QString& collection, const QString& resourceF
 void unregisterImageCollection(const QString& collection) {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
-    for (const auto& entry : r.folders)
-        if (entry.first == collection)
-            Prefetch::instance().forget(entry.second);
     std::erase_if(r.folders, [&](const auto& entry) { return entry.first == collection; });
     r.found.clear();
+    r.listed.clear();
     ++r.generation;
 }
 
-void prefetchImageCollections() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    const bool highDpi = qGuiApp->devicePixelRatio() > 1.0;
-    quint64 generation = 0;
-    std::vector<Found> places;
-    const QHash<QString, QPixmap>& decoded = decodedPictures();
-    for (const QString& folder : foldersNewestFirst(&generation)) {
-        const QDir dir(folder);
-        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-        const QSet<QString> names(files.begin(), files.end());
-        for (const QString& file : files) {
-            if (file.contains(QLatin1String("@2x")))
-                continue;
-            // The picture loadPixmap gives this screen for the name.
-            const QString hi = highDpi ? highDpiName(file) : QString();
-            Found place = highDpi && names.contains(hi) ? Found{dir.filePath(hi), true}
-                                                        : Found{dir.filePath(file), false};
-            if (!decoded.contains(place.path))
-                places.push_back(std::move(place));
-        }
-    }
-    Prefetch::instance().start(std::move(places));
+QImage readPicture(const QString& path) {
+    const QByteArray bytes = fileBytes(path);
+    if (QImage stored = storedImage(bytes); !stored.isNull())
+        return stored;
+    // Any other picture, decoded as QPixmap decodes a file.
+    return pixmapForm(QImage::fromData(bytes));
 }
 
-void waitForImagePrefetch() {
-    Prefetch::instance().wait();
+QByteArray storedPicture(const QImage& image) {
+    if (image.isNull())
+        return QByteArray();
+    const QImage pixels = pixmapForm(image);
+    const quint32 header[4] = {kStoredTag, quint32(pixels.width()), quint32(pixels.height()),
+                               quint32(pixels.format())};
+    QByteArray bytes(kStoredHeader + qsizetype(pixels.width()) * pixels.height() * 4, Qt::Uninitialized);
+    std::memcpy(bytes.data(), header, sizeof header);
+    char* row = bytes.data() + kStoredHeader;
+    for (int y = 0; y < pixels.height(); ++y, row += pixels.width() * 4)
+        std::memcpy(row, pixels.constScanLine(y), std::size_t(pixels.width()) * 4);
+    return bytes;
 }
 
 QPixmap loadPixmap(const QString& name) {

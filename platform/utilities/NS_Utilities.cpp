@@ -1,9 +1,16 @@
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+
+#include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 long InterlockedExchangeAdd(long* target, long delta) {
     return std::atomic_ref<long>(*target).fetch_add(delta, std::memory_order_acq_rel);
@@ -63,6 +70,39 @@ bool cancelPopupWidgets() {
             return false;
     }
     return true;
+}
+
+namespace {
+// chosen: about what a large window builds (a strip window of 48 channels
+// builds some 30 MB, a small one 1 to 4 MB).
+constexpr int kKeptForTheNextWindow = 8 << 20;
+} // namespace
+
+void setUpHeap() {
+#ifdef __GLIBC__
+    // Blocks up to that size come from the heap, and that much of it freed at its end stays.
+    mallopt(M_TRIM_THRESHOLD, kKeptForTheNextWindow);
+    mallopt(M_MMAP_THRESHOLD, kKeptForTheNextWindow);
+#endif
+}
+
+qint64 residentBytes() {
+    // The second field of statm: resident pages.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    const long page = sysconf(_SC_PAGESIZE);
+    return fields.size() > 1 && page > 0 ? fields[1].toLongLong() * page : 0;
+}
+
+void giveBackFreedMemory(qint64 residentBefore) {
+#ifdef __GLIBC__
+    if (residentBytes() - residentBefore > kKeptForTheNextWindow)
+        malloc_trim(0);
+#else
+    Q_UNUSED(residentBefore);
+#endif
 }
 
 QImage applyGreyTransformation(const QPixmap& pixmap) {

@@ -5,6 +5,7 @@
 
 #include "platform/utilities/utilities_export.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -43,13 +44,40 @@ ZEL7A_UTILITIES_EXPORT QString withIndefiniteArticle(const QString& noun);
 // Closes every open pop-up widget; false when one stays open.
 ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 
+// The heap keeps memory freed up to a large window's worth for what is made
+// next, and hands more back: called first thing in main(). The allocator
+// would otherwise hand back every few megabytes freed at its end (raising its
+// own thresholds as it goes), and a window opened again would fault its pages
+// in anew.
+ZEL7A_UTILITIES_EXPORT void setUpHeap();
+// The process's resident memory, in bytes (0 where the system does not say).
+ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
+// Once windows have gone: hands the pages of the heap that nothing uses back
+// to the system when the process holds more than a large window's worth
+// beyond residentBefore, its resident memory before those windows were made.
+// What the windows built is freed all over the heap, among what lives on, and
+// freeing alone gives back only the heap's end; what a small window leaves is
+// kept, as its next opening would fault it in again.
+ZEL7A_UTILITIES_EXPORT void giveBackFreedMemory(qint64 residentBefore);
+
 // Image collections: each add-on registers the Qt resource folder that holds
 // its images under the collection's name; loadPixmap looks a file name up in
 // every registered collection, newest first, and answers a null pixmap when
-// none has it. A name@2x.png beside name.png serves high-DPI screens.
+// none has it. A name@2x.png beside name.png serves high-DPI screens. A
+// picture is read once and shared by every window that loads it; one read
+// from a resource stored uncompressed uses the resource's bytes in place, so
+// the resource must stay registered.
 ZEL7A_UTILITIES_EXPORT void registerImageCollection(const QString& collection, const QString& resourceFolder);
 ZEL7A_UTILITIES_EXPORT void unregisterImageCollection(const QString& collection);
 ZEL7A_UTILITIES_EXPORT QPixmap loadPixmap(const QString& name);
+// The picture a collection's file holds (a resource or a file path), in the
+// form a pixmap keeps it: stored as its pixels (storedPicture), whatever the
+// file's name says, or in a format Qt decodes. Null when it holds none.
+ZEL7A_UTILITIES_EXPORT QImage readPicture(const QString& path);
+// A picture as the collections store it: its pixels as a pixmap keeps them
+// (premultiplied where it has an alpha channel), so that reading it back
+// decodes nothing.
+ZEL7A_UTILITIES_EXPORT QByteArray storedPicture(const QImage& image);
 
 // Draws cell (column cell.x(), row cell.y()) of image cut into grid.width()
 // columns by grid.height() rows of equal size, its top left at *at (the

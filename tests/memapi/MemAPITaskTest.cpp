@@ -89,6 +89,32 @@ TEST(MemAPITask, OneScanSendsAndAlertsByDirtySet) {
     }
 }
 
+// A change whose write told the observers at once is not told again by the
+// scan, which still sends it; a change marked after it is told.
+TEST(MemAPITask, AChangeToldAtOnceIsToldOnce) {
+    const struct {
+        const char* what;
+        bool markedAgain;
+        int alerts;
+    } cases[] = {{"told at once", false, 0}, {"marked again since", true, 1}};
+    for (const auto& c : cases) {
+        TestMemAPI api;
+        addModules(api);
+        Binder binder;
+        api.MAPI_registerObserver(&binder, observerKey(kEQ, 1, 2), nullptr);
+        api.poke(kEQ, 1, 2, 250, kDirtyMaskObservers | kDirtyMaskConsole);
+        MemAPITask_zel7a task(&api);
+        api.MAPI_lock(true);
+        task.observerTold(kEQ, 1, 2);
+        api.MAPI_lock(false);
+        if (c.markedAgain)
+            api.poke(kEQ, 1, 2, 251, kDirtyMaskObservers | kDirtyMaskConsole);
+        task.processSingleElement(kEQ);
+        EXPECT_EQ(binder.calls, c.alerts) << c.what;
+        EXPECT_EQ(api.sends().size(), 1) << c.what;
+    }
+}
+
 TEST(MemAPITask, WholeElementGoesOutOnceForEachChangedChannel) {
     TestMemAPI api;
     addModules(api);

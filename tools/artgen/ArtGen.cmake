@@ -8,6 +8,10 @@
 # the manifest (default: the calling folder).
 set(ZEL7A_ARTGEN_MANIFEST_DIR ${CMAKE_CURRENT_LIST_DIR}/manifest CACHE INTERNAL "")
 set(ZEL7A_ARTGEN_IMAGES_DIR ${PROJECT_BINARY_DIR}/generated/images CACHE INTERNAL "")
+# How rcc stores the pictures in the resources (the benchmarks store their
+# references' pictures the same way): compressed, as their pixels take some
+# 30 times the room of their PNG files; uncompressing them is quick.
+set(ZEL7A_PICTURE_RCC_OPTIONS --compress-algo zstd CACHE INTERNAL "")
 
 function(zel7a_addon_images target addon)
     # STATIC: the images of a static library that no add-on ships yet; the
@@ -39,9 +43,9 @@ int qCleanupResources_${addon}_images() { return 1; }
         add_custom_command(
             OUTPUT ${cpp}
             COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-                    $<TARGET_FILE:zel7a_artgen> --manifest ${manifest} --out ${out}/png
+                    $<TARGET_FILE:zel7a_artgen> --manifest ${manifest} --out ${out}/pictures
                     --collection ${collection} --qrc ${qrc}
-            COMMAND $<TARGET_FILE:Qt6::rcc> --name ${addon}_images --output ${cpp} ${qrc}
+            COMMAND $<TARGET_FILE:Qt6::rcc> ${ZEL7A_PICTURE_RCC_OPTIONS} --name ${addon}_images --output ${cpp} ${qrc}
             DEPENDS zel7a_artgen ${manifest}
             COMMENT "Drawing the images of ${addon}"
             VERBATIM)

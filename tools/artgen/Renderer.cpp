@@ -1,8 +1,8 @@
 #include "tools/artgen/Renderer.h"
 
 #include "tools/artgen/Palette.h"
+#include "platform/utilities/NS_Utilities.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -699,12 +699,10 @@ bool writeCollection(const Manifest& manifest, const QString& folder, const QStr
                 good = false;
                 continue;
             }
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
+            // Under the name the forms ask for, whatever the form it is stored in: the folder
+            // serves as a collection as it is.
             const QString name = scale == 1 ? row.name : highDpiName(row.name);
-            good = writeIfChanged(out.filePath(name), bytes, errors) && good;
+            good = writeIfChanged(out.filePath(name), NS_Utilities::storedPicture(image), errors) && good;
             qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n")
                        .arg(name, qrcDir.relativeFilePath(out.filePath(name)));
         }

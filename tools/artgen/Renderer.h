@@ -37,9 +37,10 @@ struct WrittenText {
 QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error,
                    QList<WrittenText>* written = nullptr);
 
-// Writes every image of the manifest at 1x and 2x into folder, with a Qt
-// resource file listing them under the prefix "/<collection>". Files whose
-// bytes are unchanged are left alone.
+// Writes every image of the manifest at 1x and 2x into folder, stored as the
+// image collections read them without decoding (NS_Utilities::storedPicture),
+// with a Qt resource file listing them by their names under the prefix
+// "/<collection>". Files whose bytes are unchanged are left alone.
 bool writeCollection(const Manifest& manifest, const QString& folder, const QString& collection,
                      const QString& qrcPath, QStringList* errors);
 

@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWidget>
@@ -102,11 +103,55 @@ QString shownText(QString text) {
     return text;
 }
 
+namespace {
+
+// What a fitted size depends on: the box's place does not count.
+struct FitKey {
+    QFont font;
+    QString text;
+    QSizeF box;
+    int align;
+    bool operator==(const FitKey& other) const {
+        return align == other.align && box == other.box && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const FitKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.font, key.text, key.box.width(), key.box.height(), key.align);
+}
+
+// The sizes found, per thread (labels paint on the GUI thread only).
+struct FittedSizes {
+    // chosen: far more texts than the windows show at once; emptied when full.
+    static constexpr qsizetype kMost = 4096;
+    QHash<FitKey, int> found;
+    quint64 searches = 0;
+};
+
+FittedSizes& fittedSizes() {
+    thread_local FittedSizes sizes;
+    return sizes;
+}
+
+} // namespace
+
+quint64 fittedFontSearches() {
+    return fittedSizes().searches;
+}
+
 QFont fittedFont(QFont font, const QString& text, const QRectF& box, Qt::Alignment align) {
     // chosen: the least size a value stays readable at.
     constexpr int kLeastPixels = 6;
     if (text.isEmpty() || box.isEmpty())
         return font;
+    FittedSizes& sizes = fittedSizes();
+    FitKey key{font, text, box.size(), int(align & Qt::AlignVertical_Mask)};
+    if (const auto kept = sizes.found.constFind(key); kept != sizes.found.constEnd()) {
+        if (*kept > 0)
+            font.setPixelSize(*kept);
+        return font;
+    }
+    ++sizes.searches;
     // The line is centred on the box's height unless aligned to an edge; its ink hangs from the
     // baseline.
     const auto fits = [&](const QFont& f) {
@@ -119,8 +164,12 @@ QFont fittedFont(QFont font, const QString& text, const QRectF& box, Qt::Alignme
         return metrics.horizontalAdvance(text) <= box.width() && ink.top() >= box.top() &&
                ink.bottom() <= box.bottom();
     };
+    int fitted = 0; // the font as it is
     for (int pixels = QFontInfo(font).pixelSize(); pixels > kLeastPixels && !fits(font);)
-        font.setPixelSize(--pixels);
+        font.setPixelSize(fitted = --pixels);
+    if (sizes.found.size() >= FittedSizes::kMost)
+        sizes.found.clear();
+    sizes.found.insert(std::move(key), fitted);
     return font;
 }
 

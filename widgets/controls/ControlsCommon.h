@@ -115,9 +115,15 @@ ZEL7A_WIDGETS_EXPORT QSize logicalSize(const QPixmap& pixmap);
 ZEL7A_WIDGETS_EXPORT QString shownText(QString text);
 // The font a value text is drawn in inside box: font itself, or a smaller size
 // of it (to a least readable size) where the text would run past the box's
-// sides or, laid on its line as align says, past its top or bottom.
+// sides or, laid on its line as align says, past its top or bottom. The size
+// found for a text in a box of a size is kept until the font, the text, the
+// box's size or the alignment differ: labels following a moving value show
+// the same texts again and again, the strips of a window in boxes alike.
 ZEL7A_WIDGETS_EXPORT QFont fittedFont(QFont font, const QString& text, const QRectF& box,
                                       Qt::Alignment align);
+// How many times fittedFont has searched a size on the calling thread, rather
+// than taken one it kept (for tests and benchmarks).
+ZEL7A_WIDGETS_EXPORT quint64 fittedFontSearches();
 // The logical size of one cell of a picture cut into columns x rows.
 ZEL7A_WIDGETS_EXPORT QSize cellSize(const QPixmap& pixmap, int columns, int rows);
 

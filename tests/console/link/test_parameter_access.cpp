@@ -5,6 +5,7 @@
 
 #include "console/link/OrlanIMemAPIQObject.h"
 #include "console/model/CElement.h"
+#include "memapi/MemAPITask_zel7a.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -82,10 +83,40 @@ TEST_F(ParameterFixture, OnlySendOneQueuesForTheConsole) {
         EXPECT_EQ(api->MAPI_getValue(kInputFader, 0, 3, false, nullptr), value);
         EXPECT_EQ(marked(*api, kInputFader, 0, 3, kDirtyMaskConsole), c.queued) << c.send;
         EXPECT_EQ(codeSaysYes(api->MAPI_elementDirty(kInputFader, kDirtyMaskConsole)), c.queued) << c.send;
-        EXPECT_TRUE(marked(*api, kInputFader, 0, 3, kDirtyMaskObservers)) << c.send;
+        // Told at once, the observers are owed nothing more.
+        EXPECT_FALSE(marked(*api, kInputFader, 0, 3, kDirtyMaskObservers)) << c.send;
         EXPECT_EQ(observer.calls, calls + 1) << "announced at once, send " << c.send;
     }
     EXPECT_TRUE(api->companion()->DSL_documentDirty());
+}
+
+// A write reaches a bound control once: at once, and not again when the
+// worker takes what the write marked, for the console too when it sends. A
+// write that follows is told again, and so is a later mark the worker finds
+// for the console alone.
+TEST_F(ParameterFixture, AWriteReachesItsObserverOnce) {
+    watch(kInputFader, 0, 3);
+    MemAPITask_zel7a* worker = api->MAPI_task(nullptr);
+    ASSERT_NE(worker, nullptr);
+    int value = 300;
+    for (int send : {1, 0, 2}) {
+        SCOPED_TRACE(send);
+        const int calls = observer.calls;
+        ASSERT_EQ(api->MAPI_setValue(kInputFader, 0, 3, ++value, kDirtyMaskAll, send), kMAPI_OK);
+        EXPECT_EQ(observer.calls, calls + 1);
+        // Whether this scan or the worker's own takes the marks, the alert
+        // would come while the marks are taken, before this returns.
+        worker->processSingleElement(kInputFader);
+        EXPECT_FALSE(marked(*api, kInputFader, 0, 3, kDirtyMaskConsole | kDirtyMaskObservers));
+        EXPECT_EQ(observer.calls, calls + 1);
+    }
+    const int calls = observer.calls;
+    {
+        HeldMemory held(*api);
+        api->elements()[kInputFader]->markDirty(3, 0, kDirtyMaskConsole);
+    }
+    worker->processSingleElement(kInputFader);
+    EXPECT_EQ(observer.calls, calls + 1) << "a mark for the console alone";
 }
 
 TEST_F(ParameterFixture, WritesAreClampedByTheModel) {

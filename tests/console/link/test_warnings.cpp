@@ -35,7 +35,9 @@ TEST(Warnings, HigherKeyShowsFirstAndTheLowerFollowsWhenItExpires) {
     warnings->pushMessage(QStringLiteral("fan"), 5, 1, 2000);
     EXPECT_EQ(host.bar()->currentMessage(), QStringLiteral("fan"));
     EXPECT_EQ(host.textColour(), QColor(255, 255, 255));
-    warnings->pushMessage(QStringLiteral("power"), 5, 3, 60);
+    // Long enough that no delay of a loaded machine lets it expire before the
+    // checks below, well inside processUntil's wait for its expiry.
+    warnings->pushMessage(QStringLiteral("power"), 5, 3, 1000);
     EXPECT_EQ(host.bar()->currentMessage(), QStringLiteral("power"));
     EXPECT_EQ(host.textColour(), QColor(247, 8, 33));
     EXPECT_EQ(host.bar()->palette().color(QPalette::Window), QColor(0, 0, 0));

@@ -1,9 +1,9 @@
 #include "platform/utilities/NS_Utilities.h"
-#include "platform/utilities/ImagePrefetch.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -45,9 +45,10 @@ TEST_F(ImageCollections, AnswersANullPixmapForUnknownNames) {
     EXPECT_TRUE(NS_Utilities::loadPixmap("").isNull());
 }
 
-// Pictures decoded ahead on a worker thread (prefetchImageCollections) are
-// the pictures loadPixmap gives without it: same pixels, format and alpha.
-class ImagePrefetch : public ::testing::Test {
+// Pictures stored as their pixels (storedPicture), as the add-ons' image
+// collections hold them, in a collection's folder under the names the forms
+// ask for.
+class StoredPictures : public ::testing::Test {
 protected:
     struct Picture {
         const char* name;
@@ -60,65 +61,104 @@ protected:
         {"opaque.png", QImage::Format_RGB32, qRgb(10, 200, 30)},
         {"half.png", QImage::Format_ARGB32, qRgba(200, 100, 50, 128)},
         {"clear.png", QImage::Format_ARGB32, qRgba(0, 0, 0, 0)},
-        {"edge.png", QImage::Format_ARGB32, qRgba(255, 255, 255, 1)},
+        {"edge.png", QImage::Format_ARGB32_Premultiplied, qRgba(1, 1, 1, 1)},
     };
+
+    static QImage drawn(const Picture& picture) {
+        QImage image(5, 3, picture.format);
+        image.fill(picture.pixel);
+        image.setPixel(0, 0, qRgba(1, 2, 3, picture.format == QImage::Format_RGB32 ? 255 : 77));
+        return image;
+    }
 
     void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
-        for (const Picture& picture : kPictures) {
-            QImage image(5, 3, picture.format);
-            image.fill(picture.pixel);
-            image.setPixel(0, 0, qRgba(1, 2, 3, picture.format == QImage::Format_RGB32 ? 255 : 77));
-            ASSERT_TRUE(image.save(m_folder.filePath(QLatin1String(picture.name))));
-        }
+        for (const Picture& picture : kPictures)
+            write(QLatin1String(picture.name), NS_Utilities::storedPicture(drawn(picture)));
         NS_Utilities::registerImageCollection(kCollection, m_folder.path());
     }
     void TearDown() override { NS_Utilities::unregisterImageCollection(kCollection); }
 
-    // What loading the picture's file gives, as every picture was loaded before.
-    QImage decoded(const Picture& picture) const {
-        return QPixmap(m_folder.filePath(QLatin1String(picture.name))).toImage();
+    void write(const QString& name, const QByteArray& bytes) const {
+        QFile file(m_folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
-    void expectEveryPictureAsDecoded() const {
-        for (const Picture& picture : kPictures) {
-            const QPixmap loaded = NS_Utilities::loadPixmap(QLatin1String(picture.name));
-            const QImage expected = decoded(picture);
-            ASSERT_FALSE(loaded.isNull()) << picture.name;
-            EXPECT_EQ(loaded.hasAlphaChannel(), QPixmap::fromImage(expected).hasAlphaChannel())
-                << picture.name;
-            EXPECT_EQ(loaded.toImage().format(), expected.format()) << picture.name;
-            EXPECT_EQ(loaded.toImage(), expected) << picture.name;
-        }
-    }
-
-    static inline const QString kCollection = QStringLiteral("prefetched");
+    static inline const QString kCollection = QStringLiteral("stored");
     QTemporaryDir m_folder;
 };
 
-TEST_F(ImagePrefetch, GivesEachPictureAsLoadingItsFileDoes) {
-    NS_Utilities::prefetchImageCollections();
-    NS_Utilities::waitForImagePrefetch();
-    expectEveryPictureAsDecoded();
+// The pixmap a stored picture loads as is the one QPixmap makes of the
+// picture drawn: same format, alpha and pixels.
+TEST_F(StoredPictures, LoadAsThePixmapOfThePictureDrawn) {
+    for (const Picture& picture : kPictures) {
+        SCOPED_TRACE(picture.name);
+        const QPixmap loaded = NS_Utilities::loadPixmap(QLatin1String(picture.name));
+        const QPixmap expected = QPixmap::fromImage(drawn(picture));
+        ASSERT_FALSE(loaded.isNull());
+        EXPECT_EQ(loaded.hasAlphaChannel(), expected.hasAlphaChannel());
+        EXPECT_EQ(loaded.toImage().format(), expected.toImage().format());
+        EXPECT_EQ(loaded.toImage(), expected.toImage());
+    }
 }
 
-TEST_F(ImagePrefetch, PicturesAskedForWhileTheWorkerRunsAreTheSame) {
-    NS_Utilities::prefetchImageCollections();
-    expectEveryPictureAsDecoded();
-    NS_Utilities::waitForImagePrefetch();
+// Every window that loads a picture shares its one copy of the pixels.
+TEST_F(StoredPictures, OnePictureServesEveryLoad) {
+    const QPixmap first = NS_Utilities::loadPixmap(QStringLiteral("half.png"));
+    const QPixmap second = NS_Utilities::loadPixmap(QStringLiteral("half.png"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
+    EXPECT_EQ(first.toImage().constBits(), second.toImage().constBits());
 }
 
-TEST_F(ImagePrefetch, ANameStillFindsTheNewestCollectionThatHasIt) {
-    NS_Utilities::registerImageCollection("first", ":/test-images/first");
-    NS_Utilities::registerImageCollection("second", ":/test-images/second/");
-    NS_Utilities::prefetchImageCollections();
-    NS_Utilities::waitForImagePrefetch();
+// A picture stored at 2x serves a high-DPI screen at its logical size.
+TEST_F(StoredPictures, AHighDpiPictureIsReadAsItIs) {
+    const QImage image = drawn(kPictures[1]).scaled(10, 6);
+    write(QStringLiteral("half@2x.png"), NS_Utilities::storedPicture(image));
+    const QImage read = NS_Utilities::readPicture(m_folder.filePath(QStringLiteral("half@2x.png")));
+    EXPECT_EQ(read.size(), QSize(10, 6));
+    EXPECT_EQ(read, QPixmap::fromImage(image).toImage());
+}
 
-    EXPECT_EQ(firstPixel(NS_Utilities::loadPixmap("shared.png")), qRgb(0, 0, 255));
-    NS_Utilities::unregisterImageCollection("second");
-    EXPECT_EQ(firstPixel(NS_Utilities::loadPixmap("shared.png")), qRgb(255, 0, 0));
-    NS_Utilities::unregisterImageCollection("first");
-    EXPECT_TRUE(NS_Utilities::loadPixmap("shared.png").isNull());
+// A damaged file holds no picture: nothing is read past its end or taken
+// from a header that does not add up.
+TEST_F(StoredPictures, ADamagedFileHoldsNoPicture) {
+    const QByteArray whole = NS_Utilities::storedPicture(drawn(kPictures[0]));
+    QByteArray wrongTag = whole;
+    wrongTag[0] = char(wrongTag[0] ^ 0x20);
+    QByteArray wider = whole;
+    wider[4] = char(wider[4] + 1);
+    QByteArray huge = whole;
+    huge[7] = char(0x7f); // width above 2^30: the sizes must not overflow
+    QByteArray otherFormat = whole;
+    otherFormat[12] = char(QImage::Format_Indexed8);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } kDamaged[] = {
+        {"cut in its rows", whole.left(whole.size() - 4)},
+        {"cut in its header", whole.left(10)},
+        {"with bytes over", whole + QByteArray(4, '\0')},
+        {"with another tag", wrongTag},
+        {"wider than its rows", wider},
+        {"of an absurd width", huge},
+        {"of another format", otherFormat},
+        {"empty", QByteArray()},
+    };
+    for (const auto& damaged : kDamaged) {
+        SCOPED_TRACE(damaged.what);
+        write(QStringLiteral("damaged.png"), damaged.bytes);
+        EXPECT_TRUE(NS_Utilities::readPicture(m_folder.filePath(QStringLiteral("damaged.png"))).isNull());
+    }
+}
+
+// A collection may still hold PNG files.
+TEST_F(StoredPictures, APngFileStillLoadsAsQPixmapDecodesIt) {
+    const QImage image = drawn(kPictures[1]);
+    ASSERT_TRUE(image.save(m_folder.filePath(QStringLiteral("decoded.png"))));
+    EXPECT_EQ(NS_Utilities::loadPixmap(QStringLiteral("decoded.png")).toImage(),
+              QPixmap(m_folder.filePath(QStringLiteral("decoded.png"))).toImage());
 }
 
 // A strip of 3 columns by 2 rows of 4x4 cells, each its own colour.

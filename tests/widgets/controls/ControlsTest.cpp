@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QProxyStyle>
 #include <QDataStream>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -779,6 +780,57 @@ TEST_F(ControlsTest, LabelsThatLookAlikeShareOnlyTheirFirstLook) {
         },
         [](CLabelDisplay_zel7a* l) { return l->background(); },
         [](CLabelDisplay_zel7a* l) { l->setText(QStringLiteral("CH 3")); });
+}
+
+// A value label drawn again with its text in its box (a colour, its state)
+// takes the size of its font found before; another text, box or font is
+// fitted anew, and a label like it finds what was found for it.
+TEST_F(ControlsTest, LabelsKeepTheFontFoundForATextAndBoxUntilEitherChanges) {
+    QFont font = window.font();
+    font.setPixelSize(11);
+    const auto makeLabel = [&] {
+        auto* label = new CLabelDisplay_zel7a(&window, "value");
+        label->setGeometry(0, 0, 40, 14);
+        label->setFont(font);
+        label->setGreyOnDisable(true);
+        label->setText(QStringLiteral("-138.00dB"));
+        return label;
+    };
+    CLabelDisplay_zel7a* label = makeLabel();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int searches;
+    } kSteps[] = {
+        {"drawn the first time", [] {}, 1},
+        {"drawn again", [&] { label->updateErasePixmap(nullptr); }, 0},
+        {"disabled", [&] { label->setEnabled(false); }, 0},
+        {"enabled", [&] { label->setEnabled(true); }, 0},
+        {"another text", [&] { label->setText(QStringLiteral("-12.50dB")); }, 1},
+        {"the first text again", [&] { label->setText(QStringLiteral("-138.00dB")); }, 0},
+        {"another box", [&] { label->resize(60, 14); }, 1},
+        {"another font", [&] { label->setFont(QFont(font.family(), 14)); }, 1},
+        {"a label like the first in another colour",
+         [&] {
+             label = makeLabel();
+             QPalette colours = label->palette();
+             colours.setColor(QPalette::WindowText, QColor(255, 150, 0));
+             label->setPalette(colours);
+         },
+         0},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        const quint64 before = NSControls::fittedFontSearches();
+        step.change();
+        label->grab(); // painted as the screen gets it
+        EXPECT_EQ(NSControls::fittedFontSearches() - before, quint64(step.searches));
+    }
+    // What was kept is what a search finds: the long value drawn smaller.
+    EXPECT_LT(QFontInfo(NSControls::fittedFont(font, QStringLiteral("-138.00dB"), QRectF(0, 0, 40, 14),
+                                               label->alignment()))
+                  .pixelSize(),
+              11);
 }
 
 // A window holds hundreds of focusable labels: they take the focus, but none

@@ -144,7 +144,9 @@ TEST_F(ProtocolTest, ResetPasteAndAltResetWriteOnceWithAllSetsAndSend) {
         dial->process(c.op == kProcessPaste ? reinterpret_cast<const quint8*>(&in) : nullptr, c.op, 0);
         EXPECT_EQ(memory(), c.expected) << c.name;
         EXPECT_EQ(counter.changes, 1) << c.name << ": one write";
-        EXPECT_TRUE(marked(kDirtyMaskObservers)) << c.name;
+        // The observers were told at once and owe nothing; the other sets are marked.
+        EXPECT_FALSE(marked(kDirtyMaskObservers)) << c.name;
+        EXPECT_TRUE(marked(kDirtyMaskAll & ~(kDirtyMaskObservers | kDirtyMaskConsole))) << c.name;
         EXPECT_TRUE(marked(kDirtyMaskConsole)) << c.name << ": sent";
     }
 }
