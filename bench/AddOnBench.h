@@ -110,7 +110,8 @@ public:
 #ifdef ZEL7A_BENCH_OWN_ADDONS
         const QStringList own = QStringLiteral(ZEL7A_BENCH_OWN_ADDONS).split(QLatin1Char(','));
         const QDir folder(QStringLiteral(ZEL7A_ADDON_DIR));
-        const QStringList files = folder.entryList({QStringLiteral("lib*_addon.so")}, QDir::Files, QDir::Name);
+        const QStringList files =
+            folder.entryList({QStringLiteral("lib*_addon.so")}, QDir::Files, QDir::Name);
         if (files.isEmpty())
             qFatal("no add-ons in %s", ZEL7A_ADDON_DIR);
         for (const QString& file : files)

@@ -4,8 +4,7 @@
 
 #include <QCoreApplication>
 
-template <class Fixture>
-Fixture& guiBenchFixture() {
+template <class Fixture> Fixture& guiBenchFixture() {
     static Fixture* fixture = nullptr;
     if (!fixture) {
         fixture = new Fixture;

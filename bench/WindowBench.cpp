@@ -378,7 +378,8 @@ std::unique_ptr<QWidget> PlainReference::make() const {
             widget = maker->second(parent, node.standIn.state);
         } else {
             auto* label = new QLabel(parent);
-            label->setPixmap(node.pictureName.isEmpty() ? node.picture : NS_Utilities::loadPixmap(node.pictureName));
+            label->setPixmap(node.pictureName.isEmpty() ? node.picture
+                                                        : NS_Utilities::loadPixmap(node.pictureName));
             widget = label;
         }
         widget->setGeometry(node.geometry);
@@ -631,7 +632,8 @@ int freshSample(const Opener& open, QMdiArea& workspace, const BeforeClock& befo
     }
     std::printf("%s %lld %lld %ld %ld %lld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
                 static_cast<long long>(again.nanoseconds), first.faults, again.faults,
-                static_cast<long long>(before.wallNanoseconds), static_cast<long long>(before.guiNanoseconds));
+                static_cast<long long>(before.wallNanoseconds),
+                static_cast<long long>(before.guiNanoseconds));
     std::fflush(stdout);
     return 0;
 }
@@ -663,13 +665,15 @@ QString savedReferences(const std::string& key, const Registered& window) {
     QString qrc = QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"%1\">\n")
                       .arg(QLatin1String(kReferenceRoot));
     for (const QString& picture : QDir(pictures).entryList(QDir::Files, QDir::Name))
-        qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n").arg(picture, QDir(pictures).filePath(picture));
+        qrc +=
+            QStringLiteral("  <file alias=\"%1\">%2</file>\n").arg(picture, QDir(pictures).filePath(picture));
     qrc += QStringLiteral("</qresource>\n</RCC>\n");
     QFile qrcFile(file + QStringLiteral(".qrc"));
     if (!qrcFile.open(QIODevice::WriteOnly) || qrcFile.write(qrc.toUtf8()) < 0)
         qFatal("%s", qPrintable(qrcFile.errorString()));
     qrcFile.close();
-    QStringList arguments = QString::fromLatin1(ZEL7A_PICTURE_RCC_OPTIONS).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList arguments =
+        QString::fromLatin1(ZEL7A_PICTURE_RCC_OPTIONS).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     arguments << QStringLiteral("--binary") << QStringLiteral("--output") << file + QStringLiteral(".rcc")
               << qrcFile.fileName();
     QProcess rcc;

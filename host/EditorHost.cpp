@@ -167,8 +167,9 @@ void CEditorHost::start() {
                 continue;
             const QString path =
                 listed ? entry.menuPath : QStringLiteral("&Windows[/]Other Windows[/]") + entry.title;
-            QAction* action = m_menus->addEntry(path, listed ? entry.order : kHostGroup, entry.id, entry.shortcut,
-                                                (entry.flags & kDescriptorSeparatorAbove) != 0);
+            QAction* action =
+                m_menus->addEntry(path, listed ? entry.order : kHostGroup, entry.id, entry.shortcut,
+                                  (entry.flags & kDescriptorSeparatorAbove) != 0);
             if (!action)
                 continue;
             // Entries live until the add-ons are released.
@@ -207,8 +208,8 @@ QSet<QUuid> CEditorHost::dedicatedEditorClasses() const {
         for (int selection = 0; selection < kEffectSelections; ++selection) {
             QUuid editor;
             int window = 0;
-            if (m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(rack), selection,
-                                                   editor, window) == kMAPI_OK &&
+            if (m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(rack),
+                                                   selection, editor, window) == kMAPI_OK &&
                 !editor.isNull() && window > 0)
                 classes.insert(editor);
         }

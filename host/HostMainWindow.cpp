@@ -145,7 +145,8 @@ void CHostMainWindow::setSkippedAddOns(const QStringList& reasons) {
         m_skipped->setObjectName(QStringLiteral("skippedAddOns"));
         statusBar()->addPermanentWidget(m_skipped);
     }
-    m_skipped->setText(reasons.size() == 1 ? tr("1 add-on skipped") : tr("%1 add-ons skipped").arg(reasons.size()));
+    m_skipped->setText(reasons.size() == 1 ? tr("1 add-on skipped")
+                                           : tr("%1 add-ons skipped").arg(reasons.size()));
     m_skipped->setToolTip(reasons.join(QLatin1Char('\n')));
 }
 

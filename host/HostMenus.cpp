@@ -48,8 +48,8 @@ CHostMenus::CHostMenus(QMenuBar* bar) : QObject(bar), m_bar(bar) {}
 
 CHostMenus::~CHostMenus() = default;
 
-QAction* CHostMenus::addEntry(const QString& menuPath, qint16 group, qint16 id,
-                              const QKeySequence& shortcut, bool separatorAbove) {
+QAction* CHostMenus::addEntry(const QString& menuPath, qint16 group, qint16 id, const QKeySequence& shortcut,
+                              bool separatorAbove) {
     const QStringList levels = menuPath.split(QStringLiteral("[/]"));
     if (levels.size() < 2 ||
         std::any_of(levels.begin(), levels.end(), [](const QString& l) { return l.trimmed().isEmpty(); }))

@@ -50,7 +50,9 @@ public:
         QRecursiveMutex::unlock();
     }
     // Whether the calling thread holds the mutex now.
-    bool heldByCurrentThread() const { return m_owner.load(std::memory_order_acquire) == QThread::currentThreadId(); }
+    bool heldByCurrentThread() const {
+        return m_owner.load(std::memory_order_acquire) == QThread::currentThreadId();
+    }
     // The marks of the guarded memory's operations; null: nothing to set aside or check.
     void setOperationMarks(IMemoryOperationMarks* marks) { m_marks = marks; }
 

@@ -67,8 +67,9 @@ bool TObserverProxy_zel7a::connectProcess(const QObject* receiver) {
 
 bool connectProcessOnce(TObserverProxy_zel7a& observer, const QObject* receiver) {
     const int slot = receiver ? processSlotOf(receiver->metaObject()) : -1;
-    return slot >= 0 && bool(QMetaObject::connect(&observer, triggerSignal(), receiver, slot,
-                                                  Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection)));
+    return slot >= 0 &&
+           bool(QMetaObject::connect(&observer, triggerSignal(), receiver, slot,
+                                     Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection)));
 }
 
 bool TObserverProxy_zel7a::disconnectProcess(const QObject* receiver) {

@@ -80,8 +80,8 @@ class AddOnEffect_IEditorExtensions : public T,
                                       public NSEffectEditor::IEffectEditorWindow {
 public:
     // flags: the add-on's window flags (0x10000: deleted when closed).
-    AddOnEffect_IEditorExtensions(IGenericEditorPluginInterface_zel7a* owner, QWidget* parent, const char* name,
-                                  int flags)
+    AddOnEffect_IEditorExtensions(IGenericEditorPluginInterface_zel7a* owner, QWidget* parent,
+                                  const char* name, int flags)
         : T(parent, name, Qt::WindowFlags()), m_owner(owner) {
         NSAddOnFrame::applyWindowFlags(this, flags);
         NSAddOnFrame::markEditorWindow(this);
@@ -107,11 +107,11 @@ public:
         if (this->isHidden())
             return;
         const IMemAPI::TAddressTableRow* table = NSEffectEditor::checkAddresses();
-        const int type =
-            m_memAPI->MAPI_getValue(table[0].element, table[0].parameter, short(this->m_unit), false, nullptr) &
-            0xFF;
-        const int utility =
-            m_memAPI->MAPI_getValue(table[1].element, table[1].parameter, short(this->m_unit), false, nullptr);
+        const int type = m_memAPI->MAPI_getValue(table[0].element, table[0].parameter, short(this->m_unit),
+                                                 false, nullptr) &
+                         0xFF;
+        const int utility = m_memAPI->MAPI_getValue(table[1].element, table[1].parameter, short(this->m_unit),
+                                                    false, nullptr);
         if (type != m_effectType || utility == 0)
             this->deleteLater();
     }
@@ -163,7 +163,8 @@ public:
         if (table[0].element == -1)
             m_memAPI->MAPI_resolveAddressTable(table);
         long status = 0;
-        m_effectType = m_memAPI->MAPI_effectTypeFromName(this->objectName().toLatin1().constData(), nullptr, &status);
+        m_effectType =
+            m_memAPI->MAPI_effectTypeFromName(this->objectName().toLatin1().constData(), nullptr, &status);
         CSimpleNotifier_zel7a::Create(*m_memAPI, this, QStringLiteral("FEkEffect/kEffectType"), -1,
                                       SLOT(effectTypeChanged(int)));
         CSimpleNotifier_zel7a::Create(*m_memAPI, this, QStringLiteral("FEkEffect/kEffectUtility"), -1,
@@ -181,7 +182,7 @@ public:
 private:
     void bindWindow(IMemAPI* api) {
         api->MAPI_bindChildProxies(this, this->m_unit);
-        if constexpr (requires(T& form) { form.bindingRenewed(); })
+        if constexpr (requires(T & form) { form.bindingRenewed(); })
             this->bindingRenewed();
     }
 

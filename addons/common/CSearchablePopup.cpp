@@ -33,9 +33,11 @@ void CSearchablePopup::setPopup(CPopup_zel7a* popup, bool raw) {
 }
 
 void CSearchablePopup::addGroup(int element, int parameterBase, int parameterCount, int channelCount,
-                                const QString& addressPattern, int valueOffset, int threshold, int valueOffsetAbove) {
-    m_groups.push_back(Group{short(element), short(parameterBase), qMax(0, parameterCount), qMax(0, channelCount),
-                             addressPattern, qint32(valueOffset), quint16(threshold), quint16(valueOffsetAbove)});
+                                const QString& addressPattern, int valueOffset, int threshold,
+                                int valueOffsetAbove) {
+    m_groups.push_back(Group{short(element), short(parameterBase), qMax(0, parameterCount),
+                             qMax(0, channelCount), addressPattern, qint32(valueOffset), quint16(threshold),
+                             quint16(valueOffsetAbove)});
 }
 
 void CSearchablePopup::setMemAPI(IMemAPI* api, bool watch) {

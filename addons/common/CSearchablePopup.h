@@ -43,8 +43,8 @@ public:
     // v + valueOffset. addressPattern is a named address without channel
     // code, "%1" standing for the parameter number (from 1). Add every group
     // before setMemAPI.
-    void addGroup(int element, int parameterBase, int parameterCount, int channelCount, const QString& addressPattern,
-                  int valueOffset, int threshold, int valueOffsetAbove);
+    void addGroup(int element, int parameterBase, int parameterCount, int channelCount,
+                  const QString& addressPattern, int valueOffset, int threshold, int valueOffsetAbove);
     // Watches every searched parameter of api (null: nothing changes). With
     // watch false it makes no notifiers: a CSearchablePopupWatch of the
     // window watches the parameters for it.

@@ -27,8 +27,8 @@ QUuid classUuid(const X_GUID_zel7a& guid) {
 
 } // namespace NSEffectEditor
 
-CEffectEditorAddOn::CEffectEditorAddOn(const EffectEditorFamily& family, CAddOnImages* images, IUnknown* outer,
-                                       CFUUIDBytes factoryID, bool registerFactory)
+CEffectEditorAddOn::CEffectEditorAddOn(const EffectEditorFamily& family, CAddOnImages* images,
+                                       IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
     : CAddOnFrame(family.className, images, outer, factoryID, registerFactory), m_family(family) {}
 
 long CEffectEditorAddOn::Initialize(IMemAPI* memAPI, IClientServices* host) {

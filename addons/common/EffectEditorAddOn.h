@@ -44,7 +44,8 @@ struct EffectEditorFamily {
 namespace NSEffectEditor {
 
 // EffectEditorKind::create for the window class Window.
-template <class Window> QWidget* createWindow(IGenericEditorPluginInterface_zel7a* owner, const char* objectName) {
+template <class Window>
+QWidget* createWindow(IGenericEditorPluginInterface_zel7a* owner, const char* objectName) {
     return new Window(owner, nullptr, objectName, NSAddOnFrame::kDestructiveClose);
 }
 

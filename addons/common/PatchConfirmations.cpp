@@ -35,11 +35,15 @@ struct PatchTable {
     short outputSide;
     int textType;
 };
-constexpr PatchTable kOmniOut{NSMapModule::kPatchInOMNIOutSrc, NSMapModule::kPatchOutOMNIOutSrc, kOutputSources};
-constexpr PatchTable kSlotOut{NSMapModule::kPatchInSlotOutSrc, NSMapModule::kPatchOutSlotOutSrc, kOutputSources};
-constexpr PatchTable kEffectIn{NSMapModule::kPatchInEffectSrc, NSMapModule::kPatchOutEffectSrc, kEffectInputSources};
+constexpr PatchTable kOmniOut{NSMapModule::kPatchInOMNIOutSrc, NSMapModule::kPatchOutOMNIOutSrc,
+                              kOutputSources};
+constexpr PatchTable kSlotOut{NSMapModule::kPatchInSlotOutSrc, NSMapModule::kPatchOutSlotOutSrc,
+                              kOutputSources};
+constexpr PatchTable kEffectIn{NSMapModule::kPatchInEffectSrc, NSMapModule::kPatchOutEffectSrc,
+                               kEffectInputSources};
 constexpr PatchTable kGeqIn{NSMapModule::kPatchInGEQSrc, NSMapModule::kPatchOutGEQSrc, kInsertPoints};
-constexpr PatchTable kTwoTrackOut{NSMapModule::kPatchInD2trSrc, NSMapModule::kPatchOutD2trSrc, kOutputSources};
+constexpr PatchTable kTwoTrackOut{NSMapModule::kPatchInD2trSrc, NSMapModule::kPatchOutD2trSrc,
+                                  kOutputSources};
 
 Occupant occupantOf(IMemAPI& api, const PatchTable& table, int parameter, int channel) {
     int source = api.MAPI_getValue(table.inputSide, short(parameter), short(channel), false, nullptr);
@@ -69,13 +73,16 @@ Occupant occupantIn(IMemAPI& api, std::initializer_list<Range> ranges, int choic
 } // namespace
 
 QString fixedSourceName(int source) {
-    static const char* const names[] = {"MONITOR L", "MONITOR R", "MONITOR C", "OSC", "TALKBACK", "CUE L", "CUE R"};
+    static const char* const names[] = {"MONITOR L", "MONITOR R", "MONITOR C", "OSC",
+                                        "TALKBACK",  "CUE L",     "CUE R"};
     return source >= 100 && source <= 106 ? QString::fromLatin1(names[source - 100]) : QString();
 }
 
 Occupant outputPortOccupant(IMemAPI& api, int b) {
-    return occupantIn(api, {{1, 24, &kOmniOut, 1}, {25, 64, &kSlotOut, 16}, {89, 16, &kEffectIn, 2}, {105, 6, &kTwoTrackOut, 1}},
-                      b);
+    return occupantIn(
+        api,
+        {{1, 24, &kOmniOut, 1}, {25, 64, &kSlotOut, 16}, {89, 16, &kEffectIn, 2}, {105, 6, &kTwoTrackOut, 1}},
+        b);
 }
 
 Occupant directOutOccupant(IMemAPI& api, int b) {
@@ -153,8 +160,10 @@ int InPatchIConfirmUserAction::confirm(QWidget*, int a, int b) {
     const QString channel = text(kChannelNames, h, h);
     const QString before = text(kInputSources, a, h);
     const QString after = text(kInputSources, b, h);
-    const bool patched = m_element >= 0 && m_api->MAPI_getValue(m_element, m_parameter, short(h), false, nullptr) != 0;
-    return ask(always || (conflicts && b != 0 && patched), tr("Change Patch?\n[%1] : %2 -> %3").arg(channel, before, after));
+    const bool patched =
+        m_element >= 0 && m_api->MAPI_getValue(m_element, m_parameter, short(h), false, nullptr) != 0;
+    return ask(always || (conflicts && b != 0 && patched),
+               tr("Change Patch?\n[%1] : %2 -> %3").arg(channel, before, after));
 }
 
 // ---- searchable pop-ups
@@ -177,10 +186,10 @@ int SearchablePatchConfirmation::confirm(QWidget*, int a, int b) {
         const QString before = text(kInsertInSources, a, h), after = text(kInsertInSources, b, h);
         const Occupant u = insertInOccupant(api, b);
         const bool conflict = (a >= 1 && b >= 1) || u.source >= 1;
-        const QString question =
-            u.source > 0 ? tr("Change Patch?\n[INS %1] : %2 -> %3\n\n%4 Already Patched to %5")
-                               .arg(channel, before, after, after, text(u.textType, u.source, h))
-                         : tr("Change Patch?\n[INS %1] : %2 -> %3").arg(channel, before, after);
+        const QString question = u.source > 0
+                                     ? tr("Change Patch?\n[INS %1] : %2 -> %3\n\n%4 Already Patched to %5")
+                                           .arg(channel, before, after, after, text(u.textType, u.source, h))
+                                     : tr("Change Patch?\n[INS %1] : %2 -> %3").arg(channel, before, after);
         return ask(always || (conflicts && conflict), question);
     }
     case OutPatch:
@@ -214,9 +223,10 @@ int SearchablePatchConfirmation::confirm(QWidget*, int a, int b) {
         const Occupant u = q.occupant(api, b);
         const QString before = text(q.type, a, h), after = text(q.type, b, h);
         const bool conflict = a > 0 || (a == 0 && u.source > 0);
-        const QString question = u.source < 1 || b < 1
-                                     ? tr(q.first).arg(name, before, after, name)
-                                     : tr(q.second).arg(name, before, after, text(u.textType, u.source, h), after, name);
+        const QString question =
+            u.source < 1 || b < 1
+                ? tr(q.first).arg(name, before, after, name)
+                : tr(q.second).arg(name, before, after, text(u.textType, u.source, h), after, name);
         return ask(always || (conflicts && conflict), question);
     }
     }

@@ -28,10 +28,10 @@ struct Occupant {
 
 // Destinations as the pop-up lists number them; an occupant of 0 for a
 // number outside the list.
-Occupant outputPortOccupant(IMemAPI& api, int choice);   // output ports
-Occupant directOutOccupant(IMemAPI& api, int choice);    // direct-out destinations
-Occupant insertInOccupant(IMemAPI& api, int choice);     // insert-in sources (GEQ outputs)
-Occupant insertOutOccupant(IMemAPI& api, int choice);    // insert-out destinations
+Occupant outputPortOccupant(IMemAPI& api, int choice); // output ports
+Occupant directOutOccupant(IMemAPI& api, int choice);  // direct-out destinations
+Occupant insertInOccupant(IMemAPI& api, int choice);   // insert-in sources (GEQ outputs)
+Occupant insertOutOccupant(IMemAPI& api, int choice);  // insert-out destinations
 
 // The two preferences the confirmations follow.
 struct PatchPreferences {

@@ -37,8 +37,8 @@ void colourLabel(CLabelDisplay_zel7a* label, const QColor& foreground, const QCo
 
 } // namespace
 
-int appendGridAddresses(CGrid_zel7a* grid, const IMemAPI::TAddressTableRow* addresses, const TGridRange* ranges,
-                        int count) {
+int appendGridAddresses(CGrid_zel7a* grid, const IMemAPI::TAddressTableRow* addresses,
+                        const TGridRange* ranges, int count) {
     if (!grid || !addresses || !ranges)
         return 0;
     int added = 0;
@@ -46,8 +46,8 @@ int appendGridAddresses(CGrid_zel7a* grid, const IMemAPI::TAddressTableRow* addr
         const TGridRange& r = ranges[i];
         for (int j = 0; j < r.channelCount; ++j) {
             for (int k = 0; k < r.parameterCount; ++k) {
-                grid->appendAddress(addresses[i].element, short(addresses[i].parameter + k), short(j), r.valueOffset,
-                                    r.extraValue);
+                grid->appendAddress(addresses[i].element, short(addresses[i].parameter + k), short(j),
+                                    r.valueOffset, r.extraValue);
                 ++added;
             }
         }
@@ -110,7 +110,9 @@ QString channelNameAddress(int channel) {
                                         {96, 99, "kNameStereoOutModule/kNameShort"}};
     for (const Group& g : kGroups)
         if (channel >= g.first && channel <= g.last)
-            return QStringLiteral("%1%2").arg(channel - g.first, 2, 16, QLatin1Char('0')).arg(QLatin1String(g.name));
+            return QStringLiteral("%1%2")
+                .arg(channel - g.first, 2, 16, QLatin1Char('0'))
+                .arg(QLatin1String(g.name));
     return {};
 }
 
@@ -155,10 +157,10 @@ QString busName(IMemAPI* api, bool fromMemory, int bus) {
             api->MAPI_valueText(0, kChannelNamesText, &text, nullptr, bus - 1, false, 0, 0);
         return text;
     }
-    static const char* const kHigherBuses[] = {"MTRX 1",    "MTRX 2",    "MTRX 3",    "MTRX 4",   "MTRX 5",
-                                               "MTRX 6",    "MTRX 7",    "MTRX 8",    "ST AL",    "ST AR",
-                                               "ST BL",     "ST BR",     "MONITOR L", "MONITOR R", "MONITOR C",
-                                               "TALKBACK",  "OSC",       "CUE L",     "CUE R"};
+    static const char* const kHigherBuses[] = {"MTRX 1",   "MTRX 2", "MTRX 3",    "MTRX 4",    "MTRX 5",
+                                               "MTRX 6",   "MTRX 7", "MTRX 8",    "ST AL",     "ST AR",
+                                               "ST BL",    "ST BR",  "MONITOR L", "MONITOR R", "MONITOR C",
+                                               "TALKBACK", "OSC",    "CUE L",     "CUE R"};
     static_assert(std::size(kHigherBuses) == kLastBus - 24);
     if (bus <= 9)
         return QStringLiteral("MIX %1").arg(bus);

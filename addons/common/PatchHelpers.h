@@ -27,8 +27,8 @@ struct TGridRange {
 // Adds count rows to a grid in multi-address mode, channel by channel and
 // within a channel parameter by parameter; returns the number of addresses
 // added, 0 when a pointer is null. The rows hold resolved addresses.
-int appendGridAddresses(CGrid_zel7a* grid, const IMemAPI::TAddressTableRow* addresses, const TGridRange* ranges,
-                        int count);
+int appendGridAddresses(CGrid_zel7a* grid, const IMemAPI::TAddressTableRow* addresses,
+                        const TGridRange* ranges, int count);
 
 // The state (0, 1 or 2) a three-state slot frame shows for the cascade and
 // QRX settings of memory.

@@ -105,7 +105,8 @@ inline QFrame* makeSection(QWidget* parent, const char* name, int y, int width, 
 // A key (an on/off button class) cut from a combined image of rows
 // states, without keyboard focus.
 template <class Button>
-Button* makeKey(QWidget* section, const char* name, const QRect& geometry, const char* picture, int rows = 3) {
+Button* makeKey(QWidget* section, const char* name, const QRect& geometry, const char* picture,
+                int rows = 3) {
     auto* button = new Button(section, name);
     button->setGeometry(geometry);
     button->setFocusPolicy(Qt::NoFocus);

@@ -43,8 +43,7 @@ inline unsigned layerBit(int n) {
 
 // The row of strips inside the window's scroll area. Strips stand side by
 // side from the left, each at its own width.
-template <class T>
-class TStripGroup : public QWidget {
+template <class T> class TStripGroup : public QWidget {
 public:
     explicit TStripGroup(QWidget* parent = nullptr) : QWidget(parent) {}
 
@@ -121,7 +120,8 @@ class TLayerWindow : public QScrollArea, public layerBase_zel7a, public Cache {
 public:
     // flags: NSAddOnFrame::kDestructiveClose deletes the window as it closes.
     // The strips are numbered firstChannel, firstChannel + 1 ...
-    TLayerWindow(QWidget* parent, const char* name, int flags, int count, const QString& caption, int firstChannel)
+    TLayerWindow(QWidget* parent, const char* name, int flags, int count, const QString& caption,
+                 int firstChannel)
         : QScrollArea(parent), layerBase_zel7a(name ? QString::fromUtf8(name) : QString()),
           m_firstChannel(firstChannel) {
         NSAddOnFrame::applyWindowFlags(this, flags);

@@ -58,7 +58,8 @@ public:
         }
         if (status)
             *status = kAddOnOK;
-        return new Window(static_cast<Self*>(this), nullptr, m_window.objectName, NSAddOnFrame::kDestructiveClose);
+        return new Window(static_cast<Self*>(this), nullptr, m_window.objectName,
+                          NSAddOnFrame::kDestructiveClose);
     }
     long HookHostMenus(int phase) override {
         return m_window.menusAndUnitAnswerOK ? kAddOnOK : CAddOnFrame::HookHostMenus(phase);
@@ -91,7 +92,8 @@ private:
 // Form: the window's form class, with a virtual memAPI(). The window keeps
 // nothing in the workspace (GetPrivateData and SetPrivateData answer
 // privateData) and is no dialog.
-template <class Form, class AddOn> class TSingleWindowExtensions : public Form, public IEditorExtensions_zel7a {
+template <class Form, class AddOn>
+class TSingleWindowExtensions : public Form, public IEditorExtensions_zel7a {
 public:
     TSingleWindowExtensions(AddOn* addOn, QWidget* parent, const char* name, int flags,
                             long privateData = kAddOnFailed)

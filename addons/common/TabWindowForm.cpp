@@ -50,8 +50,9 @@ TabForm buildTabForm(QWidget* window, const TabFormLook& look) {
     return form;
 }
 
-TabWindowBase::TabWindowBase(QWidget* parent, Qt::WindowFlags flags, const char* name, const char* defaultName,
-                             const QSize& minimum, const QSize& opening, const TabFormLook& look)
+TabWindowBase::TabWindowBase(QWidget* parent, Qt::WindowFlags flags, const char* name,
+                             const char* defaultName, const QSize& minimum, const QSize& opening,
+                             const TabFormLook& look)
     : QWidget(parent, flags), m_opening(opening) {
     setObjectName(QString::fromUtf8(name ? name : defaultName));
     setMinimumSize(minimum);

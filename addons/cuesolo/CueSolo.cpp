@@ -123,7 +123,8 @@ CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(34, 34, 34));
     setPalette(palette);
-    NS_Utilities::setBackgroundPixmap(this, NS_Utilities::loadPixmap(QStringLiteral("kelv_cue_solo_bak.png")));
+    NS_Utilities::setBackgroundPixmap(this,
+                                      NS_Utilities::loadPixmap(QStringLiteral("kelv_cue_solo_bak.png")));
 
     soloOnOff = makeSwitch(this, "soloOnOff", QStringLiteral("kelv_cue_nsw_on_l.png"), {20, 30});
     cueMode = makeSwitch(this, "cueMode", QStringLiteral("kelv_cue_nsw_lastcue.png"), {80, 30});
@@ -131,19 +132,25 @@ CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
     cueTrimInput = makeKnob(this, "cueTrimInput", {20, 80}, 30, -11);
     cueTrimInputDisplay = makeLabel(this, "cueTrimInputDisplay", {14, 114, 45, 14});
     cueLocInputPFL = makeSwitch(this, "cueLocInputPFL", QStringLiteral("kelv_cue_nsw_pfl.png"), {20, 134}, 1);
-    cueLocInputAFL = makeSwitch(this, "cueLocInputAFL", QStringLiteral("kelv_cue_nsw_afl.png"), {20, 134 + kRow}, 2);
-    cueLocInputPostPan = makeSwitch(this, "cueLocInputPostPan", QStringLiteral("kelv_cue_nsw_post_pan.png"), {20, 134 + 2 * kRow}, 3);
+    cueLocInputAFL =
+        makeSwitch(this, "cueLocInputAFL", QStringLiteral("kelv_cue_nsw_afl.png"), {20, 134 + kRow}, 2);
+    cueLocInputPostPan = makeSwitch(this, "cueLocInputPostPan", QStringLiteral("kelv_cue_nsw_post_pan.png"),
+                                    {20, 134 + 2 * kRow}, 3);
 
     cueTrimDCA = makeKnob(this, "cueTrimDCA", {120, 80}, 30, -11);
     cueTrimDCADisplay = makeLabel(this, "cueTrimDCADisplay", {114, 114, 45, 14});
     cueDCAUnity = makeSwitch(this, "cueDCAUnity", QStringLiteral("kelv_cue_nsw_on.png"), {120, 134});
-    cueLocDCAPrePan = makeSwitch(this, "cueLocDCAPrePan", QStringLiteral("kelv_cue_nsw_pre_pan.png"), {120, 134 + kRow}, 1);
-    cueLocDCAPostPan = makeSwitch(this, "cueLocDCAPostPan", QStringLiteral("kelv_cue_nsw_post_pan.png"), {120, 134 + 2 * kRow}, 2);
+    cueLocDCAPrePan =
+        makeSwitch(this, "cueLocDCAPrePan", QStringLiteral("kelv_cue_nsw_pre_pan.png"), {120, 134 + kRow}, 1);
+    cueLocDCAPostPan = makeSwitch(this, "cueLocDCAPostPan", QStringLiteral("kelv_cue_nsw_post_pan.png"),
+                                  {120, 134 + 2 * kRow}, 2);
 
     cueTrimOutput = makeKnob(this, "cueTrimOutput", {220, 80}, 30, -11);
     cueTrimOutputDisplay = makeLabel(this, "cueTrimOutputDisplay", {214, 114, 45, 14});
-    cueLocOutputPFL = makeSwitch(this, "cueLocOutputPFL", QStringLiteral("kelv_cue_nsw_pfl.png"), {220, 134}, 1);
-    cueLocOutputPostOn = makeSwitch(this, "cueLocOutputPostOn", QStringLiteral("kelv_cue_nsw_post_on.png"), {220, 134 + kRow}, 2);
+    cueLocOutputPFL =
+        makeSwitch(this, "cueLocOutputPFL", QStringLiteral("kelv_cue_nsw_pfl.png"), {220, 134}, 1);
+    cueLocOutputPostOn = makeSwitch(this, "cueLocOutputPostOn", QStringLiteral("kelv_cue_nsw_post_on.png"),
+                                    {220, 134 + kRow}, 2);
 
     cueFunctionWStack = new QStackedWidget(this);
     cueFunctionWStack->setObjectName(QStringLiteral("cueFunctionWStack"));
@@ -161,25 +168,32 @@ CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
         cueFunctionWStack->addWidget(page);
         return page;
     };
-    cueFunctionORV32 = makePage("cueFunctionORV32", "cueFunctionORV32Frame", "kelv_cue_solo_bak_cuefunc_orv32.png",
-                                &cueFunctionORV32Frame);
-    mixCueLinkOnOff = makeSwitch(cueFunctionORV32Frame, "mixCueLinkOnOff", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6});
-    cueSelLinkOnOff = makeSwitch(cueFunctionORV32Frame, "cueSelLinkOnOff", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6 + kRow});
-    federCueReleaseOnOff =
-        makeSwitch(cueFunctionORV32Frame, "federCueReleaseOnOff", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6 + 2 * kRow});
-    cueFunctionZEL7A = makePage("cueFunctionZEL7A", "cueFunctionZEL7AFrame", "kelv_cue_solo_bak_cuefunc_zel7a.png",
-                                &cueFunctionZEL7AFrame);
-    cueSelLinkOnOffZEL7A = makeSwitch(cueFunctionZEL7AFrame, "cueSelLinkOnOffZEL7A", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 12});
-    federCueReleaseOnOffcueSelLinkOnOffZEL7A = makeSwitch(
-        cueFunctionZEL7AFrame, "federCueReleaseOnOffcueSelLinkOnOffZEL7A", QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 12 + kRow});
+    cueFunctionORV32 = makePage("cueFunctionORV32", "cueFunctionORV32Frame",
+                                "kelv_cue_solo_bak_cuefunc_orv32.png", &cueFunctionORV32Frame);
+    mixCueLinkOnOff = makeSwitch(cueFunctionORV32Frame, "mixCueLinkOnOff",
+                                 QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6});
+    cueSelLinkOnOff = makeSwitch(cueFunctionORV32Frame, "cueSelLinkOnOff",
+                                 QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6 + kRow});
+    federCueReleaseOnOff = makeSwitch(cueFunctionORV32Frame, "federCueReleaseOnOff",
+                                      QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 6 + 2 * kRow});
+    cueFunctionZEL7A = makePage("cueFunctionZEL7A", "cueFunctionZEL7AFrame",
+                                "kelv_cue_solo_bak_cuefunc_zel7a.png", &cueFunctionZEL7AFrame);
+    cueSelLinkOnOffZEL7A = makeSwitch(cueFunctionZEL7AFrame, "cueSelLinkOnOffZEL7A",
+                                      QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 12});
+    federCueReleaseOnOffcueSelLinkOnOffZEL7A =
+        makeSwitch(cueFunctionZEL7AFrame, "federCueReleaseOnOffcueSelLinkOnOffZEL7A",
+                   QStringLiteral("kelv_cue_nsw_on_l.png"), {95, 12 + kRow});
 
     levelMeterL = makeMeter(this, "levelMeterL", {200, 210});
     levelMeterR = makeMeter(this, "levelMeterR", {212, 210});
-    cuePointPreDelay = makeSwitch(this, "cuePointPreDelay", QStringLiteral("kelv_cue_nsw_pre_del.png"), {230, 290}, 1);
-    cuePointPostDelay = makeSwitch(this, "cuePointPostDelay", QStringLiteral("kelv_cue_nsw_post_del.png"), {230, 290 + kRow}, 2);
+    cuePointPreDelay =
+        makeSwitch(this, "cuePointPreDelay", QStringLiteral("kelv_cue_nsw_pre_del.png"), {230, 290}, 1);
+    cuePointPostDelay = makeSwitch(this, "cuePointPostDelay", QStringLiteral("kelv_cue_nsw_post_del.png"),
+                                   {230, 290 + kRow}, 2);
 
     cueDelayOn = makeSwitch(this, "cueDelayOn", QStringLiteral("kelv_cue_nsw_on_l.png"), {20, 300});
-    cueDelayBypass = makeSwitch(this, "cueDelayBypass", QStringLiteral("kelv_cue_nsw_auto_byp.png"), {20, 300 + kRow});
+    cueDelayBypass =
+        makeSwitch(this, "cueDelayBypass", QStringLiteral("kelv_cue_nsw_auto_byp.png"), {20, 300 + kRow});
     cueDelayTime = makeKnob(this, "cueDelayTime", {80, 290}, 100000, -6);
     cueDelayTimeDisplay = makeLabel(this, "cueDelayTimeDisplay", {74, 324, 55, 14});
 
@@ -202,41 +216,51 @@ CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
         const int row = (channel % 24) / 2;
         const int column = block * 2 + channel % 2;
         const QByteArray name = "setupSoloSafeInput" + QByteArray::number(channel + 1);
-        setupSoloSafeInput[channel] = makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(channel + 1),
-                                                 {kInputLeft + column * kColumn + block * 8, kSafeTop + row * kRow});
+        setupSoloSafeInput[channel] =
+            makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(channel + 1),
+                       {kInputLeft + column * kColumn + block * 8, kSafeTop + row * kRow});
     }
     for (int i = 0; i < 4; ++i) {
         const QByteArray stIn = "setupSoloSafeStIn" + QByteArray::number(i + 1);
         const QByteArray fxRtn = "setupSoloSafeFxRtn" + QByteArray::number(i + 1);
-        setupSoloSafeStIn[i] = makeSwitch(this, stIn.constData(), QStringLiteral("kelv_cue_nsw_stin%1.png").arg(i + 1),
-                                          {kInputLeft + 4 * kColumn + 16, kSafeTop + i * kRow});
-        setupSoloSafeFxRtn[i] = makeSwitch(this, fxRtn.constData(), QStringLiteral("kelv_cue_nsw_fxrtn%1.png").arg(i + 1),
-                                           {kInputLeft + 4 * kColumn + 16, kSafeTop + (i + 4) * kRow});
+        setupSoloSafeStIn[i] =
+            makeSwitch(this, stIn.constData(), QStringLiteral("kelv_cue_nsw_stin%1.png").arg(i + 1),
+                       {kInputLeft + 4 * kColumn + 16, kSafeTop + i * kRow});
+        setupSoloSafeFxRtn[i] =
+            makeSwitch(this, fxRtn.constData(), QStringLiteral("kelv_cue_nsw_fxrtn%1.png").arg(i + 1),
+                       {kInputLeft + 4 * kColumn + 16, kSafeTop + (i + 4) * kRow});
     }
-    inputSoloSafeSetAll = makeSwitch(this, "inputSoloSafeSetAll", QStringLiteral("kelv_cue_nsw_setall.png"), {kInputLeft, 250}, 0, true);
+    inputSoloSafeSetAll = makeSwitch(this, "inputSoloSafeSetAll", QStringLiteral("kelv_cue_nsw_setall.png"),
+                                     {kInputLeft, 250}, 0, true);
     inputSoloSafeClearAll =
-        makeSwitch(this, "inputSoloSafeClearAll", QStringLiteral("kelv_cue_nsw_clear_all.png"), {kInputLeft + 56, 250}, 0, true);
+        makeSwitch(this, "inputSoloSafeClearAll", QStringLiteral("kelv_cue_nsw_clear_all.png"),
+                   {kInputLeft + 56, 250}, 0, true);
 
     // Outputs: mix in two columns (odd numbers left), matrix in two columns
     // of four, the stereo switches below the matrix ones.
     for (int i = 0; i < 24; ++i) {
         const QByteArray name = "setupSoloSafeMix" + QByteArray::number(i + 1);
-        setupSoloSafeMix[i] = makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(i + 1),
-                                         {kOutputLeft + (i % 2) * kColumn, kSafeTop + (i / 2) * kRow});
+        setupSoloSafeMix[i] =
+            makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(i + 1),
+                       {kOutputLeft + (i % 2) * kColumn, kSafeTop + (i / 2) * kRow});
     }
     for (int i = 0; i < 8; ++i) {
         const QByteArray name = "setupSoloSafeMatrix" + QByteArray::number(i + 1);
-        setupSoloSafeMatrix[i] = makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(i + 1),
-                                            {kOutputLeft + 70 + (i % 2) * kColumn, kSafeTop + (i / 2) * kRow});
+        setupSoloSafeMatrix[i] =
+            makeSwitch(this, name.constData(), QStringLiteral("kelv_cue_nsw_%1.png").arg(i + 1),
+                       {kOutputLeft + 70 + (i % 2) * kColumn, kSafeTop + (i / 2) * kRow});
     }
     setupSoloSafeStereoAL =
-        makeSwitch(this, "setupSoloSafeStereoAL", QStringLiteral("kelv_cue_nsw_stereo_a.png"), {kOutputLeft + 70, kSafeTop + 5 * kRow});
+        makeSwitch(this, "setupSoloSafeStereoAL", QStringLiteral("kelv_cue_nsw_stereo_a.png"),
+                   {kOutputLeft + 70, kSafeTop + 5 * kRow});
     setupSoloSafeStereoBL =
-        makeSwitch(this, "setupSoloSafeStereoBL", QStringLiteral("kelv_cue_nsw_stereo_b.png"), {kOutputLeft + 70, kSafeTop + 6 * kRow});
-    outputSoloSafeSetAll =
-        makeSwitch(this, "outputSoloSafeSetAll", QStringLiteral("kelv_cue_nsw_setall.png"), {kOutputLeft, 250}, 0, true);
+        makeSwitch(this, "setupSoloSafeStereoBL", QStringLiteral("kelv_cue_nsw_stereo_b.png"),
+                   {kOutputLeft + 70, kSafeTop + 6 * kRow});
+    outputSoloSafeSetAll = makeSwitch(this, "outputSoloSafeSetAll", QStringLiteral("kelv_cue_nsw_setall.png"),
+                                      {kOutputLeft, 250}, 0, true);
     outputSoloSafeClearAll =
-        makeSwitch(this, "outputSoloSafeClearAll", QStringLiteral("kelv_cue_nsw_clear_all.png"), {kOutputLeft + 56, 250}, 0, true);
+        makeSwitch(this, "outputSoloSafeClearAll", QStringLiteral("kelv_cue_nsw_clear_all.png"),
+                   {kOutputLeft + 56, 250}, 0, true);
 
     languageChange();
     resize(kCueSoloSize.expandedTo(minimumSizeHint()));
@@ -323,8 +347,8 @@ void CueSolo::postInitialize() {
     releaseNotifiers();
     m_cuePointNotifier = CSimpleNotifier_zel7a::Create(
         *api, this, QStringLiteral("00kSetupMeterSetup/kMeterSetupCuePoint"), 0, SLOT(cuePointChanged(int)));
-    m_pairModeNotifier = CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSetupPairMode/kPairMode"), 0,
-                                                       SLOT(pairModeChanged(int)));
+    m_pairModeNotifier = CSimpleNotifier_zel7a::Create(
+        *api, this, QStringLiteral("00kSetupPairMode/kPairMode"), 0, SLOT(pairModeChanged(int)));
 }
 
 void CueSolo::releaseNotifiers() {
@@ -409,8 +433,8 @@ void CueSolo::cuePointChanged(int cuePoint) {
 bool SoloOnConfirm::confirm(COnOffButton_zel7a* button) {
     if (!button || button->isChecked())
         return true;
-    return NS_Utilities::userPrompts().message(QMessageBox::Question, m_window, QStringLiteral("Confirmation"),
-                                               QStringLiteral("Turn SOLO on?"),
-                                               QMessageBox::Ok | QMessageBox::Cancel,
-                                               QMessageBox::Cancel) == QMessageBox::Ok;
+    return NS_Utilities::userPrompts().message(
+               QMessageBox::Question, m_window, QStringLiteral("Confirmation"),
+               QStringLiteral("Turn SOLO on?"), QMessageBox::Ok | QMessageBox::Cancel,
+               QMessageBox::Cancel) == QMessageBox::Ok;
 }

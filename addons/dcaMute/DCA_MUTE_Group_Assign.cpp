@@ -9,7 +9,8 @@ namespace NSDcaMute {
 
 DCA_MUTE_Group_Assign::DCA_MUTE_Group_Assign(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : TabWindowBase(parent, flags, name, "DCA_MUTE_Group_Assign", QSize(578, 598), QSize(666, 598),
-                    {"DCA_MUTE_Group_AssignLayout", "cOrlanDcaMuteTabWidget", "widgetStack1", QColor(58, 58, 71), 130}) {
+                    {"DCA_MUTE_Group_AssignLayout", "cOrlanDcaMuteTabWidget", "widgetStack1",
+                     QColor(58, 58, 71), 130}) {
     setMaximumSize(32767, 32767);
     const NSTabCommon::TabForm& form = tabForm();
     DCA_MUTE_Group_AssignLayout = form.layout;

@@ -55,8 +55,9 @@ const QColor kOutputNameColour(255, 165, 165);
 const QColor kInputNameColour(0, 255, 0);
 
 const char kSelectedRack[] = "00kBackupKeySelect/kKeySelectEff";
-const char kNameAddress[] = "FEkNameInputChannel/kNameShort;18FEkNameMixModule/kNameShort;08FEkNameMatrixModule/"
-                            "kNameShort;04FEkNameStereoOutModule/kNameShort";
+const char kNameAddress[] =
+    "FEkNameInputChannel/kNameShort;18FEkNameMixModule/kNameShort;08FEkNameMatrixModule/"
+    "kNameShort;04FEkNameStereoOutModule/kNameShort";
 
 // Names of the controls behind display index i: dial group, name label, value label.
 struct ControlNames {
@@ -150,7 +151,8 @@ void paintPatchPopup(CPopup_zel7a* p, const QColor& colour) {
 
 // ---- the form's widgets
 
-QFrame* makeFrame(QWidget* parent, const char* name, const QRect& geometry, const char* background = nullptr) {
+QFrame* makeFrame(QWidget* parent, const char* name, const QRect& geometry,
+                  const char* background = nullptr) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QLatin1String(name));
     frame->setFrameShape(QFrame::NoFrame);
@@ -160,7 +162,8 @@ QFrame* makeFrame(QWidget* parent, const char* name, const QRect& geometry, cons
     return frame;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, Qt::Alignment align = Qt::AlignCenter) {
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry,
+                  Qt::Alignment align = Qt::AlignCenter) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
@@ -216,7 +219,8 @@ CMeter_zel7a* makeMeter(QWidget* parent, const char* name, const QRect& geometry
     meter->setGeometry(geometry);
     meter->setMeterSelector(gainReduction ? CMeter_zel7a::eMtr_GR_Eff : CMeter_zel7a::eMtr_Normal_Eff);
     meter->setMeterImage(image(gainReduction ? "orv3_efct_lmt_gr_dis.png" : "orv3_efct_lmt_lr.png"));
-    meter->setMeterBgndImage(image(gainReduction ? "orv3_efct_lmt_gr_dis_bak.png" : "orv3_efct_lmt_lr_bak.png"));
+    meter->setMeterBgndImage(
+        image(gainReduction ? "orv3_efct_lmt_gr_dis_bak.png" : "orv3_efct_lmt_lr_bak.png"));
     return meter;
 }
 
@@ -291,8 +295,8 @@ void EFFECT::buildForm() {
     effect_main = makeFrame(this, "effect_main", QRect(0, 0, 861, 420), "orv3_efct_bak.png");
     NSStripForm::setColours(effect_main, kFormText, QColor(32, 36, 40));
 
-    library_button = makeKey(effect_main, "library_button", QRect(8, 10, 64, 20), "orv3_efct_nsw_library.png", 2,
-                             kSwapped);
+    library_button = makeKey(effect_main, "library_button", QRect(8, 10, 64, 20), "orv3_efct_nsw_library.png",
+                             2, kSwapped);
     effect_type = new CPopup_zel7a(effect_main, "effect_type");
     effect_type->setGeometry(80, 10, 150, 20);
     effect_type->setFocusPolicy(Qt::NoFocus);
@@ -339,18 +343,21 @@ void EFFECT::buildForm() {
     labelNotAvailable->setFont(big);
 
     dial_group_specific = makeFrame(effect_main, "dial_group_specific", QRect(592, 44, 172, 368));
-    dial_group_balance = makeDial(dial_group_specific, "dial_group_balance", QRect(10, 4, 40, 40),
-                                  "orv3_efct_knb_left.png");
+    dial_group_balance =
+        makeDial(dial_group_specific, "dial_group_balance", QRect(10, 4, 40, 40), "orv3_efct_knb_left.png");
     dial_group_balance->setInverted(true);
     parm_disp_balance = makeLabel(dial_group_specific, "parm_disp_balance", QRect(0, 46, 60, 14));
-    cOnOffButton30 = makeKey(dial_group_specific, "cOnOffButton30", QRect(66, 6, 48, 18), "orv3_efct_nsw_on.png", 3,
-                             kToggle);
-    bypass = makeKey(dial_group_specific, "bypass", QRect(66, 30, 48, 18), "orv3_efct_nsw_bypass.png", 3, kToggle);
+    cOnOffButton30 = makeKey(dial_group_specific, "cOnOffButton30", QRect(66, 6, 48, 18),
+                             "orv3_efct_nsw_on.png", 3, kToggle);
+    bypass =
+        makeKey(dial_group_specific, "bypass", QRect(66, 30, 48, 18), "orv3_efct_nsw_bypass.png", 3, kToggle);
 
     dial_group_tempo = makeFrame(dial_group_specific, "dial_group_tempo", QRect(0, 66, 172, 74));
     makePicture(dial_group_tempo, "tempo_title", QRect(4, 2, 60, 14), "orv3_efct_txt_tempo.png");
-    tap_tempo = makeKey(dial_group_tempo, "tap_tempo", QRect(4, 22, 56, 18), "orv3_efct_nsw_taptempo.png", 2, kSwapped);
-    midi_clk = makeKey(dial_group_tempo, "midi_clk", QRect(4, 46, 56, 18), "orv3_efct_nsw_midiclk.png", 3, kToggle);
+    tap_tempo = makeKey(dial_group_tempo, "tap_tempo", QRect(4, 22, 56, 18), "orv3_efct_nsw_taptempo.png", 2,
+                        kSwapped);
+    midi_clk =
+        makeKey(dial_group_tempo, "midi_clk", QRect(4, 46, 56, 18), "orv3_efct_nsw_midiclk.png", 3, kToggle);
     tempo_dial = makeDial(dial_group_tempo, "tempo_dial", QRect(70, 18, 40, 40), "orv3_efct_knb_left.png");
     tempo_dial->setInverted(true);
     parm_disp_tempo = makeLabel(dial_group_tempo, "parm_disp_tempo", QRect(112, 30, 58, 14));
@@ -392,18 +399,22 @@ void EFFECT::buildForm() {
 
     dial_group_solo = makeFrame(dial_group_specific, "dial_group_solo", QRect(0, 206, 172, 44));
     makePicture(dial_group_solo, "solo_title", QRect(4, 2, 60, 14), "orv3_efct_txt_solo.png");
-    cOnOffButton56 = makeKey(dial_group_solo, "cOnOffButton56", QRect(4, 20, 48, 18), "orv3_efct_nsw_low.png", 4,
-                             kToggle | kDisabledImage);
-    mid = makeKey(dial_group_solo, "mid", QRect(58, 20, 48, 18), "orv3_efct_nsw_mid.png", 4, kToggle | kDisabledImage);
+    cOnOffButton56 = makeKey(dial_group_solo, "cOnOffButton56", QRect(4, 20, 48, 18), "orv3_efct_nsw_low.png",
+                             4, kToggle | kDisabledImage);
+    mid = makeKey(dial_group_solo, "mid", QRect(58, 20, 48, 18), "orv3_efct_nsw_mid.png", 4,
+                  kToggle | kDisabledImage);
     high = makeKey(dial_group_solo, "high", QRect(112, 20, 48, 18), "orv3_efct_nsw_higi.png", 4,
                    kToggle | kDisabledImage);
 
     dial_group_EQK9T = makeFrame(dial_group_specific, "dial_group_EQK9T", QRect(0, 254, 172, 44));
-    flat_btn = makeKey(dial_group_EQK9T, "flat_btn", QRect(4, 20, 48, 18), "orv3_efct_nsw_flat.png", 2, kSwapped);
+    flat_btn =
+        makeKey(dial_group_EQK9T, "flat_btn", QRect(4, 20, 48, 18), "orv3_efct_nsw_flat.png", 2, kSwapped);
     makePicture(dial_group_EQK9T, "type_title", QRect(58, 2, 60, 14), "orv3_efct_txt_type.png");
-    clean_btn = makeKey(dial_group_EQK9T, "clean_btn", QRect(58, 20, 48, 18), "orv3_efct_nsw_drive.png", 4, kToggle);
+    clean_btn =
+        makeKey(dial_group_EQK9T, "clean_btn", QRect(58, 20, 48, 18), "orv3_efct_nsw_drive.png", 4, kToggle);
     clean_btn->setBoolClipValue(2);
-    drive_btn = makeKey(dial_group_EQK9T, "drive_btn", QRect(112, 20, 48, 18), "orv3_efct_nsw_clean.png", 4, kToggle);
+    drive_btn =
+        makeKey(dial_group_EQK9T, "drive_btn", QRect(112, 20, 48, 18), "orv3_efct_nsw_clean.png", 4, kToggle);
     drive_btn->setBoolClipValue(1);
 }
 
@@ -424,9 +435,11 @@ EFFECT::EFFECT(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidg
     connect(m_freezePlayKey, &NSControls::MomentaryKey::stopped, this, &EFFECT::FreezePlayReleaseEvent);
     connect(recButton, &QAbstractButton::pressed, this, &EFFECT::FreezeRecEvent);
     for (CPopup_zel7a* p : {leftInputChMenu, rightInputChMenu})
-        connect(p, qOverload<int, CPopup_zel7a*>(&CPopup_zel7a::selectionChanged), this, &EFFECT::setInLabelColor);
+        connect(p, qOverload<int, CPopup_zel7a*>(&CPopup_zel7a::selectionChanged), this,
+                &EFFECT::setInLabelColor);
     for (CPopup_zel7a* p : {leftOutputChMenu, rightOutputChMenu})
-        connect(p, qOverload<int, CPopup_zel7a*>(&CPopup_zel7a::selectionChanged), this, &EFFECT::setOutLabelColor);
+        connect(p, qOverload<int, CPopup_zel7a*>(&CPopup_zel7a::selectionChanged), this,
+                &EFFECT::setOutLabelColor);
     connect(flat_btn, &QAbstractButton::clicked, this, &EFFECT::handle_EQK9TdoFlat);
     init();
 }
@@ -466,7 +479,8 @@ void EFFECT::init() {
     m_pendingUpdates = 1;
     m_tapLimit = 3;
     setFixedSize(size());
-    for (CPopup_zel7a* p : {effect_type, leftInputChMenu, rightInputChMenu, leftOutputChMenu, rightOutputChMenu})
+    for (CPopup_zel7a* p :
+         {effect_type, leftInputChMenu, rightInputChMenu, leftOutputChMenu, rightOutputChMenu})
         NSStripParts::setStripFont(p, 8);
     for (CPopup_zel7a* p : {leftInputChMenu, rightInputChMenu})
         p->setGroupOverride(QStringLiteral("1;24;48;8;24;8;4;3"));
@@ -541,7 +555,8 @@ void EFFECT::postInitialize(int) {
     connect(m_rackProxy, &CSimpleNotifier_zel7a::valueChanged, this,
             [this](int rack) { retarget(rack, m_targetRow); });
 
-    connect(effect_type, qOverload<int>(&CPopup_zel7a::selectionChanged), this, &EFFECT::handle_popupTypeChange);
+    connect(effect_type, qOverload<int>(&CPopup_zel7a::selectionChanged), this,
+            &EFFECT::handle_popupTypeChange);
     own(CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkEffect/kEffectType"), -1,
                                       SLOT(handle_typeChange(int))));
     own(CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkBackupEffect/kEffectRecTimer"), 0,
@@ -550,7 +565,8 @@ void EFFECT::postInitialize(int) {
             effect_name_display, QStringLiteral("FEkEffect/kTitle1"), true))
         title->setParent(binding);
     setupNameEdit();
-    connect(effect_type, qOverload<int, CPopup_zel7a*>(&CPopup_zel7a::selectionChanged), this, &EFFECT::stripNumber);
+    connect(effect_type, qOverload<int, CPopup_zel7a*>(&CPopup_zel7a::selectionChanged), this,
+            &EFFECT::stripNumber);
 
     // The window owns its confirmations.
     leftInputChMenu->setUserConfirmAction(new EffectInPatchConfirm(api, leftInputChMenu, this));
@@ -575,8 +591,8 @@ void EFFECT::connectSelectionProxy() {
         library_button->setEnabled(false);
     }
     for (COnOffButton_zel7a* button : effect_no) {
-        connect(m_rackProxy, &CSimpleNotifier_zel7a::valueChanged, button, &COnOffButton_zel7a::setNonBoolValue,
-                Qt::UniqueConnection);
+        connect(m_rackProxy, &CSimpleNotifier_zel7a::valueChanged, button,
+                &COnOffButton_zel7a::setNonBoolValue, Qt::UniqueConnection);
         connect(button, &COnOffButton_zel7a::valueChanged, m_rackProxy, &CSimpleNotifier_zel7a::setValue,
                 Qt::UniqueConnection);
         button->setSelectionObject(m_rackProxy);
@@ -634,7 +650,8 @@ void EFFECT::performUnitChange() {
         QString label;
         short element = kEffectElement, parameter = short(i + 11);
         char visible = 0;
-        const long answer = x->MAPI_effectControlInfo(&kind, &slot, &label, &element, &parameter, r, &visible);
+        const long answer =
+            x->MAPI_effectControlInfo(&kind, &slot, &label, &element, &parameter, r, &visible);
         bool shown = visible != 0;
         if (slot == 255)
             slot = i;
@@ -808,7 +825,9 @@ void EFFECT::handle_EQK9TdoFlat() {
     if (api->MAPI_getValue(kEffectElement, kEffectTypeParameter, r, false, nullptr) != kEqualizerK9TRow)
         return;
     const unsigned mask = api->MAPI_dirtyMaskAll(nullptr);
-    const auto write = [&](int p, int value) { api->MAPI_setValue(kEffectElement, short(p), r, value, mask, 1); };
+    const auto write = [&](int p, int value) {
+        api->MAPI_setValue(kEffectElement, short(p), r, value, mask, 1);
+    };
     if (api->MAPI_getValue(kEffectElement, short(paramOf(1)), r, false, nullptr) <= 1)
         write(paramOf(4), 0);
     if (api->MAPI_getValue(kEffectElement, short(paramOf(21)), r, false, nullptr) <= 1)
@@ -824,7 +843,8 @@ void EFFECT::setupNameEdit() {
     const bool first = m_nameObservers[0] == nullptr;
     for (int k = 0; k < 4; ++k) {
         delete m_nameObservers[k];
-        m_nameObservers[k] = TNameObserver_zel7a::CreateAndConnect(labels[k], QLatin1String(kNameAddress), false);
+        m_nameObservers[k] =
+            TNameObserver_zel7a::CreateAndConnect(labels[k], QLatin1String(kNameAddress), false);
     }
     if (!first || m_patchNotifiers)
         return;

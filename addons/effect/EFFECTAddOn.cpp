@@ -144,8 +144,8 @@ EditorWindowDescriptor* EFFECTAddOn::buildRackDescriptor(int index, int* status,
         const int active = m_memAPI->MAPI_getValue(kActiveFxElement, 0, 0, false, nullptr);
         QUuid editor;
         if (r < active &&
-            m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(r), s, editor, window) ==
-                0 &&
+            m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectTypeParameter, short(r), s, editor,
+                                               window) == 0 &&
             !editor.isNull() && window > 0 && m_host->GetPlugIn(editor, &plugIn) != 0)
             plugIn = nullptr;
     }
@@ -183,9 +183,11 @@ QWidget* EFFECTAddOn::CreateWindow(int index, int* status) {
         setStatus(status, kAddOnStatusFailed);
         return nullptr;
     }
-    auto* window = new EFFECTIEditorExtensions(!main, this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose);
+    auto* window =
+        new EFFECTIEditorExtensions(!main, this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose);
     // A locked window's library button is disabled; its page is its index.
-    NSLibraryCommon::libHelper::create(window, m_host, window->findChild<QObject*>(QStringLiteral("library_button")),
+    NSLibraryCommon::libHelper::create(window, m_host,
+                                       window->findChild<QObject*>(QStringLiteral("library_button")),
                                        main ? kEffectLibraryPage : index);
     setStatus(status, kAddOnOK);
     return window;
@@ -202,8 +204,8 @@ long EFFECTAddOn::SetWindowUnit(QWidget* window, int n) {
 
 // ---- the window
 
-EFFECTIEditorExtensions::EFFECTIEditorExtensions(bool locked, EFFECTAddOn* owner, QWidget* parent, const char* name,
-                                                 int flags)
+EFFECTIEditorExtensions::EFFECTIEditorExtensions(bool locked, EFFECTAddOn* owner, QWidget* parent,
+                                                 const char* name, int flags)
     : EFFECT(parent, name, {}), m_owner(owner), m_locked(locked) {
     NSAddOnFrame::applyWindowFlags(this, flags);
     if (m_locked)

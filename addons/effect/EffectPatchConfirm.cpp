@@ -52,7 +52,8 @@ QString EffectPatchConfirm::question(int oldValue, int newValue, bool always, bo
     if (!m_output) {
         bool ask = always;
         if (!always && newValue != 0 && m_popup)
-            ask = api.MAPI_getValue(m_popup->element, m_popup->parameter, m_popup->channel, false, nullptr) != 0;
+            ask = api.MAPI_getValue(m_popup->element, m_popup->parameter, m_popup->channel, false, nullptr) !=
+                  0;
         return ask ? tr("Change Patch?\n[%1] : %2 -> %3").arg(label, before, after) : QString();
     }
 

@@ -111,11 +111,11 @@ void CLibrary::embedLibraryWindow(int kind, QWidget* page) {
     const int tab = m_currentTab;
     if (tab < 0 || kind == -1 || embeddedWindow(tab) || !page)
         return;
-    QWidget* window = NSTabCommon::fillPage(
-        page, libTemplateGuid(), kind + 1,
-        [this](const CFUUIDBytes* classGuid, int windowIndex, QWidget** out) {
-            return openEditor(classGuid, windowIndex, out);
-        });
+    QWidget* window =
+        NSTabCommon::fillPage(page, libTemplateGuid(), kind + 1,
+                              [this](const CFUUIDBytes* classGuid, int windowIndex, QWidget** out) {
+                                  return openEditor(classGuid, windowIndex, out);
+                              });
     if (window)
         m_embedded[tab] = window;
 }
@@ -133,10 +133,10 @@ bool CLibrary::checkUnsavedLibraries() {
             modified << QLatin1String(NSLibraryKinds::kKinds[tab.kind].name);
     }
     if (!modified.isEmpty())
-        NS_Utilities::userPrompts().message(QMessageBox::Warning, this, QStringLiteral("ZEL7A"),
-                                            QStringLiteral("Library is not saved yet !\n\n(%1)")
-                                                .arg(modified.join(QLatin1Char('/'))),
-                                            QMessageBox::Ok, QMessageBox::NoButton);
+        NS_Utilities::userPrompts().message(
+            QMessageBox::Warning, this, QStringLiteral("ZEL7A"),
+            QStringLiteral("Library is not saved yet !\n\n(%1)").arg(modified.join(QLatin1Char('/'))),
+            QMessageBox::Ok, QMessageBox::NoButton);
     return true;
 }
 

@@ -23,9 +23,9 @@ X_GUID_zel7a initLibraryAddOnGuid() {
 
 // The menu entries, index 1 to 11, in tab order.
 constexpr const char* kEntryNames[kTabCount] = {
-    "Input CH Library", "Output CH Library",   "Gate Library",         "Comp Library",
-    "Input EQ Library", "Output EQ Library",   "Input Patch Library",  "Output Patch Library",
-    "Effect Library",   "GEQ Library",         "HA Library",
+    "Input CH Library", "Output CH Library", "Gate Library",        "Comp Library",
+    "Input EQ Library", "Output EQ Library", "Input Patch Library", "Output Patch Library",
+    "Effect Library",   "GEQ Library",       "HA Library",
 };
 constexpr int kEntryBase = 400;
 
@@ -53,8 +53,8 @@ void CLibraryAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
     NSAddOnFrame::setTitle(record, QStringLiteral("Library"));
     if (index == 1)
         NSAddOnFrame::setShortcut(record, QKeySequence(QStringLiteral("Ctrl+4")));
-    NSAddOnFrame::setMenuPath(record,
-                              QStringLiteral("&Windows[/]Library[/]") + QLatin1String(kEntryNames[index - 1]));
+    NSAddOnFrame::setMenuPath(record, QStringLiteral("&Windows[/]Library[/]") +
+                                          QLatin1String(kEntryNames[index - 1]));
     record.order = 300;
     record.id = qint16(kEntryBase + index);
     record.flags = index == 1 ? kDescriptorSingleWindow | kDescriptorSeparatorAbove : kDescriptorSingleWindow;
@@ -63,8 +63,8 @@ void CLibraryAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
 }
 
 QWidget* CLibraryAddOn::makeWindow(int index) {
-    auto* window =
-        new CLibraryIEditorExtensions(this, nullptr, "Library Window", NSAddOnFrame::kDestructiveClose, index - 1);
+    auto* window = new CLibraryIEditorExtensions(this, nullptr, "Library Window",
+                                                 NSAddOnFrame::kDestructiveClose, index - 1);
     // chosen: a window that no host call gives a tab shows the one it was made for.
     TMarshallEvent_zel7a::postTo(window, [](QObject* receiver) {
         if (auto* own = dynamic_cast<CLibraryIEditorExtensions*>(receiver))

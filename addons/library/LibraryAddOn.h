@@ -34,7 +34,8 @@ class CLibraryIEditorExtensions : public CLibrary, public IEditorExtensions_zel7
     Q_OBJECT
 
 public:
-    CLibraryIEditorExtensions(CLibraryAddOn* addOn, QWidget* parent, const char* name, int flags, int initialTab);
+    CLibraryIEditorExtensions(CLibraryAddOn* addOn, QWidget* parent, const char* name, int flags,
+                              int initialTab);
     ~CLibraryIEditorExtensions() override;
 
     // The current tab (-1 while no page was shown).

@@ -65,10 +65,12 @@ void CEventListListItem::buildCells(int entry) {
         new CItemElemNonLibTrigger(kTriggerColumn, this, QLatin1String(kEventTime), kCompanionTag, 0, entry);
     setCell(kTriggerColumn, trigger);
     trigger->setShown(false);
-    auto* scene = new CItemElemNonLibId(kSceneColumn, this, QLatin1String(kEventScene), kCompanionTag, 1, entry);
+    auto* scene =
+        new CItemElemNonLibId(kSceneColumn, this, QLatin1String(kEventScene), kCompanionTag, 1, entry);
     setCell(kSceneColumn, scene);
     scene->setShown(false);
-    auto* title = new CItemElemSring(kTitleColumn, this, QStringLiteral("lib_title"), 0, QString(), QString());
+    auto* title =
+        new CItemElemSring(kTitleColumn, this, QStringLiteral("lib_title"), 0, QString(), QString());
     setCell(kTitleColumn, title);
     title->setShown(false);
     m_sceneNumberCell = scene;
@@ -137,7 +139,8 @@ void CEventListMemMemApi::fillList(int) {
         row->buildCells(i);
         m_list->insertItem(row);
     }
-    QTimer::singleShot(NSControls::timing().eventListTopRowsMs, this, &CEventListMemMemApi::bringTopItemIntoView);
+    QTimer::singleShot(NSControls::timing().eventListTopRowsMs, this,
+                       &CEventListMemMemApi::bringTopItemIntoView);
 }
 
 void CEventListMemMemApi::bringTopItemIntoView() {
@@ -205,7 +208,8 @@ void CEventListMemMemApi::slotValidStartItem(int count) {
 
 // ---------------------------------------------------------------- the form
 
-CEventTemplate::CEventTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+CEventTemplate::CEventTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QWidget(parent, flags) {
     setObjectName(name != nullptr ? QLatin1String(name) : QStringLiteral("CEventTemplate"));
     setMinimumSize(700, 530);
     setAutoFillBackground(true);

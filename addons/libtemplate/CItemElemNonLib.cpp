@@ -13,8 +13,8 @@ constexpr quint32 kManual = 0xC0000000u;
 
 // ---------------------------------------------------------------- companion
 
-CItemElemNonLibTR::CItemElemNonLibTR(CBaseListItemElem* cell, CBaseListItem* row, const QString& namedAddress, int a,
-                                     int b, int c)
+CItemElemNonLibTR::CItemElemNonLibTR(CBaseListItemElem* cell, CBaseListItem* row, const QString& namedAddress,
+                                     int a, int b, int c)
     : m_cell(cell), m_row(row), m_a(a), m_b(b), m_c(c), m_namedAddress(namedAddress) {
     IMemAPI* api = row ? row->memAPI() : nullptr;
     if (api)
@@ -33,8 +33,8 @@ void CItemElemNonLibTR::slotTimeUpdate(int value) {
 
 // ---------------------------------------------------------------- trigger time
 
-CItemElemNonLibTrigger::CItemElemNonLibTrigger(int column, CBaseListItem* row, const QString& namedAddress, int a,
-                                               int b, int c)
+CItemElemNonLibTrigger::CItemElemNonLibTrigger(int column, CBaseListItem* row, const QString& namedAddress,
+                                               int a, int b, int c)
     : CBaseListItemElem(column, row, namedAddress) {
     m_companion = new CItemElemNonLibTR(this, row, namedAddress, a, b, c);
 }
@@ -66,7 +66,8 @@ bool CItemElemNonLibTrigger::readText(QString& out) {
 
 // ---------------------------------------------------------------- scene number
 
-CItemElemNonLibId::CItemElemNonLibId(int column, CBaseListItem* row, const QString& namedAddress, int a, int b, int c)
+CItemElemNonLibId::CItemElemNonLibId(int column, CBaseListItem* row, const QString& namedAddress, int a,
+                                     int b, int c)
     : CBaseListItemElem(column, row, namedAddress) {
     m_companion = new CItemElemNonLibTR(this, row, namedAddress, a, b, c);
 }

@@ -152,7 +152,8 @@ void CItemElemPixGroup::makePixmap(QPixmap& out, const QString&, bool selected) 
     out = image < m_imageNames.size() ? stripPixmap(m_imageNames[image], selected) : QPixmap();
 }
 
-bool CItemElemPixGroup::doubleClicked(CListWidgeItem_zel7a&, CListWidge_zel7a&, QRect&, IMemAPI*, const QPoint&) {
+bool CItemElemPixGroup::doubleClicked(CListWidgeItem_zel7a&, CListWidge_zel7a&, QRect&, IMemAPI*,
+                                      const QPoint&) {
     if (!m_clickable)
         return false;
     updateState();
@@ -177,7 +178,8 @@ bool CItemElemPixNo::writeState() {
     return writeInt(m_state);
 }
 
-bool CItemElemPixNo::doubleClicked(CListWidgeItem_zel7a&, CListWidge_zel7a&, QRect&, IMemAPI*, const QPoint&) {
+bool CItemElemPixNo::doubleClicked(CListWidgeItem_zel7a&, CListWidge_zel7a&, QRect&, IMemAPI*,
+                                   const QPoint&) {
     // Any state at or above the image count (a value the console set) steps to 0.
     updateState();
     stepState(int(m_imageNames.size()));

@@ -38,7 +38,8 @@ protected:
 // An on/off property whose "on" picture depends on a group property.
 class CItemElemPixGroup : public CItemElemPix {
 public:
-    CItemElemPixGroup(int column, CBaseListItem* row, const QString& properties, const QString& groupProperty);
+    CItemElemPixGroup(int column, CBaseListItem* row, const QString& properties,
+                      const QString& groupProperty);
     void makePixmap(QPixmap& out, const QString& imageName, bool selected) override;
     bool doubleClicked(CListWidgeItem_zel7a& item, CListWidge_zel7a& list, QRect& rect, IMemAPI* memApi,
                        const QPoint& pos) override;

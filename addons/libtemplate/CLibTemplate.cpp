@@ -40,7 +40,9 @@ const char kEffRack[] = "00kBackupKeySelect/kKeySelectEff";
 const char kActiveRacks[] = "00kNumActiveFx/kActiveFx";
 
 int value(IMemAPI* memAPI, int module, int parameter, int channel) {
-    return memAPI ? short(memAPI->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr)) : 0;
+    return memAPI
+               ? short(memAPI->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr))
+               : 0;
 }
 int selectedGEQRack(IMemAPI* memAPI) {
     return value(memAPI, NSMapModule::kBackupKeySelect, NSMapParam::kBackupKeySelect::kKeySelectGEQ, 0);
@@ -72,27 +74,31 @@ bool LoadLockPred::check() {
 }
 
 BulkSendOperationAllowPred::BulkSendOperationAllowPred(IMemAPIxtnd* memAPI, QWidget* parent)
-    : m_lock(memAPI, parent,
-             QStringLiteral("Can't copy/move/undo scene/library data while ORV3 and ZEL7A are cascaded or load "
-                            "locked.")) {}
+    : m_lock(
+          memAPI, parent,
+          QStringLiteral("Can't copy/move/undo scene/library data while ORV3 and ZEL7A are cascaded or load "
+                         "locked.")) {}
 
 StoreAllowPred::StoreAllowPred(IMemAPIxtnd* memAPI, QWidget* parent)
-    : m_lock(memAPI, parent,
-             QStringLiteral("Can't multiple store scene/library data while ORV3 and ZEL7A are cascaded or load "
-                            "locked.")) {}
+    : m_lock(
+          memAPI, parent,
+          QStringLiteral("Can't multiple store scene/library data while ORV3 and ZEL7A are cascaded or load "
+                         "locked.")) {}
 
 bool StoreAllowPred::isAllowed(QList<QTreeWidgetItem*>& selectedRows) {
     return selectedRows.size() < 2 || m_lock.check();
 }
 
 UndoAllowPred::UndoAllowPred(IMemAPIxtnd* memAPI, QWidget* parent)
-    : m_lock(memAPI, parent,
-             QStringLiteral("Can't copy/move/undo scene/library data while ORV3 and ZEL7A are cascaded or load "
-                            "locked.")) {}
+    : m_lock(
+          memAPI, parent,
+          QStringLiteral("Can't copy/move/undo scene/library data while ORV3 and ZEL7A are cascaded or load "
+                         "locked.")) {}
 
 ClearAllowPred::ClearAllowPred(IMemAPIxtnd* memAPI, QWidget* parent)
     : m_lock(memAPI, parent,
-             QStringLiteral("Can't clear scene/library data while ORV3 and ZEL7A are cascaded or load locked.")) {}
+             QStringLiteral(
+                 "Can't clear scene/library data while ORV3 and ZEL7A are cascaded or load locked.")) {}
 
 bool StoreRecallButtonEnablePred_EffectLibrary::isEnabled(const std::vector<CListWidgeItem_zel7a*>&) {
     return selectedEffectRack(m_memAPI) < activeEffectRacks(m_memAPI);
@@ -131,7 +137,9 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
     CLibTemplateLayout->setObjectName(QStringLiteral("CLibTemplateLayout"));
     QVBoxLayout* buttons = buildFormWidgets(
         this, CLibTemplateLayout,
-        [this](QFrame* pane) { return cListFile = NSLibTemplateForm::makeList<CListWidge_zel7a>(pane, "cListFile"); },
+        [this](QFrame* pane) {
+            return cListFile = NSLibTemplateForm::makeList<CListWidge_zel7a>(pane, "cListFile");
+        },
         [this](QFrame* pane) {
             return cListInternal = NSLibTemplateForm::makeList<CListWidge_zel7a>(pane, "cListInternal");
         });
@@ -143,8 +151,8 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
     onoffPEQ->setBoolClipValue(2);
     onoffEQ->setUndoEnable(false);
     onoffPEQ->setUndoEnable(false);
-    NSLibTemplateForm::placeButtons(buttons,
-                                    {onoffProtect, onoffUndo, onoffClear, onoffRecall, onoffEQ, onoffPEQ, onoffStore});
+    NSLibTemplateForm::placeButtons(
+        buttons, {onoffProtect, onoffUndo, onoffClear, onoffRecall, onoffEQ, onoffPEQ, onoffStore});
     wsModuleButtons = new QStackedWidget(frame62);
     wsModuleButtons->setObjectName(QStringLiteral("wsModuleButtons"));
     pageGEQModuleButtons = new QWidget(wsModuleButtons);
@@ -158,7 +166,8 @@ CLibTemplate::CLibTemplate(QWidget* parent, const char* name, Qt::WindowFlags fl
         for (int n = 1; n <= count; ++n) {
             const QByteArray name = QByteArray(prefix) + QByteArray::number(n);
             const QByteArray picture = QStringLiteral("scne_nsw_%1.png").arg(n).toLatin1();
-            auto* rack = makeButton(page, name.constData(), picture.constData(), 4, false, true, QSize(34, 16));
+            auto* rack =
+                makeButton(page, name.constData(), picture.constData(), 4, false, true, QSize(34, 16));
             rack->setCheckable(true);
             rack->setBoolClipValue(n);
             grid->addWidget(rack, (n - 1) / kRackButtonColumns, (n - 1) % kRackButtonColumns);
@@ -306,8 +315,10 @@ void CLibTemplate::finishSetup() {
         m_modeHolder->setParent(this);
         onoffPEQ->setSelectionObject(m_modeHolder);
         onoffEQ->setSelectionObject(m_modeHolder);
-        connect(m_modeHolder, &CSimpleNotifier_zel7a::valueChanged, onoffPEQ, &COnOffButton_zel7a::setNonBoolValue);
-        connect(m_modeHolder, &CSimpleNotifier_zel7a::valueChanged, onoffEQ, &COnOffButton_zel7a::setNonBoolValue);
+        connect(m_modeHolder, &CSimpleNotifier_zel7a::valueChanged, onoffPEQ,
+                &COnOffButton_zel7a::setNonBoolValue);
+        connect(m_modeHolder, &CSimpleNotifier_zel7a::valueChanged, onoffEQ,
+                &COnOffButton_zel7a::setNonBoolValue);
         connect(onoffEQ, &QAbstractButton::clicked, this, [this] { m_modeHolder->setValue(0); });
         connect(onoffPEQ, &QAbstractButton::clicked, this, [this] { m_modeHolder->setValue(1); });
         if (IMemAPIxtnd* x = api->MAPI_extension(nullptr))
@@ -325,7 +336,8 @@ bool CLibTemplate::rackCheck() {
     IMemAPI* api = currentMemAPI();
     const int rack = selectedGEQRack(api);
     const int peq = value(api, NSMapModule::kGeqPeq, NSMapParam::kGeqPeq::kPeqSelected, rack);
-    const bool refuse = m_kind == kGraphicEQ ? peq != 0 : (peq == 0 && m_modeHolder && m_modeHolder->getValue() == 1);
+    const bool refuse =
+        m_kind == kGraphicEQ ? peq != 0 : (peq == 0 && m_modeHolder && m_modeHolder->getValue() == 1);
     if (!refuse)
         return true;
     NS_Utilities::userPrompts().message(QMessageBox::Critical, this, QStringLiteral("ZEL7A"), kindRefusal(),
@@ -399,7 +411,8 @@ void CLibTemplate::storing(CListWidgeItem*) {
         return;
     const int rack = selectedEffectRack(api);
     disconnect(m_effectName, nullptr, this, nullptr);
-    m_effectName->setNamedAddress(QStringLiteral("%1kEffect/kTitle1").arg(rack & 0xFF, 2, 16, QLatin1Char('0')));
+    m_effectName->setNamedAddress(
+        QStringLiteral("%1kEffect/kTitle1").arg(rack & 0xFF, 2, 16, QLatin1Char('0')));
     api->MAPI_bindProxy(m_effectName, rack);
     // The title is read once the observer is bound to the rack, and only a change the store
     // makes after this point is written back.

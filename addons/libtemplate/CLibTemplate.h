@@ -113,8 +113,8 @@ public:
     ~CLibTemplate() override;
 
     virtual void setupFileNameFont();
-    virtual void goSetupWindow(IMemAPI* memAPI, unsigned int kind, const QString& titles, const QString& sizes,
-                               bool fixedWidth, bool protect);
+    virtual void goSetupWindow(IMemAPI* memAPI, unsigned int kind, const QString& titles,
+                               const QString& sizes, bool fixedWidth, bool protect);
     virtual void finishSetup();
     virtual IMemAPI* memAPI() { return nullptr; }
 

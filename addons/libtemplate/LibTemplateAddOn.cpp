@@ -101,7 +101,8 @@ QWidget* LibTemplateAddOn::CreateWindow(int index, int* status) {
         auto* window =
             new LibTemplateExtensionsScene(this, nullptr, "SceneWindow", NSAddOnFrame::kDestructiveClose);
         window->goSetupWindow(m_memAPI, 0, QLatin1String(NSSceneSetup::kFixedTitles),
-                              QLatin1String(NSSceneSetup::kScrollingTitles), QLatin1String(NSSceneSetup::kFixedSizes),
+                              QLatin1String(NSSceneSetup::kScrollingTitles),
+                              QLatin1String(NSSceneSetup::kFixedSizes),
                               QLatin1String(NSSceneSetup::kScrollingSizes), false, true);
         made = window;
     } else if (index == kEventWindow) {
@@ -141,7 +142,8 @@ long LibTemplateAddOn::SetWindowUnit(QWidget*, int) {
 // ---- the windows
 
 template <class Form> long TLibTemplateListWindow<Form>::SetMemAPI(IMemAPI* memAPI) {
-    return attachMemAPI(this, this->m_memAPI, memAPI, [this] { this->finishSetup(); }, true);
+    return attachMemAPI(
+        this, this->m_memAPI, memAPI, [this] { this->finishSetup(); }, true);
 }
 
 template class TLibTemplateListWindow<CLibTemplate>;

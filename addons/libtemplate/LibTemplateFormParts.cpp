@@ -29,8 +29,8 @@ QFont withFamily(QFont font, const char* family, int points) {
     return font;
 }
 
-COnOffButton_zel7a* makeButton(QWidget* parent, const char* name, const char* picture, int subImages, bool swapped,
-                               bool disabledImage, const QSize& size) {
+COnOffButton_zel7a* makeButton(QWidget* parent, const char* name, const char* picture, int subImages,
+                               bool swapped, bool disabledImage, const QSize& size) {
     auto* button = new COnOffButton_zel7a(parent, name);
     button->setnSubImages(subImages);
     button->setimagesSwapped(swapped);
@@ -62,7 +62,8 @@ QFrame* makeFileBar(QWidget* parent, CLabelDisplay_zel7a** display, COnOffButton
     bar->setFixedSize(182, 40);
     bar->setAutoFillBackground(true);
     QPalette colours = bar->palette();
-    colours.setBrush(QPalette::Window, NS_Utilities::loadPixmap(QStringLiteral("scne_win_back_filesave.png")));
+    colours.setBrush(QPalette::Window,
+                     NS_Utilities::loadPixmap(QStringLiteral("scne_win_back_filesave.png")));
     bar->setPalette(colours);
     *display = new CLabelDisplay_zel7a(bar, "lblDisplay");
     (*display)->setGeometry(2, 2, 178, 16);
@@ -98,8 +99,9 @@ void selectFirstRowsUnfocused(std::initializer_list<CListWidge_zel7a*> lists) {
 namespace {
 
 // A pane in the splitter: its head, the lists stretched, its title.
-QFrame* makePane(QSplitter* splitter, const char* name, const std::function<void(QFrame*, QVBoxLayout*)>& head,
-                 const FormWidgets::MakeLists& lists, QLabel** title, const char* titleName) {
+QFrame* makePane(QSplitter* splitter, const char* name,
+                 const std::function<void(QFrame*, QVBoxLayout*)>& head, const FormWidgets::MakeLists& lists,
+                 QLabel** title, const char* titleName) {
     auto* pane = new QFrame(splitter);
     pane->setObjectName(QLatin1String(name));
     auto* column = new QVBoxLayout(pane);
@@ -122,7 +124,8 @@ QVBoxLayout* FormWidgets::buildFormWidgets(QWidget* form, QGridLayout* layout, c
     splitter5 = new QSplitter(Qt::Horizontal, form);
     splitter5->setObjectName(QStringLiteral("splitter5"));
     const auto fileBar = [this](QFrame* pane, QVBoxLayout* column) {
-        frame5 = makeFileBar(pane, &lblDisplay, &onoffFileOpen, &onoffFileSave, &onoffFileSaveAs, &onoffFileClose);
+        frame5 =
+            makeFileBar(pane, &lblDisplay, &onoffFileOpen, &onoffFileSave, &onoffFileSaveAs, &onoffFileClose);
         column->addWidget(frame5);
     };
     frame82 = makePane(splitter5, "frame82", fileBar, fileLists, &textLabel1, "textLabel1");
@@ -254,10 +257,14 @@ void CLibTemplateForm::connectButtons() {
         COnOffButton_zel7a* button;
         void (CLibTemplateForm::*slot)();
     } runs[] = {
-        {onoffFileOpen, &CLibTemplateForm::FileOpenEvent},   {onoffFileClose, &CLibTemplateForm::FileCloseEvent},
-        {onoffFileSave, &CLibTemplateForm::FileSaveEvent},   {onoffFileSaveAs, &CLibTemplateForm::FileSaveAsEvent},
-        {onoffStore, &CLibTemplateForm::MainStoreEvent},     {onoffRecall, &CLibTemplateForm::MainRecallEvent},
-        {onoffClear, &CLibTemplateForm::MainClearEvent},     {onoffUndo, &CLibTemplateForm::MainUndoEvent},
+        {onoffFileOpen, &CLibTemplateForm::FileOpenEvent},
+        {onoffFileClose, &CLibTemplateForm::FileCloseEvent},
+        {onoffFileSave, &CLibTemplateForm::FileSaveEvent},
+        {onoffFileSaveAs, &CLibTemplateForm::FileSaveAsEvent},
+        {onoffStore, &CLibTemplateForm::MainStoreEvent},
+        {onoffRecall, &CLibTemplateForm::MainRecallEvent},
+        {onoffClear, &CLibTemplateForm::MainClearEvent},
+        {onoffUndo, &CLibTemplateForm::MainUndoEvent},
         {onoffProtect, &CLibTemplateForm::MainProtectEvent},
     };
     for (const auto& r : runs)

@@ -24,12 +24,11 @@ namespace NSLibTemplateForm {
 
 QFont withFamily(QFont font, const char* family, int points = 0);
 // A button of the form: its picture with sub-images, no keyboard focus.
-COnOffButton_zel7a* makeButton(QWidget* parent, const char* name, const char* picture, int subImages, bool swapped,
-                               bool disabledImage, const QSize& size);
+COnOffButton_zel7a* makeButton(QWidget* parent, const char* name, const char* picture, int subImages,
+                               bool swapped, bool disabledImage, const QSize& size);
 // The lists' font, extended selection and 20-pixel rows.
 void styleList(CListWidge_zel7a* list);
-template <class List>
-List* makeList(QWidget* parent, const char* name) {
+template <class List> List* makeList(QWidget* parent, const char* name) {
     auto* list = new List(parent, name);
     styleList(list);
     return list;

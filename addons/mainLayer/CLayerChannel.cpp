@@ -114,7 +114,8 @@ void CLayerChannel::buildForm() {
     const QRect key(1, 1, 36, 11);
     int y = 0;
 
-    Patch_Input = NSStripForm::makeSection(frmMainOutline, "Patch_Input", y, kSectionWidth, 17, false, nullptr);
+    Patch_Input =
+        NSStripForm::makeSection(frmMainOutline, "Patch_Input", y, kSectionWidth, 17, false, nullptr);
     setColours(Patch_Input, kLabelText, kPatchColour);
     Patch_Input->setAutoFillBackground(true);
     patchinput_popup = new CPopup_zel7a(Patch_Input, "patchinput_popup");
@@ -128,7 +129,8 @@ void CLayerChannel::buildForm() {
     patchinput_popup->QWidget::setFont(stripFont());
     y += 17;
 
-    switch_48v = NSStripForm::makeSection(frmMainOutline, "switch_48v", y, kSectionWidth, 13, true, "orv3_layr_bak_ch_+48v.png");
+    switch_48v = NSStripForm::makeSection(frmMainOutline, "switch_48v", y, kSectionWidth, 13, true,
+                                          "orv3_layr_bak_ch_+48v.png");
     onof48v = makeKey<C48V_zel7a>(switch_48v, "onof48v", key, "orv3_layr_nsw_48v.png", 4);
     onof48v->setDisableAutoHide(true);
     onof48v->setHasDisableImage(true);
@@ -142,7 +144,7 @@ void CLayerChannel::buildForm() {
     setLabelColours(lblHaGain);
     dialHaGain = new C48VDial_zel7a(HA_Gain, "dialHaGain");
     dialHaGain->setObjectName(QStringLiteral("dialHaGain")); // the dial keeps no name of its own
-    dialHaGain->setGeometry(2, 13, 34, 34); // chosen: under the section's legend
+    dialHaGain->setGeometry(2, 13, 34, 34);                  // chosen: under the section's legend
     dialHaGain->setnSubImages(62);
     dialHaGain->setdisabledImageIndex(61);
     dialHaGain->setCombinedImage(image("orv3_layr_knb_left_61plusdisabled.png"));
@@ -150,7 +152,8 @@ void CLayerChannel::buildForm() {
     dialHaGain->setFocusPolicy(Qt::ClickFocus);
     y += 66;
 
-    High_Pass_Filter = NSStripForm::makeSection(frmMainOutline, "High_Pass_Filter", y, kSectionWidth, 26, true, "orv3_layr_bak_ch_hpf.png");
+    High_Pass_Filter = NSStripForm::makeSection(frmMainOutline, "High_Pass_Filter", y, kSectionWidth, 26,
+                                                true, "orv3_layr_bak_ch_hpf.png");
     onofHpf = makeKey<COnOffButton_zel7a>(High_Pass_Filter, "onofHpf", key, "orv3_layr_nsw_hpf.png");
     txstSlideDelay_2 = new CTextSlider_zel7a(High_Pass_Filter, "txstSlideDelay_2");
     txstSlideDelay_2->setGeometry(1, 13, 36, 12); // chosen
@@ -162,15 +165,18 @@ void CLayerChannel::buildForm() {
     setLabelColours(txstSlideDelay_2);
     y += 26;
 
-    Phase = NSStripForm::makeSection(frmMainOutline, "Phase", y, kSectionWidth, 13, true, "orv3_layr_bak_ch_phase.png");
+    Phase = NSStripForm::makeSection(frmMainOutline, "Phase", y, kSectionWidth, 13, true,
+                                     "orv3_layr_bak_ch_phase.png");
     OnOffPhase = makeKey<COnOffButton_zel7a>(Phase, "OnOffPhase", key, "orv3_layr_nsw_phase.png");
     y += 13;
 
-    Insert = NSStripForm::makeSection(frmMainOutline, "Insert", y, kSectionWidth, 13, true, "orv3_layr_bak_ch_insert.png");
+    Insert = NSStripForm::makeSection(frmMainOutline, "Insert", y, kSectionWidth, 13, true,
+                                      "orv3_layr_bak_ch_insert.png");
     OnOffInsert = makeKey<COnOffButton_zel7a>(Insert, "OnOffInsert", key, "orv3_layr_nsw_insert.png");
     y += 13;
 
-    Direct_Out = NSStripForm::makeSection(frmMainOutline, "Direct_Out", y, kSectionWidth, 13, true, "orv3_layr_bak_ch_direct.png");
+    Direct_Out = NSStripForm::makeSection(frmMainOutline, "Direct_Out", y, kSectionWidth, 13, true,
+                                          "orv3_layr_bak_ch_direct.png");
     OnOffDirect_Out =
         makeKey<COnOffButton_zel7a>(Direct_Out, "OnOffDirect_Out", key, "orv3_layr_nsw_direct.png");
     y += 13;
@@ -185,16 +191,19 @@ void CLayerChannel::buildForm() {
     gate_meter->setThresholdLevel(4095);
     y += 21;
 
-    Compressor = NSStripForm::makeSection(frmMainOutline, "Compressor", y, kSectionWidth, 24, true, "orv3_layr_bak_ch_comp.png");
+    Compressor = NSStripForm::makeSection(frmMainOutline, "Compressor", y, kSectionWidth, 24, true,
+                                          "orv3_layr_bak_ch_comp.png");
     comp_meter_gr = new CThresholdMeter_zel7a(Compressor, "comp_meter_gr");
     comp_meter_gr->setGeometry(29, 1, 8, 22);
     comp_meter_gr->setnSubImages(7);
     comp_meter_gr->setCombinedImage(image("orv3_layr_lmt_comp.png"));
     comp_meter_gr->setMeterThresholdTableId(6);
-    onofComp = makeKey<COnOffButton_zel7a>(Compressor, "onofComp", QRect(1, 6, 27, 11), "orv3_layr_nsw_comp.png");
+    onofComp =
+        makeKey<COnOffButton_zel7a>(Compressor, "onofComp", QRect(1, 6, 27, 11), "orv3_layr_nsw_comp.png");
     y += 24;
 
-    Equalizer = NSStripForm::makeSection(frmMainOutline, "Equalizer", y, kSectionWidth, 44, true, "orv3_layr_bak_ch_eq.png");
+    Equalizer = NSStripForm::makeSection(frmMainOutline, "Equalizer", y, kSectionWidth, 44, true,
+                                         "orv3_layr_bak_ch_eq.png");
     onofEQ = makeKey<COnOffButton_zel7a>(Equalizer, "onofEQ", key, "orv3_layr_nsw_eq.png");
     cEqCurve1 = new CEqCurve_zel7a(Equalizer, "cEqCurve1");
     cEqCurve1->setObjectName(QStringLiteral("cEqCurve1")); // the curve keeps no name of its own
@@ -206,7 +215,8 @@ void CLayerChannel::buildForm() {
     cEqCurve1->setPixmap(image("orv3_mstr_bak_mix_eq_gr.png"));
     y += 44;
 
-    Delay = NSStripForm::makeSection(frmMainOutline, "Delay", y, kSectionWidth, 23, true, "orv3_layr_bak_ch_delay.png");
+    Delay = NSStripForm::makeSection(frmMainOutline, "Delay", y, kSectionWidth, 23, true,
+                                     "orv3_layr_bak_ch_delay.png");
     onofDelay = makeKey<COnOffButton_zel7a>(Delay, "onofDelay", key, "orv3_layr_nsw_delay.png");
     txstSlideDelay = new CTextSlider_zel7a(Delay, "txstSlideDelay");
     txstSlideDelay->setGeometry(1, 12, 36, 10); // chosen
@@ -218,7 +228,8 @@ void CLayerChannel::buildForm() {
     setLabelColours(txstSlideDelay);
     y += 23;
 
-    Channel_No = NSStripForm::makeSection(frmMainOutline, "Channel_No", y, kSectionWidth, 15, true, "orv3_layr_bak_ch_number.png");
+    Channel_No = NSStripForm::makeSection(frmMainOutline, "Channel_No", y, kSectionWidth, 15, true,
+                                          "orv3_layr_bak_ch_number.png");
     setColours(Channel_No, Qt::white, kStripColour);
     hotChannel = new CHotspotLabel_zel7a(Channel_No, "hotChannel");
     hotChannel->setObjectName(QStringLiteral("hotChannel")); // the label keeps no name of its own
@@ -250,7 +261,8 @@ void CLayerChannel::buildForm() {
     CompositeAux->setThumbNailPreImage(image("orv3_layr_lmt_send_nail_pre.png"));
     y += 214;
 
-    Pan = NSStripForm::makeSection(frmMainOutline, "Pan", y, kSectionWidth, 54, true, "orv3_layr_bak_ch_pan.png");
+    Pan = NSStripForm::makeSection(frmMainOutline, "Pan", y, kSectionWidth, 54, true,
+                                   "orv3_layr_bak_ch_pan.png");
     dialPan = new CDial_zel7a(Pan, "dialPan");
     dialPan->setGeometry(2, 3, 34, 34); // chosen
     dialPan->setnSubImages(61);
@@ -265,7 +277,8 @@ void CLayerChannel::buildForm() {
 
     // chosen: cue, on and select keys over the lamp column, meter and fader;
     // the short name and the fader value under them.
-    Fader = NSStripForm::makeSection(frmMainOutline, "Fader", y, kSectionWidth, 259, true, "orv3_layr_bak_ch_rest.png");
+    Fader = NSStripForm::makeSection(frmMainOutline, "Fader", y, kSectionWidth, 259, true,
+                                     "orv3_layr_bak_ch_rest.png");
     onofCue = makeKey<COnOffButton_zel7a>(Fader, "onofCue", QRect(1, 2, 36, 11), "orv3_layr_nsw_cue.png");
     onofOn = makeKey<COnOffButton_zel7a>(Fader, "onofOn", QRect(1, 15, 36, 11), "orv3_layr_nsw_on.png");
     onofOn->setOnStateTrigger(COnOffButton_zel7a::buttonPush);
@@ -277,8 +290,8 @@ void CLayerChannel::buildForm() {
     cStateDisplayMulti1->setItemStarts(QStringLiteral("80;161"));
     cStateDisplayMulti1->setImgOnList(image("orv3_layr_txt_groupsafe.png"));
     cStateDisplayMulti1->setImgOffList(image("orv3_layr_txt_groupsafe_back.png"));
-    onoffSelect = makeKey<CSelectButton_zel7a>(Fader, "onoffSelect", QRect(1, 28, 36, 11),
-                                                  "orv3_layr_nsw_select.png");
+    onoffSelect =
+        makeKey<CSelectButton_zel7a>(Fader, "onoffSelect", QRect(1, 28, 36, 11), "orv3_layr_nsw_select.png");
     metFader = new CMeter_zel7a(Fader, "metFader");
     metFader->setGeometry(12, 52, 3, 160);
     metFader->setFixedSize(3, 160);
@@ -414,8 +427,8 @@ void CLayerChannel::finishConstruction(unsigned flags) {
     // A plain double-click on the channel number opens the selected-channel
     // window 1, one with Control alone its window 2.
     m_openWindow1 = new EditorOpener_zel7a(hotChannel, fadFader, selectedChannelAddOn(), 1, 0, 0);
-    m_openWindow2 =
-        new EditorOpener_zel7a(hotChannel, fadFader, selectedChannelAddOn(), 2, NS_Utilities::ControlButton, 0);
+    m_openWindow2 = new EditorOpener_zel7a(hotChannel, fadFader, selectedChannelAddOn(), 2,
+                                           NS_Utilities::ControlButton, 0);
 
     m_panMode = new CSimpleNotifier_zel7a(this, "panModeNotifier");
     m_panMode->setNamedAddress(QStringLiteral("FEkInputPan/kPanMode"));
@@ -448,7 +461,8 @@ void CLayerChannel::handle_dynamicListCreated(CPopup_zel7a* popup) {
 }
 
 void CLayerChannel::setupNameEdit() {
-    TNameObserver_zel7a::CreateAndConnect(nameEdName, QStringLiteral("FEkNameInputChannel/kNameShort"), false);
+    TNameObserver_zel7a::CreateAndConnect(nameEdName, QStringLiteral("FEkNameInputChannel/kNameShort"),
+                                          false);
 }
 
 void CLayerChannel::slotInputPanModeChanged(int mode) {

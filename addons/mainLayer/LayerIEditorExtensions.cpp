@@ -67,14 +67,16 @@ long LayerIEditorExtensions::GetAddOn(IGenericEditorPluginInterface_zel7a** out)
 
 void LayerIEditorExtensions::releaseBindings() {
     for (CLayerChannel* strip : channelStrips())
-        if (CPopup_zel7a* popup = strip->patchPopup(); popup && m_confirmations.contains(
+        if (CPopup_zel7a* popup = strip->patchPopup();
+            popup && m_confirmations.contains(
                          dynamic_cast<NSPatchCommon::InPatchIConfirmUserAction*>(popup->userConfirmAction())))
             popup->setUserConfirmAction(nullptr);
     qDeleteAll(m_confirmations);
     m_confirmations.clear();
     // Each pointer is cleared before its notifier goes: a handler that runs
     // meanwhile finds no notifier to read.
-    for (CSimpleNotifier_zel7a** notifier : {&m_pairingNotifier, &m_surroundModeNotifier, &m_surroundGroupNotifier}) {
+    for (CSimpleNotifier_zel7a** notifier :
+         {&m_pairingNotifier, &m_surroundModeNotifier, &m_surroundGroupNotifier}) {
         CSimpleNotifier_zel7a* gone = *notifier;
         *notifier = nullptr;
         delete gone;
@@ -106,8 +108,8 @@ long LayerIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {
 
     m_pairingNotifier = CSimpleNotifier_zel7a::Create(*memAPI, this, QLatin1String(kPairModeAddress), 0,
                                                       SLOT(handle_pairingModeChange(int)));
-    m_surroundModeNotifier = CSimpleNotifier_zel7a::Create(*memAPI, this, QLatin1String(kSurroundModeAddress), 0,
-                                                           SLOT(handle_surrModeChange(int)));
+    m_surroundModeNotifier = CSimpleNotifier_zel7a::Create(*memAPI, this, QLatin1String(kSurroundModeAddress),
+                                                           0, SLOT(handle_surrModeChange(int)));
     m_surroundGroupNotifier = CSimpleNotifier_zel7a::Create(
         *memAPI, this, QLatin1String(kSurroundGroupAddress), 0, SLOT(handle_surrBusAllocChange(int)));
     return kAddOnOK;

@@ -49,7 +49,9 @@ public:
     QList<CLayerChannel*> channelStrips() const;
     // What SetMemAPI installed: the confirmations (one per strip) and the
     // three setting notifiers (each null before SetMemAPI).
-    const QList<NSPatchCommon::InPatchIConfirmUserAction*>& patchConfirmations() const { return m_confirmations; }
+    const QList<NSPatchCommon::InPatchIConfirmUserAction*>& patchConfirmations() const {
+        return m_confirmations;
+    }
     CSimpleNotifier_zel7a* pairingNotifier() const { return m_pairingNotifier; }
     CSimpleNotifier_zel7a* surroundModeNotifier() const { return m_surroundModeNotifier; }
     CSimpleNotifier_zel7a* surroundGroupNotifier() const { return m_surroundGroupNotifier; }

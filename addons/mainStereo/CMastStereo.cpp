@@ -99,7 +99,8 @@ CMeter_zel7a* levelMeter(QWidget* parent, const char* name, int x) {
 
 } // namespace
 
-CMastStereo::CMastStereo(QWidget* parent, const char* name, Qt::WindowFlags flags) : CLayerStrip(parent, flags) {
+CMastStereo::CMastStereo(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : CLayerStrip(parent, flags) {
     setObjectName(QLatin1String(name ? name : "CMastStereo"));
     setMinimumSize(kStripWidth, kStripHeight);
     setMaximumSize(kStripWidth, kStripHeight);

@@ -108,7 +108,8 @@ void CMasterDCA::buildForm() {
     edName->setTrancateMode(CNameEditor_zel7a::trancateRight);
     edName->setGeometry(kName);
 
-    cOnOffButton14 = makeKey<COnOffButton_zel7a>(frmMain, "cOnOffButton14", kCue, "orv3_mdca_mstr_nsw_cue.png");
+    cOnOffButton14 =
+        makeKey<COnOffButton_zel7a>(frmMain, "cOnOffButton14", kCue, "orv3_mdca_mstr_nsw_cue.png");
 
     NominalDisplay = new StateDisplayWidget_zel7a(frmMain, "NominalDisplay");
     NominalDisplay->setLineWidth(0);

@@ -46,7 +46,8 @@ QFrame* makeSection(QWidget* parent, const char* name, int y, int height, const 
 
 // The strip's on/off keys: 35 x 11, three images (on, off, pressed), no
 // keyboard focus, no text of their own.
-template <class Button> Button* makeKey(QWidget* parent, const char* name, int x, int y, const char* picture) {
+template <class Button>
+Button* makeKey(QWidget* parent, const char* name, int x, int y, const char* picture) {
     auto* key = NSStripForm::makeKey<Button>(parent, name, QRect(x, y, 35, 11), picture);
     key->setFixedSize(35, 11);
     key->setText(QString());
@@ -210,7 +211,8 @@ void MixerChannelStrip::buildSections() {
     mixMeter->setMeterSelector(CMeter_zel7a::eMtr_Layer);
     // chosen: the unlit meter shows the dark floor of the fader area.
     setColours(mixMeter, kLabelText, kMeterFloor);
-    selectButton = makeKey<CSelectButton_zel7a>(MixFader, "selectButton", 1, 194, "orv3_mixl_mstr_nsw_select.png");
+    selectButton =
+        makeKey<CSelectButton_zel7a>(MixFader, "selectButton", 1, 194, "orv3_mixl_mstr_nsw_select.png");
     selectButton->setselBaseOffset(kFirstStripChannel);
     nameEdName = new CNameEditor_zel7a(MixFader, "nameEdName");
     nameEdName->setGeometry(1, 209, 36, 15); // chosen
@@ -279,9 +281,8 @@ void MixerChannelStrip::languageChange() {
     // Texts pass through the translator; the named addresses stay as they
     // are, so that no translation can bind a control elsewhere.
     setWindowTitle(tr("ChannelStrip"));
-    for (COnOffButton_zel7a* key :
-         {eqButton, compButton, insertButton, delayButton, toStButton, onButton, cueButton,
-          static_cast<COnOffButton_zel7a*>(selectButton)})
+    for (COnOffButton_zel7a* key : {eqButton, compButton, insertButton, delayButton, toStButton, onButton,
+                                    cueButton, static_cast<COnOffButton_zel7a*>(selectButton)})
         key->setText(QString());
     eqButton->setNamedAddress(QStringLiteral("FEkMixEQ/kEQOn"));
     eqCurve->setNamedAddress(QStringLiteral("FEkMixEQ;"));

@@ -95,7 +95,7 @@ constexpr int kAddressFields = 12;
 // The named addresses whose changes refresh the open dialog (channel 0), and
 // the mix type of each of the 24 mix buses.
 constexpr const char* kRefreshAddresses[] = {
-    "00kSetupPairMode/kPairMode",         "00kSetupPanNominal/kPanNominal",
+    "00kSetupPairMode/kPairMode",          "00kSetupPanNominal/kPanNominal",
     "00kSetupPanNominal/kPanNominalForSt", "00kSetupSurrBusGroup/kSurrBusGroup",
     "00kSceneSurroundMode/kSurroundMode",  "00kSceneCenterBusControl/kCenterBusControl",
 };
@@ -110,14 +110,16 @@ struct AddressFieldRow {
     int top;
 };
 constexpr AddressFieldRow kAddressFieldRows[kAddressFields] = {
-    {"ipAdr1", 1, 223},         {"ipAdr2", 0, 255},         {"ipAdr3", 0, 255},
-    {"ipAdr4", 1, 254},         {"subnetMask1", 0, 255},    {"subnetMask2", 0, 255},
-    {"subnetMask3", 0, 255},    {"subnetMask4", 0, 252},    {"defaultGateway1", 1, 223},
+    {"ipAdr1", 1, 223},          {"ipAdr2", 0, 255},          {"ipAdr3", 0, 255},
+    {"ipAdr4", 1, 254},          {"subnetMask1", 0, 255},     {"subnetMask2", 0, 255},
+    {"subnetMask3", 0, 255},     {"subnetMask4", 0, 252},     {"defaultGateway1", 1, 223},
     {"defaultGateway2", 0, 255}, {"defaultGateway3", 0, 255}, {"defaultGateway4", 1, 254},
 };
+// clang-format off
 constexpr const char* kAddressDotNames[9] = {"ipAdrDot1",          "ipAdrDot2",          "ipAdrDot3",
                                              "subnetMaskDot1",     "subnetMaskDot2",     "subnetMaskDot3",
                                              "defaultGatewayDot1", "defaultGatewayDot2", "defaultGatewayDot3"};
+// clang-format on
 
 // The mix pair frames: left column MIX 1/2, 5/6 ..., right column MIX 3/4,
 // 7/8 ...; the frame of pair k.
@@ -298,8 +300,8 @@ void MixerSetup::buildForm() {
     // 6. Surround mode.
     surround_mode_group = new TitledButtonGroup(frame50, "surround_mode_group");
     for (int i = 0; i < 4; ++i)
-        surround_mode_rb[i] =
-            surround_mode_group->addRadio(QStringLiteral("surround_mode_rb%1").arg(i + 1).toLatin1().constData(), i);
+        surround_mode_rb[i] = surround_mode_group->addRadio(
+            QStringLiteral("surround_mode_rb%1").arg(i + 1).toLatin1().constData(), i);
 
     // 7. QRX connection.
     qrxConnectionGroup = makeBox(frame50, "qrxConnectionGroup");
@@ -438,8 +440,9 @@ void MixerSetup::connectFields() {
         touch(qrxInPort_cb);
         touch(qrxMonitorPort_cb);
     });
-    for (TitledButtonGroup* group : {pair_mode_group, mono_nominal_pos_group, pair_nominal_pos_group,
-                                     surround_bus_range_group, surround_mode_group, stereob_group, machineIdGroup})
+    for (TitledButtonGroup* group :
+         {pair_mode_group, mono_nominal_pos_group, pair_nominal_pos_group, surround_bus_range_group,
+          surround_mode_group, stereob_group, machineIdGroup})
         connect(group->buttons(), &QButtonGroup::idClicked, this, [this, group] { touch(group); });
     for (QCheckBox* box : {plus48V_master_cb, qrxPgmChgEnable_chkbox, qrxConnect_chkbox})
         connect(box, &QAbstractButton::clicked, this, [this, box] { touch(box); });
@@ -537,8 +540,8 @@ void MixerSetup::installAddressValidators() {
 }
 
 void MixerSetup::setOnlineSections(bool on) {
-    for (QGroupBox* section : {qrxConnectionGroup, IPAddressGroup, static_cast<QGroupBox*>(plus48V_master_group),
-                               cascadeConnectionGroup})
+    for (QGroupBox* section : {qrxConnectionGroup, IPAddressGroup,
+                               static_cast<QGroupBox*>(plus48V_master_group), cascadeConnectionGroup})
         section->setEnabled(on);
 }
 
@@ -648,8 +651,8 @@ void MixerSetup::syncHAPortCombo(int port, bool toConsole) {
 
 bool MixerSetup::cascadeSelectionCompatible(QComboBox* combo, bool isOut) {
     const int selection = value(kSetupDIOCascade, isOut ? kDIOCascadeOutSrcSel : kDIOCascadeInPortSel, 0);
-    return NSMixerSetup::cascadeSelectionCompatible(NSMixerSetup::qrxPortValue(combo->currentIndex()), selection,
-                                                    isOut);
+    return NSMixerSetup::cascadeSelectionCompatible(NSMixerSetup::qrxPortValue(combo->currentIndex()),
+                                                    selection, isOut);
 }
 
 void MixerSetup::syncCascadePortCombo(QComboBox* combo, bool isOut, bool toConsole) {
@@ -693,7 +696,8 @@ void MixerSetup::syncMonitorPort(bool toConsole) {
             return;
         const int stored = value(kQRXSetup, kQRXMonitorPort, 0);
         fillMonitorPortList(NSMixerSetup::monitorPortIndex(stored));
-        read(combo, NSMixerSetup::monitorPortValue(qrxInPort_cb->currentIndex(), combo->currentIndex()) == stored);
+        read(combo,
+             NSMixerSetup::monitorPortValue(qrxInPort_cb->currentIndex(), combo->currentIndex()) == stored);
         return;
     }
     if (!combo->isEnabled() || !writable(combo))
@@ -805,14 +809,30 @@ void MixerSetup::recalc_ui() {
     doRecalc_ui(false);
 }
 
-void MixerSetup::HA_port1_slot(int index) { haPortActivated(0, index); }
-void MixerSetup::HA_port2_Slot(int index) { haPortActivated(1, index); }
-void MixerSetup::HA_port3_slot(int index) { haPortActivated(2, index); }
-void MixerSetup::HA_port4_slot(int index) { haPortActivated(3, index); }
-void MixerSetup::HA_port5_slot(int index) { haPortActivated(4, index); }
-void MixerSetup::HA_port6_slot(int index) { haPortActivated(5, index); }
-void MixerSetup::HA_port7_slot(int index) { haPortActivated(6, index); }
-void MixerSetup::HA_port8_slot(int index) { haPortActivated(7, index); }
+void MixerSetup::HA_port1_slot(int index) {
+    haPortActivated(0, index);
+}
+void MixerSetup::HA_port2_Slot(int index) {
+    haPortActivated(1, index);
+}
+void MixerSetup::HA_port3_slot(int index) {
+    haPortActivated(2, index);
+}
+void MixerSetup::HA_port4_slot(int index) {
+    haPortActivated(3, index);
+}
+void MixerSetup::HA_port5_slot(int index) {
+    haPortActivated(4, index);
+}
+void MixerSetup::HA_port6_slot(int index) {
+    haPortActivated(5, index);
+}
+void MixerSetup::HA_port7_slot(int index) {
+    haPortActivated(6, index);
+}
+void MixerSetup::HA_port8_slot(int index) {
+    haPortActivated(7, index);
+}
 
 void MixerSetup::haPortActivated(int port, int index) {
     if (!isHAPortUnassigned(port))
@@ -850,9 +870,10 @@ void MixerSetup::slotOnlineChanged(bool b) {
 
 void MixerSetup::slot48VMasterClicked() {
     const bool on = plus48V_master_cb->isChecked();
-    const QMessageBox::StandardButton answer = NS_Utilities::userPrompts().message(
-        QMessageBox::Question, this, tr("Confirmation"), on ? tr("Turn +48V MASTER On?") : tr("Turn +48V MASTER Off?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QMessageBox::StandardButton answer =
+        NS_Utilities::userPrompts().message(QMessageBox::Question, this, tr("Confirmation"),
+                                            on ? tr("Turn +48V MASTER On?") : tr("Turn +48V MASTER Off?"),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         plus48V_master_cb->setChecked(!on);
 }

@@ -172,7 +172,13 @@ bool networkSettingsRefused(const NetworkBytes& bytes) {
     if (m[0] != 255 || m[1] != 255 || m[2] != 255)
         return true;
     switch (m[3]) {
-    case 0: case 128: case 192: case 224: case 240: case 248: case 252:
+    case 0:
+    case 128:
+    case 192:
+    case 224:
+    case 240:
+    case 248:
+    case 252:
         break;
     default:
         return true;

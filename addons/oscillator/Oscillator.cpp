@@ -99,7 +99,8 @@ CDial_zel7a* knob(QWidget* parent, const char* name, const QRect& geometry, int 
 // An on/off key; clip > 0 makes it write clip - 1 and light on that value.
 COnOffButton_zel7a* key(QWidget* parent, const char* name, const QRect& geometry, const QString& picture,
                         int clip = 0, bool toggle = true) {
-    auto* button = NSStripForm::makeKey<COnOffButton_zel7a>(parent, name, geometry, picture.toLatin1().constData());
+    auto* button =
+        NSStripForm::makeKey<COnOffButton_zel7a>(parent, name, geometry, picture.toLatin1().constData());
     button->setObjectName(QLatin1String(name));
     button->setFocusPolicy(Qt::ClickFocus);
     button->setCheckable(toggle);
@@ -149,8 +150,10 @@ void setAddress(QObject* widget, const QString& address) {
 }
 
 // The three frequency keys of one channel, below its frequency column.
-void frequencyKeys(QWidget* parent, const Column& column, const char* names[3], COnOffButton_zel7a** keys[3]) {
-    static const char* pictures[3] = {"kelv_osc_nsw_10khz.png", "kelv_osc_nsw_1khz.png", "kelv_osc_nsw_100hz.png"};
+void frequencyKeys(QWidget* parent, const Column& column, const char* names[3],
+                   COnOffButton_zel7a** keys[3]) {
+    static const char* pictures[3] = {"kelv_osc_nsw_10khz.png", "kelv_osc_nsw_1khz.png",
+                                      "kelv_osc_nsw_100hz.png"};
     static const int clips[3] = {113, 73, 33};
     for (int i = 0; i < 3; ++i)
         *keys[i] = key(parent, names[i], column.under(i, kFreqKey), QLatin1String(pictures[i]), clips[i]);
@@ -273,9 +276,10 @@ Oscillator::Oscillator(QWidget* parent, const char* name, Qt::WindowFlags flags)
             picture = QStringLiteral("kelv_osc_nsw_%1.png").arg(i - 23);
             at = {24 + (i - 24) * 30, 304};
         } else {
-            static const char* stereo[4] = {"oscAssignStAL", "oscAssignStAR", "oscAssignStBL", "oscAssignStBR"};
-            static const char* faces[4] = {"kelv_osc_nsw_al.png", "kelv_osc_nsw_ar.png", "kelv_osc_nsw_bl.png",
-                                           "kelv_osc_nsw_br.png"};
+            static const char* stereo[4] = {"oscAssignStAL", "oscAssignStAR", "oscAssignStBL",
+                                            "oscAssignStBR"};
+            static const char* faces[4] = {"kelv_osc_nsw_al.png", "kelv_osc_nsw_ar.png",
+                                           "kelv_osc_nsw_bl.png", "kelv_osc_nsw_br.png"};
             name = stereo[i - 32];
             picture = QLatin1String(faces[i - 32]);
             at = {284 + (i - 32) * 30, 304};
@@ -283,8 +287,8 @@ Oscillator::Oscillator(QWidget* parent, const char* name, Qt::WindowFlags flags)
         oscAssign[i] = key(this, name.constData(), QRect(at, kAssignKey), picture);
     }
 
-    selectPatch = key(this, "selectPatch", QRect(QPoint(24, 352), kWideKey), QStringLiteral("kelv_osc_nsw_patch.png"), 0,
-                      false);
+    selectPatch = key(this, "selectPatch", QRect(QPoint(24, 352), kWideKey),
+                      QStringLiteral("kelv_osc_nsw_patch.png"), 0, false);
     patchName = new CPopup_zel7a(this, "patchName");
     patchName->setObjectName(QStringLiteral("patchName"));
     NSStripForm::setColours(patchName, Qt::black, QColor(30, 20, 49));
@@ -296,7 +300,8 @@ Oscillator::Oscillator(QWidget* parent, const char* name, Qt::WindowFlags flags)
     patchName->setButtonTextColor(Qt::white);
     patchName->setGeometry(96, 352, 90, 18);
 
-    oscOnOff = key(this, "oscOnOff", QRect(QPoint(14, 40), kWideKey), QStringLiteral("kelv_osc_nsw_on_l.png"));
+    oscOnOff =
+        key(this, "oscOnOff", QRect(QPoint(14, 40), kWideKey), QStringLiteral("kelv_osc_nsw_on_l.png"));
     oscModeSineWave1ch = key(this, "oscModeSineWave1ch", QRect(QPoint(14, 84), kWideKey),
                              QStringLiteral("kelv_osc_nsw_sine_1.png"), 1);
     oscModeSineWave2ch = key(this, "oscModeSineWave2ch", QRect(QPoint(14, 106), kWideKey),
@@ -322,7 +327,8 @@ Oscillator::Oscillator(QWidget* parent, const char* name, Qt::WindowFlags flags)
     pair(bnLPFFreq, bnOscLPFFreqDisplay);
     pair(bnOscLevel, bnOscLevelDisplay);
     connect(bnWidth, &CDial_zel7a::textualValueChange, this, &Oscillator::bnWidthTextualValueChanged);
-    connect(bnWidthDisplay, &CLabelDisplay_zel7a::valueChanged, this, &Oscillator::bnWidthDisplayValueChanged);
+    connect(bnWidthDisplay, &CLabelDisplay_zel7a::valueChanged, this,
+            &Oscillator::bnWidthDisplayValueChanged);
     connect(bnInterval, &CDial_zel7a::textualValueChange, this, &Oscillator::bnIntervalTextualValueChanged);
     connect(bnIntervalDisplay, &CLabelDisplay_zel7a::valueChanged, bnInterval, &CDial_zel7a::acceptNum);
     connect(selectPatch, &QAbstractButton::clicked, this, &Oscillator::openOutputPatchWindow);
@@ -339,11 +345,13 @@ void Oscillator::languageChange() {
         QLabel* label;
         const char* text;
     } captions[] = {
-        {sw1FreqLabel_2, "FREQ"},   {sw1OscLevelLabel_2, "LEVEL"}, {sw2LFreqLabel, "FREQ"},
-        {sw2OscLLevelLabel, "LEVEL"}, {sw2OscRLevelLabel, "LEVEL"}, {sw2RFreqLabel, "FREQ"},
-        {pnLPFLabel, "LPF"},        {sw1OscLevelLabel_2_2, "LEVEL"}, {pnHPFLabel, "HPF"},
-        {bnHPFLabel, "HPF"},        {bnInterbalLabel, "INTERVAL"}, {bnWidthLabel, "WIDTH"},
-        {bnLevelLabel, "LEVEL"},    {bnLPFLabel, "LPF"},
+        {sw1FreqLabel_2, "FREQ"},      {sw1OscLevelLabel_2, "LEVEL"},
+        {sw2LFreqLabel, "FREQ"},       {sw2OscLLevelLabel, "LEVEL"},
+        {sw2OscRLevelLabel, "LEVEL"},  {sw2RFreqLabel, "FREQ"},
+        {pnLPFLabel, "LPF"},           {sw1OscLevelLabel_2_2, "LEVEL"},
+        {pnHPFLabel, "HPF"},           {bnHPFLabel, "HPF"},
+        {bnInterbalLabel, "INTERVAL"}, {bnWidthLabel, "WIDTH"},
+        {bnLevelLabel, "LEVEL"},       {bnLPFLabel, "LPF"},
     };
     for (const auto& c : captions)
         c.label->setText(tr(c.text));
@@ -390,9 +398,8 @@ void Oscillator::languageChange() {
     for (const auto& a : addresses)
         setAddress(a.widget, tr(a.address));
     for (int channel = 0; channel < 36; ++channel)
-        setAddress(oscAssign[channel],
-                   QStringLiteral("%1").arg(channel, 2, 16, QLatin1Char('0')).toUpper() +
-                       tr("kSetupOscAssign/kOscAssign"));
+        setAddress(oscAssign[channel], QStringLiteral("%1").arg(channel, 2, 16, QLatin1Char('0')).toUpper() +
+                                           tr("kSetupOscAssign/kOscAssign"));
 }
 
 void Oscillator::releaseBinding() {
@@ -407,8 +414,8 @@ void Oscillator::postInitialize() {
     if (!api)
         return;
     releaseBinding();
-    m_modeNotifier = CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSetupOscSetting/kOscSettingForm"), 0,
-                                                   SLOT(changedOscMode(int)));
+    m_modeNotifier = CSimpleNotifier_zel7a::Create(
+        *api, this, QStringLiteral("00kSetupOscSetting/kOscSettingForm"), 0, SLOT(changedOscMode(int)));
 
     // The first port, in choice order, patched to the oscillator. The pop-up
     // only shows: patching is done in the output patch editor.
@@ -416,18 +423,20 @@ void Oscillator::postInitialize() {
     m_portDisplay = ports;
     ports->setPopup(patchName, false);
     ports->setCurrentValue(kOscillatorSource);
-    ports->addGroup(NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24, QStringLiteral("kPatchOutOMNIOutSrc/kPatchOut"), -63,
+    ports->addGroup(NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24,
+                    QStringLiteral("kPatchOutOMNIOutSrc/kPatchOut"), -63, 100, 88);
+    ports->addGroup(NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4,
+                    QStringLiteral("kPatchOutSlotOutSrc/kSlotOut%1"), -63, 100, 88);
+    ports->addGroup(NSMapModule::kPatchOutD2trSrc, 0, 1, 6, QStringLiteral("kPatchOutD2trSrc/kD2trOut"), -63,
                     100, 88);
-    ports->addGroup(NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4, QStringLiteral("kPatchOutSlotOutSrc/kSlotOut%1"), -63,
-                    100, 88);
-    ports->addGroup(NSMapModule::kPatchOutD2trSrc, 0, 1, 6, QStringLiteral("kPatchOutD2trSrc/kD2trOut"), -63, 100, 88);
     patchName->setDisabledUI(true);
     patchName->removeMenuRange(89, 104);
     ports->setMemAPI(api);
     ports->updateSelection(kOscillatorSource);
 
-    for (CLabelDisplay_zel7a* label : {sw1OscFreqDisplay, sw2LOscFreqDisplay, sw2ROscFreqDisplay, pnOscHPFFreqDisplay,
-                                       pnOscLPFFreqDisplay, bnOscHPFFreqDisplay, bnOscLPFFreqDisplay})
+    for (CLabelDisplay_zel7a* label :
+         {sw1OscFreqDisplay, sw2LOscFreqDisplay, sw2ROscFreqDisplay, pnOscHPFFreqDisplay, pnOscLPFFreqDisplay,
+          bnOscHPFFreqDisplay, bnOscLPFFreqDisplay})
         label->setEditTextPreprocessor(new FreqEditTextPreprocessor);
 }
 

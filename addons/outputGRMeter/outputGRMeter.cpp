@@ -29,8 +29,7 @@ QString hexChannel(int channel) {
 class meterLayout4 : public NS_Utilities::CGridLayout_zel7a {
     Q_OBJECT
 public:
-    explicit meterLayout4(QWidget* parent)
-        : CGridLayout_zel7a(parent, QPoint(12, 40), 0, 36, 24, 3, 50) {}
+    explicit meterLayout4(QWidget* parent) : CGridLayout_zel7a(parent, QPoint(12, 40), 0, 36, 24, 3, 50) {}
 
 signals:
     void outgrCreated(QWidget* cell);
@@ -112,7 +111,8 @@ QString outputGRLevelText(const QString& faderText) {
     return faderText.left(faderText.size() - 3);
 }
 
-outputGRMeter::outputGRMeter(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+outputGRMeter::outputGRMeter(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QWidget(parent, flags) {
     setObjectName(QLatin1String(name ? name : "outputGRMeter"));
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Kestrine Dot Font 1"));
@@ -131,7 +131,8 @@ outputGRMeter::outputGRMeter(QWidget* parent, const char* name, Qt::WindowFlags 
     outgr_base->setObjectName(QStringLiteral("outgr_base"));
     outgr_base->setFrameShape(QFrame::NoFrame);
     outgr_base->setGeometry(0, 0, 702, 570);
-    NS_Utilities::setBackgroundPixmap(outgr_base, NS_Utilities::loadPixmap(QStringLiteral("orv3_metr_bak_outgr.png")));
+    NS_Utilities::setBackgroundPixmap(outgr_base,
+                                      NS_Utilities::loadPixmap(QStringLiteral("orv3_metr_bak_outgr.png")));
 
     languageChange();
     resize(kWindowSize.expandedTo(minimumSizeHint()));
@@ -143,12 +144,15 @@ outputGRMeter::outputGRMeter(QWidget* parent, const char* name, Qt::WindowFlags 
     }
     {
         outgrStatLayout mixLamps(outgr_base, 0, 12, QPoint(12 + kCell.width() - kLamp.width() / 2 + 1, 282));
-        connect(&mixLamps, &outgrStatLayout::outgrstateCreated, this, &outputGRMeter::outgrstateWidgetCreated);
+        connect(&mixLamps, &outgrStatLayout::outgrstateCreated, this,
+                &outputGRMeter::outgrstateWidgetCreated);
         mixLamps.createGroup(outgr_base);
     }
     {
-        outgrStatLayout matrixLamps(outgr_base, 1, 4, QPoint(12 + kCell.width() - kLamp.width() / 2 + 1, 552));
-        connect(&matrixLamps, &outgrStatLayout::outgrstateCreated, this, &outputGRMeter::outgrstateWidgetCreated);
+        outgrStatLayout matrixLamps(outgr_base, 1, 4,
+                                    QPoint(12 + kCell.width() - kLamp.width() / 2 + 1, 552));
+        connect(&matrixLamps, &outgrStatLayout::outgrstateCreated, this,
+                &outputGRMeter::outgrstateWidgetCreated);
         matrixLamps.createGroup(outgr_base);
     }
 }
@@ -182,7 +186,7 @@ void outputGRMeter::postInitialize() {
         if (!meter)
             continue;
         meter->disconnectMemAPI();
-        const char* suffix = i < 24 ? "kMeterMixRaw/kMeterOutCompGR"
+        const char* suffix = i < 24   ? "kMeterMixRaw/kMeterOutCompGR"
                              : i < 32 ? "kMeterMatrixRaw/kMeterOutCompGR"
                                       : "kMeterStereoRaw/kMeterOutCompGR";
         const int channel = i < 24 ? i : i < 32 ? i - 24 : i - 32;

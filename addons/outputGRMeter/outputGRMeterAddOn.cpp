@@ -32,8 +32,8 @@ NSAddOnFrame::SingleWindow outputGRMeterWindow() {
 } // namespace
 
 outputGRMeterAddOn::outputGRMeterAddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)
-    : TSingleWindowAddOn("outputGRMeterAddOn", &s_outputGRMeterImages, outputGRMeterWindow(), outer, factoryID,
-                         registerFactory) {}
+    : TSingleWindowAddOn("outputGRMeterAddOn", &s_outputGRMeterImages, outputGRMeterWindow(), outer,
+                         factoryID, registerFactory) {}
 
 void outputGRMeterIEditorExtensions::bind(IMemAPI*, IMemAPI* memAPI) {
     qDeleteAll(m_faderNotifiers);
@@ -45,7 +45,9 @@ void outputGRMeterIEditorExtensions::bind(IMemAPI*, IMemAPI* memAPI) {
         auto* label = frame ? frame->findChild<CLabelDisplay_zel7a*>() : nullptr;
         if (!label)
             continue;
-        const char* suffix = i < 24 ? "kMixFader/kFader" : i < 32 ? "kMatrixFader/kFader" : "kStereoFader/kFader";
+        const char* suffix = i < 24   ? "kMixFader/kFader"
+                             : i < 32 ? "kMatrixFader/kFader"
+                                      : "kStereoFader/kFader";
         const int channel = i < 24 ? i : i < 32 ? i - 24 : i - 32;
         m_faderNotifiers.append(CSimpleNotifier_zel7a::Create(
             *memAPI, this, QString::asprintf("%02x", channel) + QLatin1String(suffix), 0,

@@ -170,9 +170,10 @@ void export_confirm::init() {
 QString PatchList::chooseFolder(bool import) {
     QString& own = import ? importFolder : exportFolder;
     const QString& other = import ? exportFolder : importFolder;
-    const QString start = usableFolder(own)     ? own
-                          : usableFolder(other) ? other
-                                                : NS_Utilities::TDocuSaveLoad_zel7a::DSL_defaultWorkingDirectory();
+    const QString start = usableFolder(own) ? own
+                          : usableFolder(other)
+                              ? other
+                              : NS_Utilities::TDocuSaveLoad_zel7a::DSL_defaultWorkingDirectory();
     const QString caption = import ? tr("Choose a folder where CSV files are located.")
                                    : tr("Choose a folder where CSV files are saved.");
     const QString folder = NS_Utilities::userPrompts().existingDirectory(this, caption, start);
@@ -215,7 +216,8 @@ void PatchList::importEvent() {
         else
             text = file.read(f.maxSize);
         if (!file.atEnd())
-            qWarning().noquote() << "PatchList: only the first" << f.maxSize << "bytes of" << path << "are read";
+            qWarning().noquote() << "PatchList: only the first" << f.maxSize << "bytes of" << path
+                                 << "are read";
         if (f.names)
             text = consoleNames(text);
         if (importNameFile(i, short(i), text.constData(), int(text.size())) != 0)
@@ -272,7 +274,8 @@ void PatchList::exportEvent() {
     }
 }
 
-void PatchList::WriteNameHeader(const char* hesderPtr, const quint8 length, quint32* writePtr, char* dataBuffer) {
+void PatchList::WriteNameHeader(const char* hesderPtr, const quint8 length, quint32* writePtr,
+                                char* dataBuffer) {
     // The header is copied from its start to the write position.
     const quint32 p = *writePtr;
     for (quint32 i = 0; i < length; ++i)

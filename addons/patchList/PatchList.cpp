@@ -188,13 +188,13 @@ CPopup_zel7a* choicePopup(QWidget* frame, const char* name, int table, const QRe
 // One input row: label, name and source pop-up on channel index.
 QWidget* inputRow(QWidget* parent, int number, int index, RowPalettes& palettes) {
     QFrame* frame = rowFrame(parent, "baseFrameIn", "orv3_ptch_in_base.png", kInputRow);
-    auto* label = rowChild<CLabelDisplay_zel7a>(frame, "chDisplay", kInputRow.label, palettes,
-                                                RowPalettes::InputLabel);
+    auto* label =
+        rowChild<CLabelDisplay_zel7a>(frame, "chDisplay", kInputRow.label, palettes, RowPalettes::InputLabel);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(NSPatchCommon::busName(nullptr, true, number));
     rowChild<CNameEditor_zel7a>(frame, "nameEditor", kInputRow.name, palettes, RowPalettes::InputName);
-    CPopup_zel7a* popup =
-        choicePopup(frame, "busPopup", kInputSourcesTable, kInputRow.popup, palettes, RowPalettes::InputPopup);
+    CPopup_zel7a* popup = choicePopup(frame, "busPopup", kInputSourcesTable, kInputRow.popup, palettes,
+                                      RowPalettes::InputPopup);
     popup->setGroupOverride(QStringLiteral("1;48;8;64;16"));
     popup->setNamedAddress(QStringLiteral("%1kPatchInInput/kPatchIn").arg(index, 2, 16, QLatin1Char('0')));
     return frame;
@@ -203,12 +203,14 @@ QWidget* inputRow(QWidget* parent, int number, int index, RowPalettes& palettes)
 // One output row: label, name, port pop-up and its searchable part.
 QWidget* outputRow(QWidget* parent, int number, int index, RowPalettes& palettes) {
     QFrame* frame = rowFrame(parent, "baseFrameOut", "orv3_ptch_out_base.png", kOutputRow);
-    auto* label = rowChild<CLabelDisplay_zel7a>(frame, "chDisplayOut", kOutputRow.label, palettes,
-                                                number <= 36 ? RowPalettes::BusLabel : RowPalettes::UtilityLabel);
+    auto* label =
+        rowChild<CLabelDisplay_zel7a>(frame, "chDisplayOut", kOutputRow.label, palettes,
+                                      number <= 36 ? RowPalettes::BusLabel : RowPalettes::UtilityLabel);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(NSPatchCommon::busName(nullptr, false, number));
     rowChild<CNameEditor_zel7a>(frame, "nameEditor", kOutputRow.name, palettes,
-                                index < kFirstFixedName ? RowPalettes::OutputName : RowPalettes::FixedOutputName);
+                                index < kFirstFixedName ? RowPalettes::OutputName
+                                                        : RowPalettes::FixedOutputName);
     CPopup_zel7a* popup = choicePopup(frame, "busPopupOut", kOutputPortsTable, kOutputRow.popup, palettes,
                                       RowPalettes::OutputPopup);
     auto* searchable = new CSearchablePopup(frame);
@@ -351,8 +353,8 @@ void PatchList::postInitialize() {
         searchable->addGroup(kSlotOutPorts, 0, 16, 4, QStringLiteral("kPatchOutSlotOutSrc/kSlotOut%1"), -63,
                              utility ? 100 : 0, utility ? 88 : 0);
         if (mixRow)
-            searchable->addGroup(kEffectInPorts, 0, 2, 8, QStringLiteral("kPatchOutEffectSrc/kEffectIn%1"), -63,
-                                 utility ? 100 : 0, utility ? 17 : 0);
+            searchable->addGroup(kEffectInPorts, 0, 2, 8, QStringLiteral("kPatchOutEffectSrc/kEffectIn%1"),
+                                 -63, utility ? 100 : 0, utility ? 17 : 0);
         if (CPopup_zel7a* popup = searchable->popup()) {
             popup->removeMenuRange(105, 110);
             if (!mixRow)

@@ -14,7 +14,8 @@ ZEL7A_ADDON_IMAGES(s_patchListImages, patchlist_addon)
 
 namespace NSPatchList {
 
-const X_GUID_zel7a patchListAddOnGuid(0x79454F45, 0x1FE1, 0x41D1, 0x9E, 0xF6, 0x36, 0x84, 0xD7, 0xFB, 0x48, 0xCA);
+const X_GUID_zel7a patchListAddOnGuid(0x79454F45, 0x1FE1, 0x41D1, 0x9E, 0xF6, 0x36, 0x84, 0xD7, 0xFB, 0x48,
+                                      0xCA);
 
 // ---- the add-on
 
@@ -56,8 +57,8 @@ IEditorExtensions_zel7a* PatchListAddOn::GetEditorExtensions(QWidget* window, in
 
 // ---- the window
 
-PatchListIEditorExtensions::PatchListIEditorExtensions(PatchListAddOn* addOn, QWidget* parent, const char* name,
-                                                       int flags)
+PatchListIEditorExtensions::PatchListIEditorExtensions(PatchListAddOn* addOn, QWidget* parent,
+                                                       const char* name, int flags)
     : PatchList(parent, name), m_addOn(addOn) {
     NSAddOnFrame::applyWindowFlags(this, flags);
 }

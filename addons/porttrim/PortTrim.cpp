@@ -97,7 +97,8 @@ QWidget* trimLayout::createCell(QWidget* parent, QPoint& position, int number, i
         cell->setMaxValue(100);
         cell->setRangeDiv(100);
         format = QStringLiteral("%0.02f");
-        cell->setNamedAddress(QString::asprintf("%02x", channel) + QStringLiteral("kBackupOutTrimLevel/kOutPortLevel"));
+        cell->setNamedAddress(QString::asprintf("%02x", channel) +
+                              QStringLiteral("kBackupOutTrimLevel/kOutPortLevel"));
     }
     cell->setFormatLabel(format);
     cell->setEditFormat(format);
@@ -105,7 +106,8 @@ QWidget* trimLayout::createCell(QWidget* parent, QPoint& position, int number, i
     return cell;
 }
 
-PortTrim::PortTrim(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags) : QDialog(parent, flags) {
+PortTrim::PortTrim(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("PortTrim"));
     setModal(modal);
     setMinimumSize(kDialogWidth, kDialogHeight);

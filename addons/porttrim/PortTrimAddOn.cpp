@@ -57,7 +57,8 @@ long PortTrimAddOn::HookHostMenus(int phase) {
             file = nullptr;
         if (file && m_memAPI) {
             auto watcher = std::make_unique<PortTrimMenuHelper>(m_memAPI, file, m_host);
-            QObject::connect(file, &QMenu::aboutToShow, watcher.get(), &PortTrimMenuHelper::PortTrimMenuActivated);
+            QObject::connect(file, &QMenu::aboutToShow, watcher.get(),
+                             &PortTrimMenuHelper::PortTrimMenuActivated);
             watcher->PortTrimMenuActivated();
             m_watchers.push_back(std::move(watcher));
         }

@@ -44,7 +44,8 @@ const char kOnlineSignal[] = "2onlineChanged(bool)";
 const char kVersionSignal[] = "2softVersionChanged()";
 
 COnOffButton_zel7a* makeSwitch(QWidget* parent, const char* name, QPoint at) {
-    auto* button = NSStripForm::makeKey<COnOffButton_zel7a>(parent, name, QRect(at, kSwitch), "kelv_pref_on_green.png", 4);
+    auto* button = NSStripForm::makeKey<COnOffButton_zel7a>(parent, name, QRect(at, kSwitch),
+                                                            "kelv_pref_on_green.png", 4);
     button->setObjectName(QLatin1String(name));
     button->setnImageCategories(1);
     button->setCheckable(true);
@@ -160,11 +161,16 @@ void Preference::languageChange() {
         COnOffButton_zel7a* button;
         const char* address;
     } switches[] = {
-        {linkLibProtectBtn, "0EkSetupPreference/kPreference"}, {storeConfBtn, "09kSetupPreference/kPreference"},
-        {recallConfBtn, "0AkSetupPreference/kPreference"},     {patchConfBtn, "0BkSetupPreference/kPreference"},
-        {stealPatchConfBtn, "0CkSetupPreference/kPreference"}, {GRMeterLinkBtn, "17kSetupPreference/kPreference"},
-        {timeCodeDropBtn, "10kSetupPreference/kPreference"},   {digitalIoErrorBtn, "11kSetupPreference/kPreference"},
-        {midiIoErrotBtn, "12kSetupPreference/kPreference"},    {digitalIoErrorBtn2, "11kSetupPreference/kPreference"},
+        {linkLibProtectBtn, "0EkSetupPreference/kPreference"},
+        {storeConfBtn, "09kSetupPreference/kPreference"},
+        {recallConfBtn, "0AkSetupPreference/kPreference"},
+        {patchConfBtn, "0BkSetupPreference/kPreference"},
+        {stealPatchConfBtn, "0CkSetupPreference/kPreference"},
+        {GRMeterLinkBtn, "17kSetupPreference/kPreference"},
+        {timeCodeDropBtn, "10kSetupPreference/kPreference"},
+        {digitalIoErrorBtn, "11kSetupPreference/kPreference"},
+        {midiIoErrotBtn, "12kSetupPreference/kPreference"},
+        {digitalIoErrorBtn2, "11kSetupPreference/kPreference"},
     };
     for (const auto& s : switches) {
         s.button->setText(QString());
@@ -189,8 +195,8 @@ void Preference::postInitialize() {
     if (!api)
         return;
     api->MAPI_signalSlot(kOnlineSignal, this, SLOT(slotOnlineChanged(bool)), true);
-    m_batteryNotifier = CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kBackupBattery/kBattery"), -1,
-                                                      SLOT(slotUpdateBattery(int, CSimpleNotifier*)));
+    m_batteryNotifier = CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kBackupBattery/kBattery"),
+                                                      -1, SLOT(slotUpdateBattery(int, CSimpleNotifier*)));
     api->MAPI_signalSlot(kVersionSignal, this, SLOT(slotSoftVersionChanged()), true);
     updateVersionLabels();
 }
@@ -222,9 +228,9 @@ void Preference::updateVersionLabels() {
         CLabelDisplay_zel7a* label;
         int unit;
     } labels[] = {
-        {system_versionLabel, 0},     {lcd_versionLabel, 0},         {main_LD_versionLabel, 1},
-        {main_PR_versionLabel, 2},    {panel_L_versionLabel, 3},     {panel_R_versionLabel, 4},
-        {adIn_1_8_versionLabel, 5},   {adIn_9_16_versionLabel, 6},   {adIn_17_24_versionLabel, 7},
+        {system_versionLabel, 0},     {lcd_versionLabel, 0},        {main_LD_versionLabel, 1},
+        {main_PR_versionLabel, 2},    {panel_L_versionLabel, 3},    {panel_R_versionLabel, 4},
+        {adIn_1_8_versionLabel, 5},   {adIn_9_16_versionLabel, 6},  {adIn_17_24_versionLabel, 7},
         {adIn_25_32_versionLabel, 8}, {adIn_33_40_versionLabel, 9}, {adIn_41_48_versionLabel, 10},
         {stin_versionLabel, 11},
     };

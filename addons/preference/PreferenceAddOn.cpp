@@ -11,8 +11,8 @@ X_GUID_zel7a initPreferenceAddOnGuid() {
 }
 
 NSAddOnFrame::SingleWindow preferenceWindow() {
-    NSAddOnFrame::SingleWindow window{preferenceAddOnGuid, "Preference", "&Windows[/]Utility[/]Preference", 300, 1300,
-                                      3};
+    NSAddOnFrame::SingleWindow window{
+        preferenceAddOnGuid, "Preference", "&Windows[/]Utility[/]Preference", 300, 1300, 3};
     window.anyIndex = true;
     window.foreignIsOK = true;
     return window;

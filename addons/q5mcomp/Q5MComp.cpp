@@ -32,6 +32,7 @@ struct DialRow {
     const char* picture;
     int positions;
 };
+// clang-format off
 const DialRow kDials[5] = {
     {"sscmp_inputDial", {"FEkEffect/kEffectParam1", "FEkEffect/kEffectParam8"}, {-101, -109}, {38, 46, 49, 44},
      "orv3_sscs_Q5MCompVo_Input.png", 51},
@@ -44,6 +45,7 @@ const DialRow kDials[5] = {
     {"sscmp_outputDial", {"FEkEffect/kEffectParam5", "FEkEffect/kEffectParam12"}, {-102, -110},
      {38, 120, 49, 44}, "orv3_sscs_Q5MCompVo_Output.png", 51},
 };
+// clang-format on
 const char* const kAutoAddress[2] = {"FEkEffect/kEffectParam6", "FEkEffect/kEffectParam13"};
 const char* const kSideAddress[2] = {"FEkEffect/kEffectParam7", "FEkEffect/kEffectParam14"};
 const char* const kGRAddress[2] = {"FEkMeterEffectRaw/kMeterGR1", "FEkMeterEffectRaw/kMeterGR2"};
@@ -58,7 +60,8 @@ struct ButtonFaces {
     const char* down;
     const char* on;
 };
-const ButtonFaces kGRFaces = {"orv3_sscs_Q5MCompGROff.png", "orv3_sscs_Q5MCompGRDown.png", "orv3_sscs_Q5MCompGROn.png"};
+const ButtonFaces kGRFaces = {"orv3_sscs_Q5MCompGROff.png", "orv3_sscs_Q5MCompGRDown.png",
+                              "orv3_sscs_Q5MCompGROn.png"};
 const ButtonFaces kPush6Faces = {"orv3_sscs_Q5MCompPush-6Off.png", "orv3_sscs_Q5MCompPush-6Down.png",
                                  "orv3_sscs_Q5MCompPush-6On.png"};
 const ButtonFaces kPush16Faces = {"orv3_sscs_Q5MCompPush-16Off.png", "orv3_sscs_Q5MCompPush-16Down.png",
@@ -127,7 +130,8 @@ Q5MComp::Q5MComp(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
         p.background->setPixmap(NSStripForm::image("orv3_sscs_Q5MCompback_mono.png"));
         p.background->setScaledContents(true);
         p.buttonGroup = new QFrame(this);
-        p.buttonGroup->setObjectName(c == 0 ? QStringLiteral("buttonGroup") : QStringLiteral("buttonGroup_2"));
+        p.buttonGroup->setObjectName(c == 0 ? QStringLiteral("buttonGroup")
+                                            : QStringLiteral("buttonGroup_2"));
         p.buttonGroup->setGeometry(478, top + 52, 29, 116);
         p.buttonGroup->setFrameShape(QFrame::NoFrame);
         p.buttons = new QButtonGroup(p.buttonGroup);
@@ -144,7 +148,8 @@ Q5MComp::Q5MComp(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
         const int top = c * kPanelHeight;
         p.inputLabel = valueLabel(this, named("sscmp_inputLabel", c), QRect(43, top + 92, 36, 9));
         p.attackLabel = valueLabel(this, named("sscmp_attackLabel", c), QRect(217, top + 92, 36, 9));
-        p.outputLabel = valueLabel(this, named("sscmp_outputLabel", c), QRect(c == 0 ? 43 : 42, top + 166, 36, 9));
+        p.outputLabel =
+            valueLabel(this, named("sscmp_outputLabel", c), QRect(c == 0 ? 43 : 42, top + 166, 36, 9));
         p.releaseLabel = valueLabel(this, named("sscmp_releaseLabel", c), QRect(217, top + 166, 36, 9));
     }
     for (int c = 0; c < 2; ++c) {
@@ -152,7 +157,8 @@ Q5MComp::Q5MComp(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
         const int top = c * kPanelHeight;
         p.offMeter = meter(this, named("sscmp_OffMeter", c), "orv3_sscs_sscmp_VU_off.png", 1, 0);
         p.offMeter->setGeometry(329, top + 75, 127, 43);
-        p.vuMeter = meter(this, named("sscmp_VUMeter", c), "orv3_sscs_sscmp_VU_on.png", kMeterRows, kOutputTable);
+        p.vuMeter =
+            meter(this, named("sscmp_VUMeter", c), "orv3_sscs_sscmp_VU_on.png", kMeterRows, kOutputTable);
         p.vuMeter->setGeometry(329, top + 75, 127, 43);
     }
     for (int c = 0; c < 2; ++c) {
@@ -186,11 +192,14 @@ Q5MComp::Q5MComp(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
     resize(minimumSizeHint().expandedTo(QSize(530, 400)));
 
     for (Panel& p : panel) {
-        connect(p.inputDial, &CDial_zel7a::textualValueChange, p.inputLabel, &CLabelDisplay_zel7a::setTextNoUnit);
-        connect(p.attackDial, &CDial_zel7a::textualValueChange, p.attackLabel, &CLabelDisplay_zel7a::setTextNoUnit);
+        connect(p.inputDial, &CDial_zel7a::textualValueChange, p.inputLabel,
+                &CLabelDisplay_zel7a::setTextNoUnit);
+        connect(p.attackDial, &CDial_zel7a::textualValueChange, p.attackLabel,
+                &CLabelDisplay_zel7a::setTextNoUnit);
         connect(p.releaseDial, &CDial_zel7a::textualValueChange, p.releaseLabel,
                 &CLabelDisplay_zel7a::setTextNoUnit);
-        connect(p.outputDial, &CDial_zel7a::textualValueChange, p.outputLabel, &CLabelDisplay_zel7a::setTextNoUnit);
+        connect(p.outputDial, &CDial_zel7a::textualValueChange, p.outputLabel,
+                &CLabelDisplay_zel7a::setTextNoUnit);
     }
     // Every state change, on and off alike, runs the button's slot.
     connect(panel[0].push10Radio, &QAbstractButton::toggled, this, [this] { VU10Meter1Changed(); });

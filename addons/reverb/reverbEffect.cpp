@@ -16,36 +16,58 @@
 
 namespace NSReverb {
 
-const ReverbVariant kHall = {
-    "reverbEffect", "VRB-Q Hall", "largeHall", "Hall", "largeHallDecZoomTgl", false, -1, 4, QSize(530, 450),
-    {"orv3_revb_ReverbBack_Hall.png", "orv3_revb_az_hall.png", "orv3_revb_ReverbHallZoomText.png",
-     "orv3_revb_ReverbHallZoomMinusOn.png", "orv3_revb_ReverbHallZoomPlusOn.png",
-     "orv3_revb_ReverbHallParamsClose.png", "orv3_revb_ReverbParamsMoveHall.png",
-     "orv3_revb_ReverbHallOpenLabel.png", "orv3_revb_ReverbHallParamsOpen.png", "orv3_revb_ReverbSliderHall.png",
-     "orv3_revb_ReverbDial4.png"}};
-const ReverbVariant kRoom = {
-    "reverbRoomEffect", "VRB-Q Room", "warmRoom", "Room", "warmRoomDecZomTgl", true, CReverbGraph_zel7a::Warm_Room, 1,
-    QSize(529, 450),
-    {"orv3_revb_ReverbBack_Room.png", "orv3_revb_az_room.png", "orv3_revb_ReverbRoomZoomText.png",
-     "orv3_revb_ReverbRoomZoomMinusOn.png", "orv3_revb_ReverbRoomZoomPlusOn.png",
-     "orv3_revb_ReverbRoomParamsClose.png", "orv3_revb_ReverbParamsMoveRoom.png",
-     "orv3_revb_ReverbRoomOpenLabel.png", "orv3_revb_ReverbRoomParamsOpen.png", "orv3_revb_ReverbSliderRoom.png",
-     "orv3_revb_ReverbDial2.png"}};
-const ReverbVariant kPlate = {
-    "reverbPlateEffect", "VRB-Q Plate", "plate1", "Plate", "plate1DecZoomTgl", true, CReverbGraph_zel7a::Plate_1, 3,
-    QSize(530, 451),
-    {"orv3_revb_ReverbBack_Plate.png", "orv3_revb_az_plate.png", "orv3_revb_ReverbPlateZoomText.png",
-     "orv3_revb_ReverbPlateZoomMinusOn.png", "orv3_revb_ReverbPlateZoomPlusOn.png",
-     "orv3_revb_ReverbPlateParamsClose.png", "orv3_revb_ReverbParamsMovePlate.png",
-     "orv3_revb_ReverbPlateOpenLabel.png", "orv3_revb_ReverbPlateParamsOpen.png", "orv3_revb_ReverbSliderPlate.png",
-     "orv3_revb_ReverbDial1.png"}};
+const ReverbVariant kHall = {"reverbEffect",
+                             "VRB-Q Hall",
+                             "largeHall",
+                             "Hall",
+                             "largeHallDecZoomTgl",
+                             false,
+                             -1,
+                             4,
+                             QSize(530, 450),
+                             {"orv3_revb_ReverbBack_Hall.png", "orv3_revb_az_hall.png",
+                              "orv3_revb_ReverbHallZoomText.png", "orv3_revb_ReverbHallZoomMinusOn.png",
+                              "orv3_revb_ReverbHallZoomPlusOn.png", "orv3_revb_ReverbHallParamsClose.png",
+                              "orv3_revb_ReverbParamsMoveHall.png", "orv3_revb_ReverbHallOpenLabel.png",
+                              "orv3_revb_ReverbHallParamsOpen.png", "orv3_revb_ReverbSliderHall.png",
+                              "orv3_revb_ReverbDial4.png"}};
+const ReverbVariant kRoom = {"reverbRoomEffect",
+                             "VRB-Q Room",
+                             "warmRoom",
+                             "Room",
+                             "warmRoomDecZomTgl",
+                             true,
+                             CReverbGraph_zel7a::Warm_Room,
+                             1,
+                             QSize(529, 450),
+                             {"orv3_revb_ReverbBack_Room.png", "orv3_revb_az_room.png",
+                              "orv3_revb_ReverbRoomZoomText.png", "orv3_revb_ReverbRoomZoomMinusOn.png",
+                              "orv3_revb_ReverbRoomZoomPlusOn.png", "orv3_revb_ReverbRoomParamsClose.png",
+                              "orv3_revb_ReverbParamsMoveRoom.png", "orv3_revb_ReverbRoomOpenLabel.png",
+                              "orv3_revb_ReverbRoomParamsOpen.png", "orv3_revb_ReverbSliderRoom.png",
+                              "orv3_revb_ReverbDial2.png"}};
+const ReverbVariant kPlate = {"reverbPlateEffect",
+                              "VRB-Q Plate",
+                              "plate1",
+                              "Plate",
+                              "plate1DecZoomTgl",
+                              true,
+                              CReverbGraph_zel7a::Plate_1,
+                              3,
+                              QSize(530, 451),
+                              {"orv3_revb_ReverbBack_Plate.png", "orv3_revb_az_plate.png",
+                               "orv3_revb_ReverbPlateZoomText.png", "orv3_revb_ReverbPlateZoomMinusOn.png",
+                               "orv3_revb_ReverbPlateZoomPlusOn.png", "orv3_revb_ReverbPlateParamsClose.png",
+                               "orv3_revb_ReverbParamsMovePlate.png", "orv3_revb_ReverbPlateOpenLabel.png",
+                               "orv3_revb_ReverbPlateParamsOpen.png", "orv3_revb_ReverbSliderPlate.png",
+                               "orv3_revb_ReverbDial1.png"}};
 
 const char* const kGraphKnobPictures[10] = {
-    "orv3_revb_ReverbTimeKnobWithAlpha.png",   "orv3_revb_ReverbInitialDelayWithAlpha.png",
-    "orv3_revb_ReverbHiRatioWithAlpha.png",    "orv3_revb_ReverbLowRatioWithAlpha.png",
-    "orv3_revb_ReverbDiffusionWithAlpha.png",  "orv3_revb_ReverbRoomSizeWithAlpha.png",
-    "orv3_revb_ReverbDelayWithAlpha.png",      "orv3_revb_ReverbLowFreqWithAlpha.png",
-    "orv3_revb_ReverbHPFWithAlpha.png",        "orv3_revb_ReverbLPFWithAlpha.png",
+    "orv3_revb_ReverbTimeKnobWithAlpha.png",  "orv3_revb_ReverbInitialDelayWithAlpha.png",
+    "orv3_revb_ReverbHiRatioWithAlpha.png",   "orv3_revb_ReverbLowRatioWithAlpha.png",
+    "orv3_revb_ReverbDiffusionWithAlpha.png", "orv3_revb_ReverbRoomSizeWithAlpha.png",
+    "orv3_revb_ReverbDelayWithAlpha.png",     "orv3_revb_ReverbLowFreqWithAlpha.png",
+    "orv3_revb_ReverbHPFWithAlpha.png",       "orv3_revb_ReverbLPFWithAlpha.png",
 };
 
 namespace {
@@ -127,8 +149,8 @@ reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char
     zoomMenu = make<CPullDownMenu_zel7a>(zoomGroup, named("ZoomPDMenu"), QRect(0, 14, 50, 15));
     zoomMenu->setCombinedImage(picture(kZoomTextPicture));
     zoomMenu->setnSubImages(kZoomSteps);
-    zoomOutButton = button(zoomGroup, named("IncZoomTgl"), QRect(50, 14, 17, 15),
-                           picture(kZoomOutPicture), true, false);
+    zoomOutButton =
+        button(zoomGroup, named("IncZoomTgl"), QRect(50, 14, 17, 15), picture(kZoomOutPicture), true, false);
     zoomInButton = button(zoomGroup, QString::fromLatin1(variant.zoomInName), QRect(67, 14, 17, 15),
                           picture(kZoomInPicture), variant.zoomInSwapped, false);
 
@@ -138,8 +160,8 @@ reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char
     openCloseLabel = make<CPixmapSwitcher_zel7a>(background, named("OpenCloseLabel"), QRect(215, 2, 296, 23));
     openCloseLabel->setCombinedImage(picture(kStripPicture));
     openCloseLabel->setnSubImages(2);
-    animDial = button(background, named("AnimDial"), QRect(513, 2, 15, 23),
-                      picture(kDialPicture), false, true);
+    animDial =
+        button(background, named("AnimDial"), QRect(513, 2, 15, 23), picture(kDialPicture), false, true);
 
     mixFader = make<CFader_zel7a>(background, named("MixFader"), QRect(351, 425, 140, 20));
     mixFader->setOrientation(Qt::Horizontal);
@@ -150,7 +172,7 @@ reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char
     CPixmapMeter_zel7a** meters[2] = {&meterL, &meterR};
     for (int i = 0; i < 2; ++i) {
         auto* m = make<CPixmapMeter_zel7a>(page, meterWord + QLatin1String(i == 0 ? "L" : "R"),
-                                            QRect(102, 430 + 5 * i, 156, 5));
+                                           QRect(102, 430 + 5 * i, 156, 5));
         m->setSubDirection(CPixmapMeter_zel7a::ColImages);
         m->setCombinedImage(NS_Utilities::loadPixmap(QStringLiteral("orv3_revb_VrbQMeter.png")));
         m->setnSubImages(kMeterRows);
@@ -162,7 +184,8 @@ reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char
     params = frame(page, named("Params"), QRect(215, 24, 298, 92));
     NSAddOnFrame::setBackgroundPixmap(params, picture(kPanelOpenPicture));
     for (int n = 0; n < 10; ++n) {
-        auto* s = make<CTextSlider_zel7a>(params, named(kSliders[n].ending), QRect(kSliders[n].place, QSize(42, 9)));
+        auto* s = make<CTextSlider_zel7a>(params, named(kSliders[n].ending),
+                                          QRect(kSliders[n].place, QSize(42, 9)));
         s->setUseTableId(true);
         s->setTableId(-(101 + n));
         s->setPageStep(kSliderPageStep);
@@ -237,7 +260,8 @@ void reverbForm::openPanel(int on) {
 void reverbForm::postInitialize(IMemAPI* api) {
     if (!api)
         return;
-    CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkEffect/kEffectParam%1").arg(kRoomSizeParameter), -1,
+    CSimpleNotifier_zel7a::Create(*api, this,
+                                  QStringLiteral("FEkEffect/kEffectParam%1").arg(kRoomSizeParameter), -1,
                                   SLOT(RSizeChanged(int)));
     CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kNumActiveFx/kActiveFx"), 0,
                                   SLOT(numActiveFxChanged(int)));

@@ -130,7 +130,8 @@ public slots:
 class reverbRoomEffect : public reverbForm {
     Q_OBJECT
 public:
-    explicit reverbRoomEffect(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
+    explicit reverbRoomEffect(QWidget* parent = nullptr, const char* name = nullptr,
+                              Qt::WindowFlags flags = {});
     void init() { setUp(); }
 
 public slots:
@@ -140,7 +141,8 @@ public slots:
 class reverbPlateEffect : public reverbForm {
     Q_OBJECT
 public:
-    explicit reverbPlateEffect(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
+    explicit reverbPlateEffect(QWidget* parent = nullptr, const char* name = nullptr,
+                               Qt::WindowFlags flags = {});
     void init() { setUp(); }
 
 public slots:

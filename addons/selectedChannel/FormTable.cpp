@@ -33,9 +33,7 @@ struct FormTables {
     using K = FormKind;
     using W = selectedChannel;
 
-    template <auto Member> static void keep(W& window, QWidget* widget) {
-        keepIn(window.*Member, widget);
-    }
+    template <auto Member> static void keep(W& window, QWidget* widget) { keepIn(window.*Member, widget); }
     // Element I of an array member.
     template <auto Member, int I> static void keepAt(W& window, QWidget* widget) {
         keepIn((window.*Member)[I], widget);
@@ -60,6 +58,7 @@ struct FormTables {
 // of the window (825 x 670) and the sizes of the images drawn for them.
 
 // Channel head, (16, 25) to (276, 67).
+// clang-format off
 const FormRow FormTables::kChannelHead[] = {
     {"ChannelPrev", keep<&W::ChannelPrev>, K::OnOff, nullptr, {16, 25, 16, 16}, nullptr,
      "rows=3|push|autoRepeat", "orv3_slch_nsw_select_arrow_left.png"},
@@ -83,8 +82,10 @@ const FormRow FormTables::kChannelHead[] = {
     {"csLibraryButton", keep<&W::csLibraryButton>, K::OnOff, nullptr, {150, 54, 64, 13}, nullptr,
      "rows=4|push|disabledRow", "orv3_slch_nsw_library.png"},
 };
+// clang-format on
 
 // Head amplifier, phase and high-pass filter, (9, 107) to (291, 184).
+// clang-format off
 const FormRow FormTables::kHeadAmp[] = {
     {"haGainLabel", keep<&W::haGainLabel>, K::Picture, nullptr, {9, 107, 105, 9}, nullptr, "", "orv3_slch_txt_hagain.png"},
     {"phaseLabel", keep<&W::phaseLabel>, K::Picture, nullptr, {120, 107, 41, 9}, nullptr, "", "orv3_slch_txt_phase.png"},
@@ -108,8 +109,10 @@ const FormRow FormTables::kHeadAmp[] = {
     {"HPFDial", keep<&W::HPFDial>, K::Dial, "HPFDialBG", {13, 15, 33, 31}, "FEkInputHPF/kEQHPFFreq",
      "table=10", "kelv_slch_knb_m_gr_left.png"},
 };
+// clang-format on
 
 // Insert, frame (291, 0, 250, 120).
+// clang-format off
 const FormRow FormTables::kInsert[] = {
     {"insertGroup", keep<&W::insertGroup>, K::Frame, nullptr, {291, 0, 250, 120}, nullptr, ""},
     {"insertText", keep<&W::insertText>, K::Frame, "insertGroup", {95, 3, 60, 9}, nullptr, "", "kelv_slch_text_insert.png"},
@@ -144,8 +147,10 @@ const FormRow FormTables::kInsert[] = {
      "FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn",
      "table=-3|xtra=kHX716/kHX716Gain1", "orv3_slch_knb_type_left.png"},
 };
+// clang-format on
 
 // Fader and routing column, x 553 to 605, y 9 to 652.
+// clang-format off
 const FormRow FormTables::kFaderColumn[] = {
     {"directText", keep<&W::directText>, K::Frame, nullptr, {553, 9, 52, 9}, nullptr, "", "kelv_slch_text_direct.png"},
     {"faderDirect", keep<&W::faderDirect>, K::OnOff, nullptr, {558, 19, 41, 11}, "FEkInputDirectOut/kDirectOutOn",
@@ -203,8 +208,10 @@ const FormRow FormTables::kFaderColumn[] = {
      "FEkSetupCueInput/kCueOn;18FEkSetupCueMix/kCueOn;08FEkSetupCueMatrix/kCueOn;04FEkSetupCueStereo/kCueOn",
      "rows=4", "orv3_slch_nsw_cue.png"},
 };
+// clang-format on
 
 // Send area, x 610 to 822, y 8 to 625 (the send grids come from init()).
+// clang-format off
 const FormRow FormTables::kSendArea[] = {
     {"matrixLabel", keep<&W::matrixLabel>, K::State, nullptr, {610, 8, 212, 12}, nullptr, "rows=3", "orv3_slch_txt_matrix_labels.png"},
     {"mixPointGroup", keep<&W::mixPointGroup>, K::State, nullptr, {610, 213, 212, 24}, nullptr, "rows=1", "orv3_slch_bak_mix_point.png"},
@@ -227,8 +234,10 @@ const FormRow FormTables::kSendArea[] = {
     {"postPoint", keep<&W::postPoint>, K::OnOff, "mixPrePostPoint", {110, 11, 55, 11}, "FEkInputFader;18FEkMixPostToStereo/kPostToStereo",
      "rows=3|clip=2", "orv3_slch_nsw_posttoset.png"},
 };
+// clang-format on
 
 // Gate, frame (1, 209, 290, 196); bound for input channels only.
+// clang-format off
 const FormRow FormTables::kGate[] = {
     {"gateGroup", keep<&W::gateGroup>, K::Frame, nullptr, {1, 209, 290, 196}, nullptr,
      "", "orv3_slch_bak_gate.png"},
@@ -283,8 +292,10 @@ const FormRow FormTables::kGate[] = {
     {"gateFIlterQ", keep<&W::gateFIlterQ>, K::Dial, "gateGroup", {221, 162, 25, 25}, "FEkInputGate/kInputFilterQ",
      "table=109", "orv3_slch_knb_ss_long.png"},
 };
+// clang-format on
 
 // Compressor, frame (1, 438, 290, 196); bound for every channel kind.
+// clang-format off
 const FormRow FormTables::kComp[] = {
     {"compGroup", keep<&W::compGroup>, K::Frame, nullptr, {1, 438, 290, 196}, nullptr,
      "", "orv3_slch_bak_comp.png"},
@@ -372,8 +383,10 @@ const FormRow FormTables::kComp[] = {
     {"compKeyInPopup", keep<&W::compKeyInPopup>, K::Popup, "compGroup", {112, 162, 86, 16}, "FEkInputComp/kCompKeyIn;18FEkMixComp/kCompKeyIn;08FEkMatrixComp/kCompKeyIn;04FEkStereoComp/kCompKeyIn",
      "columns=4|cell=86x16|text=selfpost eq"},
 };
+// clang-format on
 
 // Equaliser, attenuator and EQ links, x 299 to 545, y 135 to 500.
+// clang-format off
 const FormRow FormTables::kEqualiser[] = {
     {"eqFlat", keep<&W::eqFlat>, K::OnOff, nullptr, {489, 135, 28, 15}, nullptr,
      "rows=3|push", "orv3_slch_nsw_flat.png"},
@@ -494,8 +507,10 @@ const FormRow FormTables::kEqualiser[] = {
     {"elink_8Out", keepAt<&W::eqLinksOut, 7>, K::OnOff, "eqLinkGroupOut", {84, 0, 11, 16}, "FEkInputEQLink;18FEkMixEQLink/kLink;08FEkMatrixEQLink/kLink;04FEkStereoEQLink/kLink",
      "rows=4|clip=9|offState|noUndo", "orv3_slch_nsw_h_green.png"},
 };
+// clang-format on
 
 // Delay, MS decode, DCA and mute groups and the safes, y 543 to 654.
+// clang-format off
 const FormRow FormTables::kDelayGroups[] = {
     {"delayGroup", keep<&W::delayGroup>, K::Frame, nullptr, {300, 543, 99, 71}, nullptr,
      "", "orv3_slch_bak_delay.png"},
@@ -556,6 +571,7 @@ const FormRow FormTables::kDelayGroups[] = {
     {"delayMute", keep<&W::delayMute>, K::OnOff, nullptr, {497, 643, 41, 11}, "FEkMuteSafeInput/kMuteSafeOn;18FEkMuteSafeMix/kMuteSafeOn;08FEkMuteSafeMatrix/kMuteSafeOn;04FEkMuteSafeStereo/kMuteSafeOn",
      "rows=3|disabledRow", "orv3_slch_nsw_mute.png"},
 };
+// clang-format on
 
 namespace {
 
@@ -615,8 +631,9 @@ private:
         std::string_view key, value;
     };
     const Item* find(const char* key) const {
-        const auto found = std::find_if(m_items.begin(), m_items.end(),
-                                        [wanted = std::string_view(key)](const Item& item) { return item.key == wanted; });
+        const auto found =
+            std::find_if(m_items.begin(), m_items.end(),
+                         [wanted = std::string_view(key)](const Item& item) { return item.key == wanted; });
         return found == m_items.end() ? nullptr : &*found;
     }
 
@@ -673,7 +690,8 @@ QWidget* makeWidget(QWidget* parent, const FormRow& row, const Settings& s) {
     switch (row.kind) {
     case K::OnOff:
     case K::Phantom: {
-        auto* button = row.kind == K::OnOff ? new COnOffButton_zel7a(parent, name) : new C48V_zel7a(parent, name);
+        auto* button =
+            row.kind == K::OnOff ? new COnOffButton_zel7a(parent, name) : new C48V_zel7a(parent, name);
         applyButton(button, s, picture, false);
         return button;
     }

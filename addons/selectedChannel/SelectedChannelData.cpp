@@ -3,12 +3,14 @@
 namespace NSSelectedChannel {
 
 const X_GUID_zel7a& selectedChannelGuid() {
-    static const X_GUID_zel7a guid(0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9, 0xE2, 0xC2, 0x2B);
+    static const X_GUID_zel7a guid(0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9, 0xE2, 0xC2,
+                                   0x2B);
     return guid;
 }
 
 const X_GUID_zel7a& pairingDialogGuid() {
-    static const X_GUID_zel7a guid(0x86188FFD, 0x1AD8, 0x4BC1, 0x92, 0xB0, 0xB3, 0x9A, 0x68, 0x9E, 0xBF, 0xC7);
+    static const X_GUID_zel7a guid(0x86188FFD, 0x1AD8, 0x4BC1, 0x92, 0xB0, 0xB3, 0x9A, 0x68, 0x9E, 0xBF,
+                                   0xC7);
     return guid;
 }
 
@@ -22,8 +24,9 @@ QString sendLevelAddress(int pair) {
 }
 
 QString sendPanAddress(int pair) {
-    const QString sends =
-        QStringLiteral("%1%2").arg(2 * pair + 1, 2, 10, QLatin1Char('0')).arg(2 * pair + 2, 2, 10, QLatin1Char('0'));
+    const QString sends = QStringLiteral("%1%2")
+                              .arg(2 * pair + 1, 2, 10, QLatin1Char('0'))
+                              .arg(2 * pair + 2, 2, 10, QLatin1Char('0'));
     if (pair < 4)
         return QStringLiteral("FEkInputToMixPan/kMix%1Pan;18FEkMixToMatrixPan/kToMatrixPan%1;08FE;"
                               "04FEkStereoToMatrixPan/kToMatrixPan%1")

@@ -36,8 +36,8 @@ COnOffButton_zel7a* makeKey(QWidget* parent, const QString& name, int y, const c
 
 } // namespace
 
-matrixLayout::matrixLayout(QObject* parent, const QPoint* origin, int first, int end, int columns, int spacing1,
-                           int spacing2)
+matrixLayout::matrixLayout(QObject* parent, const QPoint* origin, int first, int end, int columns,
+                           int spacing1, int spacing2)
     : CGridLayout_zel7a(parent, origin ? *origin : QPoint(), first, end, columns, spacing1, spacing2, true) {}
 
 matrixLayout::~matrixLayout() = default;
@@ -57,13 +57,16 @@ QWidget* matrixLayout::createCell(QWidget* parent, QPoint& position, int, int in
     numberPlate->setObjectName(QStringLiteral("mixDialNumber_") + number);
     numberPlate->setGeometry(15, 0, 13, 9);
     numberPlate->setFrameShape(QFrame::NoFrame);
-    NS_Utilities::setBackgroundPixmap(numberPlate,
-                                      NS_Utilities::loadPixmap(QStringLiteral("orv3_slch_mix_num%1.png").arg(n)));
+    NS_Utilities::setBackgroundPixmap(
+        numberPlate, NS_Utilities::loadPixmap(QStringLiteral("orv3_slch_mix_num%1.png").arg(n)));
 
-    COnOffButton_zel7a* on = makeKey(frame, QStringLiteral("onButton_") + number, 63, "orv3_slch_nsw_on_orange.png");
-    COnOffButton_zel7a* pre = makeKey(frame, QStringLiteral("preButton_") + number, 74, "orv3_slch_nsw_pre.png");
+    COnOffButton_zel7a* on =
+        makeKey(frame, QStringLiteral("onButton_") + number, 63, "orv3_slch_nsw_on_orange.png");
+    COnOffButton_zel7a* pre =
+        makeKey(frame, QStringLiteral("preButton_") + number, 74, "orv3_slch_nsw_pre.png");
 
-    auto* background = new StateDisplayWidget_zel7a(frame, (QStringLiteral("mixDialBG_") + number).toLatin1());
+    auto* background =
+        new StateDisplayWidget_zel7a(frame, (QStringLiteral("mixDialBG_") + number).toLatin1());
     background->setGeometry(2, 11, 39, 51);
     background->setLineWidth(0);
     background->setCombinedImage(image("orv3_slch_mix_dial_bak.png"));
@@ -77,7 +80,8 @@ QWidget* matrixLayout::createCell(QWidget* parent, QPoint& position, int, int in
     dial->setDisableAutoHide(true);
     dial->setFocusPolicy(Qt::ClickFocus);
 
-    auto* display = new CLabelDisplay_zel7a(background, (QStringLiteral("mixDialDisplay_") + number).toLatin1());
+    auto* display =
+        new CLabelDisplay_zel7a(background, (QStringLiteral("mixDialDisplay_") + number).toLatin1());
     display->setGeometry(1, 1, 37, 9);
     NSStripForm::setColours(display, QColor(165, 207, 211), QColor(30, 20, 50));
     display->setEditable(true);
@@ -93,10 +97,11 @@ QWidget* matrixLayout::createCell(QWidget* parent, QPoint& position, int, int in
     pre->setText(QString());
     pre->setNamedAddress(QStringLiteral("FEkInputToMix/kMix%1Pos").arg(n));
     dial->setCombinedImage(image(kSendKnobApart));
-    dial->setNamedAddress(n <= 8 ? QStringLiteral("FEkInputToMix/kMix%1Level;18FEkMixToMatrixLevel/kToMatrix%1Level;"
-                                                  "08FE;04FEkStereoToMatrixLevel/kToMatrix%1Level")
-                                       .arg(n)
-                                 : QStringLiteral("FEkInputToMix/kMix%1Level;18FE;08FE;04FE").arg(n));
+    dial->setNamedAddress(
+        n <= 8 ? QStringLiteral("FEkInputToMix/kMix%1Level;18FEkMixToMatrixLevel/kToMatrix%1Level;"
+                                "08FE;04FEkStereoToMatrixLevel/kToMatrix%1Level")
+                     .arg(n)
+               : QStringLiteral("FEkInputToMix/kMix%1Level;18FE;08FE;04FE").arg(n));
     display->setText(QString());
 
     connect(dial, &CDial_zel7a::textualValueChange, display, &CLabelDisplay_zel7a::setText);
@@ -108,7 +113,8 @@ QWidget* matrixLayout::createCell(QWidget* parent, QPoint& position, int, int in
 }
 
 COnOffButton_zel7a* matrixLayout::createPairButton(QWidget* parent, int n, const QPoint& position) {
-    auto* pair = new COnOffButton_zel7a(parent, QString::fromLatin1(kPairButtonPattern).arg(n).toLatin1().constData());
+    auto* pair =
+        new COnOffButton_zel7a(parent, QString::fromLatin1(kPairButtonPattern).arg(n).toLatin1().constData());
     pair->setGeometry(position.x() - 14, position.y() + kCellHeight / 2 - 7, 15, 15);
     pair->setnSubImages(2);
     pair->setCombinedImage(image("orv3_slch_nsw_pair.png"));

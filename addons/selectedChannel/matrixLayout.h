@@ -15,7 +15,8 @@ class matrixLayout : public NS_Utilities::CGridLayout_zel7a {
     Q_OBJECT
 public:
     // Cells first ... end - 1 at origin, columns a row, spacings between them.
-    matrixLayout(QObject* parent, const QPoint* origin, int first, int end, int columns, int spacing1, int spacing2);
+    matrixLayout(QObject* parent, const QPoint* origin, int first, int end, int columns, int spacing1,
+                 int spacing2);
     ~matrixLayout() override;
 
     // The pair button of send n, 15 x 15 at position on parent.

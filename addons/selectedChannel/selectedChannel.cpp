@@ -79,8 +79,8 @@ CSearchablePopup* makeSearchable(QObject* owner, CPopup_zel7a* popup, const Sear
     auto* searchable = new CSearchablePopup(owner);
     searchable->setPopup(popup, false);
     for (const SearchGroup& g : groups)
-        searchable->addGroup(g.element, g.base, g.parameters, g.channels, QString::fromLatin1(g.pattern), g.offset,
-                             0, 0);
+        searchable->addGroup(g.element, g.base, g.parameters, g.channels, QString::fromLatin1(g.pattern),
+                             g.offset, 0, 0);
     return searchable;
 }
 
@@ -146,25 +146,30 @@ void selectedChannel::makeConnections() {
     connect(insertHADial, &CDial_zel7a::textualValueChange, insertHADisplay, &CLabelDisplay_zel7a::setText);
     connect(insertHADisplay, &CLabelDisplay_zel7a::valueChanged, insertHADial, &CDial_zel7a::acceptNum);
     // Dial to label only.
-    connect(faderStereoPan, &CDial_zel7a::textualValueChange, faderStereoPanDisplay, &CLabelDisplay_zel7a::setText);
-    connect(faderBalance, &CDial_zel7a::textualValueChange, faderBalanceDisplay, &CLabelDisplay_zel7a::setText);
+    connect(faderStereoPan, &CDial_zel7a::textualValueChange, faderStereoPanDisplay,
+            &CLabelDisplay_zel7a::setText);
+    connect(faderBalance, &CDial_zel7a::textualValueChange, faderBalanceDisplay,
+            &CLabelDisplay_zel7a::setText);
     // The head-amplifier label shows the window's own text; typing into it
     // still reaches the dial.
     connect(HADisplay, &CLabelDisplay_zel7a::valueChanged, HADial, &CDial_zel7a::acceptNum);
     connect(HADial, &QDial::valueChanged, this, &selectedChannel::slotHaDisplay);
 
     // The equaliser, attenuator, delay and MS decode: both ways.
+    // clang-format off
     const std::pair<CDial_zel7a*, CLabelDisplay_zel7a*> bothWays[] = {
         {eqF[0], eqFDisplay[0]}, {eqF[1], eqFDisplay[1]}, {eqF[2], eqFDisplay[2]}, {eqF[3], eqFDisplay[3]},
         {eqQ[0], eqQDisplay[0]}, {eqQ[1], eqQDisplay[1]}, {eqQ[2], eqQDisplay[2]}, {eqQ[3], eqQDisplay[3]},
         {eqG[0], eqGDisplay[0]}, {eqG[1], eqGDisplay[1]}, {eqG[2], eqGDisplay[2]}, {eqG[3], eqGDisplay[3]},
         {eqAtt, eqAttDisplay},   {delayDial, delayDialDisplay},                  {delaySGain, delaySGainDisplay},
     };
+    // clang-format on
     for (const auto& [dial, label] : bothWays) {
         connect(dial, &CDial_zel7a::textualValueChange, label, &CLabelDisplay_zel7a::setText);
         connect(label, &CLabelDisplay_zel7a::valueChanged, dial, &CDial_zel7a::acceptNum);
     }
     // The gate and the compressor: dial to label only.
+    // clang-format off
     const std::pair<CDial_zel7a*, CLabelDisplay_zel7a*> oneWay[] = {
         {gateThresholdDial, gateThresholdDisplay}, {gateRangeDial, gateRangeDisplay},
         {gateAttackDial, gateAttackDisplay},       {gateDecayDial, gateDecayDisplay},
@@ -174,6 +179,7 @@ void selectedChannel::makeConnections() {
         {compAttack, compAttackDisplay},           {compRelease, compReleaseDisplay},
         {compGain, compGainDisplay},
     };
+    // clang-format on
     for (const auto& [dial, label] : oneWay)
         connect(dial, &CDial_zel7a::textualValueChange, label, &CLabelDisplay_zel7a::setText);
     connect(gateFilterTypePopup, qOverload<int>(&CPopup_zel7a::selectionChanged), this,
@@ -216,13 +222,13 @@ void selectedChannel::init() {
                      makeSearchable(this, csOutPatch2Popup, kOutPatch2Groups)};
     insertInPopup->setRemapParams(149, 159, 8, true);
     insertInPopup->setRemapParams(157, 149, 10, false);
-    for (CPopup_zel7a* popup : {faderDirectPopup, insertOutInPopup, insertOutOutPopup, insertInPopup, csOutPatchPopup,
-                                csOutPatch2Popup})
+    for (CPopup_zel7a* popup : {faderDirectPopup, insertOutInPopup, insertOutOutPopup, insertInPopup,
+                                csOutPatchPopup, csOutPatch2Popup})
         connect(popup, &CPopup_zel7a::dynamicListCreated, this, &selectedChannel::handle_popupListsCreated);
 
-    for (CPopup_zel7a* popup : {channelSelectPopup, csInPatchPopup, csOutPatchPopup, csOutPatch2Popup, insertInPopup,
-                                insertOutOutPopup, insertOutInPopup, faderDirectPopup, insertPosPopup, compKeyInPopup,
-                                gateFilterTypePopup, gateSourcePopup})
+    for (CPopup_zel7a* popup : {channelSelectPopup, csInPatchPopup, csOutPatchPopup, csOutPatch2Popup,
+                                insertInPopup, insertOutOutPopup, insertOutInPopup, faderDirectPopup,
+                                insertPosPopup, compKeyInPopup, gateFilterTypePopup, gateSourcePopup})
         NSStripParts::setStripFont(popup, 8);
     // chosen: the pan modes' longest name, "INDIVIDUAL", shows whole in the
     // field and in the list's cells (as wide as the field) only at 7 points.
@@ -260,10 +266,14 @@ void selectedChannel::postInitialize(int) {
                                                  "08FEkMatrixComp/kCompType;04FEkStereoComp/kCompType"),
                                   0, SLOT(compModeChanged(int)));
     m_band4Type = CSimpleNotifier_zel7a::Create(
-        *api, this, QStringLiteral("FEkInputEQ/kEQ4Type;18FEkMixEQ/kEQ4Type;08FEkMatrixEQ/kEQ4Type;04FEkStereoEQ/kEQ4Type"),
+        *api, this,
+        QStringLiteral(
+            "FEkInputEQ/kEQ4Type;18FEkMixEQ/kEQ4Type;08FEkMatrixEQ/kEQ4Type;04FEkStereoEQ/kEQ4Type"),
         0, SLOT(upperEQTypeChanged(int)));
     m_band1Type = CSimpleNotifier_zel7a::Create(
-        *api, this, QStringLiteral("FEkInputEQ/kEQ1Type;18FEkMixEQ/kEQ1Type;08FEkMatrixEQ/kEQ1Type;04FEkStereoEQ/kEQ1Type"),
+        *api, this,
+        QStringLiteral(
+            "FEkInputEQ/kEQ1Type;18FEkMixEQ/kEQ1Type;08FEkMatrixEQ/kEQ1Type;04FEkStereoEQ/kEQ1Type"),
         0, SLOT(lowerEQTypeChanged(int)));
     m_band5Type = CSimpleNotifier_zel7a::Create(
         *api, this, QStringLiteral("FEkInputEQ;18FEkMixEQ/kEQ5Type;08FEkMatrixEQ;04FEkStereoEQ/kEQ5Type"), 0,
@@ -274,11 +284,13 @@ void selectedChannel::postInitialize(int) {
 
     if (isLocked()) {
         m_channelProxy->disableActiveMode();
-        for (QWidget* widget : {csLibraryButton, eqLibraryButton, compLibraryButton, gateLibraryButton, gateCue})
+        for (QWidget* widget :
+             {csLibraryButton, eqLibraryButton, compLibraryButton, gateLibraryButton, gateCue})
             widget->setEnabled(false);
     }
 
-    connect(m_channelProxy, &CSimpleNotifier_zel7a::valueChanged, channelSelectPopup, &CPopup_zel7a::setSelection);
+    connect(m_channelProxy, &CSimpleNotifier_zel7a::valueChanged, channelSelectPopup,
+            &CPopup_zel7a::setSelection);
     // The pop-up hands its selection back to the proxy whenever its list is
     // made again (the pair-mode notifier below): it must show the proxy's
     // channel by then, not one a memory API before this one selected.
@@ -288,36 +300,39 @@ void selectedChannel::postInitialize(int) {
     connect(ChannelPrev, &QAbstractButton::pressed, m_channelProxy, &CValueRangeProxy_zel7a::decValue);
     connect(ChannelNext, &QAbstractButton::pressed, m_channelProxy, &CValueRangeProxy_zel7a::incValue);
 
-    TNameObserver_zel7a::CreateAndConnect(customname_display,
-                                          QStringLiteral("FEkNameInputChannel/kNameShort;18FEkNameMixModule/kNameShort;"
-                                                         "08FEkNameMatrixModule/kNameShort;"
-                                                         "04FEkNameStereoOutModule/kNameShort"),
-                                          false);
+    TNameObserver_zel7a::CreateAndConnect(
+        customname_display,
+        QStringLiteral("FEkNameInputChannel/kNameShort;18FEkNameMixModule/kNameShort;"
+                       "08FEkNameMatrixModule/kNameShort;"
+                       "04FEkNameStereoOutModule/kNameShort"),
+        false);
 
     // The notifiers of these sections (the channel follows with every bind).
-    CSimpleNotifier_zel7a::Create(*api, this,
-                                  QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;"
-                                                 "04FEkStereoPair/kPair"),
-                                  -1, SLOT(handle_pairModeChange(int)));
+    CSimpleNotifier_zel7a::Create(
+        *api, this,
+        QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;"
+                       "04FEkStereoPair/kPair"),
+        -1, SLOT(handle_pairModeChange(int)));
     CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSceneSurroundMode/kSurroundMode"), -1,
                                   SLOT(busModeChanged(int)));
     CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("00kSetupSurrBusGroup/kSurrBusGroup"), -1,
                                   SLOT(busModeChanged(int)));
     for (int bus = 0; bus < 24; ++bus)
-        CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(bus) + QLatin1String("kMixType/kMixTypeFix"), -1,
-                                      SLOT(busModeChanged(int)));
+        CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(bus) + QLatin1String("kMixType/kMixTypeFix"),
+                                      -1, SLOT(busModeChanged(int)));
     for (int bus = 0; bus < 24; ++bus)
         CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(bus) + QLatin1String("kMixPair/kPair"), -1,
                                       SLOT(syncMixPairs()));
     for (int matrix = 0; matrix < 8; ++matrix)
-        CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(matrix) + QLatin1String("kMatrixPair/kPair"), -1,
-                                      SLOT(syncMixPairs()));
+        CSimpleNotifier_zel7a::Create(*api, this, twoHexUpper(matrix) + QLatin1String("kMatrixPair/kPair"),
+                                      -1, SLOT(syncMixPairs()));
     CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkInputGate/kGateOn"), -1,
                                   SLOT(handleGateMeterOnOff(int)));
-    CSimpleNotifier_zel7a::Create(*api, this,
-                                  QStringLiteral("FEkInputComp/kCompOn;18FEkMixComp/kCompOn;08FEkMatrixComp/kCompOn;"
-                                                 "04FEkStereoComp/kCompOn"),
-                                  -1, SLOT(handleCompMeterOnOff(int)));
+    CSimpleNotifier_zel7a::Create(
+        *api, this,
+        QStringLiteral("FEkInputComp/kCompOn;18FEkMixComp/kCompOn;08FEkMatrixComp/kCompOn;"
+                       "04FEkStereoComp/kCompOn"),
+        -1, SLOT(handleCompMeterOnOff(int)));
     connectDCAButtons(api);
     connectMuteButtons(api);
 
@@ -332,11 +347,15 @@ void selectedChannel::postInitialize(int) {
         searchable->setValueSource(m_channelProxy);
     }
     using namespace NSPatchCommon;
-    csOutPatchPopup->setUserConfirmAction(new OutPatchIConfirmUserAction(api, this, searchableOf(csOutPatchPopup)));
-    csOutPatch2Popup->setUserConfirmAction(new OutPatchIConfirmUserAction(api, this, searchableOf(csOutPatch2Popup)));
+    csOutPatchPopup->setUserConfirmAction(
+        new OutPatchIConfirmUserAction(api, this, searchableOf(csOutPatchPopup)));
+    csOutPatch2Popup->setUserConfirmAction(
+        new OutPatchIConfirmUserAction(api, this, searchableOf(csOutPatch2Popup)));
     csInPatchPopup->setUserConfirmAction(new InPatchIConfirmUserAction(api, this, csInPatchPopup));
-    faderDirectPopup->setUserConfirmAction(new DirectOutIConfirmUserAction(api, this, searchableOf(faderDirectPopup)));
-    insertOutInPopup->setUserConfirmAction(new InsertOutIConfirmUserAction(api, this, searchableOf(insertOutInPopup)));
+    faderDirectPopup->setUserConfirmAction(
+        new DirectOutIConfirmUserAction(api, this, searchableOf(faderDirectPopup)));
+    insertOutInPopup->setUserConfirmAction(
+        new InsertOutIConfirmUserAction(api, this, searchableOf(insertOutInPopup)));
     insertOutOutPopup->setUserConfirmAction(
         new InsertOutIConfirmUserAction(api, this, searchableOf(insertOutOutPopup)));
     insertInPopup->setUserConfirmAction(new InsertInIConfirmUserAction(api, this, m_searchables.at(3)));
@@ -490,7 +509,8 @@ void selectedChannel::applySectionRules(int kind) {
     insertPosPopup->setLabels(I ? translated("PRE EQ;POST EQ;PRE DELAY;POST FADER")
                                 : translated("PRE EQ;POST EQ;PRE FADER;POST ON"));
     NSStripForm::setColours(ch_label, I ? QColor(165, 207, 211) : QColor(255, 150, 0), QColor(32, 33, 43));
-    NSStripForm::setColours(customname_display, I ? QColor(0, 255, 0) : QColor(255, 165, 165), QColor(32, 33, 43));
+    NSStripForm::setColours(customname_display, I ? QColor(0, 255, 0) : QColor(255, 165, 165),
+                            QColor(32, 33, 43));
 }
 
 void selectedChannel::perform_channelChange() {
@@ -516,13 +536,15 @@ void selectedChannel::perform_channelChange() {
     if (M || X || T) {
         const int first = M ? kFirstMix : X ? kFirstMatrix : kFirstStereo;
         const int second = ((c - first) & ~1) + 1;
-        faderBalance->setNamedAddress(twoHex(second) +
-                                      QLatin1String(M ? kMixBalance : X ? kMatrixBalance : kStereoBalance));
+        faderBalance->setNamedAddress(twoHex(second) + QLatin1String(M   ? kMixBalance
+                                                                     : X ? kMatrixBalance
+                                                                         : kStereoBalance));
     }
     setBalance(T || (M && paired) || (X && paired));
 
     if (T && c >= 98) {
-        monoOn->setNamedAddress(c == 98 ? QStringLiteral("02kStereoMono/kMonoOn") : QStringLiteral("03kStereoMono/kMonoOn"));
+        monoOn->setNamedAddress(c == 98 ? QStringLiteral("02kStereoMono/kMonoOn")
+                                        : QStringLiteral("03kStereoMono/kMonoOn"));
         monoOnGroup->show();
     } else {
         monoOnGroup->hide();
@@ -536,8 +558,8 @@ void selectedChannel::perform_channelChange() {
     syncMixPairs();
     updateSendPreButtons(k);
 
-    stereoFader->setThumbImage(
-        NS_Utilities::loadPixmap(T ? QStringLiteral("orv3_slch_skb_red.png") : QStringLiteral("orv3_slch_skb.png")));
+    stereoFader->setThumbImage(NS_Utilities::loadPixmap(T ? QStringLiteral("orv3_slch_skb_red.png")
+                                                          : QStringLiteral("orv3_slch_skb.png")));
     stereoFader->updateErasePixmap(nullptr);
     stereoFader->update();
 
@@ -546,8 +568,8 @@ void selectedChannel::perform_channelChange() {
 
     updateEightBand(M || T);
 
-    for (CPopup_zel7a* popup : {faderDirectPopup, insertOutInPopup, insertOutOutPopup, csOutPatchPopup,
-                                csOutPatch2Popup})
+    for (CPopup_zel7a* popup :
+         {faderDirectPopup, insertOutInPopup, insertOutOutPopup, csOutPatchPopup, csOutPatch2Popup})
         if (CSearchablePopup* searchable = searchableOf(popup))
             searchable->updateSelection(c);
 
@@ -617,7 +639,8 @@ bool selectedChannel::pairModeUpdate() {
     api->MAPI_valueText(short(c), 23, &text, nullptr, c, false, 0, 0);
     showChannelName(text);
     const bool paired =
-        valueOf(QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;04FEkStereoPair/kPair"),
+        valueOf(QStringLiteral(
+                    "FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;04FEkStereoPair/kPair"),
                 c) == 1;
     pair_button->setChecked(paired);
     for (CPopup_zel7a* popup : {gateSourcePopup, compKeyInPopup}) {
@@ -783,7 +806,8 @@ void selectedChannel::showSendPrePair(QList<QWidget*>& sendDials, int send, bool
         const auto states = frame->findChildren<StateDisplayWidget_zel7a*>();
         if (states.size() == 1)
             states.first()->setVisible(usable);
-        if (auto* pre = frame->findChild<COnOffButton_zel7a*>(QStringLiteral("preButton_%1").arg(send + i + 1)))
+        if (auto* pre =
+                frame->findChild<COnOffButton_zel7a*>(QStringLiteral("preButton_%1").arg(send + i + 1)))
             pre->setEnabled(usable);
     }
 }
@@ -797,8 +821,9 @@ void selectedChannel::busModeChanged(int) {
 }
 
 void selectedChannel::slotInputPanModeChanged(int mode) {
-    faderStereoPan->setCombinedImage(NS_Utilities::loadPixmap(
-        mode == 3 ? QStringLiteral("orv3_slch_knb_lsize_center.png") : QStringLiteral("kelv_slch__knb_center_61.png")));
+    faderStereoPan->setCombinedImage(
+        NS_Utilities::loadPixmap(mode == 3 ? QStringLiteral("orv3_slch_knb_lsize_center.png")
+                                           : QStringLiteral("kelv_slch__knb_center_61.png")));
     updateSendKnobImages();
 }
 

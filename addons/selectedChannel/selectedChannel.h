@@ -322,18 +322,18 @@ protected:
     QFrame* muteGroup = nullptr;
     COnOffButton_zel7a* delayRecall = nullptr;
     COnOffButton_zel7a* delayMute = nullptr;
-    COnOffButton_zel7a* compLinks[8] = {}; // link_1 ... link_8
+    COnOffButton_zel7a* compLinks[8] = {};    // link_1 ... link_8
     COnOffButton_zel7a* compLinksOut[8] = {}; // link_1Out ... link_8Out
-    CLabelDisplay_zel7a* eqQDisplay[4] = {}; // eqQ_1Display ... eqQ_4Display
-    CDial_zel7a* eqQ[4] = {}; // eqQ_1 ... eqQ_4
-    CLabelDisplay_zel7a* eqFDisplay[4] = {}; // eqF_1Display ... eqF_4Display
-    CDial_zel7a* eqF[4] = {}; // eqF_1 ... eqF_4
-    CLabelDisplay_zel7a* eqGDisplay[4] = {}; // eqG_1Display ... eqG_4Display
-    CDial_zel7a* eqG[4] = {}; // eqG_1 ... eqG_4
-    COnOffButton_zel7a* eqLinks[8] = {}; // elink_1 ... elink_8
-    COnOffButton_zel7a* eqLinksOut[8] = {}; // elink_1Out ... elink_8Out
-    COnOffButton_zel7a* dcaButtons[8] = {}; // dca_1 ... dca_8
-    COnOffButton_zel7a* muteButtons[8] = {}; // mute_1 ... mute_8
+    CLabelDisplay_zel7a* eqQDisplay[4] = {};  // eqQ_1Display ... eqQ_4Display
+    CDial_zel7a* eqQ[4] = {};                 // eqQ_1 ... eqQ_4
+    CLabelDisplay_zel7a* eqFDisplay[4] = {};  // eqF_1Display ... eqF_4Display
+    CDial_zel7a* eqF[4] = {};                 // eqF_1 ... eqF_4
+    CLabelDisplay_zel7a* eqGDisplay[4] = {};  // eqG_1Display ... eqG_4Display
+    CDial_zel7a* eqG[4] = {};                 // eqG_1 ... eqG_4
+    COnOffButton_zel7a* eqLinks[8] = {};      // elink_1 ... elink_8
+    COnOffButton_zel7a* eqLinksOut[8] = {};   // elink_1Out ... elink_8Out
+    COnOffButton_zel7a* dcaButtons[8] = {};   // dca_1 ... dca_8
+    COnOffButton_zel7a* muteButtons[8] = {};  // mute_1 ... mute_8
 
 private:
     // Construction-time set-up (the last step of the constructor).

@@ -89,8 +89,8 @@ QWidget* selectedChannelAddOn::CreateWindow(int index, int* status) {
     auto* window = new selectedChannelIEditorExtensions(index == kLockedView, this, nullptr, nullptr,
                                                         NSAddOnFrame::kDestructiveClose);
     const auto openerOf = [&](const char* button, int page) {
-        return NSLibraryCommon::libHelper::create(window, m_host,
-                                                  window->findChild<QObject*>(QString::fromLatin1(button)), page);
+        return NSLibraryCommon::libHelper::create(
+            window, m_host, window->findChild<QObject*>(QString::fromLatin1(button)), page);
     };
     auto* channelLibrary = openerOf("csLibraryButton", kInputChannelLibrary);
     window->setChannelLibraryOpener(channelLibrary);
@@ -102,7 +102,8 @@ QWidget* selectedChannelAddOn::CreateWindow(int index, int* status) {
         QObject::connect(opener, &NSLibraryCommon::libHelper::aboutToShowPage, window,
                          &selectedChannelIEditorExtensions::showLib);
 
-    QObject::connect(window->findChild<COnOffButton_zel7a*>(QStringLiteral("pair_button")), &QAbstractButton::clicked, window,
+    QObject::connect(window->findChild<COnOffButton_zel7a*>(QStringLiteral("pair_button")),
+                     &QAbstractButton::clicked, window,
                      &selectedChannelIEditorExtensions::invokePairingDialog);
     for (int n = 1; n < kSendCount; n += 2)
         if (COnOffButton_zel7a* button = window->pairButton(n))
@@ -116,7 +117,8 @@ IEditorExtensions_zel7a* selectedChannelAddOn::GetEditorExtensions(QWidget* wind
 }
 
 selectedChannelIEditorExtensions::selectedChannelIEditorExtensions(bool locked, selectedChannelAddOn* addOn,
-                                                                   QWidget* parent, const char* name, int flags)
+                                                                   QWidget* parent, const char* name,
+                                                                   int flags)
     : selectedChannel(parent, name), m_addOn(addOn), m_locked(locked) {
     NSAddOnFrame::applyWindowFlags(this, flags);
     if (m_locked)
@@ -207,7 +209,8 @@ void selectedChannelIEditorExtensions::invokeNumberedPairingDialog() {
         openNumberedPairingDialog(n);
 }
 
-void selectedChannelIEditorExtensions::runPairingDialog(const QString& pairAddress, int channel, int nameTableOffset) {
+void selectedChannelIEditorExtensions::runPairingDialog(const QString& pairAddress, int channel,
+                                                        int nameTableOffset) {
     IClientServices* host = m_addOn ? m_addOn->hostServices() : nullptr;
     if (!host)
         return;
@@ -221,8 +224,8 @@ void selectedChannelIEditorExtensions::runPairingDialog(const QString& pairAddre
         dialog->setProperty("chNameTableOffs", nameTableOffset);
     IGenericEditorPluginInterface_zel7a* plugin = nullptr;
     const X_GUID_zel7a& id = pairingDialogGuid();
-    const QUuid uuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4],
-                     id.Data4[5], id.Data4[6], id.Data4[7]);
+    const QUuid uuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3],
+                     id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
     if (host->GetPlugIn(uuid, &plugin) != 0 || !plugin)
         return;
     int status = 0;

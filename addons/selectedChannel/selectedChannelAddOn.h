@@ -42,8 +42,8 @@ class selectedChannelIEditorExtensions : public selectedChannel, public IEditorE
     Q_OBJECT
     Q_PROPERTY(int channel READ channel WRITE setchannel)
 public:
-    selectedChannelIEditorExtensions(bool locked, selectedChannelAddOn* addOn, QWidget* parent, const char* name,
-                                     int flags);
+    selectedChannelIEditorExtensions(bool locked, selectedChannelAddOn* addOn, QWidget* parent,
+                                     const char* name, int flags);
     ~selectedChannelIEditorExtensions() override;
 
     // A locked view saves its channel; the main view nothing.

@@ -30,6 +30,7 @@ struct DialRow {
     const char* picture;
     bool wholeText;
 };
+// clang-format off
 const DialRow kDials[kDialCount] = {
     {{"t4x_thresholdDial_1", "t4x_thresholdDial_2"}, {"t4x_thresholdLabel_1", "t4x_thresholdLabel_2"}, {1, 7},
      {-101, -109}, 30, "orx_t4x_t4x_knobThreshold.png", false},
@@ -42,6 +43,7 @@ const DialRow kDials[kDialCount] = {
     {{"t4x_outputDial_1", "t4x_outputDial_2"}, {"t4x_outputLabel_1", "t4x_outputLabel_2"}, {6, 12}, {-102, -110}, 30,
      "orx_t4x_t4x_knobOutput.png", false},
 };
+// clang-format on
 const char kSwitchPicture[] = "orx_t4x_t4x_switch.png";
 const char kLinkAddress[] = "FEkEffect/kEffectParam13";
 
@@ -63,18 +65,21 @@ T4X::T4X(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(par
     for (int row = 0; row < 2; ++row) {
         const int top = row * kRowHeight;
         for (int d = 0; d < kDialCount; ++d) {
-            dials[row][d] = dial(this, kDials[d].dial[row], Dial(d), top, kDials[d].tableId[row], kDials[d].picture);
+            dials[row][d] =
+                dial(this, kDials[d].dial[row], Dial(d), top, kDials[d].tableId[row], kDials[d].picture);
             labels[row][d] = label(this, kDials[d].label[row], Dial(d), top, kDials[d].labelWidth);
         }
-        kneeButtons[row] = switchButton(this, row == 0 ? "t4x_swKneeButton_1" : "t4x_swKneeButton_2", 144, top, true,
-                                        kSwitchPicture);
-        linkButtons[row] = switchButton(this, row == 0 ? "t4x_swLinkButton_1" : "t4x_swLinkButton_2", 108, top,
-                                        false, kSwitchPicture);
-        grMeters[row] = meter(this, row == 0 ? "t4xGRMeter_1" : "t4xGRMeter_2", top + 16, "orx_t4x_t4xMeter_GR.png");
+        kneeButtons[row] = switchButton(this, row == 0 ? "t4x_swKneeButton_1" : "t4x_swKneeButton_2", 144,
+                                        top, true, kSwitchPicture);
+        linkButtons[row] = switchButton(this, row == 0 ? "t4x_swLinkButton_1" : "t4x_swLinkButton_2", 108,
+                                        top, false, kSwitchPicture);
+        grMeters[row] =
+            meter(this, row == 0 ? "t4xGRMeter_1" : "t4xGRMeter_2", top + 16, "orx_t4x_t4xMeter_GR.png");
         levelMeters[row] =
             meter(this, row == 0 ? "t4xLvlMeter_1" : "t4xLvlMeter_2", top + 24, "orx_t4x_t4xMeter_Lvl.png");
     }
-    stateDisplayWidget1 = display(this, "stateDisplayWidget1", QRect(141, 17, 11, 21), 3, "orx_t4x_t4x_kneeyellow.png");
+    stateDisplayWidget1 =
+        display(this, "stateDisplayWidget1", QRect(141, 17, 11, 21), 3, "orx_t4x_t4x_kneeyellow.png");
     stateDisplayWidget2 = display(this, "stateDisplayWidget2", QRect(141, kRowHeight + 17, 11, 21), 3,
                                   "orx_t4x_t4x_kneeyellow.png");
     linkLED = display(this, "linkLED", QRect(115, 28, 9, 9), 2, "orx_t4x_t4x_linkLED.png");
@@ -86,7 +91,8 @@ T4X::T4X(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(par
     for (int row = 0; row < 2; ++row) {
         for (int d = 0; d < kDialCount; ++d) {
             if (kDials[d].wholeText)
-                connect(dials[row][d], &CDial_zel7a::textualValueChange, labels[row][d], &CLabelDisplay_zel7a::setText);
+                connect(dials[row][d], &CDial_zel7a::textualValueChange, labels[row][d],
+                        &CLabelDisplay_zel7a::setText);
             else
                 connect(dials[row][d], &CDial_zel7a::textualValueChange, labels[row][d],
                         &CLabelDisplay_zel7a::setTextNoUnit);

@@ -11,7 +11,10 @@ const EffectEditorKind kKinds[] = {{"COMPT4X", 50, &NSEffectEditor::createWindow
 } // namespace
 
 const EffectEditorFamily t4xFamily = {
-    "T4X_AddOn", X_GUID_zel7a(0xA040C228, 0x39E2, 0x4DD5, 0xA6, 0xDD, 0xB5, 0x78, 0xAE, 0xA2, 0xD7, 0x3B), kKinds, 1, "COMPT4X", false, false, 8,
+    "T4X_AddOn", X_GUID_zel7a(0xA040C228, 0x39E2, 0x4DD5, 0xA6, 0xDD, 0xB5, 0x78, 0xAE, 0xA2, 0xD7, 0x3B),
+    kKinds,      1,
+    "COMPT4X",   false,
+    false,       8,
 };
 
 T4X_AddOn::T4X_AddOn(IUnknown* outer, CFUUIDBytes factoryID, bool registerFactory)

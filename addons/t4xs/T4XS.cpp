@@ -47,7 +47,8 @@ T4XS::T4XS(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(p
         dials[d] = dial(this, kDials[d].dial, Dial(d), 0, kDials[d].tableId, kDials[d].picture);
         labels[d] = label(this, kDials[d].label, Dial(d), 0, kDials[d].labelWidth);
     }
-    stateDisplayWidget = display(this, "stateDisplayWidget", QRect(141, 17, 11, 20), 3, "orx_t4x_t4xs_kneeyellow.png");
+    stateDisplayWidget =
+        display(this, "stateDisplayWidget", QRect(141, 17, 11, 20), 3, "orx_t4x_t4xs_kneeyellow.png");
     kneeButton = switchButton(this, "t4x_swKneeButton", 144, 0, false, "orx_t4x_t4xs_switch.png");
     grMeter = meter(this, "t4xGRMeter", 16, "orx_t4x_t4xsMeter_GR.png");
     levelMeterL = meter(this, "t4xLvlMeter_L", 24, "orx_t4x_t4xsMeter_Lvl.png");
@@ -60,7 +61,8 @@ T4XS::T4XS(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(p
         if (kDials[d].wholeText)
             connect(dials[d], &CDial_zel7a::textualValueChange, labels[d], &CLabelDisplay_zel7a::setText);
         else
-            connect(dials[d], &CDial_zel7a::textualValueChange, labels[d], &CLabelDisplay_zel7a::setTextNoUnit);
+            connect(dials[d], &CDial_zel7a::textualValueChange, labels[d],
+                    &CLabelDisplay_zel7a::setTextNoUnit);
     }
     connect(kneeButton, &QAbstractButton::clicked, this, &T4XS::kneeButtonPushed);
     init();

@@ -25,7 +25,8 @@ constexpr int kLineHeight = 16;
 
 } // namespace
 
-CascadeSetup::CascadeSetup(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+CascadeSetup::CascadeSetup(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QWidget(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("CascadeSetup"));
     NSAddOnFrame::setBackgroundPixmap(this, NSStripForm::image("kelv_wcl_bak_cascade.png"));
     m_slotName = NSSetupPanel::makeTitle(this);
@@ -59,12 +60,14 @@ void CascadeSetup::bindToSlot(IMemAPI* api, int slotIndex) {
     m_api = api;
     m_slot = slotIndex;
     m_slotName->setText(QStringLiteral("SLOT %1").arg(slotIndex + 1));
-    for (const char* address :
-         {"00kSetupDIOCascade/kDIOMachineID", "00kSetupDIOCascade/kDIOCascadeType", "00kQRXSetup/kQRXOutPort"})
-        CSimpleNotifier_zel7a::Create(*api, this, QString::fromLatin1(address), 0, SLOT(updateCascadeOutName()));
+    for (const char* address : {"00kSetupDIOCascade/kDIOMachineID", "00kSetupDIOCascade/kDIOCascadeType",
+                                "00kQRXSetup/kQRXOutPort"})
+        CSimpleNotifier_zel7a::Create(*api, this, QString::fromLatin1(address), 0,
+                                      SLOT(updateCascadeOutName()));
     const QString c = NSSetupPanel::channelCode(slotIndex);
     for (int r = 0; r < kRows; ++r)
-        m_dither[r]->setNamedAddress(c + QStringLiteral("kSetupDIODitherSlot/kDitherBit") + NSSetupPanel::pairCode(r));
+        m_dither[r]->setNamedAddress(c + QStringLiteral("kSetupDIODitherSlot/kDitherBit") +
+                                     NSSetupPanel::pairCode(r));
     api->MAPI_bindChildProxies(this, slotIndex);
 }
 

@@ -18,7 +18,8 @@ const QColor kPanelBack(30, 20, 49);
 
 int readValue(IMemAPI* api, int module, int parameter, int channel) {
     long status = 0;
-    const int value = api ? api->MAPI_getValue(short(module), short(parameter), short(channel), false, &status) : 0;
+    const int value =
+        api ? api->MAPI_getValue(short(module), short(parameter), short(channel), false, &status) : 0;
     return status == 0 ? value : 0;
 }
 

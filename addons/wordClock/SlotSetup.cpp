@@ -49,8 +49,7 @@ constexpr int kEmphasisTop = 42;
 constexpr int kDitherTop = 60;
 constexpr int kLineHeight = 16;
 
-template <class Widget>
-Widget* rowWidget(Widget* const (&widgets)[kRows], int row) {
+template <class Widget> Widget* rowWidget(Widget* const (&widgets)[kRows], int row) {
     return row >= 0 && row < kRows ? widgets[row] : nullptr;
 }
 
@@ -65,7 +64,8 @@ SlotSetup::SlotSetup(QWidget* parent, const char* name, Qt::WindowFlags flags) :
                                          "Kestrine Dot Font 3");
     const char* const formatNames[2] = {"inputFormat", "outputFormat"};
     for (int which = 0; which < 2; ++which) {
-        CPopup_zel7a* popup = NSSetupPanel::makePopup(this, QString::fromLatin1(formatNames[which]), kFormatRects[which]);
+        CPopup_zel7a* popup =
+            NSSetupPanel::makePopup(this, QString::fromLatin1(formatNames[which]), kFormatRects[which]);
         // chosen: a pop-up enabled again shows its value even when it did
         // not change while the pop-up was disabled.
         popup->setAlwaysEmitSelectionChanged(true);
@@ -74,7 +74,8 @@ SlotSetup::SlotSetup(QWidget* parent, const char* name, Qt::WindowFlags flags) :
     for (int r = 0; r < kRows; ++r) {
         m_frequency[r] = NSSetupPanel::makeLabel(this, QStringLiteral("frequency%1").arg(r + 1),
                                                  column(r, kRateTop, kLineHeight - 2), "Kestrine Dot Font 1");
-        auto* src = new COnOffButton_zel7a(this, QStringLiteral("srcOnOff%1").arg(r + 1).toLatin1().constData());
+        auto* src =
+            new COnOffButton_zel7a(this, QStringLiteral("srcOnOff%1").arg(r + 1).toLatin1().constData());
         src->setGeometry(column(r, kSrcTop, kLineHeight));
         src->setFocusPolicy(Qt::ClickFocus);
         src->setUndoEnable(false);
@@ -82,8 +83,9 @@ SlotSetup::SlotSetup(QWidget* parent, const char* name, Qt::WindowFlags flags) :
         src->setHasDisableImage(true);
         src->setCombinedImage(NSStripForm::image("kelv_wcl_nsw_on.png"));
         m_src[r] = src;
-        m_emphasis[r] = NSSetupPanel::makeLabel(this, QStringLiteral("emphasis%1").arg(r + 1),
-                                                column(r, kEmphasisTop, kLineHeight - 2), "Kestrine Dot Font 1");
+        m_emphasis[r] =
+            NSSetupPanel::makeLabel(this, QStringLiteral("emphasis%1").arg(r + 1),
+                                    column(r, kEmphasisTop, kLineHeight - 2), "Kestrine Dot Font 1");
         m_dither[r] = NSSetupPanel::makePopup(this, QStringLiteral("ditherBit%1").arg(r + 1),
                                               column(r, kDitherTop, kLineHeight));
     }
@@ -143,13 +145,17 @@ void SlotSetup::bindToSlot(IMemAPI* api, int slotIndex) {
     unbound(QStringLiteral("00kBackupCurrentFs/kCurrentFs"), SLOT(changedCurrentFs(int)));
     unbound(c + QStringLiteral("kBackupDIOSlot/kSlotCardID"), SLOT(changedSlotCardID(int)));
 
-    connect(m_formats[0], SIGNAL(rawSelectionChanged(int)), this, SLOT(changedInputHighFsFormatPopupSelection(int)));
-    connect(m_formats[1], SIGNAL(rawSelectionChanged(int)), this, SLOT(changedOutputHighFsFormatPopupSelection(int)));
+    connect(m_formats[0], SIGNAL(rawSelectionChanged(int)), this,
+            SLOT(changedInputHighFsFormatPopupSelection(int)));
+    connect(m_formats[1], SIGNAL(rawSelectionChanged(int)), this,
+            SLOT(changedOutputHighFsFormatPopupSelection(int)));
 
     unbound(c + QStringLiteral("kSetupSlotParam/kSlotHighFsFormIn"), SLOT(changedInputHighFsFormat(int)));
     unbound(c + QStringLiteral("kSetupSlotParam/kSlotHighFsFormOut"), SLOT(changedOutputHighFsFormat(int)));
-    for (const char* attribute : {"kSlotCardAttrExist", "kSlotCardAttrFs2", "kSlotCardInFormEnable", "kSlotCardOutFormEnable"})
-        unbound(c + QStringLiteral("kBackupDIOSlot/") + QLatin1String(attribute), SLOT(updateHighFsFormatPopup()));
+    for (const char* attribute :
+         {"kSlotCardAttrExist", "kSlotCardAttrFs2", "kSlotCardInFormEnable", "kSlotCardOutFormEnable"})
+        unbound(c + QStringLiteral("kBackupDIOSlot/") + QLatin1String(attribute),
+                SLOT(updateHighFsFormatPopup()));
     for (const char* part : {"kSlotCardName1", "kSlotCardName2", "kSlotCardName3"})
         unbound(c + QStringLiteral("kBackupDIOSlot/") + QLatin1String(part), SLOT(updateCardName()));
     unbound(c + QStringLiteral("kBackupDIOSlot/kSlotCardAttrSRC"), SLOT(updateSrcOnOffButton()));
@@ -164,10 +170,12 @@ void SlotSetup::bindToSlot(IMemAPI* api, int slotIndex) {
         };
         bound(c + QStringLiteral("kSetupSlotParam/kSlotSRC") + p + QStringLiteral("Fs"),
               SLOT(changedSlotFs(int, CSimpleNotifier*)));
-        bound(c + QStringLiteral("kBackupDIOSlot/kSlotEmphasis") + p, SLOT(changedSlotEmphasis(int, CSimpleNotifier*)));
+        bound(c + QStringLiteral("kBackupDIOSlot/kSlotEmphasis") + p,
+              SLOT(changedSlotEmphasis(int, CSimpleNotifier*)));
         bound(c + QStringLiteral("kBackupDIOSlot/kSlotEmphasis") + p + QStringLiteral("Flg"),
               SLOT(changedSlotEmphasisFlg(int, CSimpleNotifier*)));
-        bound(c + QStringLiteral("kBackupDIOSlot/kSlotStatus") + p, SLOT(changedSlotStatus(int, CSimpleNotifier*)));
+        bound(c + QStringLiteral("kBackupDIOSlot/kSlotStatus") + p,
+              SLOT(changedSlotStatus(int, CSimpleNotifier*)));
     }
 
     api->MAPI_bindChildProxies(this, slotIndex);

@@ -106,14 +106,15 @@ public:
         if (api && isGroupMaster(master)) {
             const short slot = short(slotOf(master));
             const short group = short(groupOf(master));
-            const int status = api->MAPI_getValue(kBackupDIOSlot, kFirstSlotStatus + group, slot, false, nullptr);
+            const int status =
+                api->MAPI_getValue(kBackupDIOSlot, kFirstSlotStatus + group, slot, false, nullptr);
             const int src = api->MAPI_getValue(kSetupSlotParam, kFirstSlotSRC + group, slot, false, nullptr);
             if ((status & 1) && src == 1)
                 text += QStringLiteral("\nSRC will turn off.");
         }
-        return NS_Utilities::userPrompts().message(QMessageBox::Question, m_window, QStringLiteral("Confirmation"),
-                                                   text, QMessageBox::Ok | QMessageBox::Cancel,
-                                                   QMessageBox::Cancel) == QMessageBox::Ok;
+        return NS_Utilities::userPrompts().message(
+                   QMessageBox::Question, m_window, QStringLiteral("Confirmation"), text,
+                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
     }
 
 private:
@@ -151,8 +152,10 @@ WordClock::WordClock(QWidget* parent, const char* name, Qt::WindowFlags flags) :
 
     for (int i = 0; i < 23; ++i) {
         const Master& m = kMasters[i];
-        const int x = kLeft + kKeyPitch * (i < kFirstSlotButton ? i : (i - kFirstSlotButton) % NumOfSlotChGroups);
-        const int y = i < kFirstSlotButton ? kSourceRow : kSlotRows[(i - kFirstSlotButton) / NumOfSlotChGroups];
+        const int x =
+            kLeft + kKeyPitch * (i < kFirstSlotButton ? i : (i - kFirstSlotButton) % NumOfSlotChGroups);
+        const int y =
+            i < kFirstSlotButton ? kSourceRow : kSlotRows[(i - kFirstSlotButton) / NumOfSlotChGroups];
         auto* key = new COnOffButton_zel7a(this, m.name);
         key->setGeometry(x, y, kKeyWidth, kKeyHeight);
         key->setFocusPolicy(Qt::ClickFocus);
@@ -332,7 +335,8 @@ void WordClock::changedOnline(bool online) {
         changedInt96kStatus(readValue(kBackupIntClock, 0, 3));
         for (int slot = 0; slot < 2; ++slot)
             for (int g = 0; g < NumOfSlotChGroups; ++g)
-                showStatus(readValue(kBackupDIOSlot, kFirstSlotStatus + g, slot), slotStatusLamp(slot, unsigned(g)));
+                showStatus(readValue(kBackupDIOSlot, kFirstSlotStatus + g, slot),
+                           slotStatusLamp(slot, unsigned(g)));
     } else {
         for (int i = 0; i < 23; ++i)
             showStatus(0, statusLamps[i]);

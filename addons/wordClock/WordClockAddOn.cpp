@@ -46,14 +46,15 @@ QWidget* WordClockAddOn::CreateWindow(int index, int* status) {
 }
 
 IEditorExtensions_zel7a* WordClockAddOn::GetEditorExtensions(QWidget* window, int* status) {
-    IEditorExtensions_zel7a* extensions = NSAddOnFrame::extensionsOf<WordClockIEditorExtensions>(window, status);
+    IEditorExtensions_zel7a* extensions =
+        NSAddOnFrame::extensionsOf<WordClockIEditorExtensions>(window, status);
     if (!extensions && status)
         *status = kAddOnStatusFailed;
     return extensions;
 }
 
-WordClockIEditorExtensions::WordClockIEditorExtensions(WordClockAddOn* owner, QWidget* parent, const char* name,
-                                                       Qt::WindowFlags flags)
+WordClockIEditorExtensions::WordClockIEditorExtensions(WordClockAddOn* owner, QWidget* parent,
+                                                       const char* name, Qt::WindowFlags flags)
     : WordClock(parent, name, flags), m_owner(owner) {}
 
 long WordClockIEditorExtensions::GetPrivateData(QVariant*) {

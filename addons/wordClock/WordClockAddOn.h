@@ -25,7 +25,8 @@ protected:
 class WordClockIEditorExtensions : public WordClock, public IEditorExtensions_zel7a {
     Q_OBJECT
 public:
-    WordClockIEditorExtensions(WordClockAddOn* owner, QWidget* parent, const char* name, Qt::WindowFlags flags);
+    WordClockIEditorExtensions(WordClockAddOn* owner, QWidget* parent, const char* name,
+                               Qt::WindowFlags flags);
 
     IMemAPI* memAPI() override { return m_memAPI; }
 

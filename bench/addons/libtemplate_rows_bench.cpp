@@ -23,7 +23,8 @@ struct Bench {
     struct Release {
         void operator()(OrlanIMemAPI* api) const { api->Release(); }
     };
-    std::unique_ptr<OrlanIMemAPI, Release> api{new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
+    std::unique_ptr<OrlanIMemAPI, Release> api{
+        new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
     std::unique_ptr<CListWidge_zel7a> list{new CListWidge_zel7a(nullptr, "scenes")};
     std::unique_ptr<QTreeWidget> plain{new QTreeWidget};
     QImage target;
@@ -62,7 +63,8 @@ struct Bench {
         for (int column = 0; column < 14; ++column) {
             const QStringList parts = list->getSubWidths(column).split(u':', Qt::SkipEmptyParts);
             for (int part = 0; part < parts.size(); ++part)
-                plain->setColumnWidth(list->getRealColumn(column, part), CListWidge_zel7a::partWidth(parts[part], false));
+                plain->setColumnWidth(list->getRealColumn(column, part),
+                                      CListWidge_zel7a::partWidth(parts[part], false));
         }
         for (int i = 0; i < kRows; ++i) {
             auto* item = new QTreeWidgetItem(plain.get());

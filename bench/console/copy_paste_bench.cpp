@@ -20,7 +20,6 @@
 #include <new>
 #include <vector>
 
-
 namespace {
 
 namespace M = NSMapModule;

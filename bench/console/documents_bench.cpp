@@ -62,8 +62,8 @@ void BM_ReadEveryEntryThroughTheMemoryAPI(benchmark::State& state) {
             IMemAPI::TLibraryGeometry g;
             api->MAPI_libraryInfo(row.owner, 0, nullptr, &g, 0, 0);
             for (int entry = g.firstEntry; entry <= g.lastEntry; entry++) {
-                if (api->MAPI_readLibraryEntry(false, row.owner, quint16(entry), 0, record.data(), int(record.size()),
-                                               nullptr) == 0)
+                if (api->MAPI_readLibraryEntry(false, row.owner, quint16(entry), 0, record.data(),
+                                               int(record.size()), nullptr) == 0)
                     bytes += g.recordSize;
             }
         }

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <new>
 
-
 namespace {
 
 constexpr short kInputFader = 39;

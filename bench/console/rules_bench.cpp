@@ -18,7 +18,6 @@
 #include <memory>
 #include <new>
 
-
 namespace {
 
 namespace M = NSMapModule;

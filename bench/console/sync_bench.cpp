@@ -150,7 +150,8 @@ void BM_FullSynchronisation(benchmark::State& state) {
                 bytes += double(e.bytes.size());
                 fromEditor += e.direction == console_peer::Direction::FromEditor ? 1 : 0;
             }
-            wireSeconds = bytes / kCableBytesPerSecond + double(fromEditor / kBurstMessages) * kBurstPauseSeconds;
+            wireSeconds =
+                bytes / kCableBytesPerSecond + double(fromEditor / kBurstMessages) * kBurstPauseSeconds;
             state.ResumeTiming();
         }
     }

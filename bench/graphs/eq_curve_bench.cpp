@@ -16,8 +16,7 @@ namespace {
 
 // The band list the EQ widget builds for an input EQ: four peaks, the unity carrier the widget adds
 // when neither outer band is a shelf or filter, and the high-pass record.
-T_EQ_DATASET inputEq(bool parallel)
-{
+T_EQ_DATASET inputEq(bool parallel) {
     T_EQ_DATASET d;
     d.mode = 1;
     const std::uint16_t frequencies[4] = {40, 100, 160, 220};
@@ -49,8 +48,7 @@ T_EQ_DATASET inputEq(bool parallel)
     return d;
 }
 
-void BM_EqCurveAgainstFilterEvaluation(benchmark::State& state)
-{
+void BM_EqCurveAgainstFilterEvaluation(benchmark::State& state) {
     const bool parallel = state.range(0) != 0;
     const int n = static_cast<int>(state.range(1));
     const T_EQ_DATASET dataset = inputEq(parallel);

@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
             entry->trigger();
             runFor(kSettleMs);
         }
-        std::printf("editor memory: windows %lld\n", static_cast<long long>(host.windows()->openWindows().size()));
+        std::printf("editor memory: windows %lld\n",
+                    static_cast<long long>(host.windows()->openWindows().size()));
         print("open", resident());
 
         // Closed as the user closes them; what closing posts runs in the

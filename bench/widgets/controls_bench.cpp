@@ -45,7 +45,8 @@ struct Bench {
     struct Release {
         void operator()(OrlanIMemAPI* api) const { api->Release(); }
     };
-    std::unique_ptr<OrlanIMemAPI, Release> api{new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
+    std::unique_ptr<OrlanIMemAPI, Release> api{
+        new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
     Window window;
     QList<CFader_zel7a*> faders;
     QList<CLabelDisplay_zel7a*> labels;

@@ -46,7 +46,9 @@ QStringList values(bool fit) {
     const QFont font = stripFont();
     const int size = QFontInfo(font).pixelSize();
     for (const QString& text : texts) {
-        const int fitted = QFontInfo(NSControls::fittedFont(font, text, QRectF(QPointF(), kLabel), Qt::AlignCenter)).pixelSize();
+        const int fitted =
+            QFontInfo(NSControls::fittedFont(font, text, QRectF(QPointF(), kLabel), Qt::AlignCenter))
+                .pixelSize();
         if ((fitted == size) != fit)
             qFatal("\"%s\" %s", qPrintable(text), fit ? "does not read whole" : "reads whole unshrunk");
     }
@@ -93,7 +95,6 @@ template <class Label> struct Labels {
 template <class Label, bool fit> struct Fixture : Labels<Label> {
     Fixture() : Labels<Label>(fit) {}
 };
-
 
 template <class Label, bool fit> void run(benchmark::State& state) {
     Labels<Label>& labels = guiBenchFixture<Fixture<Label, fit>>();

@@ -43,7 +43,9 @@ public:
     }
     int libSlotNumber() override { return m_slot; }
     void setSecondColumnNumber(int) override {}
-    QString columnText(int column, bool) override { return column >= 0 && column < 3 ? m_texts[column] : QString(); }
+    QString columnText(int column, bool) override {
+        return column >= 0 && column < 3 ? m_texts[column] : QString();
+    }
     QPixmap columnPixmap(int, bool) override { return QPixmap(); }
     bool getLibBuffer(QByteArray&) override { return false; }
     void setLibBuffer(const QByteArray&) override {}

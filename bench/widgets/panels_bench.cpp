@@ -40,7 +40,8 @@ struct Bench {
     struct Release {
         void operator()(OrlanIMemAPI* api) const { api->Release(); }
     };
-    std::unique_ptr<OrlanIMemAPI, Release> api{new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
+    std::unique_ptr<OrlanIMemAPI, Release> api{
+        new OrlanIMemAPI(nullptr, kIMemAPIInterfaceID, false, TimingPolicy())};
     QWidget gridWindow;
     QWidget auxWindow;
     // The references: widgets that only fill their area.
@@ -131,8 +132,8 @@ void changeEveryLevel(Bench& b, int round) {
     IMemAPI* api = b.api.get();
     api->MAPI_suspendNotifications(true);
     for (int s = 0; s < 24; ++s)
-        api->MAPI_setValue(NSMapModule::kInputToMix, short(NSMapParam::kInputToMix::kMix1Level + 3 * s), kStrip,
-                           (round * 37 + s * 41) % 1024, kDirtyMaskAll, 0);
+        api->MAPI_setValue(NSMapModule::kInputToMix, short(NSMapParam::kInputToMix::kMix1Level + 3 * s),
+                           kStrip, (round * 37 + s * 41) % 1024, kDirtyMaskAll, 0);
     api->MAPI_suspendNotifications(false);
     QCoreApplication::processEvents();
 }
@@ -140,8 +141,7 @@ void changeEveryLevel(Bench& b, int round) {
 // Times only what follows each round of changes. The timing is taken by
 // hand: pausing and resuming the benchmark's own clock costs about as much
 // as the plain fill itself and would be counted on the burst's side alone.
-template <class Work>
-void afterEveryRound(Bench& b, benchmark::State& state, Work work) {
+template <class Work> void afterEveryRound(Bench& b, benchmark::State& state, Work work) {
     int round = 0;
     for (auto _ : state) {
         changeEveryLevel(b, ++round);
@@ -189,8 +189,8 @@ void BM_AuxSendReads(benchmark::State& state) {
         for (int s = 0; s < 24; ++s) {
             for (int offset = -2; offset <= 0; ++offset) {
                 sum += api->MAPI_getValue(NSMapModule::kInputToMix,
-                                          short(NSMapParam::kInputToMix::kMix1Level + 3 * s + offset), kStrip, false,
-                                          nullptr);
+                                          short(NSMapParam::kInputToMix::kMix1Level + 3 * s + offset), kStrip,
+                                          false, nullptr);
             }
         }
     });

@@ -86,7 +86,8 @@ long CLibAccessMapi::planSceneLinks(SceneLink (&links)[3]) {
                 return fail(errorTextFor(r));
             link.on = true;
         } else {
-            link.on = target != last || m_api->MAPI_getValue(short(link.linkModule), kLinkOn, 0, false, nullptr) != 0;
+            link.on = target != last ||
+                      m_api->MAPI_getValue(short(link.linkModule), kLinkOn, 0, false, nullptr) != 0;
         }
     }
     return succeed();

@@ -43,8 +43,8 @@ SysexBytes bulkBlockPayload(ByteView raw, BulkCodec* codec) {
 }
 
 SysexBytes buildBulkBlock(int device, char letter, int entry, int blocks, int index, ByteView payload) {
-    if (!fits7(std::uint8_t(letter)) || entry < 0 || entry > kMax14 || blocks < 1 || blocks > kBulkMaxBlocks ||
-        index < 0 || index >= blocks)
+    if (!fits7(std::uint8_t(letter)) || entry < 0 || entry > kMax14 || blocks < 1 ||
+        blocks > kBulkMaxBlocks || index < 0 || index >= blocks)
         return {};
     const std::size_t packedLength = sysexPackedSize(payload.size());
     const std::size_t count = packedLength + kBulkCountOverhead;
@@ -81,8 +81,8 @@ SysexBytes buildBulkRequest(int device, char letter, int entry) {
     return out;
 }
 
-std::vector<SysexBytes> buildEntryBlocks(int device, char letter, int entry, ByteView record, BulkCodec* codec,
-                                         long* result) {
+std::vector<SysexBytes> buildEntryBlocks(int device, char letter, int entry, ByteView record,
+                                         BulkCodec* codec, long* result) {
     if (result)
         *result = 0;
     const int blocks = bulkBlockCount(record.size());

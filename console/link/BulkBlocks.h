@@ -31,11 +31,11 @@ constexpr std::size_t kBulkLargestMessage = kBulkHeaderBytes + sysexPackedSize(k
 constexpr std::size_t kBulkRequestBytes = 9;
 
 // Results of a transfer, as the console and the synchronisation speak them.
-constexpr long kBulkMalformed = 9;       // no 0F, a count that does not fit the message
-constexpr long kBulkBadChecksum = 23;    // checksum mismatch or a block that does not decompress
-constexpr long kBulkNoData = -108;       // every block came and no byte resulted
+constexpr long kBulkMalformed = 9;    // no 0F, a count that does not fit the message
+constexpr long kBulkBadChecksum = 23; // checksum mismatch or a block that does not decompress
+constexpr long kBulkNoData = -108;    // every block came and no byte resulted
 constexpr long kBulkTooShort = 0x80000005L;
-constexpr long kBulkTooManyBlocks = -6;  // an entry that does not fit 127 blocks
+constexpr long kBulkTooManyBlocks = -6; // an entry that does not fit 127 blocks
 
 enum : std::uint8_t { kBulkFlagRaw = 0, kBulkFlagCompressed = 1 };
 
@@ -69,8 +69,8 @@ SysexBytes buildBulkRequest(int device, char letter, int entry);
 
 // The blocks of a whole entry record, in order; empty with *result -6 when
 // it needs more than 127 blocks (and 0 otherwise).
-std::vector<SysexBytes> buildEntryBlocks(int device, char letter, int entry, ByteView record, BulkCodec* codec,
-                                         long* result);
+std::vector<SysexBytes> buildEntryBlocks(int device, char letter, int entry, ByteView record,
+                                         BulkCodec* codec, long* result);
 
 // A block message as the memory API's dispatch hands it on: from the
 // count's high byte through F7.

@@ -37,7 +37,8 @@ bool isContainerKind(unsigned kind) {
 
 bool isKnownKind(unsigned kind) {
     return isContainerKind(kind) || kind == 16 || kind == 32 || (kind >= 49 && kind <= 61) ||
-           (kind >= 65 && kind <= 68) || kind == 80 || kind == 96 || kind == 112 || (kind >= 240 && kind <= 244);
+           (kind >= 65 && kind <= 68) || kind == 80 || kind == 96 || kind == 112 ||
+           (kind >= 240 && kind <= 244);
 }
 
 } // namespace NSKnt
@@ -77,7 +78,8 @@ void CKntRecHdr_zel7a::writeHeader(char* buffer, unsigned long offset, std::uint
     putBE32(p + 4, bodyLength);
 }
 
-void CKntRecHdr_zel7a::writeIndexEntry(char* buffer, unsigned long indexPos, std::int16_t id, std::uint32_t offset) {
+void CKntRecHdr_zel7a::writeIndexEntry(char* buffer, unsigned long indexPos, std::int16_t id,
+                                       std::uint32_t offset) {
     char* p = buffer + indexPos;
     putBE16(p, std::uint16_t(id));
     p[2] = p[3] = 0;
@@ -223,7 +225,8 @@ bool CKntDataEncoder_zel7a::Start(const char* text, unsigned long textLength, un
     return true;
 }
 
-unsigned long CKntDataEncoder_zel7a::SetData(unsigned char kind, short id, const void* data, unsigned long length) {
+unsigned long CKntDataEncoder_zel7a::SetData(unsigned char kind, short id, const void* data,
+                                             unsigned long length) {
     return m_top ? m_top->AddRecord(kind, id, data, length) : 0;
 }
 

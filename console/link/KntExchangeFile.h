@@ -25,7 +25,12 @@
 
 namespace NSKnt {
 enum : std::uint8_t { kTagFile = 1, kTagIndex = 2, kTagData = 3, kFlagPadded = 0x01 };
-enum : std::uint8_t { kFormLeaf = 0x00, kFormContainer = 0x80, kFormLeafText = 0x40, kFormContainerText = 0xC0 };
+enum : std::uint8_t {
+    kFormLeaf = 0x00,
+    kFormContainer = 0x80,
+    kFormLeafText = 0x40,
+    kFormContainerText = 0xC0
+};
 enum : std::uint16_t { kLevelShort = 0x0100, kLevelText = 0x0200 };
 constexpr unsigned kRecordHeaderBytes = 8;
 constexpr unsigned kShortHeaderBody = 8;
@@ -153,7 +158,8 @@ public:
     // Checks the file at offset and prepares GetData; a text header's 32 bytes go to text (when
     // given). A kind other than 0 must be the file's. False on any mismatch of tags, lengths,
     // level, forms or kinds, or anything reaching past length.
-    bool Start(unsigned short kind, char* text, const void* buffer, unsigned long length, unsigned int offset);
+    bool Start(unsigned short kind, char* text, const void* buffer, unsigned long length,
+               unsigned int offset);
     bool Start(char* text, const void* buffer, unsigned long length, unsigned int offset);
     bool Start(const void* buffer, unsigned long length, unsigned int offset);
     // The next data record in index order (into nested files): its file's kind, its id, its
@@ -174,8 +180,8 @@ public:
     CKntDataDecoder_zel7a& operator=(const CKntDataDecoder_zel7a&) = delete;
 
 private:
-    bool start(unsigned short kind, char* text, const void* buffer, unsigned long length, unsigned long offset,
-               bool nested);
+    bool start(unsigned short kind, char* text, const void* buffer, unsigned long length,
+               unsigned long offset, bool nested);
     bool startNested(unsigned long indexPos);
     // The 8-byte record header at offset: tag, flags and body length, checked against the buffer.
     bool readHeader(unsigned long offset, std::uint8_t* tag, std::uint8_t* flags, std::uint32_t* body) const;

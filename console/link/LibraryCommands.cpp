@@ -41,7 +41,8 @@ bool fits14(int v) {
 
 // The head, the entry and the arguments; F7 added. Empty when a name is not
 // eight characters.
-SysexBytes command(OrlanIMemAPI& api, std::string_view name, std::string_view typeName, bool request = false) {
+SysexBytes command(OrlanIMemAPI& api, std::string_view name, std::string_view typeName,
+                   bool request = false) {
     SysexBytes out;
     if (!libraryCommandHeader(out, name, typeName, api.deviceNumber(), request))
         out.clear();
@@ -200,9 +201,12 @@ void applyLibraryCommand(ByteView body, OrlanIMemAPI& api, int number) {
         break;
     }
     case kLibCmdTime: {
-        const std::uint8_t record[6] = {std::uint8_t((cmd.time.year + 48) & 0xFF), std::uint8_t(cmd.time.month),
-                                        std::uint8_t(cmd.time.day),           std::uint8_t(cmd.time.hour),
-                                        std::uint8_t(cmd.time.minute),        std::uint8_t(cmd.time.second)};
+        const std::uint8_t record[6] = {std::uint8_t((cmd.time.year + 48) & 0xFF),
+                                        std::uint8_t(cmd.time.month),
+                                        std::uint8_t(cmd.time.day),
+                                        std::uint8_t(cmd.time.hour),
+                                        std::uint8_t(cmd.time.minute),
+                                        std::uint8_t(cmd.time.second)};
         lib->setDateTime(entry, record, mask);
         break;
     }
@@ -269,7 +273,8 @@ long sendLibUndo(OrlanIMemAPI& api, int owner, int kind) {
     return send(api, std::move(m));
 }
 
-long sendLibEdit(OrlanIMemAPI& api, int index, int entry, int number1, int number2, std::string_view typeName) {
+long sendLibEdit(OrlanIMemAPI& api, int index, int entry, int number1, int number2,
+                 std::string_view typeName) {
     if (index < 0 || index >= int(gEditCommandNames.size()) || !fits14(entry) || !fits14(number1) ||
         !fits14(number2) || typeName.size() < 8)
         return kMAPI_Failed;
@@ -546,7 +551,9 @@ void libraryNotifyCallback(OrlanIMemAPI& api, const LibraryEvent& e) {
             base = kPairBaseMatrix;
         if (base < 0)
             break;
-        const std::string word = e.code == kEventPairOff ? "PAIROFF_" : e.value4 != 0 ? "PAIRONRS" : "PAIRONCP";
+        const std::string word = e.code == kEventPairOff ? "PAIROFF_"
+                                 : e.value4 != 0         ? "PAIRONRS"
+                                                         : "PAIRONCP";
         sendNow([&] { return sendChannelPairCopy(api, word, base + e.entry, base + e.value3); });
         break;
     }

@@ -43,7 +43,8 @@ long sendLibStore(OrlanIMemAPI& api, const LibraryEvent& event, std::string_view
 // kind 1 "LibStrUd", 2 "LibRclUd".
 long sendLibUndo(OrlanIMemAPI& api, int owner, int kind);
 // index into gEditCommandNames; "LibClr__" waits for "RLibClr_".
-long sendLibEdit(OrlanIMemAPI& api, int index, int entry, int number1, int number2, std::string_view typeName);
+long sendLibEdit(OrlanIMemAPI& api, int index, int entry, int number1, int number2,
+                 std::string_view typeName);
 long sendLibTitle(OrlanIMemAPI& api, const LibraryEvent& event);
 long sendLibProtect(OrlanIMemAPI& api, const LibraryEvent& event);
 long sendLibLink(OrlanIMemAPI& api, const LibraryEvent& event, int linkedOwner);

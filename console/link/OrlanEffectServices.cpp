@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kRackCount = NSEffect::kUnitCount;
 // The effect add-on's windows: window r + 1 shows rack r.
-const X_GUID_zel7a kEffectWindowClass(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC8, 0xF3, 0xDD);
+const X_GUID_zel7a kEffectWindowClass(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC8, 0xF3,
+                                      0xDD);
 constexpr int kToggleWindow = 16384;
 
 int clampRack(int rack) {
@@ -177,8 +178,9 @@ int OrlanIMemAPI::MAPI_getHX716FromPatchSource(unsigned source, short element, s
         const int base = info.input;
         a.element = element;
         a.channel = qint16(info.unit);
-        a.parameter = qint16(element == NSModule::kHX716 && parameter >= 1 && parameter <= 4 ? base / 2 + parameter
-                                                                                           : base + parameter);
+        a.parameter =
+            qint16(element == NSModule::kHX716 && parameter >= 1 && parameter <= 4 ? base / 2 + parameter
+                                                                                   : base + parameter);
     } else {
         a = TSingleBaseAddress{};
     }
@@ -199,14 +201,14 @@ long OrlanIMemAPI::MAPI_setHX716FromPatchSource(int source, short element, short
 
 int OrlanIMemAPI::MAPI_getHX716FromInpatch(short element, short parameter, short channel, bool* notFound,
                                            TSingleBaseAddress* address, long* status) {
-    const int source = MAPI_getValue(NSModule::kPatchInInput, NSMapParam::kPatchInInput::kPatchIn, channel, false,
-                                     nullptr);
+    const int source =
+        MAPI_getValue(NSModule::kPatchInInput, NSMapParam::kPatchInInput::kPatchIn, channel, false, nullptr);
     return MAPI_getHX716FromPatchSource(unsigned(source), element, parameter, 0, notFound, address, status);
 }
 
 long OrlanIMemAPI::MAPI_setHX716FromInpatch(short element, short parameter, short channel, int value) {
-    const int source = MAPI_getValue(NSModule::kPatchInInput, NSMapParam::kPatchInInput::kPatchIn, channel, false,
-                                     nullptr);
+    const int source =
+        MAPI_getValue(NSModule::kPatchInInput, NSMapParam::kPatchInInput::kPatchIn, channel, false, nullptr);
     return MAPI_setHX716FromPatchSource(source, element, parameter, 0, value);
 }
 

@@ -39,8 +39,8 @@ long plainResult(int modelCode) {
 }
 } // namespace
 
-long OrlanIMemAPI::MAPI_readLibraryEntry(bool keepTitles, int library, unsigned short entry, int, void* buffer,
-                                         int size, long* recordSize) {
+long OrlanIMemAPI::MAPI_readLibraryEntry(bool keepTitles, int library, unsigned short entry, int,
+                                         void* buffer, int size, long* recordSize) {
     QMutexLocker lock(m_mutex);
     auto* out = static_cast<std::uint8_t*>(buffer);
     if (library == CPlugin::kLibraryNumber) {
@@ -74,7 +74,8 @@ long OrlanIMemAPI::MAPI_readLibraryEntry(bool keepTitles, int library, unsigned 
         // The current settings of a channel: the data-type row names the layout and the first
         // channel; an entry no row names counts from 512 (or 256).
         std::uint16_t variant = 0;
-        int channel = entry >= kCurrentSettingsBase ? entry - kCurrentSettingsBase : entry - kCurrentSettingsLowBase;
+        int channel =
+            entry >= kCurrentSettingsBase ? entry - kCurrentSettingsBase : entry - kCurrentSettingsLowBase;
         if (const TBulkTypeDesc* row = bulkTypeByEntry(library, entry)) {
             variant = std::uint16_t(row->variant);
             channel = entry - row->base;
@@ -108,15 +109,18 @@ long OrlanIMemAPI::MAPI_writeLibraryEntry(int library, unsigned short entry, int
             else
                 result = plugin->putEntry(slot, entry & 511, record, true);
         } else if (library < 0) {
-            CCollectionBase* collection = library >= -kLastCollectionNumber ? collectionOf(m_model, library) : nullptr;
+            CCollectionBase* collection =
+                library >= -kLastCollectionNumber ? collectionOf(m_model, library) : nullptr;
             if (!collection || !record) {
                 result = kErrNotAvailable;
             } else if (size <= 0) {
-                result = collection->recall(0, entry & 511, mask, record, std::uint32_t(qMax(size, 0)), recallFlag);
+                result = collection->recall(0, entry & 511, mask, record, std::uint32_t(qMax(size, 0)),
+                                            recallFlag);
             } else {
                 result = collection->recallRecord(record, std::uint32_t(size));
                 if (result == kErrNone)
-                    result = collection->recall(0, entry & 511, mask, record, std::uint32_t(size), recallFlag);
+                    result =
+                        collection->recall(0, entry & 511, mask, record, std::uint32_t(size), recallFlag);
             }
         } else {
             CLibraryBase* lib = m_model ? libraryOf(*m_model, library) : nullptr;
@@ -133,8 +137,8 @@ long OrlanIMemAPI::MAPI_writeLibraryEntry(int library, unsigned short entry, int
                 } else {
                     result = lib->recallRecord(record, std::uint32_t(size));
                     if (result == kErrNone)
-                        result = lib->recall(std::uint16_t(row->variant), std::uint16_t(entry - row->base), mask,
-                                             record, std::uint32_t(size), recallFlag);
+                        result = lib->recall(std::uint16_t(row->variant), std::uint16_t(entry - row->base),
+                                             mask, record, std::uint32_t(size), recallFlag);
                 }
             } else if (entry <= lib->fixedReadOnlyMax()) {
                 result = kErrNone; // presets are never written
@@ -218,7 +222,8 @@ void OrlanIMemAPI::releaseLibraryInfoLock(int library, int entry) {
 int OrlanIMemAPI::isEntryValid(int library, int entry) {
     QMutexLocker lock(m_mutex);
     const int kind = library == CPlugin::kLibraryNumber ? int(kLibraryScene) : library;
-    const CLibraryBase* lib = m_model && kind >= 0 && kind < kLibraryKindCount ? libraryOf(*m_model, kind) : nullptr;
+    const CLibraryBase* lib =
+        m_model && kind >= 0 && kind < kLibraryKindCount ? libraryOf(*m_model, kind) : nullptr;
     return lib && lib->isValidEntry(std::uint16_t(entry & 511), false) ? 1 : 0;
 }
 

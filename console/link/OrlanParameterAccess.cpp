@@ -184,9 +184,10 @@ bool OrlanIMemAPI::effectMappingFor(int parameter, int channel, TEffectMapping* 
     mapping->mainIndex = controls[0];
     mapping->secondIndex = controls[1];
     TEffectAddress behind;
-    mapping->behindMain = effectParamAddresses(mapping->type, controls[0], &behind) == NSEffectDisp::kAddressMapped
-                              ? behind.element
-                              : -1;
+    mapping->behindMain =
+        effectParamAddresses(mapping->type, controls[0], &behind) == NSEffectDisp::kAddressMapped
+            ? behind.element
+            : -1;
     return true;
 }
 
@@ -524,7 +525,8 @@ long OrlanIMemAPI::MAPI_valueText(short channel, int displayType, QString* text,
         const int index = displayType == kEditAsSecondIndex ? mapping.secondIndex : mapping.mainIndex;
         TEffectControlInfo info;
         effectDisp()->paramInfo(channel, index, &info,
-                                NSEffectDisp::kInfoText | NSEffectDisp::kInfoResult | NSEffectDisp::kInfoValue);
+                                NSEffectDisp::kInfoText | NSEffectDisp::kInfoResult |
+                                    NSEffectDisp::kInfoValue);
         // The result carries whether the text is a picture (a note of a time
         // or of a frequency, or another picture).
         const int resultBits = info.result;

@@ -110,8 +110,9 @@ long OrlanIMemAPI::MAPI_totalRecall(void* selection, bool upload, unsigned optio
     return MAPI_runSync(selection, upload, options, progress, cancelFlag, nullptr);
 }
 
-long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options, IMPClientProgressHandler* progress,
-                                long* cancelFlag, QProgressDialog* dialog) {
+long OrlanIMemAPI::MAPI_runSync(void* selection, bool upload, unsigned options,
+                                IMPClientProgressHandler* progress, long* cancelFlag,
+                                QProgressDialog* dialog) {
     TTotalRecallTask* task = nullptr;
     TMeterObserverProxy* meters = nullptr;
     // What the events pumped below may do (File > New, a reload) leaves this run its task.

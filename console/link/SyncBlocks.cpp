@@ -116,8 +116,7 @@ TBulkRcvResponseHandler::TBulkRcvResponseHandler(const QString& templateText, TT
                                                  IMemAPI& api, short entry, quint8 letter, short owner,
                                                  std::size_t maxBytes)
     : TResponseHandler_zel7a(api), m_template(templateText), m_task(task), m_entry(entry), m_letter(letter),
-      m_owner(owner),
-      m_assembler(char(letter), entry, maxBytes, task ? task->activeCodec() : nullptr) {}
+      m_owner(owner), m_assembler(char(letter), entry, maxBytes, task ? task->activeCodec() : nullptr) {}
 
 void TBulkRcvResponseHandler::match(const unsigned char* message, int length) {
     if (!message || length <= 0) {
@@ -149,7 +148,8 @@ void TBulkRcvResponseHandler::match(const unsigned char* message, int length) {
         return;
     }
     const SysexBytes& data = m_assembler.data();
-    msgReceived(m_api->MAPI_writeLibraryEntry(m_owner, quint16(m_entry), 0, data.data(), int(data.size()), true));
+    msgReceived(
+        m_api->MAPI_writeLibraryEntry(m_owner, quint16(m_entry), 0, data.data(), int(data.size()), true));
 }
 
 long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row) {
@@ -179,14 +179,15 @@ long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row) {
         auto* handler = new TBulkRcvResponseHandler(task.text(), &task, api, short(entry), quint8(row.letter),
                                                     row.owner, maxBytes);
         result = handler->wait(request.data(), int(request.size()), api.timing().bulkReceiveMs);
-        if (result == 0 || result == kSyncDialogCancelled || result == kMAPI_Cancelled || result == kMAPI_NoReply)
+        if (result == 0 || result == kSyncDialogCancelled || result == kMAPI_Cancelled ||
+            result == kMAPI_NoReply)
             break;
         if (task.aborted())
             break;
         // Let the rest of the failed transfer go by before asking again; a cancel ends it at once.
         for (int i = 0; i < kDrainRounds && !task.aborted(); ++i) {
-            auto* drain = new TBulkRcvResponseHandler(QString(), nullptr, api, kDrainEntry, quint8(row.letter),
-                                                      row.owner, 0);
+            auto* drain = new TBulkRcvResponseHandler(QString(), nullptr, api, kDrainEntry,
+                                                      quint8(row.letter), row.owner, 0);
             if (drain->wait(nullptr, 0, api.timing().bulkDrainMs) == kMAPI_NoReply)
                 break;
         }

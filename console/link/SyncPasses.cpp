@@ -51,7 +51,8 @@ bool stop(TTotalRecallTask& task, long* code) {
 // Which entries of a row the console holds, asked from the row's first entry on: element
 // e - firstEntry set means entry e is empty there. (The plug-in rows' entries lie 512, 1024 and
 // 1536 further on; the answer for one slot says nothing of another.)
-std::vector<bool> consoleUsage(TTotalRecallTask& task, const TBulkTypeDesc& row, int firstEntry, int lastEntry) {
+std::vector<bool> consoleUsage(TTotalRecallTask& task, const TBulkTypeDesc& row, int firstEntry,
+                               int lastEntry) {
     OrlanIMemAPI& api = task.api();
     std::vector<bool> empty(std::size_t(std::max(lastEntry - firstEntry + 1, 0)), false);
     const auto markEmpty = [&](int from, int to) {
@@ -120,14 +121,15 @@ int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bo
                 continue;
             }
             if (upload) {
-                task.setText(entryText(QStringLiteral("Sending Current"), row.displayName, j + 1, j + 1, row.count));
+                task.setText(
+                    entryText(QStringLiteral("Sending Current"), row.displayName, j + 1, j + 1, row.count));
                 std::vector<quint8> record(std::size_t(std::max(geo.g.recordSize, 0)));
                 long size = 0;
                 // The plug-in store sends the scene last recalled in that slot.
-                const int source =
-                    plugin ? api.MAPI_getValue(M::kBackupLibrary, P::kBackupLibrary::kLibLast, 0, false, nullptr) +
-                                 row.firstEntry
-                           : entry;
+                const int source = plugin ? api.MAPI_getValue(M::kBackupLibrary, P::kBackupLibrary::kLibLast,
+                                                              0, false, nullptr) +
+                                                row.firstEntry
+                                          : entry;
                 long result = api.MAPI_readLibraryEntry(false, row.owner, quint16(source), 0, record.data(),
                                                         int(record.size()), &size);
                 if (result == 0) {
@@ -210,7 +212,8 @@ int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bo
                     long size = 0;
                     result = api.MAPI_readLibraryEntry(false, row.owner, quint16(l), 0, record.data(),
                                                        int(record.size()), &size);
-                    record.resize(result == 0 ? std::size_t(std::clamp<long>(size, 0, long(record.size()))) : 0);
+                    record.resize(result == 0 ? std::size_t(std::clamp<long>(size, 0, long(record.size())))
+                                              : 0);
                     result = 0;
                 }
                 if (!record.empty()) {
@@ -221,13 +224,14 @@ int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bo
                     task.step(1, &text);
                     if (usedThere) {
                         SysexBytes clear;
-                        libraryCommandHeader(clear, "LibClr__", std::string_view(row.consoleName, 8), task.device(),
-                                             false);
+                        libraryCommandHeader(clear, "LibClr__", std::string_view(row.consoleName, 8),
+                                             task.device(), false);
                         sysexWrite14(clear, l);
                         sysexWrite14(clear, l);
                         sysexWrite14(clear, l);
                         clear.push_back(kSysexEnd);
-                        auto* handler = new TLibEditResponseHandler(api, row.consoleName, short(l), "RLibClr_");
+                        auto* handler =
+                            new TLibEditResponseHandler(api, row.consoleName, short(l), "RLibClr_");
                         result = handler->wait(clear.data(), int(clear.size()), api.timing().replyTimeoutMs);
                     }
                 }

@@ -132,7 +132,8 @@ void TTotalRecallTask::step(int count, const QString* text) {
         return;
     m_postedText = m_text;
     // The task lives on the GUI thread: the call runs there.
-    QMetaObject::invokeMethod(this, [this] { deliverProgress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliverProgress(); }, Qt::QueuedConnection);
 }
 
 void TTotalRecallTask::finalStep() {
@@ -141,7 +142,8 @@ void TTotalRecallTask::finalStep() {
         m_doneSteps = m_totalSteps;
     ++m_pendingPosts;
     m_postedText = m_text;
-    QMetaObject::invokeMethod(this, [this] { deliverProgress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliverProgress(); }, Qt::QueuedConnection);
 }
 
 void TTotalRecallTask::deliverProgress() {
@@ -192,7 +194,8 @@ void TTotalRecallTask::readList(std::span<const RequestTriple> list, const QStri
         const QString text = stepText.arg(a.module).arg(a.parameter).arg(a.channel + 1);
         step(1, &text);
         if (sendValues) {
-            const int v = m_api->MAPI_getValue(short(a.module), short(a.parameter), short(a.channel), false, nullptr);
+            const int v =
+                m_api->MAPI_getValue(short(a.module), short(a.parameter), short(a.channel), false, nullptr);
             m_api->MAPI_sendParamValue(short(a.module), short(a.parameter), short(a.channel), unsigned(v));
             continue;
         }
@@ -245,10 +248,10 @@ void TTotalRecallTask::run() {
                  timing.consoleInfoReplyMs);
     bool skipChecks = false;
     if (full) {
-        const int startup = api.MAPI_getValue(kConsoleInfoModule, P::kConsoleInfo::kStartupSyncStatus, 0, false,
-                                              nullptr);
-        const int loading = api.MAPI_getValue(kConsoleInfoModule, P::kConsoleInfo::kLoadingStatus, 0, false,
-                                              nullptr);
+        const int startup =
+            api.MAPI_getValue(kConsoleInfoModule, P::kConsoleInfo::kStartupSyncStatus, 0, false, nullptr);
+        const int loading =
+            api.MAPI_getValue(kConsoleInfoModule, P::kConsoleInfo::kLoadingStatus, 0, false, nullptr);
         if ((startup & 0xFFF) != 0) {
             setCode(kSyncStartupSyncBusy);
             skipChecks = true;
@@ -264,7 +267,8 @@ void TTotalRecallTask::run() {
                 quint32 identifier = 0;
                 if (!m_hostCodec || m_hostCodec->Identifier(&identifier) != 0)
                     identifier = kCodecNone;
-                const quint32 console = quint32(api.MAPI_getValue(kCodecModule, kCodecType, 0, false, nullptr));
+                const quint32 console =
+                    quint32(api.MAPI_getValue(kCodecModule, kCodecType, 0, false, nullptr));
                 const int active = identifier == console && identifier != kCodecNone ? 1 : 0;
                 setConsoleValue(kCodecModule, kCodecActive, 0, active);
                 NS_Utilities::milisecondDelay(timing.syncSettleMs);
@@ -310,8 +314,10 @@ void TTotalRecallTask::run() {
     if (code() == 0 && full) {
         const short isolate = M::kSetupOutputIsolate;
         const short lockModule = M::kBackupOperationLock;
-        const int isolateValue = api.MAPI_getValue(isolate, P::kSetupOutputIsolate::kOutputIsolate, 0, false, nullptr);
-        const int lockValue = api.MAPI_getValue(lockModule, P::kBackupOperationLock::kParameterLock, 0, false, nullptr);
+        const int isolateValue =
+            api.MAPI_getValue(isolate, P::kSetupOutputIsolate::kOutputIsolate, 0, false, nullptr);
+        const int lockValue =
+            api.MAPI_getValue(lockModule, P::kBackupOperationLock::kParameterLock, 0, false, nullptr);
         const unsigned all = api.MAPI_dirtyMaskAll(nullptr);
         api.MAPI_setValue(isolate, P::kSetupOutputIsolate::kOutputIsolate, 0, 0, all, 2);
         api.MAPI_setValue(lockModule, P::kBackupOperationLock::kParameterLock, 0, 0, all, 2);
@@ -389,6 +395,7 @@ void TTotalRecallTask::endRun() {
         if (m_upload)
             readList(gEpilogueList, QStringLiteral("Sending Epilogue...[%1:%2:%3]"), 0, true);
         else
-            readList(gEpilogueList, QStringLiteral("Receiving Epilogue...[%1:%2:%3]"), api.timing().replyTimeoutMs);
+            readList(gEpilogueList, QStringLiteral("Receiving Epilogue...[%1:%2:%3]"),
+                     api.timing().replyTimeoutMs);
     }
 }

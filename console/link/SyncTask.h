@@ -41,8 +41,9 @@ constexpr long kSyncDialogCancelled = 1223;
 class TTotalRecallTask : public QThread {
     Q_OBJECT
 public:
-    TTotalRecallTask(OrlanIMemAPI::TSelectiveList* selective, OrlanIMemAPI* api, bool upload, unsigned options,
-                     IMPClientProgressHandler* progress, int device, IUnknown* progressContext);
+    TTotalRecallTask(OrlanIMemAPI::TSelectiveList* selective, OrlanIMemAPI* api, bool upload,
+                     unsigned options, IMPClientProgressHandler* progress, int device,
+                     IUnknown* progressContext);
     ~TTotalRecallTask() override;
 
     void run() override;

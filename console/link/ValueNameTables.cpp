@@ -384,7 +384,9 @@ QStringList effectSelections() {
     for (std::uint8_t type : gEffectSelectionTypes) {
         char name[17] = {};
         effectTypeName(type, name);
-        effects << QStringLiteral("%1 %2").arg(number++, 3, 10, QChar(u'0')).arg(QString::fromLatin1(name).trimmed());
+        effects << QStringLiteral("%1 %2")
+                       .arg(number++, 3, 10, QChar(u'0'))
+                       .arg(QString::fromLatin1(name).trimmed());
     }
     return effects;
 }
@@ -393,7 +395,10 @@ QStringList effectSelections() {
 // omni outputs, the slots' ports and the effect inputs.
 Names outputPorts() {
     Names n;
-    n.add("NONE").numbered(QStringLiteral("OMNIOUT"), 24).slotPorts(QString()).stereoPairs(QStringLiteral("FX"), 8);
+    n.add("NONE")
+        .numbered(QStringLiteral("OMNIOUT"), 24)
+        .slotPorts(QString())
+        .stereoPairs(QStringLiteral("FX"), 8);
     return n;
 }
 
@@ -436,8 +441,8 @@ const QHash<int, TBuilder>& textBuilders() {
         {6,
          [] {
              return one(Names()
-                            .add({"1:1", "1.1:1", "1.3:1", "1.5:1", "1.7:1", "2:1", "2.5:1", "3:1", "3.5:1", "4:1",
-                                  "5:1", "6:1", "8:1", "10:1", "20:1", "Inf:1"})
+                            .add({"1:1", "1.1:1", "1.3:1", "1.5:1", "1.7:1", "2:1", "2.5:1", "3:1", "3.5:1",
+                                  "4:1", "5:1", "6:1", "8:1", "10:1", "20:1", "Inf:1"})
                             .list());
          }},
         {7,
@@ -447,7 +452,10 @@ const QHash<int, TBuilder>& textBuilders() {
                  gain << tenthsDb(tenths, false);
              return one(gain);
          }},
-        {8, [] { return one(Names().add({"HARD", "1", "2", "3", "4", "5"}).list()); }},
+        {8,
+         [] {
+             return one(Names().add({"HARD", "1", "2", "3", "4", "5"}).list());
+         }},
         {9,
          [] {
              QStringList wide;
@@ -518,7 +526,10 @@ const QHash<int, TBuilder>& textBuilders() {
         {151, [] { return one(insertReturnSources()); }},
         {256, [] { return one(numbersWithZeros(100, 2)); }},
         {257, [] { return one(numbersWithZeros(200, 3)); }},
-        {258, [] { return one({QStringLiteral(" - "), QStringLiteral("MMC"), QStringLiteral("RS422")}); }},
+        {258,
+         [] {
+             return one({QStringLiteral(" - "), QStringLiteral("MMC"), QStringLiteral("RS422")});
+         }},
         {259,
          [] {
              return one(Names()

@@ -255,7 +255,8 @@ CCollectionBase* CChCopy::library(const TChannelKindRow& row) const {
 // While a scene is previewed the settings go to the preview copy, but the safes, tracking and
 // patch points a paste or move carries are live: a channel would end half moved, so neither runs.
 bool CChCopy::scenePreviewed() const {
-    return m_memory != nullptr && m_memory->elements()[0] != nullptr && m_memory->elements()[0]->previewActive();
+    return m_memory != nullptr && m_memory->elements()[0] != nullptr &&
+           m_memory->elements()[0]->previewActive();
 }
 
 int CChCopy::read(int module, int channel, int element) const {

@@ -140,8 +140,8 @@ bool recordHolds(const std::uint8_t* record, std::uint8_t kind, int i, const std
 
 // Whether the channels [base, base + n) of a run hold the same values in both arrays; the record's
 // kind may be narrower than the memory's.
-bool runEqual(const std::uint8_t* record, const std::uint8_t* stored, std::uint8_t kind, std::uint8_t storedKind,
-              int base, int n) {
+bool runEqual(const std::uint8_t* record, const std::uint8_t* stored, std::uint8_t kind,
+              std::uint8_t storedKind, int base, int n) {
     if (kind != storedKind) {
         for (int i = 0; i < n; i++)
             if (!recordHolds(record, kind, i, stored, storedKind, base + i))
@@ -503,7 +503,8 @@ TMemResult CCollectionBase::serialise(std::uint16_t channel, std::uint8_t* recor
                         std::memcpy(out, values, runBytes(run.kind, run.count));
                     else if (values != nullptr)
                         for (int k = 0; k < run.count; k++)
-                            NSRecord::encodeValue(out, run.kind, k, NSRecord::decodeValue(values, run.storedKind, k));
+                            NSRecord::encodeValue(out, run.kind, k,
+                                                  NSRecord::decodeValue(values, run.storedKind, k));
                 } else if (m.hasDynamicDefault(run.param)) {
                     for (int k = 0; k < run.count; k++)
                         NSRecord::encodeValue(out, run.kind, k, m.defaultValue(k, run.param));

@@ -356,8 +356,9 @@ int CElement::getValue(int channel, int element, bool raw, int mode) const {
         return readImage(channel, element, raw);
     // The address is checked: the value comes straight from its run, unless a subclass reads
     // its own way.
-    const int value = m_readRawOverridden ? readRaw(channel, element, mode)
-                                          : NSRecord::decodeValue(runOf(element, mode), r.storageKind, channel);
+    const int value = m_readRawOverridden
+                          ? readRaw(channel, element, mode)
+                          : NSRecord::decodeValue(runOf(element, mode), r.storageKind, channel);
     if (raw)
         return value;
     if (r.readOverride != 0) {
@@ -372,9 +373,9 @@ int CElement::getValue(int channel, int element, bool raw, int mode) const {
 [[gnu::always_inline]] inline int CElement::withinLimitsOrDefault(int value, int channel, int element,
                                                                   const TParamTypeDesc& r) const {
     const int lo = limitOf(r, element, channel, 0), hi = limitOf(r, element, channel, 1);
-    const bool outside = r.storageKind == kStorageU32
-                             ? (std::uint32_t(value) < std::uint32_t(lo) || std::uint32_t(value) > std::uint32_t(hi))
-                             : (value < lo || value > hi);
+    const bool outside = r.storageKind == kStorageU32 ? (std::uint32_t(value) < std::uint32_t(lo) ||
+                                                         std::uint32_t(value) > std::uint32_t(hi))
+                                                      : (value < lo || value > hi);
     return outside ? defaultValue(channel, element) : value;
 }
 

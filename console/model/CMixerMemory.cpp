@@ -375,9 +375,9 @@ void CMixerMemory::indexRangeDependents() {
                 const int module = driver.module == kRangeOwnModule ? int(m) : driver.module;
                 if (element(module) == nullptr)
                     continue;
-                found.push_back({module,
-                                 {driver.element, std::int16_t(m), std::int16_t(p),
-                                  driver.channel != kRangeOwnChannel}});
+                found.push_back(
+                    {module,
+                     {driver.element, std::int16_t(m), std::int16_t(p), driver.channel != kRangeOwnChannel}});
             }
         }
     }

@@ -23,7 +23,18 @@ constexpr int kKeySelectModule = NSMapModule::kBackupKeySelect;
 constexpr int kFirstParam = P::kEffect::kEffectParam1;
 
 // Which types have a special control.
-enum TTypes { kAll, kTempo, kFreeze, kSurround, kAutoPan51, kBands, kGrSelect, kVeq, kSingleMeter, kDualMeter };
+enum TTypes {
+    kAll,
+    kTempo,
+    kFreeze,
+    kSurround,
+    kAutoPan51,
+    kBands,
+    kGrSelect,
+    kVeq,
+    kSingleMeter,
+    kDualMeter
+};
 // How a special control's value reads as text.
 enum TText { kTextNone, kTextPercent, kTextOnOff, kTextNumber, kTextEmpty, kTextGrSelect, kTextSlot };
 
@@ -38,6 +49,7 @@ struct TSpecial {
     TText text;
 };
 
+// clang-format off
 constexpr TSpecial kSpecials[] = {
     {64, "MIX BAL.", kAll, kEffectModule, P::kEffect::kEffectMix, false, kKindValue, kTextPercent},
     {65, "BYPASS", kAll, kEffectModule, P::kEffect::kEffectBypass, false, kKindValue, kTextOnOff},
@@ -69,6 +81,7 @@ constexpr TSpecial kSpecials[] = {
     {90, "GR METER", kSingleMeter, 0, 0, false, kKindSingleMeter, kTextNone},
     {91, "GR METER", kDualMeter, 0, 0, false, kKindDualMeter, kTextNone},
 };
+// clang-format on
 static_assert(sizeof(kSpecials) / sizeof(kSpecials[0]) == kLastSpecial - kFirstSpecial + 1);
 
 const TSpecial* specialRow(int control) {
@@ -82,6 +95,7 @@ bool isJoystick(const TSpecial& s) {
 }
 
 bool typeHas(TTypes types, int type) {
+    // clang-format off
     switch (types) {
     case kAll: return true;
     case kTempo: return effectTypeHasTempo(type);
@@ -94,6 +108,7 @@ bool typeHas(TTypes types, int type) {
     case kSingleMeter: return type == 53 || type == 55;
     case kDualMeter: return type == 52 || type == 54;
     }
+    // clang-format on
     return false;
 }
 
@@ -132,8 +147,8 @@ int noteIndexOfLength(long long n) {
         long long bound;
         bool inclusive;
     };
-    static constexpr Step steps[] = {{7, false},   {10, true},  {15, false},  {16, true},  {23, false},
-                                     {30, true},   {35, false}, {47, false},  {70, true},  {95, false},
+    static constexpr Step steps[] = {{7, false},   {10, true},  {15, false}, {16, true}, {23, false},
+                                     {30, true},   {35, false}, {47, false}, {70, true}, {95, false},
                                      {143, false}, {190, true}, {383, false}};
     int index = 1;
     for (const Step& s : steps) {
@@ -155,7 +170,8 @@ int noteStepFromTime(int time, int bpm) {
 int noteStepFromFrequency(int frequency, int bpm) {
     if (frequency <= 0)
         return 12;
-    const long long n = static_cast<long long>(clampBpm(bpm)) * 960 / (static_cast<long long>(frequency) * 60);
+    const long long n =
+        static_cast<long long>(clampBpm(bpm)) * 960 / (static_cast<long long>(frequency) * 60);
     return n <= 10 ? 0 : noteIndexOfLength(n) - 2;
 }
 
@@ -426,6 +442,7 @@ int CEffectDisp::effectParamInfo(int unit, int control, TEffectControlInfo* info
 }
 
 int CEffectDisp::specialInfo(int unit, int control, TEffectControlInfo* info, unsigned flags) {
+    // clang-format off
     switch (control) {
     case 64: return infoMix(unit, control, info, flags);
     case 65: return infoBypass(unit, control, info, flags);
@@ -457,32 +474,63 @@ int CEffectDisp::specialInfo(int unit, int control, TEffectControlInfo* info, un
     case 91: return infoDualCompMeter(unit, control, info, flags);
     default: return kWrongControl;
     }
+    // clang-format on
 }
 
-int CEffectDisp::infoMix(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoBypass(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoBpm(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoMidiClock(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoTapTempo(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoFreeze(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoJoystick(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
+int CEffectDisp::infoMix(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoBypass(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoBpm(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoMidiClock(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoTapTempo(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoFreeze(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoJoystick(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
 int CEffectDisp::infoSurroundPosition(int u, int c, TEffectControlInfo* i, unsigned f) {
     return infoSpecialRow(u, c, i, f);
 }
-int CEffectDisp::infoPanTrigger(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoPanReset(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoBandSolo(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoBandMeter(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
+int CEffectDisp::infoPanTrigger(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoPanReset(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoBandSolo(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoBandMeter(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
 int CEffectDisp::infoSingleCompMeter(int u, int c, TEffectControlInfo* i, unsigned f) {
     return infoSpecialRow(u, c, i, f);
 }
 int CEffectDisp::infoDualCompMeter(int u, int c, TEffectControlInfo* i, unsigned f) {
     return infoSpecialRow(u, c, i, f);
 }
-int CEffectDisp::infoGrSelect(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoVeqFlat(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoVeqDrive(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
-int CEffectDisp::infoVeqPanel(int u, int c, TEffectControlInfo* i, unsigned f) { return infoSpecialRow(u, c, i, f); }
+int CEffectDisp::infoGrSelect(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoVeqFlat(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoVeqDrive(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
+int CEffectDisp::infoVeqPanel(int u, int c, TEffectControlInfo* i, unsigned f) {
+    return infoSpecialRow(u, c, i, f);
+}
 
 int CEffectDisp::infoSpecialRow(int unit, int control, TEffectControlInfo* info, unsigned flags) {
     const TSpecial* s = specialRow(control);
@@ -518,27 +566,38 @@ int CEffectDisp::infoSpecialRow(int unit, int control, TEffectControlInfo* info,
     if (joystick)
         readUnitState(unit, &state);
     const int element = joystick ? kFirstParam + s->element : s->element;
-    const int value = joystick ? slotValue(s->element, state) : e->getValue(channel, element, false, kLiveMode);
+    const int value =
+        joystick ? slotValue(s->element, state) : e->getValue(channel, element, false, kLiveMode);
     if (flags & kInfoValue)
         info->value = value;
     if (flags & kInfoMaximum)
-        info->maximum = (band || veq) ? 1 : (joystick ? paramMaximum(43, s->element) : e->maxValue(element, channel));
+        info->maximum =
+            (band || veq) ? 1 : (joystick ? paramMaximum(43, s->element) : e->maxValue(element, channel));
     if (flags & kInfoMinimum)
         info->minimum = control == 66 ? 25 : 0;
     if (flags & kInfoText) {
         std::memset(info->text, 0, sizeof info->text);
         switch (s->text) {
-        case kTextPercent: std::snprintf(info->text, sizeof info->text, "%3d%%", value); break;
-        case kTextOnOff: std::snprintf(info->text, sizeof info->text, "%s", value ? "ON" : "OFF"); break;
-        case kTextNumber: std::snprintf(info->text, sizeof info->text, "%3d", value); break;
+        case kTextPercent:
+            std::snprintf(info->text, sizeof info->text, "%3d%%", value);
+            break;
+        case kTextOnOff:
+            std::snprintf(info->text, sizeof info->text, "%s", value ? "ON" : "OFF");
+            break;
+        case kTextNumber:
+            std::snprintf(info->text, sizeof info->text, "%3d", value);
+            break;
         case kTextGrSelect: {
             static const char* const texts[4] = {"L + R", "LS+RS", "  C  ", " LFE "};
             if (value >= 0 && value < 4)
                 std::snprintf(info->text, sizeof info->text, "%s", texts[value]);
             break;
         }
-        case kTextSlot: formatParam(s->element, state, info->text); break;
-        default: break;
+        case kTextSlot:
+            formatParam(s->element, state, info->text);
+            break;
+        default:
+            break;
         }
     }
     if (flags & kInfoModule)
@@ -668,12 +727,15 @@ int CEffectDisp::setSpecial(int unit, int control, int value, std::uint32_t clie
     if (const int r = specialAvailable(unit, control); r != kOk)
         return r;
     switch (control) {
-    case 66: return setBpm(unit, value, clientMask);
+    case 66:
+        return setBpm(unit, value, clientMask);
     case 81:
     case 82:
-    case 83: return setBandSolo(unit, control - 81, value, clientMask);
+    case 83:
+        return setBandSolo(unit, control - 81, value, clientMask);
     case 87:
-    case 88: return setVeqDrive(unit, control, value, clientMask);
+    case 88:
+        return setVeqDrive(unit, control, value, clientMask);
     case 64:
     case 65:
     case 67:
@@ -681,10 +743,12 @@ int CEffectDisp::setSpecial(int unit, int control, int value, std::uint32_t clie
     case 79:
     case 85: {
         const TSpecial* s = specialRow(control);
-        const int w = m_elements[s->module]->setValue(s->global ? 0 : unit, s->element, value, clientMask, kLiveMode);
+        const int w =
+            m_elements[s->module]->setValue(s->global ? 0 : unit, s->element, value, clientMask, kLiveMode);
         return stored(w) ? kOk : kWriteFailed;
     }
-    default: return kNotApplicable;
+    default:
+        return kNotApplicable;
     }
 }
 
@@ -705,8 +769,8 @@ int CEffectDisp::setBpm(int unit, int bpm, std::uint32_t clientMask) {
 int CEffectDisp::setBandSolo(int unit, int band, int on, std::uint32_t clientMask) {
     if (band < 0 || band > 2 || !validUnit(unit))
         return kWrongControl;
-    const int r = m_elements[kEffectModule]->setValue(unit, P::kEffect::kEffectParam30 + band, on < 2 ? on : 1,
-                                                      clientMask, kLiveMode);
+    const int r = m_elements[kEffectModule]->setValue(unit, P::kEffect::kEffectParam30 + band,
+                                                      on < 2 ? on : 1, clientMask, kLiveMode);
     return stored(r) ? kOk : kWriteFailed;
 }
 
@@ -721,8 +785,9 @@ int CEffectDisp::setVeqDrive(int unit, int control, int value, std::uint32_t cli
 int CEffectDisp::stepParam(int unit, int control, int delta, std::uint32_t clientMask) {
     if (control > 63) {
         const TSpecial* s = specialRow(control);
-        const bool steppable = control == 64 || control == 65 || control == 66 || control == 67 || control == 72 ||
-                               control == 79 || (control >= 81 && control <= 83) || control == 85;
+        const bool steppable = control == 64 || control == 65 || control == 66 || control == 67 ||
+                               control == 72 || control == 79 || (control >= 81 && control <= 83) ||
+                               control == 85;
         if (!s || !steppable || unitType(unit) < 0)
             return kNotApplicable;
         const int value = m_elements[s->module]->getValue(s->global ? 0 : unit, s->element, false, kLiveMode);
@@ -841,9 +906,22 @@ namespace {
 
 bool dirtyParameter(int control, bool testOrClear) {
     switch (control) {
-    case 64: case 65: case 66: case 67: case 72: case 79: case 81: case 82: case 83: case 85: case 87: case 88:
+    case 64:
+    case 65:
+    case 66:
+    case 67:
+    case 72:
+    case 79:
+    case 81:
+    case 82:
+    case 83:
+    case 85:
+    case 87:
+    case 88:
         return true;
-    case 69: case 70: case 71:
+    case 69:
+    case 70:
+    case 71:
         return testOrClear;
     default:
         return false;
@@ -879,7 +957,8 @@ int CEffectDisp::markSpecialDirty(int unit, int control, std::uint32_t clientMas
     if (!dirtyParameter(control, false))
         return kNotApplicable;
     const TSpecial* s = specialRow(control);
-    return m_elements[s->module]->markDirty(s->global ? 0 : unit, s->element, clientMask) < 0 ? kWriteFailed : kOk;
+    return m_elements[s->module]->markDirty(s->global ? 0 : unit, s->element, clientMask) < 0 ? kWriteFailed
+                                                                                              : kOk;
 }
 
 int CEffectDisp::clearSpecialDirty(int unit, int control, std::uint32_t clientMask) {
@@ -888,7 +967,8 @@ int CEffectDisp::clearSpecialDirty(int unit, int control, std::uint32_t clientMa
     if (!dirtyParameter(control, true))
         return kNotApplicable;
     const TSpecial* s = specialRow(control);
-    return m_elements[s->module]->clearDirty(s->global ? 0 : unit, s->element, clientMask) < 0 ? kWriteFailed : kOk;
+    return m_elements[s->module]->clearDirty(s->global ? 0 : unit, s->element, clientMask) < 0 ? kWriteFailed
+                                                                                               : kOk;
 }
 
 int CEffectDisp::testVeqDirty(int unit, std::uint32_t clientMask, bool clear) {
@@ -908,7 +988,8 @@ void CEffectDisp::writeTempoBase(int unit, const TEffectUnitState& state) {
         return;
     const int count = effectParamCount(state.type);
     for (int s = 0; s < count; ++s)
-        backup->setValue(unit, P::kBackupEffect::kEffectTempoBasePrm1 + s, state.slotWords[s], kAllClients, kLiveMode);
+        backup->setValue(unit, P::kBackupEffect::kEffectTempoBasePrm1 + s, state.slotWords[s], kAllClients,
+                         kLiveMode);
     backup->setValue(unit, P::kBackupEffect::kEffectTempoBaseBPM, state.bpm, kAllClients, kLiveMode);
 }
 
@@ -991,14 +1072,15 @@ void CEffectDisp::notesFromTimes(int unit, TEffectUnitState* state) {
         if (!time && !freq)
             continue;
         const int value = slotValue(s, *state);
-        storeSlot(state, related, time ? noteStepFromTime(value, state->bpm) : noteStepFromFrequency(value, state->bpm),
+        storeSlot(state, related,
+                  time ? noteStepFromTime(value, state->bpm) : noteStepFromFrequency(value, state->bpm),
                   false);
         if (!backup || !validUnit(unit))
             continue;
         const bool pair = code == kTempoTime2 || code == kTempoFreq2;
         for (int w = s; w <= s + (pair ? 1 : 0) && w < kSlotCount; ++w)
-            backup->setValue(unit, P::kBackupEffect::kEffectTempoBasePrm1 + w, state->slotWords[w], kAllClients,
-                             kLiveMode);
+            backup->setValue(unit, P::kBackupEffect::kEffectTempoBasePrm1 + w, state->slotWords[w],
+                             kAllClients, kLiveMode);
     }
     if (backup && validUnit(unit))
         backup->setValue(unit, P::kBackupEffect::kEffectTempoBaseBPM, state->bpm, kAllClients, kLiveMode);

@@ -19,7 +19,6 @@ namespace NSRules {
 
 namespace {
 
-
 // Every other word of the text in the same channel is marked dirty, so the whole text is sent.
 void markTextDirty(CElement** e, const TParamRef* ref, std::uint32_t mask) {
     CElement* m = module(e, ref->module);
@@ -37,8 +36,8 @@ bool noChangeRule(CElement**, TParamRef*, int) {
 }
 
 bool indicatorChange(CElement** e, TParamRef* ref, int clientMask) {
-    if (readValue(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectPreview) == 1 && ref->channel >= 2 &&
-        ref->channel <= 9) {
+    if (readValue(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectPreview) == 1 &&
+        ref->channel >= 2 && ref->channel <= 9) {
         ScopedImageAccess live(e, true);
         writeAndMark(e, ref->module, ref->channel, ref->element, ref->value, maskOf(clientMask));
     }
@@ -84,7 +83,8 @@ bool currentFsChange(CElement** e, TParamRef* ref, int clientMask) {
         return true;
     writeAndMark(e, ref->module, ref->channel, ref->element, ref->value, maskOf(clientMask));
     for (int slot = 0; slot < 4; slot++) {
-        for (int element : {int(P::kSetupSlotParam::kSlotHighFsFormIn), int(P::kSetupSlotParam::kSlotHighFsFormOut)}) {
+        for (int element :
+             {int(P::kSetupSlotParam::kSlotHighFsFormIn), int(P::kSetupSlotParam::kSlotHighFsFormOut)}) {
             const int v = readValue(e, M::kSetupSlotParam, slot, element);
             const int hi = maximumOf(e, M::kSetupSlotParam, element, slot);
             const int lo = minimumOf(e, M::kSetupSlotParam, element, slot);
@@ -148,15 +148,16 @@ bool qrxSetupChange(CElement** e, TParamRef* ref, int clientMask) {
             writeAndMark(e, M::kQRXComponent, ch, P::kQRXComponent::kQRXType, ref->value, mask);
         break;
     case Q::kQRXOutPort:
-        writeAndMark(e, ref->module, ch, Q::kQRXPort, qrxPortFromPorts(e, readValue(e, ref->module, ch, Q::kQRXInPort), ref->value),
-                     mask);
+        writeAndMark(e, ref->module, ch, Q::kQRXPort,
+                     qrxPortFromPorts(e, readValue(e, ref->module, ch, Q::kQRXInPort), ref->value), mask);
         break;
     case Q::kQRXInPort:
         writeAndMark(e, ref->module, ch, Q::kQRXInPort, ref->value, mask);
-        if (readValue(e, ref->module, 0, Q::kQRXMonitorPort) > maximumOf(e, ref->module, Q::kQRXMonitorPort, 0))
+        if (readValue(e, ref->module, 0, Q::kQRXMonitorPort) >
+            maximumOf(e, ref->module, Q::kQRXMonitorPort, 0))
             checkedWrite(e, ref->module, 0, Q::kQRXMonitorPort, 0, mask);
-        writeAndMark(e, ref->module, ch, Q::kQRXPort, qrxPortFromPorts(e, ref->value, readValue(e, ref->module, ch, Q::kQRXOutPort)),
-                     mask);
+        writeAndMark(e, ref->module, ch, Q::kQRXPort,
+                     qrxPortFromPorts(e, ref->value, readValue(e, ref->module, ch, Q::kQRXOutPort)), mask);
         break;
     default:
         break;
@@ -178,7 +179,8 @@ bool sceneDateTimeChange(CElement** e, TParamRef* ref, int clientMask) {
 
 bool libraryTitleChange(CElement** e, TParamRef* ref, int clientMask) {
     if (ref->channel < channelCount(e, M::kBackupLibrary))
-        writeAndMark(e, M::kBackupLibrary, ref->channel, P::kBackupLibrary::kLibEditTitleFlag, 1, maskOf(clientMask));
+        writeAndMark(e, M::kBackupLibrary, ref->channel, P::kBackupLibrary::kLibEditTitleFlag, 1,
+                     maskOf(clientMask));
     markTextDirty(e, ref, maskOf(clientMask));
     return true;
 }
@@ -220,7 +222,8 @@ struct TMidiFunction {
     int channel;
 };
 
-void clearSameMidiPorts(CElement** e, const TParamRef* ref, int clientMask, const TMidiFunction* others, int count) {
+void clearSameMidiPorts(CElement** e, const TParamRef* ref, int clientMask, const TMidiFunction* others,
+                        int count) {
     int terminal = 0, port = 0;
     if (!midiPortOfChange(e, ref, &terminal, &port))
         return;
@@ -253,62 +256,62 @@ using namespace NSRules;
 
 // Every row names its rule; rows without side effects name noChangeRule.
 const TChangeHandlerFn gChangeHandlerTable[kChangeHandlerCount] = {
-    noChangeRule,            // 0
-    hx716Change,             // 1
-    effectDestinationChange, // 2
-    indicatorChange,         // 3
-    lcdPageChange,           // 4
-    libraryStateChange,      // 5
-    noChangeRule,            // 6
-    soloSetupChange,         // 7
-    toMatrixShortcutChange,  // 8
-    toMixShortcutChange,     // 9
-    balanceChange,           // 10
-    textWordChange,          // 11
-    currentFsChange,         // 12
-    twoTrackSourceChange,    // 13
-    dcaAssignSetupChange,    // 14
-    dcaFaderChange,          // 15
-    qrxComponentChange,      // 16
-    qrxMonitorSetupChange,   // 17
-    qrxSceneChange,          // 18
-    qrxSetupChange,          // 19
-    sceneDateTimeChange,     // 20
-    delayChange,             // 21
-    libraryTitleChange,      // 22
-    effectChange,            // 23
-    effectSourceChange,      // 24
-    excludeTriggerChange,    // 25
-    noChangeRule,            // 26
-    geqPeqChange,            // 27
-    geqChange,               // 28
-    geqSourceChange,         // 29
-    gpiInputChange,          // 30
-    pasteSelectInChange,     // 31
-    pasteSelectOthersChange, // 32
-    pasteSelectOutChange,    // 33
-    attenuatorChange,        // 34
-    inputCompLinkChange,     // 35
-    inputCompPairChange,     // 36
-    inputCompChange,         // 37
-    inputDcaChange,          // 38
-    inputEqLinkChange,       // 39
-    inputEqChange,           // 40
-    inputFaderChange,        // 41
-    inputGatePairChange,     // 42
-    inputGateChange,         // 43
-    inputHpfChange,          // 44
-    inputLcrChange,          // 45
-    inputMuteChange,         // 46
-    inputOnChange,           // 47
-    inputPairCopyChange,     // 48
-    inputPanChange,          // 49
-    inputSurroundChange,     // 50
-    inputToMixPanChange,     // 51
-    inputToMixChange,        // 52
-    keySelectChange,         // 53
-    midiPortChange,          // 54
-    midiThruPortChange,      // 55
+    noChangeRule,                // 0
+    hx716Change,                 // 1
+    effectDestinationChange,     // 2
+    indicatorChange,             // 3
+    lcdPageChange,               // 4
+    libraryStateChange,          // 5
+    noChangeRule,                // 6
+    soloSetupChange,             // 7
+    toMatrixShortcutChange,      // 8
+    toMixShortcutChange,         // 9
+    balanceChange,               // 10
+    textWordChange,              // 11
+    currentFsChange,             // 12
+    twoTrackSourceChange,        // 13
+    dcaAssignSetupChange,        // 14
+    dcaFaderChange,              // 15
+    qrxComponentChange,          // 16
+    qrxMonitorSetupChange,       // 17
+    qrxSceneChange,              // 18
+    qrxSetupChange,              // 19
+    sceneDateTimeChange,         // 20
+    delayChange,                 // 21
+    libraryTitleChange,          // 22
+    effectChange,                // 23
+    effectSourceChange,          // 24
+    excludeTriggerChange,        // 25
+    noChangeRule,                // 26
+    geqPeqChange,                // 27
+    geqChange,                   // 28
+    geqSourceChange,             // 29
+    gpiInputChange,              // 30
+    pasteSelectInChange,         // 31
+    pasteSelectOthersChange,     // 32
+    pasteSelectOutChange,        // 33
+    attenuatorChange,            // 34
+    inputCompLinkChange,         // 35
+    inputCompPairChange,         // 36
+    inputCompChange,             // 37
+    inputDcaChange,              // 38
+    inputEqLinkChange,           // 39
+    inputEqChange,               // 40
+    inputFaderChange,            // 41
+    inputGatePairChange,         // 42
+    inputGateChange,             // 43
+    inputHpfChange,              // 44
+    inputLcrChange,              // 45
+    inputMuteChange,             // 46
+    inputOnChange,               // 47
+    inputPairCopyChange,         // 48
+    inputPanChange,              // 49
+    inputSurroundChange,         // 50
+    inputToMixPanChange,         // 51
+    inputToMixChange,            // 52
+    keySelectChange,             // 53
+    midiPortChange,              // 54
+    midiThruPortChange,          // 55
     matrixCompLinkChange,        // 56
     matrixCompPairChange,        // 57
     matrixCompChange,            // 58

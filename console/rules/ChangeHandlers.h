@@ -17,24 +17,24 @@
 
 namespace NSRules {
 
-bool noChangeRule(CElement** elements, TParamRef* ref, int clientMask);                 // 0, 6, 26
-bool indicatorChange(CElement** elements, TParamRef* ref, int clientMask);              // 3
-bool libraryStateChange(CElement** elements, TParamRef* ref, int clientMask);           // 5
-bool soloSetupChange(CElement** elements, TParamRef* ref, int clientMask);              // 7
-bool textWordChange(CElement** elements, TParamRef* ref, int clientMask);               // 11
-bool currentFsChange(CElement** elements, TParamRef* ref, int clientMask);              // 12
-bool qrxComponentChange(CElement** elements, TParamRef* ref, int clientMask);           // 16
-bool qrxMonitorSetupChange(CElement** elements, TParamRef* ref, int clientMask);        // 17
-bool qrxSceneChange(CElement** elements, TParamRef* ref, int clientMask);               // 18
-bool qrxSetupChange(CElement** elements, TParamRef* ref, int clientMask);               // 19
-bool sceneDateTimeChange(CElement** elements, TParamRef* ref, int clientMask);          // 20
-bool libraryTitleChange(CElement** elements, TParamRef* ref, int clientMask);           // 22
-bool gpiInputChange(CElement** elements, TParamRef* ref, int clientMask);               // 30
-bool pasteSelectInChange(CElement** elements, TParamRef* ref, int clientMask);          // 31
-bool pasteSelectOthersChange(CElement** elements, TParamRef* ref, int clientMask);      // 32
-bool pasteSelectOutChange(CElement** elements, TParamRef* ref, int clientMask);         // 33
-bool midiPortChange(CElement** elements, TParamRef* ref, int clientMask);               // 54
-bool midiThruPortChange(CElement** elements, TParamRef* ref, int clientMask);           // 55
+bool noChangeRule(CElement** elements, TParamRef* ref, int clientMask);            // 0, 6, 26
+bool indicatorChange(CElement** elements, TParamRef* ref, int clientMask);         // 3
+bool libraryStateChange(CElement** elements, TParamRef* ref, int clientMask);      // 5
+bool soloSetupChange(CElement** elements, TParamRef* ref, int clientMask);         // 7
+bool textWordChange(CElement** elements, TParamRef* ref, int clientMask);          // 11
+bool currentFsChange(CElement** elements, TParamRef* ref, int clientMask);         // 12
+bool qrxComponentChange(CElement** elements, TParamRef* ref, int clientMask);      // 16
+bool qrxMonitorSetupChange(CElement** elements, TParamRef* ref, int clientMask);   // 17
+bool qrxSceneChange(CElement** elements, TParamRef* ref, int clientMask);          // 18
+bool qrxSetupChange(CElement** elements, TParamRef* ref, int clientMask);          // 19
+bool sceneDateTimeChange(CElement** elements, TParamRef* ref, int clientMask);     // 20
+bool libraryTitleChange(CElement** elements, TParamRef* ref, int clientMask);      // 22
+bool gpiInputChange(CElement** elements, TParamRef* ref, int clientMask);          // 30
+bool pasteSelectInChange(CElement** elements, TParamRef* ref, int clientMask);     // 31
+bool pasteSelectOthersChange(CElement** elements, TParamRef* ref, int clientMask); // 32
+bool pasteSelectOutChange(CElement** elements, TParamRef* ref, int clientMask);    // 33
+bool midiPortChange(CElement** elements, TParamRef* ref, int clientMask);          // 54
+bool midiThruPortChange(CElement** elements, TParamRef* ref, int clientMask);      // 55
 
 // The QRX port derived from the in and out ports.
 int qrxPortFromPorts(CElement** elements, int inPort, int outPort);

@@ -15,13 +15,11 @@ namespace NSRules {
 
 namespace {
 
-
-
 constexpr int kFaderPositions = 1024;
 
 } // namespace
 
-const TRecallSafeBit gInputRecallSafeBits[9] = {{1, 1},  {2, 2},  {4, 3},   {8, 4},  {16, 5},
+const TRecallSafeBit gInputRecallSafeBits[9] = {{1, 1},  {2, 2},  {4, 3},   {8, 4},   {16, 5},
                                                 {32, 6}, {64, 7}, {128, 9}, {512, 11}};
 const TRecallSafeBit gOutputRecallSafeBits[8] = {{1, 1},  {2, 3},  {4, 5},  {8, 6},
                                                  {16, 7}, {32, 8}, {64, 9}, {128, 11}};
@@ -49,7 +47,8 @@ int setIndicator(CElement** e, int channel, int value, std::uint32_t clientMask)
     return r;
 }
 
-void lcrChange(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule, int indicatorChannel) {
+void lcrChange(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule,
+               int indicatorChannel) {
     constexpr int kLcrOn = 0;
     copyToPartnerIfLinked(e, ref, clientMask, pairModule, 0);
     if (ref->element != kLcrOn)
@@ -65,8 +64,8 @@ void lcrChange(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int
     setIndicator(e, indicatorChannel, 0, clientMask);
 }
 
-void faderFollowUp(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule, int cueModule,
-                   int backupFaderModule) {
+void faderFollowUp(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule,
+                   int cueModule, int backupFaderModule) {
     writeAndMark(e, backupFaderModule, ref->channel, ref->element, ref->value, clientMask);
     if (pairModule != 0 && readValue(e, pairModule, ref->channel, 0) != 0) {
         const int partner = ref->channel ^ 1;
@@ -85,7 +84,8 @@ void faderFollowUp(CElement** e, const TParamRef* ref, std::uint32_t clientMask,
 
 void trackingRecallOffset(CElement** e, const TParamRef* ref, std::uint32_t clientMask, int pairModule,
                           int trackingModule, int trackingFaderModule) {
-    if (readValue(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOffsetLock) != 0 ||
+    if (readValue(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOffsetLock) !=
+            0 ||
         readValue(e, trackingModule, ref->channel, P::kSetupTrackingRecallIn::kTrackingOn) == 0)
         return;
     const CElement* any = anyModule(e);
@@ -103,7 +103,8 @@ void trackingRecallOffset(CElement** e, const TParamRef* ref, std::uint32_t clie
     } else {
         offset = t != 0 ? -150 : 0;
     }
-    writeAndMark(e, trackingModule, ref->channel, P::kSetupTrackingRecallIn::kTrackingOffset, offset, clientMask);
+    writeAndMark(e, trackingModule, ref->channel, P::kSetupTrackingRecallIn::kTrackingOffset, offset,
+                 clientMask);
     if (pairModule != 0 && readValue(e, pairModule, ref->channel, 0) != 0)
         writeAndMark(e, trackingModule, ref->channel ^ 1, P::kSetupTrackingRecallIn::kTrackingOffset, offset,
                      clientMask);
@@ -113,7 +114,8 @@ void countRecallSafeChange(CElement** e, const TParamRef* ref, std::uint32_t cli
                            int counterModule, int counterElement, int rowCount, const TRecallSafeBit* bits) {
     if (ref->element == 0) {
         const int now = readValue(e, counterModule, 0, counterElement);
-        writeAndMark(e, counterModule, 0, counterElement, ref->value != 0 ? now + step : now - step, clientMask);
+        writeAndMark(e, counterModule, 0, counterElement, ref->value != 0 ? now + step : now - step,
+                     clientMask);
         return;
     }
     if (ref->element != 1)
@@ -145,7 +147,8 @@ bool midiPortOfChange(CElement** e, const TParamRef* ref, int* terminal, int* po
     return false;
 }
 
-void clearMidiPortIfSame(CElement** e, int module, int channel, int terminal, int port, std::uint32_t clientMask) {
+void clearMidiPortIfSame(CElement** e, int module, int channel, int terminal, int port,
+                         std::uint32_t clientMask) {
     const auto storedTerminal = std::uint8_t(readValue(e, module, channel, 0));
     const auto storedPort = std::uint8_t(readValue(e, module, channel, 1));
     if (std::uint8_t(terminal) != storedTerminal)
@@ -192,8 +195,8 @@ int rerunCascadeFixups(CElement** e) {
     const CElement* any = anyModule(e);
     if (any == nullptr || any->bulkMode())
         return 1;
-    if (readValue(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOMemSyncStatus) != 0 || patchRecallActive(e) ||
-        pairCopyActive(e))
+    if (readValue(e, M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOMemSyncStatus) != 0 ||
+        patchRecallActive(e) || pairCopyActive(e))
         return 1;
     fixupOutputSourceUseCounts(e);
     fixupInputPatchUseCounts(e);

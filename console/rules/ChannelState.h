@@ -13,7 +13,8 @@ namespace NSRules {
 
 // Active-on state of one channel: (activeModule, channel, 0) := whether the on module's channel is
 // effectively on, read through the live image.
-void updateActiveOn(CElement** elements, int onModule, int activeModule, int channel, std::uint32_t clientMask);
+void updateActiveOn(CElement** elements, int onModule, int activeModule, int channel,
+                    std::uint32_t clientMask);
 // Every channel of inputs, mixes, matrices and stereo channels, in that order.
 void updateAllActiveOn(CElement** elements, std::uint32_t clientMask);
 

@@ -80,8 +80,10 @@ struct TFaderCue {
     int cueModule, faderModule, kind;
 };
 const TFaderCue kFaderCues[] = {
-    {M::kSetupCueDCA, M::kDCAFader, kCueKindDCAs},       {M::kSetupCueMix, M::kMixFader, kCueKindOutputs},
-    {M::kSetupCueMatrix, M::kMatrixFader, kCueKindOutputs}, {M::kSetupCueStereo, M::kStereoFader, kCueKindOutputs},
+    {M::kSetupCueDCA, M::kDCAFader, kCueKindDCAs},
+    {M::kSetupCueMix, M::kMixFader, kCueKindOutputs},
+    {M::kSetupCueMatrix, M::kMatrixFader, kCueKindOutputs},
+    {M::kSetupCueStereo, M::kStereoFader, kCueKindOutputs},
     {M::kSetupCueInput, M::kInputFader, kCueKindInputs},
 };
 
@@ -128,9 +130,9 @@ struct TCueFace {
     int cueModule, firstSelected, indicator;
 };
 const TCueFace kCueFaces[] = {
-    {M::kSetupCueInput, 0, 2},     {M::kSetupCueMix, 64, 3},     {M::kSetupCueMatrix, 88, 4},
-    {M::kSetupCueStereo, 96, 5},   {M::kSetupCueDCA, -1, 6},     {M::kSetupCueKeyIn, -1, 7},
-    {M::kSetupCueEffect, -1, 8},   {M::kSetupCueExternal, -1, 9},
+    {M::kSetupCueInput, 0, 2},   {M::kSetupCueMix, 64, 3},      {M::kSetupCueMatrix, 88, 4},
+    {M::kSetupCueStereo, 96, 5}, {M::kSetupCueDCA, -1, 6},      {M::kSetupCueKeyIn, -1, 7},
+    {M::kSetupCueEffect, -1, 8}, {M::kSetupCueExternal, -1, 9},
 };
 
 const TCueFace* cueFace(int cueModule) {
@@ -166,9 +168,9 @@ void applyLastCueMode(CElement** e, const TParamRef* ref, std::uint32_t mask) {
         const int channels = channelCount(e, row.cueModule);
         const bool written = row.cueModule == ref->module;
         const int partner = ref->channel ^ 1;
-        const bool partnerFollows =
-            written && row.pairModule >= 0 && pairedInImage(e, row.pairModule, ref->channel) &&
-            partner < channelCount(e, row.pairModule);
+        const bool partnerFollows = written && row.pairModule >= 0 &&
+                                    pairedInImage(e, row.pairModule, ref->channel) &&
+                                    partner < channelCount(e, row.pairModule);
         for (int j = 0; j < channels; j++) {
             if (written && j == ref->channel)
                 continue;
@@ -181,7 +183,8 @@ void applyLastCueMode(CElement** e, const TParamRef* ref, std::uint32_t mask) {
 void applyCueSelectLink(CElement** e, const TParamRef* ref, std::uint32_t mask) {
     const TCueModuleRow* row = cueModuleRow(ref->module);
     const int selected = selectedChannelOf(ref->module, ref->channel);
-    if (row == nullptr || selected < 0 || row->pairModule < 0 || ref->channel >= channelCount(e, row->pairModule))
+    if (row == nullptr || selected < 0 || row->pairModule < 0 ||
+        ref->channel >= channelCount(e, row->pairModule))
         return;
     if (ref->value == 1 && cueSetup(e, C::kCueSelLink) == 1) {
         checkedWrite(e, M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectSelCh, selected, mask);
@@ -283,7 +286,8 @@ int updateCueStack(CElement** e, const TParamRef* ref, int kind, std::uint32_t m
             continue;
         const int channels = channelCount(e, row.cueModule);
         for (int j = 0; j < channels; j++) {
-            const bool on = (row.cueModule == ref->module && j == ref->channel) || readValue(e, row.cueModule, j, 0) == 1;
+            const bool on =
+                (row.cueModule == ref->module && j == ref->channel) || readValue(e, row.cueModule, j, 0) == 1;
             if (!on)
                 continue;
             if (row.pairModule >= 0 && (j & 1) == 0 && pairedInImage(e, row.pairModule, j))
@@ -457,18 +461,20 @@ bool effectKeeps(CElement**, const TParamRef* ref, int c) {
 } // namespace
 
 bool keyInCueChange(CElement** e, TParamRef* ref, int clientMask) {
-    static const TSourceCue kKeyIn{M::kSetupCueKeyIn, M::kSetupCueEffect, M::kSetupCueExternal, keyInKeeps, false, 64};
+    static const TSourceCue kKeyIn{
+        M::kSetupCueKeyIn, M::kSetupCueEffect, M::kSetupCueExternal, keyInKeeps, false, 64};
     return sourceCueChange(e, ref, clientMask, kKeyIn);
 }
 
 bool externalCueChange(CElement** e, TParamRef* ref, int clientMask) {
-    static const TSourceCue kExternal{M::kSetupCueExternal, M::kSetupCueKeyIn, M::kSetupCueEffect, externalKeeps,
-                                      false, 1};
+    static const TSourceCue kExternal{
+        M::kSetupCueExternal, M::kSetupCueKeyIn, M::kSetupCueEffect, externalKeeps, false, 1};
     return sourceCueChange(e, ref, clientMask, kExternal);
 }
 
 bool effectCueChange(CElement** e, TParamRef* ref, int clientMask) {
-    static const TSourceCue kEffect{M::kSetupCueEffect, M::kSetupCueKeyIn, M::kSetupCueExternal, effectKeeps, true, 8};
+    static const TSourceCue kEffect{
+        M::kSetupCueEffect, M::kSetupCueKeyIn, M::kSetupCueExternal, effectKeeps, true, 8};
     return sourceCueChange(e, ref, clientMask, kEffect);
 }
 
@@ -523,7 +529,8 @@ bool monitorSelectChange(CElement** e, TParamRef* ref, int clientMask) {
     case S::kMonitorDefineAssignR: {
         // chosen: the define-assign sources 1-12 and 13-16 never share the two sides: a new
         // value of one range clears the other side when it holds a value of the other range.
-        const int other = ref->element == S::kMonitorDefineAssignL ? S::kMonitorDefineAssignR : S::kMonitorDefineAssignL;
+        const int other =
+            ref->element == S::kMonitorDefineAssignL ? S::kMonitorDefineAssignR : S::kMonitorDefineAssignL;
         const int held = readValue(e, ref->module, ref->channel, other);
         constexpr int kLastLow = 12;
         const bool clash = (within(ref->value, 1, kLastLow) && held > kLastLow) ||
@@ -545,7 +552,8 @@ bool talkbackChange(CElement** e, TParamRef* ref, int clientMask) {
         writeAndMark(e, ref->module, ref->channel, T::kTalkbackOn, 0, mask);
         writeAndMark(e, M::kSetupTalkbackDimmer, 0, P::kSetupTalkbackDimmer::kTalkbackDimmerOn, 0, mask);
     } else if (ref->element == T::kTalkbackOn && cascadeLinked(e)) {
-        writeAndMark(e, M::kSetupTalkbackDimmer, 0, P::kSetupTalkbackDimmer::kTalkbackDimmerOn, ref->value, mask);
+        writeAndMark(e, M::kSetupTalkbackDimmer, 0, P::kSetupTalkbackDimmer::kTalkbackDimmerOn, ref->value,
+                     mask);
     }
     return true;
 }

@@ -15,6 +15,7 @@ const std::uint8_t gDaysPerMonthTable[24] = {30, 27, 30, 29, 30, 29, 30, 30, 29,
 const std::uint8_t gGpiFunctionLimitTable[12] = {0, 10, 1, 97, 97, 97, 5, 99, 99, 0, 0, 0};
 const std::uint8_t gFramesPerSecondTable[6] = {30, 30, 29, 29, 25, 24};
 
+// clang-format off
 const TUserDefineLimit gUserDefineLimitTable[35] = {
     {0, 0, 0},     {2, 0, 500},   {9, 0, 999},   {7, 0, 200},  {7, 0, 0},   {0, 0, 199},
     {0, 0, 199},   {0, 1, 199},   {0, 1, 199},   {0, 1, 199},  {0, 1, 199}, {0, 0, 99},
@@ -22,6 +23,7 @@ const TUserDefineLimit gUserDefineLimitTable[35] = {
     {9, 0, 0},     {0, 0, 2},     {3, 0, 0},     {6, 0, 0},    {510, 0, std::int32_t(0xC5E7D1B3u)},
     {1, 0, 1},     {2, 0, 3},     {2, 0, 127},   {50, 0, 127}, {11, 0, 1},  {17, 0, 11},
     {0, 0, 0},     {0, 0, 0},     {4, 0, 23},    {0, 0, 0},    {1, 0, 1},   {1, 0, 11}};
+// clang-format on
 const std::int8_t gUserDefineFunc28Table[18] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 10, 5, 0, 0, 7, 1, 4, 3, 19};
 const std::int8_t gUserDefineFunc34Table[2] = {2, 11};
 
@@ -590,7 +592,8 @@ int effectPresetDefault(CElement** e, CLibraryBase**, int module, int element, i
     if (CLibraryBase* l = library(e, kLibEffect)) {
         for (int n = l->firstEntryNumber(); n <= l->fixedReadOnlyMax(); n++) {
             int stored = 0;
-            if (l->readEntryValue(std::uint16_t(n), M::kEffect, P::kEffect::kEffectType, 0, &stored) != kErrNone ||
+            if (l->readEntryValue(std::uint16_t(n), M::kEffect, P::kEffect::kEffectType, 0, &stored) !=
+                    kErrNone ||
                 stored != type)
                 continue;
             int value = 0;

@@ -13,7 +13,6 @@ namespace {
 
 namespace Lock = P::kBackupOperationLock;
 
-
 int lockValue(CElement** e, int element) {
     return readValue(e, M::kBackupOperationLock, 0, element);
 }
@@ -45,7 +44,8 @@ bool busIsolated(CElement** e, int isolationModuleNumber, int bus, int mask) {
 namespace {
 
 bool isolationDuringRecall(CElement** e) {
-    return readValue(e, M::kSetupOutputIsolate, 0, P::kSetupOutputIsolate::kOutputIsolate) == 1 && recallRunning(e);
+    return readValue(e, M::kSetupOutputIsolate, 0, P::kSetupOutputIsolate::kOutputIsolate) == 1 &&
+           recallRunning(e);
 }
 
 // Whether the bus that ref writes is isolated for bits (the test without its recall condition).
@@ -124,8 +124,8 @@ std::int16_t checkOutputIsolation(CElement** e, const TParamRef* ref, int bits) 
     return isolationApplies(e) ? busIsolation(e, ref, bits) : kCheckAllowed;
 }
 
-std::int16_t checkSourceIsolation(CElement** e, const TParamRef* ref, const TSourceParam* sources, int sourceCount,
-                                  const TSourceRanges& ranges) {
+std::int16_t checkSourceIsolation(CElement** e, const TParamRef* ref, const TSourceParam* sources,
+                                  int sourceCount, const TSourceRanges& ranges) {
     return isolationApplies(e) ? sourceIsolation(e, ref, sources, sourceCount, ranges) : kCheckAllowed;
 }
 
@@ -256,10 +256,12 @@ void followCascadeLink(CElement** e, TParamRef* ref, TCascadeLinkTable table) {
     struct Candidates {
         int linkModule, targetModule, paramLinkModule, count;
     };
+    // clang-format off
     const Candidates kinds[2] = {
         {eq ? M::kMixEQLink : M::kMixCompLink, eq ? M::kMixEQ : M::kMixComp, M::kSetupDIOCascadeParamLinkMix, 24},
         {eq ? M::kStereoEQLink : M::kStereoCompLink, eq ? M::kStereoEQ : M::kStereoComp,
          M::kSetupDIOCascadeParamLinkSt, 4}};
+    // clang-format on
     for (const Candidates& k : kinds) {
         for (int j = 0; j < k.count; j++) {
             if (k.targetModule == ref->module && j == ref->channel)
@@ -273,7 +275,8 @@ void followCascadeLink(CElement** e, TParamRef* ref, TCascadeLinkTable table) {
     }
 }
 
-std::int16_t checkCueFaderRelease(CElement** e, const TParamRef* ref, int faderModule, int backupFaderModule) {
+std::int16_t checkCueFaderRelease(CElement** e, const TParamRef* ref, int faderModule,
+                                  int backupFaderModule) {
     if (!rulesActive(e) || ref->value != 1)
         return kCheckAllowed;
     if (readValue(e, M::kSetupCue, 0, P::kSetupCue::kFaderCueRelease) == 0)
@@ -319,7 +322,8 @@ std::int16_t headAmpUnit(CElement** e, TParamRef* ref, int) { // 1
         return kCheckAllowed;
     const CElement* m = module(e, ref->module);
     if (ref->channel == 8)
-        return (m != nullptr && ref->value != m->staticDefault(ref->element)) ? kCheckNotAvailable : kCheckAllowed;
+        return (m != nullptr && ref->value != m->staticDefault(ref->element)) ? kCheckNotAvailable
+                                                                              : kCheckAllowed;
     std::uint16_t entry = 0;
     const CLibraryBase* l = library(e, kLibHeadAmp);
     if (l != nullptr && l->recallingState(&entry) && (entry & kEntryNumberMask) != 0 &&
@@ -532,8 +536,8 @@ bool forwardToLinkedRack(CElement** e, TParamRef* ref, int mask, std::int16_t* r
         return false;
     const int partner = ref->channel ^ 1;
     const int link = readValue(e, M::kGEQ, ref->channel, P::kGEQ::kGEQLink);
-    if (geqFeedsLinkedBus(e, ref->channel) || link == 0 || readValue(e, M::kGEQ, partner, P::kGEQ::kGEQLink) != link ||
-        !geqFeedsLinkedBus(e, partner))
+    if (geqFeedsLinkedBus(e, ref->channel) || link == 0 ||
+        readValue(e, M::kGEQ, partner, P::kGEQ::kGEQLink) != link || !geqFeedsLinkedBus(e, partner))
         return false;
     const int r = checkedWrite(e, ref->module, partner, ref->element, ref->value, std::uint32_t(mask));
     *result = r != 0 ? std::int16_t(r) : kCheckDone;
@@ -576,7 +580,8 @@ std::int16_t inputName(CElement** e, TParamRef* ref, int) { // 38
 }
 
 std::int16_t derivedState(CElement** e, TParamRef* ref, int) { // 41
-    if (ref->module == M::kSetupCue || (ref->module >= M::kBackupActiveInputOn && ref->module <= M::kBackupActiveStereoOn))
+    if (ref->module == M::kSetupCue ||
+        (ref->module >= M::kBackupActiveInputOn && ref->module <= M::kBackupActiveStereoOn))
         return kCheckAllowed;
     return rulesActive(e) ? kCheckNotAvailable : kCheckAllowed;
 }
@@ -586,7 +591,8 @@ std::int16_t dynamicsPair(CElement** e, TParamRef* ref, int) { // 42
         return kCheckAllowed;
     if (const std::int16_t r = checkInputStripParam(e, ref))
         return r;
-    return (ref->value == 0 && readValue(e, M::kInputPair, ref->channel, 0) == 1) ? kCheckNotAvailable : kCheckAllowed;
+    return (ref->value == 0 && readValue(e, M::kInputPair, ref->channel, 0) == 1) ? kCheckNotAvailable
+                                                                                  : kCheckAllowed;
 }
 
 std::int16_t inputPair(CElement** e, TParamRef* ref, int) { // 43
@@ -662,7 +668,8 @@ std::int16_t unpairWhileBusPaired(CElement** e, TParamRef* ref, int busPairModul
         return r;
     if (!rulesActive(e))
         return kCheckAllowed;
-    return (ref->value == 0 && readValue(e, busPairModule, ref->channel, 0) == 1) ? kCheckNotAvailable : kCheckAllowed;
+    return (ref->value == 0 && readValue(e, busPairModule, ref->channel, 0) == 1) ? kCheckNotAvailable
+                                                                                  : kCheckAllowed;
 }
 
 std::int16_t matrixCompPair(CElement** e, TParamRef* ref, int) { // 55
@@ -682,11 +689,10 @@ std::int16_t sendPan(CElement** e, TParamRef* ref, int) { // 57
         return kCheckAllowed;
     const int ch = ref->channel;
     const bool fixed = readValue(e, M::kMixType, 2 * ref->element, P::kMixType::kMixTypeFix) == 1;
-    const bool follows =
-        (fixed ? readValue(e, M::kInputToMix, ch, P::kInputToMix::kFixedMixPan) == 1
-               : readValue(e, M::kInputToMix, ch, P::kInputToMix::kFollowPan) == 1) ||
-        (readValue(e, M::kInputPan, ch, P::kInputPan::kPanMode) == 3 &&
-         readValue(e, M::kInputToMix, ch ^ 1, P::kInputToMix::kFollowPan) == 1);
+    const bool follows = (fixed ? readValue(e, M::kInputToMix, ch, P::kInputToMix::kFixedMixPan) == 1
+                                : readValue(e, M::kInputToMix, ch, P::kInputToMix::kFollowPan) == 1) ||
+                         (readValue(e, M::kInputPan, ch, P::kInputPan::kPanMode) == 3 &&
+                          readValue(e, M::kInputToMix, ch ^ 1, P::kInputToMix::kFollowPan) == 1);
     if (follows) {
         ref->module = M::kInputPan;
         ref->element = P::kInputPan::kChannelPan;
@@ -902,7 +908,8 @@ std::int16_t timecodeTime(CElement** e, TParamRef* ref, int) { // 91
 std::int16_t trackingOffset(CElement** e, TParamRef*, int) { // 92
     if (!rulesActive(e))
         return kCheckAllowed;
-    return readValue(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOffsetLock) == 1
+    return readValue(e, M::kSetupTrackingRecallMaster, 0,
+                     P::kSetupTrackingRecallMaster::kTrackingOffsetLock) == 1
                ? kCheckNotAvailable
                : kCheckAllowed;
 }
@@ -932,100 +939,100 @@ std::int16_t wordClock(CElement** e, TParamRef* ref, int) { // 95
 using namespace NSRules;
 
 const TEditCheckFn gEditCheckTable[kEditCheckCount] = {
-    allow,               // 0
-    headAmpUnit,         // 1
-    headAmpGain,         // 2
-    allow,               // 3: kHX716HostID
-    backupFader,         // 4
-    backupInputPan,      // 5
-    balance,             // 6
-    cueDca,              // 7
-    allow,               // 8: effect cue
-    allow,               // 9: external cue
-    cueInput,            // 10
-    cueKeyIn,            // 11
-    cueMatrix,           // 12
-    cueMix,              // 13
-    cueStereo,           // 14
-    dcaAssignSetup,      // 15
-    dcaMute,             // 16
-    qrxInPort,           // 17
-    qrxMonitorPort,      // 18
-    qrxOutPort,          // 19
-    qrxPage,             // 20
-    allow,               // 21: kQRXParam
-    dither,              // 22
-    allow,               // 23
-    effectDestination,   // 24
-    effectUnit,          // 25
-    backupEffectSource,  // 26
-    inputStrip,          // 27
-    geqRack,             // 28
-    backupGeqSource,     // 29
-    gpiCalibration,      // 30
-    inputEqGain,         // 31
-    peqSelected,         // 32
-    inputOn,             // 33
-    inputTwoTrackSource, // 34
-    inputEffectSource,   // 35
-    inputGeqSource,      // 36
-    inputOmniSource,     // 37
-    inputName,           // 38
-    inputChannelPatch,   // 39
-    inputSlotSource,     // 40
-    derivedState,        // 41
-    dynamicsPair,        // 42
-    inputPair,           // 43
-    inputPan,            // 44
-    outputComp,          // 45
-    outputDelay,         // 46
-    outputEq,            // 47
-    outputEqGain,        // 48
-    outputFader,         // 49
-    outputInsert,        // 50
-    outputBase,          // 51
-    toMatrix,            // 52
-    inputSendOn,         // 53
-    midiMessage,         // 54
-    matrixCompPair,      // 55
-    mixCompPair,         // 56
-    sendPan,             // 57
-    inputSend,           // 58
-    mixToStereo,         // 59
-    mixType,             // 60
-    systemConfig,        // 61
-    attenuator,          // 62
-    activeEffects,       // 63
-    outputOn,            // 64
-    outputCompLink,      // 65
-    outputTwoTrackSource,// 66
-    outputDca,           // 67
-    outputEqLink,        // 68
-    outputEffectSource,  // 69
-    fadeTime,            // 70
-    outputGeqSource,     // 71
-    outputInsertPatch,   // 72
-    outputOmniSource,    // 73
-    outputBase,          // 74
-    outputNames,         // 75
-    outputSlotSource,    // 76
-    peqRack,             // 77
-    allow,               // 78: kParameterLock
-    pasteFilter,         // 79
-    inputInsertPatch,    // 80
-    phantomMaster,       // 81
-    previewKey,          // 82
-    headAmpRecallSafe,   // 83
-    inputRecallSafeMode, // 84
-    headAmpPort,         // 85
-    soloSafe,            // 86
-    stereoCompPair,      // 87
-    stereoMono,          // 88
-    surroundBusAssign,   // 89
-    allow,               // 90: kTCEventTCStatus
-    timecodeTime,        // 91
-    trackingOffset,      // 92
-    vscOn,               // 93
-    vscTable,            // 94
-    wordClock,           // 95
+    allow,                // 0
+    headAmpUnit,          // 1
+    headAmpGain,          // 2
+    allow,                // 3: kHX716HostID
+    backupFader,          // 4
+    backupInputPan,       // 5
+    balance,              // 6
+    cueDca,               // 7
+    allow,                // 8: effect cue
+    allow,                // 9: external cue
+    cueInput,             // 10
+    cueKeyIn,             // 11
+    cueMatrix,            // 12
+    cueMix,               // 13
+    cueStereo,            // 14
+    dcaAssignSetup,       // 15
+    dcaMute,              // 16
+    qrxInPort,            // 17
+    qrxMonitorPort,       // 18
+    qrxOutPort,           // 19
+    qrxPage,              // 20
+    allow,                // 21: kQRXParam
+    dither,               // 22
+    allow,                // 23
+    effectDestination,    // 24
+    effectUnit,           // 25
+    backupEffectSource,   // 26
+    inputStrip,           // 27
+    geqRack,              // 28
+    backupGeqSource,      // 29
+    gpiCalibration,       // 30
+    inputEqGain,          // 31
+    peqSelected,          // 32
+    inputOn,              // 33
+    inputTwoTrackSource,  // 34
+    inputEffectSource,    // 35
+    inputGeqSource,       // 36
+    inputOmniSource,      // 37
+    inputName,            // 38
+    inputChannelPatch,    // 39
+    inputSlotSource,      // 40
+    derivedState,         // 41
+    dynamicsPair,         // 42
+    inputPair,            // 43
+    inputPan,             // 44
+    outputComp,           // 45
+    outputDelay,          // 46
+    outputEq,             // 47
+    outputEqGain,         // 48
+    outputFader,          // 49
+    outputInsert,         // 50
+    outputBase,           // 51
+    toMatrix,             // 52
+    inputSendOn,          // 53
+    midiMessage,          // 54
+    matrixCompPair,       // 55
+    mixCompPair,          // 56
+    sendPan,              // 57
+    inputSend,            // 58
+    mixToStereo,          // 59
+    mixType,              // 60
+    systemConfig,         // 61
+    attenuator,           // 62
+    activeEffects,        // 63
+    outputOn,             // 64
+    outputCompLink,       // 65
+    outputTwoTrackSource, // 66
+    outputDca,            // 67
+    outputEqLink,         // 68
+    outputEffectSource,   // 69
+    fadeTime,             // 70
+    outputGeqSource,      // 71
+    outputInsertPatch,    // 72
+    outputOmniSource,     // 73
+    outputBase,           // 74
+    outputNames,          // 75
+    outputSlotSource,     // 76
+    peqRack,              // 77
+    allow,                // 78: kParameterLock
+    pasteFilter,          // 79
+    inputInsertPatch,     // 80
+    phantomMaster,        // 81
+    previewKey,           // 82
+    headAmpRecallSafe,    // 83
+    inputRecallSafeMode,  // 84
+    headAmpPort,          // 85
+    soloSafe,             // 86
+    stereoCompPair,       // 87
+    stereoMono,           // 88
+    surroundBusAssign,    // 89
+    allow,                // 90: kTCEventTCStatus
+    timecodeTime,         // 91
+    trackingOffset,       // 92
+    vscOn,                // 93
+    vscTable,             // 94
+    wordClock,            // 95
 };

@@ -66,10 +66,11 @@ constexpr int kDecade[40] = {100, 106, 112, 118, 125, 132, 140, 150, 160, 170, 1
                              224, 236, 250, 265, 280, 300, 315, 335, 355, 375, 400, 425, 450, 475,
                              500, 530, 560, 600, 630, 670, 710, 750, 800, 850, 900, 950};
 constexpr int kReverbFilter[61] = {
-    200,   220,   250,   280,   320,   360,   400,   450,   500,   560,   630,   700,   800,   900,   1000, 1100,
-    1250,  1400,  1600,  1800,  2000,  2250,  2500,  2800,  3150,  3550,  4000,  4500,  5000,  5600,  6300, 7000,
-    8000,  9000,  10000, 11000, 12000, 14000, 16000, 18000, 20000, 22000, 25000, 28000, 32000, 36000, 40000,
-    45000, 50000, 56000, 63000, 70000, 80000, 90000, 100000, 110000, 120000, 140000, 160000, 180000, 200000};
+    200,   220,   250,    280,    320,    360,    400,    450,    500,   560,   630,   700,   800,
+    900,   1000,  1100,   1250,   1400,   1600,   1800,   2000,   2250,  2500,  2800,  3150,  3550,
+    4000,  4500,  5000,   5600,   6300,   7000,   8000,   9000,   10000, 11000, 12000, 14000, 16000,
+    18000, 20000, 22000,  25000,  28000,  32000,  36000,  40000,  45000, 50000, 56000, 63000, 70000,
+    80000, 90000, 100000, 110000, 120000, 140000, 160000, 180000, 200000};
 constexpr const char* kQ[41] = {"10.0", "9.0",  "8.0",  "7.0",  "6.3",  "5.6",  "5.0",  "4.5",  "4.0",
                                 "3.5",  "3.2",  "2.8",  "2.5",  "2.2",  "2.0",  "1.8",  "1.6",  "1.4",
                                 "1.2",  "1.1",  "1.0",  "0.90", "0.80", "0.70", "0.63", "0.56", "0.50",
@@ -97,14 +98,14 @@ struct TFormatData {
     std::array<std::array<char, 6>, 137> master{};
     std::array<std::array<char, 6>, 61> reverbFilter{};
     std::vector<int> revTime = std::vector<int>(84);
-    std::vector<int> releaseQ = std::vector<int>(201);    // table 49, 0.01 ms
-    std::vector<int> releaseT = std::vector<int>(301);    // table 61, 0.1 ms
-    std::vector<int> inputLevel = std::vector<int>(201);  // table 46, 0.1 / 0.01 dB
-    std::vector<int> attackQ = std::vector<int>(201);     // table 48
-    std::vector<int> attackT = std::vector<int>(284);     // table 60
-    std::vector<int> ratio;                               // table 62
-    std::array<std::vector<int>, kSampleRates> hold;      // 0.01 ms
-    std::array<std::vector<int>, kSampleRates> decay;     // ms
+    std::vector<int> releaseQ = std::vector<int>(201);   // table 49, 0.01 ms
+    std::vector<int> releaseT = std::vector<int>(301);   // table 61, 0.1 ms
+    std::vector<int> inputLevel = std::vector<int>(201); // table 46, 0.1 / 0.01 dB
+    std::vector<int> attackQ = std::vector<int>(201);    // table 48
+    std::vector<int> attackT = std::vector<int>(284);    // table 60
+    std::vector<int> ratio;                              // table 62
+    std::array<std::vector<int>, kSampleRates> hold;     // 0.01 ms
+    std::array<std::vector<int>, kSampleRates> decay;    // ms
     std::array<std::array<char, 7>, kNoteCount> notes{};
 
     TFormatData() {
@@ -141,7 +142,8 @@ struct TFormatData {
             pans.push_back(entry6(b));
             fronts.push_back(entry6(b));
         }
-        static const char* const names[12] = {"C ", "C#", "D ", "D#", "E ", "F ", "F#", "G ", "G#", "A ", "A#", "B "};
+        static const char* const names[12] = {"C ", "C#", "D ", "D#", "E ", "F ",
+                                              "F#", "G ", "G#", "A ", "A#", "B "};
         notes61.push_back(entry6("OFF"));
         for (int n = 0; n <= 60; ++n) {
             std::snprintf(b, sizeof b, "%s%d", names[n % 12], n / 12 + 1);
@@ -153,8 +155,8 @@ struct TFormatData {
             stages.push_back(entry6(b));
         }
         const char infinity[7] = {' ', ' ', 0x10, 0x11, ':', '1', 0};
-        auto ratios = list({"1:1", "1.1:1", "1.3:1", "1.5:1", "1.7:1", "2:1", "2.5:1", "3:1", "3.5:1", "4:1", "5:1",
-                            "6:1", "8:1", "10:1", "20:1"});
+        auto ratios = list({"1:1", "1.1:1", "1.3:1", "1.5:1", "1.7:1", "2:1", "2.5:1", "3:1", "3.5:1", "4:1",
+                            "5:1", "6:1", "8:1", "10:1", "20:1"});
         std::array<char, 7> inf{};
         std::memcpy(inf.data(), infinity, 7);
         ratios.push_back(inf);
@@ -266,7 +268,8 @@ struct TFormatData {
     const std::array<char, 7>* listEntry(int table, int index) const {
         for (const TTextList& l : lists)
             if (l.table == table)
-                return index >= 0 && std::size_t(index) < l.entries.size() ? &l.entries[std::size_t(index)] : nullptr;
+                return index >= 0 && std::size_t(index) < l.entries.size() ? &l.entries[std::size_t(index)]
+                                                                           : nullptr;
         return nullptr;
     }
 };
@@ -302,7 +305,8 @@ void putThru(char* out) {
 
 // " " + an entry of a frequency list + the unit.
 template <std::size_t N>
-bool putFrequency(char* out, const std::array<std::array<char, 6>, N>& l, int index, const TEffectParamKind& k) {
+bool putFrequency(char* out, const std::array<std::array<char, 6>, N>& l, int index,
+                  const TEffectParamKind& k) {
     if (index < 0 || std::size_t(index) >= N)
         return false;
     out[0] = ' ';
@@ -476,10 +480,17 @@ int formatReverbTime(const TEffectParamKind& k, int v, const TEffectFormatContex
     int p = 0;
     const int r = c.roomSize < 0 ? 0 : (c.roomSize > 28 ? 28 : c.roomSize);
     switch (c.type) {
-    case 58: p = 30 - r; break;
-    case 59: p = 19 - r; break;
-    case 60: p = 15 - r; break;
-    default: return 2;
+    case 58:
+        p = 30 - r;
+        break;
+    case 59:
+        p = 19 - r;
+        break;
+    case 60:
+        p = 15 - r;
+        break;
+    default:
+        return 2;
     }
     const int* b = at(data().revTime, v);
     if (!b)
@@ -531,7 +542,9 @@ int formatEffectKind(int kind, int value, const TEffectFormatContext& context, c
         if (k->format & kFormatLookupFlag) {
             const TFormatData& d = data();
             const std::vector<int>* table =
-                k->textTable == 0 ? &d.revTime : (k->textTable == 49 ? &d.releaseQ : (k->textTable == 61 ? &d.releaseT : nullptr));
+                k->textTable == 0
+                    ? &d.revTime
+                    : (k->textTable == 49 ? &d.releaseQ : (k->textTable == 61 ? &d.releaseT : nullptr));
             const int* entry = table ? at(*table, a) : nullptr;
             if (!entry)
                 return 4;
@@ -617,7 +630,8 @@ std::array<char, 12> madeLimitText(int kind, int raw, const TEffectFormatContext
 
 struct TLimitTexts {
     // [kind][maximum]
-    std::vector<std::array<std::array<char, 12>, 2>> plain = std::vector<std::array<std::array<char, 12>, 2>>(kKindCount);
+    std::vector<std::array<std::array<char, 12>, 2>> plain =
+        std::vector<std::array<std::array<char, 12>, 2>>(kKindCount);
     // hold (kind 12) and decay (13, 173..175, 190, 296) by sample rate, and
     // the FREEZE positions' maximum
     std::array<std::array<std::array<char, 12>, 2>, kSampleRates> holdTexts{}, decayTexts{};

@@ -22,7 +22,8 @@ struct TEffectFormatContext {
 // Formats value (capped at the kind's maximum) of a kind into out (9 bytes,
 // cleared here, always terminated). 1 on success with the extra bits above,
 // 2 for the reverb time of a type that has none, 4 when there is no text.
-ZEL7A_CONSOLE_EXPORT int formatEffectKind(int kind, int value, const TEffectFormatContext& context, char out[9]);
+ZEL7A_CONSOLE_EXPORT int formatEffectKind(int kind, int value, const TEffectFormatContext& context,
+                                          char out[9]);
 
 // Turns a right-aligned integer field into a fixed-point one in place.
 ZEL7A_CONSOLE_EXPORT void insertDecimalPoint(int width, int decimals, char* field);

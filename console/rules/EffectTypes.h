@@ -19,9 +19,9 @@ class CLibraryBase;
 
 namespace NSEffect {
 
-constexpr int kTypeCount = 71;      // rows of the type, display and position tables
-constexpr int kStorableTypes = 63;  // kEffectType runs 0..62
-constexpr int kSlotCount = 32;      // parameter words per unit
+constexpr int kTypeCount = 71;     // rows of the type, display and position tables
+constexpr int kStorableTypes = 63; // kEffectType runs 0..62
+constexpr int kSlotCount = 32;     // parameter words per unit
 constexpr int kKindCount = 303;
 constexpr int kMapRowCount = 65;
 constexpr int kTempoRowCount = 25;
@@ -29,9 +29,9 @@ constexpr int kNoteCount = 15;
 constexpr int kSelectionCount = 55; // the effect library's factory types
 constexpr int kUnitCount = 8;
 constexpr std::uint8_t kNone = 255;
-constexpr std::uint16_t kNoKind = 0xFFFF;   // unused slot or second word of a pair
+constexpr std::uint16_t kNoKind = 0xFFFF; // unused slot or second word of a pair
 constexpr std::uint16_t kNoRelation = 0x00FF;
-constexpr int kSampleKind = 142;            // companion word of a FREEZE position
+constexpr int kSampleKind = 142; // companion word of a FREEZE position
 constexpr int kSyncKind = 39;
 constexpr int kTwoWordMaximum = 0x4000;     // kinds at or above it use two words
 constexpr int kLiveMode = 2;                // the memory mode the effect rules read and write
@@ -73,9 +73,9 @@ constexpr bool validUnit(int unit) {
 
 // One row of the type catalogue (23 bytes as the console holds it).
 struct TEffectTypeRow {
-    char name[16];        // space padded, no terminator
+    char name[16]; // space padded, no terminator
     std::uint8_t reserved;
-    std::uint8_t mapRow;  // row of gEffectParamMap, 255 none
+    std::uint8_t mapRow; // row of gEffectParamMap, 255 none
     std::uint8_t paramCount;
     std::uint8_t tempoRow; // row of gEffectTempoMap, 255 none
     std::uint8_t inputs;   // low 4 bits the count, bit 4 a flag
@@ -88,8 +88,8 @@ static_assert(sizeof(TEffectTypeRow) == 23);
 // ends; a few kinds change them with the sample rate or the room size (see
 // CEffectDisp).
 struct TEffectParamKind {
-    char name[9];  // 8 characters, space padded, and a 0
-    char unit[3];  // 2 characters and a 0
+    char name[9]; // 8 characters, space padded, and a 0
+    char unit[3]; // 2 characters and a 0
     std::int32_t rawMaximum;
     std::int16_t offset;
     std::uint8_t format;    // high 4 bits the field width, bit 3 lookup, low 3 bits the code
@@ -103,7 +103,8 @@ using TEffectTypeTable = std::array<TEffectTypeRow, NSEffect::kTypeCount>;
 using TEffectParamMap = std::array<std::array<std::uint16_t, NSEffect::kSlotCount>, NSEffect::kMapRowCount>;
 using TEffectParamKindTable = std::array<TEffectParamKind, NSEffect::kKindCount>;
 using TEffectByteMap = std::array<std::array<std::uint8_t, NSEffect::kSlotCount>, NSEffect::kTypeCount>;
-using TEffectParamMaxTable = std::array<std::array<std::uint16_t, NSEffect::kSlotCount>, NSEffect::kStorableTypes>;
+using TEffectParamMaxTable =
+    std::array<std::array<std::uint16_t, NSEffect::kSlotCount>, NSEffect::kStorableTypes>;
 using TEffectTempoMap = std::array<std::array<std::uint16_t, NSEffect::kSlotCount>, NSEffect::kTempoRowCount>;
 
 ZEL7A_CONSOLE_EXPORT extern const TEffectTypeTable gEffectTypeTable;
@@ -121,10 +122,10 @@ ZEL7A_CONSOLE_EXPORT extern const std::array<std::uint16_t, NSEffect::kTypeCount
 ZEL7A_CONSOLE_EXPORT extern const std::array<std::uint8_t, NSEffect::kSelectionCount> gEffectSelectionTypes;
 
 // Bounded accessors. Out of range: the "none" value of the table.
-ZEL7A_CONSOLE_EXPORT const TEffectTypeRow* effectTypeRow(int type);          // null above 70
-ZEL7A_CONSOLE_EXPORT const TEffectParamKind* effectParamKind(int kind);      // null out of range
-ZEL7A_CONSOLE_EXPORT int effectParamCount(int type);                         // 0 out of range
-ZEL7A_CONSOLE_EXPORT std::uint16_t effectSlotKind(int type, int slot);       // 0xFFFF none
+ZEL7A_CONSOLE_EXPORT const TEffectTypeRow* effectTypeRow(int type);     // null above 70
+ZEL7A_CONSOLE_EXPORT const TEffectParamKind* effectParamKind(int kind); // null out of range
+ZEL7A_CONSOLE_EXPORT int effectParamCount(int type);                    // 0 out of range
+ZEL7A_CONSOLE_EXPORT std::uint16_t effectSlotKind(int type, int slot);  // 0xFFFF none
 // The raw maximum of a parameter word under a type (the dynamic maximum of
 // kEffectParam1..32); 0 for a type above 62 or a word beyond 31.
 ZEL7A_CONSOLE_EXPORT int effectParamMaximum(int type, int word);

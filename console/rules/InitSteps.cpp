@@ -74,8 +74,8 @@ void setupLocks(CElement** e) { // 3
 }
 
 void setupPasteFilters(CElement** e) { // 4
-    for (int m : {int(M::kSetupPasteFilterIn), int(M::kSetupPasteFilterOut), int(M::kSetupGlobalPasteFilterIn),
-                  int(M::kSetupGlobalPasteFilterOut)})
+    for (int m : {int(M::kSetupPasteFilterIn), int(M::kSetupPasteFilterOut),
+                  int(M::kSetupGlobalPasteFilterIn), int(M::kSetupGlobalPasteFilterOut)})
         store(e, m, 0, 0, 1, kSetupMask);
 }
 
@@ -95,7 +95,8 @@ void setupPreferenceBytes(CElement** e) { // 7
 }
 
 void setupPreferences(CElement** e) { // 8
-    static const std::array<int, 21> kOn = {0, 1, 2, 3, 4, 9, 12, 15, 16, 17, 18, 23, 24, 26, 28, 30, 31, 32, 35, 37, 40};
+    static const std::array<int, 21> kOn = {0,  1,  2,  3,  4,  9,  12, 15, 16, 17, 18,
+                                            23, 24, 26, 28, 30, 31, 32, 35, 37, 40};
     for (int c = 0; c <= 42; c++) {
         bool on = false;
         for (int x : kOn)
@@ -181,7 +182,8 @@ void fixGeqFaderAssign(CElement** e) { // 6
 void fixLibraryNumbers(CElement** e) { // 7
     namespace L = P::kBackupLibrary;
     for (int k = 0; k < kLibraryCount; k++) {
-        store(e, M::kBackupLibrary, k, L::kLibNow, readValue(e, M::kBackupLibrary, k, L::kLibLast), kFixupMask);
+        store(e, M::kBackupLibrary, k, L::kLibNow, readValue(e, M::kBackupLibrary, k, L::kLibLast),
+              kFixupMask);
         if (CLibraryBase* l = library(e, k))
             l->updateEditFlagAll(kFixupMask);
     }
@@ -220,7 +222,8 @@ void fixInputPans(CElement** e) { // 14
 
 void fixIsolationCounts(CElement** e) { // 15
     std::array<int, 11> counts{};
-    for (int m : {int(M::kSetupOutputIsolateMix), int(M::kSetupOutputIsolateMatrix), int(M::kSetupOutputIsolateStereo)})
+    for (int m : {int(M::kSetupOutputIsolateMix), int(M::kSetupOutputIsolateMatrix),
+                  int(M::kSetupOutputIsolateStereo)})
         for (int bus = 0; bus < channelCount(e, m); bus++) {
             if (readValue(e, m, bus, 0) != 0)
                 counts[0]++;
@@ -278,10 +281,11 @@ void fixUserDefineBank(CElement** e) { // 29
 } // namespace
 
 const TInitRuleFn gInitSetupTable[kInitSetupCount] = {
-    setupBackupPan,       setupLibraryState, setupOmniOutputs,  setupLocks,         setupPasteFilters,
-    setupPhantomMaster,   setupPortNames,    setupPreferenceBytes, setupPreferences, setupMachineId,
-    setupCascadeInputs,   setupSurroundBuses, setupVscTable};
+    setupBackupPan,     setupLibraryState,  setupOmniOutputs,     setupLocks,       setupPasteFilters,
+    setupPhantomMaster, setupPortNames,     setupPreferenceBytes, setupPreferences, setupMachineId,
+    setupCascadeInputs, setupSurroundBuses, setupVscTable};
 
+// clang-format off
 const TInitRuleFn gInitFixupTable[kInitFixupCount] = {
     fixHeadAmpHost,      fixHeadAmpUnits,     fixActiveInputOn,          fixActiveMatrixOn,
     fixActiveMixOn,      fixActiveStereoOn,   fixGeqFaderAssign,         fixLibraryNumbers,
@@ -291,6 +295,7 @@ const TInitRuleFn gInitFixupTable[kInitFixupCount] = {
     fixPcCard,           fixupInputPatchUseCounts, fixupOutputSourceUseCounts, fixPhantomMaster,
     fixNothing,          fixupSetupRecallSafeCounts, fixupSceneRecallSafeCounts, fixStereoFaders,
     fixTimecodeNext,     fixUserDefineBank};
+// clang-format on
 
 void writePortNames(CElement** e) {
     constexpr int kName = 0;
@@ -347,7 +352,8 @@ void runInitFixups(CElement** e) {
     for (TInitRuleFn step : gInitFixupTable)
         step(e);
     for (int k = 0; k < kLibraryCount; k++)
-        store(e, M::kBackupLibrary, k, P::kBackupLibrary::kLibEditFlag, edited[std::size_t(k)] ? 1 : 0, kClientAll);
+        store(e, M::kBackupLibrary, k, P::kBackupLibrary::kLibEditFlag, edited[std::size_t(k)] ? 1 : 0,
+              kClientAll);
 }
 
 } // namespace NSRules

@@ -137,7 +137,8 @@ bool insertPatchChange(CElement** e, TParamRef* ref, int clientMask) {
         // The rack is inserted at one point only. chosen: the written point itself is skipped,
         // also when it already holds the rack (its insert switch stays on).
         const bool recall = patchRecallActive(e);
-        for (int other : {int(M::kPatchInInsertInput), int(M::kPatchOutInsertInput), int(M::kPatchMonitorInsertInput)}) {
+        for (int other :
+             {int(M::kPatchInInsertInput), int(M::kPatchOutInsertInput), int(M::kPatchMonitorInsertInput)}) {
             const int channels = channelCount(e, other);
             for (int j = 0; j < channels; j++) {
                 if ((other == m && j == c) || readValue(e, other, j, 0) != now)

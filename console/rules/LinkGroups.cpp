@@ -6,7 +6,6 @@ namespace NSRules {
 
 namespace {
 
-
 int write(CElement** e, int module, int channel, int element, int value, std::uint32_t mask) {
     return writeAndMark(e, module, channel, element, value, mask);
 }
@@ -24,6 +23,7 @@ int families(const TLinkGroupDesc& d) {
 
 } // namespace
 
+// clang-format off
 const TLinkGroupDesc gLinkGroupTable[kLinkGroupCount] = {
     {M::kSceneInputLink, P::kSceneInputLink::kLinkEnableComp, 1,
      {M::kInputCompLink, M::kInputCompLink, M::kInputCompLink}, 0,
@@ -67,8 +67,10 @@ const TLinkGroupDesc gLinkGroupTable[kLinkGroupCount] = {
     {M::kSceneOutputLink, P::kSceneOutputLink::kLinkEnableGEQ, 1, {M::kGEQ, M::kGEQ, M::kGEQ},
      P::kGEQ::kGEQLink, {M::kPEQ, M::kPEQ, M::kPEQ}, {0, 0, 0}},
 };
+// clang-format on
 
-bool copyToPartnerIfLinked(CElement** e, const TParamRef* ref, std::uint32_t mask, int flagModule, int flagElement) {
+bool copyToPartnerIfLinked(CElement** e, const TParamRef* ref, std::uint32_t mask, int flagModule,
+                           int flagElement) {
     const CElement* written = module(e, ref->module);
     if (written == nullptr || written->pairKindOf(ref->element) == 0)
         return false;
@@ -77,7 +79,8 @@ bool copyToPartnerIfLinked(CElement** e, const TParamRef* ref, std::uint32_t mas
     return write(e, ref->module, ref->channel ^ 1, ref->element, ref->value, mask) == 0;
 }
 
-void copyToPartnerIfPaired(CElement** e, const TParamRef* ref, std::uint32_t mask, int pairModule, int pairElement) {
+void copyToPartnerIfPaired(CElement** e, const TParamRef* ref, std::uint32_t mask, int pairModule,
+                           int pairElement) {
     const CElement* pair = module(e, pairModule);
     if (pair != nullptr && pair->readImage(ref->channel, pairElement, false) != 0)
         write(e, ref->module, ref->channel ^ 1, ref->element, ref->value, mask);
@@ -93,8 +96,8 @@ void copyToMatrixPair(CElement** e, const TParamRef* ref, std::uint32_t mask, in
     }
 }
 
-void linkOrPair(CElement** e, const TParamRef* ref, std::uint32_t mask, const TLinkGroupDesc& d, int pairModule,
-                int pairElement) {
+void linkOrPair(CElement** e, const TParamRef* ref, std::uint32_t mask, const TLinkGroupDesc& d,
+                int pairModule, int pairElement) {
     const int g = readValue(e, int(d.linkModule[0]), ref->channel, int(d.linkElement));
     if (g == 0 || !enabled(e, d, g)) {
         copyToPartnerIfLinked(e, ref, mask, pairModule, pairElement);
@@ -105,8 +108,8 @@ void linkOrPair(CElement** e, const TParamRef* ref, std::uint32_t mask, const TL
         propagateLinkGroup(e, ref, mask, d, g, i, &visited);
 }
 
-void propagateLinkGroup(CElement** e, const TParamRef* ref, std::uint32_t mask, const TLinkGroupDesc& d, int g,
-                        int i, std::uint32_t* visited) {
+void propagateLinkGroup(CElement** e, const TParamRef* ref, std::uint32_t mask, const TLinkGroupDesc& d,
+                        int g, int i, std::uint32_t* visited) {
     // Link numbers are bits of the visited set: a stored number beyond them joins no group.
     if (g <= 0 || g >= 32 || i < 0 || i >= 3)
         return;
@@ -155,7 +158,8 @@ void joinLinkGroup(CElement** e, const TParamRef* ref, std::uint32_t mask, const
     const CElement* target = module(e, int(d.targetModule[0]));
     const int params = target != nullptr ? target->paramCount() : 0;
     for (int p = 0; p < params; p++)
-        write(e, int(d.targetModule[0]), ref->channel, p, readValue(e, int(d.targetModule[family]), first, p), mask);
+        write(e, int(d.targetModule[0]), ref->channel, p, readValue(e, int(d.targetModule[family]), first, p),
+              mask);
     if (ref->module == M::kGEQ)
         write(e, M::kGeqPeq, ref->channel, 0, readValue(e, M::kGeqPeq, first, 0), mask);
 }

@@ -41,19 +41,22 @@ enum : int {
 };
 extern const TLinkGroupDesc gLinkGroupTable[kLinkGroupCount];
 
-bool copyToPartnerIfLinked(CElement** elements, const TParamRef* ref, std::uint32_t clientMask, int flagModule,
-                           int flagElement);
-void copyToPartnerIfPaired(CElement** elements, const TParamRef* ref, std::uint32_t clientMask, int pairModule,
-                           int pairElement);
-void copyToMatrixPair(CElement** elements, const TParamRef* ref, std::uint32_t clientMask, int sourcePairModule);
-void linkOrPair(CElement** elements, const TParamRef* ref, std::uint32_t clientMask, const TLinkGroupDesc& desc,
-                int pairModule, int pairElement);
+bool copyToPartnerIfLinked(CElement** elements, const TParamRef* ref, std::uint32_t clientMask,
+                           int flagModule, int flagElement);
+void copyToPartnerIfPaired(CElement** elements, const TParamRef* ref, std::uint32_t clientMask,
+                           int pairModule, int pairElement);
+void copyToMatrixPair(CElement** elements, const TParamRef* ref, std::uint32_t clientMask,
+                      int sourcePairModule);
+void linkOrPair(CElement** elements, const TParamRef* ref, std::uint32_t clientMask,
+                const TLinkGroupDesc& desc, int pairModule, int pairElement);
 // visited: bit g set once link number g was reached.
 void propagateLinkGroup(CElement** elements, const TParamRef* ref, std::uint32_t clientMask,
                         const TLinkGroupDesc& desc, int linkNumber, int family, std::uint32_t* visited);
 void copyToLinkGroup(CElement** elements, const TParamRef* ref, std::uint32_t clientMask,
                      const TLinkGroupDesc& desc);
-void joinLinkGroup(CElement** elements, const TParamRef* ref, std::uint32_t clientMask, const TLinkGroupDesc& desc);
-void copyModuleChannel(CElement** elements, int module, int fromChannel, int toChannel, std::uint32_t clientMask);
+void joinLinkGroup(CElement** elements, const TParamRef* ref, std::uint32_t clientMask,
+                   const TLinkGroupDesc& desc);
+void copyModuleChannel(CElement** elements, int module, int fromChannel, int toChannel,
+                       std::uint32_t clientMask);
 
 } // namespace NSRules

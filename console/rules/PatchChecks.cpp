@@ -8,8 +8,6 @@ namespace NSRules {
 
 namespace {
 
-
-
 // Source numbers of the mix, matrix and stereo buses in one table; an empty entry has lo > hi.
 struct TBusTable {
     int lo[3];
@@ -263,7 +261,6 @@ std::int16_t inputPointIsolation(CElement** e, TParamRef* ref) {
 }
 
 } // namespace
-
 
 std::int16_t inputOmniSource(CElement** e, TParamRef* ref, int mask) { // 37
     if (const std::int16_t r = checkPatchIsolationOnRecall(e, ref))

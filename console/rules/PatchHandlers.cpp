@@ -61,9 +61,9 @@ struct TEffectDependency {
     int from, to;
 };
 const TEffectDependency kEffectDependencies[] = {
-    {{7, 9, 10}, 1, 2},  {{7, 9, 10}, 2, 1},  {{10, -1, -1}, 3, 4}, {{10, -1, -1}, 4, 3},
-    {{10, -1, -1}, 5, 6}, {{10, -1, -1}, 6, 5}, {{10, -1, -1}, 7, 8}, {{10, -1, -1}, 8, 7},
-    {{21, -1, -1}, 2, 3}, {{21, -1, -1}, 3, 2}, {{39, 41, -1}, 6, 7}, {{39, 41, -1}, 7, 6},
+    {{7, 9, 10}, 1, 2},   {{7, 9, 10}, 2, 1},   {{10, -1, -1}, 3, 4},   {{10, -1, -1}, 4, 3},
+    {{10, -1, -1}, 5, 6}, {{10, -1, -1}, 6, 5}, {{10, -1, -1}, 7, 8},   {{10, -1, -1}, 8, 7},
+    {{21, -1, -1}, 2, 3}, {{21, -1, -1}, 3, 2}, {{39, 41, -1}, 6, 7},   {{39, 41, -1}, 7, 6},
     {{41, -1, -1}, 8, 9}, {{41, -1, -1}, 9, 8}, {{41, -1, -1}, 10, 11}, {{41, -1, -1}, 11, 10},
 };
 
@@ -143,7 +143,8 @@ bool effectDestinationChange(CElement** e, TParamRef* ref, int clientMask) {
         const int units = channelCount(e, ref->module);
         for (int u = 0; u < units; u++)
             for (int o = 0; o < 2; o++)
-                if (!(u == ref->channel && o == ref->element) && readValue(e, ref->module, u, o) == ref->value)
+                if (!(u == ref->channel && o == ref->element) &&
+                    readValue(e, ref->module, u, o) == ref->value)
                     writeAndMark(e, ref->module, u, o, 0, mask);
         if (splitEffectDestination(ref->value, &channel, &destination))
             runAndSet(e, destination, channel, own, mask);
@@ -157,8 +158,8 @@ bool twoTrackSourceChange(CElement** e, TParamRef* ref, int clientMask) {
     const std::uint32_t mask = maskOf(clientMask);
     writeAndMark(e, ref->module, ref->channel, ref->element, ref->value, mask);
     if (!sceneRecallWithPatchLinks(e))
-        writeAndMark(e, otherSide(ref->module, M::kPatchInD2trSrc, M::kPatchOutD2trSrc), ref->channel, ref->element,
-                     0, mask);
+        writeAndMark(e, otherSide(ref->module, M::kPatchInD2trSrc, M::kPatchOutD2trSrc), ref->channel,
+                     ref->element, 0, mask);
     rerunCascadeFixups(e);
     return true;
 }

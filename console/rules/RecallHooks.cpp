@@ -243,7 +243,8 @@ void effectPreStore(CElement** e, THookArgs* args, int clientMask) {
     if (args->entry == kCallerRecord)
         return;
     for (int p = 0; p < 4; p++)
-        ruleWrite(e, M::kEffect, args->channel, p, readValue(e, M::kBackupLibraryTitle, 10, p), maskOf(clientMask));
+        ruleWrite(e, M::kEffect, args->channel, p, readValue(e, M::kBackupLibraryTitle, 10, p),
+                  maskOf(clientMask));
 }
 
 void haPreStore(CElement** e, THookArgs*, int clientMask) {
@@ -257,8 +258,10 @@ void midiRemotePreStore(CElement** e, THookArgs* args, int clientMask) {
 }
 
 void scenePostStore(CElement** e, THookArgs* args, int clientMask) {
-    if (args->entry == 500 && readValue(e, M::kBackupLibrary, kLibScene, P::kBackupLibrary::kLibEditUndoStatus) == 1)
-        checkedWrite(e, M::kBackupLibrary, kLibScene, P::kBackupLibrary::kLibEditUndoStatus, 0, maskOf(clientMask));
+    if (args->entry == 500 &&
+        readValue(e, M::kBackupLibrary, kLibScene, P::kBackupLibrary::kLibEditUndoStatus) == 1)
+        checkedWrite(e, M::kBackupLibrary, kLibScene, P::kBackupLibrary::kLibEditUndoStatus, 0,
+                     maskOf(clientMask));
 }
 
 // ---- the scene recall
@@ -317,8 +320,9 @@ void scenePreRecall(CElement** e, THookArgs* args, int clientMask, int, int flag
             for (int i = 0; i < kSafeModules; i++)
                 if (const CElement* x = module(e, kFirstSafe + i))
                     for (int p = 0; p < x->paramCount() && p < 2; p++)
-                        x->readColumn(p, 0, incoming.data() + at[std::size_t(i)] + std::size_t(p * x->channelCount()),
-                                      x->channelCount());
+                        x->readColumn(
+                            p, 0, incoming.data() + at[std::size_t(i)] + std::size_t(p * x->channelCount()),
+                            x->channelCount());
         }
     }
     if (haveIncoming)
@@ -580,7 +584,8 @@ void applyTrackingRecall(CElement** e, const TTrackingKind& k, std::uint32_t cli
     }
 }
 
-void releaseFaderCues(CElement** e, int faderModule, int cueModule, int fadeTimeModule, std::uint32_t clientMask) {
+void releaseFaderCues(CElement** e, int faderModule, int cueModule, int fadeTimeModule,
+                      std::uint32_t clientMask) {
     const int channels = channelCount(e, faderModule);
     CElement* any = anyModule(e);
     for (int c = 0; c < channels; c++) {
@@ -768,8 +773,10 @@ void outputChannelPostRecall(CElement** e, THookArgs* args, int clientMask, int,
 void outputEqPostRecall(CElement** e, THookArgs* args, int clientMask, int undo, int flag) {
     if (plainLoad(args, flag) || undo || args->variant == 1 || args->storedVariant != 1)
         return;
-    const int target = args->variant == 0 ? M::kMixEQ : args->variant == 2 ? M::kStereoEQ
-                     : args->variant == 3 ? M::kPEQ : -1;
+    const int target = args->variant == 0   ? M::kMixEQ
+                       : args->variant == 2 ? M::kStereoEQ
+                       : args->variant == 3 ? M::kPEQ
+                                            : -1;
     const CElement* x = module(e, target);
     if (x == nullptr)
         return;
@@ -781,7 +788,8 @@ void effectPostRecall(CElement** e, THookArgs* args, int clientMask, int, int fl
     if (plainLoad(args, flag))
         return;
     for (int p = 0; p < 4; p++)
-        checkedWrite(e, M::kEffect, args->channel, p, readValue(e, M::kBackupLibraryTitle, 10, p), maskOf(clientMask));
+        checkedWrite(e, M::kEffect, args->channel, p, readValue(e, M::kBackupLibraryTitle, 10, p),
+                     maskOf(clientMask));
 }
 
 // ---- head amplifiers
@@ -833,7 +841,8 @@ void haPostRecall(CElement** e, THookArgs* args, int clientMask, int, int flag) 
         for (int u = 0; u < amps && u < 16; u++)
             writeAndMark(e, M::kHX716, u, P::kHX716::kHX716Type, area[u], mask);
     if (args->entry < 200)
-        writeAndMark(e, M::kSceneHALink, 0, P::kSceneInPatchLink::kLinkNo, args->entry + 1, linkNumberMask(e, mask));
+        writeAndMark(e, M::kSceneHALink, 0, P::kSceneInPatchLink::kLinkNo, args->entry + 1,
+                     linkNumberMask(e, mask));
 }
 
 // ---- collections
@@ -852,7 +861,8 @@ void setupPostRecall(CElement** e, THookArgs*, int, int, int) {
 
 void eventListPostRecall(CElement** e, THookArgs*, int clientMask, int, int) {
     for (int c = 0; c < 2; c++)
-        checkedWrite(e, M::kSetupTCEventSetting, c, P::kSetupTCEventSetting::kTCEventCanUndo, 0, maskOf(clientMask));
+        checkedWrite(e, M::kSetupTCEventSetting, c, P::kSetupTCEventSetting::kTCEventCanUndo, 0,
+                     maskOf(clientMask));
 }
 
 void inputEqCollectionPostRecall(CElement** e, THookArgs* args, int, int, int) {

@@ -27,25 +27,25 @@ const int kInFader[] = {M::kInputFadeTime, M::kInputFader, kEnd};
 const int kInDelay[] = {M::kInputDelay, kEnd};
 const int kInSends[] = {M::kInputToMix, M::kInputToMixPan, kEnd};
 const int kInOn[] = {M::kInputOn, kEnd};
-const int kInWhole[] = {M::kInputPair,   M::kInputMS,   M::kInputLCR,     M::kInputInsert,
-                        M::kInputDirectOut, M::kInputPhase, M::kInputPan, M::kInputSurround,
-                        M::kInputMute,   M::kInputDCA,  M::kInputToStereo, kEnd};
+const int kInWhole[] = {M::kInputPair,      M::kInputMS,    M::kInputLCR,      M::kInputInsert,
+                        M::kInputDirectOut, M::kInputPhase, M::kInputPan,      M::kInputSurround,
+                        M::kInputMute,      M::kInputDCA,   M::kInputToStereo, kEnd};
 const int kMixEq[] = {M::kMixEQLink, M::kMixEQ, kEnd};
 const int kMixComp[] = {M::kMixCompPair, M::kMixCompLink, M::kMixComp, kEnd};
 const int kMixFader[] = {M::kMixFadeTime, M::kMixFader, kEnd};
 const int kMixDelay[] = {M::kMixDelay, kEnd};
 const int kMixToMatrix[] = {M::kMixToMatrixOn, M::kMixToMatrixPre, M::kMixToMatrixLevel, kEnd};
 const int kMixOn[] = {M::kMixOn, kEnd};
-const int kMixWhole[] = {M::kMixPair,    M::kMixType,    M::kMixPostToStereo, M::kMixLCR,   M::kMixInsert,
-                         M::kMixBalance, M::kMixToMatrixPan, M::kMixToStereo, M::kMixGroup, M::kMixDCA,
-                         kEnd};
+const int kMixWhole[] = {
+    M::kMixPair,        M::kMixType,     M::kMixPostToStereo, M::kMixLCR, M::kMixInsert, M::kMixBalance,
+    M::kMixToMatrixPan, M::kMixToStereo, M::kMixGroup,        M::kMixDCA, kEnd};
 const int kMatrixEq[] = {M::kMatrixEQLink, M::kMatrixEQ, kEnd};
 const int kMatrixComp[] = {M::kMatrixCompPair, M::kMatrixCompLink, M::kMatrixComp, kEnd};
 const int kMatrixFader[] = {M::kMatrixFadeTime, M::kMatrixFader, kEnd};
 const int kMatrixDelay[] = {M::kMatrixDelay, kEnd};
 const int kMatrixOn[] = {M::kMatrixOn, kEnd};
-const int kMatrixWhole[] = {M::kMatrixPair, M::kMatrixInsert, M::kMatrixBalance, M::kMatrixGroup, M::kMatrixDCA,
-                            kEnd};
+const int kMatrixWhole[] = {M::kMatrixPair,  M::kMatrixInsert, M::kMatrixBalance,
+                            M::kMatrixGroup, M::kMatrixDCA,    kEnd};
 const int kStereoEq[] = {M::kStereoEQLink, M::kStereoEQ, kEnd};
 const int kStereoComp[] = {M::kStereoCompPair, M::kStereoCompLink, M::kStereoComp, kEnd};
 const int kStereoFader[] = {M::kStereoFadeTime, M::kStereoFader, kEnd};
@@ -61,6 +61,7 @@ const int kRemotes[] = {M::kRemoteOn, M::kRemoteFader, M::kRemoteEncoderOn, M::k
 
 // ---- the groups the scene pre-recall marks
 
+// clang-format off
 const int kGroupInput[] = {M::kInputAttenuator, M::kInputEQLink,  M::kInputHPF,     M::kInputEQ,
                            M::kInputGate,       M::kInputCompLink, M::kInputComp,   M::kInputDelay,
                            M::kInputFadeTime,   M::kInputFader,   M::kInputToMix,   M::kInputPair,
@@ -84,12 +85,14 @@ const int kGroupStereo[] = {M::kStereoEQLink,      M::kStereoEQ,         M::kSte
                             M::kStereoMono,        M::kStereoInsert,     M::kStereoOn,       M::kStereoBalance,
                             M::kStereoGroup,       M::kStereoDCA,        M::kStereoToMatrixPan,
                             M::kSceneCenterBusControl, kEnd};
+// clang-format on
 const int kGroupDca[] = {M::kDCAFader, M::kDCAMute, M::kDCAFadeTime, M::kDCAAssignNum, kEnd};
 const int kGroupDcaName[] = {M::kDCAName, kEnd};
 const int kGroupMuteMaster[] = {M::kSceneMuteMaster, kEnd};
 
 // ---- the rows that must agree between the channels of a pair
 
+// clang-format off
 const TPairExclusionRow kInputPairRows[16] = {
     {M::kInputEQLink, 0, 0, M::kInputPair},   {M::kInputHPF, 0, 1, M::kInputPair},
     {M::kInputEQ, 0, 22, M::kInputPair},      {M::kInputFadeTime, 0, 2, M::kInputPair},
@@ -122,6 +125,7 @@ const TPairExclusionRow kStereoPairRows[13] = {
     {M::kStereoInsert, 0, 1, M::kStereoPair},     {M::kStereoOn, 0, 0, M::kStereoPair},
     {M::kStereoBalance, 0, 0, M::kStereoPair},    {M::kStereoGroup, 0, 0, M::kStereoPair},
     {M::kStereoDCA, 0, 0, M::kStereoPair}};
+// clang-format on
 
 bool mark(CElement** e, int m, int channel, int parameter) {
     const CElement* x = module(e, m);
@@ -198,8 +202,8 @@ const std::array<const TRecallGroupRule*, CMixerMemory::kModuleCount>& ruleOfMod
 
 // Modules whose recall test is their own, not only their rule's.
 bool hasOwnTest(int m) {
-    return m == M::kSceneCenterBusControl || m == M::kSceneMuteMaster || m == M::kDCAMute || m == M::kDCAFader ||
-           m == M::kDCAAssignNum || m == M::kDCAName;
+    return m == M::kSceneCenterBusControl || m == M::kSceneMuteMaster || m == M::kDCAMute ||
+           m == M::kDCAFader || m == M::kDCAAssignNum || m == M::kDCAName;
 }
 
 // The cascade link of a DCA or mute master takes it out of the scene recall.
@@ -492,7 +496,8 @@ int moduleRecallAllowedBy(const TFlags& f, int m, int c, int flag) {
             return 0;
         break;
     case M::kDCAAssignNum:
-        return (entryRecallActive(e, kLibScene) && readValue(e, M::kSetupDIOCascadeLink, 0, c + 12) == 1) ? 0 : 1;
+        return (entryRecallActive(e, kLibScene) && readValue(e, M::kSetupDIOCascadeLink, 0, c + 12) == 1) ? 0
+                                                                                                          : 1;
     case M::kDCAName:
         if ((flag & 1) == 0 && cascadeHolds(e, c + 12))
             return 0;
@@ -518,8 +523,8 @@ int recallAllowedForPair(CElement** e, int c, int setupModule, int sceneModule, 
     return recallAllowed(e, c ^ 1, setupModule, sceneModule, useMode, modeMask);
 }
 
-std::vector<int> recallAllowedForPairs(CElement** e, int channels, int setupModule, int sceneModule, bool useMode,
-                                       int modeMask) {
+std::vector<int> recallAllowedForPairs(CElement** e, int channels, int setupModule, int sceneModule,
+                                       bool useMode, int modeMask) {
     TFlags f(e);
     f.snapshot();
     std::vector<int> allowed;
@@ -559,8 +564,8 @@ int itemRecallAllowed(CElement** e, int m, int p, int c, int flag) {
         return p <= 2 ? d : mixSendRecallAllowed(e, (p - 3) / 3, d);
     }
     if (m == M::kInputToMixPan)
-        return mixSendRecallAllowed(e, 2 * p,
-                                    recallAllowed(e, c, M::kSetupRecallSafeIn, M::kSceneRecallSafeIn, true, 0x80));
+        return mixSendRecallAllowed(
+            e, 2 * p, recallAllowed(e, c, M::kSetupRecallSafeIn, M::kSceneRecallSafeIn, true, 0x80));
     return moduleRecallAllowed(e, m, c, flag);
 }
 
@@ -639,7 +644,8 @@ void markGroupBy(const TFlags& f, const TRecallSafeGroup& g) {
                 sceneMode &= ~0x40;
             }
         }
-        asks[std::size_t(k)] = (setupProtects && setupMode != 0) || (a && (b || (sceneProtects && sceneMode != 0)));
+        asks[std::size_t(k)] =
+            (setupProtects && setupMode != 0) || (a && (b || (sceneProtects && sceneMode != 0)));
     }
     const bool anyAsks = std::find(asks.begin(), asks.end(), true) != asks.end();
     // The modules of one rule share their answer per channel.
@@ -787,7 +793,8 @@ int copySceneRecallSafeToSetup(CElement** e) {
 // ---- the scene library's partial recalls
 
 namespace {
-bool dcaOrMuteMasterRecalled(CElement** e, int channel, int setupModule, int sceneModule, int, std::uint32_t) {
+bool dcaOrMuteMasterRecalled(CElement** e, int channel, int setupModule, int sceneModule, int,
+                             std::uint32_t) {
     return recallAllowed(e, channel, setupModule, sceneModule, false, 0) != 0;
 }
 bool dcaNameRecalled(CElement** e, int dca) {

@@ -46,7 +46,8 @@ struct TPairExclusionRow {
     int conditionModule;
 };
 
-int recallAllowed(CElement** elements, int channel, int setupModule, int sceneModule, bool useMode, int modeMask);
+int recallAllowed(CElement** elements, int channel, int setupModule, int sceneModule, bool useMode,
+                  int modeMask);
 int recallAllowedForPair(CElement** elements, int channel, int setupModule, int sceneModule, bool useMode,
                          int modeMask);
 // recallAllowedForPair of the even channels 0, 2, ... below channels, all against one reading of

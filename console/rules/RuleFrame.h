@@ -43,7 +43,9 @@ inline CElement* module(CElement** elements, int number) {
                                                                                        : nullptr;
 }
 // Any module of the memory: the one whose memory-wide services a rule uses.
-inline CElement* anyModule(CElement** elements) { return module(elements, 0); }
+inline CElement* anyModule(CElement** elements) {
+    return module(elements, 0);
+}
 
 // Raw read of the current view (mode 2); 0 for a module or address that does not exist.
 int readValue(CElement** elements, int moduleNumber, int channel, int element);
@@ -61,7 +63,7 @@ void writeColumnAndMark(CElement** elements, int moduleNumber, int element, cons
 // The target's change handler alone (CElement::runChangeHandler): the value the handler left in
 // its record (value itself where the target has no handler); most rules do not use it.
 int runRuleOf(CElement** elements, int moduleNumber, int channel, int element, int value,
-               std::uint32_t clientMask);
+              std::uint32_t clientMask);
 // The full checked write of a parameter (CElement::setValue, mode 2).
 int checkedWrite(CElement** elements, int moduleNumber, int channel, int element, int value,
                  std::uint32_t clientMask);
@@ -145,15 +147,21 @@ private:
 };
 
 // A handler's client mask as its dependent writes take it.
-inline std::uint32_t maskOf(int clientMask) { return std::uint32_t(clientMask); }
+inline std::uint32_t maskOf(int clientMask) {
+    return std::uint32_t(clientMask);
+}
 // The mask for the other words of a value the console only takes whole (a password's other word,
 // the rest of a text): the handler's mask and the console's set, which a write's own mask leaves
 // to its sender, when the write goes to the console (not for the console's own writes, whose edits
 // are marked for the other clients only, nor for a write the editor keeps to itself).
 std::uint32_t wholeValueMask(CElement** elements, int clientMask);
 
-inline bool within(int value, int lo, int hi) { return value >= lo && value <= hi; }
+inline bool within(int value, int lo, int hi) {
+    return value >= lo && value <= hi;
+}
 // value clamped to [lo, hi].
-inline int clampTo(int value, int lo, int hi) { return value > hi ? hi : value < lo ? lo : value; }
+inline int clampTo(int value, int lo, int hi) {
+    return value > hi ? hi : value < lo ? lo : value;
+}
 
 } // namespace NSRules

@@ -22,30 +22,34 @@ const TCollectionApplyFn gCollectionApplyTable[kCollectionApplyCount] = {
     alwaysApply, sceneApply, inputChannelApply, mixApply, matrixApply, stereoApply, haApply};
 
 const TStoreHookFn gPreStoreHookTable[kPreStoreHookCount] = {
-    nullptr,         inputPatchPreStore, outputPatchPreStore, inputChannelPreStore, outputChannelPreStore,
-    outputEqPreStore, compPreStore,      effectPreStore,      haPreStore,           midiRemotePreStore};
+    nullptr,          inputPatchPreStore, outputPatchPreStore, inputChannelPreStore, outputChannelPreStore,
+    outputEqPreStore, compPreStore,       effectPreStore,      haPreStore,           midiRemotePreStore};
 const TStoreHookFn gPostStoreHookTable[kPostStoreHookCount] = {nullptr, scenePostStore, inputPatchPostStore,
                                                                outputPatchPostStore};
-const TRecallHookFn gPreRecallHookTable[kPreRecallHookCount] = {
-    nullptr,               scenePreRecall,         inputPatchPreRecall, outputPatchPreRecall,
-    inputChannelPreRecall, outputChannelPreRecall, haPreRecall,         setupPreRecall};
-const TRecallHookFn gPostRecallHookTable[kPostRecallHookCount] = {
-    nullptr,
-    scenePostRecall,
-    inputPatchPostRecall,
-    outputPatchPostRecall,
-    inputChannelPostRecall,
-    outputChannelPostRecall,
-    outputEqPostRecall,
-    effectPostRecall,
-    haPostRecall,
-    setupPostRecall,
-    eventListPostRecall,
-    inputEqCollectionPostRecall,
-    mixEqCollectionPostRecall,
-    matrixEqCollectionPostRecall,
-    stereoEqCollectionPostRecall,
-    effectCollectionPostRecall};
+const TRecallHookFn gPreRecallHookTable[kPreRecallHookCount] = {nullptr,
+                                                                scenePreRecall,
+                                                                inputPatchPreRecall,
+                                                                outputPatchPreRecall,
+                                                                inputChannelPreRecall,
+                                                                outputChannelPreRecall,
+                                                                haPreRecall,
+                                                                setupPreRecall};
+const TRecallHookFn gPostRecallHookTable[kPostRecallHookCount] = {nullptr,
+                                                                  scenePostRecall,
+                                                                  inputPatchPostRecall,
+                                                                  outputPatchPostRecall,
+                                                                  inputChannelPostRecall,
+                                                                  outputChannelPostRecall,
+                                                                  outputEqPostRecall,
+                                                                  effectPostRecall,
+                                                                  haPostRecall,
+                                                                  setupPostRecall,
+                                                                  eventListPostRecall,
+                                                                  inputEqCollectionPostRecall,
+                                                                  mixEqCollectionPostRecall,
+                                                                  matrixEqCollectionPostRecall,
+                                                                  stereoEqCollectionPostRecall,
+                                                                  effectCollectionPostRecall};
 
 const TInitRuleFn gRunInitSetups = NSRules::runInitSetups;
 const TInitRuleFn gRunInitFixups = NSRules::runInitFixups;

@@ -43,7 +43,8 @@ void normaliseMode(CElement** e, TParamRef* ref, bool inputs) {
     if (ref->element != P::kSceneRecallSafeIn::kRecallSafeMode)
         return;
     const int stored = readValue(e, ref->module, ref->channel, ref->element);
-    ref->value = inputs ? normaliseInputSafeMode(ref->value, stored) : normaliseOutputSafeMode(ref->value, stored);
+    ref->value =
+        inputs ? normaliseInputSafeMode(ref->value, stored) : normaliseOutputSafeMode(ref->value, stored);
 }
 
 bool sceneRecallSafeChange(CElement** e, TParamRef* ref, int clientMask, bool inputs) {
@@ -65,9 +66,11 @@ bool setupRecallSafeChange(CElement** e, TParamRef* ref, int clientMask, bool in
     // A partner entering or leaving all blocks changes counts the step cannot know.
     const bool recount = copied && ((ref->value ^ partnerBefore) & kAllBlocks) != 0;
     if (inputs)
-        countRecallSafeChange(e, ref, mask, copied ? 2 : 1, M::kBackupNumRecallSafe, 0, 9, gInputRecallSafeBits);
+        countRecallSafeChange(e, ref, mask, copied ? 2 : 1, M::kBackupNumRecallSafe, 0, 9,
+                              gInputRecallSafeBits);
     else
-        countRecallSafeChange(e, ref, mask, copied ? 2 : 1, M::kBackupNumRecallSafe, 1, 8, gOutputRecallSafeBits);
+        countRecallSafeChange(e, ref, mask, copied ? 2 : 1, M::kBackupNumRecallSafe, 1, 8,
+                              gOutputRecallSafeBits);
     if (recount) {
         writeAndMark(e, ref->module, ref->channel, ref->element, ref->value, mask);
         fixupSetupRecallSafeCounts(e);
@@ -226,8 +229,8 @@ bool trackingRecallChange(CElement** e, TParamRef* ref, int clientMask) {
     const int pairSwitch = pairSwitchOf(ref->module);
     if (ref->element == T::kTrackingOn && ref->value == 1) {
         const bool paired = pairSwitch != 0 && readValue(e, pairSwitch, ref->channel, 0) != 0;
-        const bool offsetLocked =
-            readValue(e, M::kSetupTrackingRecallMaster, 0, P::kSetupTrackingRecallMaster::kTrackingOffsetLock) != 0;
+        const bool offsetLocked = readValue(e, M::kSetupTrackingRecallMaster, 0,
+                                            P::kSetupTrackingRecallMaster::kTrackingOffsetLock) != 0;
         for (const TTrackingRow& row : kTrackingRows) {
             if (row.trackingModule != ref->module)
                 continue;

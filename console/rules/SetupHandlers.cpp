@@ -40,6 +40,7 @@ TSharedInputs sharedCascadeInputs(int c) {
         return {c + 12, -1};
     if (within(c, 12, 19))
         return {c - 12, -1};
+    // clang-format off
     switch (c) {
     case 8: return {20, 26};
     case 9: return {21, 27};
@@ -55,6 +56,7 @@ TSharedInputs sharedCascadeInputs(int c) {
     case 31: return {11, 23};
     default: return {-1, -1};
     }
+    // clang-format on
 }
 
 // A memory synchronisation has finished: the scene library forgets its undo steps and the use
@@ -80,7 +82,8 @@ int clampFrameOfTime(int packed, int fps) {
 
 bool operationLockChange(CElement** e, TParamRef* ref, int clientMask) {
     // Both words of a password are sent and observed together; no value leaves this rule.
-    if (within(ref->element, P::kBackupOperationLock::kSystemPassword1, P::kBackupOperationLock::kConsolePassword2))
+    if (within(ref->element, P::kBackupOperationLock::kSystemPassword1,
+               P::kBackupOperationLock::kConsolePassword2))
         if (CElement* m = module(e, ref->module))
             m->markDirty(ref->channel, ref->element ^ 1, wholeValueMask(e, clientMask));
     return true;
@@ -176,7 +179,8 @@ bool remoteLearnChange(CElement** e, TParamRef* ref, int clientMask) {
 bool cascadeIoChange(CElement** e, TParamRef* ref, int clientMask) {
     namespace IO = P::kSetupDIOCascadeIO;
     const std::uint32_t mask = maskOf(clientMask);
-    if ((ref->element == IO::kDIOCascadeInOn || ref->element == IO::kDIOCascadeOutOn) && within(ref->channel, 24, 31))
+    if ((ref->element == IO::kDIOCascadeInOn || ref->element == IO::kDIOCascadeOutOn) &&
+        within(ref->channel, 24, 31))
         writeAndMark(e, ref->module, ref->channel ^ 1, ref->element, ref->value, mask);
     if (ref->element == IO::kDIOCascadeInSource && ref->value != 0) {
         const TSharedInputs shared = sharedCascadeInputs(ref->channel);
@@ -195,7 +199,9 @@ bool cascadeParamLinkChange(CElement** e, TParamRef* ref, int clientMask) {
 bool cascadeChange(CElement** e, TParamRef* ref, int clientMask) {
     namespace Q = P::kQRXSetup;
     const std::uint32_t mask = maskOf(clientMask);
-    const auto storeFirst = [&] { writeAndMark(e, ref->module, ref->channel, ref->element, ref->value, mask); };
+    const auto storeFirst = [&] {
+        writeAndMark(e, ref->module, ref->channel, ref->element, ref->value, mask);
+    };
     switch (ref->element) {
     case D::kDIOCascadeFrom:
         storeFirst();
@@ -266,7 +272,8 @@ bool timecodeEventChange(CElement** e, TParamRef* ref, int clientMask) {
     constexpr int kLastEvent = 999;
     if (within(ref->channel, 0, kLastEvent))
         if (CElement* valid = module(e, M::kSetupTCEventValid))
-            valid->markDirty(ref->channel, P::kSetupTCEventValid::kTCEventValid, wholeValueMask(e, clientMask));
+            valid->markDirty(ref->channel, P::kSetupTCEventValid::kTCEventValid,
+                             wholeValueMask(e, clientMask));
     return true;
 }
 

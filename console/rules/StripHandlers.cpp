@@ -159,7 +159,8 @@ bool balanceChange(CElement** e, TParamRef* ref, int clientMask) {
 
 bool dcaFaderChange(CElement** e, TParamRef* ref, int clientMask) {
     faderFollowUp(e, ref, maskOf(clientMask), 0, M::kSetupCueDCA, M::kBackupDCAFader);
-    trackingRecallOffset(e, ref, maskOf(clientMask), 0, M::kSetupTrackingRecallDCA, M::kBackupTrackingDCAFader);
+    trackingRecallOffset(e, ref, maskOf(clientMask), 0, M::kSetupTrackingRecallDCA,
+                         M::kBackupTrackingDCAFader);
     return true;
 }
 
@@ -242,7 +243,8 @@ bool inputDcaChange(CElement** e, TParamRef* ref, int clientMask) {
     for (int j = 0; j < dcas && j < 8; j++) {
         int count = 0;
         for (int c = 0; c < inputs; c++) {
-            const int assign = c == ref->channel ? ref->value : readValue(e, M::kInputDCA, c, P::kInputDCA::kDCAAssign);
+            const int assign =
+                c == ref->channel ? ref->value : readValue(e, M::kInputDCA, c, P::kInputDCA::kDCAAssign);
             if ((assign >> j) & 1)
                 count++;
         }
@@ -278,8 +280,8 @@ bool inputEqChange(CElement** e, TParamRef* ref, int clientMask) {
     // The flat command: filters off and every band gain at 0; the command itself is never stored.
     ScopedUnlockedSilentWritesSwitch outside(e, false);
     flattenElement(e, ref, M::kInputHPF, P::kInputHPF::kEQHPFOn, kLinkInputHPF, mask);
-    for (int element : {int(Q::kEQ1HPFOn), int(Q::kEQ4LPFOn), int(Q::kEQ1G), int(Q::kEQ2G), int(Q::kEQ3G),
-                        int(Q::kEQ4G)})
+    for (int element :
+         {int(Q::kEQ1HPFOn), int(Q::kEQ4LPFOn), int(Q::kEQ1G), int(Q::kEQ2G), int(Q::kEQ3G), int(Q::kEQ4G)})
         flattenElement(e, ref, M::kInputEQ, element, kLinkInputEQ, mask);
     return false;
 }

@@ -16,26 +16,26 @@ namespace NSRules {
 // the value. ref->value becomes what the channel stores.
 void applyGangRule(CElement** elements, TParamRef* ref, std::uint32_t clientMask, int gangElement);
 
-bool balanceChange(CElement** elements, TParamRef* ref, int clientMask);        // 10
-bool dcaFaderChange(CElement** elements, TParamRef* ref, int clientMask);       // 15
-bool delayChange(CElement** elements, TParamRef* ref, int clientMask);          // 21
-bool attenuatorChange(CElement** elements, TParamRef* ref, int clientMask);     // 34
-bool inputCompLinkChange(CElement** elements, TParamRef* ref, int clientMask);  // 35
-bool inputCompPairChange(CElement** elements, TParamRef* ref, int clientMask);  // 36
-bool inputCompChange(CElement** elements, TParamRef* ref, int clientMask);      // 37
-bool inputDcaChange(CElement** elements, TParamRef* ref, int clientMask);       // 38
-bool inputEqLinkChange(CElement** elements, TParamRef* ref, int clientMask);    // 39
-bool inputEqChange(CElement** elements, TParamRef* ref, int clientMask);        // 40
-bool inputFaderChange(CElement** elements, TParamRef* ref, int clientMask);     // 41
-bool inputGatePairChange(CElement** elements, TParamRef* ref, int clientMask);  // 42
-bool inputGateChange(CElement** elements, TParamRef* ref, int clientMask);      // 43
-bool inputHpfChange(CElement** elements, TParamRef* ref, int clientMask);       // 44
-bool inputLcrChange(CElement** elements, TParamRef* ref, int clientMask);       // 45
-bool inputMuteChange(CElement** elements, TParamRef* ref, int clientMask);      // 46
-bool inputOnChange(CElement** elements, TParamRef* ref, int clientMask);        // 47
-bool inputPairCopyChange(CElement** elements, TParamRef* ref, int clientMask);  // 48
-bool inputPanChange(CElement** elements, TParamRef* ref, int clientMask);       // 49
-bool inputToMixPanChange(CElement** elements, TParamRef* ref, int clientMask);  // 51
-bool inputToMixChange(CElement** elements, TParamRef* ref, int clientMask);     // 52
+bool balanceChange(CElement** elements, TParamRef* ref, int clientMask);       // 10
+bool dcaFaderChange(CElement** elements, TParamRef* ref, int clientMask);      // 15
+bool delayChange(CElement** elements, TParamRef* ref, int clientMask);         // 21
+bool attenuatorChange(CElement** elements, TParamRef* ref, int clientMask);    // 34
+bool inputCompLinkChange(CElement** elements, TParamRef* ref, int clientMask); // 35
+bool inputCompPairChange(CElement** elements, TParamRef* ref, int clientMask); // 36
+bool inputCompChange(CElement** elements, TParamRef* ref, int clientMask);     // 37
+bool inputDcaChange(CElement** elements, TParamRef* ref, int clientMask);      // 38
+bool inputEqLinkChange(CElement** elements, TParamRef* ref, int clientMask);   // 39
+bool inputEqChange(CElement** elements, TParamRef* ref, int clientMask);       // 40
+bool inputFaderChange(CElement** elements, TParamRef* ref, int clientMask);    // 41
+bool inputGatePairChange(CElement** elements, TParamRef* ref, int clientMask); // 42
+bool inputGateChange(CElement** elements, TParamRef* ref, int clientMask);     // 43
+bool inputHpfChange(CElement** elements, TParamRef* ref, int clientMask);      // 44
+bool inputLcrChange(CElement** elements, TParamRef* ref, int clientMask);      // 45
+bool inputMuteChange(CElement** elements, TParamRef* ref, int clientMask);     // 46
+bool inputOnChange(CElement** elements, TParamRef* ref, int clientMask);       // 47
+bool inputPairCopyChange(CElement** elements, TParamRef* ref, int clientMask); // 48
+bool inputPanChange(CElement** elements, TParamRef* ref, int clientMask);      // 49
+bool inputToMixPanChange(CElement** elements, TParamRef* ref, int clientMask); // 51
+bool inputToMixChange(CElement** elements, TParamRef* ref, int clientMask);    // 52
 
 } // namespace NSRules

@@ -14,9 +14,15 @@ constexpr int kPanModeStereo = 3;
 constexpr int kSurroundGrabFunction = 19;
 
 // The send elements of input-to-mix for mix m.
-int sendOn(int mix) { return 3 * mix + 3; }
-int sendPosition(int mix) { return 3 * mix + 4; }
-int sendLevel(int mix) { return 3 * mix + 5; }
+int sendOn(int mix) {
+    return 3 * mix + 3;
+}
+int sendPosition(int mix) {
+    return 3 * mix + 4;
+}
+int sendLevel(int mix) {
+    return 3 * mix + 5;
+}
 
 int inputValue(CElement** e, int moduleNumber, int input, int element) {
     return readValue(e, moduleNumber, input, element);
@@ -51,7 +57,8 @@ int variableSendPan(CElement** e, int input) {
         return channelPan(e, input);
     if (panMode(e, input) != kPanModeStereo && readValue(e, M::kInputPair, input, 0) != 0) {
         const int el = 0;
-        return (input & 1) == 0 ? minimumOf(e, M::kInputToMixPan, el, input) : maximumOf(e, M::kInputToMixPan, el, input);
+        return (input & 1) == 0 ? minimumOf(e, M::kInputToMixPan, el, input)
+                                : maximumOf(e, M::kInputToMixPan, el, input);
     }
     return 0;
 }
@@ -185,7 +192,8 @@ bool surroundModeChange(CElement** e, TParamRef* ref, int clientMask) {
     const int buses = channelCount(e, M::kSetupSurrMoniBus);
     for (int b = 0; b < buses; b++)
         writeAndMark(e, M::kSetupSurrMoniBus, b, B::kMonitorBusOn, 1, mask);
-    const int base = readValue(e, M::kSetupSurrBusGroup, 0, P::kSetupSurrBusGroup::kSurrBusGroup) == 1 ? 8 : 0;
+    const int base =
+        readValue(e, M::kSetupSurrBusGroup, 0, P::kSetupSurrBusGroup::kSurrBusGroup) == 1 ? 8 : 0;
     for (int j = 0; j < newCount; j++)
         setMixType(e, base + j, 1, mask);
     for (int j = newCount; j < oldCount; j++)
@@ -220,7 +228,8 @@ bool surroundBusAssignChange(CElement** e, TParamRef* ref, int clientMask) {
     }
     if (swapped == ref->channel)
         return true;
-    const int group = readValue(e, M::kSetupSurrBusGroup, 0, P::kSetupSurrBusGroup::kSurrBusGroup) == 1 ? 1 : 0;
+    const int group =
+        readValue(e, M::kSetupSurrBusGroup, 0, P::kSetupSurrBusGroup::kSurrBusGroup) == 1 ? 1 : 0;
     const int a = 8 * group + ref->channel, b = 8 * group + swapped;
     const int inputs = channelCount(e, M::kInputToMix);
     for (int i = 0; i < inputs; i++) {
@@ -270,7 +279,8 @@ bool surroundMonitorChange(CElement** e, TParamRef* ref, int clientMask) {
         }
         return true;
     case S::kMonitorBusSolo:
-        if (const std::uint8_t* flags = busSoloPattern(surroundMode(e)); flags != nullptr && v == 1 && !internal) {
+        if (const std::uint8_t* flags = busSoloPattern(surroundMode(e));
+            flags != nullptr && v == 1 && !internal) {
             const int buses = channelCount(e, M::kSetupSurrMoniBus);
             for (int b = 0; b < 8 && b < buses; b++)
                 writeAndMark(e, M::kSetupSurrMoniBus, b, B::kMonitorBusOnBK, flags[b], mask);
@@ -295,7 +305,8 @@ bool surroundMonitorChange(CElement** e, TParamRef* ref, int clientMask) {
             return false;
         if (spl85)
             setMonitor(e, S::kSnapToSPL85,
-                       v == readValue(e, M::kSetupMonitor, 0, P::kSetupMonitor::kMonitorSurrLevel) ? 1 : 0, mask);
+                       v == readValue(e, M::kSetupMonitor, 0, P::kSetupMonitor::kMonitorSurrLevel) ? 1 : 0,
+                       mask);
         return true;
     }
     case S::kSnapToSPL85:

@@ -8,8 +8,8 @@
 
 namespace NS_Utilities {
 
-CGridLayout_zel7a::CGridLayout_zel7a(QObject* parent, QPoint origin, int first, int end, int perLine, int spacingX,
-                                     int spacingY, bool rowByRow, QPoint inset)
+CGridLayout_zel7a::CGridLayout_zel7a(QObject* parent, QPoint origin, int first, int end, int perLine,
+                                     int spacingX, int spacingY, bool rowByRow, QPoint inset)
     : QObject(parent), m_origin(origin), m_first(first), m_end(end), m_perLine(std::max(1, perLine)),
       m_spacingX(spacingX), m_spacingY(spacingY), m_rowByRow(rowByRow), m_inset(inset) {}
 

@@ -37,8 +37,8 @@ namespace NS_Utilities {
 class ZEL7A_UTILITIES_EXPORT CGridLayout_zel7a : public QObject {
     Q_OBJECT
 public:
-    CGridLayout_zel7a(QObject* parent, QPoint origin, int first, int end, int perLine, int spacingX, int spacingY,
-                      bool rowByRow = true, QPoint inset = QPoint(0, 0));
+    CGridLayout_zel7a(QObject* parent, QPoint origin, int first, int end, int perLine, int spacingX,
+                      int spacingY, bool rowByRow = true, QPoint inset = QPoint(0, 0));
     ~CGridLayout_zel7a() override;
 
     // Builds the group on parent (null: the builder's parent when it is a

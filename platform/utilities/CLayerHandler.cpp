@@ -35,7 +35,8 @@ void CLayerHandler::applyChoice(layerBase_zel7a* window, const QAction* chosen) 
     window->setLayerCollapsed(chosen->data().toInt(), !chosen->isChecked());
 }
 
-void CLayerHandler::executeLayerMenu(CLayerHandler* handler, layerBase_zel7a* window, const QPoint& position) {
+void CLayerHandler::executeLayerMenu(CLayerHandler* handler, layerBase_zel7a* window,
+                                     const QPoint& position) {
     if (!handler || !window)
         return;
     QMenu menu;

@@ -101,7 +101,8 @@ QString CNumEdit_zel7a::safeFormat(const char* format) {
     // The format comes from a form or an add-on's hook and is handed to
     // printf with one double: only one floating-point conversion may stand in
     // it, so that no other argument is ever read.
-    static const QRegularExpression one(QStringLiteral("^[^%]*%[-+ 0#]*\\d{0,2}(\\.\\d{1,2})?[fFeEgG][^%]*$"));
+    static const QRegularExpression one(
+        QStringLiteral("^[^%]*%[-+ 0#]*\\d{0,2}(\\.\\d{1,2})?[fFeEgG][^%]*$"));
     const QString text = format ? QString::fromLatin1(format) : QString();
     QString withoutPercents = text;
     withoutPercents.remove(QStringLiteral("%%"));

@@ -159,8 +159,8 @@ QImage storedImage(const QByteArray& bytes) {
     std::memcpy(header, bytes.constData(), sizeof header);
     const quint32 width = header[1];
     const quint32 height = header[2];
-    if (header[0] != kStoredTag || !storedFormat(header[3]) || width == 0 || height == 0 ||
-        width > 0x8000 || height > 0x8000 || bytes.size() - kStoredHeader != qsizetype(width) * height * 4)
+    if (header[0] != kStoredTag || !storedFormat(header[3]) || width == 0 || height == 0 || width > 0x8000 ||
+        height > 0x8000 || bytes.size() - kStoredHeader != qsizetype(width) * height * 4)
         return QImage();
     const auto format = QImage::Format(header[3]);
     const auto* pixels = reinterpret_cast<const uchar*>(bytes.constData()) + kStoredHeader;

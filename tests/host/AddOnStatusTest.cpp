@@ -18,9 +18,9 @@ struct alignas(8) GuardedStatus {
     int guard = kGuard;
 };
 
-const char* const kBuiltAddOns[] = {"zel7a_about_addon",    "zel7a_editor_mainLayer_addon",
-                                    "zel7a_mixer_addon",    "zel7a_editor_MainStereo_addon",
-                                    "zel7a_matrix_addon",   "zel7a_masterDCA_addon",
+const char* const kBuiltAddOns[] = {"zel7a_about_addon",  "zel7a_editor_mainLayer_addon",
+                                    "zel7a_mixer_addon",  "zel7a_editor_MainStereo_addon",
+                                    "zel7a_matrix_addon", "zel7a_masterDCA_addon",
                                     "zel7a_dcaMute_addon"};
 
 TEST(AddOnStatus, EveryAddOnWritesItsStatusAsOneIntAndNothingBehindIt) {
@@ -29,8 +29,8 @@ TEST(AddOnStatus, EveryAddOnWritesItsStatusAsOneIntAndNothingBehindIt) {
         folder.addBuilt(QLatin1String(target));
     CEditorHost host(folder.options(false));
     host.start();
-    ASSERT_GE(host.loader()->addOns().size(), std::size(kBuiltAddOns)) << host.loader()->messages().join(
-        QLatin1Char('\n')).toStdString();
+    ASSERT_GE(host.loader()->addOns().size(), std::size(kBuiltAddOns))
+        << host.loader()->messages().join(QLatin1Char('\n')).toStdString();
 
     int checked = 0;
     for (const std::unique_ptr<LoadedAddOn>& addOn : host.loader()->addOns()) {
@@ -48,8 +48,9 @@ TEST(AddOnStatus, EveryAddOnWritesItsStatusAsOneIntAndNothingBehindIt) {
             SCOPED_TRACE(index);
             for (bool plain : {false, true}) {
                 GuardedStatus described;
-                EditorWindowDescriptor* record = plain ? plugIn->GetPlainWindowDescriptor(index, &described.status)
-                                                       : plugIn->GetWindowDescriptor(index, &described.status);
+                EditorWindowDescriptor* record =
+                    plain ? plugIn->GetPlainWindowDescriptor(index, &described.status)
+                          : plugIn->GetWindowDescriptor(index, &described.status);
                 EXPECT_EQ(described.status, record ? kAddOnOK : kAddOnStatusFailed);
                 EXPECT_EQ(described.guard, kGuard);
                 if (record)

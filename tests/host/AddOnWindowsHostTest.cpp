@@ -77,7 +77,8 @@ protected:
     void loadEffect(int rack, int row) {
         ASSERT_TRUE(peer->sendParamChange(kEffectModule, kEffectType, rack, row));
         ASSERT_TRUE(waitUntil([&] {
-            return host->memAPI()->MAPI_getValue(kEffectModule, kEffectType, short(rack), false, nullptr) == row;
+            return host->memAPI()->MAPI_getValue(kEffectModule, kEffectType, short(rack), false, nullptr) ==
+                   row;
         }));
     }
 
@@ -154,8 +155,8 @@ TEST_F(AddOnWindowsHost, ARackEntryOpensTheDedicatedEditorOfItsEffect) {
     EXPECT_EQ(opened[0].index, 11);
     const QPointer<QWidget> editor = opened[0].widget;
     EXPECT_EQ(callsSince(dedicated, mark),
-              (QStringList{"GetWindowDescriptor 11", "FreeWindowDescriptor", "CreateWindow 11", "GetEditorExtensions",
-                           "SetWindowUnit 3"}));
+              (QStringList{"GetWindowDescriptor 11", "FreeWindowDescriptor", "CreateWindow 11",
+                           "GetEditorExtensions", "SetWindowUnit 3"}));
     EXPECT_EQ(editor->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 3"}));
     EXPECT_TRUE(calls(rack).filter(QStringLiteral("CreateWindow")).isEmpty());
     EXPECT_EQ(host->windows()->activeHolder(), opened[0].holder.data());
@@ -191,8 +192,9 @@ TEST_F(AddOnWindowsHost, ARackEntryOpensTheDedicatedEditorOfItsEffect) {
     const QList<CWindowManager::OpenWindow> own = windowsOf(stubClass(4));
     ASSERT_EQ(own.size(), 1);
     EXPECT_EQ(own[0].index, 3);
-    EXPECT_EQ(callsSince(rack, mark), (QStringList{"GetWindowDescriptor 3", "FreeWindowDescriptor", "CreateWindow 3",
-                                                   "GetEditorExtensions", "SetWindowUnit 3"}));
+    EXPECT_EQ(callsSince(rack, mark),
+              (QStringList{"GetWindowDescriptor 3", "FreeWindowDescriptor", "CreateWindow 3",
+                           "GetEditorExtensions", "SetWindowUnit 3"}));
 
     // A delegated entry whose editor gives no record opens nothing and says so.
     loadEffect(3, kRoomReverbRow);

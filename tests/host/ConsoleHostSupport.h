@@ -151,8 +151,8 @@ protected:
 
     void SetUp() override { m_folder.scopeSettings(); }
 
-    std::unique_ptr<console_peer::ConsolePeer> makePeer(int device, bool alive,
-                                                        std::shared_ptr<console_peer::LateDimensions> dims = nullptr) {
+    std::unique_ptr<console_peer::ConsolePeer>
+    makePeer(int device, bool alive, std::shared_ptr<console_peer::LateDimensions> dims = nullptr) {
         console_peer::PeerOptions o;
         o.device = device;
         o.alive = alive;

@@ -237,7 +237,8 @@ TEST_F(ConsoleHost, EditsReachTheConsoleOnEveryChannelAndParameterOfTheMap) {
         EXPECT_TRUE(waitUntil([&] {
             const std::vector<console_peer::ParamWrite> changes = peer->changesFromEditor();
             return std::find(changes.begin(), changes.end(), e) != changes.end();
-        })) << e.module << "/" << e.parameter << " channel " << e.channel;
+        })) << e.module
+            << "/" << e.parameter << " channel " << e.channel;
     EXPECT_TRUE(peer->refused().empty()) << peer->refused().size() << " refused";
     EXPECT_TRUE(host->shutdown());
 }

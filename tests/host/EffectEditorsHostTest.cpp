@@ -281,9 +281,11 @@ TEST_F(EffectEditorsHost, TheTemplateMovesLocksAndRefuses) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("CompQ5M [Unit 2] [Locked]"));
 
     // The same memory API again makes no second pair of notifiers.
-    const int notifiers = window->findChildren<CSimpleNotifier_zel7a*>(QString(), Qt::FindDirectChildrenOnly).size();
+    const int notifiers =
+        window->findChildren<CSimpleNotifier_zel7a*>(QString(), Qt::FindDirectChildrenOnly).size();
     EXPECT_EQ(ext->SetMemAPI(host->memAPI()), kAddOnOK);
-    EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>(QString(), Qt::FindDirectChildrenOnly).size(), notifiers);
+    EXPECT_EQ(window->findChildren<CSimpleNotifier_zel7a*>(QString(), Qt::FindDirectChildrenOnly).size(),
+              notifiers);
 
     // A check posted from a worker for a window deleted meanwhile runs nothing.
     settle();
@@ -303,12 +305,16 @@ TEST_F(EffectEditorsHost, Q5MMetersFollowTheirButtonsAndTheActiveRacks) {
     QPointer<QWidget> editor = openRackEntry(6);
     ASSERT_NE(editor, nullptr);
     settle();
-    auto meter = [&](const char* name) { return editor->findChild<CPixmapMeter_zel7a*>(QLatin1String(name)); };
+    auto meter = [&](const char* name) {
+        return editor->findChild<CPixmapMeter_zel7a*>(QLatin1String(name));
+    };
     EXPECT_TRUE(meter("sscmp_GRMeter_1")->isVisible());
     EXPECT_TRUE(meter("sscmp_GRMeter_2")->isVisible());
     EXPECT_FALSE(meter("sscmp_VUMeter_2")->isVisible());
-    EXPECT_EQ(meter("sscmp_GRMeter_1")->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterGR1, 5));
-    EXPECT_EQ(meter("sscmp_GRMeter_2")->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterGR2, 5));
+    EXPECT_EQ(meter("sscmp_GRMeter_1")->memAPIKey(),
+              observerKey(kMeterModule, P::kMeterEffectRaw::kMeterGR1, 5));
+    EXPECT_EQ(meter("sscmp_GRMeter_2")->memAPIKey(),
+              observerKey(kMeterModule, P::kMeterEffectRaw::kMeterGR2, 5));
 
     auto* push16 = editor->findChild<QRadioButton*>(QStringLiteral("sscmp_Push_20Radio_2"));
     auto* push6 = editor->findChild<QRadioButton*>(QStringLiteral("sscmp_Push_10Radio_2"));
@@ -317,9 +323,11 @@ TEST_F(EffectEditorsHost, Q5MMetersFollowTheirButtonsAndTheActiveRacks) {
     EXPECT_TRUE(meter("sscmp_VUMeter_2")->isVisible());
     EXPECT_FALSE(meter("sscmp_GRMeter_2")->isVisible());
     EXPECT_EQ(meter("sscmp_VUMeter_2")->namedAddress(), QStringLiteral("FEkMeterEffectRaw/kMeterVU4"));
-    EXPECT_EQ(meter("sscmp_VUMeter_2")->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU4, 5));
+    EXPECT_EQ(meter("sscmp_VUMeter_2")->memAPIKey(),
+              observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU4, 5));
     QTest::mouseClick(push6, Qt::LeftButton);
-    EXPECT_EQ(meter("sscmp_VUMeter_2")->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU2, 5));
+    EXPECT_EQ(meter("sscmp_VUMeter_2")->memAPIKey(),
+              observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU2, 5));
     QTest::mouseClick(off, Qt::LeftButton);
     EXPECT_TRUE(meter("sscmp_OffMeter_1")->isVisible());
     EXPECT_FALSE(meter("sscmp_GRMeter_1")->isVisible());
@@ -342,6 +350,7 @@ TEST_F(EffectEditorsHost, Q5MMetersFollowTheirButtonsAndTheActiveRacks) {
 
 // Each reverb form, once bound: the panel open, its own zoom, the zoom limits, the panel dial.
 TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
+    // clang-format off
     const struct {
         int row;
         int rack;
@@ -357,6 +366,7 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
         {kRoomRow, 1, "warmRoom", 1, "1s", 1000, CReverbGraph_zel7a::Warm_Room, {529, 450}, "effect_editor_room"},
         {kPlateRow, 2, "plate1", 3, "3s", 3000, CReverbGraph_zel7a::Plate_1, {530, 451}, "effect_editor_plate"},
     };
+    // clang-format on
     for (const auto& f : forms) {
         SCOPED_TRACE(f.prefix);
         loadEffect(f.rack, f.row);
@@ -428,7 +438,8 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
 
         // Zoom in at the shortest span and out at the longest emit nothing.
         COnOffButton_zel7a* in = nullptr;
-        COnOffButton_zel7a* out = editor->findChild<COnOffButton_zel7a*>(prefix + QStringLiteral("IncZoomTgl"));
+        COnOffButton_zel7a* out =
+            editor->findChild<COnOffButton_zel7a*>(prefix + QStringLiteral("IncZoomTgl"));
         for (auto* b : editor->findChildren<COnOffButton_zel7a*>())
             if (b->objectName().startsWith(prefix) && b->objectName().contains(QStringLiteral("DecZ")))
                 in = b;

@@ -162,9 +162,9 @@ protected:
     void consoleSets(const char* name, int value) {
         const IMemAPI::TSingleAddress a = address(name);
         ASSERT_TRUE(peer->sendParamChange(a.element, a.parameter, 0, value));
-        ASSERT_TRUE(waitUntil(
-            [&] { return host->memAPI()->MAPI_getValue(a.element, a.parameter, 0, false, nullptr) == value; }))
-            << name;
+        ASSERT_TRUE(waitUntil([&] {
+            return host->memAPI()->MAPI_getValue(a.element, a.parameter, 0, false, nullptr) == value;
+        })) << name;
         QCoreApplication::processEvents();
     }
 
@@ -202,8 +202,8 @@ TEST_F(InputWindows, TheWindowsMenuOpensBothWindowsBoundToTheirChannels) {
             if (!proxy || proxy->namedAddress().isEmpty())
                 continue;
             ++addressed;
-            EXPECT_TRUE(proxy->m_bound) << object->objectName().toStdString() << " "
-                                        << proxy->namedAddress().toStdString();
+            EXPECT_TRUE(proxy->m_bound)
+                << object->objectName().toStdString() << " " << proxy->namedAddress().toStdString();
         }
         EXPECT_GT(addressed, kStrips * 20);
 
@@ -335,10 +335,9 @@ TEST_F(InputWindows, TheLayerMenuCollapsesLayersAndTheMaskIsTheWindowsPrivateDat
     ASSERT_NE(under, nullptr);
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), under->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(under, &click);
-    EXPECT_EQ(listed,
-              QStringList({"Source", "+48V", "HA Gain", "HPF", "Phase", "Insert", "Direct Out", "Gate", "Comp",
-                           "EQ", "Delay", "MIX 1-4", "MIX 5-8", "MIX 9-12", "MIX 13-16", "MIX 17-20",
-                           "MIX 21-24", "Pan/Balance"}));
+    EXPECT_EQ(listed, QStringList({"Source", "+48V", "HA Gain", "HPF", "Phase", "Insert", "Direct Out",
+                                   "Gate", "Comp", "EQ", "Delay", "MIX 1-4", "MIX 5-8", "MIX 9-12",
+                                   "MIX 13-16", "MIX 17-20", "MIX 21-24", "Pan/Balance"}));
     EXPECT_EQ(window->maximumHeight(), 794);
 
     // The mask is the private data: handed back, also from another thread,
@@ -363,7 +362,8 @@ TEST_F(InputWindows, FileNewShowsTheInitialMemoryInEveryOpenStrip) {
     Answers answers;
     answers.answer = QMessageBox::Discard;
     NS_Utilities::ScopedUserPrompts scoped(&answers);
-    QList<QScrollArea*> windows{openFromMenu(QStringLiteral("CH 1-24")), openFromMenu(QStringLiteral("CH25-48"))};
+    QList<QScrollArea*> windows{openFromMenu(QStringLiteral("CH 1-24")),
+                                openFromMenu(QStringLiteral("CH25-48"))};
     ASSERT_FALSE(windows.contains(nullptr));
     IMemAPI* api = host->memAPI();
     // What a control shows and what memory holds at its address.
@@ -429,7 +429,8 @@ TEST_F(InputWindows, FileNewShowsTheInitialMemoryInEveryOpenStrip) {
     for (const Shown& c : controls)
         after << memory(c);
     EXPECT_EQ(after, initial);
-    EXPECT_TRUE(waitUntil([&] { return stale().isEmpty(); }, 3000)) << stale().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return stale().isEmpty(); }, 3000))
+        << stale().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(InputWindows, PairingRebindsAndSurroundFixesTheSurroundSends) {

@@ -133,8 +133,9 @@ TEST(EditorHost, DrivesAnAddOnInItsCallOrder) {
         ASSERT_TRUE(window);
         // Window 1's entry has a window-control tag: its record is asked anew, and the window
         // re-targeted after SetMemAPI.
-        EXPECT_EQ(stubCalls(stub), loaded + QStringLiteral(";GetWindowDescriptor 1;FreeWindowDescriptor;CreateWindow "
-                                                           "1;GetEditorExtensions;SetWindowUnit 1"));
+        EXPECT_EQ(stubCalls(stub),
+                  loaded + QStringLiteral(";GetWindowDescriptor 1;FreeWindowDescriptor;CreateWindow "
+                                          "1;GetEditorExtensions;SetWindowUnit 1"));
         EXPECT_EQ(window->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 1"}));
         EXPECT_TRUE(host.shutdown());
         EXPECT_TRUE(stubCalls(stub).endsWith(QLatin1String(";HookHostMenus 1;destroyed")));

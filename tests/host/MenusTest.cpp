@@ -39,7 +39,8 @@ TEST(HostMenus, OrdersEntriesByGroupAndNumberWithSubmenus) {
         {"&Options[/]MIDI Ports...", 3000, 1},
     };
     for (const Row& r : rows)
-        EXPECT_NE(menus.addEntry(QLatin1String(r.path), r.group, r.id, {}, r.separatorAbove), nullptr) << r.path;
+        EXPECT_NE(menus.addEntry(QLatin1String(r.path), r.group, r.id, {}, r.separatorAbove), nullptr)
+            << r.path;
     EXPECT_EQ(menus.addEntry(QStringLiteral("Lonely"), 1, 1), nullptr);
     EXPECT_EQ(menus.addEntry(QStringLiteral("&File[/][/]Broken"), 1, 1), nullptr);
     menus.build();

@@ -121,11 +121,12 @@ constexpr int kUnit10Input1 = 9;
 class RetargetHost : public console_host::AddOnHostFixture {
 protected:
     RetargetHost()
-        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_selectedChannel_addon"),
-                                            QStringLiteral("zel7a_effect_addon"),
-                                            QStringLiteral("zel7a_editor_mainLayer_addon"),
-                                            QStringLiteral("zel7a_t4x_addon"), QStringLiteral("zel7a_t4xs_addon")},
-                            .nothingRefused = true}) {}
+        : AddOnHostFixture(
+              {.builtAddOns = {QStringLiteral("zel7a_selectedChannel_addon"),
+                               QStringLiteral("zel7a_effect_addon"),
+                               QStringLiteral("zel7a_editor_mainLayer_addon"),
+                               QStringLiteral("zel7a_t4x_addon"), QStringLiteral("zel7a_t4xs_addon")},
+               .nothingRefused = true}) {}
 
     void SetUp() override {
         TimingPolicy quick = NSControls::timing();
@@ -360,6 +361,7 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
 TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) {
     goOnline();
     enum class Moves { OtherChannel, PairMix12, RePatch };
+    // clang-format off
     const struct {
         const char* what;
         const char* label;
@@ -373,6 +375,7 @@ TEST_F(RetargetHost, ANumberBeingTypedIsDroppedWhenTheConsoleMovesWhatItWasFor) 
         {"head amplifier gain, CH1 re-patched to another converter input", "HADisplay", {M::kHX716},
          Moves::RePatch},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
@@ -845,7 +848,7 @@ struct KeyCase {
     const char* key;
     KeyConsole console;
     KeyCut cut;
-    int began, moved; // channels, or racks
+    int began, moved;      // channels, or racks
     std::set<int> modules; // what the click writes
     const char* trigger;   // the effect trigger its press sends with 1, its release with 0
     bool dialog;           // it opens the pairing dialog
@@ -872,6 +875,7 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
     using W = KeyWindow;
     using C = KeyCut;
     using K = KeyConsole;
+    // clang-format off
     const KeyCase cases[] = {
         {"DCA group 1 of CH1, the console selects CH3", W::SelectedChannel, "dca_1", K::Plain, C::ConsoleSelects, 0,
          2, {M::kInputDCA}, nullptr, false},
@@ -909,6 +913,7 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
         {"COMPT4XS knee on rack 3, the host moves the editor to rack 5", W::CompT4XS, "t4x_swKneeButton",
          K::CompT4XS, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
     };
+    // clang-format on
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
         // The rack window opens on its rack before the rack's effect is
@@ -950,7 +955,8 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
             for (int rack : {c.began, c.moved}) {
                 consoleSets(M::kEffect, P::kEffect::kEffectUtility, rack, 1);
                 consoleSets(M::kEffect, P::kEffect::kEffectType, rack,
-                            c.console == K::CompT4X ? effect_editors_host::kT4XRow : effect_editors_host::kT4XSRow);
+                            c.console == K::CompT4X ? effect_editors_host::kT4XRow
+                                                    : effect_editors_host::kT4XSRow);
             }
             break;
         }
@@ -993,7 +999,8 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
             std::vector<std::pair<int, int>> sent;
             const auto messages = peer->fromEditor();
             for (std::size_t i = m.messages; c.trigger && i < messages.size(); ++i) {
-                const QByteArray bytes(reinterpret_cast<const char*>(messages[i].data()), qsizetype(messages[i].size()));
+                const QByteArray bytes(reinterpret_cast<const char*>(messages[i].data()),
+                                       qsizetype(messages[i].size()));
                 if (bytes.size() == 25 && bytes.mid(6, 8) == "ModFxTrg" && bytes.mid(14, 8) == c.trigger)
                     sent.emplace_back(bytes.at(22), bytes.at(23));
             }

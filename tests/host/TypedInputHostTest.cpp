@@ -462,8 +462,9 @@ TEST_F(TypedInput, AMaximisedStripWindowLeavesTheWorkspaceColourBeyondItsSize) {
     ASSERT_NE(holder, nullptr);
     QMdiArea* workspace = holder->mdiArea();
     holder->showMaximized();
-    ASSERT_TRUE(waitUntil([&] { return holder->isMaximized() && holder->width() > stereo->maximumWidth() + 40; }))
-        << holder->width();
+    ASSERT_TRUE(waitUntil([&] {
+        return holder->isMaximized() && holder->width() > stereo->maximumWidth() + 40;
+    })) << holder->width();
     const QColor background = workspace->background().color();
     for (const qreal ratio : {1.0, 2.0}) {
         const QImage shown = picture(workspace, ratio).toImage();

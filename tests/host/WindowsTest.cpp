@@ -504,9 +504,10 @@ TEST_F(HostAddOnWindows, ATaggedEntryIsReTargetedFromTheMenuAndByOpenEditor) {
     EXPECT_EQ(window->property("calls").toStringList(),
               (QStringList{"SetMemAPI", "SetWindowUnit 1", "SetWindowUnit 1"}));
     // The record is asked anew at each opening.
-    EXPECT_EQ(calls(QStringLiteral("stub")).mid(calls(QStringLiteral("stub")).indexOf("HookHostMenus 0") + 1),
-              (QStringList{"GetWindowDescriptor 1", "FreeWindowDescriptor", "CreateWindow 1", "GetEditorExtensions",
-                           "SetWindowUnit 1", "GetWindowDescriptor 1", "FreeWindowDescriptor", "SetWindowUnit 1"}));
+    EXPECT_EQ(
+        calls(QStringLiteral("stub")).mid(calls(QStringLiteral("stub")).indexOf("HookHostMenus 0") + 1),
+        (QStringList{"GetWindowDescriptor 1", "FreeWindowDescriptor", "CreateWindow 1", "GetEditorExtensions",
+                     "SetWindowUnit 1", "GetWindowDescriptor 1", "FreeWindowDescriptor", "SetWindowUnit 1"}));
 
     QWidget* hidden = openEditor(0, 3, 1);
     ASSERT_NE(hidden, nullptr);
@@ -531,7 +532,8 @@ TEST_F(HostAddOnWindows, TheSeparatorFlagPutsTheRacksAtPositionsTwoToNine) {
 // with the add-on's file name (it has no caption of its own).
 TEST_F(HostAddOnWindows, AnUntitledWindowOpensByClassOnly) {
     start({QStringLiteral("untitled")});
-    EXPECT_TRUE(m_host->loader()->messages().isEmpty()) << m_host->loader()->messages().join(' ').toStdString();
+    EXPECT_TRUE(m_host->loader()->messages().isEmpty())
+        << m_host->loader()->messages().join(' ').toStdString();
     EXPECT_EQ(m_host->mainWindow()->skippedIndicator(), nullptr);
     EXPECT_EQ(m_host->menus()->findMenu(QStringLiteral("Other Windows")), nullptr);
     EXPECT_EQ(m_host->menus()->findMenu(QStringLiteral("&Windows")), nullptr);
@@ -670,13 +672,15 @@ TEST_F(HostAddOnWindows, SkippedAddOnsKeepAnIndicator) {
         QLatin1String("libzel7a_baddesc_addon.so skipped: window 2 has a bad descriptor")))
         << indicator->toolTip().toStdString();
     const QWidgetList tops = QApplication::topLevelWidgets();
-    EXPECT_TRUE(std::none_of(tops.begin(), tops.end(), [](QWidget* w) { return w->inherits("QMessageBox"); }));
+    EXPECT_TRUE(
+        std::none_of(tops.begin(), tops.end(), [](QWidget* w) { return w->inherits("QMessageBox"); }));
 }
 
 TEST_F(HostAddOnWindows, NoIndicatorWithoutSkippedAddOns) {
     start({QStringLiteral("stub")});
     EXPECT_EQ(m_host->mainWindow()->skippedIndicator(), nullptr);
-    EXPECT_EQ(m_host->mainWindow()->statusBar()->findChild<QLabel*>(QStringLiteral("skippedAddOns")), nullptr);
+    EXPECT_EQ(m_host->mainWindow()->statusBar()->findChild<QLabel*>(QStringLiteral("skippedAddOns")),
+              nullptr);
 }
 
 } // namespace

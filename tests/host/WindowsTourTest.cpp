@@ -98,9 +98,9 @@ QStringList unlistedTables(QWidget* window, IMemAPI* api) {
             const TMapDisplay& d = gMapDisplays[i];
             if (d.module != proxy->element || d.param != proxy->parameter || d.display != table)
                 continue;
-            const int governing =
-                d.whenParam < 0 ? 0
-                                : api->MAPI_getValue(short(d.module), short(d.whenParam), proxy->channel, false, nullptr);
+            const int governing = d.whenParam < 0 ? 0
+                                                  : api->MAPI_getValue(short(d.module), short(d.whenParam),
+                                                                       proxy->channel, false, nullptr);
             listed = d.whenParam < 0 || (governing >= d.whenFirst && governing <= d.whenLast);
         }
         if (!listed)

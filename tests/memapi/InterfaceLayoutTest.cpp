@@ -46,7 +46,9 @@ TEST(InterfaceLayout, EveryOperationIsAtItsSlot) {
         const char* name;
         long actual, expected;
     };
+    // clang-format off
 #define ZEL7A_SLOT(cls, name, slot) Slot{#name, slotOf(&cls::name), slot}
+    // clang-format on
     const Slot table[] = {
         ZEL7A_SLOT(IMemAPI, QueryInterface, 0),
         ZEL7A_SLOT(IMemAPI, AddRef, 1),

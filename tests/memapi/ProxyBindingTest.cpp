@@ -242,8 +242,10 @@ TEST_F(ProxyBinding, RebindingLeavesEachKeyHeardOnceWhereverTheProxyMoves) {
         ++value;
         api.MAPI_setValue(kInputEQ, 9, step.changedChannel, value, kDirtyMaskAll, true);
         api.MAPI_setValue(kInputEQ, 1, step.changedChannel, value, kDirtyMaskAll, true);
-        EXPECT_EQ(label.refreshes, step.labelHears) << "bound to " << step.channel << ", " << step.changedChannel << " changed";
-        EXPECT_EQ(part.refreshes, step.partHears) << "bound to " << step.channel << ", " << step.changedChannel << " changed";
+        EXPECT_EQ(label.refreshes, step.labelHears)
+            << "bound to " << step.channel << ", " << step.changedChannel << " changed";
+        EXPECT_EQ(part.refreshes, step.partHears)
+            << "bound to " << step.channel << ", " << step.changedChannel << " changed";
         // The key every channel shares is heard once, however often it was
         // let go of and registered again.
         label.refreshes = 0;

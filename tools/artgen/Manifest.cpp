@@ -80,9 +80,9 @@ QString checkValues(const ImageRow& row) {
         if (row.params.contains(key) && !parseColour(row.params.value(key)).isValid())
             return QStringLiteral("%1: unknown colour \"%2\"").arg(key, row.params.value(key));
     }
-    static const QStringList numberKeys = {QStringLiteral("darken"),  QStringLiteral("segments"),
-                                           QStringLiteral("yellow"),  QStringLiteral("red"),
-                                           QStringLiteral("sweep"),   QStringLiteral("ticks"),
+    static const QStringList numberKeys = {QStringLiteral("darken"),   QStringLiteral("segments"),
+                                           QStringLiteral("yellow"),   QStringLiteral("red"),
+                                           QStringLiteral("sweep"),    QStringLiteral("ticks"),
                                            QStringLiteral("textsize"), QStringLiteral("band"),
                                            QStringLiteral("disabled"), QStringLiteral("lit")};
     for (const QString& key : numberKeys) {
@@ -108,12 +108,11 @@ QString checkValues(const ImageRow& row) {
             return QStringLiteral("states: %1 states for %2 frames").arg(states.size()).arg(row.frameCount());
     }
     if (row.kind == QLatin1String("symbol")) {
-        static const QStringList symbols = {QStringLiteral("blank"),    QStringLiteral("key"),
-                                            QStringLiteral("lock"),     QStringLiteral("shield"),
-                                            QStringLiteral("recall"),   QStringLiteral("link"),
-                                            QStringLiteral("transmit"), QStringLiteral("post"),
-                                            QStringLiteral("clock"),    QStringLiteral("dot"),
-                                            QStringLiteral("number")};
+        static const QStringList symbols = {
+            QStringLiteral("blank"),    QStringLiteral("key"),    QStringLiteral("lock"),
+            QStringLiteral("shield"),   QStringLiteral("recall"), QStringLiteral("link"),
+            QStringLiteral("transmit"), QStringLiteral("post"),   QStringLiteral("clock"),
+            QStringLiteral("dot"),      QStringLiteral("number")};
         if (!symbols.contains(row.param(QStringLiteral("symbol"))))
             return QStringLiteral("symbol: unknown symbol \"%1\"").arg(row.param(QStringLiteral("symbol")));
         if (row.param(QStringLiteral("colors")).split(QLatin1Char(',')).size() != row.frameCount())
@@ -123,7 +122,8 @@ QString checkValues(const ImageRow& row) {
         if (row.params.contains(QStringLiteral("colors")) &&
             row.param(QStringLiteral("colors")).split(QLatin1Char(',')).size() != row.frameCount())
             return QStringLiteral("colors: one colour per frame");
-        for (const QString& f : row.param(QStringLiteral("dark")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString& f :
+             row.param(QStringLiteral("dark")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const int frame = f.toInt(&ok);
             if (!ok || frame < 0 || frame >= row.frameCount())
@@ -142,7 +142,8 @@ QString checkValues(const ImageRow& row) {
     if (row.kind == QLatin1String("meter") && row.param(QStringLiteral("segments")).toInt() < 1)
         return QStringLiteral("segments: at least one segment");
     // Lists of boxes (x,y,w,h separated by spaces) and of numbers.
-    static const QRegularExpression boxes(QStringLiteral("^\\d{1,4}(,\\d{1,4}){3}( \\d{1,4}(,\\d{1,4}){3})*$"));
+    static const QRegularExpression boxes(
+        QStringLiteral("^\\d{1,4}(,\\d{1,4}){3}( \\d{1,4}(,\\d{1,4}){3})*$"));
     for (const QString& key : {QStringLiteral("wells"), QStringLiteral("slot"), QStringLiteral("rules"),
                                QStringLiteral("titlebox")}) {
         if (row.params.contains(key) && !boxes.match(row.params.value(key)).hasMatch())

@@ -99,7 +99,8 @@ QList<QRectF> boxesOf(const ImageRow& row, const QString& key, const QRectF& cel
     for (const QString& box : row.param(key).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList n = box.split(QLatin1Char(','));
         if (n.size() == 4)
-            boxes.append(QRectF(cell.x() + n[0].toInt(), cell.y() + n[1].toInt(), n[2].toInt(), n[3].toInt()));
+            boxes.append(
+                QRectF(cell.x() + n[0].toInt(), cell.y() + n[1].toInt(), n[2].toInt(), n[3].toInt()));
     }
     return boxes;
 }
@@ -198,7 +199,8 @@ void drawKnob(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
     const qreal start = -sweep / 2;
     const qreal angle = start + t * sweep;
     if (hasArc) {
-        const QColor arc = greyed ? Look::legendDisabled : colourParam(row, QStringLiteral("arc"), Look::legend);
+        const QColor arc =
+            greyed ? Look::legendDisabled : colourParam(row, QStringLiteral("arc"), Look::legend);
         const QRectF ring(centre.x() - outer + arcWidth / 2, centre.y() - outer + arcWidth / 2,
                           2 * outer - arcWidth, 2 * outer - arcWidth);
         p.setPen(QPen(unlit(arc), arcWidth, Qt::SolidLine, Qt::FlatCap));
@@ -215,8 +217,8 @@ void drawKnob(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
     p.drawEllipse(centre, radius, radius);
     const qreal rad = qDegreesToRadians(angle);
     const QPointF direction(qSin(rad), -qCos(rad));
-    p.setPen(QPen(greyed ? Look::legendDisabled : Look::legend, qMax<qreal>(1.5, radius * 0.14), Qt::SolidLine,
-                  Qt::RoundCap));
+    p.setPen(QPen(greyed ? Look::legendDisabled : Look::legend, qMax<qreal>(1.5, radius * 0.14),
+                  Qt::SolidLine, Qt::RoundCap));
     p.drawLine(centre + direction * radius * 0.3, centre + direction * radius * 0.85);
     p.setBrush(Qt::NoBrush);
 }
@@ -297,10 +299,11 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
 // A lamp, one frame per state: frame 0 dark and the others lit, unless
 // dark lists the dark frames; colors may give each frame its colour.
 void drawLamp(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
-    const QStringList colours = row.param(QStringLiteral("colors")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QColor colour = frame < colours.size()
-                              ? parseColour(colours[frame])
-                              : colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
+    const QStringList colours =
+        row.param(QStringLiteral("colors")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QColor colour = frame < colours.size() ? parseColour(colours[frame])
+                                                 : colourParam(row, QStringLiteral("color"),
+                                                               parseColour(QStringLiteral("green")));
     // lit=1: a single-frame lamp that is always lit (a patch matrix's ball).
     const QStringList dark = row.param(QStringLiteral("dark")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const bool lit = intParam(row, QStringLiteral("lit"), 0) != 0 ||
@@ -415,7 +418,8 @@ void drawLamps(QPainter& p, const ImageRow& row, const QRectF& cell) {
     const bool lit = intParam(row, QStringLiteral("lit"), 0) != 0;
     const int band = qMax(2, intParam(row, QStringLiteral("band"), 8));
     const QStringList tops = row.param(QStringLiteral("tops")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QStringList colours = row.param(QStringLiteral("colors")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList colours =
+        row.param(QStringLiteral("colors")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QStringList labels = row.param(QStringLiteral("labels")).split(QLatin1Char(','));
     const QColor fallback = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("yellow")));
     for (int i = 0; i < tops.size(); ++i) {
@@ -426,7 +430,8 @@ void drawLamps(QPainter& p, const ImageRow& row, const QRectF& cell) {
         p.drawRoundedRect(box, 1.5, 1.5);
         const QString label = labels.value(i);
         if (!label.isEmpty())
-            drawText(p, box, label, lit ? Look::legendDark : Look::legendDisabled, band - 1, Qt::AlignCenter, true);
+            drawText(p, box, label, lit ? Look::legendDark : Look::legendDisabled, band - 1, Qt::AlignCenter,
+                     true);
     }
     p.setBrush(Qt::NoBrush);
 }
@@ -493,14 +498,17 @@ void drawSymbol(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
         const QPointF bow(box.left() + r + 1, box.center().y());
         p.drawEllipse(bow, r, r);
         p.drawLine(QPointF(bow.x() + r, bow.y()), QPointF(box.right(), bow.y()));
-        p.drawLine(QPointF(box.right() - side * 0.12, bow.y()), QPointF(box.right() - side * 0.12, bow.y() + r));
-        p.drawLine(QPointF(box.right() - side * 0.32, bow.y()), QPointF(box.right() - side * 0.32, bow.y() + r));
+        p.drawLine(QPointF(box.right() - side * 0.12, bow.y()),
+                   QPointF(box.right() - side * 0.12, bow.y() + r));
+        p.drawLine(QPointF(box.right() - side * 0.32, bow.y()),
+                   QPointF(box.right() - side * 0.32, bow.y() + r));
     } else if (symbol == QLatin1String("lock")) {
         const QRectF body(box.left() + side * 0.15, box.center().y() - side * 0.05, side * 0.7, side * 0.5);
         p.setBrush(ink);
         p.drawRoundedRect(body, 1, 1);
         p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(box.left() + side * 0.28, box.top() + side * 0.05, side * 0.44, side * 0.6), 0, 180 * 16);
+        p.drawArc(QRectF(box.left() + side * 0.28, box.top() + side * 0.05, side * 0.44, side * 0.6), 0,
+                  180 * 16);
         p.drawLine(QPointF(box.left() + side * 0.28, box.top() + side * 0.35),
                    QPointF(box.left() + side * 0.28, body.top()));
         p.drawLine(QPointF(box.left() + side * 0.72, box.top() + side * 0.35),
@@ -510,7 +518,8 @@ void drawSymbol(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
         path.moveTo(box.center().x(), box.top());
         path.lineTo(box.right() - side * 0.1, box.top() + side * 0.18);
         path.quadTo(box.right() - side * 0.1, box.bottom() - side * 0.2, box.center().x(), box.bottom());
-        path.quadTo(box.left() + side * 0.1, box.bottom() - side * 0.2, box.left() + side * 0.1, box.top() + side * 0.18);
+        path.quadTo(box.left() + side * 0.1, box.bottom() - side * 0.2, box.left() + side * 0.1,
+                    box.top() + side * 0.18);
         path.closeSubpath();
         p.setBrush(ink);
         p.drawPath(path);
@@ -527,18 +536,22 @@ void drawSymbol(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
         p.drawRoundedRect(QRectF(box.left(), box.center().y() - h / 2, w, h), h / 2, h / 2);
         p.drawRoundedRect(QRectF(box.right() - w, box.center().y() - h / 2, w, h), h / 2, h / 2);
     } else if (symbol == QLatin1String("transmit")) {
-        p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right() - side * 0.1, box.center().y()));
+        p.drawLine(QPointF(box.left(), box.center().y()),
+                   QPointF(box.right() - side * 0.1, box.center().y()));
         p.setBrush(ink);
         const QPointF head[3] = {QPointF(box.right(), box.center().y()),
                                  QPointF(box.right() - side * 0.35, box.center().y() - side * 0.28),
                                  QPointF(box.right() - side * 0.35, box.center().y() + side * 0.28)};
         p.drawPolygon(head, 3);
         p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(box.left() - side * 0.4, box.top() + side * 0.1, side * 0.8, side * 0.8), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(box.left() - side * 0.4, box.top() + side * 0.1, side * 0.8, side * 0.8), -60 * 16,
+                  120 * 16);
     } else if (symbol == QLatin1String("post")) {
-        p.drawLine(QPointF(box.left(), box.top() + side * 0.1), QPointF(box.left(), box.bottom() - side * 0.1));
+        p.drawLine(QPointF(box.left(), box.top() + side * 0.1),
+                   QPointF(box.left(), box.bottom() - side * 0.1));
         p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
-        p.drawLine(QPointF(box.right(), box.center().y()), QPointF(box.right() - side * 0.3, box.top() + side * 0.2));
+        p.drawLine(QPointF(box.right(), box.center().y()),
+                   QPointF(box.right() - side * 0.3, box.top() + side * 0.2));
         p.drawLine(QPointF(box.right(), box.center().y()),
                    QPointF(box.right() - side * 0.3, box.bottom() - side * 0.2));
     } else if (symbol == QLatin1String("clock")) {
@@ -553,7 +566,8 @@ void drawSymbol(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
         p.drawRoundedRect(box, 2, 2);
-        drawText(p, box, row.param(QStringLiteral("text")), Look::legendDark, side * 0.85, Qt::AlignCenter, true);
+        drawText(p, box, row.param(QStringLiteral("text")), Look::legendDark, side * 0.85, Qt::AlignCenter,
+                 true);
     }
     p.restore();
 }

@@ -27,8 +27,7 @@ struct Entry {
 std::vector<int> gPool;
 int gFailures = 0;
 
-void check(bool ok, const std::string& what)
-{
+void check(bool ok, const std::string& what) {
     if (!ok) {
         std::fprintf(stderr, "eqshapegen: %s\n", what.c_str());
         ++gFailures;
@@ -36,8 +35,7 @@ void check(bool ok, const std::string& what)
 }
 
 // A symmetric shape over positions 0 … centre: the leading positions that round to 0 are left out.
-Entry symmetricShape(const std::vector<int>& values)
-{
+Entry symmetricShape(const std::vector<int>& values) {
     int first = static_cast<int>(values.size()) - 1;
     for (int p = 0; p < static_cast<int>(values.size()); ++p)
         if (values[static_cast<size_t>(p)] != 0) {
@@ -53,8 +51,7 @@ Entry symmetricShape(const std::vector<int>& values)
 // every shape the tables hold has come back to 0 well before that.
 constexpr int kOneSidedLimit = 1200;
 
-Entry oneSidedShape(const std::vector<int>& values)
-{
+Entry oneSidedShape(const std::vector<int>& values) {
     int end = 0;
     for (int p = 0; p < static_cast<int>(values.size()); ++p)
         if (values[static_cast<size_t>(p)] != 0)
@@ -64,10 +61,11 @@ Entry oneSidedShape(const std::vector<int>& values)
     return e;
 }
 
-double eqW(int position) { return std::pow(2.0, (position - kCentre) / kPositionsPerOctave); }
+double eqW(int position) {
+    return std::pow(2.0, (position - kCentre) / kPositionsPerOctave);
+}
 
-std::vector<int> peakValues(double db, double q)
-{
+std::vector<int> peakValues(double db, double q) {
     const double v = std::pow(10.0, db / 20.0);
     std::vector<int> values(kCentre + 1);
     for (int p = 0; p <= kCentre; ++p)
@@ -76,16 +74,14 @@ std::vector<int> peakValues(double db, double q)
     return values;
 }
 
-std::vector<int> oneSidedValues(const std::function<double(double)>& response, int floor)
-{
+std::vector<int> oneSidedValues(const std::function<double(double)>& response, int floor) {
     std::vector<int> values(kOneSidedLimit);
     for (int p = 0; p < kOneSidedLimit; ++p)
         values[static_cast<size_t>(p)] = std::max(floor, toUnits(response(eqW(p))));
     return values;
 }
 
-void writeTable(std::ostream& out, const char* declaration, const std::vector<Entry>& entries)
-{
+void writeTable(std::ostream& out, const char* declaration, const std::vector<Entry>& entries) {
     out << declaration << " = {\n";
     for (const Entry& e : entries)
         out << "    {" << e.kind << ", 0, " << e.bound << ", kPool + " << e.offset << "},\n";
@@ -94,8 +90,7 @@ void writeTable(std::ostream& out, const char* declaration, const std::vector<En
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: zel7a_eqshapegen <output.cpp>\n");
         return 2;
@@ -127,7 +122,8 @@ int main(int argc, char** argv)
         }
     check(widgetFilter[kCentre] == -1586, "the widget's high-pass is not -1586 at its cut-off");
     check(widgetFilter[0] == kFilterFloor, "the widget's high-pass does not reach the floor");
-    check(filters[static_cast<size_t>(kWidgetFilterSubTable * kQIndexCount + kWidgetFilterQIndex)].bound == 333,
+    check(filters[static_cast<size_t>(kWidgetFilterSubTable * kQIndexCount + kWidgetFilterQIndex)].bound ==
+              333,
           "the widget's high-pass does not end at position 333");
 
     // Type 6: 1 dB peaks over the extended Q list.
@@ -163,8 +159,9 @@ int main(int argc, char** argv)
             const double v = std::pow(10.0, db / 20.0);
             std::vector<int> values(kGeqCentre + 1);
             for (int p = 0; p <= kGeqCentre; ++p)
-                values[static_cast<size_t>(p)] = toUnits(
-                    peakDb(std::pow(2.0, -(kGeqCentre - p) / kGeqPositionsPerOctave), v, kGeqClassQ[static_cast<size_t>(cls)]));
+                values[static_cast<size_t>(p)] =
+                    toUnits(peakDb(std::pow(2.0, -(kGeqCentre - p) / kGeqPositionsPerOctave), v,
+                                   kGeqClassQ[static_cast<size_t>(cls)]));
             values[kGeqCentre] = static_cast<int>(db) * kUnitsPerDb;
             if (step == 11) {
                 const int telling = cls == 0 ? 1124 : (cls == 7 ? 2948 : values[kGeqCentre - 9]);

@@ -169,7 +169,8 @@ std::vector<BlockSpec> consoleBlocks() {
     }
     for (int i = 0; i < 6; i++) {
         const Initial& c = initial[i];
-        all.push_back({21 + i, {c.kind, c.version, 0, c.slices, c.allSlices, 12 + i, {}}, 1, c.bytes, false, {}});
+        all.push_back(
+            {21 + i, {c.kind, c.version, 0, c.slices, c.allSlices, 12 + i, {}}, 1, c.bytes, false, {}});
     }
     std::vector<BlockSpec> ordered;
     for (int index : packedOrder)

@@ -367,7 +367,8 @@ void readWritten(Map& map, const std::string& dir) {
         const std::string w = t.where(i);
         int number = 0;
         const Module& m = moduleNamed(map, t, i, &number);
-        Written v{number, -1, int(t.num(i, "channel")), t.num(i, "lowest"), t.num(i, "highest"), t.at(i, "by")};
+        Written v{number,       -1, int(t.num(i, "channel")), t.num(i, "lowest"), t.num(i, "highest"),
+                  t.at(i, "by")};
         v.param = paramIndex(m, t.at(i, "element_name"));
         if (v.param < 0)
             fail(w, "no parameter '" + t.at(i, "element_name") + "' in " + m.name);

@@ -25,7 +25,8 @@ void T48VTarget_zel7a::parse(IMemAPI* api) {
         return;
     const QByteArray name = m_xtraInfo.toLatin1();
     IMemAPI::TAddressTableRow table[2] = {{name.constData(), -1, -1}, {nullptr, 0, 0}};
-    if (api->MAPI_resolveAddressTable(table) == kMAPI_OK && (table[0].element != 0 || table[0].parameter != 0)) {
+    if (api->MAPI_resolveAddressTable(table) == kMAPI_OK &&
+        (table[0].element != 0 || table[0].parameter != 0)) {
         m_baseElement = table[0].element;
         m_baseIndex = table[0].parameter;
     }
@@ -46,28 +47,31 @@ void T48VTarget_zel7a::connect(TMemProxy_zel7a& proxy, QObject* receiver) {
         // that binding the window does not bind them again.
         for (int port = 0; port < 16; ++port) {
             auto* watcher = new CSimpleNotifier_zel7a(nullptr, nullptr);
-            CSimpleNotifier_zel7a::Create(*api, receiver,
-                                          QStringLiteral("%1kSetupHX716/kHX716Port").arg(port, 2, 16, QLatin1Char('0')).toUpper(),
-                                          0, slot, watcher);
+            CSimpleNotifier_zel7a::Create(
+                *api, receiver,
+                QStringLiteral("%1kSetupHX716/kHX716Port").arg(port, 2, 16, QLatin1Char('0')).toUpper(), 0,
+                slot, watcher);
             m_watchers.append(watcher);
         }
         auto* host = new CSimpleNotifier_zel7a(nullptr, nullptr);
-        CSimpleNotifier_zel7a::Create(*api, receiver, QStringLiteral("00kHX716Host/kHX716HostID"), 0, slot, host);
+        CSimpleNotifier_zel7a::Create(*api, receiver, QStringLiteral("00kHX716Host/kHX716HostID"), 0, slot,
+                                      host);
         m_watchers.append(host);
         const bool insert = std::find(std::begin(kInsertPatchModules), std::end(kInsertPatchModules),
                                       proxy.element) != std::end(kInsertPatchModules);
         m_patch = new CSimpleNotifier_zel7a(nullptr, nullptr);
-        CSimpleNotifier_zel7a::Create(*api, receiver,
-                                      insert ? QStringLiteral("FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn")
-                                             : QStringLiteral("FEkPatchInInput/kPatchIn"),
-                                      proxy.channel, slot, m_patch);
+        CSimpleNotifier_zel7a::Create(
+            *api, receiver,
+            insert ? QStringLiteral("FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn")
+                   : QStringLiteral("FEkPatchInInput/kPatchIn"),
+            proxy.channel, slot, m_patch);
     }
     m_noTarget = true;
     m_target = IMemAPI::TSingleBaseAddress();
     if (IMemAPIxtnd* extension = api->MAPI_extension(nullptr)) {
         long code = 0;
-        extension->MAPI_getHX716FromPatchSource(unsigned(patchValue()), m_baseElement, m_baseIndex, proxy.channel,
-                                                &m_noTarget, &m_target, &code);
+        extension->MAPI_getHX716FromPatchSource(unsigned(patchValue()), m_baseElement, m_baseIndex,
+                                                proxy.channel, &m_noTarget, &m_target, &code);
     }
     if (!m_noTarget)
         api->MAPI_registerObserver(&proxy, targetKey(), nullptr);
@@ -188,7 +192,8 @@ void C48V_zel7a::handleStateChanged(int state) {
         v = v == 0 ? c : 0;
     if (m_silent == 0 && memAPIReady() && !m_hx.m_noTarget) {
         const IMemAPI::TSingleBaseAddress& t = m_hx.m_target;
-        m_memAPI->MAPI_setValue(t.element, t.parameter, t.channel, v, m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+        m_memAPI->MAPI_setValue(t.element, t.parameter, t.channel, v, m_memAPI->MAPI_dirtyMaskAll(nullptr),
+                                1);
     }
     renewBackground();
 }
@@ -276,8 +281,8 @@ void C48VDial_zel7a::process(const quint8* data, int op, quint32) {
 int C48VDial_zel7a::changeMemApiValue() {
     if (m_memAPI && !m_hx.m_noTarget) {
         if (IMemAPIxtnd* extension = m_memAPI->MAPI_extension(nullptr))
-            extension->MAPI_setHX716FromPatchSource(m_hx.patchValue(), m_hx.m_baseElement, m_hx.m_baseIndex, channel,
-                                                    value());
+            extension->MAPI_setHX716FromPatchSource(m_hx.patchValue(), m_hx.m_baseElement, m_hx.m_baseIndex,
+                                                    channel, value());
     }
     return value();
 }

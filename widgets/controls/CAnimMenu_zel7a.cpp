@@ -100,14 +100,15 @@ void CAnimMenu_zel7a::paintEvent(QPaintEvent*) {
         const QSize close = NSControls::logicalSize(m_closeImage);
         if (!m_moveImage.isNull()) {
             const int rows = qMin(m_reveal, move.height());
-            painter.drawPixmap(QRectF(0, 0, move.width(), rows), m_moveImage,
-                               QRectF(0, (move.height() - rows) * moveRatio, move.width() * moveRatio,
-                                      rows * moveRatio));
+            painter.drawPixmap(
+                QRectF(0, 0, move.width(), rows), m_moveImage,
+                QRectF(0, (move.height() - rows) * moveRatio, move.width() * moveRatio, rows * moveRatio));
         }
         if (!m_closeImage.isNull() && m_reveal < close.height()) {
             const int rows = close.height() - m_reveal;
-            painter.drawPixmap(QRectF(0, m_reveal, close.width(), rows), m_closeImage,
-                               QRectF(0, m_reveal * closeRatio, close.width() * closeRatio, rows * closeRatio));
+            painter.drawPixmap(
+                QRectF(0, m_reveal, close.width(), rows), m_closeImage,
+                QRectF(0, m_reveal * closeRatio, close.width() * closeRatio, rows * closeRatio));
         }
         return;
     }

@@ -81,7 +81,8 @@ struct Pixels {
 
     Pixels() = default;
     explicit Pixels(const QImage& image)
-        : bits(image.constBits()), stride(image.bytesPerLine()), bounds{0, 0, image.width(), image.height()} {}
+        : bits(image.constBits()), stride(image.bytesPerLine()), bounds{0, 0, image.width(), image.height()} {
+    }
 };
 
 // Both pictures the copies join hold four bytes a pixel.
@@ -97,15 +98,16 @@ struct Placed {
 Placed place(const Pixels& target, const Pixels& source, Area from, int atX, int atY) {
     const Area inSource = meet(from, source.bounds);
     const int shiftX = atX - from.x, shiftY = atY - from.y;
-    return {meet({inSource.x + shiftX, inSource.y + shiftY, inSource.w, inSource.h}, target.bounds), shiftX, shiftY};
+    return {meet({inSource.x + shiftX, inSource.y + shiftY, inSource.w, inSource.h}, target.bounds), shiftX,
+            shiftY};
 }
 
 void copyPixels(uchar* target, const Pixels& shape, const Pixels& source, const Placed& placed) {
     const Area& to = placed.to;
     if (to.empty())
         return;
-    const uchar* line =
-        source.bits + qsizetype(to.y - placed.shiftY) * source.stride + qsizetype(to.x - placed.shiftX) * kBytes;
+    const uchar* line = source.bits + qsizetype(to.y - placed.shiftY) * source.stride +
+                        qsizetype(to.x - placed.shiftX) * kBytes;
     uchar* out = target + qsizetype(to.y) * shape.stride + qsizetype(to.x) * kBytes;
     const int length = to.w * kBytes;
     for (int row = 0; row < to.h; ++row, line += source.stride, out += shape.stride) {
@@ -221,11 +223,13 @@ int CAuxChild_zel7a::getSelectorState() const {
     if (!memAPIReady() || !m_memAPI)
         return kUnboundState;
     const IMemAPI::TSingleBaseAddress onOff = onOffAddress();
-    const bool on = m_memAPI->MAPI_getValue(onOff.element, onOff.parameter, onOff.channel, false, nullptr) & 1;
+    const bool on =
+        m_memAPI->MAPI_getValue(onOff.element, onOff.parameter, onOff.channel, false, nullptr) & 1;
     bool pre = false;
     if (!m_fixed) {
         const IMemAPI::TSingleBaseAddress prePost = prePostAddress();
-        const int value = m_memAPI->MAPI_getValue(prePost.element, prePost.parameter, prePost.channel, false, nullptr);
+        const int value =
+            m_memAPI->MAPI_getValue(prePost.element, prePost.parameter, prePost.channel, false, nullptr);
         const CCompositeAux_zel7a* owner = composite();
         pre = owner && owner->addrMode() == CCompositeAux_zel7a::eInputs ? value == 1 : (value & 3) == 2;
     }
@@ -453,11 +457,13 @@ void CCompositeAux_zel7a::setNamedAddress(const QString& text) {
     m_template = text;
     for (qsizetype i = 0; i < m_sends.size(); ++i) {
         const int number = int(i) + m_childIndexStart;
-        const QString code = m_addrMode == eMatrix ? QString::asprintf("%02x", number - 1) : QString::number(number);
+        const QString code =
+            m_addrMode == eMatrix ? QString::asprintf("%02x", number - 1) : QString::number(number);
         m_sends[i]->setNamedAddress(QString(text).replace(QStringLiteral("%1"), code));
     }
-    QString own = m_addrMode == eMatrix && !m_sends.isEmpty() ? m_sends.first()->TMemProxy_zel7a::namedAddress()
-                                                              : QString(text).replace(QStringLiteral("%1"), QStringLiteral("1"));
+    QString own = m_addrMode == eMatrix && !m_sends.isEmpty()
+                      ? m_sends.first()->TMemProxy_zel7a::namedAddress()
+                      : QString(text).replace(QStringLiteral("%1"), QStringLiteral("1"));
     TMemProxy_zel7a::setNamedAddress(own);
     parseSymbolicAddress();
 }
@@ -469,7 +475,8 @@ void CCompositeAux_zel7a::parseSymbolicAddress() {
 }
 
 void CCompositeAux_zel7a::applyConnection(int) {
-    const TMemProxy_zel7a* decider = m_sends.isEmpty() ? static_cast<const TMemProxy_zel7a*>(this) : m_sends.last();
+    const TMemProxy_zel7a* decider =
+        m_sends.isEmpty() ? static_cast<const TMemProxy_zel7a*>(this) : m_sends.last();
     if (decider->m_bound)
         show();
     else if (!m_template.isEmpty())
@@ -692,7 +699,8 @@ void CCompositeAux_zel7a::setFixed(bool fixed, int first, int count) {
 void CCompositeAux_zel7a::valueChange(int v, CAuxChild* send) {
     if (!signalsBlocked() && m_press.send && !m_press.zone && m_memAPI && send == m_press.send) {
         QString text;
-        m_memAPI->MAPI_valueText(send->channel, m_tableId, &text, nullptr, v, false, send->element, send->parameter);
+        m_memAPI->MAPI_valueText(send->channel, m_tableId, &text, nullptr, v, false, send->element,
+                                 send->parameter);
         emit textualValueChange(text);
     }
     requestUpdate();
@@ -766,7 +774,8 @@ void CCompositeAux_zel7a::updateErasePixmap(QPixmap* given) {
         canvas.drawn.size() == m_sends.size()) {
         const QRect changed = rebuildChanged(canvas, full);
         if (!changed.isEmpty()) {
-            update(QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio, changed.height() / ratio)
+            update(QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio,
+                          changed.height() / ratio)
                        .toAlignedRect());
         }
         return;
@@ -777,7 +786,8 @@ void CCompositeAux_zel7a::updateErasePixmap(QPixmap* given) {
 
 void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
     const QImage& bands = canvas.bands;
-    if (canvas.shown.size() != bands.size() || canvas.shown.format() != bands.format() || !canvas.shown.isDetached())
+    if (canvas.shown.size() != bands.size() || canvas.shown.format() != bands.format() ||
+        !canvas.shown.isDetached())
         canvas.shown = QImage(bands.size(), bands.format());
     canvas.shown.setDevicePixelRatio(bands.devicePixelRatio());
     if (!bands.isNull())
@@ -819,7 +829,8 @@ void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
 
     // The rows each shown send may draw in: as high as the highest image.
     qreal high = 0;
-    for (const QPixmap* image : {&m_images[0], &m_images[1], &m_images[2], &m_images[3], &m_tipPost, &m_tipPre}) {
+    for (const QPixmap* image :
+         {&m_images[0], &m_images[1], &m_images[2], &m_images[3], &m_tipPost, &m_tipPre}) {
         if (!image->isNull())
             high = qMax(high, image->height() / image->devicePixelRatio());
     }
@@ -849,7 +860,8 @@ void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
         for (qsizetype k = 0; k < m_sends.size(); ++k) {
             CAuxChild_zel7a* send = m_sends[k];
             send->paintEventPrimitive(painter);
-            canvas.drawn[k] = {send->m_hidden ? 0 : send->position(send->m_value, full), send->m_state, canvas.rows[k]};
+            canvas.drawn[k] = {send->m_hidden ? 0 : send->position(send->m_value, full), send->m_state,
+                               canvas.rows[k]};
         }
         return;
     }
@@ -892,17 +904,19 @@ QRect CCompositeAux_zel7a::rebuildChanged(Canvas& canvas, int full) {
             continue;
         }
         const int left = send->m_rect.left(), top = send->m_rect.top();
-        const Placed barAt = drawsBar ? place(shape, bar.pixels, {0, 0, w * ratio, bar.rows}, left * ratio, top * ratio)
-                                      : Placed();
-        const Placed tipAt = drawsTip ? place(shape, tip.pixels, tip.pixels.bounds, (left + p - t) * ratio, top * ratio)
-                                      : Placed();
+        const Placed barAt =
+            drawsBar ? place(shape, bar.pixels, {0, 0, w * ratio, bar.rows}, left * ratio, top * ratio)
+                     : Placed();
+        const Placed tipAt =
+            drawsTip ? place(shape, tip.pixels, tip.pixels.bounds, (left + p - t) * ratio, top * ratio)
+                     : Placed();
         const Area now = join(barAt.to, tipAt.to);
         // What the new bar covers needs no bands first: where the bar and
         // tip fill one block of the old one's rows, only the old one's ends
         // outside it go back.
-        const bool block = barAt.to.empty() || tipAt.to.empty() ||
-                           (barAt.to.y == tipAt.to.y && barAt.to.h == tipAt.to.h &&
-                            barAt.to.x + barAt.to.w == tipAt.to.x);
+        const bool block =
+            barAt.to.empty() || tipAt.to.empty() ||
+            (barAt.to.y == tipAt.to.y && barAt.to.h == tipAt.to.h && barAt.to.x + barAt.to.w == tipAt.to.x);
         if (!old.empty()) {
             if (now.empty() || !block || now.y != old.y || now.h != old.h) {
                 restore(bits, shape, bands, old);
@@ -983,7 +997,8 @@ void CCompositeAux_zel7a::mouseReleaseEvent(QMouseEvent* event) {
         step->open(QIODevice::WriteOnly);
         {
             QDataStream stream(step);
-            TParamInfoWriter_zel7a(TParamInfo{onOff.element, onOff.channel, onOff.parameter, current}, &stream);
+            TParamInfoWriter_zel7a(TParamInfo{onOff.element, onOff.channel, onOff.parameter, current},
+                                   &stream);
         }
         step->close();
         api->MAPI_pushUndoObject(step);

@@ -290,8 +290,9 @@ void CDial_zel7a::startTurn(const QPointF& global) {
     m_maxAngle = Radian(kStopDegrees);
     m_referenceMode = false;
     // A range of one value (a gain dial without a target) stays at the stop.
-    const double degrees =
-        span() > 0 ? double(qint64(value()) - minimum()) * 270.0 / double(span()) - kStopDegrees : -kStopDegrees;
+    const double degrees = span() > 0
+                               ? double(qint64(value()) - minimum()) * 270.0 / double(span()) - kStopDegrees
+                               : -kStopDegrees;
     m_angle = Radian(degrees);
     m_lastX = global.x();
     m_lastY = global.y();
@@ -502,7 +503,8 @@ void CDial_zel7a::updateMask() {
     if (m_transparent && !m_combinedImage.isNull()) {
         const QSize cell = NSControls::cellSize(m_combinedImage, m_nImageCategories, m_nSubImages);
         const qreal ratio = m_combinedImage.devicePixelRatio();
-        const QPixmap first = m_combinedImage.copy(0, 0, qRound(cell.width() * ratio), qRound(cell.height() * ratio));
+        const QPixmap first =
+            m_combinedImage.copy(0, 0, qRound(cell.width() * ratio), qRound(cell.height() * ratio));
         const QBitmap mask = QBitmap::fromImage(first.toImage().createHeuristicMask(true));
         setMask(QBitmap::fromPixmap(mask.scaled(cell)));
     } else {
@@ -556,10 +558,12 @@ void CDial_zel7a::updateErasePixmap(QPixmap*) {
         return;
     QString caption;
     TCacheServer::findCacheServer(parentWidget(), &caption);
-    const QString key = caption.isEmpty() ? QString() : caption + QStringLiteral("zel7a-CDial-%1").arg(currentIndex());
+    const QString key =
+        caption.isEmpty() ? QString() : caption + QStringLiteral("zel7a-CDial-%1").arg(currentIndex());
     QPixmap rendered;
     if (key.isEmpty() || !QPixmapCache::find(key, &rendered)) {
-        rendered = NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+        rendered = NSControls::renderWidgetPixmap(
+            this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
         if (!key.isEmpty() && m_nSubImages > 0 && m_nImageCategories >= 1)
             QPixmapCache::insert(key, rendered);
     }

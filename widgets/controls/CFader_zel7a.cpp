@@ -74,8 +74,8 @@ int CFader_zel7a::positionFromValue(int v) const {
 int CFader_zel7a::valueFromPosition(int p) const {
     if (lawReady()) {
         int n = available();
-        if (m_memAPI->MAPI_faderValueFromStep(&n, element, parameter, applyFlipedTransformation(p, 0, available())) ==
-            kMAPI_OK)
+        if (m_memAPI->MAPI_faderValueFromStep(&n, element, parameter,
+                                              applyFlipedTransformation(p, 0, available())) == kMAPI_OK)
             return n;
     }
     return CSlider_zel7a::valueFromPosition(p);
@@ -128,7 +128,8 @@ void CFader_zel7a::valueChange() {
         // The press of a drag runs this for its value text: a value memory
         // holds already is not written again.
         if (m_silent == 0 && m_memAPI->MAPI_getValue(element, parameter, channel, false, nullptr) != value())
-            m_memAPI->MAPI_setValue(element, parameter, channel, value(), m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+            m_memAPI->MAPI_setValue(element, parameter, channel, value(),
+                                    m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
         emit_textualValueChange();
     }
     updateErasePixmap(nullptr);
@@ -152,7 +153,8 @@ void CFader_zel7a::emit_textualValueChange() {
     m_textOwed = false;
     QString text;
     if (m_memAPI && memAPIReady())
-        m_memAPI->MAPI_valueText(short(channel + firstChannel), m_tableId, &text, nullptr, value(), false, 0, 0);
+        m_memAPI->MAPI_valueText(short(channel + firstChannel), m_tableId, &text, nullptr, value(), false, 0,
+                                 0);
     else
         text = QString::number(value());
     setToolTip(NSControls::shownText(text));
@@ -179,8 +181,9 @@ void CFader_zel7a::repaintScreenPrimitive(QPainter& painter) const {
     } else {
         const QPixmap behind = NS_Utilities::backgroundPixmap(parentWidget());
         if (!behind.isNull())
-            painter.drawPixmap(QPointF(0, 0), behind, QRectF(QPointF(pos()) * behind.devicePixelRatio(),
-                                                             QSizeF(size()) * behind.devicePixelRatio()));
+            painter.drawPixmap(QPointF(0, 0), behind,
+                               QRectF(QPointF(pos()) * behind.devicePixelRatio(),
+                                      QSizeF(size()) * behind.devicePixelRatio()));
         else
             painter.fillRect(rect(), palette().color(backgroundRole()));
     }
@@ -188,7 +191,8 @@ void CFader_zel7a::repaintScreenPrimitive(QPainter& painter) const {
         return;
     const int rows = std::max(1, m_nSubImages);
     const int row = !isEnabled() || m_useDisabledImage ? rows - 1 : 0;
-    const QPoint at = orientation() == Qt::Vertical ? QPoint(0, handlePosition()) : QPoint(handlePosition(), 0);
+    const QPoint at =
+        orientation() == Qt::Vertical ? QPoint(0, handlePosition()) : QPoint(handlePosition(), 0);
     NS_Utilities::drawPartialPixmap(painter, QPoint(0, row), m_thumb, QSize(1, rows), &at);
 }
 

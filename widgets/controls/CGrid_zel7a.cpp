@@ -37,8 +37,8 @@ constexpr int kListLength = 16;
 
 // Whether the whole of text matches at its start.
 bool beginsWith(const QRegularExpression& pattern, const QString& text) {
-    const QRegularExpressionMatch match =
-        pattern.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    const QRegularExpressionMatch match = pattern.match(text, 0, QRegularExpression::NormalMatch,
+                                                        QRegularExpression::AnchorAtOffsetMatchOption);
     return match.hasMatch();
 }
 
@@ -393,7 +393,8 @@ int CGrid_zel7a::pixelToIndexY(int y) const {
 }
 
 void CGrid_zel7a::index2PixelRect(const QPoint& cell, QRect& out) const {
-    out = QRect(QPoint(cellLeft(cell.x()), cellTop(cell.y())), QPoint(cellRight(cell.x()), cellBottom(cell.y())));
+    out = QRect(QPoint(cellLeft(cell.x()), cellTop(cell.y())),
+                QPoint(cellRight(cell.x()), cellBottom(cell.y())));
 }
 
 void CGrid_zel7a::setHorCount(int n) {
@@ -512,7 +513,8 @@ QList<QRect> CGrid_zel7a::parseRects(const QString& text, QList<QRect>* cells) c
         while (it.hasNext() && n < 4)
             values[n++] = it.next().captured().toInt();
         const int x = values[0], y = values[1], w = values[2], h = values[3];
-        pixels.append(QRect(QPoint(cellLeft(x), cellTop(y)), QPoint(cellLeft(x + w) - 1, cellTop(y + h) - 1)));
+        pixels.append(
+            QRect(QPoint(cellLeft(x), cellTop(y)), QPoint(cellLeft(x + w) - 1, cellTop(y + h) - 1)));
         if (cells)
             cells->append(QRect(x, y, w, h));
     }
@@ -559,7 +561,8 @@ void CGrid_zel7a::appendAddress(short addressElement, short addressParameter, sh
     address.parameter = addressParameter;
     d->appended.append(address);
     d->appendedAPI = MemAPIRef(m_memAPI);
-    m_memAPI->MAPI_registerObserver(this, observerKey(addressElement, addressParameter, addressChannel), nullptr);
+    m_memAPI->MAPI_registerObserver(this, observerKey(addressElement, addressParameter, addressChannel),
+                                    nullptr);
     d->valueOffsets[addressElement] = valueOffset;
     if (altValueOffset > 0)
         d->altValueOffsets[addressElement] = altValueOffset;
@@ -660,7 +663,8 @@ int CGrid_zel7a::getBitParam(short valueElement, short valueParameter, short val
         int value = 0;
         const int n = qMin(fields(), 32);
         for (int k = 0; k < n; ++k) {
-            if (api->MAPI_getValue(valueElement, short(valueParameter + k), valueChannel, false, nullptr) != 0)
+            if (api->MAPI_getValue(valueElement, short(valueParameter + k), valueChannel, false, nullptr) !=
+                0)
                 value |= int(quint32(1) << k);
         }
         return value;
@@ -689,8 +693,8 @@ long CGrid_zel7a::setBitParam(short valueElement, short valueParameter, short va
         long result = kMAPI_Failed;
         const int n = qMin(fields(), 32);
         for (int k = 0; k < n; ++k) {
-            result = api->MAPI_setValue(valueElement, short(valueParameter + k), valueChannel, (value >> k) & 1,
-                                        all, 1);
+            result = api->MAPI_setValue(valueElement, short(valueParameter + k), valueChannel,
+                                        (value >> k) & 1, all, 1);
             if (result != kMAPI_OK)
                 return result;
         }
@@ -747,7 +751,8 @@ bool CGrid_zel7a::valueAt(int row, int column, TParamInfo* info) {
         on = value == int(remapParams(unsigned(f))) + 1;
     if (info) {
         if (d->multiMode)
-            *info = TParamInfo{address->element, qint16(channelOut), qint16(address->parameter + f), on ? 1 : 0};
+            *info =
+                TParamInfo{address->element, qint16(channelOut), qint16(address->parameter + f), on ? 1 : 0};
         else
             *info = TParamInfo{address->element, qint16(channelOut), address->parameter, value};
     }
@@ -871,7 +876,8 @@ void CGrid_zel7a::setAllFieldsForChannel(int channelIndex, int on) {
             // Every bit the parameter holds: -1 cut to its maximum, since
             // memory limits a written value rather than cutting its bits.
             int all = -1;
-            const int maximum = m_memAPI->MAPI_maxValue(address->element, address->parameter, short(channelOut), nullptr);
+            const int maximum =
+                m_memAPI->MAPI_maxValue(address->element, address->parameter, short(channelOut), nullptr);
             if (maximum > 0)
                 all &= maximum;
             setBitParam(address->element, address->parameter, short(channelOut), on ? all : 0);
@@ -915,7 +921,8 @@ int CGrid_zel7a::getValue(int index, bool ignoreAlternative) {
     const IMemAPI::TSingleAddress* address = lookupAddress(index, &channelOut);
     if (!address)
         return -1;
-    return int(remapSwapValues(unsigned(getBitParam(address->element, address->parameter, short(channelOut))), false));
+    return int(remapSwapValues(unsigned(getBitParam(address->element, address->parameter, short(channelOut))),
+                               false));
 }
 
 // ---- binding
@@ -1115,7 +1122,7 @@ void CGrid_zel7a::clearBG() {}
 
 std::vector<int> CGrid_zel7a::groundSignature() const {
     std::vector<int> signature{width(), height(), qRound(devicePixelRatioF() * 100), int(m_gridColour.rgba()),
-                               cols(), rows()};
+                               cols(),  rows()};
     for (const CCellProp& prop : d->columns)
         signature.insert(signature.end(), {prop.cellSize, prop.gridSize});
     for (const CCellProp& prop : d->rowList)
@@ -1157,9 +1164,10 @@ void CGrid_zel7a::paintEvent(QPaintEvent* event) {
         // The grid lines lie over the cursor's bars.
         const int row = d->cursor.y();
         const int column = d->cursor.x();
-        const QRect rowBar(0, cellTop(row) + (cellHeight(row) - d->cursorThickness) / 2, width(), d->cursorThickness);
-        const QRect columnBar(cellLeft(column) + (cellWidth(column) - d->cursorThickness) / 2, 0, d->cursorThickness,
-                              height());
+        const QRect rowBar(0, cellTop(row) + (cellHeight(row) - d->cursorThickness) / 2, width(),
+                           d->cursorThickness);
+        const QRect columnBar(cellLeft(column) + (cellWidth(column) - d->cursorThickness) / 2, 0,
+                              d->cursorThickness, height());
         for (const QRect& bar : {rowBar, columnBar}) {
             painter.save();
             painter.setClipRect(bar);

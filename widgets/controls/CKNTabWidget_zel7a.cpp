@@ -81,7 +81,8 @@ void CKNTabBar::paintEvent(QPaintEvent*) {
     const QColor strip = tabs ? tabs->tabBGColour() : kStripColour;
     const QColor enabledText = tabs ? tabs->enblFontColor() : palette().color(QPalette::WindowText);
     const QColor otherText = tabs ? tabs->disablFontColor() : palette().color(QPalette::Window);
-    const QColor page = m_owner ? m_owner->palette().color(QPalette::Window) : palette().color(QPalette::Window);
+    const QColor page =
+        m_owner ? m_owner->palette().color(QPalette::Window) : palette().color(QPalette::Window);
     const int current = tabs ? tabs->tabId() : currentIndex();
     const QPixmap rendered = NSControls::renderWidgetPixmap(this, [&](QPainter& painter) {
         QFont font = painter.font();
@@ -115,7 +116,7 @@ void CKNTabBar::paintEvent(QPaintEvent*) {
             painter.setFont(font);
             painter.setPen(outlinePen());
             painter.setBrush(Qt::NoBrush);
-            const QPoint outline[] = {{x0 + 3, 19},         {x0 + 3, inset + 4}, {x0 + 6, inset + 1},
+            const QPoint outline[] = {{x0 + 3, 19},        {x0 + 3, inset + 4}, {x0 + 6, inset + 1},
                                       {x1 - 6, inset + 1}, {x1 - 3, inset + 4}, {x1 - 3, 19}};
             painter.drawPolyline(outline, 6);
         }
@@ -258,8 +259,8 @@ void CKNTabWidget_zel7a::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(outlinePen());
         painter.setBrush(palette().color(QPalette::Window));
-        const QPoint frame[] = {{3, 19},        {w - 4, 19},    {w - 2, 21}, {w - 2, h - 4},
-                                {w - 4, h - 2}, {3, h - 2},     {1, h - 4},  {1, 21}};
+        const QPoint frame[] = {{3, 19},        {w - 4, 19}, {w - 2, 21}, {w - 2, h - 4},
+                                {w - 4, h - 2}, {3, h - 2},  {1, h - 4},  {1, 21}};
         painter.drawPolygon(frame, 8);
     });
     QPainter(this).drawPixmap(0, 0, rendered);

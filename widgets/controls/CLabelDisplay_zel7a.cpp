@@ -84,7 +84,8 @@ void CLabelDisplay_zel7a::altDisplayBegin() {
 void CLabelDisplay_zel7a::altDisplayEnd() {
     if (!NS_Utilities::mainThreadRunning() || m_altCount <= 0)
         return;
-    QTimer::singleShot(NSControls::timing().labelAltDisplayMs, this, &CLabelDisplay_zel7a::handle_altDisplayEnd);
+    QTimer::singleShot(NSControls::timing().labelAltDisplayMs, this,
+                       &CLabelDisplay_zel7a::handle_altDisplayEnd);
 }
 
 void CLabelDisplay_zel7a::handle_altDisplayEnd() {

@@ -60,12 +60,13 @@ private:
 } // namespace
 
 void CListWidge_zel7a::showError(const QString& caption, const QString& text) {
-    NS_Utilities::userPrompts().message(QMessageBox::Critical, this, caption, text, QMessageBox::Ok, QMessageBox::Ok);
+    NS_Utilities::userPrompts().message(QMessageBox::Critical, this, caption, text, QMessageBox::Ok,
+                                        QMessageBox::Ok);
 }
 
 bool CListWidge_zel7a::askYesNo(const QString& text) {
-    return NS_Utilities::userPrompts().message(QMessageBox::Question, this, QStringLiteral("Confirmation"), text,
-                                               QMessageBox::Yes | QMessageBox::No,
+    return NS_Utilities::userPrompts().message(QMessageBox::Question, this, QStringLiteral("Confirmation"),
+                                               text, QMessageBox::Yes | QMessageBox::No,
                                                QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -84,18 +85,42 @@ template <typename T> void replace(T*& member, T* value) {
 }
 } // namespace
 
-void CListWidge_zel7a::setStore(COnOffButton_zel7a* button) { attach(m_store, button); }
-void CListWidge_zel7a::setRecall(COnOffButton_zel7a* button) { attach(m_recall, button); }
-void CListWidge_zel7a::setClear(COnOffButton_zel7a* button) { attach(m_clear, button); }
-void CListWidge_zel7a::setUndo(COnOffButton_zel7a* button) { attach(m_undo, button); }
-void CListWidge_zel7a::setProtect(COnOffButton_zel7a* button) { attach(m_protect, button); }
-void CListWidge_zel7a::setStoreAllowPred(StoreAllowPred* guard) { replace(m_storeGuard, guard); }
-void CListWidge_zel7a::setClearAllowPred(ClearAllowPred* guard) { replace(m_clearGuard, guard); }
-void CListWidge_zel7a::setUndoAllowPred(UndoAllowPred* guard) { replace(m_undoGuard, guard); }
-void CListWidge_zel7a::setDragCopyAllowPred(OperationAllowPred* guard) { replace(m_dragCopyGuard, guard); }
-void CListWidge_zel7a::setDragMoveAllowPred(OperationAllowPred* guard) { replace(m_dragMoveGuard, guard); }
-void CListWidge_zel7a::setStoreButtonEnablePred(ButtonEnablePred* rule) { replace(m_storeRule, rule); }
-void CListWidge_zel7a::setRecallButtonEnablePred(ButtonEnablePred* rule) { replace(m_recallRule, rule); }
+void CListWidge_zel7a::setStore(COnOffButton_zel7a* button) {
+    attach(m_store, button);
+}
+void CListWidge_zel7a::setRecall(COnOffButton_zel7a* button) {
+    attach(m_recall, button);
+}
+void CListWidge_zel7a::setClear(COnOffButton_zel7a* button) {
+    attach(m_clear, button);
+}
+void CListWidge_zel7a::setUndo(COnOffButton_zel7a* button) {
+    attach(m_undo, button);
+}
+void CListWidge_zel7a::setProtect(COnOffButton_zel7a* button) {
+    attach(m_protect, button);
+}
+void CListWidge_zel7a::setStoreAllowPred(StoreAllowPred* guard) {
+    replace(m_storeGuard, guard);
+}
+void CListWidge_zel7a::setClearAllowPred(ClearAllowPred* guard) {
+    replace(m_clearGuard, guard);
+}
+void CListWidge_zel7a::setUndoAllowPred(UndoAllowPred* guard) {
+    replace(m_undoGuard, guard);
+}
+void CListWidge_zel7a::setDragCopyAllowPred(OperationAllowPred* guard) {
+    replace(m_dragCopyGuard, guard);
+}
+void CListWidge_zel7a::setDragMoveAllowPred(OperationAllowPred* guard) {
+    replace(m_dragMoveGuard, guard);
+}
+void CListWidge_zel7a::setStoreButtonEnablePred(ButtonEnablePred* rule) {
+    replace(m_storeRule, rule);
+}
+void CListWidge_zel7a::setRecallButtonEnablePred(ButtonEnablePred* rule) {
+    replace(m_recallRule, rule);
+}
 
 void CListWidge_zel7a::disableAllButtons() {
     for (COnOffButton_zel7a* button : {m_store, m_recall, m_clear, m_undo, m_protect})
@@ -194,8 +219,8 @@ void CListWidge_zel7a::Store() {
                 asked = true;
             }
             progress.beforeQuestion();
-            const bool yes = askYesNo(QString::asprintf("Store to %s #%03d?", qPrintable(r->libraryName()),
-                                                        r->libSlotNumber()));
+            const bool yes = askYesNo(
+                QString::asprintf("Store to %s #%03d?", qPrintable(r->libraryName()), r->libSlotNumber()));
             if (!progress.listAlive())
                 break;
             if (!yes)
@@ -238,8 +263,8 @@ void CListWidge_zel7a::Recall() {
         return;
     QPointer<CListWidge_zel7a> self(this);
     if (getPreference(kPrefConfirmLibraryRecall, target)) {
-        const bool yes = askYesNo(QString::asprintf("Recall from %s #%03d?", qPrintable(target->libraryName()),
-                                                    target->libSlotNumber()));
+        const bool yes = askYesNo(QString::asprintf(
+            "Recall from %s #%03d?", qPrintable(target->libraryName()), target->libSlotNumber()));
         if (!yes || self.isNull())
             return;
     }
@@ -297,9 +322,10 @@ void CListWidge_zel7a::Clear() {
     if (self.isNull())
         return;
     goClearAllUndo(true);
-    walkRows(rows, QStringLiteral("Clearing library slot #%1"),
-             [](CListWidgeItem_zel7a* r) { return r->isValid() && !r->isProtected(); },
-             [](CListWidgeItem_zel7a* r) { return r->clear(); });
+    walkRows(
+        rows, QStringLiteral("Clearing library slot #%1"),
+        [](CListWidgeItem_zel7a* r) { return r->isValid() && !r->isProtected(); },
+        [](CListWidgeItem_zel7a* r) { return r->clear(); });
 }
 
 void CListWidge_zel7a::Protect() {
@@ -318,7 +344,8 @@ void CListWidge_zel7a::Protect() {
     walkRows(
         rows, QStringLiteral("Protecting library slot #%1"),
         [&](CListWidgeItem_zel7a* r) {
-            return r->isValid() && !r->isReadOnly() && (single || allProtected || noneProtected || !r->isProtected());
+            return r->isValid() && !r->isReadOnly() &&
+                   (single || allProtected || noneProtected || !r->isProtected());
         },
         [](CListWidgeItem_zel7a* r) { return r->protect(); });
 }
@@ -340,6 +367,7 @@ void CListWidge_zel7a::Undo(bool withOpposite) {
 
 void CListWidge_zel7a::ClearAll() {
     for (int i = 0; i < rowCount(); ++i)
-        if (CListWidgeItem_zel7a* r = row(i); r != nullptr && !r->isHidden() && r->isValid() && !r->isProtected())
+        if (CListWidgeItem_zel7a* r = row(i);
+            r != nullptr && !r->isHidden() && r->isValid() && !r->isProtected())
             r->clear();
 }

@@ -36,7 +36,8 @@ class CListWidgeDelegate : public QStyledItemDelegate {
 public:
     explicit CListWidgeDelegate(CListWidge_zel7a* list) : QStyledItemDelegate(list), m_list(list) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         auto* row = dynamic_cast<CListWidgeItem_zel7a*>(m_list->itemFromIndex(index));
         if (row == nullptr)
             return;
@@ -50,7 +51,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         auto* row = dynamic_cast<CListWidgeItem_zel7a*>(m_list->itemFromIndex(index));
-        return QSize(m_list->columnWidth(index.column()), row != nullptr ? row->height() : m_list->iRowHeight());
+        return QSize(m_list->columnWidth(index.column()),
+                     row != nullptr ? row->height() : m_list->iRowHeight());
     }
 
 private:
@@ -174,15 +176,16 @@ void CListWidgeItem_zel7a::paintCell(QPainter* painter, const QPalette&, int col
                 painter->setPen(textColour);
                 const int tx = centred ? x : x + 4;
                 painter->drawText(QRect(tx, 0, right - x, m_height),
-                                  Qt::TextSingleLine | Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft),
+                                  Qt::TextSingleLine | Qt::AlignVCenter |
+                                      (centred ? Qt::AlignHCenter : Qt::AlignLeft),
                                   text);
                 painter->restore();
             } else {
                 const QPixmap picture = columnPixmap(data, selected);
                 if (!picture.isNull()) {
                     const QSizeF size = picture.deviceIndependentSize();
-                    painter->drawPixmap(QPointF(x + (right - x - size.width()) / 2, (m_height - size.height()) / 2),
-                                        picture);
+                    painter->drawPixmap(
+                        QPointF(x + (right - x - size.width()) / 2, (m_height - size.height()) / 2), picture);
                 }
             }
         }
@@ -300,7 +303,8 @@ CListWidgeItem_zel7a* CListWidge_zel7a::rowBelow(const QTreeWidgetItem* from, in
 
 CListWidgeItem_zel7a* CListWidge_zel7a::rowOfSlot(int slotNumber) const {
     for (int i = 0; i < rowCount(); ++i)
-        if (CListWidgeItem_zel7a* r = row(i); r != nullptr && !r->isFiller() && r->libSlotNumber() == slotNumber)
+        if (CListWidgeItem_zel7a* r = row(i);
+            r != nullptr && !r->isFiller() && r->libSlotNumber() == slotNumber)
             return r;
     return nullptr;
 }
@@ -576,7 +580,8 @@ void drawTitle(QPainter* painter, const QRect& place, int flags, const QString& 
 }
 } // namespace
 
-COrlanStyle::COrlanStyle(CListWidge_zel7a* list, const QColor& title, const QColor& border, const QColor& text)
+COrlanStyle::COrlanStyle(CListWidge_zel7a* list, const QColor& title, const QColor& border,
+                         const QColor& text)
     : QProxyStyle(windowsStyle()), titleColour(title), textColour(text), borderColour(border), m_list(list) {
     blockSignals(true);
 }

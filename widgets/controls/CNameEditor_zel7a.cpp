@@ -131,8 +131,9 @@ void CNameEditor_zel7a::focusInEvent(QFocusEvent* event) {
 }
 
 void CNameEditor_zel7a::focusOutEvent(QFocusEvent* event) {
-    const bool toOwnMenu = keepEditingDuringMenu && m_lastMenu &&
-                           (QApplication::focusWidget() == m_lastMenu || event->reason() == Qt::PopupFocusReason);
+    const bool toOwnMenu =
+        keepEditingDuringMenu && m_lastMenu &&
+        (QApplication::focusWidget() == m_lastMenu || event->reason() == Qt::PopupFocusReason);
     if (!toOwnMenu && m_editing) {
         m_editing = false;
         emit acceptEdit();

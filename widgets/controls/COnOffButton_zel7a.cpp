@@ -112,7 +112,8 @@ void COnOffButton_zel7a::process(const quint8* data, int op, quint32 key) {
         return;
     }
     if (op == kProcessReset && address->m_memAPI) {
-        v = address->m_memAPI->MAPI_defaultValue(address->element, address->parameter, address->channel, 0, nullptr);
+        v = address->m_memAPI->MAPI_defaultValue(address->element, address->parameter, address->channel, 0,
+                                                 nullptr);
     } else if (op == kProcessPaste) {
         v = NSControls::pastedValue(*address, data, v);
     } else if (op > kProcessCopy) {
@@ -147,7 +148,8 @@ void COnOffButton_zel7a::handleStateChanged(int state) {
         const bool writes = state == 2 || d != 0 || m_pd->boolClipValue == 0 || (m_pd->hasOffState && d == 0);
         if (m_silent == 0 && writes) {
             if (memAPIReady() && m_memAPI)
-                m_memAPI->MAPI_setValue(element, parameter, channel, d, m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+                m_memAPI->MAPI_setValue(element, parameter, channel, d, m_memAPI->MAPI_dirtyMaskAll(nullptr),
+                                        1);
             else if (m_selection)
                 m_selection->setValue(d);
         }
@@ -349,7 +351,8 @@ void COnOffButton_zel7a::updateErasePixmap(QPixmap*) {
     if (m_pd->hasDisableImage || isEnabled()) {
         m_background = staticPixmap();
     } else {
-        m_background = NSControls::renderWidgetPixmap(this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+        m_background = NSControls::renderWidgetPixmap(
+            this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
     }
     update();
 }
@@ -359,7 +362,8 @@ void COnOffButton_zel7a::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_background.isNull() && m_pd->row0.isNull()) {
         // No images: a plain lamp key in the palette's colours.
-        painter.fillRect(rect(), isChecked() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
+        painter.fillRect(rect(), isChecked() ? palette().color(QPalette::Highlight)
+                                             : palette().color(QPalette::Button));
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(rect(), Qt::AlignCenter, text());
     } else {

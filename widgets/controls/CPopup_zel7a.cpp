@@ -264,7 +264,8 @@ void CPopup_zel7a::setSelection(int index) {
     showText(m_labels.at(index));
     if (m_silent == 0 && memAPIReady() && m_memAPI) {
         const unsigned value = remapParams(unsigned(calculateValueFromIndex(index) + m_valueOffset), false);
-        m_memAPI->MAPI_setValue(element, parameter, channel, int(value), m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+        m_memAPI->MAPI_setValue(element, parameter, channel, int(value), m_memAPI->MAPI_dirtyMaskAll(nullptr),
+                                1);
     }
     m_rawSelection = calculateValueFromIndex(index);
     emitSelection();
@@ -462,7 +463,7 @@ Qt::Alignment CPopup_zel7a::qtAlignment(int formAlignment) {
     // The forms' numbers: 1 left, 2 right, 4 centred across, 8 justified,
     // 16 top, 32 bottom, 64 centred up and down.
     static constexpr std::pair<int, Qt::AlignmentFlag> kBits[] = {
-        {1, Qt::AlignLeft}, {2, Qt::AlignRight}, {4, Qt::AlignHCenter}, {8, Qt::AlignJustify},
+        {1, Qt::AlignLeft}, {2, Qt::AlignRight},   {4, Qt::AlignHCenter}, {8, Qt::AlignJustify},
         {16, Qt::AlignTop}, {32, Qt::AlignBottom}, {64, Qt::AlignVCenter}};
     Qt::Alignment alignment;
     for (const auto& [bit, flag] : kBits)
@@ -711,7 +712,8 @@ void CPopupLabel::drawButton(QPainter* painter) {
 // ---- choice window ----
 
 CPopupItem::CPopupItem(CPopup_zel7a* owner, const QStringList& labels, QWidget* parent)
-    : QLabel(parent, Qt::Popup | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint), m_owner(owner), m_labels(labels) {
+    : QLabel(parent, Qt::Popup | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint), m_owner(owner),
+      m_labels(labels) {
     // Dismissed or chosen, the window goes.
     setAttribute(Qt::WA_DeleteOnClose, true);
     setFrameStyle(QFrame::WinPanel | QFrame::Raised);
@@ -752,7 +754,8 @@ CPopupItem::CPopupItem(CPopup_zel7a* owner, const QStringList& labels, QWidget* 
             cell->setText(NSControls::shownText(labels.at(index)));
             cell->setIndex(index);
             cell->setEnabled(!owner || owner->isItemEnabled(index));
-            connect(cell, &CPopupLabel::customClose, this, [this](CPopupLabel* chosen) { customClose(chosen, true); });
+            connect(cell, &CPopupLabel::customClose, this,
+                    [this](CPopupLabel* chosen) { customClose(chosen, true); });
             layout->addWidget(cell, r, c);
             m_cells[index] = cell;
         }
@@ -908,7 +911,8 @@ void CPopupItem::customClose(CPopupLabel* chosenCell, bool chosen) {
         return;
     QPointer<CPopupItem> alive(this);
     // A text that occurs twice chooses its first occurrence.
-    const int index = chosenCell->index() < 0 ? -1 : int(m_labels.indexOf(m_labels.value(chosenCell->index())));
+    const int index =
+        chosenCell->index() < 0 ? -1 : int(m_labels.indexOf(m_labels.value(chosenCell->index())));
     if (index < 0)
         return;
     if (m_owner && !m_owner->choicesHold()) {

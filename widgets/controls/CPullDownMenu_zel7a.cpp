@@ -119,7 +119,8 @@ void CPullDownMenu_zel7a::setMenuItemList(const QString& text) {
         m_menuToMemory[m] = i;
         m_memoryToMenu[i] = m;
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : std::as_const(order)) {
         const int m = entry.first;
         const int i = entry.second;

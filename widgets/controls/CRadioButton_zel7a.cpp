@@ -51,7 +51,8 @@ void CRadioButton_zel7a::handleStateChanged(int state) {
     const bool ready = memAPIReady() && m_memAPI;
     if (state == 2) {
         if (ready && m_silent == 0)
-            m_memAPI->MAPI_setValue(element, parameter, channel, m_onValue, m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+            m_memAPI->MAPI_setValue(element, parameter, channel, m_onValue,
+                                    m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
     } else if (ready && m_memAPI->MAPI_getValue(element, parameter, channel, false, nullptr) == m_onValue) {
         TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
         setChecked(true);

@@ -51,11 +51,17 @@ public slots:
     void setNumDefaultKind(int kind) override;
     void setOffState(const QPixmap& image);
     void setTrackingState(const QPixmap& image) { m_tracking = image; }
-    void setOnState(const QPixmap& image) { m_on = image; update(); }
+    void setOnState(const QPixmap& image) {
+        m_on = image;
+        update();
+    }
     void setOnValue(int v) { m_onValue = v; }
     void setClickDelay(int ms) { m_clickDelay = ms; }
     void setCombinedImage(const QPixmap& image);
-    void setnSubImages(int n) { m_nSubImages = n; update(); }
+    void setnSubImages(int n) {
+        m_nSubImages = n;
+        update();
+    }
     void handleStateChanged(int state);
     void clickDelayDone();
 

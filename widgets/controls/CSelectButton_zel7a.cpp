@@ -5,7 +5,8 @@
 
 #include <QDataStream>
 
-CSelectButton_zel7a::CSelectButton_zel7a(QWidget* parent, const char* name) : COnOffButton_zel7a(parent, name) {}
+CSelectButton_zel7a::CSelectButton_zel7a(QWidget* parent, const char* name)
+    : COnOffButton_zel7a(parent, name) {}
 
 CSelectButton_zel7a::~CSelectButton_zel7a() {
     releaseBinding();
@@ -30,10 +31,11 @@ void CSelectButton_zel7a::connectMemAPI() {
         // Not a child of the button, so that binding the window leaves it
         // on the button's own channel.
         m_pair = new CSimpleNotifier_zel7a(nullptr, nullptr);
-        CSimpleNotifier_zel7a::Create(*m_memAPI, this,
-                                      QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;"
-                                                     "04FEkStereoPair/kPair"),
-                                      m_selectValue, SLOT(pairModeChanged(int)), m_pair);
+        CSimpleNotifier_zel7a::Create(
+            *m_memAPI, this,
+            QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;"
+                           "04FEkStereoPair/kPair"),
+            m_selectValue, SLOT(pairModeChanged(int)), m_pair);
     }
     const bool paired = m_pair->getValue() != 0;
     if (paired != m_paired) {
@@ -90,7 +92,8 @@ void CSelectButton_zel7a::handleStateChanged(int state) {
     const bool pending = setClicked(false);
     if (state == 2) {
         if (m_silent == 0)
-            m_memAPI->MAPI_setValue(element, parameter, 0, m_selectValue, m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+            m_memAPI->MAPI_setValue(element, parameter, 0, m_selectValue,
+                                    m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
     } else if (selectedChannel() == m_selectValue) {
         // A selected channel cannot be deselected by its own button.
         TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
@@ -111,7 +114,8 @@ void CSelectButton_zel7a::pairModeChanged(int v) {
 
 void CSelectButton_zel7a::checkBlinkState() {
     const int v = m_memAPI && memAPIReady() ? selectedChannel() : -1;
-    const bool partnerSelected = m_paired && m_memAPI && v != m_selectValue && (v & ~1) == (m_selectValue & ~1);
+    const bool partnerSelected =
+        m_paired && m_memAPI && v != m_selectValue && (v & ~1) == (m_selectValue & ~1);
     if (!partnerSelected) {
         stopBlinking();
         return;

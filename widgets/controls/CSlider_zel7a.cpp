@@ -79,8 +79,8 @@ QRect CSlider_zel7a::sliderRect() const {
 }
 
 int CSlider_zel7a::positionFromValue(int v) const {
-    int position = CRangeControl_zel7a::positionFromValue(applyFlipedTransformation(v, minValue(), maxValue()),
-                                                          available());
+    int position = CRangeControl_zel7a::positionFromValue(
+        applyFlipedTransformation(v, minValue(), maxValue()), available());
     if (m_orientation == Qt::Horizontal && layoutDirection() == Qt::RightToLeft)
         position = available() - position;
     return position;

@@ -95,8 +95,9 @@ void CStateDisplayMulti_zel7a::sortGroups() {
 
 int CStateDisplayMulti_zel7a::lampTop(int lamp) const {
     const CStateDisplayMulti_PD& pd = *m_pd;
-    const int h = pd.imageHeight != 0 ? pd.imageHeight
-                                      : (pd.total > 0 ? NSControls::logicalSize(pd.on).height() / pd.total : 0);
+    const int h = pd.imageHeight != 0
+                      ? pd.imageHeight
+                      : (pd.total > 0 ? NSControls::logicalSize(pd.on).height() / pd.total : 0);
     int y = 0;
     for (int i = 0; i <= lamp; ++i) {
         const auto start = pd.groupStarts.constFind(i);
@@ -133,7 +134,8 @@ bool CStateDisplayMulti_zel7a::lampLit(int lamp) const {
 
 void CStateDisplayMulti_zel7a::reCalc() {
     CStateDisplayMulti_PD& pd = *m_pd;
-    if (!m_memAPI || pd.total <= 0 || pd.on.width() == 0 || pd.off.width() == 0 || pd.on.size() != pd.off.size())
+    if (!m_memAPI || pd.total <= 0 || pd.on.width() == 0 || pd.off.width() == 0 ||
+        pd.on.size() != pd.off.size())
         return;
     const QSize size = NSControls::logicalSize(pd.off);
     const int h = pd.imageHeight != 0 ? pd.imageHeight : size.height() / pd.total;
@@ -192,7 +194,8 @@ bool CStateDisplayMulti_zel7a::event(QEvent* e) {
         m_polished = true;
         if (m_pd->m_refCount == 0 && !m_pd->m_key.isEmpty()) {
             if (TCacheServer* server = TCacheServer::findCacheServer(parentWidget(), nullptr))
-                m_pd = static_cast<CStateDisplayMulti_PD*>(TCacheServer::getCachedData(server, m_pd->m_key, m_pd));
+                m_pd = static_cast<CStateDisplayMulti_PD*>(
+                    TCacheServer::getCachedData(server, m_pd->m_key, m_pd));
         }
     }
     return result;

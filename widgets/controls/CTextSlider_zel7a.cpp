@@ -125,7 +125,8 @@ void CTextSlider_zel7a::process(const quint8* data, int op, quint32) {
 void CTextSlider_zel7a::valueChange() {
     int shown = value();
     if (m_memAPI && m_silent == 0 && memAPIReady()) {
-        m_memAPI->MAPI_setValue(element, parameter, channel, value(), m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+        m_memAPI->MAPI_setValue(element, parameter, channel, value(), m_memAPI->MAPI_dirtyMaskAll(nullptr),
+                                1);
         // Memory may have limited the value.
         shown = m_memAPI->MAPI_getValue(element, parameter, channel, false, nullptr);
         directSetValue(shown);
@@ -169,7 +170,8 @@ void CTextSlider_zel7a::stringForValue(int v, QString& text) const {
     const bool matched = !m_matchLabel.isEmpty() && v == m_matchValue;
     if (m_useTableId) {
         QString t;
-        m_memAPI->MAPI_valueText(short(channel + firstChannel), m_tableId, &t, nullptr, v, false, element, parameter);
+        m_memAPI->MAPI_valueText(short(channel + firstChannel), m_tableId, &t, nullptr, v, false, element,
+                                 parameter);
         text = matched ? m_matchLabel : t;
         return;
     }
@@ -180,7 +182,8 @@ void CTextSlider_zel7a::stringForValue(int v, QString& text) const {
     const float divisor = m_rangeDiv < 1 ? float(m_memAPI->MAPI_sampleRate(nullptr)) : float(m_rangeDiv);
     // The format comes from a window form: only one floating-point
     // conversion is let through.
-    const QString format = NS_Utilities::CNumEdit_zel7a::safeFormat((m_formatLabel + m_valueLabel).toLatin1().constData());
+    const QString format =
+        NS_Utilities::CNumEdit_zel7a::safeFormat((m_formatLabel + m_valueLabel).toLatin1().constData());
     text = QString::asprintf(format.toLatin1().constData(), double(float(v) / divisor));
 }
 
@@ -212,7 +215,8 @@ void CTextSlider_zel7a::acceptNum(double number) {
     else
         // chosen: with the sampling rate as divisor the text shows seconds,
         // and a typed number is read in seconds too.
-        v = NSTypedNumbers::truncatedWithin(number * m_memAPI->MAPI_sampleRate(nullptr), minValue(), maxValue());
+        v = NSTypedNumbers::truncatedWithin(number * m_memAPI->MAPI_sampleRate(nullptr), minValue(),
+                                            maxValue());
     if (!v)
         return;
     if (m_undoEnabled && memAPIReady())

@@ -24,7 +24,9 @@ namespace NS_Utilities {
 class CNumEdit_zel7a;
 }
 
-class ZEL7A_WIDGETS_EXPORT CTextSlider_zel7a : public QWidget, public CRangeControl_zel7a, public TMemProxy_zel7a {
+class ZEL7A_WIDGETS_EXPORT CTextSlider_zel7a : public QWidget,
+                                               public CRangeControl_zel7a,
+                                               public TMemProxy_zel7a {
     Q_OBJECT
     Q_PROPERTY(bool tracking READ tracking WRITE setTracking)
     Q_PROPERTY(int minValue READ minValue WRITE setMinValue)

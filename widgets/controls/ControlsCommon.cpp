@@ -198,7 +198,8 @@ void focusEditorWindow(QWidget* widget) {
 std::optional<int> typedValue(TMemProxy_zel7a& proxy, int tableId, double number) {
     if (!proxy.m_memAPI || !std::isfinite(number))
         return std::nullopt;
-    return proxy.m_memAPI->MAPI_valueFromFloat(tableId, NSTypedNumbers::asFloatArgument(number), proxy.element);
+    return proxy.m_memAPI->MAPI_valueFromFloat(tableId, NSTypedNumbers::asFloatArgument(number),
+                                               proxy.element);
 }
 
 int pastedValue(TMemProxy_zel7a& proxy, const quint8* data, int value) {
@@ -230,7 +231,8 @@ int valueForOp(TMemProxy_zel7a& proxy, const quint8* data, int op, int value, bo
     case kProcessResetAlt:
         if (hasAltDefault) {
             long notFound = 0;
-            const int alt = api->MAPI_defaultValue(proxy.element, proxy.parameter, proxy.channel, 1, &notFound);
+            const int alt =
+                api->MAPI_defaultValue(proxy.element, proxy.parameter, proxy.channel, 1, &notFound);
             if (notFound == 0)
                 return alt;
             return api->MAPI_defaultValue(proxy.element, proxy.parameter, proxy.channel, 0, nullptr);

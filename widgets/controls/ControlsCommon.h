@@ -46,18 +46,31 @@ class QWheelEvent;
 // The binding accessors every control declares as its own (so that the
 // forms reach them as properties and slots) and forwards to the proxy.
 #define ZEL7A_CONTROL_FORWARDS_BINDING(Class)                                                                \
-    QString Class::namedAddress() const { return TMemProxy_zel7a::namedAddress(); }                          \
-    bool Class::isUndoEnable() const { return TMemProxy_zel7a::isUndoEnable(); }                             \
-    int Class::numDefaultKind() const { return TMemProxy_zel7a::numDefaultKind(); }                          \
-    void Class::setNamedAddress(const QString& text) { TMemProxy_zel7a::setNamedAddress(text); }             \
-    void Class::setUndoEnable(bool enable) { TMemProxy_zel7a::setUndoEnable(enable); }                       \
-    void Class::setNumDefaultKind(int kind) { TMemProxy_zel7a::setNumDefaultKind(kind); }
+    QString Class::namedAddress() const {                                                                    \
+        return TMemProxy_zel7a::namedAddress();                                                              \
+    }                                                                                                        \
+    bool Class::isUndoEnable() const {                                                                       \
+        return TMemProxy_zel7a::isUndoEnable();                                                              \
+    }                                                                                                        \
+    int Class::numDefaultKind() const {                                                                      \
+        return TMemProxy_zel7a::numDefaultKind();                                                            \
+    }                                                                                                        \
+    void Class::setNamedAddress(const QString& text) {                                                       \
+        TMemProxy_zel7a::setNamedAddress(text);                                                              \
+    }                                                                                                        \
+    void Class::setUndoEnable(bool enable) {                                                                 \
+        TMemProxy_zel7a::setUndoEnable(enable);                                                              \
+    }                                                                                                        \
+    void Class::setNumDefaultKind(int kind) {                                                                \
+        TMemProxy_zel7a::setNumDefaultKind(kind);                                                            \
+    }
 
 namespace NSControls {
 
 // Paints with paint into a pixmap of the widget's size at its device pixel
 // ratio (transparent where paint leaves it).
-ZEL7A_WIDGETS_EXPORT QPixmap renderWidgetPixmap(const QWidget* widget, const std::function<void(QPainter&)>& paint);
+ZEL7A_WIDGETS_EXPORT QPixmap renderWidgetPixmap(const QWidget* widget,
+                                                const std::function<void(QPainter&)>& paint);
 // The same into target, whose storage is reused when it already has that
 // size and ratio and nobody else shares it (a value change allocates nothing).
 ZEL7A_WIDGETS_EXPORT void renderWidgetPixmap(const QWidget* widget, QPixmap& target,
@@ -149,7 +162,8 @@ ZEL7A_WIDGETS_EXPORT bool beginProcess(TMemProxy_zel7a& proxy, QWidget* widget);
 // thread: the edit state, the parameter's range (set silently with
 // setRange(min, max)) and the value op gives.
 template <class SetRange>
-int rangedValueForOp(TMemProxy_zel7a& proxy, QWidget* widget, const quint8* data, int op, const SetRange& setRange) {
+int rangedValueForOp(TMemProxy_zel7a& proxy, QWidget* widget, const quint8* data, int op,
+                     const SetRange& setRange) {
     IMemAPI* api = proxy.m_memAPI;
     proxy.setWidgetShowState(widget);
     {

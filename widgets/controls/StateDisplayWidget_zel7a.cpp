@@ -79,7 +79,8 @@ void StateDisplayWidget_zel7a::updateErasePixmap(QPixmap* pixmap) {
 QPixmap StateDisplayWidget_zel7a::look() const {
     if (m_lookStale) {
         m_lookStale = false;
-        NSControls::renderWidgetPixmap(this, m_look, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+        NSControls::renderWidgetPixmap(this, m_look,
+                                       [this](QPainter& painter) { repaintScreenPrimitive(painter); });
     }
     return m_look;
 }

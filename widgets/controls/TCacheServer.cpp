@@ -30,7 +30,8 @@ TCacheServer* TCacheServer::findCacheServer(QWidget* start, QString* caption) {
     return nullptr;
 }
 
-TCachedData* TCacheServer::getCachedData(TCacheServer* server, const QString& keyText, TCachedData* candidate) {
+TCachedData* TCacheServer::getCachedData(TCacheServer* server, const QString& keyText,
+                                         TCachedData* candidate) {
     if (!candidate || !server)
         return candidate;
     // A copy: callers pass the candidate's own key, which is cleared below.

@@ -18,9 +18,9 @@ constexpr short kGateType = 7, kGateRange = 9;
 constexpr int kBottom = -72, kTop = 18;
 
 // The output slope above the threshold by ratio index (1:1 … infinite).
-constexpr double kRatioFactor[16] = {1,   0.869565217, 0.769230769, 0.666666666666666, 0.588235294, 0.5,
-                                     0.4, 0.333333333333333, 0.285714285, 0.25, 0.2, 0.166666666666666,
-                                     0.125, 0.1, 0.05, 0};
+constexpr double kRatioFactor[16] = {
+    1,           0.869565217, 0.769230769, 0.666666666666666, 0.588235294, 0.5, 0.4,  0.333333333333333,
+    0.285714285, 0.25,        0.2,         0.166666666666666, 0.125,       0.1, 0.05, 0};
 
 int truncDb(double v) {
     return std::isfinite(v) ? int(std::trunc(qBound(-1.0e9, v, 1.0e9))) : 0;
@@ -153,7 +153,8 @@ void CCompCurve_zel7a::repaintScreenPrimitive(QPainter& painter) {
     }
     painter.drawPixmap(0, 0, m_background);
     const int t = qBound(m_values[1], m_values[0], qMax(m_values[1], m_values[2])) / 10;
-    const int gain = m_values[3], gainMax = m_values[5], knee = m_values[6], ratio = m_values[9], type = m_values[12];
+    const int gain = m_values[3], gainMax = m_values[5], knee = m_values[6], ratio = m_values[9],
+              type = m_values[12];
     const auto out = [&](int x) { return NSDynamics::compOutput(type, x, t, ratio, knee, gain, gainMax); };
     const int w = width() - 1, h = height() - 1;
     const auto column = [w](int i) { return i * w / 90; };
@@ -184,7 +185,8 @@ void CCompCurve_zel7a::repaintScreenPrimitive(QPainter& painter) {
 
 void CCompCurve_zel7a::updateErasePixmap(QPixmap* pixmap) {
     ++m_renders;
-    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NSGraphs::installErasePicture(this, pixmap,
+                                  [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CCompCurve_zel7a::connectMemAPI() {
@@ -284,7 +286,8 @@ void CGateCurve_zel7a::repaintScreenPrimitive(QPainter& painter) {
 }
 
 void CGateCurve_zel7a::updateErasePixmap(QPixmap* pixmap) {
-    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NSGraphs::installErasePicture(this, pixmap,
+                                  [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CGateCurve_zel7a::connectMemAPI() {

@@ -18,7 +18,8 @@ namespace NSDynamics {
 // compressor, 1 expander, 2 and 3 companders; thresholdDb in whole
 // decibels, gain in tenths, ratio the index 0 … 15, knee 0 … 5 (the width
 // in decibels for the companders).
-ZEL7A_WIDGETS_EXPORT int compOutput(int type, int x, int thresholdDb, int ratio, int knee, int gain, int gainMaximum);
+ZEL7A_WIDGETS_EXPORT int compOutput(int type, int x, int thresholdDb, int ratio, int knee, int gain,
+                                    int gainMaximum);
 // The output of the gate module: type 0 gate (inputs at or below the
 // threshold lowered by the range, stored negative), any other ducking.
 ZEL7A_WIDGETS_EXPORT int gateOutput(int type, int x, int thresholdDb, int range);

@@ -248,8 +248,8 @@ void CEqCurve_zel7a::disp_GetParamINEQ() {
     T_EQ_BAND& hpf = m_dataset.bands[d];
     hpf = T_EQ_BAND();
     hpf.type = kEqBandHighPass;
-    hpf.frequency = quint16(qMax(0, 2 * m_memAPI->MAPI_getValue(m_hpfFreq.element, m_hpfFreq.parameter, channel,
-                                                               false, nullptr)));
+    hpf.frequency = quint16(qMax(
+        0, 2 * m_memAPI->MAPI_getValue(m_hpfFreq.element, m_hpfFreq.parameter, channel, false, nullptr)));
     hpf.qIndex = 34;
     hpf.subTable = 1;
     hpf.on = m_memAPI->MAPI_getValue(m_hpfOn.element, m_hpfOn.parameter, channel, false, nullptr) != 0;
@@ -379,7 +379,8 @@ void CEqCurve_zel7a::pointCalculation(QPainter& painter) {
             for (int x = 0; x < fill.width() && x < mixed.width(); ++x) {
                 if ((f[x] & 0xFFFFFF) == 0)
                     continue;
-                m[x] = qRgba(int(qRed(f[x]) * b + qRed(m[x]) * (1 - b)), int(qGreen(f[x]) * b + qGreen(m[x]) * (1 - b)),
+                m[x] = qRgba(int(qRed(f[x]) * b + qRed(m[x]) * (1 - b)),
+                             int(qGreen(f[x]) * b + qGreen(m[x]) * (1 - b)),
                              int(qBlue(f[x]) * b + qBlue(m[x]) * (1 - b)), qAlpha(m[x]));
             }
         }
@@ -496,10 +497,13 @@ void CEqCurve_zel7a::connectMemAPI() {
     resolveModules();
     TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
     if (kind() == InputEQ) {
-        m_memAPI->MAPI_registerObserver(this, observerKey(m_hpfOn.element, m_hpfOn.parameter, channel), nullptr);
-        m_memAPI->MAPI_registerObserver(this, observerKey(m_hpfFreq.element, m_hpfFreq.parameter, channel), nullptr);
+        m_memAPI->MAPI_registerObserver(this, observerKey(m_hpfOn.element, m_hpfOn.parameter, channel),
+                                        nullptr);
+        m_memAPI->MAPI_registerObserver(this, observerKey(m_hpfFreq.element, m_hpfFreq.parameter, channel),
+                                        nullptr);
     } else if (kind() != MatrixEQ && m_eqUpper.element > 0) {
-        m_memAPI->MAPI_registerObserver(this, observerKey(m_eqUpper.element, m_eqUpper.parameter, 0), nullptr);
+        m_memAPI->MAPI_registerObserver(this, observerKey(m_eqUpper.element, m_eqUpper.parameter, 0),
+                                        nullptr);
     }
     for (int p = 0; p <= lastParameter(); ++p)
         m_memAPI->MAPI_registerObserver(this, observerKey(element, p, channel), nullptr);
@@ -509,7 +513,8 @@ void CEqCurve_zel7a::disconnectMemAPI() {
     if (m_bound && memAPIReady() && m_memAPI) {
         if (kind() == InputEQ) {
             m_memAPI->MAPI_unregisterObserver(this, observerKey(m_hpfOn.element, m_hpfOn.parameter, channel));
-            m_memAPI->MAPI_unregisterObserver(this, observerKey(m_hpfFreq.element, m_hpfFreq.parameter, channel));
+            m_memAPI->MAPI_unregisterObserver(this,
+                                              observerKey(m_hpfFreq.element, m_hpfFreq.parameter, channel));
         } else if (kind() != MatrixEQ && m_eqUpper.element > 0) {
             m_memAPI->MAPI_unregisterObserver(this, observerKey(m_eqUpper.element, m_eqUpper.parameter, 0));
         }

@@ -57,8 +57,8 @@ QSize CGEQCurve_zel7a::sizeHint() const {
     return background.isNull() ? QSize(40, 30) : NSControls::logicalSize(background);
 }
 
-void CGEQCurve_zel7a::addBands(std::array<qint16, 272>& curve, const std::array<int, kBands>& gains, short maximum,
-                               short minimum) {
+void CGEQCurve_zel7a::addBands(std::array<qint16, 272>& curve, const std::array<int, kBands>& gains,
+                               short maximum, short minimum) {
     for (int i = 0; i < kBands; ++i) {
         const int g = gains[std::size_t(i)];
         if (g == 0)
@@ -90,7 +90,8 @@ void CGEQCurve_zel7a::lcd_GEQGrfGainDataAdd(short maximum, short minimum) {
     std::array<int, kBands> g{};
     if (m_memAPI && memAPIReady())
         for (int i = 0; i < kBands; ++i)
-            g[std::size_t(i)] = m_memAPI->MAPI_getValue(element, short(parameter + i), channel, false, nullptr);
+            g[std::size_t(i)] =
+                m_memAPI->MAPI_getValue(element, short(parameter + i), channel, false, nullptr);
     addBands(m_curve, g, maximum, minimum);
 }
 
@@ -115,7 +116,8 @@ void CGEQCurve_zel7a::lcd_GEQGraphDraw(unsigned short limitType, QPainter& paint
         const int w = width(), h = height();
         for (int i = 0; i <= w - 3; ++i) {
             const int v = m_curve[std::size_t(i * kPoints / w)];
-            const int length = limitType > 2 ? int(qAbs(v) / 512.0 * h / 40) : int(qAbs(v) / 512.0 * (h / 2) / 20);
+            const int length =
+                limitType > 2 ? int(qAbs(v) / 512.0 * h / 40) : int(qAbs(v) / 512.0 * (h / 2) / 20);
             if (length == 0)
                 continue;
             const int x = i + 1;
@@ -136,8 +138,9 @@ void CGEQCurve_zel7a::lcd_GEQGraphDraw(unsigned short limitType, QPainter& paint
         for (int x = 0; x < bars.width(); ++x) {
             if ((b[x] & 0xFFFFFF) == 0)
                 continue;
-            m[x] = qRgba(int(0.6 * qRed(b[x]) + 0.4 * qRed(m[x])), int(0.6 * qGreen(b[x]) + 0.4 * qGreen(m[x])),
-                         int(0.6 * qBlue(b[x]) + 0.4 * qBlue(m[x])), 255);
+            m[x] =
+                qRgba(int(0.6 * qRed(b[x]) + 0.4 * qRed(m[x])), int(0.6 * qGreen(b[x]) + 0.4 * qGreen(m[x])),
+                      int(0.6 * qBlue(b[x]) + 0.4 * qBlue(m[x])), 255);
         }
     }
     mixed.setDevicePixelRatio(ratio);
@@ -147,8 +150,9 @@ void CGEQCurve_zel7a::lcd_GEQGraphDraw(unsigned short limitType, QPainter& paint
 void CGEQCurve_zel7a::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     m_curve.fill(0);
-    const int limitType =
-        m_memAPI && memAPIReady() ? m_memAPI->MAPI_getValue(element, short(parameter - 1), channel, false, nullptr) : 0;
+    const int limitType = m_memAPI && memAPIReady() ? m_memAPI->MAPI_getValue(element, short(parameter - 1),
+                                                                              channel, false, nullptr)
+                                                    : 0;
     const short maximum = limitType <= 2 ? 10240 : 0;
     lcd_GEQGrfGainDataAdd(maximum, short(maximum - 20480));
     lcd_GEQGraphDraw(quint16(qMax(0, limitType)), painter);

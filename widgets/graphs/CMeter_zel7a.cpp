@@ -16,6 +16,7 @@ namespace {
 // lit once the level reaches the code), ascending, each ending with the over
 // and end entries.
 // 1 Normal: 64 entries, extent 121
+// clang-format off
 constexpr TMeterLevel kNormal[] = {
     {0, 0}, {1099, 1}, {1185, 0}, {1286, 1}, {1354, 1}, {1440, 1}, {1542, 1}, {1610, 1},
     {1695, 1}, {1797, 1}, {1865, 1}, {1950, 1}, {2001, 2}, {2052, 1}, {2084, 1}, {2120, 1},
@@ -135,6 +136,7 @@ constexpr TMeterLevel kGR_Effect[] = {
     {3785, 4}, {3840, 4}, {3871, 4}, {3907, 8}, {3946, 8}, {3990, 8}, {4015, 8}, {4040, 8},
     {4095, 0}, {8191, 0}, {65535, 0},
 };
+// clang-format on
 
 struct TTable {
     int selector;
@@ -142,15 +144,14 @@ struct TTable {
     int entries;
 };
 
-template <std::size_t N>
-constexpr TTable table(int selector, const TMeterLevel (&levels)[N]) {
+template <std::size_t N> constexpr TTable table(int selector, const TMeterLevel (&levels)[N]) {
     return {selector, levels, int(N)};
 }
 
 constexpr std::array<TTable, 12> kTables = {
-    table(1, kNormal),      table(2, kSigma),  table(3, kLayer),    table(4, kSelCh),
-    table(5, kCompOut),     table(6, kEffect), table(7, kOscillator), table(8, kCueSolo),
-    table(101, kGR),        table(102, kCompGR), table(103, kGR_SelCh), table(104, kGR_Effect),
+    table(1, kNormal),  table(2, kSigma),    table(3, kLayer),      table(4, kSelCh),
+    table(5, kCompOut), table(6, kEffect),   table(7, kOscillator), table(8, kCueSolo),
+    table(101, kGR),    table(102, kCompGR), table(103, kGR_SelCh), table(104, kGR_Effect),
 };
 
 // The pixel offsets of every table, worked out once: entry i's offset is the
@@ -178,10 +179,12 @@ int tableSlot(int selector) {
 
 } // namespace
 
-static_assert(kOffsets.offsets[0][63] == 121 && kOffsets.offsets[1][3] == 3 && kOffsets.offsets[2][73] == 160 &&
-              kOffsets.offsets[3][73] == 202 && kOffsets.offsets[4][63] == 82 && kOffsets.offsets[5][73] == 110 &&
-              kOffsets.offsets[6][73] == 110 && kOffsets.offsets[7][73] == 110 && kOffsets.offsets[8][44] == 111 &&
-              kOffsets.offsets[9][7] == 30 && kOffsets.offsets[10][34] == 69 && kOffsets.offsets[11][34] == 88,
+static_assert(kOffsets.offsets[0][63] == 121 && kOffsets.offsets[1][3] == 3 &&
+                  kOffsets.offsets[2][73] == 160 && kOffsets.offsets[3][73] == 202 &&
+                  kOffsets.offsets[4][63] == 82 && kOffsets.offsets[5][73] == 110 &&
+                  kOffsets.offsets[6][73] == 110 && kOffsets.offsets[7][73] == 110 &&
+                  kOffsets.offsets[8][44] == 111 && kOffsets.offsets[9][7] == 30 &&
+                  kOffsets.offsets[10][34] == 69 && kOffsets.offsets[11][34] == 88,
               "the level tables' extents");
 
 const TMeterLevel* CMeter_zel7a::levelTable(int selector, int* entries) {

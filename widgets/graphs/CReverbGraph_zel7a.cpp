@@ -26,9 +26,12 @@ const std::array<ReverbKnob::Spec, 10> kKnobs = {{
 
 // Defaults of parameter types 0 … 13 by reverb type.
 constexpr int kDefaults[6][14] = {
-    {0, 26, 10, 200, 0, 43, 30, 8, 12, 51, 127, 0, 32, 64}, {0, 17, 10, 15, 0, 47, 25, 8, 12, 51, 127, 0, 32, 64},
-    {0, 2, 9, 0, 8, 50, 19, 7, 10, 26, 127, 1, 32, 64},     {0, 7, 8, 0, 0, 52, 23, 8, 9, 47, 127, 1, 32, 64},
-    {0, 25, 10, 0, 15, 47, 15, 4, 7, 0, 127, 2, 32, 64},    {0, 25, 10, 0, 15, 47, 15, 4, 7, 0, 127, 2, 32, 64},
+    {0, 26, 10, 200, 0, 43, 30, 8, 12, 51, 127, 0, 32, 64},
+    {0, 17, 10, 15, 0, 47, 25, 8, 12, 51, 127, 0, 32, 64},
+    {0, 2, 9, 0, 8, 50, 19, 7, 10, 26, 127, 1, 32, 64},
+    {0, 7, 8, 0, 0, 52, 23, 8, 9, 47, 127, 1, 32, 64},
+    {0, 25, 10, 0, 15, 47, 15, 4, 7, 0, 127, 2, 32, 64},
+    {0, 25, 10, 0, 15, 47, 15, 4, 7, 0, 127, 2, 32, 64},
 };
 
 const QColor kOutline[3] = {QColor(0, 0, 255), QColor(0, 139, 255), QColor(0, 204, 255)};
@@ -86,7 +89,8 @@ const std::array<int, CReverbGraph_zel7a::kZoomCount> CReverbGraph_zel7a::kZoomS
 
 // ---- knob
 
-ReverbKnob::ReverbKnob(CReverbGraph_zel7a* graph, const Spec& spec) : QObject(graph), m_graph(graph), m_spec(spec) {
+ReverbKnob::ReverbKnob(CReverbGraph_zel7a* graph, const Spec& spec)
+    : QObject(graph), m_graph(graph), m_spec(spec) {
     element = parameter = channel = -1;
     m_image = NS_Utilities::loadPixmap(QStringLiteral("orv3_revb_%1").arg(QLatin1String(spec.image)));
     if (!m_image.isNull()) {
@@ -105,12 +109,24 @@ ReverbKnob::~ReverbKnob() {
     releaseBinding();
 }
 
-QString ReverbKnob::namedAddress() const { return TMemProxy_zel7a::namedAddress(); }
-bool ReverbKnob::isUndoEnable() const { return TMemProxy_zel7a::isUndoEnable(); }
-int ReverbKnob::numDefaultKind() const { return TMemProxy_zel7a::numDefaultKind(); }
-void ReverbKnob::setNamedAddress(const QString& text) { TMemProxy_zel7a::setNamedAddress(text); }
-void ReverbKnob::setUndoEnable(bool enable) { TMemProxy_zel7a::setUndoEnable(enable); }
-void ReverbKnob::setNumDefaultKind(int kind) { TMemProxy_zel7a::setNumDefaultKind(kind); }
+QString ReverbKnob::namedAddress() const {
+    return TMemProxy_zel7a::namedAddress();
+}
+bool ReverbKnob::isUndoEnable() const {
+    return TMemProxy_zel7a::isUndoEnable();
+}
+int ReverbKnob::numDefaultKind() const {
+    return TMemProxy_zel7a::numDefaultKind();
+}
+void ReverbKnob::setNamedAddress(const QString& text) {
+    TMemProxy_zel7a::setNamedAddress(text);
+}
+void ReverbKnob::setUndoEnable(bool enable) {
+    TMemProxy_zel7a::setUndoEnable(enable);
+}
+void ReverbKnob::setNumDefaultKind(int kind) {
+    TMemProxy_zel7a::setNumDefaultKind(kind);
+}
 
 double ReverbKnob::graphValue(int v) const {
     switch (m_spec.type) {
@@ -136,7 +152,8 @@ int ReverbKnob::consoleValue(float g) const {
     switch (m_spec.type) {
     case ReverbModel::kInitialDelay: {
         const double span = double(m_spec.maximum) - m_spec.minimum;
-        return truncated(m_consoleMinimum + (g - m_spec.minimum) / span * (m_consoleMaximum - m_consoleMinimum));
+        return truncated(m_consoleMinimum +
+                         (g - m_spec.minimum) / span * (m_consoleMaximum - m_consoleMinimum));
     }
     case ReverbModel::kLpf:
         return truncated(g - 34);
@@ -195,7 +212,8 @@ void ReverbKnob::process(const quint8* data, int op, quint32) {
 void ReverbKnob::setValue(float value) {
     if (!isActive() || !m_memAPI || !memAPIReady() || m_silent != 0)
         return;
-    m_memAPI->MAPI_setValue(element, parameter, channel, consoleValue(value), m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
+    m_memAPI->MAPI_setValue(element, parameter, channel, consoleValue(value),
+                            m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
 }
 
 QRect ReverbKnob::knobRect() const {
@@ -208,7 +226,8 @@ QRect ReverbKnob::knobRect() const {
         x = qBound(s.x(), roundedAway(s.x() + qMin(t, g) / g * (e.x() - s.x())), e.x());
     } else if (frequencyKnob(type)) {
         const int index = qBound(int(m_spec.minimum), m_current, int(m_spec.maximum));
-        const float table = ReverbTables::kFrequencyTable[std::size_t(qBound(0, index, ReverbTables::kFrequencyCount - 1))];
+        const float table =
+            ReverbTables::kFrequencyTable[std::size_t(qBound(0, index, ReverbTables::kFrequencyCount - 1))];
         const double f = qBound(20.0, double(table), 20000.0);
         const double decade = std::log(1000.0);
         x = qBound(qMin(s.x(), e.x()), truncated(s.x() + std::log(f / 20) / (decade / (e.x() - s.x()))),
@@ -239,8 +258,8 @@ QString ReverbKnob::text() const {
     if (!m_memAPI)
         return QStringLiteral("None");
     QString text;
-    m_memAPI->MAPI_valueText(channel, 0, &text, nullptr, truncated(m_graph->GetParameter(m_spec.type)), false, element,
-                             parameter);
+    m_memAPI->MAPI_valueText(channel, 0, &text, nullptr, truncated(m_graph->GetParameter(m_spec.type)), false,
+                             element, parameter);
     return NSControls::shownText(text.simplified().remove(u' '));
 }
 
@@ -379,7 +398,13 @@ void CReverbGraph_zel7a::SetParameter(int type, float value) {
             m_fill[std::size_t(b)] = QColor(kFill[row][b][0], kFill[row][b][1], kFill[row][b][2]);
     }
     switch (type) {
-    case 1: case 2: case 3: case 6: case 9: case 11: case 12:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 9:
+    case 11:
+    case 12:
         m_flags |= Band0 | Band1 | Band2;
         break;
     case 7:
@@ -388,7 +413,8 @@ void CReverbGraph_zel7a::SetParameter(int type, float value) {
     case 8:
         m_flags |= Band0 | Band1;
         break;
-    case 4: case 5:
+    case 4:
+    case 5:
         m_flags |= AllFlags;
         break;
     default:
@@ -557,8 +583,9 @@ void CReverbGraph_zel7a::drawKnobs(QPainter& painter) {
             const int rowHeight = size.height() / (knob->spec().rows == 3 ? 3 : 2);
             const int row = !active && knob->spec().rows == 3 ? 2 : knob->pressed() ? 1 : 0;
             const qreal ratio = image.devicePixelRatio();
-            painter.drawPixmap(QRectF(0, 0, size.width(), rowHeight - 1), image,
-                               QRectF(0, row * rowHeight * ratio, size.width() * ratio, (rowHeight - 1) * ratio));
+            painter.drawPixmap(
+                QRectF(0, 0, size.width(), rowHeight - 1), image,
+                QRectF(0, row * rowHeight * ratio, size.width() * ratio, (rowHeight - 1) * ratio));
         }
         painter.setPen(!active && !image.isNull() ? kInactiveText : knob->pressed() ? kMarker : kIdleText);
         // Centred over the text width, from the top of the text origin, and
@@ -601,8 +628,9 @@ void CReverbGraph_zel7a::DrawEditMarker(QPainter& painter) {
         }
         break;
     case ReverbModel::kRoomSize:
-        painter.drawPolygon(QPolygon({QPoint(k.left() + 3, k.top()), QPoint(c + 39, 293), QPoint(c + 129, 203),
-                                      QPoint(c + 129, 119), QPoint(c + 39, 209), QPoint(c + 39, k.top())}));
+        painter.drawPolygon(
+            QPolygon({QPoint(k.left() + 3, k.top()), QPoint(c + 39, 293), QPoint(c + 129, 203),
+                      QPoint(c + 129, 119), QPoint(c + 39, 209), QPoint(c + 39, k.top())}));
         break;
     case ReverbModel::kHpf: {
         const int i = k.left() + 3 - 39;
@@ -694,12 +722,13 @@ void CReverbGraph_zel7a::mouseMoveEvent(QMouseEvent* event) {
         const int r = ((e.x() - s.x()) + (s.y() - e.y())) / 2;
         const double f = r == 0 ? 20.0 : 20.0 * std::exp(std::log(1000.0) / r * p);
         const int index = ReverbModel::indexForFrequency(float(f));
-        value = float(type == ReverbModel::kHpf ? qBound(0, index, 52)
+        value = float(type == ReverbModel::kHpf   ? qBound(0, index, 52)
                       : type == ReverbModel::kLpf ? qBound(34, index, 60)
                                                   : qBound(1, index, 59));
     } else {
         const int length = e.x() - s.x();
-        value = length == 0 ? minimum : minimum + float(at.x() - s.x() - 10) / float(length) * (maximum - minimum);
+        value = length == 0 ? minimum
+                            : minimum + float(at.x() - s.x() - 10) / float(length) * (maximum - minimum);
     }
     value = qBound(minimum, value, maximum);
     if (truncated(value) != knob->currentValue())

@@ -26,8 +26,12 @@ ZEL7A_CONTROL_FORWARDS_BINDING(CSurround_zel7a)
 
 QString CSurround_zel7a::positionText(const QPoint& p) {
     const auto magnitude = [](int v) { return v == 0 ? QString() : QString::number(qAbs(v)); };
-    const QString xWord = p.x() < 0 ? QStringLiteral("L") : p.x() == 0 ? QStringLiteral("C") : QStringLiteral("R");
-    const QString yWord = p.y() < 0 ? QStringLiteral("F") : p.y() == 0 ? QStringLiteral("C") : QStringLiteral("R");
+    const QString xWord = p.x() < 0    ? QStringLiteral("L")
+                          : p.x() == 0 ? QStringLiteral("C")
+                                       : QStringLiteral("R");
+    const QString yWord = p.y() < 0    ? QStringLiteral("F")
+                          : p.y() == 0 ? QStringLiteral("C")
+                                       : QStringLiteral("R");
     return xWord + magnitude(p.x()) + u' ' + yWord + magnitude(p.y());
 }
 
@@ -148,7 +152,8 @@ void CSurround_zel7a::emitValueChanged(bool addGhost) {
         api.MAPI_lock(false);
     }
     if (signalsBlocked())
-        TMarshallEvent_zel7a::postTo(this, [](QObject* o) { static_cast<CSurround_zel7a*>(o)->emitSignals_bridge(); });
+        TMarshallEvent_zel7a::postTo(
+            this, [](QObject* o) { static_cast<CSurround_zel7a*>(o)->emitSignals_bridge(); });
     else
         emitSignals_bridge();
     if (!isEnabled() || !addGhost)
@@ -254,8 +259,8 @@ void CSurround_zel7a::paintEvent(QPaintEvent*) {
     if (m_bgnd.isNull())
         painter.fillRect(rect(), palette().color(QPalette::Window));
     else
-        NS_Utilities::drawPartialPixmap(painter, QPoint(0, isEnabled() ? 0 : qMin(1, m_subImages - 1)), m_bgnd,
-                                        QSize(1, m_subImages));
+        NS_Utilities::drawPartialPixmap(painter, QPoint(0, isEnabled() ? 0 : qMin(1, m_subImages - 1)),
+                                        m_bgnd, QSize(1, m_subImages));
     if (!isEnabled() || m_main.isNull())
         return;
     painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
@@ -315,8 +320,10 @@ void CSurround_zel7a::process(const quint8* data, int op, quint32) {
     switch (op) {
     case kProcessReset: {
         const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
-        api.MAPI_setValue(element, px, channel, api.MAPI_defaultValue(element, px, channel, 0, nullptr), mask, 1);
-        api.MAPI_setValue(element, py, channel, api.MAPI_defaultValue(element, py, channel, 0, nullptr), mask, 1);
+        api.MAPI_setValue(element, px, channel, api.MAPI_defaultValue(element, px, channel, 0, nullptr), mask,
+                          1);
+        api.MAPI_setValue(element, py, channel, api.MAPI_defaultValue(element, py, channel, 0, nullptr), mask,
+                          1);
         break;
     }
     case kProcessCopy:

@@ -74,12 +74,14 @@ void CThresholdMeter_zel7a::setCurrentImage(int index) {
 }
 
 void CThresholdMeter_zel7a::repaintScreenPrimitive(QPainter& painter) const {
-    NS_Utilities::drawPartialPixmap(painter, QPoint(0, m_currentImage), m_image, QSize(1, qMax(1, m_subImages)));
+    NS_Utilities::drawPartialPixmap(painter, QPoint(0, m_currentImage), m_image,
+                                    QSize(1, qMax(1, m_subImages)));
 }
 
 void CThresholdMeter_zel7a::updateErasePixmap(QPixmap* pixmap) {
     ++m_renders;
-    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NSGraphs::installErasePicture(this, pixmap,
+                                  [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CThresholdMeter_zel7a::triggerUpdate() {
@@ -138,8 +140,8 @@ void CThresholdMeter_zel7a::connectMemAPI() {
         delete m_stateNotifier;
         m_stateNotifier = nullptr;
         if (!m_stateAddress.isEmpty())
-            m_stateNotifier = CSimpleNotifier_zel7a::Create(*m_memAPI, this, m_stateAddress, channel,
-                                                            "1changeState(int)");
+            m_stateNotifier =
+                CSimpleNotifier_zel7a::Create(*m_memAPI, this, m_stateAddress, channel, "1changeState(int)");
         delete m_thresholdNotifier;
         m_thresholdNotifier = nullptr;
         if (!m_thresholdAddress.isEmpty())
@@ -256,7 +258,8 @@ int CPixmapMeter_zel7a::levelIndexOf(unsigned code) const {
     // The bounds are read through the vector, so a change of the count or the
     // list never leaves a stale pointer behind.
     if (m_consoleTable)
-        return int(std::upper_bound(m_consoleTable, m_consoleTable + qMax(0, m_lastIndex), code) - m_consoleTable);
+        return int(std::upper_bound(m_consoleTable, m_consoleTable + qMax(0, m_lastIndex), code) -
+                   m_consoleTable);
     const int last = int(m_bounds.size()) - 1;
     return int(std::upper_bound(m_bounds.cbegin(), m_bounds.cbegin() + last, code) - m_bounds.cbegin());
 }
@@ -296,13 +299,16 @@ void CPixmapMeter_zel7a::repaintScreenPrimitive(QPainter& painter) const {
         return;
     const int n = int(m_bounds.size());
     if (m_direction == ColImages)
-        NS_Utilities::drawPartialPixmap(painter, QPoint(m_category, m_shownIndex), m_image, QSize(m_categories, n));
+        NS_Utilities::drawPartialPixmap(painter, QPoint(m_category, m_shownIndex), m_image,
+                                        QSize(m_categories, n));
     else
-        NS_Utilities::drawPartialPixmap(painter, QPoint(m_shownIndex, m_category), m_image, QSize(n, m_categories));
+        NS_Utilities::drawPartialPixmap(painter, QPoint(m_shownIndex, m_category), m_image,
+                                        QSize(n, m_categories));
 }
 
 void CPixmapMeter_zel7a::updateErasePixmap(QPixmap* pixmap) {
-    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NSGraphs::installErasePicture(this, pixmap,
+                                  [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CPixmapMeter_zel7a::paintEvent(QPaintEvent*) {

@@ -39,8 +39,8 @@ int CTimeDisplay_zel7a::period() const {
 
 QString CTimeDisplay_zel7a::formattedText() const {
     const quint32 code = m_timeCode;
-    const QString pattern = m_format == 1 || m_format == 3 ? QStringLiteral("%1:%2:%3.%4.")
-                                                          : QStringLiteral("%1:%2:%3.%4");
+    const QString pattern =
+        m_format == 1 || m_format == 3 ? QStringLiteral("%1:%2:%3.%4.") : QStringLiteral("%1:%2:%3.%4");
     const auto two = [](quint32 v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 10, QLatin1Char('0')); };
     return pattern.arg(two(code >> 24), two(code >> 16), two(code >> 8), two(code));
 }
@@ -85,7 +85,8 @@ void CTimeDisplay_zel7a::connectMemAPI() {
         return;
     m_memAPI->MAPI_signalSlot("2frequentServiceEvent()", this, "1updateIfNeeded()", true);
     if (!m_frameRate)
-        m_frameRate = CSimpleNotifier_zel7a::Create(*m_memAPI, this, QStringLiteral("00kSetupTCEventParams/kTCEventFrameRate"),
+        m_frameRate = CSimpleNotifier_zel7a::Create(*m_memAPI, this,
+                                                    QStringLiteral("00kSetupTCEventParams/kTCEventFrameRate"),
                                                     0, "1setTimeCodeFormat(int)");
     if (!m_requestTimer.isActive())
         m_requestTimer.start(NSControls::timing().timeCodeRequestMs);
@@ -104,7 +105,8 @@ void CTimeDisplay_zel7a::disconnectMemAPI() {
 
 void CTimeDisplay_zel7a::process(const quint8* data, int op, quint32) {
     if (op == kProcessRefresh && data) {
-        const quint32 code = quint32(data[0]) << 24 | quint32(data[1]) << 16 | quint32(data[2]) << 8 | data[3];
+        const quint32 code =
+            quint32(data[0]) << 24 | quint32(data[1]) << 16 | quint32(data[2]) << 8 | data[3];
         if (m_timeCode.exchange(code) != code)
             m_dirty = true;
     }

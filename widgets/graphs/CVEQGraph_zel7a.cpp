@@ -11,12 +11,15 @@
 namespace {
 
 const QColor kScale(103, 119, 132);
-const QColor kNormal[7] = {QColor(255, 255, 255), QColor(120, 9, 11), QColor(120, 78, 12), QColor(108, 112, 13),
-                           QColor(6, 112, 13),    QColor(6, 112, 115), QColor(108, 8, 139)};
-const QColor kSelected[7] = {QColor(255, 255, 255), QColor(255, 0, 0), QColor(255, 152, 0), QColor(255, 255, 0),
-                             QColor(0, 255, 0),     QColor(0, 255, 255), QColor(204, 0, 255)};
-constexpr float kVeqDefaults[37] = {0, 0, 0, 2, 1, 0, 100, 1, 0, 1, 200, 1, 0, 1, 400, 1, 0, 1, 800,
-                                 1, 0, 1, 1600, 2, 1, 0, 3200, 0, 0, 307.4f, 10.53f, 0.029f, -1.32f, 1.84f, 0, 0, 44100};
+const QColor kNormal[7] = {QColor(255, 255, 255), QColor(120, 9, 11), QColor(120, 78, 12),
+                           QColor(108, 112, 13),  QColor(6, 112, 13), QColor(6, 112, 115),
+                           QColor(108, 8, 139)};
+const QColor kSelected[7] = {QColor(255, 255, 255), QColor(255, 0, 0), QColor(255, 152, 0),
+                             QColor(255, 255, 0),   QColor(0, 255, 0), QColor(0, 255, 255),
+                             QColor(204, 0, 255)};
+constexpr float kVeqDefaults[37] = {0,    0,   0, 2,      1,      0,      100,    1,     0, 1,    200,  1, 0,
+                                    1,    400, 1, 0,      1,      800,    1,      0,     1, 1600, 2,    1, 0,
+                                    3200, 0,   0, 307.4f, 10.53f, 0.029f, -1.32f, 1.84f, 0, 0,    44100};
 // Frequency and gain of each band: what reset, copy and paste cover.
 constexpr short kBandParameters[12] = {12, 13, 16, 17, 20, 21, 24, 25, 28, 29, 32, 33};
 constexpr int kFirst = 11, kLast = 36;
@@ -178,7 +181,8 @@ void CVEQGraph_zel7a::InitialiseEffect(IMemAPI& api) {
         api.MAPI_registerObserver(this, key, nullptr);
     }
     if (QObject* fs = api.MAPI_fsNotifier(nullptr))
-        connect(fs, SIGNAL(valueChanged(int)), this, SLOT(handle_sampleFreqChange(int)), Qt::UniqueConnection);
+        connect(fs, SIGNAL(valueChanged(int)), this, SLOT(handle_sampleFreqChange(int)),
+                Qt::UniqueConnection);
 }
 
 void CVEQGraph_zel7a::connectMemAPI() {
@@ -214,7 +218,8 @@ void CVEQGraph_zel7a::process(const quint8* data, int op, quint32) {
         for (int p = kFirst; p <= kLast; ++p) {
             const int raw = api.MAPI_getValue(element, short(p), channel, false, nullptr);
             const std::size_t i = std::size_t(p - kFirst);
-            const float physical = i < m_converters.size() && m_converters[i] ? m_converters[i]->toPhysical(raw) : 0;
+            const float physical =
+                i < m_converters.size() && m_converters[i] ? m_converters[i]->toPhysical(raw) : 0;
             applyModel(veqParameterRow(p)->modelType, physical);
         }
         break;
@@ -322,8 +327,8 @@ void CVEQGraph_zel7a::drawVerticalScale(QPainter* painter, QRect& r) {
         const int y = r.top() + 1 + qBound(0, i * h / 8, h);
         painter->drawLine(x0 - 3, y, x0, y);
         const double level = m_top - i / 8.0 * (m_top - m_bottom);
-        painter->drawText(QRect(QPoint(x0 - 27, y - 5), QPoint(x0 - 8, y + 4)), Qt::AlignRight | Qt::AlignVCenter,
-                          levelLabel(level, m_top, m_bottom));
+        painter->drawText(QRect(QPoint(x0 - 27, y - 5), QPoint(x0 - 8, y + 4)),
+                          Qt::AlignRight | Qt::AlignVCenter, levelLabel(level, m_top, m_bottom));
     }
 }
 
@@ -449,7 +454,8 @@ void CVEQGraph_zel7a::mouseMoveEvent(QMouseEvent* event) {
     const int h = m_graph.bottom() - m_graph.top() + 1;
     if (m_levelDrag) {
         const double level =
-            m_top - (m_top - m_bottom) * (truncated((m_top - m_pressLevel) * h / (m_top - m_bottom)) + d.y()) / h;
+            m_top -
+            (m_top - m_bottom) * (truncated((m_top - m_pressLevel) * h / (m_top - m_bottom)) + d.y()) / h;
         SetVolatileData(m_foundLevType, float(level));
         valueChanged();
     }

@@ -9,8 +9,7 @@
 
 using namespace EqShapeDesign;
 
-const float* eqGainTable()
-{
+const float* eqGainTable() {
     static const std::array<float, kEqGainTableSize> table = [] {
         std::array<float, kEqGainTableSize> t{};
         for (int k = 0; k < kEqGainTableSize; ++k)
@@ -20,8 +19,7 @@ const float* eqGainTable()
     return table.data();
 }
 
-float eqLevelToGain(int v)
-{
+float eqLevelToGain(int v) {
     const int k = static_cast<int>(static_cast<float>(v) * 0.1953125f); // 600/3072
     if (k >= 0 && k <= 1800)
         return eqGainTable()[k];
@@ -40,16 +38,16 @@ struct Placement {
     float step;
 
     // The shape position at distance i from the centre: 240 at the band frequency.
-    int position(int i) const { return static_cast<int>(static_cast<float>(kCentre) - static_cast<float>(i) * step); }
-    void add(int point, int v) const
-    {
+    int position(int i) const {
+        return static_cast<int>(static_cast<float>(kCentre) - static_cast<float>(i) * step);
+    }
+    void add(int point, int v) const {
         if (point >= 0 && point < n)
             points[point] += v;
     }
 };
 
-Placement placementOf(const T_EQ_CURVE& curve, const T_EQ_BAND& band)
-{
+Placement placementOf(const T_EQ_CURVE& curve, const T_EQ_BAND& band) {
     const float range = static_cast<float>(curve.maximum) - static_cast<float>(curve.minimum);
     const float offset = static_cast<float>(band.frequency) - static_cast<float>(curve.minimum);
     const int centre = static_cast<int>((offset * static_cast<float>(curve.n - 1)) / range);
@@ -59,15 +57,13 @@ Placement placementOf(const T_EQ_CURVE& curve, const T_EQ_BAND& band)
 }
 
 // A stored level scaled by the band's gain: rounded (+0.5, truncated to 16 bits).
-std::int16_t scaledLevel(std::int16_t level, float scale)
-{
+std::int16_t scaledLevel(std::int16_t level, float scale) {
     const float x = static_cast<float>(level) * scale + 0.5f;
     const float limited = std::clamp(x, -2147483648.0f, 2147483520.0f); // stay inside int32
     return static_cast<std::int16_t>(static_cast<std::int32_t>(limited));
 }
 
-void placeSymmetric(const Placement& p, const EqShape& shape, int sign, float scale, bool scaled)
-{
+void placeSymmetric(const Placement& p, const EqShape& shape, int sign, float scale, bool scaled) {
     const int first = shape.bound;
     for (int i = 0;; ++i) {
         const int s = p.position(i);
@@ -83,8 +79,7 @@ void placeSymmetric(const Placement& p, const EqShape& shape, int sign, float sc
 
 // One-sided shapes: full effect at position 0 on the stop side (towards lower frequencies when
 // stopDown), nothing from the shape's end on towards the other side.
-void placeOneSided(const Placement& p, const EqShape& shape, int sign, bool stopDown)
-{
+void placeOneSided(const Placement& p, const EqShape& shape, int sign, bool stopDown) {
     const int end = shape.bound;
     const int dir = stopDown ? -1 : 1;
     auto levelAt = [&](int position) { return position < end ? sign * shape.levels[position] : 0; };
@@ -113,8 +108,7 @@ void placeOneSided(const Placement& p, const EqShape& shape, int sign, bool stop
 
 } // namespace
 
-int eqCurveAddBand(T_EQ_CURVE& curve, const T_EQ_BAND& band)
-{
+int eqCurveAddBand(T_EQ_CURVE& curve, const T_EQ_BAND& band) {
     if (band.type > kEqBandPeakParallel)
         return 0;
     if (band.bypassed || !band.on || band.type == kEqBandNone)
@@ -170,8 +164,7 @@ int eqCurveAddBand(T_EQ_CURVE& curve, const T_EQ_BAND& band)
     }
 }
 
-int EqCurveCalculator(T_EQ_CURVE& curve, const T_EQ_DATASET& dataset)
-{
+int EqCurveCalculator(T_EQ_CURVE& curve, const T_EQ_DATASET& dataset) {
     if (!curve.points || curve.n < 1 || curve.n > kEqMaxPoints || curve.maximum <= curve.minimum)
         return 0;
     const int n = curve.n;
@@ -191,7 +184,8 @@ int EqCurveCalculator(T_EQ_CURVE& curve, const T_EQ_DATASET& dataset)
                 memberCount[static_cast<size_t>(current)] = 0;
         }
         if (current >= 0)
-            members[static_cast<size_t>(current)][static_cast<size_t>(memberCount[static_cast<size_t>(current)]++)] = r;
+            members[static_cast<size_t>(current)]
+                   [static_cast<size_t>(memberCount[static_cast<size_t>(current)]++)] = r;
     }
 
     std::array<int, kEqMaxPoints> scratch;

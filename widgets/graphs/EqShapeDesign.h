@@ -20,8 +20,8 @@ constexpr int kUnitsPerDb = 512;
 // EQ shapes: position 240 is the band frequency, one position one twenty-fourth octave.
 constexpr int kCentre = 240;
 constexpr double kPositionsPerOctave = 24.0;
-constexpr int kQIndexCount = 89;               // Q indexes 0 … 88
-constexpr int kPeakSteps = 24;                 // type 1: whole decibels 1 … 24
+constexpr int kQIndexCount = 89;                           // Q indexes 0 … 88
+constexpr int kPeakSteps = 24;                             // type 1: whole decibels 1 … 24
 constexpr int kPeakShapeCount = kQIndexCount * kPeakSteps; // 2136
 constexpr int kPeak1dbShapeCount = kQIndexCount;           // type 7: 89
 constexpr int kFilterSubTables = 2;
@@ -30,8 +30,8 @@ constexpr int kFilterShapeCount = kFilterSubTables * kQIndexCount; // 178
 // (qForIndex, which carries on beyond index 88).
 constexpr int kGraphicShapeCount = 113;
 constexpr int kShelfTables = 2;
-constexpr int kShelfSteps = 36;                // half decibels 0.5 … 18
-constexpr int kFilterFloor = -32768;           // filter shapes never go below this
+constexpr int kShelfSteps = 36;      // half decibels 0.5 … 18
+constexpr int kFilterFloor = -32768; // filter shapes never go below this
 
 // The console's nominal Q of the EQ's Q parameter 0 … 40; Q index = 80 − 2 × parameter.
 constexpr std::array<double, 41> kParameterQ = {
@@ -43,8 +43,7 @@ constexpr std::array<double, 41> kParameterQ = {
 constexpr std::array<double, 4> kExtraQ = {11.0, 12.5, 14.0, 16.0};
 
 // The Q of a Q index 0 … 88 (even indexes from the lists above; see qForIndex for the odd ones).
-inline double qForEvenIndex(int index)
-{
+inline double qForEvenIndex(int index) {
     if (index <= 80)
         return kParameterQ[static_cast<size_t>(40 - index / 2)];
     return kExtraQ[static_cast<size_t>((index - 82) / 2)];
@@ -52,8 +51,7 @@ inline double qForEvenIndex(int index)
 
 // chosen: an odd Q index lies between its even neighbours: their geometric mean (index 81 between
 // 10.0 and 11.0). The type-6 table carries on beyond 88 at the ratio of the last two steps.
-inline double qForIndex(int index)
-{
+inline double qForIndex(int index) {
     if (index > 88) {
         const double ratio = std::sqrt(kExtraQ[3] / kExtraQ[2]);
         return kExtraQ[3] * std::pow(ratio, index - 88);
@@ -65,7 +63,9 @@ inline double qForIndex(int index)
 
 // The filter shapes of sub-table 1 are the second-order high-pass at the index's Q (floored at
 // kFilterFloor). chosen: sub-table 0 holds the fourth-order high-pass, two such sections in series.
-constexpr int filterSections(int subTable) { return subTable == 1 ? 1 : 2; }
+constexpr int filterSections(int subTable) {
+    return subTable == 1 ? 1 : 2;
+}
 
 // chosen: position 0 of every shelf shape holds its full gain exactly (256 units per half
 // decibel), where the first-order responses themselves fall a few units short.
@@ -85,8 +85,7 @@ constexpr std::array<double, 8> kGeqClassQ = {10.0, 9.0, 8.0, 7.0, 6.3, 5.6, 5.0
 // ---- The analog responses, in decibels at the normalised angular frequency w ----
 
 // Peaking band H(s) = (s² + s·V/Q + 1)/(s² + s/Q + 1).
-inline double peakDb(double w, double v, double q)
-{
+inline double peakDb(double w, double v, double q) {
     const double re = 1.0 - w * w;
     const double num = re * re + (w * v / q) * (w * v / q);
     const double den = re * re + (w / q) * (w / q);
@@ -94,15 +93,13 @@ inline double peakDb(double w, double v, double q)
 }
 
 // Second-order high-pass s²/(s² + s/Q + 1).
-inline double highPassDb(double w, double q)
-{
+inline double highPassDb(double w, double q) {
     const double re = 1.0 - w * w;
     return 10.0 * std::log10((w * w * w * w) / (re * re + (w / q) * (w / q)));
 }
 
 // First-order low shelf (s + V·a)/(s + a): gain V far below the corner, 1 far above.
-inline double shelfDb(double w, double v, double a)
-{
+inline double shelfDb(double w, double v, double a) {
     return 10.0 * std::log10((w * w + v * v * a * a) / (w * w + a * a));
 }
 
@@ -110,9 +107,13 @@ inline double shelfDb(double w, double v, double a)
 // a = V^(−1/4): at the band frequency it holds a share of the full gain rising from a half (small
 // gains) towards three quarters (about 0.69 at 18 dB). The other table is the plain first-order
 // shelf (s + V)/(s + 1).
-inline double shelfCorner(int table, double v) { return table == 0 ? std::pow(v, -0.25) : 1.0; }
+inline double shelfCorner(int table, double v) {
+    return table == 0 ? std::pow(v, -0.25) : 1.0;
+}
 
 // Level units of a response in decibels, rounded half away from zero.
-inline int toUnits(double db) { return static_cast<int>(std::lround(db * kUnitsPerDb)); }
+inline int toUnits(double db) {
+    return static_cast<int>(std::lround(db * kUnitsPerDb));
+}
 
 } // namespace EqShapeDesign

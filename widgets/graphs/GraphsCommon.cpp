@@ -49,7 +49,8 @@ void resetParams(IMemAPI& api, short channel, const QList<TGraphParam>& targets)
     const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
     for (const TGraphParam& target : targets)
         api.MAPI_setValue(target.element, target.parameter, channel,
-                          api.MAPI_defaultValue(target.element, target.parameter, channel, 0, nullptr), mask, 1);
+                          api.MAPI_defaultValue(target.element, target.parameter, channel, 0, nullptr), mask,
+                          1);
 }
 
 void observeParams(IMemAPI& api, TMemProxyBasic_zel7a* proxy, short element, short channel,
@@ -88,8 +89,10 @@ void TMeterRequest::post(QObject* owner, TMemProxy_zel7a& proxy, bool on) {
         owner, [this, basic, api, e, p, c, on] { apply(*basic, api, e, p, c, on); }, Qt::QueuedConnection);
 }
 
-void TMeterRequest::apply(TMemProxyBasic_zel7a& proxy, const MemAPIRef& api, short e, short p, short c, bool on) {
-    const bool same = m_requested && m_api.raw() == api.raw() && m_element == e && m_parameter == p && m_channel == c;
+void TMeterRequest::apply(TMemProxyBasic_zel7a& proxy, const MemAPIRef& api, short e, short p, short c,
+                          bool on) {
+    const bool same =
+        m_requested && m_api.raw() == api.raw() && m_element == e && m_parameter == p && m_channel == c;
     if (on && same)
         return;
     if (m_requested) {

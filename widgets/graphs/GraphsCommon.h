@@ -49,8 +49,8 @@ ZEL7A_WIDGETS_EXPORT void resetParams(IMemAPI& api, short channel, const QList<T
 
 // Registers (on) or unregisters the proxy for the keys of the parameters of
 // one element and channel.
-ZEL7A_WIDGETS_EXPORT void observeParams(IMemAPI& api, TMemProxyBasic_zel7a* proxy, short element, short channel,
-                                        const QList<short>& parameters, bool on);
+ZEL7A_WIDGETS_EXPORT void observeParams(IMemAPI& api, TMemProxyBasic_zel7a* proxy, short element,
+                                        short channel, const QList<short>& parameters, bool on);
 // The widget's erase picture: paint rendered into a widget-sized picture
 // that becomes the widget's background (with a picture given, that one).
 ZEL7A_WIDGETS_EXPORT void installErasePicture(QWidget* widget, const QPixmap* given,
@@ -72,8 +72,8 @@ public:
     bool requested() const { return m_requested; }
 
 private:
-    void apply(TMemProxyBasic_zel7a& proxy, const MemAPIRef& api, short element, short parameter, short channel,
-               bool on);
+    void apply(TMemProxyBasic_zel7a& proxy, const MemAPIRef& api, short element, short parameter,
+               short channel, bool on);
 
     MemAPIRef m_api;
     short m_element = -1, m_parameter = -1, m_channel = -1;

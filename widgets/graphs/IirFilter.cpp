@@ -14,8 +14,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kMinRatio = 1e-9;
 constexpr double kMaxRatio = 0.4999;
 
-double ratioOf(double f, double fs)
-{
+double ratioOf(double f, double fs) {
     const double r = f / fs;
     if (!(r > 0.0))
         return kMinRatio;
@@ -24,27 +23,31 @@ double ratioOf(double f, double fs)
     return r;
 }
 
-bool inRange(double f, double fs) { return fs > 0.0 && std::isfinite(fs) && f / fs > 0.0 && f / fs < 0.5; }
+bool inRange(double f, double fs) {
+    return fs > 0.0 && std::isfinite(fs) && f / fs > 0.0 && f / fs < 0.5;
+}
 
 // K = tan(π·f/fs), the prewarped frequency of every design.
-double prewarp(double f, double fs) { return inRange(f, fs) ? std::tan(kPi * f / fs) : std::tan(kPi * ratioOf(f, fs)); }
+double prewarp(double f, double fs) {
+    return inRange(f, fs) ? std::tan(kPi * f / fs) : std::tan(kPi * ratioOf(f, fs));
+}
 
 // chosen: gains beyond ±200 dB are taken as ±200 dB; a gain that is not a number as 0 dB (the
 // peaking designs instead leave the coefficients as they are, as they always have).
-double cleanGain(double gainDb)
-{
+double cleanGain(double gainDb) {
     if (std::isnan(gainDb))
         return 0.0;
     return std::clamp(gainDb, -200.0, 200.0);
 }
 
 // chosen: design orders below 1 are taken as 1, above the limit as the limit.
-int cleanOrder(int n) { return std::clamp(n, 1, IirFilter::kMaxOrder); }
+int cleanOrder(int n) {
+    return std::clamp(n, 1, IirFilter::kMaxOrder);
+}
 
 // chosen: Q at or below 0 (or not a number) is taken as 0.001, the narrowest useful band; an
 // infinite Q as 1e6.
-double cleanQ(double q)
-{
+double cleanQ(double q) {
     if (!(q > 0.0))
         return 1e-3;
     return std::min(q, 1e6);
@@ -52,8 +55,7 @@ double cleanQ(double q)
 
 // chosen: a passband ripple at or below 0 dB (or not a number) is taken as 0.001 dB, more than
 // 100 dB as 100 dB.
-double cleanRipple(double rippleDb)
-{
+double cleanRipple(double rippleDb) {
     if (!(rippleDb > 1e-3))
         return 1e-3;
     return std::min(rippleDb, 100.0);
@@ -61,18 +63,18 @@ double cleanRipple(double rippleDb)
 
 // The stop-band attenuation A = 96 − stopParam/10 dB of the inverse Chebyshev designs.
 // chosen: A below 1 dB (or not a number) is taken as 1 dB, above 300 dB as 300 dB.
-double stopAttenuation(double stopParam)
-{
+double stopAttenuation(double stopParam) {
     const double a = 96.0 - stopParam / 10.0;
     if (!(a > 1.0))
         return 1.0;
     return std::min(a, 300.0);
 }
 
-double chebyshevEpsilon(double rippleDb) { return std::sqrt(std::pow(10.0, cleanRipple(rippleDb) / 10.0) - 1.0); }
+double chebyshevEpsilon(double rippleDb) {
+    return std::sqrt(std::pow(10.0, cleanRipple(rippleDb) / 10.0) - 1.0);
+}
 
-Complex zInverse(double f, double fs)
-{
+Complex zInverse(double f, double fs) {
     double w = 2.0 * kPi * f / fs;
     if (!std::isfinite(w)) // chosen: a sample rate of 0 or a frequency that is not finite reads at 0 Hz
         w = 0.0;
@@ -85,8 +87,7 @@ struct BandPair {
     double a1, b1, a2, b2;
 };
 
-BandPair bandTransform(double A, double B, double W, double E)
-{
+BandPair bandTransform(double A, double B, double W, double E) {
     const double w = W / E;
     const double F = w * A / 2.0;
     const double G = w * std::sqrt(std::max(0.0, 4.0 * B - A * A)) / 2.0;
@@ -100,8 +101,7 @@ BandPair bandTransform(double A, double B, double W, double E)
 
 } // namespace
 
-double powerToDb(double p)
-{
+double powerToDb(double p) {
     if (!(p > 0.0))
         return -100.0;
     if (std::isinf(p)) // chosen: an infinite response (a pole on the unit circle) reads as +3000 dB
@@ -111,12 +111,15 @@ double powerToDb(double p)
 
 // ---- IirFilter: storage and processing ----
 
-IirFilter::IirFilter() { setOrder(2); }
+IirFilter::IirFilter() {
+    setOrder(2);
+}
 
-IirFilter::IirFilter(int n) { setOrder(n); }
+IirFilter::IirFilter(int n) {
+    setOrder(n);
+}
 
-void IirFilter::setOrder(int n)
-{
+void IirFilter::setOrder(int n) {
     // chosen: a negative order is taken as 0 (a filter that passes its input), an order above
     // twice the design limit (band designs double it) as that limit.
     n = std::clamp(n, 0, 2 * kMaxOrder);
@@ -132,24 +135,23 @@ void IirFilter::setOrder(int n)
     }
 }
 
-void IirFilter::reset()
-{
+void IirFilter::reset() {
     std::fill(m_coefficients.begin(), m_coefficients.end(), 0.0);
     std::fill(m_history.begin(), m_history.end(), 0.0);
     m_firstOrderHistory[0] = m_firstOrderHistory[1] = 0.0;
     m_firstOrderCoefficients[0] = m_firstOrderCoefficients[1] = m_firstOrderCoefficients[2] = 0.0;
 }
 
-void IirFilter::clearHistory() { fillHistory(0.0); }
+void IirFilter::clearHistory() {
+    fillHistory(0.0);
+}
 
-void IirFilter::fillHistory(double v)
-{
+void IirFilter::fillHistory(double v) {
     std::fill(m_history.begin(), m_history.end(), v);
     m_firstOrderHistory[0] = m_firstOrderHistory[1] = v;
 }
 
-double IirFilter::processUpTo(int m, double x)
-{
+double IirFilter::processUpTo(int m, double x) {
     const int sections = std::clamp(m / 2, 0, sectionCount());
     for (int s = 0; s < sections; ++s) {
         const double* c = section(s);
@@ -171,8 +173,7 @@ double IirFilter::processUpTo(int m, double x)
     return x;
 }
 
-Complex IirFilter::biquadProduct(Complex z1) const
-{
+Complex IirFilter::biquadProduct(Complex z1) const {
     const Complex z2 = z1 * z1;
     Complex h(1.0, 0.0);
     for (int s = 0; s < sectionCount(); ++s) {
@@ -182,8 +183,7 @@ Complex IirFilter::biquadProduct(Complex z1) const
     return h;
 }
 
-double IirFilter::magnitudeDb(double f, double fs) const
-{
+double IirFilter::magnitudeDb(double f, double fs) const {
     const Complex z1 = zInverse(f, fs);
     Complex h = biquadProduct(z1);
     if (m_hasFirstOrder) {
@@ -193,8 +193,7 @@ double IirFilter::magnitudeDb(double f, double fs) const
     return powerToDb(h.real() * h.real() + h.imag() * h.imag());
 }
 
-double IirFilter::phase(double f, double fs) const
-{
+double IirFilter::phase(double f, double fs) const {
     const Complex h = biquadProduct(zInverse(f, fs));
     const double p = std::atan2(h.imag(), h.real());
     return std::isnan(p) ? 0.0 : p;
@@ -208,23 +207,20 @@ namespace {
 struct ShelfArgs {
     double g, k, v;
 };
-ShelfArgs shelfArgs(double f, double gainDb, double fs, bool signedGain)
-{
+ShelfArgs shelfArgs(double f, double gainDb, double fs, bool signedGain) {
     const double g = cleanGain(gainDb);
     return {g, prewarp(f, fs), std::pow(10.0, (signedGain ? g : std::abs(g)) / 20.0)};
 }
 } // namespace
 
-void IirFilter::ensureOrder(int n)
-{
+void IirFilter::ensureOrder(int n) {
     if (n != m_order) {
         setOrder(n);
         reset();
     }
 }
 
-void IirFilter::setSection(int s, Shape shape, double a, double b, double c)
-{
+void IirFilter::setSection(int s, Shape shape, double a, double b, double c) {
     double* q = sec(s);
     const double d = 1.0 + a + b;
     switch (shape) {
@@ -245,35 +241,30 @@ void IirFilter::setSection(int s, Shape shape, double a, double b, double c)
     q[4] = -(1.0 - a + b) / d;
 }
 
-void IirFilter::scaleSection(int s, double scale)
-{
+void IirFilter::scaleSection(int s, double scale) {
     double* q = sec(s);
     q[0] *= scale, q[1] *= scale, q[2] *= scale;
 }
 
-void IirFilter::setFirstOrder(double b0, double b1, double c)
-{
+void IirFilter::setFirstOrder(double b0, double b1, double c) {
     m_firstOrderCoefficients[0] = b0;
     m_firstOrderCoefficients[1] = b1;
     m_firstOrderCoefficients[2] = c;
 }
 
-void IirFilter::setFirstOrderShelf(double b0, double b1, double c1)
-{
+void IirFilter::setFirstOrderShelf(double b0, double b1, double c1) {
     ensureOrder(2);
     setBiquad(b0, b1, 0.0, c1, 0.0);
 }
 
-void IirFilter::setBiquad(double b0, double b1, double b2, double c1, double c2)
-{
+void IirFilter::setBiquad(double b0, double b1, double b2, double c1, double c2) {
     double* q = sec(0);
     q[0] = b0, q[1] = b1, q[2] = b2, q[3] = c1, q[4] = c2;
 }
 
 // ---- Peaking biquads ----
 
-void IirFilter::designPeak(double f, double fs, double gainDb, double q)
-{
+void IirFilter::designPeak(double f, double fs, double gainDb, double q) {
     ensureOrder(2);
     if (std::isnan(gainDb))
         return;
@@ -291,8 +282,7 @@ void IirFilter::designPeak(double f, double fs, double gainDb, double q)
 }
 
 // The same band with its Q multiplied by V: the bandwidth narrows as the gain rises.
-void IirFilter::designPeakGainQ(double f, double fs, double gainDb, double q)
-{
+void IirFilter::designPeakGainQ(double f, double fs, double gainDb, double q) {
     if (std::isnan(gainDb)) {
         ensureOrder(2);
         return;
@@ -302,8 +292,7 @@ void IirFilter::designPeakGainQ(double f, double fs, double gainDb, double q)
 
 // ---- First-order shelves ----
 
-void IirFilter::designLowShelfOuter(double f, double gainDb, double fs)
-{
+void IirFilter::designLowShelfOuter(double f, double gainDb, double fs) {
     const auto [g, k, v] = shelfArgs(f, gainDb, fs, true);
     if (g >= 0.0)
         setFirstOrderShelf(v * (1 + k) / (v + k), -v * (1 - k) / (v + k), (v - k) / (v + k));
@@ -311,8 +300,7 @@ void IirFilter::designLowShelfOuter(double f, double gainDb, double fs)
         setFirstOrderShelf((1 + v * k) / (1 + k), -(1 - v * k) / (1 + k), (1 - k) / (1 + k));
 }
 
-void IirFilter::designLowShelf(double f, double gainDb, double fs)
-{
+void IirFilter::designLowShelf(double f, double gainDb, double fs) {
     const auto [g, k, v] = shelfArgs(f, gainDb, fs, false);
     if (g >= 0.0)
         setFirstOrderShelf((1 + v * k) / (1 + k), -(1 - v * k) / (1 + k), (1 - k) / (1 + k));
@@ -320,8 +308,7 @@ void IirFilter::designLowShelf(double f, double gainDb, double fs)
         setFirstOrderShelf((1 + k) / (1 + v * k), -(1 - k) / (1 + v * k), (1 - v * k) / (1 + v * k));
 }
 
-void IirFilter::designHighShelfOuter(double f, double gainDb, double fs)
-{
+void IirFilter::designHighShelfOuter(double f, double gainDb, double fs) {
     const auto [g, k, v] = shelfArgs(f, gainDb, fs, false);
     if (g >= 0.0)
         setFirstOrderShelf(v * (1 + k) / (1 + v * k), -v * (1 - k) / (1 + v * k), (1 - v * k) / (1 + v * k));
@@ -329,8 +316,7 @@ void IirFilter::designHighShelfOuter(double f, double gainDb, double fs)
         setFirstOrderShelf((1 + v * k) / (v * (1 + k)), -(1 - v * k) / (v * (1 + k)), (1 - k) / (1 + k));
 }
 
-void IirFilter::designHighShelf(double f, double gainDb, double fs)
-{
+void IirFilter::designHighShelf(double f, double gainDb, double fs) {
     const auto [g, k, v] = shelfArgs(f, gainDb, fs, true);
     if (g >= 0.0)
         setFirstOrderShelf((v + k) / (1 + k), -(v - k) / (1 + k), (1 - k) / (1 + k));
@@ -340,22 +326,22 @@ void IirFilter::designHighShelf(double f, double gainDb, double fs)
 
 // ---- Second-order shelves ----
 
-void IirFilter::designLowShelf2(double f, double gainDb, double fs)
-{
+void IirFilter::designLowShelf2(double f, double gainDb, double fs) {
     ensureOrder(2);
     const auto [g, k, v] = shelfArgs(f, gainDb, fs, false);
     const double s = std::sqrt(2.0) * k, t = k * k, r = std::sqrt(2.0 * v) * k;
     if (g >= 0.0) {
         const double d = 1 + s + t;
-        setBiquad((1 + r + v * t) / d, -2 * (1 - v * t) / d, (1 - r + v * t) / d, 2 * (1 - t) / d, -(1 - s + t) / d);
+        setBiquad((1 + r + v * t) / d, -2 * (1 - v * t) / d, (1 - r + v * t) / d, 2 * (1 - t) / d,
+                  -(1 - s + t) / d);
     } else {
         const double n = 1 + r + v * t;
-        setBiquad((1 + s + t) / n, -2 * (1 - t) / n, (1 - s + t) / n, 2 * (1 - v * t) / n, -(1 - r + v * t) / n);
+        setBiquad((1 + s + t) / n, -2 * (1 - t) / n, (1 - s + t) / n, 2 * (1 - v * t) / n,
+                  -(1 - r + v * t) / n);
     }
 }
 
-void IirFilter::designHighShelf2(double f, double gainDb, double fs)
-{
+void IirFilter::designHighShelf2(double f, double gainDb, double fs) {
     ensureOrder(2);
     const auto [g, k, v] = shelfArgs(f, gainDb, fs, false);
     const double s = std::sqrt(2.0) * k, t = k * k, r = std::sqrt(2.0 * v) * k;
@@ -368,14 +354,14 @@ void IirFilter::designHighShelf2(double f, double gainDb, double fs)
     }
 }
 
-void IirFilter::designLowShelf2Outer(double f, double gainDb, double fs)
-{
+void IirFilter::designLowShelf2Outer(double f, double gainDb, double fs) {
     ensureOrder(2);
     const auto [g, k, v] = shelfArgs(f, gainDb, fs, false);
     const double s = std::sqrt(2.0) * k, t = k * k, sv = std::sqrt(v);
     if (!(g < 0.0)) {
         const double d = 1 + s / sv + t / v;
-        setBiquad((1 + s + t) / d, -2 * (1 - t) / d, (1 - s + t) / d, 2 * (1 - t / v) / d, (s / sv - 1 - t / v) / d);
+        setBiquad((1 + s + t) / d, -2 * (1 - t) / d, (1 - s + t) / d, 2 * (1 - t / v) / d,
+                  (s / sv - 1 - t / v) / d);
     } else {
         const double d = 1 + s + t;
         setBiquad((1 + s / sv + t / v) / d, -2 * (1 - t / v) / d, (1 - s / sv + t / v) / d, 2 * (1 - t) / d,
@@ -383,8 +369,7 @@ void IirFilter::designLowShelf2Outer(double f, double gainDb, double fs)
     }
 }
 
-void IirFilter::designHighShelf2Outer(double f, double gainDb, double fs)
-{
+void IirFilter::designHighShelf2Outer(double f, double gainDb, double fs) {
     ensureOrder(2);
     const auto [g, k, v] = shelfArgs(f, gainDb, fs, false);
     const double s = std::sqrt(2.0) * k, t = k * k, r = std::sqrt(2.0 * v) * k;
@@ -394,28 +379,24 @@ void IirFilter::designHighShelf2Outer(double f, double gainDb, double fs)
                   (r - 1 - v * t) / d);
     } else {
         const double d = 1 + s + t;
-        setBiquad((1 + r + v * t) / (v * d), -2 * (1 - v * t) / (v * d), (1 - r + v * t) / (v * d), 2 * (1 - t) / d,
-                  (s - 1 - t) / d);
+        setBiquad((1 + r + v * t) / (v * d), -2 * (1 - v * t) / (v * d), (1 - r + v * t) / (v * d),
+                  2 * (1 - t) / d, (s - 1 - t) / d);
     }
 }
 
-void IirFilter::designLowShelfForm(double f, double gainDb, double fs, short form)
-{
+void IirFilter::designLowShelfForm(double f, double gainDb, double fs, short form) {
     form == 1 ? designLowShelfOuter(f, gainDb, fs) : designLowShelf(f, gainDb, fs);
 }
 
-void IirFilter::designHighShelfForm(double f, double gainDb, double fs, short form)
-{
+void IirFilter::designHighShelfForm(double f, double gainDb, double fs, short form) {
     form == 1 ? designHighShelfOuter(f, gainDb, fs) : designHighShelf(f, gainDb, fs);
 }
 
-void IirFilter::designLowShelf2Form(double f, double gainDb, double fs, short form)
-{
+void IirFilter::designLowShelf2Form(double f, double gainDb, double fs, short form) {
     form == 1 ? designLowShelf2Outer(f, gainDb, fs) : designLowShelf2(f, gainDb, fs);
 }
 
-void IirFilter::designHighShelf2Form(double f, double gainDb, double fs, short form)
-{
+void IirFilter::designHighShelf2Form(double f, double gainDb, double fs, short form) {
     form == 1 ? designHighShelf2Outer(f, gainDb, fs) : designHighShelf2(f, gainDb, fs);
 }
 
@@ -428,8 +409,7 @@ struct ChebyshevPole {
     double sigma, omega, p, c;
 };
 
-ChebyshevPole chebyshevPole(int i, int n, double phi)
-{
+ChebyshevPole chebyshevPole(int i, int n, double phi) {
     const double angle = i * kPi / (2.0 * n);
     const double sigma = std::sinh(phi) * std::sin(-angle);
     const double omega = std::cosh(phi) * std::cos(angle);
@@ -437,22 +417,19 @@ ChebyshevPole chebyshevPole(int i, int n, double phi)
     return {sigma, omega, sigma * sigma + omega * omega, c * c};
 }
 
-double chebyshevPhi(double epsilon, int n)
-{
+double chebyshevPhi(double epsilon, int n) {
     const double x = 1.0 / epsilon;
     return std::log(x + std::sqrt(x * x + 1.0)) / n;
 }
 
-double inverseChebyshevPhi(double stopParam, int n)
-{
+double inverseChebyshevPhi(double stopParam, int n) {
     const double s = std::sqrt(std::pow(10.0, stopAttenuation(stopParam) / 10.0) - 1.0);
     return std::asinh(s) / n;
 }
 
 } // namespace
 
-void IirFilter::designPassFilter(Family family, bool high, int n, double f, double param, double fs)
-{
+void IirFilter::designPassFilter(Family family, bool high, int n, double f, double param, double fs) {
     n = cleanOrder(n);
     ensureOrder(n);
     const double k = prewarp(f, fs), kk = k * k;
@@ -502,46 +479,43 @@ void IirFilter::designPassFilter(Family family, bool high, int n, double f, doub
     }
 }
 
-void IirFilter::designButterworthLowPass(int n, double f, double fs) { designPassFilter(Family::Butterworth, false, n, f, 0.0, fs); }
+void IirFilter::designButterworthLowPass(int n, double f, double fs) {
+    designPassFilter(Family::Butterworth, false, n, f, 0.0, fs);
+}
 
-void IirFilter::designButterworthHighPass(int n, double f, double fs) { designPassFilter(Family::Butterworth, true, n, f, 0.0, fs); }
+void IirFilter::designButterworthHighPass(int n, double f, double fs) {
+    designPassFilter(Family::Butterworth, true, n, f, 0.0, fs);
+}
 
-void IirFilter::designButterworthLowPass2(double f, double fs)
-{
+void IirFilter::designButterworthLowPass2(double f, double fs) {
     ensureOrder(2);
     designButterworthLowPass(m_poleCount, f, fs);
 }
 
-void IirFilter::designButterworthHighPass2(double f, double fs)
-{
+void IirFilter::designButterworthHighPass2(double f, double fs) {
     ensureOrder(2);
     designButterworthHighPass(m_poleCount, f, fs);
 }
 
-void IirFilter::designChebyshevLowPass(int n, double f, double rippleDb, double fs)
-{
+void IirFilter::designChebyshevLowPass(int n, double f, double rippleDb, double fs) {
     designPassFilter(Family::Chebyshev, false, n, f, rippleDb, fs);
 }
 
-void IirFilter::designChebyshevHighPass(int n, double f, double rippleDb, double fs)
-{
+void IirFilter::designChebyshevHighPass(int n, double f, double rippleDb, double fs) {
     designPassFilter(Family::Chebyshev, true, n, f, rippleDb, fs);
 }
 
-void IirFilter::designInverseChebyshevLowPass(int n, double f, double stopParam, double fs)
-{
+void IirFilter::designInverseChebyshevLowPass(int n, double f, double stopParam, double fs) {
     designPassFilter(Family::InverseChebyshev, false, n, f, stopParam, fs);
 }
 
-void IirFilter::designInverseChebyshevHighPass(int n, double f, double stopParam, double fs)
-{
+void IirFilter::designInverseChebyshevHighPass(int n, double f, double stopParam, double fs) {
     designPassFilter(Family::InverseChebyshev, true, n, f, stopParam, fs);
 }
 
 // ---- Second-order filters with Q ----
 
-void IirFilter::designLowPassQ(double f, double q, double fs)
-{
+void IirFilter::designLowPassQ(double f, double q, double fs) {
     ensureOrder(2);
     q = cleanQ(q);
     const double k = prewarp(f, fs), kk = k * k;
@@ -549,8 +523,7 @@ void IirFilter::designLowPassQ(double f, double q, double fs)
     setBiquad(kk / d, 2 * kk / d, kk / d, 2 * (1 - kk) / d, -(1 - k / q + kk) / d);
 }
 
-void IirFilter::designBandPassQ(double f, double q, double fs)
-{
+void IirFilter::designBandPassQ(double f, double q, double fs) {
     ensureOrder(2);
     q = cleanQ(q);
     const double k = prewarp(f, fs), kk = k * k;
@@ -558,8 +531,7 @@ void IirFilter::designBandPassQ(double f, double q, double fs)
     setBiquad(k / d, 0.0, -k / d, 2 * (1 - kk) / d, -(1 - k / q + kk) / d);
 }
 
-void IirFilter::designBandPassUnityQ(double f, double q, double fs)
-{
+void IirFilter::designBandPassUnityQ(double f, double q, double fs) {
     ensureOrder(2);
     q = cleanQ(q);
     const double k = prewarp(f, fs), kk = k * k;
@@ -569,8 +541,7 @@ void IirFilter::designBandPassUnityQ(double f, double q, double fs)
 
 // ---- Band-pass and band-stop ----
 
-void IirFilter::designBand(Family family, bool stop, int n, double f1, double f2, double param, double fs)
-{
+void IirFilter::designBand(Family family, bool stop, int n, double f1, double f2, double param, double fs) {
     n = cleanOrder(n);
     ensureOrder(2 * n);
     double k1 = prewarp(f1, fs), k2 = prewarp(f2, fs);
@@ -640,54 +611,45 @@ void IirFilter::designBand(Family family, bool stop, int n, double f1, double f2
     }
 }
 
-void IirFilter::designButterworthBandPass(int n, double f1, double f2, double fs)
-{
+void IirFilter::designButterworthBandPass(int n, double f1, double f2, double fs) {
     designBand(Family::Butterworth, false, n, f1, f2, 0.0, fs);
 }
 
-void IirFilter::designButterworthBandStop(int n, double f1, double f2, double fs)
-{
+void IirFilter::designButterworthBandStop(int n, double f1, double f2, double fs) {
     designBand(Family::Butterworth, true, n, f1, f2, 0.0, fs);
 }
 
-void IirFilter::designChebyshevBandPass(int n, double f1, double f2, double rippleDb, double fs)
-{
+void IirFilter::designChebyshevBandPass(int n, double f1, double f2, double rippleDb, double fs) {
     designBand(Family::Chebyshev, false, n, f1, f2, rippleDb, fs);
 }
 
-void IirFilter::designChebyshevBandStop(int n, double f1, double f2, double rippleDb, double fs)
-{
+void IirFilter::designChebyshevBandStop(int n, double f1, double f2, double rippleDb, double fs) {
     designBand(Family::Chebyshev, true, n, f1, f2, rippleDb, fs);
 }
 
-void IirFilter::designInverseChebyshevBandPass(int n, double f1, double f2, double stopParam, double fs)
-{
+void IirFilter::designInverseChebyshevBandPass(int n, double f1, double f2, double stopParam, double fs) {
     designBand(Family::InverseChebyshev, false, n, f1, f2, stopParam, fs);
 }
 
-void IirFilter::designInverseChebyshevBandStop(int n, double f1, double f2, double stopParam, double fs)
-{
+void IirFilter::designInverseChebyshevBandStop(int n, double f1, double f2, double stopParam, double fs) {
     designBand(Family::InverseChebyshev, true, n, f1, f2, stopParam, fs);
 }
 
 // ---- One-pole filters ----
 
-void IirFilter::setOnePoleLowPass(double k)
-{
+void IirFilter::setOnePoleLowPass(double k) {
     ensureOrder(1);
     setFirstOrder(k, 0.0, 1.0 - k);
 }
 
-void IirFilter::setOnePoleHighPass(double k)
-{
+void IirFilter::setOnePoleHighPass(double k) {
     ensureOrder(1);
     const double g = 1.0 - 0.5 * k;
     setFirstOrder(g, -g, g);
 }
 
 namespace {
-double onePoleK(double f, double fs)
-{
+double onePoleK(double f, double fs) {
     double r = f / fs;
     if (!(r > 0.0)) // chosen: as for the other designs, a ratio at or below 0 is taken as tiny
         r = kMinRatio;
@@ -695,9 +657,13 @@ double onePoleK(double f, double fs)
 }
 } // namespace
 
-void IirFilter::designOnePoleLowPass(double f, double fs) { setOnePoleLowPass(onePoleK(f, fs)); }
+void IirFilter::designOnePoleLowPass(double f, double fs) {
+    setOnePoleLowPass(onePoleK(f, fs));
+}
 
-void IirFilter::designOnePoleHighPass(double f, double fs) { setOnePoleHighPass(onePoleK(f, fs)); }
+void IirFilter::designOnePoleHighPass(double f, double fs) {
+    setOnePoleHighPass(onePoleK(f, fs));
+}
 
 // ---- EqPeakFilter ----
 
@@ -715,8 +681,7 @@ constexpr QCorrectionRow kQCorrection[4] = {
     {4000.0, 1.21531, 0.02382, 0.00002004},
 };
 
-const QCorrectionRow& qCorrectionRow(double fs)
-{
+const QCorrectionRow& qCorrectionRow(double fs) {
     if (fs < 48000.0)
         return kQCorrection[0];
     if (fs < 88200.0)
@@ -728,8 +693,7 @@ const QCorrectionRow& qCorrectionRow(double fs)
 
 } // namespace
 
-double EqPeakFilter::inverseEffectiveQ(double f, double fs, double q)
-{
+double EqPeakFilter::inverseEffectiveQ(double f, double fs, double q) {
     if (!(q > 0.0)) // chosen: Q at or below 0 (or not a number) gets the widest band, g = 10
         return 10.0;
     const QCorrectionRow& row = qCorrectionRow(fs);
@@ -744,8 +708,7 @@ double EqPeakFilter::inverseEffectiveQ(double f, double fs, double q)
     return 10.0;
 }
 
-void EqPeakFilter::design(double f, double fs, double q, double gainDb)
-{
+void EqPeakFilter::design(double f, double fs, double q, double gainDb) {
     m_kind = gainDb < 0.0 ? 1 : (gainDb == 0.0 ? 3 : 2);
     const double g = inverseEffectiveQ(f, fs, q);
     m_gainMinusOne = std::pow(10.0, std::abs(cleanGain(gainDb)) / 20.0) - 1.0;
@@ -767,8 +730,7 @@ void EqPeakFilter::design(double f, double fs, double q, double gainDb)
     m_scaledGain = m_coefficients[2] * m_gainMinusOne;
 }
 
-void EqPeakFilter::copyFrom(const EqPeakFilter& other)
-{
+void EqPeakFilter::copyFrom(const EqPeakFilter& other) {
     m_order = other.m_order;
     m_kind = other.m_kind;
     m_gainMinusOne = other.m_gainMinusOne;
@@ -776,8 +738,7 @@ void EqPeakFilter::copyFrom(const EqPeakFilter& other)
     std::copy(std::begin(other.m_coefficients), std::end(other.m_coefficients), m_coefficients);
 }
 
-std::complex<double> EqPeakFilter::bandPassResponse(double f, double fs) const
-{
+std::complex<double> EqPeakFilter::bandPassResponse(double f, double fs) const {
     if (m_order == 0)
         return {1.0, 0.0};
     const Complex z1 = zInverse(f, fs);
@@ -785,24 +746,21 @@ std::complex<double> EqPeakFilter::bandPassResponse(double f, double fs) const
     return m_coefficients[2] * (1.0 - z2) / (1.0 + m_coefficients[0] * z1 + m_coefficients[1] * z2);
 }
 
-double EqPeakFilter::boostDb(double f, double fs, double x) const
-{
+double EqPeakFilter::boostDb(double f, double fs, double x) const {
     if (m_order == 0)
         return -100.0;
     const Complex h = 1.0 + x * bandPassResponse(f, fs);
     return powerToDb(h.real() * h.real() + h.imag() * h.imag());
 }
 
-double EqPeakFilter::cutDb(double f, double fs, double x) const
-{
+double EqPeakFilter::cutDb(double f, double fs, double x) const {
     if (m_order == 0)
         return -100.0;
     const Complex h = 1.0 / (1.0 + x * bandPassResponse(f, fs));
     return powerToDb(h.real() * h.real() + h.imag() * h.imag());
 }
 
-void EqPeakFilter::push(double x)
-{
+void EqPeakFilter::push(double x) {
     const double u = m_coefficients[2] * x;
     const double y = u - m_history[3] - m_coefficients[0] * m_history[0] - m_coefficients[1] * m_history[1];
     m_history[1] = m_history[0];
@@ -811,15 +769,14 @@ void EqPeakFilter::push(double x)
     m_history[2] = u;
 }
 
-double EqPeakFilter::peek(double x) const
-{
+double EqPeakFilter::peek(double x) const {
     if (m_order == 0)
         return x;
-    return m_coefficients[2] * x - m_history[3] - m_coefficients[0] * m_history[0] - m_coefficients[1] * m_history[1];
+    return m_coefficients[2] * x - m_history[3] - m_coefficients[0] * m_history[0] -
+           m_coefficients[1] * m_history[1];
 }
 
-double EqPeakFilter::peekSilent() const
-{
+double EqPeakFilter::peekSilent() const {
     if (m_order == 0)
         return 0.0;
     return -m_history[3] - m_coefficients[0] * m_history[0] - m_coefficients[1] * m_history[1];

@@ -145,7 +145,7 @@ public:
     double b() const { return m_coefficients[2]; }
 
 private:
-    double m_history[4] = {0, 0, 0, 0}; // y[n-1], y[n-2], u[n-1], u[n-2]
+    double m_history[4] = {0, 0, 0, 0};   // y[n-1], y[n-2], u[n-1], u[n-2]
     double m_coefficients[3] = {0, 0, 0}; // a1, a2, b
     int m_order = 2;
     int m_kind = 0;

@@ -17,8 +17,8 @@ namespace ReverbTables {
 constexpr int kReverbTimeCount = 70;
 constexpr int kFrequencyCount = 61;
 extern const std::array<float, kReverbTimeCount> kReverbTimeTable; // seconds
-extern const std::array<float, kFrequencyCount> kFrequencyTable; // Hz
-extern const std::array<float, 3> kBandFrequency;            // 100 Hz, 1 kHz, 10 kHz
+extern const std::array<float, kFrequencyCount> kFrequencyTable;   // Hz
+extern const std::array<float, 3> kBandFrequency;                  // 100 Hz, 1 kHz, 10 kHz
 
 struct Attack {
     std::int32_t samples;
@@ -45,7 +45,8 @@ class ReverbDecayEnvelope {
 public:
     explicit ReverbDecayEnvelope(int kind = 0);
 
-    void build(const ReverbTables::Attack& attack, std::span<const ReverbTables::Segment> segments, int count);
+    void build(const ReverbTables::Attack& attack, std::span<const ReverbTables::Segment> segments,
+               int count);
     void recompute();
     float levelAt(float w) const;
     // Profile time of real time tau (ms after the initial delay) for band 0, 1 or 2.

@@ -19,15 +19,14 @@ public:
     enum Kind { Linear = 0, Log = 1, Null = 2, FreqTable = 3 };
 
     VEQParam(int minimumRaw, int maximumRaw, float lowest, float highest)
-        : m_minimumRaw(minimumRaw), m_maximumRaw(maximumRaw), m_lowest(lowest), m_highest(highest)
-    {
-    }
+        : m_minimumRaw(minimumRaw), m_maximumRaw(maximumRaw), m_lowest(lowest), m_highest(highest) {}
     virtual ~VEQParam() = default;
     virtual float toPhysical(int raw) const = 0;
     virtual int fromPhysical(float value) const = 0;
 
     // kind 0 linear, 1 log, 2 null, 3 frequency table; another kind gives none.
-    static std::unique_ptr<VEQParam> create(int kind, int minimumRaw, int maximumRaw, float lowest, float highest);
+    static std::unique_ptr<VEQParam> create(int kind, int minimumRaw, int maximumRaw, float lowest,
+                                            float highest);
 
     int minimumRaw() const { return m_minimumRaw; }
     int maximumRaw() const { return m_maximumRaw; }
@@ -107,7 +106,9 @@ public:
     double response(double frequency, int curve) const;
 
     // What the graph stores for the effect's audio stage (types 28 … 35) and the bypass.
-    float storedValue(int type) const { return type >= 28 && type <= 35 ? m_stored[static_cast<size_t>(type - 28)] : 0; }
+    float storedValue(int type) const {
+        return type >= 28 && type <= 35 ? m_stored[static_cast<size_t>(type - 28)] : 0;
+    }
     int bypass() const { return m_bypass; }
     double inputGain() const { return m_inputGain; }
     double outputGain() const { return m_outputGain; }
@@ -115,8 +116,7 @@ public:
     int hiType() const { return m_hiType; }
     const IirFilter& loFilter(int channel) const { return m_lo[static_cast<size_t>(channel & 1)]; }
     const IirFilter& hiFilter(int channel) const { return m_hi[static_cast<size_t>(channel & 1)]; }
-    const EqPeakFilter& midFilter(int band, int channel) const
-    {
+    const EqPeakFilter& midFilter(int band, int channel) const {
         return m_mid[static_cast<size_t>(band & 3)][static_cast<size_t>(channel & 1)];
     }
 

@@ -97,14 +97,14 @@ TEST(EmbeddedPages, APageTakesAWindowIntoOneLayoutWhateverFailedBefore) {
 TEST(EmbeddedPages, WithoutAHostOrAPageNothingIsOpened) {
     QWidget page;
     long result = 0;
-    EXPECT_EQ(NSTabCommon::fillPage(&page, kEditorClass, 2, NSTabCommon::hostOpener(nullptr), &result), nullptr);
+    EXPECT_EQ(NSTabCommon::fillPage(&page, kEditorClass, 2, NSTabCommon::hostOpener(nullptr), &result),
+              nullptr);
     EXPECT_EQ(result, 0x80000008L);
     ScriptedOpener open;
     EXPECT_EQ(NSTabCommon::fillPage(nullptr, kEditorClass, 2, open.opener(), &result), nullptr);
     EXPECT_TRUE(open.asked.isEmpty());
     EXPECT_EQ(page.layout(), nullptr);
 }
-
 
 // The host's services as a tab window of the DCA/mute kind meets them: OpenEditor answers as the
 // script says, and EmbedEditor makes the editor a child of the page, as the host's does.

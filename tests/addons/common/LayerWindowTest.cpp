@@ -48,7 +48,8 @@ public:
             composite->setLayerList(QStringLiteral("10;10;10;10;10;10"));
             composite->setGeometry(0, y, 60, 60);
             y += 60;
-            const char* names[] = {"Send 1-4", "Send 5-8", "Send 9-12", "Send 13-16", "Send 17-20", "Send 21-24"};
+            const char* names[] = {"Send 1-4",   "Send 5-8",   "Send 9-12",
+                                   "Send 13-16", "Send 17-20", "Send 21-24"};
             for (const char* n : names)
                 m_data.appendUILayer(composite, true, n);
         } else {
@@ -185,7 +186,8 @@ TEST_F(LayerWindowTest, MaskThroughPrivateDataAlsoFromAnotherThread) {
     Window restored(nullptr, nullptr, 0, 2, QStringLiteral("CH"), 1);
     ASSERT_EQ(restored.setLayerPrivateData(&saved), 0);
     EXPECT_EQ(restored.maximumHeight(), window.maximumHeight());
-    EXPECT_EQ(shownSections(restored.stripGroup()->strips()[1]), shownSections(window.stripGroup()->strips()[1]));
+    EXPECT_EQ(shownSections(restored.stripGroup()->strips()[1]),
+              shownSections(window.stripGroup()->strips()[1]));
 
     // Handed in from another thread, the mask is applied on the GUI thread.
     const QVariant all(uint(0xffffffffu));
@@ -270,10 +272,10 @@ TEST_F(LayerWindowTest, StripsAreBoundToTheirChannels) {
     for (TestStrip* s : window.stripGroup()->strips())
         strips.append(s);
     window.attachStripsToMemAPI(&binder, nullptr, 1, 2, &strips);
-    EXPECT_EQ(binder.bound, (QList<std::pair<QString, int>>{{"ChannelStrip25", 1},
-                                                             {"ChannelStrip26", 3},
-                                                             {"ChannelStrip27", 5},
-                                                             {"ChannelStrip28", 7}}));
+    EXPECT_EQ(
+        binder.bound,
+        (QList<std::pair<QString, int>>{
+            {"ChannelStrip25", 1}, {"ChannelStrip26", 3}, {"ChannelStrip27", 5}, {"ChannelStrip28", 7}}));
     window.attachStripsToMemAPI(nullptr, "QWidget", 0, 1);
 }
 

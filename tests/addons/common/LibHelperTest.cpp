@@ -64,7 +64,8 @@ TEST(LibHelper, OpensTheLibraryManagerAtThePageItsWindowChoseLast) {
         ASSERT_EQ(helper->parent(), &window);
         QSignalSpy announced(helper, &libHelper::aboutToShowPage);
         QObject::connect(helper, &libHelper::aboutToShowPage, [&](QObject* sender) {
-            EXPECT_EQ(host.calls.size(), announced.size() == 1 ? 0 : 1) << "announced before the host is asked";
+            EXPECT_EQ(host.calls.size(), announced.size() == 1 ? 0 : 1)
+                << "announced before the host is asked";
             if (c.pageSetByWindow >= 0)
                 static_cast<libHelper*>(sender)->setPage(c.pageSetByWindow);
         });

@@ -25,7 +25,8 @@ protected:
     }
     void set(const char* name, int value) {
         const auto a = resolved(name);
-        ASSERT_EQ(api->MAPI_setValue(a.element, a.parameter, 0, value, api->MAPI_dirtyMaskAll(nullptr), 0), kMAPI_OK)
+        ASSERT_EQ(api->MAPI_setValue(a.element, a.parameter, 0, value, api->MAPI_dirtyMaskAll(nullptr), 0),
+                  kMAPI_OK)
             << name;
         ASSERT_EQ(api->MAPI_getValue(a.element, a.parameter, 0, false, nullptr), value) << name;
     }
@@ -36,9 +37,9 @@ TEST_F(PatchHelpersTest, BusNamesWithoutMemory) {
     const struct {
         int bus;
         const char* name;
-    } cases[] = {{1, "MIX 1"},  {9, "MIX 9"},     {10, "MIX10"},  {24, "MIX24"}, {25, "MTRX 1"}, {33, "ST AL"},
-                 {37, "MONITOR L"}, {40, "TALKBACK"}, {41, "OSC"}, {43, "CUE R"}, {0, "MIX 0"},   {-3, "MIX -3"},
-                 {44, ""},    {200, ""}};
+    } cases[] = {{1, "MIX 1"},  {9, "MIX 9"},      {10, "MIX10"},    {24, "MIX24"}, {25, "MTRX 1"},
+                 {33, "ST AL"}, {37, "MONITOR L"}, {40, "TALKBACK"}, {41, "OSC"},   {43, "CUE R"},
+                 {0, "MIX 0"},  {-3, "MIX -3"},    {44, ""},         {200, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(busName(nullptr, false, c.bus), QString::fromLatin1(c.name)) << c.bus;
 }
@@ -70,7 +71,8 @@ TEST_F(PatchHelpersTest, ChannelNamesBindToTheirShortName) {
         QColor colour;
     } cases[] = {{5, "05kNameInputChannel/kNameShort", "kNameInputChannel/kNameShort", 5, QColor(0, 255, 0)},
                  {74, "0akNameMixModule/kNameShort", "kNameMixModule/kNameShort", 10, QColor(255, 165, 165)},
-                 {99, "03kNameStereoOutModule/kNameShort", "kNameStereoOutModule/kNameShort", 3, QColor(255, 165, 165)}};
+                 {99, "03kNameStereoOutModule/kNameShort", "kNameStereoOutModule/kNameShort", 3,
+                  QColor(255, 165, 165)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
         QWidget window;
@@ -90,7 +92,8 @@ TEST_F(PatchHelpersTest, ChannelNamesBindToTheirShortName) {
         // A name typed in reaches memory; memory's name comes back.
         editor->setText(QStringLiteral("Ab1"));
         emit editor->returnPressed();
-        EXPECT_EQ(api->MAPI_getValue(expected.element, expected.parameter, short(c.resolvedChannel), false, nullptr),
+        EXPECT_EQ(api->MAPI_getValue(expected.element, expected.parameter, short(c.resolvedChannel), false,
+                                     nullptr),
                   TNameObserver_zel7a::packWord(QStringLiteral("Ab1"), 0));
     }
 
@@ -123,7 +126,8 @@ TEST_F(PatchHelpersTest, SlotFrameRows) {
     auto* frame = new StateDisplayWidget_zel7a(&window, "frame");
     frame->setnSubImages(3);
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.machine << "/" << r.type << " ports " << r.inPort << "/" << r.outPort);
+        SCOPED_TRACE(testing::Message()
+                     << r.machine << "/" << r.type << " ports " << r.inPort << "/" << r.outPort);
         set("kSetupDIOCascade/kDIOMachineID", r.machine);
         if (r.machine != 0)
             set("kSetupDIOCascade/kDIOCascadeType", r.type);

@@ -51,8 +51,9 @@ protected:
 
     int omni(int output) { return api->MAPI_getValue(kOmniOutSrc, 0, short(output), false, nullptr); }
     void setOmni(int output, int source) {
-        ASSERT_EQ(api->MAPI_setValue(kOmniOutSrc, 0, short(output), source, api->MAPI_dirtyMaskAll(nullptr), 0),
-                  kMAPI_OK);
+        ASSERT_EQ(
+            api->MAPI_setValue(kOmniOutSrc, 0, short(output), source, api->MAPI_dirtyMaskAll(nullptr), 0),
+            kMAPI_OK);
     }
     QString text(int type, int value, int channel) {
         QString out;
@@ -74,7 +75,8 @@ protected:
             labels << QStringLiteral("OMNI%1").arg(i);
         o->popup->setLabels(labels.join(u';'));
         o->searchable.setPopup(o->popup, false);
-        o->searchable.addGroup(kOmniOutSrc, 0, 1, 24, QStringLiteral("kPatchInOMNIOutSrc/kPatchOut"), 0, 0, 0);
+        o->searchable.addGroup(kOmniOutSrc, 0, 1, 24, QStringLiteral("kPatchInOMNIOutSrc/kPatchOut"), 0, 0,
+                               0);
         o->searchable.setCurrentValue(value);
         o->searchable.setMemAPI(api.get());
         return o;
@@ -153,7 +155,8 @@ TEST_F(PatchPopupTest, ValuesAreStoredWithTheOffsetOfTheirSide) {
     for (const auto& c : cases) {
         searchable.setCurrentValue(c.current);
         ASSERT_TRUE(searchable.applySelection(c.choice, c.current));
-        EXPECT_EQ(api->MAPI_getValue(c.element, c.parameter, c.channel, false, nullptr), c.stored) << c.choice;
+        EXPECT_EQ(api->MAPI_getValue(c.element, c.parameter, c.channel, false, nullptr), c.stored)
+            << c.choice;
         searchable.updateSelection(c.current);
         EXPECT_EQ(popup->currentSelection(), c.choice) << "found again with the same offset";
     }
@@ -220,9 +223,10 @@ TEST_F(PatchPopupTest, OutputPatchNamesThePatchItWouldCancel) {
     ASSERT_EQ(answers.questions.size(), 1);
     const QString name = text(23, kSource, kSource);
     const QString port = text(25, 1, kSource);
-    EXPECT_EQ(answers.questions[0], QStringLiteral("Change patch?\n[%1] : %2 -> %3\n\n%4 is already patched to "
-                                                   "%3.\n\nYes to cancel the current %1 output patches.")
-                                        .arg(name, text(25, 0, kSource), port, text(17, 7, kSource)));
+    EXPECT_EQ(answers.questions[0],
+              QStringLiteral("Change patch?\n[%1] : %2 -> %3\n\n%4 is already patched to "
+                             "%3.\n\nYes to cancel the current %1 output patches.")
+                  .arg(name, text(25, 0, kSource), port, text(17, 7, kSource)));
 
     // The fixed sources have names of their own.
     EXPECT_EQ(NSPatchCommon::fixedSourceName(103), QStringLiteral("OSC"));
@@ -246,7 +250,8 @@ public:
             *text = QStringLiteral("Vox %1 %2");
             return kMAPI_OK;
         }
-        return OrlanIMemAPI::MAPI_valueText(channel, displayType, text, picture, value, raw, element, parameter);
+        return OrlanIMemAPI::MAPI_valueText(channel, displayType, text, picture, value, raw, element,
+                                            parameter);
     }
 };
 
@@ -262,7 +267,8 @@ TEST_F(PatchPopupTest, NamesHoldingPlaceholdersAreNotFilledAgain) {
     NS_Utilities::ScopedUserPrompts scoped(&answers);
     confirm.confirm(popup, 0, 1);
     ASSERT_EQ(answers.questions.size(), 1);
-    EXPECT_TRUE(answers.questions[0].startsWith(QStringLiteral("Change Patch?\n[Vox %1 %2] : "))) << answers.questions[0].toStdString();
+    EXPECT_TRUE(answers.questions[0].startsWith(QStringLiteral("Change Patch?\n[Vox %1 %2] : ")))
+        << answers.questions[0].toStdString();
     percent->MAPI_associate(nullptr, nullptr, 0, nullptr);
 }
 

@@ -54,9 +54,10 @@ TEST(EffectForm, PatchPopupColoursFollowTheValue) {
         int value;
         QColor colour;
     } cases[] = {
-        {false, 0, cyan},    {false, 1, orange},  {false, 24, orange}, {false, 25, cyan},   {false, 80, cyan},
-        {false, 81, orange}, {false, 116, orange}, {false, 117, white}, {false, 119, white}, {true, 0, cyan},
-        {true, 120, cyan},   {true, 121, orange}, {true, 156, orange}, {true, 157, white},  {true, 159, white},
+        {false, 0, cyan},    {false, 1, orange},  {false, 24, orange},  {false, 25, cyan},
+        {false, 80, cyan},   {false, 81, orange}, {false, 116, orange}, {false, 117, white},
+        {false, 119, white}, {true, 0, cyan},     {true, 120, cyan},    {true, 121, orange},
+        {true, 156, orange}, {true, 157, white},  {true, 159, white},
     };
     for (const auto& c : cases) {
         CPopup_zel7a* p = c.output ? out : in;

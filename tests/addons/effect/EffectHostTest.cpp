@@ -65,7 +65,8 @@ constexpr int kCompQ5MSelection = 48;
 class EffectHost : public console_host::AddOnHostFixture {
 protected:
     EffectHost()
-        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_effect_addon")}, .mainWindowSize = {1100, 700}}) {}
+        : AddOnHostFixture(
+              {.builtAddOns = {QStringLiteral("zel7a_effect_addon")}, .mainWindowSize = {1100, 700}}) {}
 
     void SetUp() override {
         TimingPolicy quick = NSControls::timing();
@@ -147,7 +148,9 @@ protected:
         auto* type = child<CPopup_zel7a>(window, QStringLiteral("effect_type"));
         return type && waitUntil([&] { return type->currentSelection() == selection; });
     }
-    template <class T> static T* child(QWidget* window, const QString& name) { return window->findChild<T*>(name); }
+    template <class T> static T* child(QWidget* window, const QString& name) {
+        return window->findChild<T*>(name);
+    }
 
     QString m_recorder;
     QString m_stub;
@@ -179,7 +182,8 @@ TEST_F(EffectHost, TheMainWindowFollowsTheConsoleAndALockedWindowStays) {
     EXPECT_TRUE(waitUntil([&] {
         return console_host::sentValues(*peer, mark, M::kBackupKeySelect, kSelectedRackParameter) ==
                std::vector<int>{5};
-    })) << testing::PrintToString(console_host::sentValues(*peer, mark, M::kBackupKeySelect, kSelectedRackParameter));
+    })) << testing::PrintToString(console_host::sentValues(*peer, mark, M::kBackupKeySelect,
+                                                           kSelectedRackParameter));
     EXPECT_TRUE(waitUntil([&] { return rackOf(main) == 5; }));
 
     // The library key opens the effect library's page.
@@ -287,7 +291,8 @@ TEST_F(EffectHost, DescriptorsAndTheDedicatedEditorOfARack) {
     consoleSets(M::kEffect, PE::kEffectType, 0, kCompQ5MRow);
 
     // A second add-on object made without host services.
-    QLibrary library(QDir(m_folder.path()).filePath(QFileInfo(QStringLiteral(ZEL7A_EFFECT_ADDON)).fileName()));
+    QLibrary library(
+        QDir(m_folder.path()).filePath(QFileInfo(QStringLiteral(ZEL7A_EFFECT_ADDON)).fileName()));
     auto factory = reinterpret_cast<zel7a_factory_fn>(library.resolve(kAddOnFactorySymbol));
     ASSERT_NE(factory, nullptr);
     IUnknown* unknown = factory();
@@ -312,10 +317,10 @@ TEST_F(EffectHost, DescriptorsAndTheDedicatedEditorOfARack) {
         Expect expect;
         quint16 flags;
     } cases[] = {
-        {1, false, 8, true, Stub, 0},   {1, true, 8, true, Own, 3},     {1, false, 0, true, Own, 3},
-        {1, false, 8, false, Own, 3},   {2, false, 8, true, Own, 1},    {0x4001, false, 8, true, Stub, 0},
+        {1, false, 8, true, Stub, 0},      {1, true, 8, true, Own, 3},   {1, false, 0, true, Own, 3},
+        {1, false, 8, false, Own, 3},      {2, false, 8, true, Own, 1},  {0x4001, false, 8, true, Stub, 0},
         {0x4003, false, 8, true, Null, 0}, {9, false, 8, true, Main, 1}, {0x4009, false, 8, true, Main, 1},
-        {10, false, 8, true, Null, 0},  {0, true, 8, true, Null, 0},
+        {10, false, 8, true, Null, 0},     {0, true, 8, true, Null, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << (c.plain ? " plain" : "") << " active "
@@ -474,15 +479,18 @@ TEST_F(EffectHost, TheWindowRebuildsForTheRackAndItsType) {
         int kind = 0, slot = k - 1;
         short element = 118, parameter = short(k + 10);
         char visible = 0;
-        const long answer = x->MAPI_effectControlInfo(&kind, &slot, nullptr, &element, &parameter, 0, &visible);
+        const long answer =
+            x->MAPI_effectControlInfo(&kind, &slot, nullptr, &element, &parameter, 0, &visible);
         if (answer != 0) {
             ++unbound;
             EXPECT_TRUE(dial->namedAddress().isEmpty()) << k;
         } else {
-            EXPECT_EQ(dial->namedAddress(), QStringLiteral("FEkEffect/kEffectParam%1").arg(parameter - 10)) << k;
+            EXPECT_EQ(dial->namedAddress(), QStringLiteral("FEkEffect/kEffectParam%1").arg(parameter - 10))
+                << k;
         }
         EXPECT_EQ(dial->isVisibleTo(main), visible != 0) << k;
-        EXPECT_EQ(child<QLabel>(main, QStringLiteral("parm_name_%1").arg(k))->isVisibleTo(main), visible != 0) << k;
+        EXPECT_EQ(child<QLabel>(main, QStringLiteral("parm_name_%1").arg(k))->isVisibleTo(main), visible != 0)
+            << k;
     }
     EXPECT_GT(unbound, 0);
     EXPECT_FALSE(stack->parentWidget()->parentWidget()->isVisibleTo(main) &&
@@ -553,17 +561,20 @@ TEST_F(EffectHost, PatchChangesAskAsThePreferencesSay) {
         {false, false, false, 30, 31, 0, no},
         {false, true, true, 0, 1, 0, no},
         {false, true, true, 0, 1, 5,
-         QStringLiteral("Change patch?\n[FXOUT 2L] : NONE -> CH1\n\nAD5 is already patched to CH1.\n\nYes to cancel "
-                        "the current FXOUT 2L patches.")},
+         QStringLiteral(
+             "Change patch?\n[FXOUT 2L] : NONE -> CH1\n\nAD5 is already patched to CH1.\n\nYes to cancel "
+             "the current FXOUT 2L patches.")},
         {false, true, true, 1, 2, 0,
-         QStringLiteral("Change patch?\n[FXOUT 2L] : CH1 -> CH2\n\nYes to cancel the current FXOUT 2L patches.")},
+         QStringLiteral(
+             "Change patch?\n[FXOUT 2L] : CH1 -> CH2\n\nYes to cancel the current FXOUT 2L patches.")},
         {false, true, true, 1, 0, 0, no},
         {true, false, true, 0, 1, 0,
-         QStringLiteral("Change patch?\n[FXOUT 2L] : NONE -> CH1\n\nYes to cancel the current FXOUT 2L patches.")},
+         QStringLiteral(
+             "Change patch?\n[FXOUT 2L] : NONE -> CH1\n\nYes to cancel the current FXOUT 2L patches.")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.output ? "out " : "in ") << c.old << " -> " << c.wanted << " prefs "
-                                        << c.always << c.replace << " occupant " << c.occupant);
+        SCOPED_TRACE(testing::Message() << (c.output ? "out " : "in ") << c.old << " -> " << c.wanted
+                                        << " prefs " << c.always << c.replace << " occupant " << c.occupant);
         const int module = c.output ? M::kBackupEffectDst : M::kBackupEffectSrc;
         CPopup_zel7a* popup = c.output ? output : input;
         consoleSets(M::kPatchInInput, 0, short(c.wanted > 0 ? c.wanted - 1 : 0), c.occupant);
@@ -668,8 +679,8 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     ASSERT_TRUE(waitUntil([&] { return rackOf(main) == 3; }));
     peer->clearLog();
     QMetaObject::invokeMethod(main, "FreezeRecEvent");
-    const QByteArray expected = QByteArray::fromHex("F07D103E0F00") + "ModFxTrg" + "FRZREC__" +
-                                QByteArray::fromHex("0301F7");
+    const QByteArray expected =
+        QByteArray::fromHex("F07D103E0F00") + "ModFxTrg" + "FRZREC__" + QByteArray::fromHex("0301F7");
     const auto sentTrigger = [&] {
         for (const auto& m : peer->fromEditor())
             if (QByteArray(reinterpret_cast<const char*>(m.data()), int(m.size())) == expected)
@@ -686,12 +697,13 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     // Flat on EQUALIZERK9T: parameter 4 cleared (parameter 1 at most 1), parameter 24 kept
     // (parameter 21 above 1), then the six defaults, in this order; on any other type nothing.
     consoleSets(M::kEffect, PE::kEffectType, 3, kEqualizerK9TRow);
-    ASSERT_TRUE(waitUntil([&] { return child<QWidget>(main, QStringLiteral("dial_group_EQK9T"))->isVisibleTo(main); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return child<QWidget>(main, QStringLiteral("dial_group_EQK9T"))->isVisibleTo(main); }));
     savePictures(main, QStringLiteral("effect_equalizer_rack"));
     consoleSets(M::kEffect, PE::kEffectParam1, 3, 1);
     consoleSets(M::kEffect, PE::kEffectParam21, 3, 2);
-    for (int p : {PE::kEffectParam3, PE::kEffectParam4, PE::kEffectParam7, PE::kEffectParam11, PE::kEffectParam15,
-                  PE::kEffectParam19, PE::kEffectParam23, PE::kEffectParam24})
+    for (int p : {PE::kEffectParam3, PE::kEffectParam4, PE::kEffectParam7, PE::kEffectParam11,
+                  PE::kEffectParam15, PE::kEffectParam19, PE::kEffectParam23, PE::kEffectParam24})
         consoleSets(M::kEffect, p, 3, api()->MAPI_defaultValue(118, short(p), 3, 0, nullptr) + 1);
     // The writes change the rack's block, which goes to the console whole:
     // the console gets the flat's end state in one message per rack, not the
@@ -762,8 +774,9 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
             EXPECT_TRUE(waitUntil([&] { return !l.label->isVisibleTo(main); }));
             continue;
         }
-        EXPECT_TRUE(waitUntil([&] { return l.label->isVisibleTo(main) && l.label->text() == QLatin1String(l.name); }))
-            << l.label->text().toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            return l.label->isVisibleTo(main) && l.label->text() == QLatin1String(l.name);
+        })) << l.label->text().toStdString();
         EXPECT_EQ(l.label->palette().color(QPalette::Text), l.colour);
     }
     consoleSets(M::kBackupEffectSrc, 0, 3, 90);
@@ -773,7 +786,8 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
 
     // After a pair-mode change no pop-up offers the monitor inserts.
     consoleSets(M::kSetupPairMode, NSMapParam::kSetupPairMode::kPairMode, 0, 1);
-    for (const char* name : {"leftInputChMenu", "rightInputChMenu", "leftOutputChMenu", "rightOutputChMenu"}) {
+    for (const char* name :
+         {"leftInputChMenu", "rightInputChMenu", "leftOutputChMenu", "rightOutputChMenu"}) {
         auto* popup = child<CPopup_zel7a>(main, QLatin1String(name));
         EXPECT_TRUE(waitUntil([&] { return !popup->labelList().isEmpty(); })) << name;
         for (const QString& text : popup->labelList())

@@ -59,7 +59,8 @@ TEST_F(DcaMuteWindow, MuteEntryOpensOnItsTabWithTheMuteEditorEmbedded) {
     EXPECT_GE(window->width(), 666);
     EXPECT_GE(window->height(), 598);
     EXPECT_EQ(window->minimumSize(), QSize(578, 598));
-    EXPECT_EQ(tabs->tabBar()->labels(), QStringList({QStringLiteral("DCA GROUP ASSIGN"), QStringLiteral("MUTE GROUP ASSIGN")}));
+    EXPECT_EQ(tabs->tabBar()->labels(),
+              QStringList({QStringLiteral("DCA GROUP ASSIGN"), QStringLiteral("MUTE GROUP ASSIGN")}));
 
     ASSERT_TRUE(waitUntil([&] { return !editors(NSHostEditors::kMuteAssignClass).isEmpty(); }));
     runFor(50);

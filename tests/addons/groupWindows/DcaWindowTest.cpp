@@ -98,7 +98,8 @@ TEST_F(DcaWindow, OpensFromItsMenuEntryWithEightTitledStrips) {
             popup->close();
         }
     });
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 100), window->mapToGlobal(QPoint(20, 100)));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 100),
+                                 window->mapToGlobal(QPoint(20, 100)));
     QCoreApplication::sendEvent(window, &rightClick);
     runFor(20);
     EXPECT_FALSE(menuShown);
@@ -118,17 +119,21 @@ TEST_F(DcaWindow, StripsAreBoundToTheirDcasBothWays) {
     auto* level = strips[4]->findChild<CLabelDisplay_zel7a*>(QStringLiteral("lblFader"));
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, 4, 823));
-    ASSERT_TRUE(waitUntil([&] { return rows("NominalDisplay") == QList<int>({0, 0, 0, 0, 1, 0, 0, 0}); }))
-        << shown(rows("NominalDisplay"));
+    ASSERT_TRUE(waitUntil([&] {
+        return rows("NominalDisplay") == QList<int>({0, 0, 0, 0, 1, 0, 0, 0});
+    })) << shown(rows("NominalDisplay"));
     // The indicator and the fader are told apart: the fader may hear of it a
     // moment later.
     EXPECT_TRUE(waitUntil([&] { return fader->value() == 823; })) << fader->value();
-    EXPECT_TRUE(waitUntil([&] { return level->text() == QStringLiteral("0.00dB"); })) << level->text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return level->text() == QStringLiteral("0.00dB"); }))
+        << level->text().toStdString();
 
     // Any other value shows the first row, whoever moves the fader: the
     // console, or the user on the strip (which the console then hears).
     ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, 4, 824));
-    ASSERT_TRUE(waitUntil([&] { return indicator(4, "NominalDisplay")->pixmapId(fader->value()) == 0 && fader->value() == 824; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return indicator(4, "NominalDisplay")->pixmapId(fader->value()) == 0 && fader->value() == 824;
+    }));
     ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, 4, 823));
     ASSERT_TRUE(waitUntil([&] { return rows("NominalDisplay")[4] == 1; }));
     fader->setFocus();
@@ -152,22 +157,26 @@ TEST_F(DcaWindow, EachStripFollowsItsOwnDca) {
     for (int dca = 0; dca < 8; ++dca) {
         ASSERT_TRUE(peer->sendParamChange(M::kDCAFader, P::kDCAFader::kFader, dca, faderOf(dca)));
         ASSERT_TRUE(peer->sendParamChange(M::kDCAMute, P::kDCAMute::kDCAMuteOn, dca, dca % 2));
-        ASSERT_TRUE(peer->sendParamChange(M::kSetupCueDCA, P::kSetupCueDCA::kCueOn, dca, dca % 3 == 0 ? 1 : 0));
+        ASSERT_TRUE(
+            peer->sendParamChange(M::kSetupCueDCA, P::kSetupCueDCA::kCueOn, dca, dca % 3 == 0 ? 1 : 0));
         ASSERT_TRUE(peer->sendParamChange(M::kDCAName, P::kDCAName::kNameShort, dca,
                                           TNameObserver_zel7a::packWord(nameOf(dca), 0)));
     }
     const auto matches = [&](int i) {
         return strips[i]->findChild<CFader_zel7a*>(QStringLiteral("fadFader"))->value() == faderOf(i) &&
-               strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("onofMute"))->isChecked() == (i % 2 == 1) &&
+               strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("onofMute"))->isChecked() ==
+                   (i % 2 == 1) &&
                strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("cOnOffButton14"))->isChecked() ==
                    (i % 3 == 0) &&
                strips[i]->findChild<CNameEditor_zel7a*>(QStringLiteral("edName"))->text() == nameOf(i);
     };
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE(waitUntil([&] { return matches(i); })) << "strip DCA" << i + 1 << " fader "
+        EXPECT_TRUE(waitUntil([&] { return matches(i); }))
+            << "strip DCA" << i + 1 << " fader "
             << strips[i]->findChild<CFader_zel7a*>(QStringLiteral("fadFader"))->value() << " mute "
             << strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("onofMute"))->isChecked() << " cue "
-            << strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("cOnOffButton14"))->isChecked() << " name "
+            << strips[i]->findChild<COnOffButton_zel7a*>(QStringLiteral("cOnOffButton14"))->isChecked()
+            << " name "
             << strips[i]->findChild<CNameEditor_zel7a*>(QStringLiteral("edName"))->text().toStdString();
 
     // A click on DCA 7's mute reaches the console for DCA 7 alone.
@@ -185,8 +194,9 @@ TEST_F(DcaWindow, RecallSafeLightsOnlyItsOwnStrip) {
     ASSERT_TRUE(waitUntil([&] { return rows("RecallSafePixmap") == QList<int>(8, 0); }))
         << shown(rows("RecallSafePixmap"));
     ASSERT_TRUE(peer->sendParamChange(M::kSetupRecallSafeDCA, P::kSetupRecallSafeDCA::kRecallSafeOn, 2, 1));
-    EXPECT_TRUE(waitUntil([&] { return rows("RecallSafePixmap") == QList<int>({0, 0, 1, 0, 0, 0, 0, 0}); }))
-        << shown(rows("RecallSafePixmap"));
+    EXPECT_TRUE(waitUntil([&] {
+        return rows("RecallSafePixmap") == QList<int>({0, 0, 1, 0, 0, 0, 0, 0});
+    })) << shown(rows("RecallSafePixmap"));
     ASSERT_TRUE(peer->sendParamChange(M::kSetupRecallSafeDCA, P::kSetupRecallSafeDCA::kRecallSafeOn, 2, 0));
     EXPECT_TRUE(waitUntil([&] { return rows("RecallSafePixmap") == QList<int>(8, 0); }));
 }
@@ -261,7 +271,10 @@ TEST_F(DcaWindow, Screenshot) {
                                           TNameObserver_zel7a::packWord(QLatin1String(names[dca]), 0)));
     ASSERT_TRUE(waitUntil([&] {
         return rows("RecallSafePixmap")[2] == 1 && rows("NominalDisplay")[0] == 1 &&
-               strips[7]->findChild<CNameEditor_zel7a*>(QStringLiteral("edName"))->text().startsWith(QLatin1String("AUD"));
+               strips[7]
+                   ->findChild<CNameEditor_zel7a*>(QStringLiteral("edName"))
+                   ->text()
+                   .startsWith(QLatin1String("AUD"));
     }));
     runFor(100);
     expectWholeRowShown();

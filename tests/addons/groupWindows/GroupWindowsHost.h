@@ -36,7 +36,8 @@ inline QString screenshotName(const QString& name) {
 class GroupWindowsHost : public console_host::AddOnHostFixture {
 protected:
     GroupWindowsHost()
-        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_masterDCA_addon"), QStringLiteral("zel7a_dcaMute_addon")},
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_masterDCA_addon"),
+                                            QStringLiteral("zel7a_dcaMute_addon")},
                             .mainWindowSize = {1100, 760},
                             .restoreWorkspace = true}) {}
 

@@ -141,7 +141,8 @@ TEST(AddOnImages, EachImageLoadsWithItsStatedSize) {
         for (const NSArtGen::ImageRow& row : manifest.rows) {
             SCOPED_TRACE(row.name.toStdString());
             EXPECT_EQ(NS_Utilities::loadPixmap(row.name).size(), row.imageSize());
-            const QImage high = NS_Utilities::readPicture(folder + QLatin1Char('/') + NSArtGen::highDpiName(row.name));
+            const QImage high =
+                NS_Utilities::readPicture(folder + QLatin1Char('/') + NSArtGen::highDpiName(row.name));
             EXPECT_EQ(high.size(), row.imageSize() * 2);
         }
         addOn->Release();

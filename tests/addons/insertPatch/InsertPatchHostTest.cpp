@@ -351,8 +351,8 @@ TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {
         processUntil([&] { return stored(map::kPatchInGEQSrc, param::kPatchInGEQSrc::kGEQIn, 12) == 1; }));
     EXPECT_EQ(stored(map::kInputInsert, param::kInputInsert::kInsertOn, 0), 1);
     console_host::runFor(100);
-    EXPECT_EQ(changesSince(mark),
-              (std::vector<ParamWrite>{{map::kPatchInInsertInput, param::kPatchInInsertInput::kPatchIn, 0, 159}}));
+    EXPECT_EQ(changesSince(mark), (std::vector<ParamWrite>{{map::kPatchInInsertInput,
+                                                            param::kPatchInInsertInput::kPatchIn, 0, 159}}));
     EXPECT_EQ(p.source->getValue(0, false), 159);
     EXPECT_EQ(p.destination->getValue(116, false), 0) << "the ball at CH1 x GEQIN13";
     click(p.source, 0, 148);
@@ -369,8 +369,8 @@ TEST_F(InsertPatchHost, PatchesTravelThroughTheRulesToTheConsole) {
     // The rules take OMNIOUT3 from MIX2 in memory; the console does so itself.
     EXPECT_TRUE(processUntil([&] { return stored(map::kPatchOutOMNIOutSrc, 0, 2) == 0; }));
     console_host::runFor(100);
-    EXPECT_EQ(changesSince(mark),
-              (std::vector<ParamWrite>{{map::kPatchInOMNIOutSrc, param::kPatchInOMNIOutSrc::kPatchOut, 2, 97}}));
+    EXPECT_EQ(changesSince(mark), (std::vector<ParamWrite>{{map::kPatchInOMNIOutSrc,
+                                                            param::kPatchInOMNIOutSrc::kPatchOut, 2, 97}}));
     EXPECT_EQ(p.destination->getValue(2, false), 4);
 
     // The console changes STIN1L's return: the source grid repaints with it.
@@ -610,7 +610,8 @@ TEST_F(InsertPatchHost, OutputWindowPatchesTheBusesWithFixedLabels) {
         EXPECT_EQ(p.labelText(l.row), l.colour) << l.row;
     }
     consoleSets(map::kSetupPairMode, 0, 0, 1);
-    EXPECT_TRUE(processUntil([&] { return p.label(1) == QStringLiteral("MIX 2"); })) << p.label(1).toStdString();
+    EXPECT_TRUE(processUntil([&] { return p.label(1) == QStringLiteral("MIX 2"); }))
+        << p.label(1).toStdString();
     // Names: mix, matrix and stereo rows follow the console; monitors are read-only.
     consoleSets(map::kNameMatrixModule, 0, 1, TNameObserver_zel7a::packWord(QStringLiteral("FILL"), 0));
     EXPECT_TRUE(processUntil([&] { return p.name(25)->text() == QStringLiteral("FILL"); }));

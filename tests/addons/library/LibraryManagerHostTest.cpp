@@ -41,14 +41,22 @@ struct TabRow {
     const char* page;
 };
 const TabRow kTabs[] = {
-    {"INPUT CH", 3, "page_InputChan"},      {"OUTPUT CH", 4, "page_OutputChan"},  {"GATE", 7, "page_Gate"},
-    {"COMP", 8, "page_Comp"},               {"INPUT EQ", 5, "page_InputEq"},      {"OUTPUT EQ", 6, "page_OutputEq"},
-    {"INPUT PATCH", 1, "page_InputPatch"},  {"OUTPUT PATCH", 2, "pae_OutputPatch"}, {"EFFECT", 10, "page_Effect"},
-    {"GEQ", 9, "page_Geq"},                 {"HA", 11, "page_Ha"},
+    {"INPUT CH", 3, "page_InputChan"},
+    {"OUTPUT CH", 4, "page_OutputChan"},
+    {"GATE", 7, "page_Gate"},
+    {"COMP", 8, "page_Comp"},
+    {"INPUT EQ", 5, "page_InputEq"},
+    {"OUTPUT EQ", 6, "page_OutputEq"},
+    {"INPUT PATCH", 1, "page_InputPatch"},
+    {"OUTPUT PATCH", 2, "pae_OutputPatch"},
+    {"EFFECT", 10, "page_Effect"},
+    {"GEQ", 9, "page_Geq"},
+    {"HA", 11, "page_Ha"},
 };
-const char* const kEntries[] = {"Input CH Library",    "Output CH Library",    "Gate Library",   "Comp Library",
-                                "Input EQ Library",    "Output EQ Library",    "Input Patch Library",
-                                "Output Patch Library", "Effect Library",      "GEQ Library",    "HA Library"};
+const char* const kEntries[] = {
+    "Input CH Library", "Output CH Library", "Gate Library",        "Comp Library",
+    "Input EQ Library", "Output EQ Library", "Input Patch Library", "Output Patch Library",
+    "Effect Library",   "GEQ Library",       "HA Library"};
 
 class LibraryManagerHost : public ConsoleHostFixture {
 protected:
@@ -100,7 +108,9 @@ protected:
         const QList<CWindowManager::OpenWindow> open = windowsOf(kManagerClass);
         return open.isEmpty() ? nullptr : open.first().extensions;
     }
-    static CKNTabWidget_zel7a* tabs(QWidget* w) { return w->findChild<CKNTabWidget_zel7a*>(QStringLiteral("libTab")); }
+    static CKNTabWidget_zel7a* tabs(QWidget* w) {
+        return w->findChild<CKNTabWidget_zel7a*>(QStringLiteral("libTab"));
+    }
     int tab() const {
         QVariant out;
         EXPECT_EQ(managerExtensions()->GetPrivateData(&out), 0);
@@ -109,9 +119,10 @@ protected:
     // The library window on a tab's page, if there is one.
     QWidget* embedded(int tab) const {
         QWidget* page = manager()->findChild<QWidget*>(QLatin1String(kTabs[tab].page));
-        const QList<QWidget*> found = page ? page->findChildren<QWidget*>(QStringLiteral("Library list window"),
-                                                                           Qt::FindDirectChildrenOnly)
-                                           : QList<QWidget*>();
+        const QList<QWidget*> found =
+            page ? page->findChildren<QWidget*>(QStringLiteral("Library list window"),
+                                                Qt::FindDirectChildrenOnly)
+                 : QList<QWidget*>();
         return found.size() == 1 ? found.first() : nullptr;
     }
     // Waits until the manager shows tab t with its library window embedded and raised.
@@ -124,11 +135,15 @@ protected:
             return stack->currentWidget() == embedded(t)->parentWidget();
         });
     }
-    static CListWidge_zel7a* fileList(QWidget* w) { return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListFile")); }
+    static CListWidge_zel7a* fileList(QWidget* w) {
+        return w->findChild<CListWidge_zel7a*>(QStringLiteral("cListFile"));
+    }
     // A preset of the console pane dropped into a file row: the file is modified.
     static void modifyFile(QWidget* library) {
         QByteArray preset;
-        ASSERT_TRUE(library->findChild<CListWidge_zel7a*>(QStringLiteral("cListInternal"))->row(0)->getLibBuffer(preset));
+        ASSERT_TRUE(library->findChild<CListWidge_zel7a*>(QStringLiteral("cListInternal"))
+                        ->row(0)
+                        ->getLibBuffer(preset));
         CListWidge_zel7a* file = fileList(library);
         file->rowOfSlot(file->row(0)->slotNumber())->setLibBuffer(preset);
     }

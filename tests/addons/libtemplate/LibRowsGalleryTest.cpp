@@ -67,7 +67,8 @@ TEST_F(LibRowsGallery, ASceneListWithEveryColumn) {
     QCoreApplication::processEvents();
 
     const QImage shot = window.grab().toImage();
-    ASSERT_TRUE(shot.save(list_test::artefact(QStringLiteral("libtemplate_scene_rows@%1x.png").arg(pictureScale()))));
+    ASSERT_TRUE(
+        shot.save(list_test::artefact(QStringLiteral("libtemplate_scene_rows@%1x.png").arg(pictureScale()))));
     EXPECT_DOUBLE_EQ(shot.devicePixelRatio(), double(pictureScale()));
     EXPECT_EQ(list->header()->length(), width); // the same logical geometry at either scale
 
@@ -80,7 +81,9 @@ TEST_F(LibRowsGallery, ASceneListWithEveryColumn) {
         return QRect(inWindow.topLeft() * pictureScale(), inWindow.size() * pictureScale());
     };
     // The key's yellow (darker on the selected row's light background).
-    auto yellow = [](QColor c) { return c.hue() >= 40 && c.hue() <= 60 && c.saturation() > 150 && c.value() > 80; };
+    auto yellow = [](QColor c) {
+        return c.hue() >= 40 && c.hue() <= 60 && c.saturation() > 150 && c.value() > 80;
+    };
     EXPECT_GT(countPixels(shot, markArea(2), yellow), 4);
     EXPECT_EQ(countPixels(shot, markArea(4), yellow), 0);
     // The pictures were cut from the images drawn for the screen's scale.

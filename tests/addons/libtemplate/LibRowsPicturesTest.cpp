@@ -139,11 +139,10 @@ TEST_F(LibRowsPictures, SwitchesToggleOnADoubleClick) {
         const char* on;
         const char* off;
     };
-    for (const Case c : {Case{kColTx, 18, "lib_tx_on", 13, "scene_bak_tx.png", "scne_bak_blank_big.png"},
-                         Case{kColDelay, 20, "lib_midi_delay_enable", 14, "scene_bak_interval.png",
-                              "scene_bak_post.png"},
-                         Case{kColInput, 48 + 18, "lib_in_patch_on", 5, "scne_bak_link.png",
-                              "scne_bak_blank_big.png"}}) {
+    for (const Case c :
+         {Case{kColTx, 18, "lib_tx_on", 13, "scene_bak_tx.png", "scne_bak_blank_big.png"},
+          Case{kColDelay, 20, "lib_midi_delay_enable", 14, "scene_bak_interval.png", "scene_bak_post.png"},
+          Case{kColInput, 48 + 18, "lib_in_patch_on", 5, "scne_bak_link.png", "scne_bak_blank_big.png"}}) {
         SCOPED_TRACE(c.property);
         slot(7)->setProperty(c.property, 0);
         EXPECT_TRUE(shows(row(7)->columnPixmap(c.data, false), c.off, false));
@@ -164,7 +163,8 @@ TEST_F(LibRowsPictures, RecallSafeOffShowsBlankWhateverTheGroupFlag) {
     doubleClick(at(7, kColSafe, 20));
     ASSERT_TRUE(slot(7)->property("lib_recallsafeonoff").toBool());
     const bool group = slot(7)->property("lib_recallorsafe").toBool();
-    EXPECT_TRUE(shows(row(7)->columnPixmap(3, false), group ? "scne_bak_recall.png" : "scne_bak_safe.png", false));
+    EXPECT_TRUE(
+        shows(row(7)->columnPixmap(3, false), group ? "scne_bak_recall.png" : "scne_bak_safe.png", false));
     doubleClick(at(7, kColSafe, 20));
     EXPECT_FALSE(slot(7)->property("lib_recallsafeonoff").toBool());
     EXPECT_TRUE(shows(row(7)->columnPixmap(3, false), "scne_bak_blank_big.png", false));

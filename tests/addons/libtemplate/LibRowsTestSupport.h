@@ -20,9 +20,10 @@ namespace librows_test {
 // The scene list window's columns: the fixed list's "No." and "TITLE" in place of the
 // scrolling list's two hidden ones, then every scene column.
 inline QString sceneTitles() {
-    return QStringLiteral("No.;TITLE;PROTECT;SEL.,RECALL;INPUT?INPUT PATCH LIBRARY;OUTPUT?OUTPUT PATCH LIBRARY;"
-                          "HA?HA LIBRARY;COMMENT;TIME STAMP;MIDI EVENT;TX;DELAY TIME;"
-                          "GPI OUT CONTROL,1:2:3:4:5:6:7:8:9:10:11:12;REMOTE TRANSPORT");
+    return QStringLiteral(
+        "No.;TITLE;PROTECT;SEL.,RECALL;INPUT?INPUT PATCH LIBRARY;OUTPUT?OUTPUT PATCH LIBRARY;"
+        "HA?HA LIBRARY;COMMENT;TIME STAMP;MIDI EVENT;TX;DELAY TIME;"
+        "GPI OUT CONTROL,1:2:3:4:5:6:7:8:9:10:11:12;REMOTE TRANSPORT");
 }
 inline QString sceneSizes() {
     return QStringLiteral("35.3;115.6;55.6;48.6;48.6?140.6:36.3;48.6?140.6:36.3;48.6?140.6:36.3;230.6;130.6;"
@@ -38,8 +39,18 @@ inline QString librarySizes() {
 }
 
 // Shown columns of the scene list.
-enum SceneColumn { kColTitle = 1, kColProtect = 2, kColSafe = 3, kColInput = 4, kColComment = 7, kColMidi = 9,
-                   kColTx = 10, kColDelay = 11, kColGpi = 12, kColRemote = 13 };
+enum SceneColumn {
+    kColTitle = 1,
+    kColProtect = 2,
+    kColSafe = 3,
+    kColInput = 4,
+    kColComment = 7,
+    kColMidi = 9,
+    kColTx = 10,
+    kColDelay = 11,
+    kColGpi = 12,
+    kColRemote = 13
+};
 
 class LibRowsFixture : public list_test::ListFixture {
 protected:
@@ -77,7 +88,9 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    CLibTemplateListItem* row(int index) const { return static_cast<CLibTemplateListItem*>(list->row(index)); }
+    CLibTemplateListItem* row(int index) const {
+        return static_cast<CLibTemplateListItem*>(list->row(index));
+    }
     QObject* slot(int index) const { return row(index)->libInfo(); }
     // An entry holding data: the console's present settings stored into it.
     void storeInto(int index) {
@@ -96,10 +109,14 @@ protected:
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
     }
     // The table a value pop-up shows (a pop-up keeps a table it lists by string as ~id).
-    static int tableOf(const CPopup_zel7a* popup) { return popup->tableId() < 0 ? ~popup->tableId() : popup->tableId(); }
+    static int tableOf(const CPopup_zel7a* popup) {
+        return popup->tableId() < 0 ? ~popup->tableId() : popup->tableId();
+    }
     // The choice the open pop-up preselected.
     static int preselected(const CPopup_zel7a* popup) {
-        return popup->PopupItem() != nullptr ? popup->calculateValueFromIndex(popup->PopupItem()->selectedItem()) : -1;
+        return popup->PopupItem() != nullptr
+                   ? popup->calculateValueFromIndex(popup->PopupItem()->selectedItem())
+                   : -1;
     }
     void scrollTo(int index) { list->scrollToItem(list->row(index), QAbstractItemView::PositionAtTop); }
 

@@ -1120,7 +1120,8 @@ TEST_F(LibWindowsHost, AnUndoIsSeenInEveryWindowOfItsLibraryUnderItsKind) {
         selectRow(console, c.entry);
         prompts.fallback = QMessageBox::Yes;
         click(w, "onoffStore");
-        ASSERT_TRUE(test_support::processUntil([&] { return consoleList(second)->rowOfSlot(c.entry)->isValid(); }));
+        ASSERT_TRUE(
+            test_support::processUntil([&] { return consoleList(second)->rowOfSlot(c.entry)->isValid(); }));
         if (c.clearFirst) {
             selectRow(console, c.entry);
             click(w, "onoffClear");
@@ -1128,7 +1129,8 @@ TEST_F(LibWindowsHost, AnUndoIsSeenInEveryWindowOfItsLibraryUnderItsKind) {
         }
         // Whatever the store and the clear announced is repainted first.
         console_host::runFor(3 * quick.libraryRepaintMs);
-        const int repaints[] = {second->property("repaintCount").toInt(), page->property("repaintCount").toInt()};
+        const int repaints[] = {second->property("repaintCount").toInt(),
+                                page->property("repaintCount").toInt()};
         QSignalSpy events(host->memAPI()->MAPI_qself(), SIGNAL(libAttrChanged(int, int, int)));
         ASSERT_TRUE(events.isValid());
         click(w, "onoffUndo");
@@ -1348,8 +1350,9 @@ TEST_F(LibWindowsHost, ClosingOneViewOfALibraryLeavesItsFileToTheOtherAndTheLast
     IMemAPIxtnd* x = host->memAPI()->MAPI_extension(nullptr);
     const QString warning = QStringLiteral("ZEL7A|Library is not saved yet !\n\n(Comp)");
     const auto question = [](const QString& name) {
-        return QStringLiteral("ZEL7A Editor|The COMP Library \"%1\" has been modified.\nDo you want to save your "
-                              "changes?")
+        return QStringLiteral(
+                   "ZEL7A Editor|The COMP Library \"%1\" has been modified.\nDo you want to save your "
+                   "changes?")
             .arg(name);
     };
     const auto boxes = [&] { return prompts.boxes.join(QLatin1Char('\n')).toStdString(); };
@@ -1357,16 +1360,18 @@ TEST_F(LibWindowsHost, ClosingOneViewOfALibraryLeavesItsFileToTheOtherAndTheLast
     for (const bool withPage : {false, true}) {
         for (const int closedFirst : {0, 1}) {
             for (const bool unsaved : {false, true}) {
-                const QString what = QStringLiteral("%1%2, %3")
-                                         .arg(withPage ? QStringLiteral("a window and a manager page")
-                                                       : QStringLiteral("two windows"),
-                                              closedFirst == 0 ? QStringLiteral(", the window closed first")
-                                                               : QStringLiteral(", the other closed first"),
-                                              unsaved ? QStringLiteral("unsaved rows") : QStringLiteral("saved"));
+                const QString what =
+                    QStringLiteral("%1%2, %3")
+                        .arg(withPage ? QStringLiteral("a window and a manager page")
+                                      : QStringLiteral("two windows"),
+                             closedFirst == 0 ? QStringLiteral(", the window closed first")
+                                              : QStringLiteral(", the other closed first"),
+                             unsaved ? QStringLiteral("unsaved rows") : QStringLiteral("saved"));
                 SCOPED_TRACE(what.toStdString());
                 ++n;
                 prompts.fallback = QMessageBox::NoButton;
-                QPointer<QWidget> views[2] = {open(kCompressorWindow), withPage ? openCompPage() : open(kCompressorWindow)};
+                QPointer<QWidget> views[2] = {open(kCompressorWindow),
+                                              withPage ? openCompPage() : open(kCompressorWindow)};
                 ASSERT_TRUE(views[0] && views[1]);
                 ASSERT_NE(views[0], views[1]);
                 const QString path = saveRows(views[0], {37, 40}, QStringLiteral("case%1.ORV").arg(n));
@@ -1385,7 +1390,8 @@ TEST_F(LibWindowsHost, ClosingOneViewOfALibraryLeavesItsFileToTheOtherAndTheLast
                 prompts.boxes.clear();
                 ASSERT_TRUE(close(closedFirst));
                 ASSERT_TRUE(waitUntil([&] { return views[closedFirst].isNull(); }));
-                EXPECT_EQ(prompts.boxes, isPage(closedFirst) && unsaved ? QStringList{warning} : QStringList())
+                EXPECT_EQ(prompts.boxes,
+                          isPage(closedFirst) && unsaved ? QStringList{warning} : QStringList())
                     << boxes();
                 QWidget* left = views[1 - closedFirst];
                 ASSERT_NE(left, nullptr);
@@ -1514,8 +1520,8 @@ TEST_F(LibWindowsHost, StoreAndClearFollowTheFilePaneTheUserWorksInAfterALibrary
             slow.libraryRepaintMs = 600000;
             NSControls::setTiming(slow);
             QSignalSpy synchronised(host->memAPI()->MAPI_qself(), SIGNAL(synchronized()));
-            ASSERT_EQ(host->memAPI()->MAPI_extension(nullptr)->MAPI_runSync(nullptr, true, 0, nullptr, nullptr,
-                                                                             nullptr),
+            ASSERT_EQ(host->memAPI()->MAPI_extension(nullptr)->MAPI_runSync(nullptr, true, 0, nullptr,
+                                                                            nullptr, nullptr),
                       0);
             ASSERT_TRUE(waitUntil([&] { return !synchronised.isEmpty(); }));
             EXPECT_EQ(w->property("repaintCount").toInt(), repaints);

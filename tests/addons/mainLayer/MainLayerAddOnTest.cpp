@@ -206,7 +206,8 @@ TEST_F(MainLayerAddOnTest, AnotherMemoryAPIReplacesWhatTheFirstOneInstalled) {
     QList<QPointer<QObject>> firstBindings;
     for (QObject* o : window->patchConfirmations())
         firstBindings << o;
-    for (QObject* o : {window->pairingNotifier(), window->surroundModeNotifier(), window->surroundGroupNotifier()}) {
+    for (QObject* o :
+         {window->pairingNotifier(), window->surroundModeNotifier(), window->surroundGroupNotifier()}) {
         ASSERT_NE(o, nullptr);
         firstBindings << o;
     }

@@ -66,7 +66,8 @@ public:
     NSArtGen::Manifest manifest;
 
 private:
-    inline static const QString kCollection = QStringLiteral("MimeSourceFactory_zel7a_editor_mainLayer_addon");
+    inline static const QString kCollection =
+        QStringLiteral("MimeSourceFactory_zel7a_editor_mainLayer_addon");
     QTemporaryDir m_folder;
 };
 
@@ -80,7 +81,8 @@ protected:
     // The element and parameter a named address (channel code FE) stands for.
     Address address(const QString& name) {
         IMemAPI::TAddressList list;
-        EXPECT_EQ(api->MAPI_resolveNamedAddress(&list, QStringLiteral("FE") + name), kMAPI_OK) << name.toStdString();
+        EXPECT_EQ(api->MAPI_resolveNamedAddress(&list, QStringLiteral("FE") + name), kMAPI_OK)
+            << name.toStdString();
         Address a;
         if (list.count > 0) {
             a.element = list.addresses[0].element;
@@ -96,16 +98,17 @@ protected:
     // A change as the console makes it: observers hear it, nothing is sent.
     void setFromConsole(const QString& name, int channel, int v) {
         const Address a = address(name);
-        ASSERT_EQ(api->MAPI_setValue(a.element, a.parameter, short(channel), v, api->MAPI_dirtyMaskObservers(nullptr), 0),
+        ASSERT_EQ(api->MAPI_setValue(a.element, a.parameter, short(channel), v,
+                                     api->MAPI_dirtyMaskObservers(nullptr), 0),
                   kMAPI_OK);
     }
     void setByUser(const QString& name, int channel, int v) {
         const Address a = address(name);
-        ASSERT_EQ(api->MAPI_setValue(a.element, a.parameter, short(channel), v, api->MAPI_dirtyMaskAll(nullptr), 0),
-                  kMAPI_OK);
+        ASSERT_EQ(
+            api->MAPI_setValue(a.element, a.parameter, short(channel), v, api->MAPI_dirtyMaskAll(nullptr), 0),
+            kMAPI_OK);
     }
-    template <class T>
-    T* child(QWidget* strip, const char* name) {
+    template <class T> T* child(QWidget* strip, const char* name) {
         T* found = strip->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
@@ -139,11 +142,11 @@ TEST_F(StripTest, SectionsStackToTheStripHeightInTheirOrder) {
         bool fixed;
     };
     const Section sections[] = {
-        {"Patch_Input", 17, false}, {"switch_48v", 13, true}, {"HA_Gain", 66, true},
-        {"High_Pass_Filter", 26, true}, {"Phase", 13, true}, {"Insert", 13, true},
-        {"Direct_Out", 13, true}, {"Gate", 21, true}, {"Compressor", 24, true},
-        {"Equalizer", 44, true}, {"Delay", 23, true}, {"Channel_No", 15, true},
-        {"CompositeAux", 214, false}, {"Pan", 54, true}, {"Fader", 259, true},
+        {"Patch_Input", 17, false},     {"switch_48v", 13, true}, {"HA_Gain", 66, true},
+        {"High_Pass_Filter", 26, true}, {"Phase", 13, true},      {"Insert", 13, true},
+        {"Direct_Out", 13, true},       {"Gate", 21, true},       {"Compressor", 24, true},
+        {"Equalizer", 44, true},        {"Delay", 23, true},      {"Channel_No", 15, true},
+        {"CompositeAux", 214, false},   {"Pan", 54, true},        {"Fader", 259, true},
     };
     int y = 0;
     for (const Section& s : sections) {
@@ -164,8 +167,8 @@ TEST_F(StripTest, SectionsStackToTheStripHeightInTheirOrder) {
         for (QWidget* w : section->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!w->isWindow()) {
                 EXPECT_TRUE(QRect(QPoint(), section->size()).contains(w->geometry()))
-                    << w->objectName().toStdString() << " at " << w->x() << "," << w->y() << " "
-                    << w->width() << "x" << w->height();
+                    << w->objectName().toStdString() << " at " << w->x() << "," << w->y() << " " << w->width()
+                    << "x" << w->height();
             }
         y += s.height;
     }
@@ -177,13 +180,15 @@ TEST_F(StripTest, SectionListNamesEighteenLayers) {
     EXPECT_EQ(strip.objectName(), QStringLiteral("ChannelStrip7"));
     CLayerData_zel7a* data = strip.layerData();
     ASSERT_NE(data, nullptr);
-    const char* const sections[] = {"Patch_Input", "switch_48v", "HA_Gain", "High_Pass_Filter", "Phase",
-                                    "Insert", "Direct_Out", "Gate", "Compressor", "Equalizer", "Delay",
-                                    "Channel_No", "CompositeAux", "CompositeAux", "CompositeAux",
-                                    "CompositeAux", "CompositeAux", "CompositeAux", "Pan", "Fader"};
-    const char* const names[] = {"Source", "+48V", "HA Gain", "HPF", "Phase", "Insert", "Direct Out",
-                                 "Gate", "Comp", "EQ", "Delay", nullptr, "MIX 1-4", "MIX 5-8", "MIX 9-12",
-                                 "MIX 13-16", "MIX 17-20", "MIX 21-24", "Pan/Balance", nullptr};
+    const char* const sections[] = {"Patch_Input",  "switch_48v",   "HA_Gain",      "High_Pass_Filter",
+                                    "Phase",        "Insert",       "Direct_Out",   "Gate",
+                                    "Compressor",   "Equalizer",    "Delay",        "Channel_No",
+                                    "CompositeAux", "CompositeAux", "CompositeAux", "CompositeAux",
+                                    "CompositeAux", "CompositeAux", "Pan",          "Fader"};
+    const char* const names[] = {"Source",    "+48V",       "HA Gain",   "HPF",         "Phase",
+                                 "Insert",    "Direct Out", "Gate",      "Comp",        "EQ",
+                                 "Delay",     nullptr,      "MIX 1-4",   "MIX 5-8",     "MIX 9-12",
+                                 "MIX 13-16", "MIX 17-20",  "MIX 21-24", "Pan/Balance", nullptr};
     ASSERT_EQ(data->sectionCount(), 20);
     int layers = 0;
     for (int i = 0; i < 20; ++i) {
@@ -259,8 +264,10 @@ TEST_F(StripTest, ControlsCarryTheirNamedAddressesAndSettings) {
     EXPECT_EQ(comp->nSubImages(), 7);
     EXPECT_EQ(comp->meterThresholdTableId(), 6);
     auto* lamps = child<CStateDisplayMulti_zel7a>(&strip, "cStateDisplayMulti1");
-    EXPECT_EQ(lamps->xtraInfo(),
-              QStringLiteral("00kInputMute/kMuteAssign;0100kSetupRecallSafeIn/kRecallSafeOn;0100kMuteSafeInput/kMuteSafeOn"));
+    EXPECT_EQ(
+        lamps->xtraInfo(),
+        QStringLiteral(
+            "00kInputMute/kMuteAssign;0100kSetupRecallSafeIn/kRecallSafeOn;0100kMuteSafeInput/kMuteSafeOn"));
     EXPECT_EQ(lamps->getTtlNumber(), 18);
     EXPECT_EQ(lamps->getImageHeight(), 9);
     EXPECT_EQ(lamps->getItemGroups(), QStringLiteral("8;16"));
@@ -282,9 +289,9 @@ TEST_F(StripTest, ControlsCarryTheirNamedAddressesAndSettings) {
         const char* object;
         int rows;
     };
-    const Key keys[] = {{"onof48v", 4},  {"onofHpf", 3}, {"OnOffPhase", 3}, {"OnOffInsert", 3},
-                        {"OnOffDirect_Out", 3}, {"onofGate", 3}, {"onofComp", 3}, {"onofEQ", 3},
-                        {"onofDelay", 3}, {"onofCue", 3}, {"onofOn", 3}, {"onoffSelect", 3}};
+    const Key keys[] = {{"onof48v", 4},         {"onofHpf", 3},  {"OnOffPhase", 3}, {"OnOffInsert", 3},
+                        {"OnOffDirect_Out", 3}, {"onofGate", 3}, {"onofComp", 3},   {"onofEQ", 3},
+                        {"onofDelay", 3},       {"onofCue", 3},  {"onofOn", 3},     {"onoffSelect", 3}};
     for (const Key& k : keys) {
         SCOPED_TRACE(k.object);
         auto* key = child<COnOffButton_zel7a>(&strip, k.object);
@@ -362,6 +369,7 @@ TEST_F(StripTest, ImagesComeFromTheManifestAtTheirSizes) {
         const char* object;
         const char* image;
     };
+    // clang-format off
     const Shown keys[] = {
         {"onof48v", "orv3_layr_nsw_48v.png"},       {"onofHpf", "orv3_layr_nsw_hpf.png"},
         {"OnOffPhase", "orv3_layr_nsw_phase.png"},  {"OnOffInsert", "orv3_layr_nsw_insert.png"},
@@ -370,6 +378,7 @@ TEST_F(StripTest, ImagesComeFromTheManifestAtTheirSizes) {
         {"onofDelay", "orv3_layr_nsw_delay.png"},   {"onofCue", "orv3_layr_nsw_cue.png"},
         {"onofOn", "orv3_layr_nsw_on.png"},         {"onoffSelect", "orv3_layr_nsw_select.png"},
     };
+    // clang-format on
     for (const Shown& s : keys) {
         SCOPED_TRACE(s.object);
         auto* key = child<COnOffButton_zel7a>(&strip, s.object);
@@ -404,20 +413,27 @@ TEST_F(StripTest, ImagesComeFromTheManifestAtTheirSizes) {
               manifestSize("orv3_layr_knb_left_61plusdisabled.png"));
     EXPECT_EQ(strip.panDial()->combinedImage().deviceIndependentSize().toSize(),
               manifestSize("kelv_layr_knb_center_61.png"));
-    EXPECT_EQ(strip.sends()->pixmap().deviceIndependentSize().toSize(), manifestSize("orv3_layr_bak_ch_mix_all.png"));
+    EXPECT_EQ(strip.sends()->pixmap().deviceIndependentSize().toSize(),
+              manifestSize("orv3_layr_bak_ch_mix_all.png"));
     EXPECT_EQ(strip.sends()->thumbImage().deviceIndependentSize().toSize(),
               manifestSize("orv3_layr_lmt_send_on_post_single.png"));
     auto* meter = child<CMeter_zel7a>(&strip, "metFader");
     EXPECT_EQ(meter->meterImage().deviceIndependentSize().toSize(), manifestSize("orv3_layr_lmt_fader.png"));
-    EXPECT_EQ(child<CThresholdMeter_zel7a>(&strip, "comp_meter_gr")->combinedImage().deviceIndependentSize().toSize(),
+    EXPECT_EQ(child<CThresholdMeter_zel7a>(&strip, "comp_meter_gr")
+                  ->combinedImage()
+                  .deviceIndependentSize()
+                  .toSize(),
               manifestSize("orv3_layr_lmt_comp.png"));
-    EXPECT_EQ(child<CThresholdMeter_zel7a>(&strip, "gate_meter")->combinedImage().deviceIndependentSize().toSize(),
-              manifestSize("orv3_layr_lmt_gate.png"));
+    EXPECT_EQ(
+        child<CThresholdMeter_zel7a>(&strip, "gate_meter")->combinedImage().deviceIndependentSize().toSize(),
+        manifestSize("orv3_layr_lmt_gate.png"));
     EXPECT_EQ(child<CEqCurve_zel7a>(&strip, "cEqCurve1")->pixmap().deviceIndependentSize().toSize(),
               manifestSize("orv3_mstr_bak_mix_eq_gr.png"));
-    EXPECT_EQ(strip.fader()->thumbImage().deviceIndependentSize().toSize(), manifestSize("orv3_layr_fdr_level.png"));
+    EXPECT_EQ(strip.fader()->thumbImage().deviceIndependentSize().toSize(),
+              manifestSize("orv3_layr_fdr_level.png"));
     auto* lamps = child<CStateDisplayMulti_zel7a>(&strip, "cStateDisplayMulti1");
-    EXPECT_EQ(lamps->getImgOnList().deviceIndependentSize().toSize(), manifestSize("orv3_layr_txt_groupsafe.png"));
+    EXPECT_EQ(lamps->getImgOnList().deviceIndependentSize().toSize(),
+              manifestSize("orv3_layr_txt_groupsafe.png"));
     EXPECT_EQ(lamps->getImgOffList().deviceIndependentSize().toSize(),
               manifestSize("orv3_layr_txt_groupsafe_back.png"));
     EXPECT_EQ(strip.channelLabel()->combinedImage().deviceIndependentSize().toSize(),
@@ -464,9 +480,11 @@ TEST_F(StripTest, EveryAddressedWidgetResolvesOnTheRealMap) {
     // The 24 bound controls, the pan-mode notifier and the short name.
     EXPECT_TRUE(names.contains(QStringLiteral("FEkInputPan/kPanMode")));
     EXPECT_GE(names.size(), 25);
+    // clang-format off
     for (const QString& extra :
          {QStringLiteral("FEkInputGate/kGateThreshold"), QStringLiteral("FEkInputComp/kCompThreshold"),
           QStringLiteral("00kInputMute/kMuteAssign;0100kSetupRecallSafeIn/kRecallSafeOn;0100kMuteSafeInput/kMuteSafeOn")}) {
+        // clang-format on
         IMemAPI::TAddressList list;
         EXPECT_EQ(api->MAPI_resolveNamedAddress(&list, extra), kMAPI_OK) << extra.toStdString();
         EXPECT_GT(list.count, 0u);
@@ -512,7 +530,8 @@ TEST_F(StripTest, FaderDragWritesTheChannelsFaderAndFollowsTheConsole) {
     QTest::mouseRelease(fader, Qt::LeftButton, {}, QPoint(grab.x(), 0));
     EXPECT_EQ(value(QStringLiteral("kInputFader/kFader"), 3), 1023);
     for (int other : {2, 4})
-        EXPECT_EQ(value(QStringLiteral("kInputFader/kFader"), other), value(QStringLiteral("kInputFader/kFader"), 0))
+        EXPECT_EQ(value(QStringLiteral("kInputFader/kFader"), other),
+                  value(QStringLiteral("kInputFader/kFader"), 0))
             << "channel " << other << " keeps its fader";
     // The value label shows the fader's text.
     EXPECT_FALSE(child<CLabelDisplay_zel7a>(strip, "labelSliderValue")->text().isEmpty());
@@ -556,7 +575,9 @@ TEST_F(StripTest, FaderTextShowsOnceBoundAtTheSameValue) {
     auto* label = child<CLabelDisplay_zel7a>(&strip, "labelSliderValue");
     ASSERT_EQ(strip.fader()->value(), 0);
     // The bottom of the fader: minus infinity.
-    auto bottom = [&] { return label->text() == QStringLiteral("-\u221EdB") || label->text() == QStringLiteral("-InfdB"); };
+    auto bottom = [&] {
+        return label->text() == QStringLiteral("-\u221EdB") || label->text() == QStringLiteral("-InfdB");
+    };
     ASSERT_EQ(api->MAPI_bindChildProxies(&strip, 10), kMAPI_OK);
     EXPECT_TRUE(processUntil(bottom)) << label->text().toStdString();
     label->setText(QString());
@@ -734,7 +755,8 @@ TEST_F(StripTest, ShortNameEditorShowsAndStoresTheName) {
     ASSERT_GE(name.element, 0);
     // Four characters in one word, the first in the top byte.
     auto nameOf = [&](int channel) {
-        const auto word = quint32(api->MAPI_getValue(name.element, name.parameter, short(channel), false, nullptr));
+        const auto word =
+            quint32(api->MAPI_getValue(name.element, name.parameter, short(channel), false, nullptr));
         QString text;
         for (int shift = 24; shift >= 0 && quint8(word >> shift) != 0; shift -= 8)
             text += QChar(quint8(word >> shift));
@@ -794,7 +816,8 @@ TEST_F(StripTest, WindowOfTwentyFourStripsCollapsesLayers) {
     EXPECT_EQ(window.maximumHeight(), 794);
     for (CLayerChannel* strip : window.stripGroup()->strips()) {
         EXPECT_TRUE(strip->findChild<QWidget*>(QStringLiteral("Delay"))->isHidden());
-        EXPECT_EQ(strip->findChild<QWidget*>(QStringLiteral("Channel_No"))->y(), 17 + 13 + 66 + 26 + 13 * 3 + 21 + 24 + 44);
+        EXPECT_EQ(strip->findChild<QWidget*>(QStringLiteral("Channel_No"))->y(),
+                  17 + 13 + 66 + 26 + 13 * 3 + 21 + 24 + 44);
     }
     window.setLayerCollapsed(delay, false);
     EXPECT_EQ(window.maximumHeight(), 817);
@@ -818,8 +841,8 @@ TEST_F(StripTest, ScreenshotOfBoundStrips) {
         int channel, fader, on, eq, gate, comp, pan;
         const char* name;
     } channels[] = {
-        {0, 823, 1, 1, 0, 1, 0, "KICK"}, {1, 700, 1, 1, 1, 0, -20, "SNR"}, {2, 0, 0, 0, 0, 0, 0, "HH"},
-        {3, 1023, 1, 0, 0, 1, 30, "BASS"}, {4, 512, 1, 1, 1, 1, 10, "GTR"}, {5, 900, 0, 1, 0, 0, -63, "VOX"},
+        {0, 823, 1, 1, 0, 1, 0, "KICK"},   {1, 700, 1, 1, 1, 0, -20, "SNR"}, {2, 0, 0, 0, 0, 0, 0, "HH"},
+        {3, 1023, 1, 0, 0, 1, 30, "BASS"}, {4, 512, 1, 1, 1, 1, 10, "GTR"},  {5, 900, 0, 1, 0, 0, -63, "VOX"},
     };
     for (const auto& c : channels) {
         setByUser(QStringLiteral("kInputFader/kFader"), c.channel, c.fader);
@@ -832,7 +855,8 @@ TEST_F(StripTest, ScreenshotOfBoundStrips) {
             word = word << 8 | quint32(i < int(strlen(c.name)) ? c.name[i] : ' ');
         setByUser(QStringLiteral("kNameInputChannel/kNameShort"), c.channel, int(word));
         for (int mix = 1; mix <= 24; mix += 3)
-            setByUser(QStringLiteral("kInputToMix/kMix%1Level").arg(mix), c.channel, (c.fader + mix * 37) % 1024);
+            setByUser(QStringLiteral("kInputToMix/kMix%1Level").arg(mix), c.channel,
+                      (c.fader + mix * 37) % 1024);
     }
     setByUser(QStringLiteral("kInputPan/kPanMode"), 5, 3);
     window.attachStripsToMemAPI(api.get(), "mainlayer::CLayerChannel", 0, 1);

@@ -40,7 +40,8 @@ const QColor kOrange(255, 128, 0);
 class MixerHost : public console_host::AddOnHostFixture {
 protected:
     MixerHost()
-        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_mixer_addon")}, .mainWindowSize = {1100, 700}}) {}
+        : AddOnHostFixture(
+              {.builtAddOns = {QStringLiteral("zel7a_mixer_addon")}, .mainWindowSize = {1100, 700}}) {}
 
     void addOtherLibraries() override {
         m_recorder = m_folder.add(QStringLiteral(ZEL7A_OPENER_RECORDER_ADDON));
@@ -75,7 +76,8 @@ protected:
     // Waits for the relabelling that follows the changes made so far.
     static bool relabelled(QScrollArea* window, int before) {
         return processUntil([&] {
-            return window->property("relabelCount").toInt() > before && window->property("pending").toInt() == 0;
+            return window->property("relabelCount").toInt() > before &&
+                   window->property("pending").toInt() == 0;
         });
     }
 
@@ -126,9 +128,9 @@ TEST_F(MixerHost, BusLabelsFollowTheConsolesSurroundSettings) {
     const char* fiveOne[] = {"L", "R", "Ls", "Rs", "C", "LFE"};
     for (int n = 1; n <= 24; ++n) {
         const bool surround = n >= 9 && n <= 14;
-        EXPECT_EQ(shown(window, n), surround        ? label(fiveOne[n - 9], kOrange)
-                                    : (n - 1) % 2   ? label("FIXED", kWhite)
-                                                    : label("VARI", kWhite))
+        EXPECT_EQ(shown(window, n), surround      ? label(fiveOne[n - 9], kOrange)
+                                    : (n - 1) % 2 ? label("FIXED", kWhite)
+                                                  : label("VARI", kWhite))
             << "MIX" << n;
     }
 
@@ -173,7 +175,7 @@ TEST_F(MixerHost, TenNotificationsInsideThePeriodRelabelOnce) {
     for (int bus = 12; bus < 16; ++bus)
         EXPECT_EQ(busType(window, bus + 1)->text(),
                   api->MAPI_getValue(kMixType, 0, short(bus), false, nullptr) ? QStringLiteral("FIXED")
-                                                                             : QStringLiteral("VARI"));
+                                                                              : QStringLiteral("VARI"));
 }
 
 TEST_F(MixerHost, ABusLabelOpensTheSelectedChannelWindowForItsBus) {
@@ -249,7 +251,8 @@ TEST_F(MixerHost, PanLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEnds) {
         int value;
         const char* text;
         const char* picture;
-    } positions[] = {{-63, "L63", "mix_pan_left"}, {0, "Center", "mix_pan_centre"}, {63, "R63", "mix_pan_right"}};
+    } positions[] = {
+        {-63, "L63", "mix_pan_left"}, {0, "Center", "mix_pan_centre"}, {63, "R63", "mix_pan_right"}};
     for (const auto& p : positions) {
         SCOPED_TRACE(p.text);
         for (int bus = 0; bus < 24; ++bus)
@@ -273,9 +276,8 @@ TEST_F(MixerHost, PanLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEnds) {
     console_host::turnWheel(pan, 1);
     EXPECT_EQ(pan->value(), -62);
     EXPECT_EQ(panText(1), QStringLiteral("L62"));
-    ASSERT_TRUE(peer->waitForLog([&](const auto&) {
-        return !console_host::sentValues(*peer, before, module, parameter).empty();
-    }));
+    ASSERT_TRUE(peer->waitForLog(
+        [&](const auto&) { return !console_host::sentValues(*peer, before, module, parameter).empty(); }));
     console_host::runFor(100);
     EXPECT_EQ(console_host::sentValues(*peer, before, module, parameter), std::vector<int>{-62});
 }

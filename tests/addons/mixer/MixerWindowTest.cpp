@@ -197,8 +197,9 @@ TEST_F(MixerWindowTest, ABoundStripAddressesItsBus) {
     const QPair<int, int> selected = resolved(*api, QStringLiteral("00kBackupKeySelect/kKeySelectSelCh"));
     set(selected.first, selected.second, 0, 0);
     QTest::mouseClick(strip.selectButton, Qt::LeftButton);
-    EXPECT_TRUE(processUntil(
-        [&] { return api->MAPI_getValue(short(selected.first), short(selected.second), 0, false, nullptr) == 66; }));
+    EXPECT_TRUE(processUntil([&] {
+        return api->MAPI_getValue(short(selected.first), short(selected.second), 0, false, nullptr) == 66;
+    }));
 }
 
 TEST_F(MixerWindowTest, TheWindowHoldsTwentyFourNumberedStripsAndNineLayers) {
@@ -287,7 +288,8 @@ TEST_F(MixerWindowTest, BusTypeLabelsFollowTheSurroundFormatGroupAndMixTypes) {
     relabelNow(*window);
     const char* fiveOne[] = {"L", "R", "Ls", "Rs", "C", "LFE"};
     for (int bus = 0; bus < 24; ++bus)
-        expected[bus] = bus >= 8 && bus < 14 ? label(QLatin1String(fiveOne[bus - 8]), kOrange) : typeLabel(bus);
+        expected[bus] =
+            bus >= 8 && bus < 14 ? label(QLatin1String(fiveOne[bus - 8]), kOrange) : typeLabel(bus);
     EXPECT_EQ(labels(*window), expected);
     EXPECT_EQ(expected[0], label(QStringLiteral("FIXED"), kWhite));
     EXPECT_EQ(expected[2], label(QStringLiteral("VARI"), kWhite));
@@ -326,7 +328,9 @@ TEST_F(MixerWindowTest, ABurstOfChangesRelabelsOnce) {
 
     // Ten watched parameters change at once: the mix types of eight pairs
     // of buses, the bus group and the surround format.
-    const auto toggleType = [&](int bus) { setMixType(bus, 1 - api->MAPI_getValue(29, 0, short(bus), false, nullptr)); };
+    const auto toggleType = [&](int bus) {
+        setMixType(bus, 1 - api->MAPI_getValue(29, 0, short(bus), false, nullptr));
+    };
     for (int pair = 0; pair < 8; ++pair)
         toggleType(2 * pair);
     setGroup(1);
@@ -343,9 +347,10 @@ TEST_F(MixerWindowTest, ABurstOfChangesRelabelsOnce) {
     toggleType(20);
     EXPECT_GE(window->pending(), 1);
     ASSERT_TRUE(processUntil([&] { return window->relabelCount() == before + 2 && window->pending() == 0; }));
-    EXPECT_EQ(labels(*window)[20], label(api->MAPI_getValue(29, 0, 20, false, nullptr) == 1 ? QStringLiteral("FIXED")
-                                                                                          : QStringLiteral("VARI"),
-                                         kWhite));
+    EXPECT_EQ(labels(*window)[20],
+              label(api->MAPI_getValue(29, 0, 20, false, nullptr) == 1 ? QStringLiteral("FIXED")
+                                                                       : QStringLiteral("VARI"),
+                    kWhite));
 }
 
 TEST_F(MixerWindowTest, AnotherMemoryAPIReplacesTheNotifiers) {
@@ -425,7 +430,8 @@ TEST_F(MixerWindowTest, SurroundNamesByFormat) {
                                   {"L", "R", "Ls", "Rs", "C", "Bs", "LFE", nullptr}};
     for (int format = 1; format <= 3; ++format)
         for (int value = 0; value < 8; ++value)
-            EXPECT_STREQ(surroundChannelName(format, value), expected[format - 1][value]) << format << "/" << value;
+            EXPECT_STREQ(surroundChannelName(format, value), expected[format - 1][value])
+                << format << "/" << value;
     EXPECT_EQ(surroundChannelName(0, 0), nullptr);
     EXPECT_EQ(surroundChannelName(4, 0), nullptr);
     EXPECT_EQ(surroundChannelName(1, 255), nullptr);

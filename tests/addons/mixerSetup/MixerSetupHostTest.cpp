@@ -106,11 +106,13 @@ protected:
     // awaited write has arrived and then the editor has had time to send
     // anything more (which a check for "nothing else" may miss, never
     // invent).
-    std::vector<ParamWrite> sentSince(std::size_t from, int module = -1, const std::vector<ParamWrite>& awaited = {}) {
+    std::vector<ParamWrite> sentSince(std::size_t from, int module = -1,
+                                      const std::vector<ParamWrite>& awaited = {}) {
         EXPECT_TRUE(waitUntil([&] {
             const std::vector<ParamWrite> all = peer->changesFromEditor();
             return std::all_of(awaited.begin(), awaited.end(), [&](const ParamWrite& w) {
-                return std::find(all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end(), w) != all.end();
+                return std::find(all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end(), w) !=
+                       all.end();
             });
         }));
         console_host::runFor(400);
@@ -150,7 +152,8 @@ protected:
     // A click on a button's indicator end: a check or radio button stretched
     // by its layout takes clicks only on its indicator and text.
     static void click(QAbstractButton* button) {
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(qMin(8, button->width() / 2), button->height() / 2));
+        QTest::mouseClick(button, Qt::LeftButton, {},
+                          QPoint(qMin(8, button->width() / 2), button->height() / 2));
     }
 
     // Replaces a field's text by typing.
@@ -203,11 +206,13 @@ TEST_F(MixerSetupHost, ShowsWhatTheConsoleHoldsOnTheMainWindowAndGoesAfterEachRu
         EXPECT_EQ(dialog->objectName(), QStringLiteral("MixerSetup"));
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Mixer Setup"));
         EXPECT_EQ(items(field<QComboBox>(dialog, "cb_HA_port1")),
-                  (QStringList{QStringLiteral("  -----   "), QStringLiteral("SLOT1 1-8"), QStringLiteral("SLOT1 9-16"),
-                               QStringLiteral("SLOT2 1-8"), QStringLiteral("SLOT2 9-16")}));
+                  (QStringList{QStringLiteral("  -----   "), QStringLiteral("SLOT1 1-8"),
+                               QStringLiteral("SLOT1 9-16"), QStringLiteral("SLOT2 1-8"),
+                               QStringLiteral("SLOT2 9-16")}));
         EXPECT_EQ(field<QComboBox>(dialog, "cb_HA_port1")->currentText(), QStringLiteral("SLOT2 1-8"));
         // Ports 5 to 8 are read although hidden.
-        for (const char* hidden : {"cb_HA_port5", "cb_HA_port6", "cb_HA_port7", "cb_HA_port8", "lbl_HA_port8"})
+        for (const char* hidden :
+             {"cb_HA_port5", "cb_HA_port6", "cb_HA_port7", "cb_HA_port8", "lbl_HA_port8"})
             EXPECT_TRUE(field<QWidget>(dialog, hidden)->isHidden()) << hidden;
         EXPECT_EQ(field<QComboBox>(dialog, "cb_HA_port6")->currentIndex(), 2);
         EXPECT_TRUE(field<QCheckBox>(dialog, "plus48V_master_cb")->isChecked());
@@ -215,8 +220,10 @@ TEST_F(MixerSetupHost, ShowsWhatTheConsoleHoldsOnTheMainWindowAndGoesAfterEachRu
         EXPECT_EQ(field<QComboBox>(dialog, "cb_effectNums")->currentText(), QStringLiteral("6"));
         EXPECT_EQ(field<QComboBox>(dialog, "qrxInPort_cb")->currentText(), QStringLiteral("SLOT2"));
         EXPECT_EQ(field<QComboBox>(dialog, "qrxMonitorPort_cb")->currentText(), QStringLiteral("SLOT2-9/10"));
-        EXPECT_EQ(addressTexts(dialog).join(QLatin1Char('.')), QStringLiteral("192.168.0.10.255.255.255.0.192.168.0.1"));
-        for (const char* online : {"qrxConnectionGroup", "IPAddressGroup", "plus48V_master_group", "cascadeConnectionGroup"})
+        EXPECT_EQ(addressTexts(dialog).join(QLatin1Char('.')),
+                  QStringLiteral("192.168.0.10.255.255.255.0.192.168.0.1"));
+        for (const char* online :
+             {"qrxConnectionGroup", "IPAddressGroup", "plus48V_master_group", "cascadeConnectionGroup"})
             EXPECT_TRUE(field<QGroupBox>(dialog, online)->isEnabled()) << online;
         savePictures(dialog, QStringLiteral("mixer_setup_online"));
     }));
@@ -249,8 +256,8 @@ TEST_F(MixerSetupHost, OkWithoutAChangeAndCancelSendNothing) {
         answers.answer = QMessageBox::Yes;
         click(master);
         EXPECT_TRUE(master->isChecked());
-        EXPECT_EQ(answers.questions,
-                  (QStringList{QStringLiteral("Turn +48V MASTER On?"), QStringLiteral("Turn +48V MASTER On?")}));
+        EXPECT_EQ(answers.questions, (QStringList{QStringLiteral("Turn +48V MASTER On?"),
+                                                  QStringLiteral("Turn +48V MASTER On?")}));
         EXPECT_EQ(answers.captions.value(0), QStringLiteral("Confirmation"));
         EXPECT_EQ(answers.buttons[0], QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(answers.defaults[0], QMessageBox::No);
@@ -277,7 +284,8 @@ TEST_F(MixerSetupHost, OfflineOkStoresTheLocalSettingsOnly) {
     const int machine = stored(kSetupDIOCascade, kDIOMachineID);
     const int qrxIn = stored(kQRXSetup, kQRXInPort);
     ASSERT_TRUE(withDialog([&](QDialog* dialog) {
-        for (const char* online : {"qrxConnectionGroup", "IPAddressGroup", "plus48V_master_group", "cascadeConnectionGroup"})
+        for (const char* online :
+             {"qrxConnectionGroup", "IPAddressGroup", "plus48V_master_group", "cascadeConnectionGroup"})
             EXPECT_FALSE(field<QGroupBox>(dialog, online)->isEnabled()) << online;
         savePictures(dialog, QStringLiteral("mixer_setup_offline"));
         click(field<QAbstractButton>(dialog, "pan_nominal_pos_mono_lr"));
@@ -338,17 +346,22 @@ TEST_F(MixerSetupHost, QrxPortsMoveTheCascadeOutOfTheWayFirst) {
         pick(field<QComboBox>(dialog, "qrxOutPort_cb"), QStringLiteral("SLOT2"));
         ok(dialog);
     }));
-    std::vector<ParamWrite> sent = sentSince(from, -1, {{kQRXSetup, kQRXInPort, 0, 1}, {kQRXSetup, kQRXOutPort, 0, 2}});
-    EXPECT_TRUE(sentBefore(sent, {kSetupDIOCascade, kDIOCascadeFrom, 0, 0}, {kSetupDIOCascade, kDIOCascadeInPortSel, 0, 2}));
-    EXPECT_TRUE(sentBefore(sent, {kSetupDIOCascade, kDIOCascadeInPortSel, 0, 2}, {kQRXSetup, kQRXInPort, 0, 1}));
-    EXPECT_TRUE(sentBefore(sent, {kSetupDIOCascade, kDIOCascadeOutSrcSel, 0, 1}, {kQRXSetup, kQRXOutPort, 0, 2}));
+    std::vector<ParamWrite> sent =
+        sentSince(from, -1, {{kQRXSetup, kQRXInPort, 0, 1}, {kQRXSetup, kQRXOutPort, 0, 2}});
+    EXPECT_TRUE(sentBefore(sent, {kSetupDIOCascade, kDIOCascadeFrom, 0, 0},
+                           {kSetupDIOCascade, kDIOCascadeInPortSel, 0, 2}));
+    EXPECT_TRUE(
+        sentBefore(sent, {kSetupDIOCascade, kDIOCascadeInPortSel, 0, 2}, {kQRXSetup, kQRXInPort, 0, 1}));
+    EXPECT_TRUE(
+        sentBefore(sent, {kSetupDIOCascade, kDIOCascadeOutSrcSel, 0, 1}, {kQRXSetup, kQRXOutPort, 0, 2}));
 
     // The monitor list follows the input chosen, and its entry the value rule.
     const struct {
         const char* input;
         const char* monitor;
         int value;
-    } monitors[] = {{"SLOT2", "SLOT2-5/6", 11}, {"CASCADE IN D-SUB", "CASCADE 31/32", 48}, {"SLOT1", "SLOT1-3/4", 2}};
+    } monitors[] = {
+        {"SLOT2", "SLOT2-5/6", 11}, {"CASCADE IN D-SUB", "CASCADE 31/32", 48}, {"SLOT1", "SLOT1-3/4", 2}};
     for (const auto& m : monitors) {
         SCOPED_TRACE(m.monitor);
         from = peer->changesFromEditor().size();
@@ -411,8 +424,10 @@ TEST_F(MixerSetupHost, HeadAmpPortsStayUnique) {
         ok(dialog);
     }));
     // The link sends a module's changes in channel order.
-    std::vector<ParamWrite> sent = sentSince(from, kSetupHX716, {{kSetupHX716, 0, 1, 3}, {kSetupHX716, 0, 5, 0}});
-    std::sort(sent.begin(), sent.end(), [](const ParamWrite& a, const ParamWrite& b) { return a.channel < b.channel; });
+    std::vector<ParamWrite> sent =
+        sentSince(from, kSetupHX716, {{kSetupHX716, 0, 1, 3}, {kSetupHX716, 0, 5, 0}});
+    std::sort(sent.begin(), sent.end(),
+              [](const ParamWrite& a, const ParamWrite& b) { return a.channel < b.channel; });
     EXPECT_EQ(sent, (std::vector<ParamWrite>{{kSetupHX716, 0, 1, 3}, {kSetupHX716, 0, 5, 0}}));
     EXPECT_EQ(peer->value(kSetupHX716, 0, 5), 0);
     EXPECT_EQ(peer->value(kSetupHX716, 0, 1), 3);
@@ -477,9 +492,10 @@ TEST_F(MixerSetupHost, OkKeepsValuesTheListsCannotShow) {
 TEST_F(MixerSetupHost, NetworkSettingsAreCheckedOnOk) {
     goOnline();
     const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
-    const QStringList held = {QStringLiteral("192"), QStringLiteral("168"), QStringLiteral("0"), QStringLiteral("10"),
-                              QStringLiteral("255"), QStringLiteral("255"), QStringLiteral("255"), QStringLiteral("0"),
-                              QStringLiteral("192"), QStringLiteral("168"), QStringLiteral("0"), QStringLiteral("1")};
+    const QStringList held = {QStringLiteral("192"), QStringLiteral("168"), QStringLiteral("0"),
+                              QStringLiteral("10"),  QStringLiteral("255"), QStringLiteral("255"),
+                              QStringLiteral("255"), QStringLiteral("0"),   QStringLiteral("192"),
+                              QStringLiteral("168"), QStringLiteral("0"),   QStringLiteral("1")};
     // Fields typed (index, text) and whether OK accepts them.
     const struct {
         const char* what;
@@ -491,7 +507,9 @@ TEST_F(MixerSetupHost, NetworkSettingsAreCheckedOnOk) {
         {"gateway equal to the address", {{11, "10"}}, false},
         {"gateway in another net", {{10, "1"}}, false},
         {"127.0.0.1", {{0, "127"}, {1, "0"}, {2, "0"}, {3, "1"}, {8, "127"}, {9, "0"}, {10, "0"}}, false},
-        {"10.0.0.1 gateway 10.0.0.2", {{0, "10"}, {1, "0"}, {2, "0"}, {3, "1"}, {8, "10"}, {9, "0"}, {10, "0"}, {11, "2"}}, true},
+        {"10.0.0.1 gateway 10.0.0.2",
+         {{0, "10"}, {1, "0"}, {2, "0"}, {3, "1"}, {8, "10"}, {9, "0"}, {10, "0"}, {11, "2"}},
+         true},
         {"host bits all clear", {{3, "64"}, {7, "192"}, {11, "66"}}, false},
         {"192.168.0.65/26 gateway .66", {{3, "65"}, {7, "192"}, {11, "66"}}, true},
         {"mask 200", {{7, "200"}}, false},
@@ -565,8 +583,9 @@ TEST_F(MixerSetupHost, AddressFieldsTakeOnlyBytesOfTheirRange) {
             const char* field;
             const char* keys;
             const char* shown;
-        } cases[] = {{"ipAdr2", "300", "255"}, {"ipAdr1", "0", "1"},   {"ipAdr3", "1a2", "12"},
-                     {"ipAdr4", "x", ""},      {"subnetMask4", "253", "252"}, {"defaultGateway4", "255", "254"}};
+        } cases[] = {{"ipAdr2", "300", "255"},      {"ipAdr1", "0", "1"},
+                     {"ipAdr3", "1a2", "12"},       {"ipAdr4", "x", ""},
+                     {"subnetMask4", "253", "252"}, {"defaultGateway4", "255", "254"}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.field);
             auto* edit = field<QLineEdit>(dialog, c.field);

@@ -75,7 +75,8 @@ TEST_F(MixerSetupAddOnTest, MakesAFreshModalDialogWithoutMemoryApi) {
     EXPECT_EQ(window->parentWidget(), nullptr);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->isWindow());
-    EXPECT_EQ(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint), Qt::WindowFlags());
+    EXPECT_EQ(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+              Qt::WindowFlags());
     status = 12345;
     IEditorExtensions_zel7a* extensions = m_addOn->GetEditorExtensions(window, &status);
     ASSERT_NE(extensions, nullptr);
@@ -106,6 +107,7 @@ TEST(MixerSetupForm, HasThePartsAndTextsOfTheForm) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Mixer Setup"));
     EXPECT_FALSE(dialog.isSizeGripEnabled());
     // Group box, title, and the ids of its buttons by name.
+    // clang-format off
     const struct {
         const char* group;
         const char* title;
@@ -121,6 +123,7 @@ TEST(MixerSetupForm, HasThePartsAndTextsOfTheForm) {
         {"surround_bus_range_group", "Surround Bus Allocation:", {{"surround_bus_range_rb1", 0}, {"surround_bus_range_rb2", 1}}},
         {"stereob_group", "Stereo B Setup:", {{"stereo_b_rb1", 0}, {"stereo_b_rb2", 1}}},
     };
+    // clang-format on
     for (const auto& g : groups) {
         SCOPED_TRACE(g.group);
         auto* box = dialog.findChild<QGroupBox*>(QLatin1String(g.group));
@@ -136,15 +139,21 @@ TEST(MixerSetupForm, HasThePartsAndTextsOfTheForm) {
     const struct {
         const char* name;
         const char* text;
-    } texts[] = {{"groupBox2", "Pan Nominal Position:"}, {"cascadeConnectionGroup", "Cascade Connection:"},
-                 {"gbox_ExtHA", "External HA:"},          {"IPAddressGroup", "IP Address:"},
-                 {"qrxConnectionGroup", "QRX Connection:"}, {"effectNumsGroup", "Number of Effects:"},
-                 {"plus48V_master_group", "+48V Master:"},  {"groupBox3", "Bus Setup:"},
+    } texts[] = {{"groupBox2", "Pan Nominal Position:"},
+                 {"cascadeConnectionGroup", "Cascade Connection:"},
+                 {"gbox_ExtHA", "External HA:"},
+                 {"IPAddressGroup", "IP Address:"},
+                 {"qrxConnectionGroup", "QRX Connection:"},
+                 {"effectNumsGroup", "Number of Effects:"},
+                 {"plus48V_master_group", "+48V Master:"},
+                 {"groupBox3", "Bus Setup:"},
                  {"groupBox23", ""}};
     for (const auto& t : texts)
-        EXPECT_EQ(dialog.findChild<QGroupBox*>(QLatin1String(t.name))->title(), QLatin1String(t.text)) << t.name;
+        EXPECT_EQ(dialog.findChild<QGroupBox*>(QLatin1String(t.name))->title(), QLatin1String(t.text))
+            << t.name;
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbl_HA_port8"))->text(), QStringLiteral("ID #8"));
-    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbl_mix_23_24"))->text(), QStringLiteral("MIX 23/24"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lbl_mix_23_24"))->text(),
+              QStringLiteral("MIX 23/24"));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("sdefaultGatewayLabel"))->text(),
               QStringLiteral("Default Gateway"));
     EXPECT_NE(dialog.findChild<QComboBox*>(QStringLiteral("cb_mix21_22"))->parentWidget()->parentWidget(),
@@ -191,12 +200,12 @@ TEST(MixerSetupValidator, KeepsABytesRangeWhileTyping) {
         QValidator::State state;
         const char* after;
     } cases[] = {
-        {&byte, "", QValidator::Intermediate, ""},     {&byte, "  ", QValidator::Intermediate, "  "},
-        {&byte, "12", QValidator::Acceptable, "12"},   {&byte, "255", QValidator::Acceptable, "255"},
+        {&byte, "", QValidator::Intermediate, ""},       {&byte, "  ", QValidator::Intermediate, "  "},
+        {&byte, "12", QValidator::Acceptable, "12"},     {&byte, "255", QValidator::Acceptable, "255"},
         {&byte, "300", QValidator::Intermediate, "255"}, {&byte, "256", QValidator::Intermediate, "255"},
-        {&first, "0", QValidator::Intermediate, "1"},  {&first, "224", QValidator::Intermediate, "223"},
-        {&byte, "a", QValidator::Invalid, "a"},        {&byte, "1a", QValidator::Invalid, "1a"},
-        {&byte, "-1", QValidator::Invalid, "-1"},      {&byte, "-", QValidator::Invalid, "-"},
+        {&first, "0", QValidator::Intermediate, "1"},    {&first, "224", QValidator::Intermediate, "223"},
+        {&byte, "a", QValidator::Invalid, "a"},          {&byte, "1a", QValidator::Invalid, "1a"},
+        {&byte, "-1", QValidator::Invalid, "-1"},        {&byte, "-", QValidator::Invalid, "-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -227,8 +236,8 @@ TEST(MixerSetupLists, HoldTheConsolesTexts) {
 
 TEST(MixerSetupLists, MapEntriesAndValues) {
     // Stored QRX port value, the entry shown, the value that entry writes.
-    const int ports[][3] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 0, 0}, {4, 0, 0}, {5, 3, 5},
-                            {6, 4, 6}, {7, 0, 0}, {-1, 0, 0}, {255, 0, 0}};
+    const int ports[][3] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 0, 0},  {4, 0, 0},
+                            {5, 3, 5}, {6, 4, 6}, {7, 0, 0}, {-1, 0, 0}, {255, 0, 0}};
     for (const auto& p : ports) {
         EXPECT_EQ(qrxPortIndex(p[0]), p[1]) << p[0];
         EXPECT_EQ(qrxPortValue(qrxPortIndex(p[0])), p[2]) << p[0];
@@ -237,7 +246,8 @@ TEST(MixerSetupLists, MapEntriesAndValues) {
         EXPECT_EQ(headAmpPortIndex(v), 0) << v;
     // Monitor: input entry, monitor entry, value written; and the entry a
     // stored value selects.
-    const int monitors[][3] = {{1, 3, 3}, {2, 3, 11}, {2, 0, 0}, {3, 16, 48}, {4, 1, 33}, {0, 5, 0}, {1, 0, 0}};
+    const int monitors[][3] = {{1, 3, 3},  {2, 3, 11}, {2, 0, 0}, {3, 16, 48},
+                               {4, 1, 33}, {0, 5, 0},  {1, 0, 0}};
     for (const auto& m : monitors)
         EXPECT_EQ(monitorPortValue(m[0], m[1]), m[2]) << m[0] << "/" << m[1];
     const int indexes[][2] = {{0, 0}, {1, 1}, {8, 8}, {9, 1}, {11, 3}, {20, 4}, {32, 8}, {33, 1}, {48, 16}};
@@ -262,8 +272,8 @@ TEST(MixerSetupLists, CascadeSelectionsThatCollideWithAQrxPort) {
 
 TEST(MixerSetupLists, SurroundRangeOfTheMixPairs) {
     // Bus group, mode, mix channel, in surround.
-    const int cases[][4] = {{0, 0, 0, 0}, {0, 1, 2, 1},  {0, 1, 4, 0},  {0, 2, 4, 1},  {0, 2, 6, 0},
-                            {0, 3, 6, 1}, {0, 3, 8, 0},  {1, 3, 6, 0},  {1, 3, 8, 1},  {1, 3, 14, 1},
+    const int cases[][4] = {{0, 0, 0, 0},  {0, 1, 2, 1}, {0, 1, 4, 0},  {0, 2, 4, 1},  {0, 2, 6, 0},
+                            {0, 3, 6, 1},  {0, 3, 8, 0}, {1, 3, 6, 0},  {1, 3, 8, 1},  {1, 3, 14, 1},
                             {1, 3, 16, 0}, {0, 7, 8, 1}, {0, 7, 10, 0}, {1, 2, 12, 1}, {1, 2, 14, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(mixPairInSurround(c[0], c[1], c[2]), c[3] != 0) << c[0] << "/" << c[1] << "/" << c[2];
@@ -276,10 +286,10 @@ TEST(MixerSetupNetwork, AddressFaultsByClass) {
         int m4;
         unsigned faults;
     } cases[] = {
-        {{10, 0, 0, 1}, 0, 0},       {{0, 1, 2, 3}, 0, 1},        {{127, 0, 0, 1}, 0, 1},
+        {{10, 0, 0, 1}, 0, 0},       {{0, 1, 2, 3}, 0, 1},         {{127, 0, 0, 1}, 0, 1},
         {{10, 0, 0, 0}, 0, 14},      {{10, 255, 255, 255}, 0, 14}, {{128, 0, 1, 1}, 0, 3},
-        {{191, 255, 1, 1}, 0, 3},    {{172, 16, 0, 0}, 0, 12},    {{192, 0, 0, 5}, 0, 7},
-        {{223, 255, 255, 5}, 0, 7},  {{192, 168, 0, 255}, 0, 8},  {{224, 0, 0, 1}, 0, 1},
+        {{191, 255, 1, 1}, 0, 3},    {{172, 16, 0, 0}, 0, 12},     {{192, 0, 0, 5}, 0, 7},
+        {{223, 255, 255, 5}, 0, 7},  {{192, 168, 0, 255}, 0, 8},   {{224, 0, 0, 1}, 0, 1},
         {{192, 168, 0, 64}, 192, 8}, {{192, 168, 0, 127}, 192, 8}, {{192, 168, 0, 65}, 192, 0},
         {{192, 168, 0, 1}, 252, 0},  {{192, 168, 0, 3}, 252, 8},
     };

@@ -43,7 +43,8 @@ qint64 distance(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     return sum;
 }
@@ -71,9 +72,13 @@ TEST_F(CueSoloHost, OpensFromItsMenuEntryAsAFixedWindowOnTheSecondCueFunctionPag
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Cue/Solo"));
     EXPECT_EQ(window->minimumSize(), QSize(671, 461));
     EXPECT_EQ(window->maximumSize(), QSize(671, 461));
-    EXPECT_EQ(part<QStackedWidget>(window, QStringLiteral("cueFunctionWStack"))->currentWidget(), part<QWidget>(window, QStringLiteral("cueFunctionZEL7A")));
-    EXPECT_EQ(part<QStackedWidget>(window, QStringLiteral("cueFunctionWStack"))->indexOf(part<QWidget>(window, QStringLiteral("cueFunctionORV32"))), 0);
-    EXPECT_EQ(window->findChildren<COnOffButton_zel7a*>(QRegularExpression(QStringLiteral("^setupSoloSafe"))).size(),
+    EXPECT_EQ(part<QStackedWidget>(window, QStringLiteral("cueFunctionWStack"))->currentWidget(),
+              part<QWidget>(window, QStringLiteral("cueFunctionZEL7A")));
+    EXPECT_EQ(part<QStackedWidget>(window, QStringLiteral("cueFunctionWStack"))
+                  ->indexOf(part<QWidget>(window, QStringLiteral("cueFunctionORV32"))),
+              0);
+    EXPECT_EQ(window->findChildren<COnOffButton_zel7a*>(QRegularExpression(QStringLiteral("^setupSoloSafe")))
+                  .size(),
               48 + 8 + 24 + 8 + 2);
     // A second click on the entry brings the same window forward.
     windowsEntry(*host, kMenuPath)->trigger();
@@ -83,7 +88,8 @@ TEST_F(CueSoloHost, OpensFromItsMenuEntryAsAFixedWindowOnTheSecondCueFunctionPag
     consoleSets(map::kSetupCue, param::kSetupCue::kSoloOn, 0, 1);
     consoleSets(map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, 3, 1);
     consoleSets(map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, 0, 1);
-    ASSERT_TRUE(test_support::processUntil([&] { return part(window, QStringLiteral("setupSoloSafeInput4"))->isChecked(); }));
+    ASSERT_TRUE(test_support::processUntil(
+        [&] { return part(window, QStringLiteral("setupSoloSafeInput4"))->isChecked(); }));
     QTest::qWait(50);
     savePictures(window, QStringLiteral("cuesolo_window"));
 }
@@ -158,7 +164,8 @@ TEST_F(CueSoloHost, SoloAsksBeforeGoingOnAndNeverBeforeGoingOff) {
     QTest::mouseClick(part(window, QStringLiteral("soloOnOff")), Qt::LeftButton);
     EXPECT_EQ(prompts.asked.size(), 2u);
     EXPECT_TRUE(waitUntil([&] {
-        return console_host::sentValues(*peer, from, map::kSetupCue, param::kSetupCue::kSoloOn) == std::vector<int>{1};
+        return console_host::sentValues(*peer, from, map::kSetupCue, param::kSetupCue::kSoloOn) ==
+               std::vector<int>{1};
     }));
     EXPECT_TRUE(part(window, QStringLiteral("soloOnOff"))->isChecked());
 
@@ -193,7 +200,8 @@ TEST_F(CueSoloHost, GroupKeysWriteEveryChannelOfTheirModulesAndNothingEntersUndo
         const std::size_t from = sentSoFar();
         const auto memoryHolds = [&](int module, int count) {
             for (int channel = 0; channel < count; ++channel)
-                if (host->memAPI()->MAPI_getValue(short(module), 0, short(channel), false, nullptr) != c.value)
+                if (host->memAPI()->MAPI_getValue(short(module), 0, short(channel), false, nullptr) !=
+                    c.value)
                     return false;
             return true;
         };
@@ -203,33 +211,42 @@ TEST_F(CueSoloHost, GroupKeysWriteEveryChannelOfTheirModulesAndNothingEntersUndo
             // the console, from 0 on.
             EXPECT_TRUE(waitUntil([&] {
                 return memoryHolds(map::kSetupSoloSafeInput, 64) &&
-                       channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value)
+                       channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe,
+                                    c.value)
                                .size() >= 64;
             }));
             QTest::qWait(100);
-            EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value),
-                      range(64));
-            EXPECT_TRUE(channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value).empty());
+            EXPECT_EQ(
+                channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value),
+                range(64));
+            EXPECT_TRUE(
+                channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value)
+                    .empty());
         } else {
             // Every output channel changes in the editor's memory and reaches
             // the console.
             EXPECT_TRUE(waitUntil([&] {
-                return channelsSent(from, map::kSetupSoloSafeStereo, param::kSetupSoloSafeStereo::kSoloSafe, c.value) ==
-                       range(4);
+                return channelsSent(from, map::kSetupSoloSafeStereo, param::kSetupSoloSafeStereo::kSoloSafe,
+                                    c.value) == range(4);
             }));
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeMix, 24));
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeMatrix, 8));
             EXPECT_TRUE(memoryHolds(map::kSetupSoloSafeStereo, 4));
-            EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value), range(24));
-            EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeMatrix, param::kSetupSoloSafeMatrix::kSoloSafe, c.value),
+            EXPECT_EQ(
+                channelsSent(from, map::kSetupSoloSafeMix, param::kSetupSoloSafeMix::kSoloSafe, c.value),
+                range(24));
+            EXPECT_EQ(channelsSent(from, map::kSetupSoloSafeMatrix, param::kSetupSoloSafeMatrix::kSoloSafe,
+                                   c.value),
                       range(8));
             EXPECT_TRUE(
-                channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value).empty());
+                channelsSent(from, map::kSetupSoloSafeInput, param::kSetupSoloSafeInput::kSoloSafe, c.value)
+                    .empty());
         }
         // The switches follow the memory.
         EXPECT_TRUE(test_support::processUntil([&] {
-            return (c.inputs ? part(window, QStringLiteral("setupSoloSafeFxRtn4")) : part(window, QStringLiteral("setupSoloSafeStereoBL")))->isChecked() ==
-                   (c.value == 1);
+            return (c.inputs ? part(window, QStringLiteral("setupSoloSafeFxRtn4"))
+                             : part(window, QStringLiteral("setupSoloSafeStereoBL")))
+                       ->isChecked() == (c.value == 1);
         }));
     }
     // A switch and a knob of the window, used by hand, enter no undo either.
@@ -249,7 +266,8 @@ TEST_F(CueSoloHost, PairModeRelabelsTheInputSwitches) {
     // The switch as drawn (off) is nearer the off row of the number's face
     // than that of any other number in play.
     const auto offRow = [](int number) {
-        const QImage face = NS_Utilities::loadPixmap(QStringLiteral("kelv_cue_nsw_%1.png").arg(number)).toImage();
+        const QImage face =
+            NS_Utilities::loadPixmap(QStringLiteral("kelv_cue_nsw_%1.png").arg(number)).toImage();
         const int rowHeight = face.height() / 3;
         return face.copy(0, rowHeight, face.width(), rowHeight).convertToFormat(QImage::Format_ARGB32);
     };
@@ -300,12 +318,15 @@ TEST_F(CueSoloHost, TheMetersFollowTheCuePoint) {
         return peer->sendMeterData(4, point, 0, values);
     };
     const auto lit = [&] {
-        return !part<CMeter_zel7a>(window, QStringLiteral("levelMeterL"))->litRect().isEmpty() && !part<CMeter_zel7a>(window, QStringLiteral("levelMeterR"))->litRect().isEmpty();
+        return !part<CMeter_zel7a>(window, QStringLiteral("levelMeterL"))->litRect().isEmpty() &&
+               !part<CMeter_zel7a>(window, QStringLiteral("levelMeterR"))->litRect().isEmpty();
     };
     const auto dark = [&] {
-        return part<CMeter_zel7a>(window, QStringLiteral("levelMeterL"))->litRect().isEmpty() && part<CMeter_zel7a>(window, QStringLiteral("levelMeterR"))->litRect().isEmpty();
+        return part<CMeter_zel7a>(window, QStringLiteral("levelMeterL"))->litRect().isEmpty() &&
+               part<CMeter_zel7a>(window, QStringLiteral("levelMeterR"))->litRect().isEmpty();
     };
-    EXPECT_EQ(part<CMeter_zel7a>(window, QStringLiteral("levelMeterL"))->namedAddress(), QStringLiteral("00kMeterCueRaw/kMeterCuePreDelay"));
+    EXPECT_EQ(part<CMeter_zel7a>(window, QStringLiteral("levelMeterL"))->namedAddress(),
+              QStringLiteral("00kMeterCueRaw/kMeterCuePreDelay"));
     ASSERT_TRUE(test_support::processUntil([&] { return peer->metersRequested(); }));
     ASSERT_TRUE(send(0, 8000));
     EXPECT_TRUE(test_support::processUntil(lit));
@@ -314,9 +335,11 @@ TEST_F(CueSoloHost, TheMetersFollowTheCuePoint) {
 
     consoleSets(map::kSetupMeterSetup, param::kSetupMeterSetup::kMeterSetupCuePoint, 0, 1);
     ASSERT_TRUE(test_support::processUntil([&] {
-        return part<CMeter_zel7a>(window, QStringLiteral("levelMeterR"))->namedAddress() == QStringLiteral("01kMeterCueRaw/kMeterCuePostDelay");
+        return part<CMeter_zel7a>(window, QStringLiteral("levelMeterR"))->namedAddress() ==
+               QStringLiteral("01kMeterCueRaw/kMeterCuePostDelay");
     }));
-    EXPECT_EQ(part<CMeter_zel7a>(window, QStringLiteral("levelMeterL"))->namedAddress(), QStringLiteral("00kMeterCueRaw/kMeterCuePostDelay"));
+    EXPECT_EQ(part<CMeter_zel7a>(window, QStringLiteral("levelMeterL"))->namedAddress(),
+              QStringLiteral("00kMeterCueRaw/kMeterCuePostDelay"));
     ASSERT_TRUE(send(0, 8000));
     QTest::qWait(150);
     EXPECT_TRUE(dark()) << "pre-delay data no longer reaches the meters";
@@ -335,9 +358,12 @@ TEST_F(CueSoloHost, TheMetersFollowTheCuePoint) {
 TEST_F(CueSoloHost, DelayAndLevelLabelsEditWithTwoDecimalsAndTheTrimsWithTheirDefault) {
     QWidget* window = open();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(part<CLabelDisplay_zel7a>(window, QStringLiteral("cueDelayTimeDisplay"))->editFormat(), QStringLiteral("%.2f"));
-    EXPECT_EQ(part<CLabelDisplay_zel7a>(window, QStringLiteral("cueLevelDisplay"))->editFormat(), QStringLiteral("%.2f"));
-    EXPECT_NE(part<CLabelDisplay_zel7a>(window, QStringLiteral("cueTrimInputDisplay"))->editFormat(), QStringLiteral("%.2f"));
+    EXPECT_EQ(part<CLabelDisplay_zel7a>(window, QStringLiteral("cueDelayTimeDisplay"))->editFormat(),
+              QStringLiteral("%.2f"));
+    EXPECT_EQ(part<CLabelDisplay_zel7a>(window, QStringLiteral("cueLevelDisplay"))->editFormat(),
+              QStringLiteral("%.2f"));
+    EXPECT_NE(part<CLabelDisplay_zel7a>(window, QStringLiteral("cueTrimInputDisplay"))->editFormat(),
+              QStringLiteral("%.2f"));
 }
 
 } // namespace

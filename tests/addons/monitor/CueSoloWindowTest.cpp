@@ -71,12 +71,14 @@ TEST(CueSoloWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
 
     // Only the bound memory's pair mode relabels the switches.
     const QPixmap before = window.setupSoloSafeInput[1]->grab();
-    other->MAPI_setValue(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 1, other->MAPI_dirtyMaskAll(nullptr),
-                         0);
+    other->MAPI_setValue(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 1,
+                         other->MAPI_dirtyMaskAll(nullptr), 0);
     QTest::qWait(100);
     EXPECT_EQ(window.setupSoloSafeInput[1]->grab().toImage(), before.toImage());
-    api->MAPI_setValue(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 1, api->MAPI_dirtyMaskAll(nullptr), 0);
-    EXPECT_TRUE(processUntil([&] { return window.setupSoloSafeInput[1]->grab().toImage() != before.toImage(); }));
+    api->MAPI_setValue(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 1,
+                       api->MAPI_dirtyMaskAll(nullptr), 0);
+    EXPECT_TRUE(
+        processUntil([&] { return window.setupSoloSafeInput[1]->grab().toImage() != before.toImage(); }));
 }
 
 TEST(CueSoloWindow, GroupKeysWriteEveryChannelOfTheirModules) {

@@ -51,8 +51,8 @@ TEST_F(GRMeterHost, OpensFromTheOtherWindowsEntryWithThirtySixMetersOnTheirChann
         int n;
         const char* address;
     } cells[] = {
-        {1, "00kMeterMixRaw/kMeterOutCompGR"},    {11, "0akMeterMixRaw/kMeterOutCompGR"},
-        {24, "17kMeterMixRaw/kMeterOutCompGR"},   {25, "00kMeterMatrixRaw/kMeterOutCompGR"},
+        {1, "00kMeterMixRaw/kMeterOutCompGR"},     {11, "0akMeterMixRaw/kMeterOutCompGR"},
+        {24, "17kMeterMixRaw/kMeterOutCompGR"},    {25, "00kMeterMatrixRaw/kMeterOutCompGR"},
         {32, "07kMeterMatrixRaw/kMeterOutCompGR"}, {36, "03kMeterStereoRaw/kMeterOutCompGR"},
     };
     for (const auto& cell : cells) {
@@ -203,7 +203,8 @@ TEST_F(GRMeterHost, LevelLabelsCutTheFaderTextAndTheMatrixLampFollowsItsPair) {
     // Matrix lamp 2 shows the pairing of matrix channels 3 and 4 (channel 2);
     // the bound lamp keeps its resolved address.
     QList<StateDisplayWidget_zel7a*> lamps;
-    for (StateDisplayWidget_zel7a* lamp : window->findChildren<StateDisplayWidget_zel7a*>(QStringLiteral("outgr_state1")))
+    for (StateDisplayWidget_zel7a* lamp :
+         window->findChildren<StateDisplayWidget_zel7a*>(QStringLiteral("outgr_state1")))
         if (lamp->element == map::kMatrixPair && lamp->channel == 2)
             lamps << lamp;
     ASSERT_EQ(lamps.size(), 1);

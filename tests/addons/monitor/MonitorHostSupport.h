@@ -42,8 +42,10 @@ using console_host::windowsEntry;
 class MonitorHost : public console_host::AddOnHostFixture {
 protected:
     MonitorHost()
-        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_cuesolo_addon"), QStringLiteral("zel7a_outputGRMeter_addon"),
-                             QStringLiteral("zel7a_oscillator_addon"), QStringLiteral("zel7a_preference_addon")}}) {}
+        : AddOnHostFixture({.builtAddOns = {QStringLiteral("zel7a_cuesolo_addon"),
+                                            QStringLiteral("zel7a_outputGRMeter_addon"),
+                                            QStringLiteral("zel7a_oscillator_addon"),
+                                            QStringLiteral("zel7a_preference_addon")}}) {}
 
     void addOtherLibraries() override {
         // Stands in for the output patch editor the oscillator opens.

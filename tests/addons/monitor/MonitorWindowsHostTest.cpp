@@ -81,9 +81,11 @@ TEST_F(MonitorWindowsHost, TheMenuHookAndReTargetingAnswerAsEachAddOnSays) {
     } addOns[] = {
         {"libzel7a_cuesolo_addon.so", {QStringLiteral("Monitor"), QStringLiteral("Cue/Solo")}, kAddOnOK},
         {"libzel7a_oscillator_addon.so", {QStringLiteral("Monitor"), QStringLiteral("Oscillator")}, kAddOnOK},
-        {"libzel7a_outputGRMeter_addon.so", {QStringLiteral("Other Windows"), QStringLiteral("Output GR Meter")},
+        {"libzel7a_outputGRMeter_addon.so",
+         {QStringLiteral("Other Windows"), QStringLiteral("Output GR Meter")},
          kAddOnNotImplemented},
-        {"libzel7a_preference_addon.so", {QStringLiteral("Utility"), QStringLiteral("Preference")},
+        {"libzel7a_preference_addon.so",
+         {QStringLiteral("Utility"), QStringLiteral("Preference")},
          kAddOnNotImplemented},
     };
     for (const auto& a : addOns) {

@@ -66,7 +66,8 @@ TEST_F(OscillatorHost, TheModeRaisesItsPageAndShowsTheRightMeterOnlyForTwoChanne
         else
             ASSERT_TRUE(QMetaObject::invokeMethod(window, "changedOscMode", Q_ARG(int, row.mode)));
         EXPECT_TRUE(test_support::processUntil([&] {
-            return stack->currentWidget()->objectName() == QLatin1String(row.page) && meterR->isVisible() == row.right;
+            return stack->currentWidget()->objectName() == QLatin1String(row.page) &&
+                   meterR->isVisible() == row.right;
         }));
         if (row.mode < 4) {
             EXPECT_TRUE(part(window, QStringLiteral("oscModeSineWave1ch"))->isChecked() == (row.mode == 0));
@@ -83,19 +84,24 @@ TEST_F(OscillatorHost, FrequencyKeysWriteTheirValueOnceAndEachChannelItsOwn) {
     setOsc(param::kSetupOscSetting::kOscSettingForm, 1);
     setOsc(param::kSetupOscSetting::kOscSettingFreq1, 50);
     const std::size_t from = sentSoFar();
-    const auto sent = [&](int parameter) { return console_host::sentValues(*peer, from, map::kSetupOscSetting, parameter); };
+    const auto sent = [&](int parameter) {
+        return console_host::sentValues(*peer, from, map::kSetupOscSetting, parameter);
+    };
 
     QTest::mouseClick(part(window, QStringLiteral("sw2LFreq10kHz")), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return sent(param::kSetupOscSetting::kOscSettingFreq1) == std::vector<int>{112}; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return sent(param::kSetupOscSetting::kOscSettingFreq1) == std::vector<int>{112}; }));
     EXPECT_TRUE(part(window, QStringLiteral("sw2LFreq10kHz"))->isChecked());
     // Lit, it writes nothing more.
     QTest::mouseClick(part(window, QStringLiteral("sw2LFreq10kHz")), Qt::LeftButton);
     QTest::mouseClick(part(window, QStringLiteral("sw2RFreq100Hz")), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return sent(param::kSetupOscSetting::kOscSettingFreq2) == std::vector<int>{32}; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return sent(param::kSetupOscSetting::kOscSettingFreq2) == std::vector<int>{32}; }));
     QTest::qWait(100);
     EXPECT_EQ(sent(param::kSetupOscSetting::kOscSettingFreq1), std::vector<int>{112});
     // The one-channel page shares the first frequency: its 10 kHz key is lit.
-    EXPECT_TRUE(test_support::processUntil([&] { return part(window, QStringLiteral("sw1Freq10kHz"))->isChecked(); }));
+    EXPECT_TRUE(test_support::processUntil(
+        [&] { return part(window, QStringLiteral("sw1Freq10kHz"))->isChecked(); }));
     EXPECT_FALSE(part(window, QStringLiteral("sw1Freq1kHz"))->isChecked());
 }
 
@@ -108,8 +114,10 @@ TEST_F(OscillatorHost, BurstWidthShowsSecondsAndTypedSecondsReachTheConsoleInTen
     auto* width = part<CLabelDisplay_zel7a>(window, QStringLiteral("bnWidthDisplay"));
     EXPECT_TRUE(test_support::processUntil([&] { return width->text() == QStringLiteral("2.5sec"); }));
     setOsc(param::kSetupOscSetting::kOscSettingInterval, 30);
-    EXPECT_TRUE(test_support::processUntil(
-        [&] { return part<CLabelDisplay_zel7a>(window, QStringLiteral("bnIntervalDisplay"))->text() == QStringLiteral("30sec"); }));
+    EXPECT_TRUE(test_support::processUntil([&] {
+        return part<CLabelDisplay_zel7a>(window, QStringLiteral("bnIntervalDisplay"))->text() ==
+               QStringLiteral("30sec");
+    }));
 
     // Typed through the label's own number editor.
     const std::size_t from = sentSoFar();
@@ -121,14 +129,15 @@ TEST_F(OscillatorHost, BurstWidthShowsSecondsAndTypedSecondsReachTheConsoleInTen
     };
     typeInto(width, QStringLiteral("1.2"));
     EXPECT_TRUE(waitUntil([&] {
-        return console_host::sentValues(*peer, from, map::kSetupOscSetting, param::kSetupOscSetting::kOscSettingWidth) ==
-               std::vector<int>{12};
+        return console_host::sentValues(*peer, from, map::kSetupOscSetting,
+                                        param::kSetupOscSetting::kOscSettingWidth) == std::vector<int>{12};
     }));
     EXPECT_TRUE(test_support::processUntil([&] { return width->text() == QStringLiteral("1.2sec"); }));
     // Beyond the knob's range the value is clamped to 10 seconds.
     typeInto(width, QStringLiteral("99"));
     EXPECT_TRUE(waitUntil([&] {
-        return console_host::sentValues(*peer, from, map::kSetupOscSetting, param::kSetupOscSetting::kOscSettingWidth) ==
+        return console_host::sentValues(*peer, from, map::kSetupOscSetting,
+                                        param::kSetupOscSetting::kOscSettingWidth) ==
                std::vector<int>({12, 100});
     }));
 }

@@ -66,7 +66,8 @@ TEST(OscillatorWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
         SCOPED_TRACE(step.step);
         EXPECT_EQ(window.SetMemAPI(step.given), step.answer);
         EXPECT_EQ(window.memAPI(), step.bound);
-        EXPECT_EQ(made(), std::make_tuple(qsizetype(1), qsizetype(1))) << "one mode notifier, one port display";
+        EXPECT_EQ(made(), std::make_tuple(qsizetype(1), qsizetype(1)))
+            << "one mode notifier, one port display";
         EXPECT_EQ(window.findChild<CSearchablePopup*>()->memAPI(), step.bound);
         EXPECT_EQ(window.oscOnOff->m_memAPI, step.bound);
         EXPECT_EQ(window.oscAssign[35]->m_memAPI, step.bound);
@@ -74,12 +75,13 @@ TEST(OscillatorWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
     }
     // Only the bound memory's mode raises a page.
     other->MAPI_setValue(map::kSetupOscSetting, param::kSetupOscSetting::kOscSettingForm, 0, 2,
-                       other->MAPI_dirtyMaskAll(nullptr), 0);
+                         other->MAPI_dirtyMaskAll(nullptr), 0);
     QTest::qWait(50);
     EXPECT_NE(window.parameters->currentWidget(), window.parameterPage_PinkNoise);
     api->MAPI_setValue(map::kSetupOscSetting, param::kSetupOscSetting::kOscSettingForm, 0, 2,
-                         api->MAPI_dirtyMaskAll(nullptr), 0);
-    EXPECT_TRUE(processUntil([&] { return window.parameters->currentWidget() == window.parameterPage_PinkNoise; }));
+                       api->MAPI_dirtyMaskAll(nullptr), 0);
+    EXPECT_TRUE(
+        processUntil([&] { return window.parameters->currentWidget() == window.parameterPage_PinkNoise; }));
 }
 
 TEST(OscillatorWindow, ThePortDisplayShowsTheFirstPortInChoiceOrder) {
@@ -87,7 +89,8 @@ TEST(OscillatorWindow, ThePortDisplayShowsTheFirstPortInChoiceOrder) {
     OscillatorIEditorExtensions window(nullptr, nullptr, nullptr, 0);
     ASSERT_EQ(window.SetMemAPI(api.get()), kAddOnOK);
     const auto set = [&](int module, int parameter, int channel, int value) {
-        api->MAPI_setValue(short(module), short(parameter), short(channel), value, api->MAPI_dirtyMaskAll(nullptr), 0);
+        api->MAPI_setValue(short(module), short(parameter), short(channel), value,
+                           api->MAPI_dirtyMaskAll(nullptr), 0);
         ASSERT_EQ(api->MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr), value);
     };
     const auto shows = [&](const char* text) {

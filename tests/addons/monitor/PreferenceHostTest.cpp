@@ -22,9 +22,10 @@ namespace {
 const QStringList kMenuPath{QStringLiteral("Utility"), QStringLiteral("Preference")};
 
 const char* const kVersionLabels[] = {
-    "system_versionLabel",     "lcd_versionLabel",        "main_LD_versionLabel",    "main_PR_versionLabel",
-    "panel_L_versionLabel",    "panel_R_versionLabel",    "adIn_1_8_versionLabel",   "adIn_9_16_versionLabel",
-    "adIn_17_24_versionLabel", "adIn_25_32_versionLabel", "adIn_33_40_versionLabel", "adIn_41_48_versionLabel",
+    "system_versionLabel",     "lcd_versionLabel",        "main_LD_versionLabel",
+    "main_PR_versionLabel",    "panel_L_versionLabel",    "panel_R_versionLabel",
+    "adIn_1_8_versionLabel",   "adIn_9_16_versionLabel",  "adIn_17_24_versionLabel",
+    "adIn_25_32_versionLabel", "adIn_33_40_versionLabel", "adIn_41_48_versionLabel",
     "stin_versionLabel",
 };
 
@@ -61,7 +62,7 @@ TEST_F(PreferenceHost, SwitchesAndThePopupWriteTheirPreferenceNumbers) {
         const char* name;
         int preference;
     } switches[] = {
-        {"patchConfBtn", 11},   {"linkLibProtectBtn", 14}, {"storeConfBtn", 9},
+        {"patchConfBtn", 11},   {"linkLibProtectBtn", 14},  {"storeConfBtn", 9},
         {"GRMeterLinkBtn", 23}, {"digitalIoErrorBtn2", 17},
     };
     for (const auto& s : switches) {
@@ -83,7 +84,8 @@ TEST_F(PreferenceHost, SwitchesAndThePopupWriteTheirPreferenceNumbers) {
     const std::size_t from = sentSoFar();
     target->setSelectionConfirm(1);
     EXPECT_TRUE(waitUntil([&] {
-        return channelsSent(from, map::kSetupPreference, param::kSetupPreference::kPreference, 1) == std::vector<int>{41};
+        return channelsSent(from, map::kSetupPreference, param::kSetupPreference::kPreference, 1) ==
+               std::vector<int>{41};
     }));
     EXPECT_EQ(target->text(), QStringLiteral("PRE & POST"));
     consoleSets(map::kSetupPreference, param::kSetupPreference::kPreference, 41, 0);
@@ -96,12 +98,11 @@ TEST_F(PreferenceHost, TheBatteryShowsOnlineAndFollowsTheConsole) {
     EXPECT_TRUE(battery(window)->isHidden()) << "offline";
     goOnline();
     EXPECT_TRUE(test_support::processUntil([&] { return !battery(window)->isHidden(); }));
-    const struct {
-        int value, state;
-    } rows[] = {{249, 0}, {250, 1}, {269, 1}, {270, 2}, {289, 2}, {290, 3}};
+    const struct { int value, state; } rows[] = {{249, 0}, {250, 1}, {269, 1}, {270, 2}, {289, 2}, {290, 3}};
     for (const auto& row : rows) {
         consoleSets(map::kBackupBattery, param::kBackupBattery::kBattery, 0, row.value);
-        EXPECT_TRUE(test_support::processUntil([&] { return battery(window)->value() == row.state; })) << row.value;
+        EXPECT_TRUE(test_support::processUntil([&] { return battery(window)->value() == row.state; }))
+            << row.value;
     }
     savePictures(window, QStringLiteral("preference_online"));
 }
@@ -116,15 +117,19 @@ TEST_F(PreferenceHost, VersionsShowOnlyWhileFullyOnline) {
     ASSERT_TRUE(peer->sendLibraryName(0));
     ASSERT_TRUE(peer->sendLibraryName(11));
     EXPECT_TRUE(test_support::processUntil([&] {
-        return part<CLabelDisplay_zel7a>(window, QStringLiteral("system_versionLabel"))->text() == QStringLiteral("V2.10") &&
-               part<CLabelDisplay_zel7a>(window, QStringLiteral("stin_versionLabel"))->text() == QStringLiteral("V1.05");
+        return part<CLabelDisplay_zel7a>(window, QStringLiteral("system_versionLabel"))->text() ==
+                   QStringLiteral("V2.10") &&
+               part<CLabelDisplay_zel7a>(window, QStringLiteral("stin_versionLabel"))->text() ==
+                   QStringLiteral("V1.05");
     }));
-    EXPECT_EQ(part<CLabelDisplay_zel7a>(window, QStringLiteral("lcd_versionLabel"))->text(), QStringLiteral("V2.10"));
+    EXPECT_EQ(part<CLabelDisplay_zel7a>(window, QStringLiteral("lcd_versionLabel"))->text(),
+              QStringLiteral("V2.10"));
 
     // The console stops answering: the link stays up (state 1), the
     // versions go.
     peer->setSilent(true);
-    EXPECT_TRUE(test_support::processUntil([&] { return labelsRead(window, QStringLiteral("----")); }, 15000));
+    EXPECT_TRUE(
+        test_support::processUntil([&] { return labelsRead(window, QStringLiteral("----")); }, 15000));
     EXPECT_TRUE(battery(window)->isHidden());
 }
 
@@ -181,7 +186,8 @@ TEST_F(PreferenceHost, OpenedWhileFullyOnlineShowsTheBatteryAndVersionsAtOnce) {
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(battery(window)->isHidden());
     EXPECT_EQ(battery(window)->value(), 2);
-    EXPECT_EQ(part<CLabelDisplay_zel7a>(window, QStringLiteral("system_versionLabel"))->text(), QStringLiteral("V2.10"));
+    EXPECT_EQ(part<CLabelDisplay_zel7a>(window, QStringLiteral("system_versionLabel"))->text(),
+              QStringLiteral("V2.10"));
 }
 
 } // namespace

@@ -95,11 +95,12 @@ TEST(PreferenceWindow, EachMemoryApiBindsOnceAndANullOneIsRefused) {
         EXPECT_EQ(window.stin_versionLabel->text(), QStringLiteral("----"));
     }
     // Only the bound memory's battery reaches the display.
-    other->MAPI_setValue(map::kBackupBattery, param::kBackupBattery::kBattery, 0, 300, other->MAPI_dirtyMaskAll(nullptr), 0);
+    other->MAPI_setValue(map::kBackupBattery, param::kBackupBattery::kBattery, 0, 300,
+                         other->MAPI_dirtyMaskAll(nullptr), 0);
     QTest::qWait(50);
     EXPECT_NE(window.batteryDisplay->value(), 3);
     api->MAPI_setValue(map::kBackupBattery, param::kBackupBattery::kBattery, 0, 300,
-                         api->MAPI_dirtyMaskAll(nullptr), 0);
+                       api->MAPI_dirtyMaskAll(nullptr), 0);
     EXPECT_TRUE(processUntil([&] { return window.batteryDisplay->value() == 3; }));
 }
 

@@ -89,10 +89,14 @@ struct FileCase {
     qint64 size;
     const char* header;
 };
-const FileCase kFiles[] = {{"InName.csv", 489, "IN,NAME"},         {"StName.csv", 89, "ST,NAME"},
-                           {"FxName.csv", 89, "FX,NAME"},          {"InPatch.csv", 2591, "IN PATCH,SOURCE"},
-                           {"OutPatch.csv", 1877, "OUT PATCH,SOURCE"}, {"MixName.csv", 250, "MIX,NAME"},
-                           {"MtxName.csv", 93, "MATRIX,NAME"},     {"StMName.csv", 53, "STEREO,NAME"},
+const FileCase kFiles[] = {{"InName.csv", 489, "IN,NAME"},
+                           {"StName.csv", 89, "ST,NAME"},
+                           {"FxName.csv", 89, "FX,NAME"},
+                           {"InPatch.csv", 2591, "IN PATCH,SOURCE"},
+                           {"OutPatch.csv", 1877, "OUT PATCH,SOURCE"},
+                           {"MixName.csv", 250, "MIX,NAME"},
+                           {"MtxName.csv", 93, "MATRIX,NAME"},
+                           {"StMName.csv", 53, "STEREO,NAME"},
                            {"DCAName.csv", 90, "DCA,NAME"}};
 
 QByteArray contents(const QString& path) {
@@ -117,7 +121,9 @@ protected:
     QList<QWidget*> lists() const { return openWindowsOf(kWindowClass); }
 
     // Opens another list from "&Windows > Other Windows".
-    QWidget* openList() { return openFromMenu({QStringLiteral("Other Windows"), QStringLiteral("PatchList Editor")}); }
+    QWidget* openList() {
+        return openFromMenu({QStringLiteral("Other Windows"), QStringLiteral("PatchList Editor")});
+    }
 
     static QWidget* row(QWidget* window, int r) {
         const QList<QWidget*> frames = window->findChildren<QWidget*>(
@@ -131,11 +137,12 @@ protected:
         return l ? l->text() : QString();
     }
     static CPopup_zel7a* popup(QWidget* window, int r) { return row(window, r)->findChild<CPopup_zel7a*>(); }
-    static CNameEditor_zel7a* name(QWidget* window, int r) { return row(window, r)->findChild<CNameEditor_zel7a*>(); }
+    static CNameEditor_zel7a* name(QWidget* window, int r) {
+        return row(window, r)->findChild<CNameEditor_zel7a*>();
+    }
     static COnOffButton_zel7a* key(QWidget* window, const char* objectName) {
         return window->findChild<COnOffButton_zel7a*>(QLatin1String(objectName));
     }
-
 };
 
 TEST_F(PatchListHost, ShowsEveryRowLabelledAndColoured) {
@@ -146,12 +153,12 @@ TEST_F(PatchListHost, ShowsEveryRowLabelledAndColoured) {
         int row;
         const char* text;
         QColor colour;
-    } rows[] = {{0, "CH 1", QColor(167, 207, 211)},      {47, "CH48", QColor(167, 207, 211)},
-                {48, "STIN1L", QColor(167, 207, 211)},   {63, "FXRTN4R", QColor(167, 207, 211)},
-                {64, "MIX 1", QColor(255, 150, 0)},      {73, "MIX10", QColor(255, 150, 0)},
-                {88, "MTRX 1", QColor(255, 150, 0)},     {96, "ST AL", QColor(255, 150, 0)},
+    } rows[] = {{0, "CH 1", QColor(167, 207, 211)},        {47, "CH48", QColor(167, 207, 211)},
+                {48, "STIN1L", QColor(167, 207, 211)},     {63, "FXRTN4R", QColor(167, 207, 211)},
+                {64, "MIX 1", QColor(255, 150, 0)},        {73, "MIX10", QColor(255, 150, 0)},
+                {88, "MTRX 1", QColor(255, 150, 0)},       {96, "ST AL", QColor(255, 150, 0)},
                 {100, "MONITOR L", QColor(255, 255, 255)}, {103, "TALKBACK", QColor(255, 255, 255)},
-                {104, "OSC", QColor(255, 255, 255)},     {106, "CUE R", QColor(255, 255, 255)}};
+                {104, "OSC", QColor(255, 255, 255)},       {106, "CUE R", QColor(255, 255, 255)}};
     for (const auto& r : rows) {
         EXPECT_EQ(label(window, r.row), QString::fromLatin1(r.text)) << r.row;
         auto* l = row(window, r.row)->findChild<CLabelDisplay_zel7a*>();
@@ -214,7 +221,9 @@ TEST_F(PatchListHost, InputPatchAsksBeforeItChanges) {
     EXPECT_EQ(answers.questions[0], QStringLiteral("Change Patch?\n[CH 5] : AD5 -> AD2"));
     EXPECT_EQ(ch5->currentSelection(), 5);
     console_host::runFor(100);
-    EXPECT_EQ(console_host::sentValues(*peer, before, map::kPatchInInput, param::kPatchInInput::kPatchIn).size(), 0u);
+    EXPECT_EQ(
+        console_host::sentValues(*peer, before, map::kPatchInInput, param::kPatchInInput::kPatchIn).size(),
+        0u);
 
     answers.answer = QMessageBox::Yes;
     ch5->setSelectionConfirm(2);
@@ -250,9 +259,11 @@ TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
     // TALKBACK (row 103) and OSC (row 104) on OMNI OUT 1 and 2 (Yes to what
     // they replace).
     popup(window, 103)->setSelectionConfirm(1);
-    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 0, 192}));
+    EXPECT_TRUE(
+        editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 0, 192}));
     popup(window, 104)->setSelectionConfirm(2);
-    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 191}));
+    EXPECT_TRUE(
+        editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 191}));
     EXPECT_TRUE(processUntil([&] { return popup(window, 104)->currentSelection() == 2; }));
 
     // MIX 5 feeds OMNI OUT 5, MIX 3 feeds none; MIX 3 takes OMNI OUT 5
@@ -266,12 +277,14 @@ TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
     answers.questions.clear();
     popup(window, 66)->setSelectionConfirm(5);
     ASSERT_EQ(answers.questions.size(), 1) << answers.questions.join(u'|').toStdString();
-    EXPECT_EQ(answers.questions[0],
-              QStringLiteral("Change patch?\n[MIX3] : NONE -> OMNIOUT5\n\nMIX5 is already patched to OMNIOUT5.\n\n"
-                             "Yes to cancel the current MIX3 output patches."));
+    EXPECT_EQ(
+        answers.questions[0],
+        QStringLiteral("Change patch?\n[MIX3] : NONE -> OMNIOUT5\n\nMIX5 is already patched to OMNIOUT5.\n\n"
+                       "Yes to cancel the current MIX3 output patches."));
     EXPECT_TRUE(processUntil([&] { return stored(map::kPatchOutOMNIOutSrc, 0, 4) == 3; }))
         << stored(map::kPatchOutOMNIOutSrc, 0, 4);
-    EXPECT_TRUE(editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 3}));
+    EXPECT_TRUE(
+        editorWrote(ParamWrite{map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 3}));
     EXPECT_TRUE(processUntil([&] { return popup(window, 68)->currentSelection() == 0; }));
 
     // The choice shown neither asks nor sends.
@@ -325,7 +338,8 @@ TEST_F(PatchListHost, ExportWritesNineWholeFilesAndAsksBeforeReplacing) {
     exportKey->click();
     ASSERT_EQ(answers.dialogTexts.size(), 2);
     EXPECT_EQ(answers.dialogTexts[0],
-              QStringLiteral("The file %1/InPatch.csv already exists.\nDo you want to overwrite it?").arg(second.path()));
+              QStringLiteral("The file %1/InPatch.csv already exists.\nDo you want to overwrite it?")
+                  .arg(second.path()));
     EXPECT_EQ(contents(second.filePath(QStringLiteral("InPatch.csv"))), QByteArray("old"));
     EXPECT_EQ(contents(second.filePath(QStringLiteral("MixName.csv"))).size(), 250);
     EXPECT_EQ(contents(second.filePath(QStringLiteral("DCAName.csv"))).size(), 90);
@@ -347,7 +361,8 @@ TEST_F(PatchListHost, ExportWritesNineWholeFilesAndAsksBeforeReplacing) {
     answers.questions.clear();
     exportKey->click();
     ASSERT_EQ(answers.questions.size(), 9);
-    EXPECT_EQ(answers.questions[0], QStringLiteral("Document \"%1/InName.csv\" not saved.").arg(answers.folder));
+    EXPECT_EQ(answers.questions[0],
+              QStringLiteral("Document \"%1/InName.csv\" not saved.").arg(answers.folder));
     EXPECT_TRUE(answers.dialogTexts.size() == 1);
 }
 
@@ -428,10 +443,11 @@ TEST_F(PatchListHost, ImportBringsBackWhatWasExported) {
         const char* reason;
         const char* file;
         QByteArray bytes;
-    } refused[] = {{"wrong header", "MixName.csv", QByteArray("MIX,NOME\r\n") + mix.mid(10)},
-                   {"binary", "MixName.csv", QByteArray("\x00\x01\xff\xfe\x80", 5).repeated(40)},
-                   {"empty", "MixName.csv", QByteArray()},
-                   {"short patch file", "InPatch.csv", contents(dir.filePath(QStringLiteral("InPatch.csv"))).left(40)}};
+    } refused[] = {
+        {"wrong header", "MixName.csv", QByteArray("MIX,NOME\r\n") + mix.mid(10)},
+        {"binary", "MixName.csv", QByteArray("\x00\x01\xff\xfe\x80", 5).repeated(40)},
+        {"empty", "MixName.csv", QByteArray()},
+        {"short patch file", "InPatch.csv", contents(dir.filePath(QStringLiteral("InPatch.csv"))).left(40)}};
     consoleSets(map::kNameMixModule, 0, 2, 0);
     heard = peer->changesFromEditor().size();
     for (const auto& r : refused) {
@@ -547,14 +563,16 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
     const int before = stored(map::kPatchInInput, 0, 7);
     ASSERT_TRUE(peer->sendParamChange(map::kPatchInInput, 0, 7, before == 9 ? 10 : 9));
     ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInInput, 0, 7) != before; }));
-    ASSERT_TRUE(processUntil([&] { return popup(window, 7)->currentRawSelection() == stored(map::kPatchInInput, 0, 7); }));
+    ASSERT_TRUE(processUntil(
+        [&] { return popup(window, 7)->currentRawSelection() == stored(map::kPatchInInput, 0, 7); }));
     // The user patches CH 9 through the list.
     {
         Answers yes;
         yes.answer = QMessageBox::Yes;
         popup(window, 8)->setSelectionConfirm(12);
     }
-    ASSERT_TRUE(processUntil([&] { return stored(map::kPatchInInput, 0, 8) == popup(window, 8)->currentRawSelection(); }));
+    ASSERT_TRUE(processUntil(
+        [&] { return stored(map::kPatchInInput, 0, 8) == popup(window, 8)->currentRawSelection(); }));
     // Pair mode on: the new memory has it off again.
     ASSERT_TRUE(peer->sendParamChange(map::kSetupPairMode, 0, 0, 1));
     EXPECT_TRUE(processUntil([&] { return label(window, 1) == QStringLiteral("CH25"); }));
@@ -567,7 +585,8 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
             const int value = stored(map::kPatchInInput, 0, r);
             const auto& mapping = p->indexMapping();
             const int shown = mapping ? int(mapping->indexOf(value)) : value;
-            const QString expected = shown >= 0 && shown < p->labelList().size() ? p->labelList().at(shown) : QString();
+            const QString expected =
+                shown >= 0 && shown < p->labelList().size() ? p->labelList().at(shown) : QString();
             if (p->currentRawSelection() != value || p->text() != expected)
                 out << QStringLiteral("row %1: memory %2 (%3), shows %4 (%5)")
                            .arg(r)
@@ -598,7 +617,8 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
     // The list goes on following the console.
     for (int r : {7, 8, 20, 50}) {
         consoleSets(map::kPatchInInput, 0, r, 14);
-        EXPECT_TRUE(processUntil([&] { return stale().isEmpty(); })) << stale().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(processUntil([&] { return stale().isEmpty(); }))
+            << stale().join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -65,7 +65,8 @@ protected:
     }
 
     static CTextSlider_zel7a* cell(QDialog* dialog, int index) {
-        const QList<CTextSlider_zel7a*> cells = dialog->findChildren<CTextSlider_zel7a*>(QStringLiteral("textSlider"));
+        const QList<CTextSlider_zel7a*> cells =
+            dialog->findChildren<CTextSlider_zel7a*>(QStringLiteral("textSlider"));
         return index < cells.size() ? cells[index] : nullptr;
     }
 
@@ -92,8 +93,8 @@ TEST_F(PortTrimHost, OpensModalOnTheMainWindowWithTheTrimsBound) {
             int module;
             int parameter;
             int channel;
-        } bound[] = {{0, kBackupHX5Param, 0, 0},      {28, kBackupHX5Param, 4, 3},
-                     {55, kBackupHX5Param, 7, 6},     {56, kBackupOutTrimLevel, 0, 9},
+        } bound[] = {{0, kBackupHX5Param, 0, 0},       {28, kBackupHX5Param, 4, 3},
+                     {55, kBackupHX5Param, 7, 6},      {56, kBackupOutTrimLevel, 0, 9},
                      {79, kBackupOutTrimLevel, 0, 32}, {80, kBackupOutTrimLevel, 0, 41},
                      {111, kBackupOutTrimLevel, 0, 72}};
         for (const auto& b : bound) {
@@ -201,7 +202,7 @@ TEST_F(PortTrimHost, InputResetSendsOnlyTheTrimsThatDifferFromTheFactoryValues) 
         answers.answer = QMessageBox::Yes;
         press(reset);
         const std::vector<console_peer::ParamWrite> expected = {{kBackupHX5Param, 0, 0, 3},
-                                                                 {kBackupHX5Param, 6, 6, 0}};
+                                                                {kBackupHX5Param, 6, 6, 0}};
         ASSERT_TRUE(waitUntil([&] { return peer->changesFromEditor().size() >= from + 2; }));
         console_host::runFor(100);
         const std::vector<console_peer::ParamWrite> all = peer->changesFromEditor();

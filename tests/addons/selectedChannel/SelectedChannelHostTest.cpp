@@ -89,9 +89,9 @@ protected:
     // answers the window it made or brought forward.
     QWidget* openView(int index) {
         const QList<QWidget*> before = views();
-        QAction* entry = windowsEntry(*host, {QStringLiteral("Selected Channel"),
-                                              index == 1 ? QStringLiteral("Main View")
-                                                         : QStringLiteral("Additional View")});
+        QAction* entry = windowsEntry(
+            *host, {QStringLiteral("Selected Channel"),
+                    index == 1 ? QStringLiteral("Main View") : QStringLiteral("Additional View")});
         EXPECT_NE(entry, nullptr);
         if (!entry)
             return nullptr;
@@ -139,7 +139,8 @@ protected:
 };
 
 TEST_F(SelectedChannelHost, MenuEntriesGiveOneMainViewAndAsManyLockedViewsAsAsked) {
-    QAction* mainEntry = windowsEntry(*host, {QStringLiteral("Selected Channel"), QStringLiteral("Main View")});
+    QAction* mainEntry =
+        windowsEntry(*host, {QStringLiteral("Selected Channel"), QStringLiteral("Main View")});
     ASSERT_NE(mainEntry, nullptr);
     EXPECT_EQ(mainEntry->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
     QWidget* main = openView(1);
@@ -172,9 +173,10 @@ TEST_F(SelectedChannelHost, EveryWidgetOfTheFormByNameAndClassAndTheSendGrid) {
         QStringList names;
     } widgets[] = {
         {"COnOffButton_zel7a",
-         {"ChannelPrev", "ChannelNext", "pair_button", "csLibraryButton", "phaseOnOff", "HPFOnOff", "insertOn",
-          "faderDirect", "faderVari", "faderFixed", "faderToStereo", "faderPre", "faderLCR", "faderOn", "monoOn",
-          "faderCue", "preFader", "postFader", "postOn", "preEq", "pointPreFader", "prePostOn", "postPoint"}},
+         {"ChannelPrev", "ChannelNext", "pair_button",   "csLibraryButton", "phaseOnOff",    "HPFOnOff",
+          "insertOn",    "faderDirect", "faderVari",     "faderFixed",      "faderToStereo", "faderPre",
+          "faderLCR",    "faderOn",     "monoOn",        "faderCue",        "preFader",      "postFader",
+          "postOn",      "preEq",       "pointPreFader", "prePostOn",       "postPoint"}},
         {"C48V_zel7a", {"onof48v", "haGainGangBtn", "insertOnof48v"}},
         {"CDial_zel7a", {"HPFDial", "faderStereoPan", "faderBalance"}},
         {"C48VDial_zel7a", {"HADial", "insertHADial"}},
@@ -187,10 +189,11 @@ TEST_F(SelectedChannelHost, EveryWidgetOfTheFormByNameAndClassAndTheSendGrid) {
           "inputPanModePopup"}},
         {"StateDisplayWidget_zel7a", {"io_patchLabel", "matrixLabel", "mixPointGroup", "mixPrePostPoint"}},
         {"QFrame",
-         {"inputChNames", "HAGroup", "HADialBG", "hpfGroup", "HPFDialBG", "insertGroup", "insertText",
-          "insertOutPortText", "insertInPortText", "insertPointText", "insertHAGroup", "insertHADialBG", "directText",
-          "directOutPortText", "directOutPointText", "followPanText", "toStereoText", "stereoGroup", "panModeText",
-          "csrText", "balanceText", "balanceGroup", "monoOnGroup"}},
+         {"inputChNames",  "HAGroup",        "HADialBG",          "hpfGroup",          "HPFDialBG",
+          "insertGroup",   "insertText",     "insertOutPortText", "insertInPortText",  "insertPointText",
+          "insertHAGroup", "insertHADialBG", "directText",        "directOutPortText", "directOutPointText",
+          "followPanText", "toStereoText",   "stereoGroup",       "panModeText",       "csrText",
+          "balanceText",   "balanceGroup",   "monoOnGroup"}},
         {"QLabel", {"ch_label", "haGainLabel", "phaseLabel", "hpfLabel", "insertHaGainLabel"}},
         {"CFader_zel7a", {"stereoFader"}},
         {"CTextSlider_zel7a", {"csrEdit"}},
@@ -220,8 +223,8 @@ TEST_F(SelectedChannelHost, EveryWidgetOfTheFormByNameAndClassAndTheSendGrid) {
         if (pair) {
             EXPECT_EQ(pair->mapTo(window, QPoint(0, 0)), at + QPoint(-14, 35)) << n;
         }
-        for (const char* inside : {"mixDialNumber_%1", "onButton_%1", "preButton_%1", "mixDialBG_%1", "mixDial_%1",
-                                   "mixDialDisplay_%1"})
+        for (const char* inside : {"mixDialNumber_%1", "onButton_%1", "preButton_%1", "mixDialBG_%1",
+                                   "mixDial_%1", "mixDialDisplay_%1"})
             EXPECT_NE(part<QWidget>(cell, QString::fromLatin1(inside).arg(n)), nullptr) << inside << n;
     }
 }
@@ -396,11 +399,13 @@ TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
     EXPECT_TRUE(part<QWidget>(window, QStringLiteral("csOutPatchPopup"))->isVisible());
 
     // Shown (s) and enabled (e) by channel kind; "--" hidden.
-    const QStringList names = {"phaseOnOff", "hpfGroup", "faderVari", "directText", "HAGroup", "sendGroup2",
-                               "insertGroup", "insertText", "faderToStereo", "stereoGroup", "faderPre",
-                               "sendGroup1", "matrixLabel", "mixPointGroup", "monoOnGroup", "csInPatchPopup",
-                               "csOutPatchPopup", "csOutPatch2Popup", "mixPrePostPoint", "insertOutInPopup",
+    const QStringList names = {"phaseOnOff",       "hpfGroup",         "faderVari",       "directText",
+                               "HAGroup",          "sendGroup2",       "insertGroup",     "insertText",
+                               "faderToStereo",    "stereoGroup",      "faderPre",        "sendGroup1",
+                               "matrixLabel",      "mixPointGroup",    "monoOnGroup",     "csInPatchPopup",
+                               "csOutPatchPopup",  "csOutPatch2Popup", "mixPrePostPoint", "insertOutInPopup",
                                "insertOutOutPopup"};
+    // clang-format off
     const struct {
         int channel;
         const char* states;
@@ -414,6 +419,7 @@ TEST_F(SelectedChannelHost, TheConsolesSelectionRetargetsTheMainView) {
         {96, "-- -- -- -- -- -- se se -- -- -- se se se -- -- -- se -- -- se"},
         {98, "-- -- -- -- -- -- se se -- -- -- se se se se -- -- se -- -- se"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
         consoleSelects(c.channel);
@@ -540,8 +546,8 @@ TEST_F(SelectedChannelHost, FaderAndSendDragsReachTheConsole) {
     } drags[] = {
         {fader, {cap, cap + QPoint(0, -10), cap + QPoint(0, -20), cap + QPoint(0, -40)}},
         {send3,
-         {centre + QPoint(-12, 0), centre + QPoint(-10, -6), centre + QPoint(-6, -10), centre + QPoint(0, -12),
-          centre + QPoint(6, -10), centre + QPoint(10, -6)}},
+         {centre + QPoint(-12, 0), centre + QPoint(-10, -6), centre + QPoint(-6, -10),
+          centre + QPoint(0, -12), centre + QPoint(6, -10), centre + QPoint(10, -6)}},
     };
     for (const auto& drag : drags) {
         QWidget* control = drag.control;
@@ -558,7 +564,8 @@ TEST_F(SelectedChannelHost, FaderAndSendDragsReachTheConsole) {
         QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, drag.path.last());
         const int now = api->MAPI_getValue(proxy->element, proxy->parameter, proxy->channel, false, nullptr);
         EXPECT_NE(now, old) << control->objectName().toStdString();
-        EXPECT_TRUE(editorWrote({proxy->element, proxy->parameter, 5, now})) << control->objectName().toStdString();
+        EXPECT_TRUE(editorWrote({proxy->element, proxy->parameter, 5, now}))
+            << control->objectName().toStdString();
     }
     EXPECT_EQ(dynamic_cast<TMemProxy_zel7a*>(fader)->element, map::kInputFader);
     EXPECT_EQ(dynamic_cast<TMemProxy_zel7a*>(fader)->parameter, param::kInputFader::kFader);
@@ -756,8 +763,8 @@ class Answers : public NS_Utilities::IUserPrompts {
 public:
     QMessageBox::StandardButton answer = QMessageBox::No;
     QStringList asked;
-    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(QMessageBox::Icon, QWidget*, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override {
         asked << QStringLiteral("%1|%2|%3|%4").arg(caption, text).arg(int(buttons)).arg(int(defaultButton));
         return answer;
@@ -793,9 +800,10 @@ std::vector<GoldenAddress> readGoldenAddresses() {
             ADD_FAILURE() << "bad line: " << line.toStdString();
             continue;
         }
-        rows.push_back({f[0], f[1].toInt(), f[2] == QLatin1String("none") || f[2] == QLatin1String("-")
-                                                 ? f[2]
-                                                 : QStringList{f[2], f[3], f[4]}.join(QLatin1Char(' '))});
+        rows.push_back({f[0], f[1].toInt(),
+                        f[2] == QLatin1String("none") || f[2] == QLatin1String("-")
+                            ? f[2]
+                            : QStringList{f[2], f[3], f[4]}.join(QLatin1Char(' '))});
     }
     return rows;
 }
@@ -890,6 +898,7 @@ TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
     ASSERT_NE(window, nullptr);
     // Every dial of the sections with its value label; typed: the label
     // takes numbers back to the dial.
+    // clang-format off
     const struct {
         const char* dial;
         const char* label;
@@ -911,6 +920,7 @@ TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
         {"compAttack", "compAttackDisplay", false},           {"compRelease", "compReleaseDisplay", false},
         {"compGain", "compGainDisplay", false},
     };
+    // clang-format on
     for (const auto& p : pairs) {
         SCOPED_TRACE(p.dial);
         auto* dial = part<CDial_zel7a>(window, QString::fromLatin1(p.dial));
@@ -937,8 +947,8 @@ TEST_F(SelectedChannelHost, DialsFeedTheirLabelsAndTypedNumbersReachTheDials) {
         EXPECT_EQ(label->text(), lowText);
     }
     // Every gate dial shows its last row (61 of 0 to 61) when disabled.
-    for (const char* name : {"gateThresholdDial", "gateRangeDial", "gateDecayDial", "gateAttackDial", "gateHoldDial",
-                             "gateFIlterFreq", "gateFIlterQ"}) {
+    for (const char* name : {"gateThresholdDial", "gateRangeDial", "gateDecayDial", "gateAttackDial",
+                             "gateHoldDial", "gateFIlterFreq", "gateFIlterQ"}) {
         auto* dial = part<CDial_zel7a>(window, QString::fromLatin1(name));
         ASSERT_NE(dial, nullptr) << name;
         EXPECT_EQ(dial->disabledImageIndex(), 61) << name;
@@ -962,8 +972,8 @@ TEST_F(SelectedChannelHost, TheUpperKeyMovesEightBandEqsToBandsFiveToEight) {
     EXPECT_FALSE(part<QWidget>(window, QStringLiteral("eqBandHigh"))->isVisibleTo(window));
     EXPECT_EQ(q1->parameter, param::kMixEQ::kEQ1Q);
     QTest::mouseClick(upper, Qt::LeftButton);
-    EXPECT_EQ(host->memAPI()->MAPI_getValue(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectEQUpper, 0,
-                                            false, nullptr),
+    EXPECT_EQ(host->memAPI()->MAPI_getValue(map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectEQUpper,
+                                            0, false, nullptr),
               1);
     EXPECT_TRUE(editorWrote({map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectEQUpper, 0, 1}));
     ASSERT_TRUE(processUntil([&] { return q1->parameter == param::kMixEQ::kEQ5Q; }));
@@ -1037,7 +1047,8 @@ TEST_F(SelectedChannelHost, ShelvingOuterBandsDisableTheirQAndKeepTheirFrequency
         EXPECT_TRUE(processUntil([&] {
             enabled.clear();
             for (const char* name : {"eqQ_%1", "eqQ_%1Display", "eqF_%1Display", "eqF_%1"})
-                enabled += part<QWidget>(window, QString::fromLatin1(name).arg(c.band))->isEnabled() ? '1' : '0';
+                enabled +=
+                    part<QWidget>(window, QString::fromLatin1(name).arg(c.band))->isEnabled() ? '1' : '0';
             return enabled == QLatin1String(c.enabled);
         })) << enabled.toStdString();
     }
@@ -1086,11 +1097,13 @@ TEST_F(SelectedChannelHost, ResetEqAsksFirstAndYesFlattensThroughTheConsole) {
     ASSERT_NE(flat, nullptr);
     // The console's gains of mix 7, all raised.
     IMemAPI* api = host->memAPI();
-    const int gains[] = {param::kMixEQ::kEQ1G, param::kMixEQ::kEQ2G, param::kMixEQ::kEQ3G, param::kMixEQ::kEQ4G,
-                         param::kMixEQ::kEQ5G, param::kMixEQ::kEQ6G, param::kMixEQ::kEQ7G, param::kMixEQ::kEQ8G};
+    const int gains[] = {param::kMixEQ::kEQ1G, param::kMixEQ::kEQ2G, param::kMixEQ::kEQ3G,
+                         param::kMixEQ::kEQ4G, param::kMixEQ::kEQ5G, param::kMixEQ::kEQ6G,
+                         param::kMixEQ::kEQ7G, param::kMixEQ::kEQ8G};
     for (int gain : gains)
         ASSERT_TRUE(peer->sendParamChange(map::kMixEQ, gain, 6, 20));
-    ASSERT_TRUE(processUntil([&] { return api->MAPI_getValue(map::kMixEQ, gains[7], 6, false, nullptr) == 20; }));
+    ASSERT_TRUE(
+        processUntil([&] { return api->MAPI_getValue(map::kMixEQ, gains[7], 6, false, nullptr) == 20; }));
     const int before = writesOf(map::kMixEQ, param::kMixEQ::kEQFlat);
     QTest::mouseClick(flat, Qt::LeftButton);
     ASSERT_EQ(answers.asked.size(), 1);
@@ -1107,7 +1120,8 @@ TEST_F(SelectedChannelHost, ResetEqAsksFirstAndYesFlattensThroughTheConsole) {
     EXPECT_TRUE(editorWrote({map::kMixEQ, param::kMixEQ::kEQFlat, 6, 1}));
     for (int band = 0; band < 8; ++band)
         EXPECT_EQ(api->MAPI_getValue(map::kMixEQ, gains[band], 6, false, nullptr), 0) << band + 1;
-    EXPECT_TRUE(processUntil([&] { return part<CDial_zel7a>(window, QStringLiteral("eqG_2"))->value() == 0; }));
+    EXPECT_TRUE(
+        processUntil([&] { return part<CDial_zel7a>(window, QStringLiteral("eqG_2"))->value() == 0; }));
 }
 
 TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
@@ -1117,9 +1131,7 @@ TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
     auto* gain = part<CDial_zel7a>(window, QStringLiteral("compGain"));
     auto* width = part<StateDisplayWidget_zel7a>(window, QStringLiteral("kneeWidthDisplay"));
     ASSERT_TRUE(knee && gain && width);
-    const struct {
-        int type, knee, gain, width;
-    } types[] = {{3, 1001, 7, 1}, {1, 8, 1000, 0}};
+    const struct { int type, knee, gain, width; } types[] = {{3, 1001, 7, 1}, {1, 8, 1000, 0}};
     for (const auto& t : types) {
         ASSERT_TRUE(peer->sendParamChange(map::kInputComp, param::kInputComp::kCompType, 0, t.type));
         ASSERT_TRUE(processUntil([&] { return knee->tableId() == t.knee; })) << t.type;
@@ -1149,7 +1161,8 @@ TEST_F(SelectedChannelHost, CompressorTypeFilterTypeAndLinkRows) {
         ASSERT_NE(choices->cell(index), nullptr);
         QTest::mouseClick(choices->cell(index), Qt::LeftButton);
         EXPECT_EQ(q->isVisibleTo(window), shown) << index;
-        EXPECT_EQ(part<QWidget>(window, QStringLiteral("gateFilterQDisplay"))->isVisibleTo(window), shown) << index;
+        EXPECT_EQ(part<QWidget>(window, QStringLiteral("gateFilterQDisplay"))->isVisibleTo(window), shown)
+            << index;
         EXPECT_TRUE(editorWrote({map::kInputGate, param::kInputGate::kInputFilterType, 0, index})) << index;
     }
 
@@ -1187,7 +1200,9 @@ TEST_F(SelectedChannelHost, DynamicsDialsTakeTheRangesTheTypesGiveWhereverTheTyp
     const auto inEditor = [&](int module, int parameter, int value) {
         api->MAPI_setValue(short(module), short(parameter), 0, value, api->MAPI_dirtyMaskAll(nullptr), 1);
     };
-    const auto onConsole = [&](int module, int parameter, int value) { consoleSets(module, parameter, 0, value); };
+    const auto onConsole = [&](int module, int parameter, int value) {
+        consoleSets(module, parameter, 0, value);
+    };
     const struct {
         const char* where;
         std::function<void(int, int, int)> set;
@@ -1230,15 +1245,18 @@ TEST_F(SelectedChannelHost, KeyInListsFollowTheChannelAndThePairMode) {
     ASSERT_TRUE(peer->sendParamChange(map::kSetupPairMode, param::kSetupPairMode::kPairMode, 0, 0));
     consoleSelects(50);
     ASSERT_TRUE(showsChannel(window, 50));
-    EXPECT_EQ(popup->labels(), fixed + QStringLiteral(";STIN1L POST EQ;STIN1R POST EQ;STIN2L POST EQ;STIN2R POST EQ;"
-                                                      "STIN3L POST EQ;STIN3R POST EQ;STIN4L POST EQ;STIN4R POST EQ"));
+    EXPECT_EQ(popup->labels(),
+              fixed + QStringLiteral(";STIN1L POST EQ;STIN1R POST EQ;STIN2L POST EQ;STIN2R POST EQ;"
+                                     "STIN3L POST EQ;STIN3R POST EQ;STIN4L POST EQ;STIN4R POST EQ"));
     consoleSelects(64 + 13);
     ASSERT_TRUE(showsChannel(window, 77));
-    EXPECT_EQ(popup->labels(), fixed + entries("MIX%1 POST EQ", {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
+    EXPECT_EQ(popup->labels(),
+              fixed + entries("MIX%1 POST EQ", {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
     consoleSelects(90);
     ASSERT_TRUE(showsChannel(window, 90));
-    EXPECT_EQ(popup->labels(), fixed + entries("MTRX%1 POST EQ", {1, 2, 3, 4, 5, 6, 7, 8}) +
-                                   QStringLiteral(";ST AL POST EQ;ST AR POST EQ;ST BL POST EQ;ST BR POST EQ"));
+    EXPECT_EQ(popup->labels(),
+              fixed + entries("MTRX%1 POST EQ", {1, 2, 3, 4, 5, 6, 7, 8}) +
+                  QStringLiteral(";ST AL POST EQ;ST AR POST EQ;ST BL POST EQ;ST BR POST EQ"));
 }
 
 TEST_F(SelectedChannelHost, DcaButtonsWriteTheMaskWithOneUndoEntryEach) {
@@ -1289,8 +1307,9 @@ TEST_F(SelectedChannelHost, PairButtonsOpenTheHostsPairingDialog) {
     const bool look = pair->isChecked();
     QTest::mouseClick(pair, Qt::LeftButton);
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;"
-                                                  "04FEkStereoPair/kPair|47|")))
+    EXPECT_TRUE(
+        told[0].startsWith(QStringLiteral("FEkInputPair/kPair;18FEkMixPair/kPair;08FEkMatrixPair/kPair;"
+                                          "04FEkStereoPair/kPair|47|")))
         << told[0].toStdString();
     EXPECT_EQ(pair->isChecked(), look);
     for (int channel : {50, 60, 98}) {
@@ -1304,8 +1323,8 @@ TEST_F(SelectedChannelHost, PairButtonsOpenTheHostsPairingDialog) {
         EXPECT_EQ(pair->isChecked(), before) << channel;
     }
     // The pair button of sends 3 and 4.
-    for (const auto& [channel, expected] :
-         {std::pair{68, QStringLiteral("FEkMatrixPair/kPair|3|88")}, std::pair{5, QStringLiteral("FEkMixPair/kPair|3|64")}}) {
+    for (const auto& [channel, expected] : {std::pair{68, QStringLiteral("FEkMatrixPair/kPair|3|88")},
+                                            std::pair{5, QStringLiteral("FEkMixPair/kPair|3|64")}}) {
         consoleSelects(channel);
         ASSERT_TRUE(showsChannel(window, channel));
         auto* sendPair = part<COnOffButton_zel7a>(window, QStringLiteral("pair_button_3"));
@@ -1378,7 +1397,8 @@ TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenP
     console_host::runFor(100);
     EXPECT_FALSE(recall->isChecked());
     EXPECT_EQ(writesOf(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn), 0);
-    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 82, false, nullptr),
+    EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, 82, false,
+                                 nullptr),
               0);
 
     consoleSets(map::kSetupPreferenceByte, param::kSetupPreferenceByte::kPreference, 7, 1);
@@ -1389,7 +1409,8 @@ TEST_F(SelectedChannelHost, RecallSafeFollowsThroughToBothConvertersOfAPairWhenP
     // channel i + 8 u of the converters, for both channels of the pair.
     EXPECT_TRUE(editorWrote({map::kSetupRecallSafeIn, param::kSetupRecallSafeIn::kRecallSafeOn, 10, 1}));
     for (int input : {2, 3}) {
-        EXPECT_TRUE(editorWrote({map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, input + 8 * 10, 1}))
+        EXPECT_TRUE(editorWrote(
+            {map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn, input + 8 * 10, 1}))
             << input;
         EXPECT_EQ(api->MAPI_getValue(map::kSetupRecallSafeHA, param::kSetupRecallSafeHA::kRecallSafeOn,
                                      short(input + 8 * 10), false, nullptr),

@@ -42,7 +42,8 @@ TEST(SendAddresses, LevelAndPanTextsByPair) {
     EXPECT_EQ(NSSelectedChannel::sendPanAddress(0),
               QStringLiteral("FEkInputToMixPan/kMix0102Pan;18FEkMixToMatrixPan/kToMatrixPan0102;08FE;"
                              "04FEkStereoToMatrixPan/kToMatrixPan0102"));
-    EXPECT_EQ(NSSelectedChannel::sendLevelAddress(11), QStringLiteral("FEkInputToMix/kMix23Level;18FE;08FE;04FE"));
+    EXPECT_EQ(NSSelectedChannel::sendLevelAddress(11),
+              QStringLiteral("FEkInputToMix/kMix23Level;18FE;08FE;04FE"));
     EXPECT_EQ(NSSelectedChannel::sendPanAddress(11), QStringLiteral("FEkInputToMixPan/kMix2324Pan"));
     EXPECT_EQ(NSSelectedChannel::faderMeterPoint(5), nullptr);
 }

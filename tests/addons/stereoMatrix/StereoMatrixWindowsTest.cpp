@@ -246,8 +246,11 @@ TEST_F(StripWindows, BalanceLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEn
     const int parameter = NSMapParam::kStereoBalance::kBalance;
     // Only a paired stereo output has a balance.
     for (int channel = 0; channel < 4; ++channel)
-        ASSERT_TRUE(peer->sendParamChange(NSMapModule::kStereoPair, NSMapParam::kStereoPair::kPair, channel, 1));
-    const auto balanceText = [&](int strip) { return part<CLabelDisplay_zel7a>(shown[strip], "lblPan")->text(); };
+        ASSERT_TRUE(
+            peer->sendParamChange(NSMapModule::kStereoPair, NSMapParam::kStereoPair::kPair, channel, 1));
+    const auto balanceText = [&](int strip) {
+        return part<CLabelDisplay_zel7a>(shown[strip], "lblPan")->text();
+    };
 
     const struct {
         int value;
@@ -276,7 +279,8 @@ TEST_F(StripWindows, BalanceLabelsReadTheEndsAndTheCentreAndTheWheelStopsAtTheEn
     console_host::turnWheel(balance, -1);
     EXPECT_EQ(balance->value(), 62);
     EXPECT_EQ(balanceText(0), QStringLiteral("R62"));
-    EXPECT_TRUE(waitUntil([&] { return !console_host::sentValues(*peer, before, module, parameter).empty(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return !console_host::sentValues(*peer, before, module, parameter).empty(); }));
     console_host::runFor(100);
     for (int value : console_host::sentValues(*peer, before, module, parameter))
         EXPECT_EQ(value, 62);

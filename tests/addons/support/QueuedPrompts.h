@@ -12,8 +12,9 @@ namespace test_support {
 
 class QueuedPrompts : public NS_Utilities::IUserPrompts {
 public:
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons offered, QMessageBox::StandardButton) override {
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons offered,
+                                        QMessageBox::StandardButton) override {
         boxes << caption + QLatin1Char('|') + text;
         buttons << offered;
         if (answers.isEmpty())
@@ -22,8 +23,12 @@ public:
                                                      : QMessageBox::Ok;
         return answers.takeFirst();
     }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return openPath; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return savePath; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return openPath;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return savePath;
+    }
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
 
     QStringList boxes;

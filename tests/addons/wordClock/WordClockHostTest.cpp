@@ -38,8 +38,8 @@ constexpr int kBackupWCIn = 309;
 constexpr int kBackupCascadeIn = 310;
 constexpr int kBackupCurrentFs = 312;
 
-const char* const kLamps[] = {"int44_1kStatus", "int48kStatus", "int88_2kStatus", "int96kStatus",
-                              "wcInStatus", "cascadeInStatus", "cascadeInRJ45Status"};
+const char* const kLamps[] = {"int44_1kStatus", "int48kStatus",    "int88_2kStatus",     "int96kStatus",
+                              "wcInStatus",     "cascadeInStatus", "cascadeInRJ45Status"};
 
 class WordClockHost : public console_host::AddOnHostFixture {
 protected:
@@ -50,7 +50,8 @@ protected:
 
     // Opens "&Windows > System > Word Clock" as the user does.
     QWidget* openFromMenu() {
-        QAction* open = console_host::windowsEntry(*host, {QStringLiteral("System"), QStringLiteral("Word Clock")});
+        QAction* open =
+            console_host::windowsEntry(*host, {QStringLiteral("System"), QStringLiteral("Word Clock")});
         EXPECT_NE(open, nullptr);
         if (!open)
             return nullptr;
@@ -63,7 +64,9 @@ protected:
         auto* l = window->findChild<CPixmapSwitcher_zel7a*>(QLatin1String(lamp));
         return l ? l->getCurrentImageID() : -1;
     }
-    static QString rate(QWidget* window) { return window->findChild<QLabel*>(QStringLiteral("currentFs"))->text(); }
+    static QString rate(QWidget* window) {
+        return window->findChild<QLabel*>(QStringLiteral("currentFs"))->text();
+    }
     static COnOffButton_zel7a* key(QWidget* window, const char* name) {
         return window->findChild<COnOffButton_zel7a*>(QLatin1String(name));
     }
@@ -90,7 +93,6 @@ protected:
     static qsizetype ownNotifiers(QWidget* window) {
         return window->findChildren<CSimpleNotifier_zel7a*>(Qt::FindDirectChildrenOnly).size();
     }
-
 };
 
 TEST_F(WordClockHost, OpensOnceFromItsMenuEntry) {
@@ -150,7 +152,8 @@ TEST_F(WordClockHost, OpensOnceFromItsMenuEntry) {
         EXPECT_EQ(row(window, lamp), 5) << lamp;
     for (int slot = 1; slot <= 2; ++slot)
         for (int g = 0; g < 8; ++g) {
-            const QByteArray name = QStringLiteral("slot%1_%2_%3status").arg(slot).arg(2 * g + 1).arg(2 * g + 2).toLatin1();
+            const QByteArray name =
+                QStringLiteral("slot%1_%2_%3status").arg(slot).arg(2 * g + 1).arg(2 * g + 2).toLatin1();
             EXPECT_EQ(row(window, name.constData()), 5) << name.constData();
         }
 
@@ -176,7 +179,8 @@ TEST_F(WordClockHost, OnlineShowsTheRateAndTheStatusOfEverySource) {
         SCOPED_TRACE(r.text);
         consoleSets(kBackupCurrentFs, 0, 0, r.fs);
         consoleSets(kBackupCurrentFs, 1, 0, r.lock);
-        EXPECT_TRUE(processUntil([&] { return rate(window) == QLatin1String(r.text); })) << rate(window).toStdString();
+        EXPECT_TRUE(processUntil([&] { return rate(window) == QLatin1String(r.text); }))
+            << rate(window).toStdString();
     }
 
     // Status word, the row it shows, on a source of every kind.
@@ -189,10 +193,11 @@ TEST_F(WordClockHost, OnlineShowsTheRateAndTheStatusOfEverySource) {
         int parameter;
         int channel;
         const char* lamp;
-    } sources[] = {{kBackupDIOSlot, 3, 0, "slot1_1_2status"},    {kBackupDIOSlot, 5, 0, "slot1_5_6status"},
-                   {kBackupDIOSlot, 10, 1, "slot2_15_16status"}, {kBackupWCIn, 0, 0, "wcInStatus"},
-                   {kBackupCascadeIn, 0, 0, "cascadeInStatus"},  {kBackupCascadeIn, 0, 1, "cascadeInRJ45Status"},
-                   {kBackupIntClock, 0, 0, "int44_1kStatus"},    {kBackupIntClock, 0, 3, "int96kStatus"}};
+    } sources[] = {
+        {kBackupDIOSlot, 3, 0, "slot1_1_2status"},    {kBackupDIOSlot, 5, 0, "slot1_5_6status"},
+        {kBackupDIOSlot, 10, 1, "slot2_15_16status"}, {kBackupWCIn, 0, 0, "wcInStatus"},
+        {kBackupCascadeIn, 0, 0, "cascadeInStatus"},  {kBackupCascadeIn, 0, 1, "cascadeInRJ45Status"},
+        {kBackupIntClock, 0, 0, "int44_1kStatus"},    {kBackupIntClock, 0, 3, "int96kStatus"}};
     for (const auto& s : sources)
         for (const auto& r : rows) {
             SCOPED_TRACE(testing::Message() << s.lamp << " " << r.status);
@@ -237,7 +242,8 @@ TEST_F(WordClockHost, ChangingTheMasterAsksAndSwitchesTheSlotsConverterOff) {
     QTest::mouseClick(group, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !answers.questions.isEmpty(); }));
     console_host::runFor(150);
-    ASSERT_EQ(answers.questions, QStringList{QStringLiteral("Change WORD CLOCK Master?\nSRC will turn off.")});
+    ASSERT_EQ(answers.questions,
+              QStringList{QStringLiteral("Change WORD CLOCK Master?\nSRC will turn off.")});
     EXPECT_EQ(answers.captions[0], QStringLiteral("Confirmation"));
     EXPECT_EQ(answers.defaults[0], QMessageBox::Cancel);
     EXPECT_EQ(answers.buttons[0], QMessageBox::Ok | QMessageBox::Cancel);
@@ -291,11 +297,11 @@ TEST_F(WordClockHost, SlotFormatsFollowTheCardAndAPickReachesTheConsole) {
     EXPECT_FALSE(input->isEnabled());
     EXPECT_EQ(output->text(), QStringLiteral("----"));
 
-    consoleSets(kBackupCurrentFs, 0, 0, 3);  // 96 kHz
-    consoleSets(kBackupDIOSlot, 74, 0, 5);   // input formats 0 and 2
-    consoleSets(kBackupDIOSlot, 75, 0, 7);   // every output format
-    consoleSets(kSetupSlotParam, 0, 0, 2);   // kSlotHighFsFormIn: SINGLE
-    consoleSets(kBackupDIOSlot, 70, 0, 1);   // the card
+    consoleSets(kBackupCurrentFs, 0, 0, 3); // 96 kHz
+    consoleSets(kBackupDIOSlot, 74, 0, 5);  // input formats 0 and 2
+    consoleSets(kBackupDIOSlot, 75, 0, 7);  // every output format
+    consoleSets(kSetupSlotParam, 0, 0, 2);  // kSlotHighFsFormIn: SINGLE
+    consoleSets(kBackupDIOSlot, 70, 0, 1);  // the card
     EXPECT_TRUE(processUntil([&] { return input->isEnabled(); }));
     EXPECT_EQ(input->labelList(), QStringList({QStringLiteral("DOUBLE SPEED"), QStringLiteral("SINGLE")}));
     EXPECT_EQ(input->text(), QStringLiteral("SINGLE"));
@@ -306,7 +312,8 @@ TEST_F(WordClockHost, SlotFormatsFollowTheCardAndAPickReachesTheConsole) {
     EXPECT_TRUE(processUntil([&] { return input->text() == QLatin1String("DOUBLE SPEED"); }));
     const std::size_t from = peer->changesFromEditor().size();
     input->setSelectionConfirm(1);
-    EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*peer, from, kSetupSlotParam, 0) == std::vector<int>{2}; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return console_host::sentValues(*peer, from, kSetupSlotParam, 0) == std::vector<int>{2}; }));
     for (const console_peer::ParamWrite& w : peer->changesFromEditor())
         if (w.module == kSetupSlotParam && w.parameter == 0) {
             EXPECT_EQ(w.channel, 0);
@@ -337,7 +344,8 @@ TEST_F(WordClockHost, SlotFormatsFollowTheCardAndAPickReachesTheConsole) {
     // A format the card does not offer is named all the same.
     consoleSets(kBackupCurrentFs, 0, 0, 2);
     consoleSets(kSetupSlotParam, 0, 0, 1);
-    EXPECT_TRUE(processUntil([&] { return input->text() == QLatin1String("DOUBLE CHANNEL"); })) << input->text().toStdString();
+    EXPECT_TRUE(processUntil([&] { return input->text() == QLatin1String("DOUBLE CHANNEL"); }))
+        << input->text().toStdString();
 }
 
 // The card name, and per pair the measured rate, the converter switch and
@@ -378,7 +386,8 @@ TEST_F(WordClockHost, SlotRowsShowWhatTheCardReports) {
     } rates[] = {{0, "UNLOCK"}, {4, "96kHz"}};
     for (const auto& r : rates) {
         consoleSets(kSetupSlotParam, 13, 1, r.index);
-        EXPECT_TRUE(processUntil([&] { return text(slot2, "frequency4") == QLatin1String(r.text); })) << r.index;
+        EXPECT_TRUE(processUntil([&] { return text(slot2, "frequency4") == QLatin1String(r.text); }))
+            << r.index;
     }
     consoleSets(kBackupDIOSlot, 6, 1, 0);
     EXPECT_TRUE(processUntil([&] { return text(slot2, "frequency4") == QLatin1String("----"); }));
@@ -439,7 +448,8 @@ TEST_F(WordClockHost, CascadePanelsNameTheCascadeOutput) {
     auto* dither = slot3->findChild<CPopup_zel7a*>(QStringLiteral("ditherBit2"));
     const std::size_t from = peer->changesFromEditor().size();
     dither->setSelectionConfirm(3);
-    EXPECT_TRUE(waitUntil([&] { return console_host::sentValues(*peer, from, 194, 1) == std::vector<int>{3}; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return console_host::sentValues(*peer, from, 194, 1) == std::vector<int>{3}; }));
     for (const console_peer::ParamWrite& w : peer->changesFromEditor())
         if (w.module == 194 && w.parameter == 1) {
             EXPECT_EQ(w.channel, 2);

@@ -210,8 +210,8 @@ TEST_F(EffectFixture, TypeServices) {
     const struct {
         const char* name;
         int row;
-    } byName[] = {{"COMPQ5M", 52}, {"COMPT4XS", 55}, {"VRB-Q HALL", 58}, {"VRB-Q PLATE", 60},
-                  {"REVERB HALL", 0}, {"NO SUCH EFFECT", -1}};
+    } byName[] = {{"COMPQ5M", 52},     {"COMPT4XS", 55},   {"VRB-Q HALL", 58},
+                  {"VRB-Q PLATE", 60}, {"REVERB HALL", 0}, {"NO SUCH EFFECT", -1}};
     for (const auto& c : byName)
         EXPECT_EQ(api->MAPI_effectTypeFromName(c.name, nullptr, nullptr), c.row) << c.name;
     EXPECT_EQ(api->MAPI_effectTypeFromName(nullptr, nullptr, nullptr), -1);
@@ -238,7 +238,8 @@ TEST_F(EffectFixture, ControlInfoNamesTheParameterBehindAControl) {
     QString label;
     short module = 0, parameter = 0;
     char visible = 0;
-    EXPECT_EQ(api->MAPI_effectControlInfo(&pairing, &index, &label, &module, &parameter, 0, &visible), kMAPI_OK);
+    EXPECT_EQ(api->MAPI_effectControlInfo(&pairing, &index, &label, &module, &parameter, 0, &visible),
+              kMAPI_OK);
     EXPECT_EQ(label, QStringLiteral("DELAY"));
     EXPECT_EQ(module, kEffect);
     EXPECT_EQ(parameter, P::kEffectParam1);
@@ -246,7 +247,8 @@ TEST_F(EffectFixture, ControlInfoNamesTheParameterBehindAControl) {
     EXPECT_EQ(pairing, 1) << "the delay's low word maps to the same control";
     EXPECT_EQ(visible, 1);
     index = 68;
-    EXPECT_EQ(api->MAPI_effectControlInfo(nullptr, &index, &label, nullptr, nullptr, 0, &visible), kMAPI_Failed);
+    EXPECT_EQ(api->MAPI_effectControlInfo(nullptr, &index, &label, nullptr, nullptr, 0, &visible),
+              kMAPI_Failed);
     EXPECT_EQ(index, 68);
     EXPECT_EQ(visible, 1) << "TAPTEMPO exists for a tempo type";
 }
@@ -354,7 +356,8 @@ TEST_F(EffectFixture, TheEditorOfARackTogglesThroughTheHost) {
     ASSERT_EQ(services.opened.size(), 1);
     EXPECT_EQ(services.opened[0].index, 16384 + 6);
     const CFUUIDBytes effectWindows =
-        X_GUID_zel7a(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC8, 0xF3, 0xDD).toCFUUIDBytes();
+        X_GUID_zel7a(0xBDCCE7BE, 0x08B7, 0x4E95, 0xA5, 0xB7, 0xA2, 0x96, 0x5B, 0xC8, 0xF3, 0xDD)
+            .toCFUUIDBytes();
     EXPECT_TRUE(services.opened[0].classId == effectWindows);
     api->toggleEffectEditor(false, 40);
     EXPECT_EQ(services.opened.last().index, 16384 + 8) << "the rack is held to 0..7";
@@ -418,7 +421,8 @@ TEST_F(EffectFixture, StepsSwitchesAndDirtyMarksFollowTheControls) {
     EXPECT_EQ(disp()->testParamDirty(1, 0, kSet, false), 0) << "cleared by the test";
     EXPECT_EQ(disp()->markParamDirty(1, 65, kSet), NSEffectDisp::kOk);
     EXPECT_EQ(disp()->testParamDirty(1, 65, kSet, true), 1);
-    EXPECT_EQ(disp()->markParamDirty(1, 68, kSet), NSEffectDisp::kNotApplicable) << "TAPTEMPO has no parameter";
+    EXPECT_EQ(disp()->markParamDirty(1, 68, kSet), NSEffectDisp::kNotApplicable)
+        << "TAPTEMPO has no parameter";
 }
 
 TEST_F(EffectFixture, LimitTextsFollowTheSampleRate) {
@@ -426,8 +430,9 @@ TEST_F(EffectFixture, LimitTextsFollowTheSampleRate) {
     ASSERT_EQ(api->MAPI_setValue(kBackupCurrentFs, 0, 0, 3, kMask, 0), kMAPI_OK) << "96 kHz";
     TEffectControlInfo info;
     // REVERB HALL: HOLD is slot 12 at control 12.
-    ASSERT_EQ(disp()->paramInfo(0, 12, &info, NSEffectDisp::kInfoMaximumText | NSEffectDisp::kInfoMinimumText),
-              NSEffectDisp::kOk);
+    ASSERT_EQ(
+        disp()->paramInfo(0, 12, &info, NSEffectDisp::kInfoMaximumText | NSEffectDisp::kInfoMinimumText),
+        NSEffectDisp::kOk);
     EXPECT_STREQ(info.maximumText, "981m");
     EXPECT_STREQ(info.minimumText, "0.01m");
     disp()->paramInfo(0, 1, &info, NSEffectDisp::kInfoMaximumText | NSEffectDisp::kInfoMinimumText);

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string text(int kind, int value, int sampleRate = 1, int type = -1, int roomSize = 0, int* result = nullptr) {
+std::string text(int kind, int value, int sampleRate = 1, int type = -1, int roomSize = 0,
+                 int* result = nullptr) {
     TEffectFormatContext c;
     c.sampleRate = sampleRate;
     c.type = type;
@@ -42,6 +43,7 @@ TEST(EffectFormat, InsertsTheDecimalPoint) {
 }
 
 TEST(EffectFormat, TextsOfTheStatedValues) {
+    // clang-format off
     const struct {
         int kind, value, sampleRate;
         const char* text;
@@ -69,6 +71,7 @@ TEST(EffectFormat, TextsOfTheStatedValues) {
         {13, 0, 0, "    6ms "},    // DECAY
         {13, 159, 0, "  46.0s "},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(text(c.kind, c.value, c.sampleRate), c.text) << c.kind << " raw " << c.value;
     }

@@ -54,11 +54,11 @@ TEST(EffectTypeTable, StatedRowsHoldTheirFields) {
         int type, mapRow, count, tempoRow, inputs, outputs, countByte;
     };
     const Row rows[] = {
-        {0, 0, 14, 255, 17, 2, 1},  {7, 3, 8, 0, 17, 2, 1},      {8, 4, 10, 1, 2, 2, 1},
-        {41, 37, 15, 255, 17, 2, 1}, {43, 39, 23, 255, 17, 6, 4}, {44, 40, 10, 255, 24, 24, 4},
-        {52, 48, 14, 255, 18, 18, 1}, {56, 52, 27, 255, 2, 2, 1}, {58, 54, 10, 255, 2, 2, 1},
-        {59, 54, 10, 255, 2, 2, 1},  {60, 54, 10, 255, 2, 2, 1},  {63, 255, 0, 255, 0, 0, 0},
-        {67, 255, 0, 255, 0, 0, 0},  {68, 62, 31, 255, 17, 17, 1}, {69, 63, 31, 255, 18, 18, 1},
+        {0, 0, 14, 255, 17, 2, 1},    {7, 3, 8, 0, 17, 2, 1},       {8, 4, 10, 1, 2, 2, 1},
+        {41, 37, 15, 255, 17, 2, 1},  {43, 39, 23, 255, 17, 6, 4},  {44, 40, 10, 255, 24, 24, 4},
+        {52, 48, 14, 255, 18, 18, 1}, {56, 52, 27, 255, 2, 2, 1},   {58, 54, 10, 255, 2, 2, 1},
+        {59, 54, 10, 255, 2, 2, 1},   {60, 54, 10, 255, 2, 2, 1},   {63, 255, 0, 255, 0, 0, 0},
+        {67, 255, 0, 255, 0, 0, 0},   {68, 62, 31, 255, 17, 17, 1}, {69, 63, 31, 255, 18, 18, 1},
         {70, 63, 31, 255, 18, 18, 1},
     };
     for (const Row& r : rows) {
@@ -133,10 +133,12 @@ TEST(EffectParamKinds, HaveTheStatedNamesAndRows) {
         int maximum, offset, format, decimals, table;
     };
     const Kind kinds[] = {
-        {0, "s ", 83, 0, 0x68, 1, 0},       {1, "ms", 5000, 0, 0x60, 1, 255}, {16, nullptr, 199, 1, 0x60, 1, -1},
-        {19, "% ", 198, -99, 0x61, 0, -1},  {24, "ms", 27300, 0, 0x60, 1, -1}, {37, nullptr, 14, 0, 0x6c, 0, 64},
-        {38, nullptr, 12, 2, 0x6c, 0, 66},  {39, nullptr, 1, 0, 0x6a, 0, 7},   {48, "Hz", 799, 1, 0x6b, 2, 8},
-        {139, "ms", 262000, 0, 0x6b, 1, 28}, {141, "ms", 262000, 0, 0x6b, 1, 28}, {206, "s ", 69, 0, 0x6e, 2, 45},
+        {0, "s ", 83, 0, 0x68, 1, 0},        {1, "ms", 5000, 0, 0x60, 1, 255},
+        {16, nullptr, 199, 1, 0x60, 1, -1},  {19, "% ", 198, -99, 0x61, 0, -1},
+        {24, "ms", 27300, 0, 0x60, 1, -1},   {37, nullptr, 14, 0, 0x6c, 0, 64},
+        {38, nullptr, 12, 2, 0x6c, 0, 66},   {39, nullptr, 1, 0, 0x6a, 0, 7},
+        {48, "Hz", 799, 1, 0x6b, 2, 8},      {139, "ms", 262000, 0, 0x6b, 1, 28},
+        {141, "ms", 262000, 0, 0x6b, 1, 28}, {206, "s ", 69, 0, 0x6e, 2, 45},
     };
     for (const Kind& k : kinds) {
         const TEffectParamKind& row = gEffectParamKindTable[std::size_t(k.kind)];
@@ -162,13 +164,14 @@ TEST(EffectParamKinds, HaveTheStatedNamesAndRows) {
 
 TEST(EffectDisplayMap, HoldsTheStatedLayoutsAndItsInverse) {
     const int N = 255;
-    EXPECT_EQ(row(gEffectDisplayMap[0], 16), (std::vector<int>{1, 0, 2, 3, 4, 5, 8, 9, 6, 7, 10, 11, 12, 13, N, N}));
+    EXPECT_EQ(row(gEffectDisplayMap[0], 16),
+              (std::vector<int>{1, 0, 2, 3, 4, 5, 8, 9, 6, 7, 10, 11, 12, 13, N, N}));
     EXPECT_EQ(row(gEffectDisplayMap[7], 13), (std::vector<int>{0, 2, 3, N, N, N, N, N, 4, 5, 6, 7, N}));
-    EXPECT_EQ(row(gEffectDisplayMap[8], 22), (std::vector<int>{0, 1, N, N, N, N, N, N, 2, 3, 4, N, N, N, N, N, 8,
-                                                               9, 7, 5, 6, N}));
+    EXPECT_EQ(row(gEffectDisplayMap[8], 22),
+              (std::vector<int>{0, 1, N, N, N, N, N, N, 2, 3, 4, N, N, N, N, N, 8, 9, 7, 5, 6, N}));
     EXPECT_EQ(row(gEffectDisplayMap[56], 32),
-              (std::vector<int>{0, 4, 8, 12, 16, 20, 24, 25, 1, 5, 9, 13, 17, 21, N, N,
-                                2, 6, 10, 14, 18, 22, N, N, 3, 7, 11, 15, 19, 23, N, N}));
+              (std::vector<int>{0, 4, 8,  12, 16, 20, 24, 25, 1, 5, 9,  13, 17, 21, N, N,
+                                2, 6, 10, 14, 18, 22, N,  N,  3, 7, 11, 15, 19, 23, N, N}));
     for (int t = 63; t <= 70; ++t)
         EXPECT_EQ(row(gEffectDisplayMap[std::size_t(t)], 32), std::vector<int>(32, N)) << t;
     // MONO DELAY shows 7 controls for 8 slots: the delay's low word is not shown.
@@ -182,7 +185,8 @@ TEST(EffectDisplayMap, HoldsTheStatedLayoutsAndItsInverse) {
     EXPECT_EQ(gEffectSlotPositionMap[56][26], 87);
     // FREEZE's sample counts sit where their times are.
     for (int s : {5, 7, 9})
-        EXPECT_EQ(gEffectSlotPositionMap[41][std::size_t(s + 1)], gEffectSlotPositionMap[41][std::size_t(s)]) << s;
+        EXPECT_EQ(gEffectSlotPositionMap[41][std::size_t(s + 1)], gEffectSlotPositionMap[41][std::size_t(s)])
+            << s;
     // The inverse holds for every shown control of every type.
     for (int t = 0; t < 63; ++t)
         for (int p = 0; p < 32; ++p) {
@@ -190,11 +194,13 @@ TEST(EffectDisplayMap, HoldsTheStatedLayoutsAndItsInverse) {
             if (s == N)
                 continue;
             EXPECT_LT(s, effectParamCount(t)) << t << "/" << p;
-            if (gEffectDisplayMap[std::size_t(t)][gEffectSlotPositionMap[std::size_t(t)][std::size_t(s)]] != s &&
+            if (gEffectDisplayMap[std::size_t(t)][gEffectSlotPositionMap[std::size_t(t)][std::size_t(s)]] !=
+                    s &&
                 t != 41)
                 ADD_FAILURE() << "type " << t << " slot " << s;
         }
-    EXPECT_EQ(row(gEffectControlGroupTable[7], 13), (std::vector<int>{0, 1, 1, N, N, N, N, N, 32, 32, 33, 33, N}));
+    EXPECT_EQ(row(gEffectControlGroupTable[7], 13),
+              (std::vector<int>{0, 1, 1, N, N, N, N, N, 32, 32, 33, 33, N}));
 }
 
 TEST(EffectParamMaxTable, HoldsTheStatedRowsAndFollowsTheKinds) {
@@ -242,8 +248,9 @@ TEST(EffectNotesAndPresets, HoldTheStatedValues) {
               (std::vector<int>{0, 4, 8, 12, 16, 18, 24, 32, 36, 48, 72, 96, 144, 192, 384}));
     for (int t = 0; t <= 42; ++t)
         EXPECT_EQ(gEffectPresetEntryTable[std::size_t(t)], t + 1);
-    const std::vector<std::pair<int, int>> others = {{49, 44}, {58, 46}, {59, 47}, {60, 48}, {61, 45}, {52, 49},
-                                                     {53, 50}, {54, 51}, {55, 52}, {56, 53}, {57, 54}, {62, 55}};
+    const std::vector<std::pair<int, int>> others = {{49, 44}, {58, 46}, {59, 47}, {60, 48},
+                                                     {61, 45}, {52, 49}, {53, 50}, {54, 51},
+                                                     {55, 52}, {56, 53}, {57, 54}, {62, 55}};
     for (const auto& [type, entry] : others)
         EXPECT_EQ(gEffectPresetEntryTable[std::size_t(type)], entry) << type;
     for (int t : {43, 44, 45, 46, 47, 48, 50, 51, 63, 70})

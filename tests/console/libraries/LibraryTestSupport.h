@@ -85,8 +85,7 @@ template <int Id> int recordApply(CElement**, int, int, int, int) {
 }
 
 inline const TMemoryTables& testTables() {
-    static const TStoreHookFn preStore[kPreStoreHookCount] = {
-        nullptr, recordStoreHook<false>};
+    static const TStoreHookFn preStore[kPreStoreHookCount] = {nullptr, recordStoreHook<false>};
     static const TStoreHookFn postStore[kPostStoreHookCount] = {nullptr, nullptr, recordStoreHook<true>};
     static const TRecallHookFn preRecall[kPreRecallHookCount] = {nullptr, nullptr, recordRecallHook<false>};
     static const TRecallHookFn postRecall[kPostRecallHookCount] = {nullptr, nullptr, recordRecallHook<true>};

@@ -82,12 +82,15 @@ protected:
         return loadTest ? into.companion()->DSL_loadTest(stream, kind)
                         : into.companion()->DSL_readDocument(stream, kind);
     }
-    static long test(OrlanIMemAPI& into, const QByteArray& bytes, int kind) { return read(into, bytes, kind, true); }
+    static long test(OrlanIMemAPI& into, const QByteArray& bytes, int kind) {
+        return read(into, bytes, kind, true);
+    }
     static QByteArray entry(OrlanIMemAPI& api, int library, int number) {
         long size = 0;
         api.MAPI_readLibraryEntry(false, library, quint16(number), 0, nullptr, 0, &size);
         QByteArray r(qsizetype(size), 0);
-        if (api.MAPI_readLibraryEntry(false, library, quint16(number), 0, r.data(), int(size), nullptr) != kMAPI_OK)
+        if (api.MAPI_readLibraryEntry(false, library, quint16(number), 0, r.data(), int(size), nullptr) !=
+            kMAPI_OK)
             return QByteArray();
         return r;
     }
@@ -99,7 +102,8 @@ protected:
     // Memory with something of every kind a file carries.
     void fill() {
         ASSERT_EQ(store(kLibraryGate, 60, "door"), kErrNone);
-        ASSERT_EQ(store(kLibraryInputPatch, lib(kLibraryInputPatch).fixedReadOnlyMax() + 4, "patch"), kErrNone);
+        ASSERT_EQ(store(kLibraryInputPatch, lib(kLibraryInputPatch).fixedReadOnlyMax() + 4, "patch"),
+                  kErrNone);
         ASSERT_EQ(store(kLibraryScene, lib(kLibraryScene).fixedReadOnlyMax() + 2, "show"), kErrNone);
         ASSERT_EQ(api->MAPI_setValue(kKeySelect, kSelectedChannel, 0, 5, kClientAll, 0), kMAPI_OK);
         ASSERT_EQ(api->MAPI_setValue(kKeySelect, kGeqSelection, 0, 3, kClientAll, 0), kMAPI_OK);
@@ -182,7 +186,8 @@ TEST_F(Documents, ABadEditorFileIsRefusedAndChangesNothing) {
 
     // Another title in the fourth field.
     QByteArray other = file;
-    const QByteArray title = QByteArray::fromHex("005A0045004C0037004100200045006400690074006F0072"); // "ZEL7A Editor"
+    const QByteArray title =
+        QByteArray::fromHex("005A0045004C0037004100200045006400690074006F0072"); // "ZEL7A Editor"
     const qsizetype at = other.indexOf(title);
     ASSERT_GT(at, 0);
     other[at + 1] = 'X';
@@ -224,7 +229,8 @@ TEST_F(Documents, EachPluginSlotsCurrentSceneComesBackIntoItsOwnSlot) {
     const char fills[4] = {'a', 'b', 'c', 'd'};
     for (int slot = 0; slot < 4; slot++) {
         const QByteArray r = pluginRecord(fills[slot]);
-        ASSERT_EQ(api->MAPI_writeLibraryEntry(1965, quint16(slot * 512 + 7), 0, r.constData(), int(r.size()), false),
+        ASSERT_EQ(api->MAPI_writeLibraryEntry(1965, quint16(slot * 512 + 7), 0, r.constData(), int(r.size()),
+                                              false),
                   kErrNone);
     }
     const QByteArray file = write(*api, 1);
@@ -338,10 +344,10 @@ TEST_F(HostMadeDocuments, AVersionZeroSetupRecordIsReadInAtEitherLength) {
     // The current record written back in the version-0 layout: each block at its old place.
     const struct {
         int now, then, bytes;
-    } blocks[] = {{0, 0, 16},       {18, 18, 7},      {26, 25, 13},      {40, 38, 563},   {604, 602, 12},
-                  {620, 614, 17},   {638, 631, 11},   {652, 642, 319},   {985, 961, 24},  {1137, 1048, 45},
+    } blocks[] = {{0, 0, 16},        {18, 18, 7},      {26, 25, 13},     {40, 38, 563},   {604, 602, 12},
+                  {620, 614, 17},    {638, 631, 11},   {652, 642, 319},  {985, 961, 24},  {1137, 1048, 45},
                   {1183, 1093, 142}, {1326, 1236, 49}, {1376, 1286, 17}, {1394, 1304, 9}, {1404, 1314, 32},
-                  {1437, 1346, 3},  {1444, 1349, 2},  {1448, 1352, 18},  {1468, 1372, 9}, {1678, 1381, 6},
+                  {1437, 1346, 3},   {1444, 1349, 2},  {1448, 1352, 18}, {1468, 1372, 9}, {1678, 1381, 6},
                   {1684, 1388, 16}};
     for (int length : {1482, 1476}) {
         SCOPED_TRACE(length);
@@ -411,13 +417,16 @@ TEST_F(HostMadeDocuments, ASaveTheDiskRefusesIsReportedAndKeepsTheOldFile) {
 
 TEST(DocumentFormat, TheFormatTextNamesTheKindAndTheVersion) {
     const QString title = QStringLiteral("ZEL7A Editor");
-    EXPECT_EQ(NSOrlanDocument::checkDocumentFormat(QVariant(QStringLiteral("Version;3.00;Name;ZEL7A Editor")), title),
+    EXPECT_EQ(NSOrlanDocument::checkDocumentFormat(QVariant(QStringLiteral("Version;3.00;Name;ZEL7A Editor")),
+                                                   title),
               0);
-    EXPECT_EQ(NSOrlanDocument::checkDocumentFormat(QVariant(QStringLiteral("Version;3.00;Name;Other")), title),
-              kErrDifferentKind);
+    EXPECT_EQ(
+        NSOrlanDocument::checkDocumentFormat(QVariant(QStringLiteral("Version;3.00;Name;Other")), title),
+        kErrDifferentKind);
     EXPECT_EQ(NSOrlanDocument::checkDocumentFormat(QVariant(QStringLiteral("Version;3.00;Name")), title),
               kErrDifferentKind);
-    EXPECT_EQ(NSOrlanDocument::checkDocumentFormat(QVariant(QStringLiteral("Version;9.00;Name;ZEL7A Editor")), title),
+    EXPECT_EQ(NSOrlanDocument::checkDocumentFormat(QVariant(QStringLiteral("Version;9.00;Name;ZEL7A Editor")),
+                                                   title),
               kErrWrongVersion);
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);

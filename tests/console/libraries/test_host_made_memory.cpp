@@ -103,7 +103,8 @@ TEST_F(HostMadeMemory, AStoreFromAChannelThatDoesNotExistIsRefused) {
     for (const auto& c : cases) {
         CLibraryBase& l = lib(c.kind);
         e(c.fader).writeRaw(c.channel, kFader, 444, 0);
-        ASSERT_EQ(l.storeEntry(std::uint16_t(c.variant), std::uint16_t(c.channel), 60, 8191), kErrNone) << c.kind;
+        ASSERT_EQ(l.storeEntry(std::uint16_t(c.variant), std::uint16_t(c.channel), 60, 8191), kErrNone)
+            << c.kind;
         const QByteArray stored = record(c.kind, 60);
         EXPECT_EQ(l.storeEntry(std::uint16_t(c.variant), std::uint16_t(c.missing), 60, 8191), kErrOutOfRange)
             << c.kind;

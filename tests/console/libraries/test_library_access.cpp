@@ -23,7 +23,9 @@ using LibraryAccess = MemAPIFixture;
 struct AttrSpy {
     explicit AttrSpy(OrlanIMemAPIQObject* companion) {
         QObject::connect(companion, &OrlanIMemAPIQObject::libAttrChanged,
-                         [this](int library, int entry, int) { seen.append({library, entry}); });
+                         [this](int library, int entry, int) {
+                             seen.append({library, entry});
+                         });
     }
     qsizetype size() const { return seen.size(); }
     QList<QPair<int, int>> seen;
@@ -38,14 +40,16 @@ QByteArray pluginRecord(char fill) {
 TEST_F(LibraryAccess, ThePluginStoreTakesWholeRecordsPerSlotAndRefusesOtherSizes) {
     QByteArray small(qsizetype(CPlugin::kRecordBytes) - 1, 0);
     long size = 0;
-    EXPECT_EQ(api->MAPI_readLibraryEntry(false, 1965, 5, 0, small.data(), int(small.size()), &size), kMAPI_Failed);
+    EXPECT_EQ(api->MAPI_readLibraryEntry(false, 1965, 5, 0, small.data(), int(small.size()), &size),
+              kMAPI_Failed);
     QByteArray hundred(100, 7);
     EXPECT_EQ(api->MAPI_writeLibraryEntry(1965, 5, 0, hundred.constData(), 100, false), kErrWrongDataSize);
 
     // The same scene in two card slots holds two records.
     const QByteArray a = pluginRecord('a'), b = pluginRecord('b');
     ASSERT_EQ(api->MAPI_writeLibraryEntry(1965, 5, 0, a.constData(), int(a.size()), false), kErrNone);
-    ASSERT_EQ(api->MAPI_writeLibraryEntry(1965, 2 * 512 + 5, 0, b.constData(), int(b.size()), false), kErrNone);
+    ASSERT_EQ(api->MAPI_writeLibraryEntry(1965, 2 * 512 + 5, 0, b.constData(), int(b.size()), false),
+              kErrNone);
     QByteArray out(qsizetype(CPlugin::kRecordBytes), 0);
     ASSERT_EQ(api->MAPI_readLibraryEntry(false, 1965, 5, 0, out.data(), int(out.size()), &size), kMAPI_OK);
     EXPECT_EQ(out, a);
@@ -68,11 +72,13 @@ TEST_F(LibraryAccess, AnEntryRecordReadOutWritesBackIntoAnotherEntry) {
     ASSERT_EQ(api->MAPI_readLibraryEntry(false, kLibraryGate, 60, 0, nullptr, 0, &size), kMAPI_Failed);
     EXPECT_EQ(size, long(lib(kLibraryGate).recordSize()));
     QByteArray r(qsizetype(size), 0);
-    ASSERT_EQ(api->MAPI_readLibraryEntry(false, kLibraryGate, 60, 0, r.data(), int(r.size()), &size), kMAPI_OK);
+    ASSERT_EQ(api->MAPI_readLibraryEntry(false, kLibraryGate, 60, 0, r.data(), int(r.size()), &size),
+              kMAPI_OK);
     EXPECT_EQ(r, record(kLibraryGate, 60));
 
     AttrSpy changed(api->companion());
-    ASSERT_EQ(api->MAPI_writeLibraryEntry(kLibraryGate, 61, 0, r.constData(), int(r.size()), false), kErrNone);
+    ASSERT_EQ(api->MAPI_writeLibraryEntry(kLibraryGate, 61, 0, r.constData(), int(r.size()), false),
+              kErrNone);
     EXPECT_EQ(record(kLibraryGate, 61), r);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.seen[0], qMakePair(int(kLibraryGate), 61));
@@ -102,15 +108,18 @@ TEST_F(LibraryAccess, PresetsAreLeftAloneAndSizeZeroClearsUserEntries) {
     const QByteArray presetBefore = record(kLibraryOutputPatch, preset);
     ASSERT_EQ(store(kLibraryGate, 80, "gone"), kErrNone);
     const QByteArray other = record(kLibraryGate, 80);
-    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryOutputPatch, quint16(preset), 0, nullptr, 0, false), kErrNone);
+    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryOutputPatch, quint16(preset), 0, nullptr, 0, false),
+              kErrNone);
     EXPECT_EQ(record(kLibraryOutputPatch, preset), presetBefore);
 
     const int user = lib(kLibraryOutputPatch).fixedReadOnlyMax() + 2;
     ASSERT_EQ(store(kLibraryOutputPatch, user, "patch"), kErrNone);
-    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryOutputPatch, quint16(user), 0, nullptr, 0, false), kErrNone);
+    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryOutputPatch, quint16(user), 0, nullptr, 0, false),
+              kErrNone);
     EXPECT_FALSE(lib(kLibraryOutputPatch).isValidEntry(quint16(user), false));
     // Clearing an empty entry counts as done.
-    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryOutputPatch, quint16(user), 0, nullptr, 0, false), kErrNone);
+    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryOutputPatch, quint16(user), 0, nullptr, 0, false),
+              kErrNone);
 
     const int scene = lib(kLibraryScene).fixedReadOnlyMax() + 3;
     ASSERT_EQ(store(kLibraryScene, scene, "scene"), kErrNone);
@@ -125,17 +134,20 @@ TEST_F(LibraryAccess, CurrentSettingsTravelThroughTheEntriesAboveTheLast) {
     api->MAPI_readLibraryEntry(false, kLibraryInputEq, 0, 0, nullptr, 0, &size);
     const int values = int(NSRecord::kHeaderBytes), valueBytes = int(size) - values - 4;
     QByteArray nine(qsizetype(size), 0), eight(qsizetype(size), 0);
-    ASSERT_EQ(api->MAPI_readLibraryEntry(false, kLibraryInputEq, 512 + 8, 0, eight.data(), int(size), nullptr),
-              kMAPI_OK);
+    ASSERT_EQ(
+        api->MAPI_readLibraryEntry(false, kLibraryInputEq, 512 + 8, 0, eight.data(), int(size), nullptr),
+        kMAPI_OK);
     // Input channel 3's EQ turned to its maxima, read as a record.
     for (short p = 0; p < api->MAPI_numParams(link_test::kInputEQ, nullptr); p++)
         api->MAPI_setValue(link_test::kInputEQ, p, 3, api->MAPI_maxValue(link_test::kInputEQ, p, 3, nullptr),
                            kClientAll, 0);
     QByteArray preset(qsizetype(size), 0);
-    ASSERT_EQ(api->MAPI_readLibraryEntry(false, kLibraryInputEq, 512 + 3, 0, preset.data(), int(size), nullptr),
-              kMAPI_OK);
+    ASSERT_EQ(
+        api->MAPI_readLibraryEntry(false, kLibraryInputEq, 512 + 3, 0, preset.data(), int(size), nullptr),
+        kMAPI_OK);
     ASSERT_NE(preset.mid(values, valueBytes), eight.mid(values, valueBytes));
-    ASSERT_EQ(api->MAPI_writeLibraryEntry(kLibraryInputEq, 512 + 9, 0, preset.constData(), int(preset.size()), false),
+    ASSERT_EQ(api->MAPI_writeLibraryEntry(kLibraryInputEq, 512 + 9, 0, preset.constData(), int(preset.size()),
+                                          false),
               kErrNone);
     ASSERT_EQ(api->MAPI_readLibraryEntry(false, kLibraryInputEq, 512 + 9, 0, nine.data(), int(size), nullptr),
               kMAPI_OK);
@@ -144,9 +156,11 @@ TEST_F(LibraryAccess, CurrentSettingsTravelThroughTheEntriesAboveTheLast) {
               kMAPI_OK);
     EXPECT_EQ(nine, eight);
     // An entry no data-type row names is refused; size 0 writes nothing and succeeds.
-    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryInputEq, 512 + 200, 0, preset.constData(), int(size), false),
-              kErrNotAvailable);
-    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryInputEq, 512 + 9, 0, preset.constData(), 0, false), kErrNone);
+    EXPECT_EQ(
+        api->MAPI_writeLibraryEntry(kLibraryInputEq, 512 + 200, 0, preset.constData(), int(size), false),
+        kErrNotAvailable);
+    EXPECT_EQ(api->MAPI_writeLibraryEntry(kLibraryInputEq, 512 + 9, 0, preset.constData(), 0, false),
+              kErrNone);
 }
 
 TEST_F(LibraryAccess, CollectionsAnswerTheirSizeAndTakeTheirRecordsBack) {
@@ -206,7 +220,11 @@ TEST_F(LibraryAccess, ReleasingASlotObjectsLockGivesUpOneLevelOfTheMemoryMutex) 
     api->releaseLibraryInfoLock(kLibraryGate, 5);
     // One level is left: another thread still cannot take it.
     std::atomic<long> other{0};
-    std::thread t([&] { other = api->MAPI_tryLock(); if (other == 0) api->MAPI_lock(false); });
+    std::thread t([&] {
+        other = api->MAPI_tryLock();
+        if (other == 0)
+            api->MAPI_lock(false);
+    });
     t.join();
     EXPECT_NE(other.load(), 0);
     EXPECT_NE(info(kLibraryGate, 5), nullptr);

@@ -561,7 +561,9 @@ TEST(LibraryRecords, InitialisingClearsUserEntriesWrittenAnyWay) {
     };
     const Case cases[] = {
         {"stored", kLibraryGate,
-         [](Memory& m, int kind, std::uint16_t entry) { ASSERT_EQ(m.store(kind, entry, "stored"), kErrNone); }},
+         [](Memory& m, int kind, std::uint16_t entry) {
+             ASSERT_EQ(m.store(kind, entry, "stored"), kErrNone);
+         }},
         {"put as a whole record", kLibraryInputPatch,
          [](Memory& m, int kind, std::uint16_t entry) {
              Memory source;

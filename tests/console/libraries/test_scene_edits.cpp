@@ -314,10 +314,12 @@ TEST_F(SceneFields, CommentsArePaddedAndLimited) {
     char out[33];
     ASSERT_EQ(scenes.getComment(5, out), kErrNone);
     // Padded with spaces to the comment's 32 characters.
-    EXPECT_STREQ(out, ("Intro" "                           "));
+    EXPECT_STREQ(out, ("Intro"
+                       "                           "));
     ASSERT_EQ(scenes.setComment(kCurrentSettings, "Live", 4, 8191), kErrNone);
     ASSERT_EQ(scenes.getComment(kCurrentSettings, out), kErrNone);
-    EXPECT_STREQ(out, ("Live" "                            "));
+    EXPECT_STREQ(out, ("Live"
+                       "                            "));
     EXPECT_EQ(m.recorder.libraryEvents(kLibEventComment).size(), 1u); // the current settings are an edit
 }
 

@@ -82,8 +82,8 @@ inline Records recordsOf(IMemAPI& api) {
             for (int e = g.firstEntry + g.fixedReadOnlyMax; e <= g.lastEntry; ++e) {
                 SysexBytes record(CPlugin::kRecordBytes);
                 if (orlan->isEntryValid(row.owner, e) &&
-                    api.MAPI_readLibraryEntry(false, row.owner, quint16(e), 0, record.data(), int(record.size()),
-                                              nullptr) == 0)
+                    api.MAPI_readLibraryEntry(false, row.owner, quint16(e), 0, record.data(),
+                                              int(record.size()), nullptr) == 0)
                     out[{row.letter, e}] = record;
             }
             continue;
@@ -94,8 +94,8 @@ inline Records recordsOf(IMemAPI& api) {
         const auto read = [&](int entry) {
             SysexBytes record(std::size_t(std::max(g.recordSize, 0)));
             long size = 0;
-            if (api.MAPI_readLibraryEntry(false, row.owner, quint16(entry), 0, record.data(), int(record.size()),
-                                          &size) == 0) {
+            if (api.MAPI_readLibraryEntry(false, row.owner, quint16(entry), 0, record.data(),
+                                          int(record.size()), &size) == 0) {
                 record.resize(std::size_t(std::clamp<long>(size, 0, long(record.size()))));
                 out[{row.letter, entry}] = record;
             }

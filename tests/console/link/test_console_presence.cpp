@@ -44,7 +44,8 @@ struct PresenceFixture : ::testing::Test {
     // Ends the connections before the variables they write to.
     QObject context;
 
-    explicit PresenceFixture(const TimingPolicy& timing = consoleStays(shortTiming())) : api(makeMemAPI(timing)) {
+    explicit PresenceFixture(const TimingPolicy& timing = consoleStays(shortTiming()))
+        : api(makeMemAPI(timing)) {
         window.setCentralWidget(workspace);
         window.show();
         api->MAPI_setWorkspace(workspace);

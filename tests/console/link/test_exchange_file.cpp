@@ -40,6 +40,7 @@ bool decodeAll(const Bytes& stream, std::vector<Record>* out, char* text = nullp
     return true;
 }
 
+// clang-format off
 const Bytes kExample = {
     0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x28, 0x02, 0x00, 0x00, 0xC0, 0x00, 0x01, 0x00, 0x00, 'A',
     'B',  'C',  0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
@@ -51,6 +52,7 @@ const Bytes kExample = {
     0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60,
     // data, padded
     0x03, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xAA, 0xBB, 0xCC, 0x00};
+// clang-format on
 
 TEST(ExchangeFile, TheExampleStreamIsAssembledByteForByteAndReadsBack) {
     ASSERT_EQ(kExample.size(), 108u);
@@ -71,7 +73,8 @@ TEST(ExchangeFile, TheExampleStreamIsAssembledByteForByteAndReadsBack) {
 TEST(ExchangeFile, RunsOfKindsBecomeNestedFilesInOrder) {
     CKntDataEncoder_zel7a encoder;
     ASSERT_TRUE(encoder.Start(7, 0));
-    const std::vector<Record> in = {{16, 1, "ab"}, {16, 2, "c"}, {80, 0, "setup"}, {16, -2, ""}, {241, 9, "x"}};
+    const std::vector<Record> in = {
+        {16, 1, "ab"}, {16, 2, "c"}, {80, 0, "setup"}, {16, -2, ""}, {241, 9, "x"}};
     for (const Record& r : in)
         ASSERT_EQ(encoder.SetData(static_cast<unsigned char>(r.kind), r.id, r.data.data(), r.data.size()),
                   r.data.size());

@@ -70,7 +70,8 @@ struct LibraryCommandsWithPeer : ::testing::Test, PeerLink {
     }
     // A user entry holding data, made with the console's mask so nothing is sent.
     void storeQuietly(int kind, int entry) {
-        ASSERT_EQ(locked([&] { return library(kind)->storeEntry(0, 0, std::uint16_t(entry), kFromConsole); }), 0);
+        ASSERT_EQ(locked([&] { return library(kind)->storeEntry(0, 0, std::uint16_t(entry), kFromConsole); }),
+                  0);
     }
 };
 
@@ -82,7 +83,8 @@ TEST_F(LibraryCommandsWithPeer, AConsoleStoreLandsInTheVariantAndChannelItNamesA
 
     constexpr int kEntry = 100;
     ASSERT_TRUE(peer.sendLibraryCommand("LibStr__", "COMP____", kEntry, console_sysex::bytes14({260})));
-    ASSERT_TRUE(processUntil([&] { return locked([&] { return library(kCompLibrary)->isValidEntry(kEntry, false); }); }));
+    ASSERT_TRUE(processUntil(
+        [&] { return locked([&] { return library(kCompLibrary)->isValidEntry(kEntry, false); }); }));
     // Recalled into mix channel 5 (variant 1), the entry brings channel 4's setting.
     ASSERT_EQ(locked([&] { return library(kCompLibrary)->recallEntry(1, 5, kEntry, kFromConsole); }), 0);
     EXPECT_EQ(api->MAPI_getValue(kMixComp, kCompThreshold, 5, false, nullptr), distinct);
@@ -103,7 +105,8 @@ TEST_F(LibraryCommandsWithPeer, ALocalTitleSendsOneCommandAndTheConsolesTitleNon
     EXPECT_EQ(std::string(sent.args.begin(), sent.args.end()), "Opening         ");
 
     const std::string title = "From the desk   ";
-    ASSERT_TRUE(peer.sendLibraryCommand("LibTitl_", "SCENE___", kEntry, SysexBytes(title.begin(), title.end())));
+    ASSERT_TRUE(
+        peer.sendLibraryCommand("LibTitl_", "SCENE___", kEntry, SysexBytes(title.begin(), title.end())));
     ASSERT_TRUE(processUntil([&] {
         char text[17] = {};
         locked([&] { return library(kSceneLibrary)->getTitle(kEntry, text); });
@@ -124,7 +127,9 @@ TEST_F(LibraryCommandsWithPeer, AClearTheConsoleDoesNotAnswerEndsWith1460AndStay
     EXPECT_GE(clock.elapsed(), api->timing().replyTimeoutMs - 5);
 
     // The local clear goes out and is kept, answered or not.
-    ASSERT_EQ(locked([&] { return library(kSceneLibrary)->clearEntryWithEditUndo(kEntry, true, kDirtyMaskAll); }), 0);
+    ASSERT_EQ(
+        locked([&] { return library(kSceneLibrary)->clearEntryWithEditUndo(kEntry, true, kDirtyMaskAll); }),
+        0);
     ASSERT_TRUE(processUntil([&] { return commandsNamed("LibClr__").size() == 2; }));
     ASSERT_TRUE(processUntil([&] { return api->lastLibrarySendResult() == kMAPI_NoReply; }));
     EXPECT_EQ(commandsNamed("LibClr__").back().bytes.size(), 29u);
@@ -177,10 +182,11 @@ TEST_F(LibraryCommandsWithPeer, ALocalClearIsSentWithinTheCallAndWaitsForItsRepl
                 std::string(m.bytes.begin() + 6, m.bytes.begin() + 14) != "LibClr__")
                 return false;
             if (!c.silent)
-                p.sendLater(console_sysex::libraryMessage(
-                                0, "RLibClr_", "SCENE___", entry,
-                                console_sysex::operator+(SysexBytes{0, 0, 0, 0}, console_sysex::value5(c.code))),
-                            MessageKind::LibraryCommand, Milliseconds(0));
+                p.sendLater(
+                    console_sysex::libraryMessage(0, "RLibClr_", "SCENE___", entry,
+                                                  console_sysex::operator+
+                                                  (SysexBytes{0, 0, 0, 0}, console_sysex::value5(c.code))),
+                    MessageKind::LibraryCommand, Milliseconds(0));
             return true;
         });
         // The log keeps what the hook took.
@@ -204,7 +210,8 @@ TEST_F(LibraryCommandsWithPeer, ALocalClearIsSentWithinTheCallAndWaitsForItsRepl
             EXPECT_GE(took, api->timing().replyTimeoutMs - 5);
         }
         // The local clear stays done, answered or not.
-        EXPECT_FALSE(locked([&] { return library(kSceneLibrary)->isValidEntry(std::uint16_t(entry), false); }));
+        EXPECT_FALSE(
+            locked([&] { return library(kSceneLibrary)->isValidEntry(std::uint16_t(entry), false); }));
         // Nothing waits for the console on a later turn of the event loop.
         EXPECT_LT(longestStallWithin(2 * api->timing().replyTimeoutMs), kLongestGuiStallMs);
     }

@@ -141,8 +141,8 @@ TEST_F(EndToEnd, AValueSetWithoutSendReachesTheConsoleOnNoModule) {
     // Appended piece by piece: GCC 12 warns of a text put before a temporary string.
     for (const ParamWrite& w : sent) {
         addresses += ' ';
-        addresses += std::to_string(w.module) + "/" + std::to_string(w.parameter) + "/" +
-                     std::to_string(w.channel);
+        addresses +=
+            std::to_string(w.module) + "/" + std::to_string(w.parameter) + "/" + std::to_string(w.channel);
     }
     EXPECT_EQ(sent, (std::vector<ParamWrite>{{kInputFader, 0, 2, 200}})) << "sent:" << addresses;
 }
@@ -302,8 +302,9 @@ TEST_F(EndToEnd, AnEffectTriggerReachesTheConsoleWhole) {
     ASSERT_TRUE(comeOnline());
     const std::size_t before = peer.fromEditor().size();
     EXPECT_EQ(api->MAPI_sendEffectTrigger("FRZREC__", 2, 1), kMAPI_OK);
-    const SysexBytes expected = console_sysex::hex(
-        "F0 7D 10 3E 0F 00 4D 6F 64 46 78 54 72 67 46 52 5A 52 45 43 5F 5F 02 01 F7"); // "ModFxTrg" "FRZREC__"
+    // "ModFxTrg" "FRZREC__"
+    const SysexBytes expected =
+        console_sysex::hex("F0 7D 10 3E 0F 00 4D 6F 64 46 78 54 72 67 46 52 5A 52 45 43 5F 5F 02 01 F7");
     ASSERT_TRUE(processUntil([&] {
         const std::vector<SysexBytes> sent = peer.fromEditor();
         return std::ranges::count(sent, expected) == 1;

@@ -29,7 +29,8 @@ constexpr CFUUIDBytes kOtherID = {0x6E, 0x5C, 0xB2, 0x4E, 0xA0, 0xBB, 0x40, 0x0D
 // The process's threads by their kernel ids. A thread another test ended may still be listed for
 // a while after its QThread reported it finished, so threads are told apart by id, not counted.
 QSet<QString> threadIds() {
-    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList ids =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     return QSet<QString>(ids.begin(), ids.end());
 }
 

@@ -27,7 +27,7 @@ std::map<int, std::pair<int, int>> bySlot(const MeterData& data) {
     std::map<int, std::pair<int, int>> levels;
     for (int i = 0; i < data.count; ++i)
         levels[data.values[std::size_t(i)].slot] = {data.values[std::size_t(i)].high,
-                                                   data.values[std::size_t(i)].low};
+                                                    data.values[std::size_t(i)].low};
     return levels;
 }
 

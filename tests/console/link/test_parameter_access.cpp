@@ -211,7 +211,8 @@ TEST_F(ParameterFixture, ConsoleSeesFlatSwitchesInverted) {
     for (const auto& c : cases) {
         // The flat and trim-reset commands are stored only as the console sends them.
         if ((c.element == kInputEQ && c.parameter == 0) || c.element == kBackupOutTrimParam)
-            api->elements()[c.element]->setModuleValueAndDirty(c.element, 0, c.parameter, c.stored, kDirtyMaskAll);
+            api->elements()[c.element]->setModuleValueAndDirty(c.element, 0, c.parameter, c.stored,
+                                                               kDirtyMaskAll);
         else
             api->MAPI_setValue(c.element, c.parameter, 0, c.stored, kDirtyMaskAll, 0);
         long value = -1;

@@ -38,12 +38,11 @@ struct RulesAtConsole : ::testing::Test, PeerLink {
         return peer.sendParamChange(module, parameter, channel, v) &&
                processUntil([&] { return value(module, parameter, channel) == v; });
     }
-    bool atConsole(const ParamWrite& w) const {
-        return std::ranges::count(peer.changesFromEditor(), w) >= 1;
-    }
+    bool atConsole(const ParamWrite& w) const { return std::ranges::count(peer.changesFromEditor(), w) >= 1; }
     // Waits until the console has every write, or the patience is gone.
     bool consoleHas(const std::vector<ParamWrite>& writes) {
-        return processUntil([&] { return std::ranges::all_of(writes, [&](const ParamWrite& w) { return atConsole(w); }); });
+        return processUntil(
+            [&] { return std::ranges::all_of(writes, [&](const ParamWrite& w) { return atConsole(w); }); });
     }
     // A write with send, its value at the console as the marker that the worker's pass is over.
     bool editorWrites(int module, int parameter, int channel, int v) {
@@ -172,7 +171,8 @@ TEST_F(RulesAtConsole, APasswordFromTheConsoleIsNotSentBack) {
     ASSERT_TRUE(fromConsole(M::kBackupOperationLock, L::kSystemPassword2, 0, 0x31323334));
     ASSERT_TRUE(editorWrites(M::kMixFader, 0, 2, 300));
     const std::vector<ParamWrite> sent = peer.changesFromEditor();
-    EXPECT_TRUE(std::ranges::none_of(sent, [](const ParamWrite& w) { return w.module == M::kBackupOperationLock; }));
+    EXPECT_TRUE(
+        std::ranges::none_of(sent, [](const ParamWrite& w) { return w.module == M::kBackupOperationLock; }));
 }
 
 } // namespace

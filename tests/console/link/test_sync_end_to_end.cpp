@@ -53,8 +53,9 @@ struct SyncWithPeer : ::testing::Test, PeerLink {
     void makeDistinct() {
         for (int slot = 0; slot < 4; ++slot) {
             const SysexBytes card(CPlugin::kRecordBytes, std::uint8_t(0x21 + slot));
-            ASSERT_EQ(api->MAPI_writeLibraryEntry(kPluginStoreOwner, quint16(slot * CPlugin::kEntryStride + 3), 0,
-                                                  card.data(), int(card.size()), true),
+            ASSERT_EQ(api->MAPI_writeLibraryEntry(kPluginStoreOwner,
+                                                  quint16(slot * CPlugin::kEntryStride + 3), 0, card.data(),
+                                                  int(card.size()), true),
                       0);
         }
         api->MAPI_setValue(kInputFader, 0, 3, 512, kFromConsole, 0);
@@ -164,7 +165,8 @@ TEST_F(SyncWithPeer, AnUploadReadsTheConsoleBackAndNothingFollowsTheEnd) {
     for (const SysexBytes& b : peer.fromEditor(MessageKind::Bulk))
         if (b.size() > 11 && b[11] == 0)
             ++sent[{char(b[7]), b[8] << 7 | b[9]}];
-    for (const RecordKey& key : {RecordKey{'M', 512}, RecordKey{'R', 512}, RecordKey{'O', 512}, RecordKey{'S', 512}})
+    for (const RecordKey& key :
+         {RecordKey{'M', 512}, RecordKey{'R', 512}, RecordKey{'O', 512}, RecordKey{'S', 512}})
         EXPECT_EQ(sent[key], 1) << key.first;
     processUntil([] { return false; }, 300);
     EXPECT_EQ(sentAfterTheEnd(), std::vector<std::string>{});
@@ -188,8 +190,9 @@ TEST_F(SyncWithPeer, FastSyncCompressesAndSaysSo) {
     RecordingProgress progress;
     EXPECT_EQ(api->MAPI_runSync(nullptr, true, kSyncFast, &progress, nullptr, nullptr), 0);
     ASSERT_FALSE(progress.texts.isEmpty());
-    EXPECT_TRUE(std::any_of(progress.texts.begin(), progress.texts.end(),
-                            [](const QString& t) { return t.startsWith("Sending") && t.endsWith(" via Fast Sync"); }));
+    EXPECT_TRUE(std::any_of(progress.texts.begin(), progress.texts.end(), [](const QString& t) {
+        return t.startsWith("Sending") && t.endsWith(" via Fast Sync");
+    }));
     EXPECT_TRUE(progress.texts.last().startsWith("Operation succeeded"));
     EXPECT_EQ(progress.done.last(), progress.total);
     EXPECT_EQ(peer.value(kCodec, 1, 0), 0); // switched off again at the end
@@ -317,22 +320,25 @@ TEST_F(SyncCancelWithPeer, ACancelAtAnyStepEndsTheRunAtOnce) {
         const char* name;
         bool upload;
         std::function<bool(const LogEntry&)> held; // the message the console does not answer
-        int occurrence;                             // which one of those
-        bool brokenBlockFirst;                      // a broken block goes first, then silence
+        int occurrence;                            // which one of those
+        bool brokenBlockFirst;                     // a broken block goes first, then silence
     };
     const Step steps[] = {
-        {"console information", false, [&](const LogEntry& m) { return isParamRequestFor(m, kCodec, d); }, 1, false},
+        {"console information", false, [&](const LogEntry& m) { return isParamRequestFor(m, kCodec, d); }, 1,
+         false},
         {"prologue", false, [&](const LogEntry& m) { return isParamRequestFor(m, kHX716Host, d); }, 1, false},
         {"read-only maximum", false, [](const LogEntry& m) { return isCommand(m, "LibRdMax"); }, 1, false},
-        {"current settings", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'S', 512); }, 1, false},
+        {"current settings", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'S', 512); }, 1,
+         false},
         {"usage", false, [](const LogEntry& m) { return isCommand(m, "LibExist"); }, 1, false},
         {"library entry", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'M', 3); }, 1, false},
-        {"drain after a broken block", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'M', 3); }, 1,
-         true},
+        {"drain after a broken block", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'M', 3); },
+         1, true},
         {"read back", false, [](const LogEntry& m) { return isBulkRequestFor(m, 'M', 512); }, 2, false},
         {"epilogue", false, [&](const LogEntry& m) { return isParamRequestFor(m, 202, d); }, 1, false},
         {"sending a block", true, [](const LogEntry& m) { return m.kind == MessageKind::Bulk; }, 3, false},
-        {"clearing on the console", true, [](const LogEntry& m) { return isCommand(m, "LibClr__"); }, 1, false},
+        {"clearing on the console", true, [](const LogEntry& m) { return isCommand(m, "LibClr__"); }, 1,
+         false},
         {"read back after sending", true, [](const LogEntry& m) { return isBulkRequestFor(m, 'S', 512); }, 1,
          false},
     };
@@ -399,9 +405,11 @@ TEST_F(SyncCancelWithPeer, ACancelAtAnyStepEndsTheRunAtOnce) {
         EXPECT_LT(stalls.longestBlockedMs(), kLongestGuiStallMs);
         EXPECT_TRUE(progress.finishedCodes.isEmpty()) << progress.finishedCodes.first();
         for (const QString& text : progress.texts)
-            EXPECT_FALSE(text.startsWith("Failure") || text.startsWith("Operation succeeded")) << text.toStdString();
+            EXPECT_FALSE(text.startsWith("Failure") || text.startsWith("Operation succeeded"))
+                << text.toStdString();
         const std::vector<int> writes = accessWrites();
-        EXPECT_EQ(std::vector<int>(writes.begin() + std::ptrdiff_t(std::min(writesBefore, writes.size())), writes.end()),
+        EXPECT_EQ(std::vector<int>(writes.begin() + std::ptrdiff_t(std::min(writesBefore, writes.size())),
+                                   writes.end()),
                   (std::vector<int>{1, 0}));
         EXPECT_FALSE(api->ignoreReadOnlyMaxima());
         EXPECT_FALSE(api->receiveReadOnlyEntries());

@@ -75,9 +75,8 @@ TEST(Threads, NotifiersComeAndGoWhileAnotherThreadAlertsTheirKey) {
     const IMemAPI::TSingleAddress address = faderAddress();
     QObject owner;
     {
-        Announcer editor([&](int i) {
-            api->MAPI_setValue(kFaderModule, 0, kFaderChannel, i % 1000, kDirtyMaskAll, 0);
-        });
+        Announcer editor(
+            [&](int i) { api->MAPI_setValue(kFaderModule, 0, kFaderChannel, i % 1000, kDirtyMaskAll, 0); });
         for (int round = 0; round < 300; round++) {
             auto* notifier = CSimpleNotifier_zel7a::Create(*api, &owner, &address, kFaderChannel, nullptr);
             ASSERT_NE(notifier, nullptr);

@@ -114,7 +114,8 @@ TEST(UndoOnMemory, AStepHoldingTheEQFlatSwitchEmptiesBothLists) {
     api->pushUndoStep(step({TParamInfo{kInputFader, 0, 0, 10}, TParamInfo{kInputEQ, 2, 0, 1}}), true, false);
     EXPECT_EQ(api->MAPI_performUndoRedo(true), kMAPI_OK);
     EXPECT_EQ(api->MAPI_getValue(kInputFader, 0, 0, false, nullptr), 10);
-    EXPECT_EQ(api->MAPI_getValue(kInputEQ, 0, 2, false, nullptr), 0) << "the flat switch acts and is never stored";
+    EXPECT_EQ(api->MAPI_getValue(kInputEQ, 0, 2, false, nullptr), 0)
+        << "the flat switch acts and is never stored";
     EXPECT_FALSE(api->MAPI_canUndo());
     EXPECT_FALSE(api->MAPI_canRedo());
 }

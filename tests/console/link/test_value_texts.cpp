@@ -287,10 +287,14 @@ const struct {
     const char* address;
     bool wholeModule;
 } kPanLikeRows[] = {
-    {"00kInputPan/kChannelPan", false},          {"00kBackupInputPan/kChannelPan", false},
-    {"00kInputToMixPan/kMix0102Pan", true},      {"00kMixToStereo/kMixToStereoPan", false},
-    {"00kMixToMatrixPan/kToMatrixPan0102", true}, {"00kStereoToMatrixPan/kToMatrixPan0102", true},
-    {"00kMixBalance/kBalance", true},             {"00kMatrixBalance/kBalance", true},
+    {"00kInputPan/kChannelPan", false},
+    {"00kBackupInputPan/kChannelPan", false},
+    {"00kInputToMixPan/kMix0102Pan", true},
+    {"00kMixToStereo/kMixToStereoPan", false},
+    {"00kMixToMatrixPan/kToMatrixPan0102", true},
+    {"00kStereoToMatrixPan/kToMatrixPan0102", true},
+    {"00kMixBalance/kBalance", true},
+    {"00kMatrixBalance/kBalance", true},
     {"00kStereoBalance/kBalance", true},
 };
 
@@ -343,7 +347,6 @@ TEST(PanTexts, TheInputSourcesNameTheTwoTrackInputs) {
     QStringList sources;
     ASSERT_EQ(api->MAPI_stringList(15, &sources), kMAPI_OK);
     ASSERT_EQ(sources.size(), 167);
-    EXPECT_EQ(sources.mid(149, 10),
-              QStringList({"2TR D1L", "2TR D1R", "2TR D2L", "2TR D2R", "2TR D3L", "2TR D3R", "2TR A1L", "2TR A1R",
-                           "2TR A2L", "2TR A2R"}));
+    EXPECT_EQ(sources.mid(149, 10), QStringList({"2TR D1L", "2TR D1R", "2TR D2L", "2TR D2R", "2TR D3L",
+                                                 "2TR D3R", "2TR A1L", "2TR A1R", "2TR A2L", "2TR A2R"}));
 }

@@ -19,25 +19,25 @@ namespace NSTestMap {
 
 // Parameter-type rows of the map.
 enum Row : std::uint16_t {
-    kRowU8 = 0,   // u8 0..255, default 0
-    kRowU8Clamp,  // u8 0..100, default 50
-    kRowU16,      // u16 0..65535, default 7
-    kRowI16,      // i16 -32768..32767, default 0
-    kRowBit,      // bit 0..1, default 0
-    kRowU32,      // u32 0..0xFFFFFFFF, default 0
-    kRowChecked,  // u8 0..100, default 50, edit check kCheckId
-    kRowOverride, // u8 0..100, default 50, read override kOverrideId
-    kRowNarrow,   // u8 10..20, default 15
-    kRowI8,       // i8 -100..100, default -5
-    kRowI32,      // i32 full range, default -1
-    kRowDynamic,  // u8 0..100 with dynamic range kRangeId and dynamic default kDefaultId
-    kRowStepped,  // i16 -180..180, edit check 31 (moves one unit at a time)
-    kRowInitMax,  // bit, initial value: maximum
-    kRowPairCopy, // u8 follows input pairing (pair kind 1)
-    kRowPairLink, // bit, input pair-link switch (pair kind 5)
-    kRowPairGang, // bit, input gang switch (pair kind 6)
-    kRowPairPan,  // i8 -63..63, pair action 4 (left/right)
-    kRowPairMin,  // u8 0..90, default 30, pair action 1 (minimum)
+    kRowU8 = 0,     // u8 0..255, default 0
+    kRowU8Clamp,    // u8 0..100, default 50
+    kRowU16,        // u16 0..65535, default 7
+    kRowI16,        // i16 -32768..32767, default 0
+    kRowBit,        // bit 0..1, default 0
+    kRowU32,        // u32 0..0xFFFFFFFF, default 0
+    kRowChecked,    // u8 0..100, default 50, edit check kCheckId
+    kRowOverride,   // u8 0..100, default 50, read override kOverrideId
+    kRowNarrow,     // u8 10..20, default 15
+    kRowI8,         // i8 -100..100, default -5
+    kRowI32,        // i32 full range, default -1
+    kRowDynamic,    // u8 0..100 with dynamic range kRangeId and dynamic default kDefaultId
+    kRowStepped,    // i16 -180..180, edit check 31 (moves one unit at a time)
+    kRowInitMax,    // bit, initial value: maximum
+    kRowPairCopy,   // u8 follows input pairing (pair kind 1)
+    kRowPairLink,   // bit, input pair-link switch (pair kind 5)
+    kRowPairGang,   // bit, input gang switch (pair kind 6)
+    kRowPairPan,    // i8 -63..63, pair action 4 (left/right)
+    kRowPairMin,    // u8 0..90, default 30, pair action 1 (minimum)
     kRowBitChecked, // bit, edit check kCheckId
     kRowBitOn,      // bit, default 1
     kRowCount

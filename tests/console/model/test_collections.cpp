@@ -215,7 +215,8 @@ TEST(Collections, TheSetupRecordKeepsThePreferenceBytesWhole) {
         NSRecord::writeBE16(record.data() + 16, k.version);
         record[25] = k.bits;
         reseal(record);
-        ASSERT_EQ(setup.recall(0, 0, kClientAll, record.data(), std::uint32_t(record.size()), false), kErrNone);
+        ASSERT_EQ(setup.recall(0, 0, kClientAll, record.data(), std::uint32_t(record.size()), false),
+                  kErrNone);
         for (int c = 0; c < 8; c++)
             EXPECT_EQ(b.e(kBytes).readRaw(c, 0, 0), k.recalled[c]) << c;
     }
@@ -443,16 +444,15 @@ TEST(Collections, AChannelOrBankThatDoesNotExistIsRefused) {
         if (event == kEventCollectionRecalled)
             recalled++;
     });
-    const struct {
-        int collection, channel;
-    } cases[] = {{7, 64}, {7, 300}, {1, 8}, {1, 4}};
+    const struct { int collection, channel; } cases[] = {{7, 64}, {7, 300}, {1, 8}, {1, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "collection " << c.collection << " channel " << c.channel);
         CCollectionBase& collection = b.collection(c.collection);
         const Bytes good = stored(collection, 0);
         Bytes buffer(collection.recordSize(), 0xA5);
-        EXPECT_EQ(collection.store(0, std::uint16_t(c.channel), buffer.data(), std::uint32_t(buffer.size()), false),
-                  kErrOutOfRange);
+        EXPECT_EQ(
+            collection.store(0, std::uint16_t(c.channel), buffer.data(), std::uint32_t(buffer.size()), false),
+            kErrOutOfRange);
         EXPECT_EQ(buffer, Bytes(collection.recordSize(), 0xA5));
         const std::vector<std::uint8_t> before(b.memory().liveImageBase(),
                                                b.memory().liveImageBase() + b.memory().poolUsed(0));

@@ -463,7 +463,10 @@ TEST(ElementReadPath, AColumnReadGivesWhatEachChannelsReadGives) {
         std::function<void(Memory&)> setup;
     } situations[] = {
         {"live", [](Memory&) {}},
-        {"preview key on", [](Memory& m) { m.e(NSModule::kBackupKeySelect).setValue(0, NSModule::kKeySelectPreview, 1, 0, 2); }},
+        {"preview key on",
+         [](Memory& m) {
+             m.e(NSModule::kBackupKeySelect).setValue(0, NSModule::kKeySelectPreview, 1, 0, 2);
+         }},
         {"preview key on, bulk mode",
          [](Memory& m) {
              m.e(NSModule::kBackupKeySelect).setValue(0, NSModule::kKeySelectPreview, 1, 0, 2);
@@ -486,8 +489,8 @@ TEST(ElementReadPath, AColumnReadGivesWhatEachChannelsReadGives) {
             const int channels = e.channelCount();
             for (int element = -1; element <= e.paramCount(); element++)
                 for (int mode : {0, 1, 2}) {
-                    SCOPED_TRACE(testing::Message() << s.name << ", module " << module << ", element " << element
-                                                    << ", mode " << mode);
+                    SCOPED_TRACE(testing::Message() << s.name << ", module " << module << ", element "
+                                                    << element << ", mode " << mode);
                     std::vector<int> column(std::size_t(channels) + 1, 12345);
                     ASSERT_EQ(e.readColumn(element, mode, column.data(), channels + 1), channels);
                     EXPECT_EQ(column[std::size_t(channels)], 12345) << "nothing past the channels";
@@ -544,7 +547,9 @@ void imageAccess(Memory& m) {
     m.e(0).setImageAccess(true);
 }
 void dynamicRules(Memory&) {
-    rules().dynamicRange = [](CElement**, TParamRef* r, int which) { return which == 0 ? 20 : r->channel + 30; };
+    rules().dynamicRange = [](CElement**, TParamRef* r, int which) {
+        return which == 0 ? 20 : r->channel + 30;
+    };
     rules().dynamicDefault = [](CElement**, CLibraryBase**, int, int, int channel) { return 25 + channel; };
 }
 void overridePlusOne(Memory&) {
@@ -579,8 +584,8 @@ TEST(ElementReadPath, CheckedReadsInEverySituation) {
         {"above the upper limit: the default", stored(2, kNarrow, 21), kValues, 2, kNarrow, false, 2, 15},
         {"raw: no limits", stored(2, kNarrow, 21), kValues, 2, kNarrow, true, 2, 21},
         {"bulk mode: no limits", both(stored(2, kNarrow, 21), bulkMode), kValues, 2, kNarrow, false, 2, 21},
-        {"channel below the range: the static default", stored(0, kNarrow, 12), kValues, -1, kNarrow, false, 2,
-         15},
+        {"channel below the range: the static default", stored(0, kNarrow, 12), kValues, -1, kNarrow, false,
+         2, 15},
         {"channel at the count: the static default, raw too", nullptr, kValues, 12, kClamp, true, 2, 50},
         {"element below the range", nullptr, kValues, 0, -1, false, 2, 0},
         {"element at the count", nullptr, kValues, 0, 13, false, 2, 0},
@@ -600,35 +605,35 @@ TEST(ElementReadPath, CheckedReadsInEverySituation) {
          kDynamic, false, 2, 29},
         {"dynamic range: the row's own bounds when the rule keeps them", stored(4, kDynamic, 100), kValues, 4,
          kDynamic, false, 2, 100},
-        {"dynamic default outside the row's own bounds", stored(4, kDynamic, 101), kValues, 4, kDynamic, false,
-         2, 0},
+        {"dynamic default outside the row's own bounds", stored(4, kDynamic, 101), kValues, 4, kDynamic,
+         false, 2, 0},
         {"read override replaces", both(stored(1, kOverride, 40), overridePlusOne), kValues, 1, kOverride,
          false, 2, 41},
-        {"read override in bulk mode", both(both(stored(1, kOverride, 40), overridePlusOne), bulkMode), kValues,
-         1, kOverride, false, 2, 41},
-        {"read override declines: the stored value, unchecked", both(stored(1, kOverride, 200), overrideDeclines),
-         kValues, 1, kOverride, false, 2, 200},
-        {"raw: no read override", both(stored(1, kOverride, 40), overridePlusOne), kValues, 1, kOverride, true,
-         2, 40},
+        {"read override in bulk mode", both(both(stored(1, kOverride, 40), overridePlusOne), bulkMode),
+         kValues, 1, kOverride, false, 2, 41},
+        {"read override declines: the stored value, unchecked",
+         both(stored(1, kOverride, 200), overrideDeclines), kValues, 1, kOverride, false, 2, 200},
+        {"raw: no read override", both(stored(1, kOverride, 40), overridePlusOne), kValues, 1, kOverride,
+         true, 2, 40},
         {"mode 2, key off: live", both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), kValues, 2, kClamp,
          false, 2, 30},
-        {"mode 1: preview", both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), kValues, 2, kClamp, false, 1,
-         60},
+        {"mode 1: preview", both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), kValues, 2, kClamp, false,
+         1, 60},
         {"mode 0, key on: live", both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), previewKeyOn),
          kValues, 2, kClamp, false, 0, 30},
         {"mode 2, key on: preview", both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), previewKeyOn),
          kValues, 2, kClamp, false, 2, 60},
         {"mode 2, key on, bulk mode: live",
-         both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), both(previewKeyOn, bulkMode)), kValues, 2,
-         kClamp, false, 2, 30},
+         both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), both(previewKeyOn, bulkMode)), kValues,
+         2, kClamp, false, 2, 30},
         {"preview value outside the limits: the default",
-         both(both(stored(2, kNarrow, 12), stored(2, kNarrow, 25, 1)), previewKeyOn), kValues, 2, kNarrow, false,
-         2, 15},
+         both(both(stored(2, kNarrow, 12), stored(2, kNarrow, 25, 1)), previewKeyOn), kValues, 2, kNarrow,
+         false, 2, 15},
         {"image access, mode 1: the live image",
-         both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), both(previewKeyOn, imageAccess)), kValues, 2,
-         kClamp, false, 1, 30},
-        {"image access keeps the limits", both(stored(2, kNarrow, 21), imageAccess), kValues, 2, kNarrow, false,
-         2, 15},
+         both(both(stored(2, kClamp, 30), stored(2, kClamp, 60, 1)), both(previewKeyOn, imageAccess)),
+         kValues, 2, kClamp, false, 1, 30},
+        {"image access keeps the limits", both(stored(2, kNarrow, 21), imageAccess), kValues, 2, kNarrow,
+         false, 2, 15},
         {"image access, raw", both(stored(2, kNarrow, 21), imageAccess), kValues, 2, kNarrow, true, 2, 21},
         {"image access, bulk mode", both(stored(2, kNarrow, 21), both(imageAccess, bulkMode)), kValues, 2,
          kNarrow, false, 2, 21},
@@ -677,7 +682,8 @@ TEST(ElementReadPath, ADynamicRangeIsAskedOncePerBoundAndOnlyForItsRow) {
     };
     m.e(kValues).writeRaw(4, kDynamic, 60, 0);
     EXPECT_EQ(m.e(kValues).getValue(4, kDynamic, false, 2), 60);
-    EXPECT_EQ(asked, (std::vector<std::vector<int>>{{kValues, 4, kDynamic, 0, 0}, {kValues, 4, kDynamic, 100, 1}}));
+    EXPECT_EQ(asked,
+              (std::vector<std::vector<int>>{{kValues, 4, kDynamic, 0, 0}, {kValues, 4, kDynamic, 100, 1}}));
     asked.clear();
     EXPECT_EQ(m.e(kValues).getValue(4, kClamp, false, 2), 50);
     EXPECT_TRUE(asked.empty());

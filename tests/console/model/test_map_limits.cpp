@@ -121,10 +121,10 @@ TEST(MapLimits, EveryValueShownThroughATableHasItsText) {
                         const QStringList* texts = NSValueNames::texts(d.display, variant);
                         ASSERT_NE(texts, nullptr);
                         if (index >= texts->size() || texts->at(index).isEmpty()) {
-                            ADD_FAILURE() << "channel " << ch << (governed ? " while the governing value is " : "")
-                                          << (governed ? std::to_string(when) : std::string()) << ": value " << v
-                                          << " (range " << lo << ".." << hi << ") has no text in variant "
-                                          << variant;
+                            ADD_FAILURE()
+                                << "channel " << ch << (governed ? " while the governing value is " : "")
+                                << (governed ? std::to_string(when) : std::string()) << ": value " << v
+                                << " (range " << lo << ".." << hi << ") has no text in variant " << variant;
                             missing++;
                             break;
                         }
@@ -162,8 +162,8 @@ TEST(MapLimits, WritesStopWhereTheConsoleStops) {
         {"matrix compressor threshold below -54 dB", M::kMatrixComp, 1, P::kMatrixComp::kCompThreshold, -5000,
          -540},
         {"stereo compressor threshold above 0 dB", M::kStereoComp, 2, P::kStereoComp::kCompThreshold, 70, 0},
-        {"stereo compressor threshold below -54 dB", M::kStereoComp, 2, P::kStereoComp::kCompThreshold, -32768,
-         -540},
+        {"stereo compressor threshold below -54 dB", M::kStereoComp, 2, P::kStereoComp::kCompThreshold,
+         -32768, -540},
         {"gate range above 0 dB", M::kInputGate, 4, P::kInputGate::kGateRange, 20, 0},
         {"gate key-in filter beyond its table", M::kInputGate, 4, P::kInputGate::kInputFilterFreq, 200, 127},
         {"oscillator frequency beyond its table", M::kSetupOscSetting, 0,

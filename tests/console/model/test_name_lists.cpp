@@ -271,11 +271,13 @@ TEST_F(NameLists, LineFeedOnlyAndMarkedTextsImportWhole) {
                 text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
             if (form.marked)
                 text.insert(0, "\xEF\xBB\xBF");
-            ASSERT_EQ(importNameListSection(&other.memory(), s, text.data(), int(text.size())), kErrNone) << s;
+            ASSERT_EQ(importNameListSection(&other.memory(), s, text.data(), int(text.size())), kErrNone)
+                << s;
         }
         for (int module : {kInputNames, kMixNames})
             for (int c = 0; c < b.e(module).channelCount(); c++)
-                EXPECT_EQ(other.e(module).readRaw(c, 0, 2), b.e(module).readRaw(c, 0, 2)) << module << "/" << c;
+                EXPECT_EQ(other.e(module).readRaw(c, 0, 2), b.e(module).readRaw(c, 0, 2))
+                    << module << "/" << c;
         for (int c = 0; c < inPatch.channelCount(); c++)
             EXPECT_EQ(other.e(125).readRaw(c, 0, 2), inPatch.readRaw(c, 0, 2)) << c;
     }

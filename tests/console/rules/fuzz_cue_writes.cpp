@@ -25,6 +25,7 @@ namespace {
 
 namespace M = NSMapModule;
 
+// clang-format off
 constexpr std::array<int, 26> kModules = {
     M::kSetupCue,           M::kSetupCueInput,      M::kSetupCueMix,         M::kSetupCueMatrix,
     M::kSetupCueStereo,     M::kSetupCueDCA,        M::kSetupCueKeyIn,       M::kSetupCueEffect,
@@ -34,6 +35,7 @@ constexpr std::array<int, 26> kModules = {
     M::kInputPair,          M::kMixPair,            M::kMatrixPair,          M::kStereoPair,
     M::kInputGatePair,      M::kSetupDIOCascade,
 };
+// clang-format on
 
 struct Value {
     int module, channel, element, value;

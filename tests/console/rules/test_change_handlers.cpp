@@ -8,7 +8,8 @@ using namespace NSRules;
 
 TEST(ChangeHandlers, ModulesWithoutSideEffectsStoreOnly) {
     Console c;
-    for (int m : {int(M::kBackupRecallMute), int(M::kBackupFileAccess), int(M::kSetupGlobalPasteChSelOthers)}) {
+    for (int m :
+         {int(M::kBackupRecallMute), int(M::kBackupFileAccess), int(M::kSetupGlobalPasteChSelOthers)}) {
         SCOPED_TRACE(m);
         events().clear();
         const int v = c.value(m, 0, 0) == 0 ? 1 : 0;

@@ -188,6 +188,7 @@ TEST(CueHandlers, KeyInEffectAndExternalCuesExcludeEachOther) {
         std::vector<std::pair<int, int>> before; // (module, channel) cued first
         std::vector<std::pair<int, int>> on, off;
     };
+    // clang-format off
     const Case cases[] = {
         {"external 2 leaves external 0", M::kSetupCueExternal, 2,
          {{M::kSetupCueExternal, 0}, {M::kSetupCueExternal, 1}, {M::kSetupCueKeyIn, 5}},
@@ -202,6 +203,7 @@ TEST(CueHandlers, KeyInEffectAndExternalCuesExcludeEachOther) {
          {{M::kSetupCueEffect, 6}},
          {{M::kSetupCueEffect, 1}, {M::kSetupCueKeyIn, 2}, {M::kSetupCueExternal, 4}}},
     };
+    // clang-format on
     for (const Case& k : cases) {
         Console c;
         c.set(M::kInputGatePair, 4, 0, 1);
@@ -214,7 +216,10 @@ TEST(CueHandlers, KeyInEffectAndExternalCuesExcludeEachOther) {
         for (auto [m, ch] : k.off)
             EXPECT_EQ(cue(c, m, ch), 0) << k.name << " " << m << "/" << ch;
         EXPECT_EQ(active(c), 1) << k.name;
-        EXPECT_EQ(indicator(c, k.module == M::kSetupCueKeyIn ? 7 : k.module == M::kSetupCueEffect ? 8 : 9), 1)
+        EXPECT_EQ(indicator(c, k.module == M::kSetupCueKeyIn    ? 7
+                               : k.module == M::kSetupCueEffect ? 8
+                                                                : 9),
+                  1)
             << k.name;
         // Switching it off ends every cue of its module.
         EXPECT_EQ(cueWrite(c, k.module, k.channel, 0), 0) << k.name;
@@ -329,8 +334,10 @@ TEST(CueHandlers, MonitorSourcesAreExclusive) {
         c.set(M::kSetupMonitor, 0, S::kMonitorDefineAssignL, k.storedL);
         c.set(M::kSetupMonitor, 0, S::kMonitorDefineAssignR, k.storedR);
         c.write(M::kSetupMonitor, 0, k.element, k.value);
-        EXPECT_EQ(c.value(M::kSetupMonitor, 0, S::kMonitorDefineAssignL), k.expectL) << k.element << " " << k.value;
-        EXPECT_EQ(c.value(M::kSetupMonitor, 0, S::kMonitorDefineAssignR), k.expectR) << k.element << " " << k.value;
+        EXPECT_EQ(c.value(M::kSetupMonitor, 0, S::kMonitorDefineAssignL), k.expectL)
+            << k.element << " " << k.value;
+        EXPECT_EQ(c.value(M::kSetupMonitor, 0, S::kMonitorDefineAssignR), k.expectR)
+            << k.element << " " << k.value;
     }
     Console c;
     c.set(M::kSetupMonitor, 0, S::kMonitorStereoA, 1);

@@ -24,21 +24,24 @@ TEST(DynamicRanges, LimitsFollowTheParametersTheyDependOn) {
     const LimitCase cases[] = {
         {"comp ratio, type 2", M::kInputComp, 3, P::kInputComp::kCompType, 2, M::kInputComp, 3,
          P::kInputComp::kCompRatio, 0, 14},
-        {"comp ratio, type 0", M::kMixComp, 1, P::kMixComp::kCompType, 0, M::kMixComp, 1, P::kMixComp::kCompRatio, 0,
-         15},
+        {"comp ratio, type 0", M::kMixComp, 1, P::kMixComp::kCompType, 0, M::kMixComp, 1,
+         P::kMixComp::kCompRatio, 0, 15},
         {"comp knee, type 1", M::kMatrixComp, 0, P::kMatrixComp::kCompType, 1, M::kMatrixComp, 0,
          P::kMatrixComp::kCompKnee, 0, 5},
-        {"GEQ gain, limit type 1", M::kGEQ, 2, P::kGEQ::kGEQLimitType, 1, M::kGEQ, 2, P::kGEQ::kGEQGain1 + 7, -120, 120},
-        {"GEQ gain, limit type 2", M::kGEQ, 2, P::kGEQ::kGEQLimitType, 2, M::kGEQ, 2, P::kGEQ::kGEQGain1, -60, 60},
-        {"GEQ gain, limit type 0", M::kGEQ, 2, P::kGEQ::kGEQLimitType, 0, M::kGEQ, 2, P::kGEQ::kGEQGain1, -150, 150},
+        {"GEQ gain, limit type 1", M::kGEQ, 2, P::kGEQ::kGEQLimitType, 1, M::kGEQ, 2, P::kGEQ::kGEQGain1 + 7,
+         -120, 120},
+        {"GEQ gain, limit type 2", M::kGEQ, 2, P::kGEQ::kGEQLimitType, 2, M::kGEQ, 2, P::kGEQ::kGEQGain1, -60,
+         60},
+        {"GEQ gain, limit type 0", M::kGEQ, 2, P::kGEQ::kGEQLimitType, 0, M::kGEQ, 2, P::kGEQ::kGEQGain1,
+         -150, 150},
         {"gate threshold, type 1", M::kInputGate, 5, P::kInputGate::kGateType, 1, M::kInputGate, 5,
          P::kInputGate::kGateThreshold, -540, 0},
         {"gate threshold, type 0", M::kInputGate, 5, P::kInputGate::kGateType, 0, M::kInputGate, 5,
          P::kInputGate::kGateThreshold, -720, 0},
         {"day of February 2000", M::kSceneDateTime, 1, 0, 1, M::kSceneDateTime, 2, 0, 0, 28},
         {"hour", -1, 0, 0, 0, M::kSceneDateTime, 3, 0, 0, 23},
-        {"GPI parameter, function 3", M::kSetupGPIInput, 1, P::kSetupGPIInput::kGPIFunc, 3, M::kSetupGPIInput, 1,
-         P::kSetupGPIInput::kGPIParam, 0, 97},
+        {"GPI parameter, function 3", M::kSetupGPIInput, 1, P::kSetupGPIInput::kGPIFunc, 3, M::kSetupGPIInput,
+         1, P::kSetupGPIInput::kGPIParam, 0, 97},
         {"fader start param 1, type 3", M::kSetupFaderStart, 0, P::kSetupFaderStart::kFaderStartType, 3,
          M::kSetupFaderStart, 0, P::kSetupFaderStart::kFaderStartParam1, 0, 1},
         {"slot format in, enable 1", M::kBackupDIOSlot, 2, P::kBackupDIOSlot::kSlotCardInFormEnable, 1,
@@ -50,12 +53,14 @@ TEST(DynamicRanges, LimitsFollowTheParametersTheyDependOn) {
         {"QRX monitor port by in port 2", M::kQRXSetup, 0, P::kQRXSetup::kQRXInPort, 2, M::kQRXSetup, 0,
          P::kQRXSetup::kQRXMonitorPort, 0, 16},
         {"QRX parameter", -1, 0, 0, 0, M::kQRXParameter, 0, P::kQRXParameter::kQRXParam, 0, 0},
-        {"library numbers of the scene", -1, 0, 0, 0, M::kBackupLibrary, 0, P::kBackupLibrary::kLibNow, 0, 500},
-        {"library numbers of the effects", -1, 0, 0, 0, M::kBackupLibrary, 10, P::kBackupLibrary::kLibLast, 1, 199},
+        {"library numbers of the scene", -1, 0, 0, 0, M::kBackupLibrary, 0, P::kBackupLibrary::kLibNow, 0,
+         500},
+        {"library numbers of the effects", -1, 0, 0, 0, M::kBackupLibrary, 10, P::kBackupLibrary::kLibLast, 1,
+         199},
         {"user key, function 2, param 1 = 5", M::kSetupUserDefine, 7, P::kSetupUserDefine::kUdefFunc, 2,
          M::kSetupUserDefine, 7, P::kSetupUserDefine::kUdefParam1, 0, 9},
-        {"user key, function 7", M::kSetupUserDefine, 7, P::kSetupUserDefine::kUdefFunc, 7, M::kSetupUserDefine, 7,
-         P::kSetupUserDefine::kUdefParam2, 1, 199},
+        {"user key, function 7", M::kSetupUserDefine, 7, P::kSetupUserDefine::kUdefFunc, 7,
+         M::kSetupUserDefine, 7, P::kSetupUserDefine::kUdefParam2, 1, 199},
         {"cascade in port, from 3", M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOCascadeFrom, 3,
          M::kSetupDIOCascade, 0, P::kSetupDIOCascade::kDIOCascadeInPortSel, 2, 4},
         {"locate frame, remote on", M::kSetupRemoteFunc, 0, 0, 1, M::kSetupLocTime422, 4,
@@ -136,7 +141,8 @@ TEST(DynamicRanges, StoredValuesBeyondTheTablesGiveTheStaticLimits) {
     }
 
     c.set(M::kEffect, 2, P::kEffect::kEffectType, 200);
-    EXPECT_EQ(c.e(M::kEffect).maxValue(P::kEffect::kEffectParam1, 2), c.e(M::kEffect).staticMax(P::kEffect::kEffectParam1));
+    EXPECT_EQ(c.e(M::kEffect).maxValue(P::kEffect::kEffectParam1, 2),
+              c.e(M::kEffect).staticMax(P::kEffect::kEffectParam1));
 }
 
 TEST(DynamicRanges, ADynamicLimitNeverPassesWhatTheStorageHolds) {
@@ -226,8 +232,8 @@ TEST(DynamicRanges, ConstantTablesAreTheConsoles) {
     EXPECT_EQ(p1, 2 + 9 + 7 + 7 + 19 + 2 + 1 + 1 + 9 + 3 + 6 + 510 + 1 + 2 + 2 + 50 + 11 + 17 + 4 + 1 + 1);
     EXPECT_EQ(p2min, 4);
     EXPECT_EQ(gUserDefineLimitTable[22].param2Max, std::int32_t(0xC5E7D1B3u));
-    EXPECT_EQ(p2max, 500 + 999 + 200 + 6 * 199 + 99 + 99 + 199 + 199 + 35 + 31 + 2 + 1 + 3 + 127 + 127 + 1 + 11 +
-                         23 + 1 + 11);
+    EXPECT_EQ(p2max, 500 + 999 + 200 + 6 * 199 + 99 + 99 + 199 + 199 + 35 + 31 + 2 + 1 + 3 + 127 + 127 + 1 +
+                         11 + 23 + 1 + 11);
     int f28 = 0;
     for (std::int8_t v : gUserDefineFunc28Table)
         f28 += v;
@@ -262,8 +268,11 @@ TEST(DynamicDefaults, EffectParametersDefaultToTheFirstPresetOfTheirType) {
     // The first preset entry of the type the unit holds gives the default.
     int type = -1, value = 0;
     const int entry = effects->firstEntryNumber();
-    ASSERT_EQ(effects->readEntryValue(std::uint16_t(entry), M::kEffect, P::kEffect::kEffectType, 0, &type), 0);
-    ASSERT_EQ(effects->readEntryValue(std::uint16_t(entry), M::kEffect, P::kEffect::kEffectParam1 + 2, 0, &value), 0);
+    ASSERT_EQ(effects->readEntryValue(std::uint16_t(entry), M::kEffect, P::kEffect::kEffectType, 0, &type),
+              0);
+    ASSERT_EQ(
+        effects->readEntryValue(std::uint16_t(entry), M::kEffect, P::kEffect::kEffectParam1 + 2, 0, &value),
+        0);
     c.set(M::kEffect, 3, P::kEffect::kEffectType, type);
     EXPECT_EQ(c.e(M::kEffect).defaultValue(3, P::kEffect::kEffectParam1 + 2), value);
     // A type no preset holds: the row default.
@@ -271,7 +280,8 @@ TEST(DynamicDefaults, EffectParametersDefaultToTheFirstPresetOfTheirType) {
     bool presetOf62 = false;
     for (int n = effects->firstEntryNumber(); n <= effects->fixedReadOnlyMax(); n++) {
         int t = -1;
-        if (effects->readEntryValue(std::uint16_t(n), M::kEffect, P::kEffect::kEffectType, 0, &t) == 0 && t == 62)
+        if (effects->readEntryValue(std::uint16_t(n), M::kEffect, P::kEffect::kEffectType, 0, &t) == 0 &&
+            t == 62)
             presetOf62 = true;
     }
     if (!presetOf62) {
@@ -341,8 +351,8 @@ TEST(DynamicRanges, TheWidestLimitsHoldEveryRangeTheRulesGive) {
 
 // A control shows the range its parameter has now, however its driver changed: a checked write,
 // a rule's or the console's store, a record's bytes. Every ranged parameter of the map, on a
-// channel other than the first where it has more, is marked for the observers (and only for them) when each parameter its range
-// is read from changes.
+// channel other than the first where it has more, is marked for the observers (and only for them) when each
+// parameter its range is read from changes.
 TEST(DynamicRanges, EveryRangedParameterIsMarkedForTheObserversWhenItsDriverChanges) {
     Console c;
     enum class Store { Checked, Rule, Bytes };
@@ -362,14 +372,15 @@ TEST(DynamicRanges, EveryRangedParameterIsMarkedForTheObserversWhenItsDriverChan
                 const int channel = std::min(ranged.channelCount(), source.channelCount()) / 2;
                 const int dc = everyChannel ? driver.channel : channel;
                 for (Store how : {Store::Checked, Store::Rule, Store::Bytes}) {
-                    SCOPED_TRACE(testing::Message() << "module " << m << " parameter " << p << " driven by " << dm
-                                                    << "/" << driver.element << "/" << dc << ", store "
-                                                    << int(how));
+                    SCOPED_TRACE(testing::Message()
+                                 << "module " << m << " parameter " << p << " driven by " << dm << "/"
+                                 << driver.element << "/" << dc << ", store " << int(how));
                     ASSERT_NE(ranged.dirtySetMask() & kClientObservers, 0u) << "no observer set";
                     ranged.clearAllDirty(kClientObservers | kClientConsole);
                     const int now = c.value(dm, dc, driver.element);
-                    const int next = now != source.staticMax(driver.element) ? source.staticMax(driver.element)
-                                                                            : source.staticMin(driver.element);
+                    const int next = now != source.staticMax(driver.element)
+                                         ? source.staticMax(driver.element)
+                                         : source.staticMin(driver.element);
                     ASSERT_NE(now, next);
                     int result = 0;
                     if (how == Store::Checked) {
@@ -387,8 +398,8 @@ TEST(DynamicRanges, EveryRangedParameterIsMarkedForTheObserversWhenItsDriverChan
                             continue; // a bit takes no byte of a parameter range
                         for (int b = 0; b < size; b++)
                             bytes[b] = std::uint8_t(std::uint32_t(next) >> (8 * (size - 1 - b)));
-                        result = source.writeParamRange(dc, driver.element, driver.element, bytes, sizeof bytes,
-                                                        kClientConsole);
+                        result = source.writeParamRange(dc, driver.element, driver.element, bytes,
+                                                        sizeof bytes, kClientConsole);
                     }
                     ASSERT_EQ(result, 0);
                     ASSERT_EQ(c.value(dm, dc, driver.element), next);

@@ -97,7 +97,8 @@ TEST(EditChecks, GatedRowsAllowEverythingWhileTheRulesAreOff) {
     EXPECT_EQ(c.write(M::kInputGate, 60, G::kGateAttack, 77), 0);
     EXPECT_EQ(c.write(M::kSceneMIDIMessage, 0, 0, 256), 0);
     c.e(0).setRulesActiveWithEvent(true);
-    EXPECT_EQ(c.write(M::kInputGate, 60, G::kGateAttack, 78), kErrOutOfRange) << "channels 56-63 keep defaults";
+    EXPECT_EQ(c.write(M::kInputGate, 60, G::kGateAttack, 78), kErrOutOfRange)
+        << "channels 56-63 keep defaults";
     EXPECT_EQ(c.write(M::kSceneMIDIMessage, 1, 0, 257), kErrOutOfRange);
     EXPECT_EQ(c.write(M::kSceneMIDIMessage, 1, 0, 255), 0);
 }

@@ -31,13 +31,13 @@ TEST_F(InitialisedConsole, PortNamesAreCountedPortByPort) {
         const char* name;
     };
     const Case cases[] = {
-        {M::kSetupPortNameAD, 0, "AD 1"},      {M::kSetupPortNameAD, 8, "AD 9"},
-        {M::kSetupPortNameAD, 9, "AD10"},      {M::kSetupPortNameAD, 19, "AD20"},
-        {M::kSetupPortNameAD, 47, "AD48"},     {M::kSetupPortNameAD, 48, "ST1L"},
-        {M::kSetupPortNameAD, 49, "ST1R"},     {M::kSetupPortNameAD, 55, "ST4R"},
+        {M::kSetupPortNameAD, 0, "AD 1"},       {M::kSetupPortNameAD, 8, "AD 9"},
+        {M::kSetupPortNameAD, 9, "AD10"},       {M::kSetupPortNameAD, 19, "AD20"},
+        {M::kSetupPortNameAD, 47, "AD48"},      {M::kSetupPortNameAD, 48, "ST1L"},
+        {M::kSetupPortNameAD, 49, "ST1R"},      {M::kSetupPortNameAD, 55, "ST4R"},
         {M::kSetupPortNameSlotOut, 15, "S116"}, {M::kSetupPortNameSlotOut, 16, "S2 1"},
         {M::kSetupPortNameSlotOut, 63, "S416"}, {M::kSetupPortNameSlotIn, 25, "S210"},
-        {M::kSetupPortNameD2TrIn, 5, "2D3R"},  {M::kSetupPortNameD2TrOut, 2, "2D2L"},
+        {M::kSetupPortNameD2TrIn, 5, "2D3R"},   {M::kSetupPortNameD2TrOut, 2, "2D2L"},
         {M::kSetupPortNameA2Tr, 3, "2A2R"},
     };
     for (const Case& c : cases)
@@ -64,7 +64,8 @@ TEST_F(InitialisedConsole, OmniOutputsPreferencesAndTheSoundcheckTable) {
     struct Vsc {
         int channel, value;
     };
-    for (const Vsc v : {Vsc{1, 57}, Vsc{57, 1}, Vsc{32, 88}, Vsc{88, 32}, Vsc{50, 50}, Vsc{40, 0}, Vsc{100, 0}})
+    for (const Vsc v :
+         {Vsc{1, 57}, Vsc{57, 1}, Vsc{32, 88}, Vsc{88, 32}, Vsc{50, 50}, Vsc{40, 0}, Vsc{100, 0}})
         EXPECT_EQ(value(M::kSetupVSCTable, v.channel), v.value) << v.channel;
 
     // Surround bus assignments: 3.1 on buses 0-3, 5.1 adds 4 and 5, 6.1 adds 6.

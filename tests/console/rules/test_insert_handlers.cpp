@@ -31,14 +31,22 @@ TEST(InsertHandlers, DestinationCodesGiveTheEffectReturnsNone) {
         int module, channel, code;
     };
     const Case cases[] = {
-        {M::kPatchInInput, 0, 1},           {M::kPatchInInput, 63, 64},         {M::kPatchInInsertInput, 0, 65},
-        {M::kPatchInInsertInput, 55, 120},  {M::kPatchInInsertInput, 56, 0},    {M::kPatchInInsertInput, 63, 0},
-        {M::kPatchOutInsertInput, 0, 121},  {M::kPatchOutInsertInput, 35, 156}, {M::kPatchMonitorInsertInput, 2, 159},
+        {M::kPatchInInput, 0, 1},
+        {M::kPatchInInput, 63, 64},
+        {M::kPatchInInsertInput, 0, 65},
+        {M::kPatchInInsertInput, 55, 120},
+        {M::kPatchInInsertInput, 56, 0},
+        {M::kPatchInInsertInput, 63, 0},
+        {M::kPatchOutInsertInput, 0, 121},
+        {M::kPatchOutInsertInput, 35, 156},
+        {M::kPatchMonitorInsertInput, 2, 159},
         {M::kPatchInOMNIOutSrc, 0, 0},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(NSRules::effectDestinationCode(k.module, k.channel), k.code) << k.module << " " << k.channel;
-    for (auto [code, rack] : {std::pair{137, 0}, {148, 11}, {159, 12}, {166, 19}, {136, -1}, {149, -1}, {167, -1}})
+        EXPECT_EQ(NSRules::effectDestinationCode(k.module, k.channel), k.code)
+            << k.module << " " << k.channel;
+    for (auto [code, rack] :
+         {std::pair{137, 0}, {148, 11}, {159, 12}, {166, 19}, {136, -1}, {149, -1}, {167, -1}})
         EXPECT_EQ(NSRules::geqRackOfInsertSource(code), rack) << code;
 }
 
@@ -97,8 +105,11 @@ TEST(InsertHandlers, PatchRecallLeavesInsertsAndCountsAlone) {
     EXPECT_EQ(c.value(M::kInputInsert, 3, 0), 0);
     EXPECT_EQ(moduleValues(c, M::kBackupPatchAssignIn), countsBefore);
     // Outside a recall every change leaves counts equal to a recount.
-    const int writes[][3] = {{M::kPatchInInsertInput, 4, kGeq3}, {M::kPatchInInput, 6, 31}, {M::kPatchInInput, 7, 31},
-                             {M::kPatchOutInsertInput, 30, 140}, {M::kPatchMonitorInsertInput, 1, 124}};
+    const int writes[][3] = {{M::kPatchInInsertInput, 4, kGeq3},
+                             {M::kPatchInInput, 6, 31},
+                             {M::kPatchInInput, 7, 31},
+                             {M::kPatchOutInsertInput, 30, 140},
+                             {M::kPatchMonitorInsertInput, 1, 124}};
     for (const auto& w : writes) {
         c.write(w[0], w[1], 0, w[2]);
         EXPECT_TRUE(useCountsRecounted(c)) << w[0] << " " << w[1];
@@ -135,8 +146,10 @@ TEST(InsertHandlers, ModelNameSetsTheConverterHostFlag) {
         const char *first, *second;
         int written, host;
     };
-    const Case cases[] = {{"ORV3", "-VT ", N::kModelName2, 1}, {"ORV3", "-VX ", N::kModelName2, 0},
-                          {"ZEL7", "A   ", N::kModelName1, 1}, {"ZEL6", "A   ", N::kModelName1, 0}};
+    const Case cases[] = {{"ORV3", "-VT ", N::kModelName2, 1},
+                          {"ORV3", "-VX ", N::kModelName2, 0},
+                          {"ZEL7", "A   ", N::kModelName1, 1},
+                          {"ZEL6", "A   ", N::kModelName1, 0}};
     for (const Case& k : cases) {
         Console c;
         c.set(M::kHX716Host, 0, 0, 1 - k.host);

@@ -108,7 +108,8 @@ TEST(LinkGroups, PartnerAndMatrixPairCopies) {
     const TParamRef gain{M::kMixComp, 4, P::kMixComp::kCompGain, 12};
     EXPECT_TRUE(copyToPartnerIfLinked(c.elements(), &gain, kClientAll, M::kMixCompPair, 0));
     EXPECT_EQ(c.value(M::kMixComp, 5, P::kMixComp::kCompGain), 12);
-    EXPECT_FALSE(copyToPartnerIfLinked(c.elements(), &gain, kClientAll, M::kMixCompPair, 0)) << "already held";
+    EXPECT_FALSE(copyToPartnerIfLinked(c.elements(), &gain, kClientAll, M::kMixCompPair, 0))
+        << "already held";
 }
 
 TEST(ChannelState, TrackingRecallOffsetInTenthsOfADecibel) {
@@ -155,7 +156,8 @@ TEST(ChannelState, RecallSafeCountersFollowModeBits) {
     const int one = c.value(M::kBackupNumRecallSafe, 1, 0), two = c.value(M::kBackupNumRecallSafe, 2, 0),
               three = c.value(M::kBackupNumRecallSafe, 3, 0);
     const TParamRef mode{M::kSetupRecallSafeIn, 4, 1, 6};
-    countRecallSafeChange(c.elements(), &mode, kClientAll, 2, M::kBackupNumRecallSafe, 0, 9, gInputRecallSafeBits);
+    countRecallSafeChange(c.elements(), &mode, kClientAll, 2, M::kBackupNumRecallSafe, 0, 9,
+                          gInputRecallSafeBits);
     EXPECT_EQ(c.value(M::kBackupNumRecallSafe, 1, 0), one - 2);
     EXPECT_EQ(c.value(M::kBackupNumRecallSafe, 2, 0), two);
     EXPECT_EQ(c.value(M::kBackupNumRecallSafe, 3, 0), three + 2);
@@ -172,9 +174,7 @@ TEST(ChannelState, RecallSafeCountersFollowModeBits) {
 TEST(ChannelState, HeadAmpGainsRoundToTheNearestStep) {
     Console c;
     namespace H = P::kHX716;
-    const struct {
-        int gain, expected;
-    } cases[] = {{45, 48}, {44, 42}, {72, 72}, {67, 66}, {71, 72}};
+    const struct { int gain, expected; } cases[] = {{45, 48}, {44, 42}, {72, 72}, {67, 66}, {71, 72}};
     for (const auto& k : cases) {
         c.set(M::kHX716, 3, H::kHX716Gain1, k.gain);
         const TParamRef type2{M::kHX716, 3, H::kHX716Type, 2};
@@ -226,7 +226,9 @@ TEST(ChannelState, InsertPointsOfThePatchModules) {
         {M::kPatchOutInsertInput, 23, {M::kMixInsert, 23, M::kPatchOutGEQSrc, 80, M::kPatchInGEQSrc}},
         {M::kPatchOutInsertInput, 24, {M::kMatrixInsert, 0, M::kPatchOutGEQSrc, 81, M::kPatchInGEQSrc}},
         {M::kPatchOutInsertInput, 35, {M::kStereoInsert, 3, M::kPatchOutGEQSrc, 92, M::kPatchInGEQSrc}},
-        {M::kPatchMonitorInsertInput, 2, {M::kSetupMonitorInsert, 2, M::kPatchOutGEQSrc, 95, M::kPatchInGEQSrc}},
+        {M::kPatchMonitorInsertInput,
+         2,
+         {M::kSetupMonitorInsert, 2, M::kPatchOutGEQSrc, 95, M::kPatchInGEQSrc}},
         {M::kPatchInInput, 1, {0, 0, 0, 0, 0}},
     };
     for (const auto& k : cases) {
@@ -274,7 +276,8 @@ std::pair<std::vector<int>, std::vector<int>> countedByHand(Console& c) {
             }
     };
     auto asIs = [](int v) { return v; };
-    for (int m : {M::kPatchInInput, M::kPatchInInsertInput, M::kPatchOutInsertInput, M::kPatchMonitorInsertInput}) {
+    for (int m :
+         {M::kPatchInInput, M::kPatchInInsertInput, M::kPatchOutInsertInput, M::kPatchMonitorInsertInput}) {
         for (int ch = 0; ch < c.e(m).channelCount(); ch++) {
             const int v = readValue(c.elements(), m, ch, 0);
             if (v >= 0 && v <= 255)
@@ -329,7 +332,8 @@ TEST(ChannelState, UseCountsEqualACountChannelByChannel) {
              c.set(M::kSetupVSCTable, 8, P::kSetupVSCTable::kVSCTable, 40);
              c.write(M::kSetupVSCOn, 0, 0, 1);
          }},
-        {"scene preview", [](Console& c) {
+        {"scene preview",
+         [](Console& c) {
              c.set(M::kPatchInInput, 4, 0, 9);
              c.set(M::kBackupKeySelect, 0, P::kBackupKeySelect::kKeySelectPreview, 1);
              c.set(M::kPatchInInput, 5, 0, 9);

@@ -48,10 +48,14 @@ TEST(PatchHandlers, EffectDestinationCodesDecode) {
     struct Case {
         int code, module, channel;
     };
-    const Case cases[] = {{1, M::kPatchInInput, 0},           {64, M::kPatchInInput, 63},
-                          {65, M::kPatchInInsertInput, 0},    {120, M::kPatchInInsertInput, 55},
-                          {121, M::kPatchOutInsertInput, 0},  {156, M::kPatchOutInsertInput, 35},
-                          {157, M::kPatchMonitorInsertInput, 0}, {159, M::kPatchMonitorInsertInput, 2}};
+    const Case cases[] = {{1, M::kPatchInInput, 0},
+                          {64, M::kPatchInInput, 63},
+                          {65, M::kPatchInInsertInput, 0},
+                          {120, M::kPatchInInsertInput, 55},
+                          {121, M::kPatchOutInsertInput, 0},
+                          {156, M::kPatchOutInsertInput, 35},
+                          {157, M::kPatchMonitorInsertInput, 0},
+                          {159, M::kPatchMonitorInsertInput, 2}};
     for (const Case& k : cases) {
         int channel = -1, moduleNumber = -1;
         EXPECT_TRUE(NSRules::splitEffectDestination(k.code, &channel, &moduleNumber)) << k.code;

@@ -159,12 +159,12 @@ TEST_F(HostConsole, IsolatedBusesKeepTheirSettingsThroughRecallAndUndo) {
         int isolation, tracking, safe, fader, on, compPair, delay, isolated;
     };
     const Family families[] = {
-        {M::kSetupOutputIsolateMix, M::kSetupTrackingRecallMix, M::kSetupRecallSafeMix, M::kMixFader, M::kMixOn,
-         M::kMixCompPair, M::kMixDelay, 4},
-        {M::kSetupOutputIsolateMatrix, M::kSetupTrackingRecallMatrix, M::kSetupRecallSafeMatrix, M::kMatrixFader,
-         M::kMatrixOn, M::kMatrixCompPair, M::kMatrixDelay, 4},
-        {M::kSetupOutputIsolateStereo, M::kSetupTrackingRecallStereo, M::kSetupRecallSafeStereo, M::kStereoFader,
-         M::kStereoOn, M::kStereoCompPair, M::kStereoDelay, 2},
+        {M::kSetupOutputIsolateMix, M::kSetupTrackingRecallMix, M::kSetupRecallSafeMix, M::kMixFader,
+         M::kMixOn, M::kMixCompPair, M::kMixDelay, 4},
+        {M::kSetupOutputIsolateMatrix, M::kSetupTrackingRecallMatrix, M::kSetupRecallSafeMatrix,
+         M::kMatrixFader, M::kMatrixOn, M::kMatrixCompPair, M::kMatrixDelay, 4},
+        {M::kSetupOutputIsolateStereo, M::kSetupTrackingRecallStereo, M::kSetupRecallSafeStereo,
+         M::kStereoFader, M::kStereoOn, M::kStereoCompPair, M::kStereoDelay, 2},
     };
     namespace T = P::kSetupTrackingRecallIn;
     namespace I = P::kSetupOutputIsolateMix;
@@ -172,7 +172,8 @@ TEST_F(HostConsole, IsolatedBusesKeepTheirSettingsThroughRecallAndUndo) {
     std::vector<Item> items;
     for (const Family& f : families)
         for (int c = 0; c < e(f.fader).channelCount(); c++)
-            for (const Item i : {Item{f.fader, c, 0}, Item{f.on, c, 0}, Item{f.compPair, c, 0}, Item{f.delay, c, kGang}})
+            for (const Item i :
+                 {Item{f.fader, c, 0}, Item{f.on, c, 0}, Item{f.compPair, c, 0}, Item{f.delay, c, kGang}})
                 items.push_back(i);
     const auto isolated = [&](const Item& i) {
         for (const Family& f : families)
@@ -214,11 +215,11 @@ TEST_F(HostConsole, IsolatedBusesKeepTheirSettingsThroughRecallAndUndo) {
         std::mt19937 random(seed);
         const auto shuffle = [&] {
             for (const Item& i : items)
-                set(i.module, i.channel, i.element, i.element == 0 && (i.module == M::kMixFader ||
-                                                                        i.module == M::kMatrixFader ||
-                                                                        i.module == M::kStereoFader)
-                                                        ? int(random() % 1000) + 10
-                                                        : int(random() % 2));
+                set(i.module, i.channel, i.element,
+                    i.element == 0 && (i.module == M::kMixFader || i.module == M::kMatrixFader ||
+                                       i.module == M::kStereoFader)
+                        ? int(random() % 1000) + 10
+                        : int(random() % 2));
         };
         // Isolation on through the recall; or switched on only after it, when the recall has
         // changed the buses that the undo must put back.
@@ -234,14 +235,14 @@ TEST_F(HostConsole, IsolatedBusesKeepTheirSettingsThroughRecallAndUndo) {
             const std::vector<int> recalled = snapshot();
             for (std::size_t k = 0; k < items.size() && isolatedInRecall; k++)
                 if (isolated(items[k])) {
-                    EXPECT_EQ(recalled[k], before[k]) << items[k].module << "/" << items[k].channel << "/"
-                                                      << items[k].element;
+                    EXPECT_EQ(recalled[k], before[k])
+                        << items[k].module << "/" << items[k].channel << "/" << items[k].element;
                 }
             ASSERT_EQ(lib(kScenes).undoRecall(kClientAll, 0), kErrNone);
             const std::vector<int> undone = snapshot();
             for (std::size_t k = 0; k < items.size(); k++)
-                EXPECT_EQ(undone[k], before[k]) << items[k].module << "/" << items[k].channel << "/"
-                                                << items[k].element;
+                EXPECT_EQ(undone[k], before[k])
+                    << items[k].module << "/" << items[k].channel << "/" << items[k].element;
         }
     }
 }
@@ -281,8 +282,8 @@ TEST(FaderLaw, StepForLevelBisectsTheLaw) {
     struct Case {
         int level, step;
     };
-    for (const Case c : {Case{-9990, 1}, Case{-9985, 1}, Case{0, 1000}, Case{230, 1023}, Case{5000, 1023},
-                         Case{-20000, 0}})
+    for (const Case c :
+         {Case{-9990, 1}, Case{-9985, 1}, Case{0, 1000}, Case{230, 1023}, Case{5000, 1023}, Case{-20000, 0}})
         EXPECT_EQ(NSRules::faderStepForLevel(law.data(), c.level), c.step) << c.level;
 }
 
@@ -409,16 +410,16 @@ TEST(RecallSafe, HeadAmpItemsFollowTheirInputFlags) {
 TEST(RecallSafe, SetupFlagsAlwaysProtectSceneFlagsOnlyWithTheMaster) {
     rules_test::Console c;
     auto allowed = [&](int channel, bool useMode, int mask) {
-        return NSRules::recallAllowed(c.elements(), channel, M::kSetupRecallSafeIn, M::kSceneRecallSafeIn, useMode,
-                                      mask);
+        return NSRules::recallAllowed(c.elements(), channel, M::kSetupRecallSafeIn, M::kSceneRecallSafeIn,
+                                      useMode, mask);
     };
     struct Case {
         int master, selective, setupOn, setupMode, sceneOn, sceneMode, mask, allowed;
     };
     const Case cases[] = {
-        {0, 0, 0, 1, 1, 1, 0x4, 1},    {0, 0, 1, 1, 0, 1, 0x4, 0},    {0, 0, 1, 0x4, 0, 1, 0x20, 1},
-        {1, 0, 0, 1, 1, 0x4, 0x4, 0},  {1, 0, 0, 1, 1, 0x4, 0x20, 1}, {1, 0, 0, 1, 0, 1, 0x4, 1},
-        {1, 1, 0, 1, 0, 1, 0x4, 0},    {1, 1, 0, 1, 1, 0x20, 0x20, 1}, {1, 1, 0, 1, 1, 0x20, 0x4, 0},
+        {0, 0, 0, 1, 1, 1, 0x4, 1},        {0, 0, 1, 1, 0, 1, 0x4, 0},     {0, 0, 1, 0x4, 0, 1, 0x20, 1},
+        {1, 0, 0, 1, 1, 0x4, 0x4, 0},      {1, 0, 0, 1, 1, 0x4, 0x20, 1},  {1, 0, 0, 1, 0, 1, 0x4, 1},
+        {1, 1, 0, 1, 0, 1, 0x4, 0},        {1, 1, 0, 1, 1, 0x20, 0x20, 1}, {1, 1, 0, 1, 1, 0x20, 0x4, 0},
         {1, 1, 1, 0x20, 1, 0x20, 0x20, 0},
     };
     for (const Case& k : cases) {
@@ -429,8 +430,8 @@ TEST(RecallSafe, SetupFlagsAlwaysProtectSceneFlagsOnlyWithTheMaster) {
         c.set(M::kSceneRecallSafeIn, 7, 0, k.sceneOn);
         c.set(M::kSceneRecallSafeIn, 7, 1, k.sceneMode);
         EXPECT_EQ(allowed(7, true, k.mask), k.allowed)
-            << k.master << k.selective << " setup " << k.setupOn << "/" << k.setupMode << " scene " << k.sceneOn
-            << "/" << k.sceneMode << " mask " << k.mask;
+            << k.master << k.selective << " setup " << k.setupOn << "/" << k.setupMode << " scene "
+            << k.sceneOn << "/" << k.sceneMode << " mask " << k.mask;
     }
 }
 
@@ -440,8 +441,8 @@ TEST(RecallSafe, ASendNeedsBothCategoriesInRecallSafeAndEitherInSelectiveRecall)
     struct Case {
         int selective, inputSafe, mixSafe, recalled;
     };
-    for (const Case k : {Case{0, 0, 0, 1}, Case{0, 1, 0, 0}, Case{0, 0, 1, 0}, Case{1, 1, 1, 1}, Case{1, 1, 0, 1},
-                         Case{1, 0, 1, 1}, Case{1, 0, 0, 0}}) {
+    for (const Case k : {Case{0, 0, 0, 1}, Case{0, 1, 0, 0}, Case{0, 0, 1, 0}, Case{1, 1, 1, 1},
+                         Case{1, 1, 0, 1}, Case{1, 0, 1, 1}, Case{1, 0, 0, 0}}) {
         c.set(M::kSceneRecallSafeMaster, 0, 0, 1);
         c.set(M::kSceneRecallSafeMaster, 0, 1, k.selective);
         c.set(M::kSceneRecallSafeIn, 9, 0, 1);
@@ -512,7 +513,7 @@ TEST(PatchHooks, EffectDestinationsTakeTheFirstPointInScanOrder) {
             c.set(m, ch, 0, 0);
     c.set(M::kPatchOutInsertInput, 1, 0, 125); // effect 3, left
     c.set(M::kPatchInInsertInput, 5, 0, 125);
-    c.set(M::kPatchInInput, 3, 0, 124); // effect 2, right
+    c.set(M::kPatchInInput, 3, 0, 124);        // effect 2, right
     c.set(M::kPatchInInsertInput, 60, 0, 121); // an effect return's insert: no destination
     NSRules::updateEffectDestinations(c.elements());
     EXPECT_EQ(c.value(M::kBackupEffectDst, 2, 0), 65 + 5);

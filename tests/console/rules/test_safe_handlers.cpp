@@ -13,7 +13,7 @@ TEST(SafeHandlers, BlockMasksKeepAllAndSingleBlocksApart) {
         int stored, written, expected;
     };
     const Case cases[] = {
-        {true, 1, 5, 4},   {true, 4, 5, 1},   {true, 0, 1, 1},    {true, 4, 6, 6},
+        {true, 1, 5, 4},    {true, 4, 5, 1},    {true, 0, 1, 1},     {true, 4, 6, 6},
         {false, 0, 65, 65}, {false, 0, 67, 65}, {false, 65, 67, 66}, {false, 2, 3, 1},
     };
     for (const Case& k : cases) {

@@ -36,17 +36,18 @@ TEST(StripHandlers, GangedPairsKeepTheirOffset) {
     namespace A = P::kInputAttenuator;
     namespace D = P::kInputDelay;
     const GangCase cases[] = {
-        {"pan same direction stops at the partner's maximum", M::kInputPan, N::kPanMode, N::kChannelPan, 1, 0, 50, 30,
-         13, 63},
+        {"pan same direction stops at the partner's maximum", M::kInputPan, N::kPanMode, N::kChannelPan, 1, 0,
+         50, 30, 13, 63},
         {"pan same direction downwards", M::kInputPan, N::kPanMode, N::kChannelPan, 1, 0, -50, -30, -13, -63},
-        {"pan mirrored moves the partner the other way", M::kInputPan, N::kPanMode, N::kChannelPan, 2, 0, 0, 20, 20,
-         -20},
-        {"pan mirrored past the partner's minimum is cancelled", M::kInputPan, N::kPanMode, N::kChannelPan, 2, 0, -63,
-         10, 0, -63},
-        {"attenuator gang stops at the partner's maximum", M::kInputAttenuator, A::kAttGang, A::kAtt, 1, 0, 200, 100,
-         40, 240},
+        {"pan mirrored moves the partner the other way", M::kInputPan, N::kPanMode, N::kChannelPan, 2, 0, 0,
+         20, 20, -20},
+        {"pan mirrored past the partner's minimum is cancelled", M::kInputPan, N::kPanMode, N::kChannelPan, 2,
+         0, -63, 10, 0, -63},
+        {"attenuator gang stops at the partner's maximum", M::kInputAttenuator, A::kAttGang, A::kAtt, 1, 0,
+         200, 100, 40, 240},
         {"delay gang", M::kInputDelay, D::kDelayGang, D::kDelayTime, 1, 1000, 99500, 2000, 1500, 100000},
-        {"no gang: the partner stays", M::kInputDelay, D::kDelayGang, D::kDelayTime, 0, 1000, 5000, 2000, 2000, 5000},
+        {"no gang: the partner stays", M::kInputDelay, D::kDelayGang, D::kDelayTime, 0, 1000, 5000, 2000,
+         2000, 5000},
     };
     for (const GangCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -92,7 +93,8 @@ TEST(StripHandlers, PairedPartnersFollow) {
         {"EQ band gain", M::kInputPair, M::kInputEQ, P::kInputEQ::kEQ2G, 30},
         {"input fader", M::kInputPair, M::kInputFader, P::kInputFader::kFader, 500},
         {"DCA assignment", M::kInputPair, M::kInputDCA, P::kInputDCA::kDCAAssign, 3},
-        {"compressor of a dynamics pair", M::kInputCompPair, M::kInputComp, P::kInputComp::kCompThreshold, -100},
+        {"compressor of a dynamics pair", M::kInputCompPair, M::kInputComp, P::kInputComp::kCompThreshold,
+         -100},
         {"gate of a gate pair", M::kInputGatePair, M::kInputGate, P::kInputGate::kGateThreshold, -100},
     };
     for (const PartnerCase& k : cases) {

@@ -12,9 +12,15 @@ namespace {
 namespace S = P::kSetupSurrMonitor;
 namespace B = P::kSetupSurrMoniBus;
 
-int sendOn(int mix) { return 3 * mix + 3; }
-int sendPos(int mix) { return 3 * mix + 4; }
-int sendLevel(int mix) { return 3 * mix + 5; }
+int sendOn(int mix) {
+    return 3 * mix + 3;
+}
+int sendPos(int mix) {
+    return 3 * mix + 4;
+}
+int sendLevel(int mix) {
+    return 3 * mix + 5;
+}
 
 int monitor(Console& c, int element) {
     return c.value(M::kSetupSurrMonitor, 0, element);
@@ -84,7 +90,8 @@ TEST(SurroundHandlers, MixMinusTakesOneInputOutOfTheMix) {
         EXPECT_EQ(c.value(M::kInputToMix, 4, sendOn(1)), k.outOn);
         EXPECT_EQ(c.value(M::kInputToMix, 9, sendLevel(1)), 823);
         EXPECT_EQ(c.value(M::kInputToMix, 9, sendOn(1)), 1);
-        EXPECT_EQ(c.value(M::kInputToMix, 9, sendLevel(0)), k.mixPaired ? 823 : c.e(M::kInputToMix).defaultValue(9, sendLevel(0)));
+        EXPECT_EQ(c.value(M::kInputToMix, 9, sendLevel(0)),
+                  k.mixPaired ? 823 : c.e(M::kInputToMix).defaultValue(9, sendLevel(0)));
         EXPECT_EQ(c.value(M::kInputToMixPan, 9, 0), k.mixPaired ? 25 : 0);
     }
 }
@@ -155,7 +162,8 @@ TEST(SurroundHandlers, BassManagementPatterns) {
         int pattern, hpf, lpf1, lpf2, att, amp;
     };
     const Case cases[] = {
-        {0, 1, 1, 1, 0, 10}, {1, 1, 3, 1, 0, 10}, {2, 1, 1, 1, -3, 10}, {3, 1, 3, 1, -3, 10}, {4, 0, 0, 3, 0, 0},
+        {0, 1, 1, 1, 0, 10},  {1, 1, 3, 1, 0, 10}, {2, 1, 1, 1, -3, 10},
+        {3, 1, 3, 1, -3, 10}, {4, 0, 0, 3, 0, 0},
     };
     for (const Case& k : cases) {
         const NSRules::TBassPattern* p = NSRules::bassManagePattern(k.pattern);
@@ -279,7 +287,7 @@ TEST(SurroundHandlers, AGrabKeyLeavingReleasesTheGrab) {
         int element, value, grab;
     };
     const Case cases[] = {
-        {false, U::kUdefFunc, 0, 1},  {true, U::kUdefFunc, 0, 2}, {false, U::kUdefParam2, 2, 1},
+        {false, U::kUdefFunc, 0, 1},   {true, U::kUdefFunc, 0, 2},    {false, U::kUdefParam2, 2, 1},
         {false, U::kUdefParam2, 1, 2}, {false, U::kUdefParam1, 3, 2},
     };
     for (const Case& k : cases) {

@@ -211,9 +211,10 @@ public:
             logCall(QStringLiteral("GetWindowCount"));
             *status = kAddOnOK;
         }
-        return STUB_BEHAVIOUR == 4 ? kRackWindows : STUB_BEHAVIOUR == 5 ? kDedicatedWindows
-                                                  : STUB_BEHAVIOUR == 6 ? 1
-                                                                        : 3;
+        return STUB_BEHAVIOUR == 4   ? kRackWindows
+               : STUB_BEHAVIOUR == 5 ? kDedicatedWindows
+               : STUB_BEHAVIOUR == 6 ? 1
+                                     : 3;
     }
     EditorWindowDescriptor* GetWindowDescriptor(int index, int* status) override {
         logCall(QStringLiteral("GetWindowDescriptor %1").arg(index));
@@ -348,8 +349,8 @@ private:
             int window = 0;
             IGenericEditorPluginInterface_zel7a* plugIn = nullptr;
             if (api &&
-                m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectType, short(n - 1), row, editor, window) ==
-                    kMAPI_OK &&
+                m_memAPI->MAPI_getAssociatedEditor(kEffectElement, kEffectType, short(n - 1), row, editor,
+                                                   window) == kMAPI_OK &&
                 !editor.isNull() && window > 0 && m_host->GetPlugIn(editor, &plugIn) == 0 && plugIn) {
                 EditorWindowDescriptor* d = plugIn->GetWindowDescriptor(window, status);
                 if (d) {

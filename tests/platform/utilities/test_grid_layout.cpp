@@ -93,7 +93,8 @@ TEST(GridLayout, PlacesNumbersAndAnnouncesEveryCellOnceInOrder) {
         SCOPED_TRACE(c.name);
         QWidget window;
         window.resize(900, 900);
-        TestGrid grid(&window, c.origin, c.first, c.end, c.perLine, c.spacingX, c.spacingY, c.rowByRow, c.inset);
+        TestGrid grid(&window, c.origin, c.first, c.end, c.perLine, c.spacingX, c.spacingY, c.rowByRow,
+                      c.inset);
         grid.cellSize = c.cellSize;
         grid.move = c.move;
         std::vector<QWidget*> pairs;

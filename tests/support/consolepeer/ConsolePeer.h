@@ -94,7 +94,7 @@ struct LibraryCommandRecord {
     std::string name;
     std::string type; // data-type name or pairing word
     int entry = 0;
-    SysexBytes args;  // after the entry, without F7
+    SysexBytes args; // after the entry, without F7
     bool request = false;
     SysexBytes bytes; // the whole message
 };
@@ -247,7 +247,8 @@ public:
     // Bulk requests the editor sent: (letter, entry) in order.
     std::vector<RecordKey> bulkRequests() const;
     // A library command of the console's own: name, data type, entry, then args.
-    bool sendLibraryCommand(std::string_view name, std::string_view type, int entry, const SysexBytes& args = {});
+    bool sendLibraryCommand(std::string_view name, std::string_view type, int entry,
+                            const SysexBytes& args = {});
 
     // ---- the log
     std::vector<LogEntry> log() const;

@@ -11,7 +11,9 @@ namespace console_peer {
 class MapDimensions : public ModuleDimensions {
 public:
     int numParams(int g) const override { return known(g) ? m_map.descriptor(unsigned(g)).paramCount() : 0; }
-    int numChannels(int g) const override { return known(g) ? m_map.descriptor(unsigned(g)).channelCount() : 0; }
+    int numChannels(int g) const override {
+        return known(g) ? m_map.descriptor(unsigned(g)).channelCount() : 0;
+    }
 
 private:
     bool known(int g) const { return g >= 0 && unsigned(g) < m_map.count(); }

@@ -24,8 +24,9 @@ constexpr int kFirstItem = 512;
 constexpr int kPluginSlotScenes = 500;
 
 std::string textAt(const SysexBytes& m, std::size_t at) {
-    return at + 8 <= m.size() ? std::string(m.begin() + std::ptrdiff_t(at), m.begin() + std::ptrdiff_t(at + 8))
-                              : std::string();
+    return at + 8 <= m.size()
+               ? std::string(m.begin() + std::ptrdiff_t(at), m.begin() + std::ptrdiff_t(at + 8))
+               : std::string();
 }
 
 int read14(const SysexBytes& m, std::size_t at) {
@@ -96,8 +97,8 @@ std::vector<RecordKey> ConsolePeer::bulkRequests() const {
 
 bool ConsolePeer::sendLibraryCommand(std::string_view name, std::string_view type, int entry,
                                      const SysexBytes& args) {
-    return transmit(console_sysex::libraryMessage(m_device, name, type, entry, args), MessageKind::LibraryCommand,
-                    Gate::Always);
+    return transmit(console_sysex::libraryMessage(m_device, name, type, entry, args),
+                    MessageKind::LibraryCommand, Gate::Always);
 }
 
 BulkCodec* ConsolePeer::activeCodecLocked() const {
@@ -165,8 +166,9 @@ void ConsolePeer::answerLibraryCommand(const LibraryCommandRecord& c) {
         // The first used entry from the start entry on, and the last of its run: within the
         // library, or within the card slot the start entry lies in (512 entries a slot, scenes 1
         // to 500, then the slot's current item).
-        const int end = row->owner == kPluginStoreOwner ? c.entry / kFirstItem * kFirstItem + kPluginSlotScenes + 1
-                                                        : kFirstItem;
+        const int end = row->owner == kPluginStoreOwner
+                            ? c.entry / kFirstItem * kFirstItem + kPluginSlotScenes + 1
+                            : kFirstItem;
         int first = -1, last = -1;
         {
             std::lock_guard lock(m_mutex);

@@ -85,7 +85,8 @@ public:
     // The converter parameter (of the base element and parameter) behind a
     // patch source: none unless a test answers one (true and the target).
     // Writes through a patch source go to onSetHX716.
-    std::function<bool(unsigned source, short element, short parameter, TSingleBaseAddress* target)> hx716Target;
+    std::function<bool(unsigned source, short element, short parameter, TSingleBaseAddress* target)>
+        hx716Target;
     std::function<long(int source, int value)> onSetHX716;
 
     // IUnknown

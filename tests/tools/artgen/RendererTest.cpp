@@ -163,10 +163,11 @@ TEST(ArtRenderer, CollectionIsWrittenOnceAndTheSameEachTime) {
 
 namespace {
 
-const char kStripKinds[] = "strip_+48v.png 38x40 1x1 panel wells=\"2,2,10,5 2,10,10,5\" slot=20,2,14,36 ticks=5\n"
-                           "gain.png 20x20 1x4 knob arc=orange disabled=1\n"
-                           "lit.png 9x30 1x1 lamps tops=0,10,20 band=9 lit=1 labels=1,2,R colors=yellow,red,green\n"
-                           "dark.png 9x30 1x1 lamps tops=0,10,20 band=9 lit=0 colors=yellow,red,green\n";
+const char kStripKinds[] =
+    "strip_+48v.png 38x40 1x1 panel wells=\"2,2,10,5 2,10,10,5\" slot=20,2,14,36 ticks=5\n"
+    "gain.png 20x20 1x4 knob arc=orange disabled=1\n"
+    "lit.png 9x30 1x1 lamps tops=0,10,20 band=9 lit=1 labels=1,2,R colors=yellow,red,green\n"
+    "dark.png 9x30 1x1 lamps tops=0,10,20 band=9 lit=0 colors=yellow,red,green\n";
 
 } // namespace
 
@@ -186,7 +187,8 @@ TEST(ArtRenderer, StripKindsDrawWellsSlotsLampsAndADisabledKnob) {
         EXPECT_NE(frameOf(knobs, *knob, f), frameOf(knobs, *knob, 3)) << f;
 
     // Lit lamps are brighter than dark ones, band by band.
-    const QImage lit = renderImage(m, *m.find(QStringLiteral("lit.png")), 1, &error).convertToFormat(QImage::Format_ARGB32);
+    const QImage lit =
+        renderImage(m, *m.find(QStringLiteral("lit.png")), 1, &error).convertToFormat(QImage::Format_ARGB32);
     const QImage dark =
         renderImage(m, *m.find(QStringLiteral("dark.png")), 1, &error).convertToFormat(QImage::Format_ARGB32);
     for (int y : {2, 12, 22})
@@ -212,9 +214,11 @@ int marked(const QImage& image, const QRect& box, const QColor& panel) {
 }
 
 TEST(ArtRenderer, PanelCaptionsAreWrittenInTheirBoxesOnly) {
-    const Manifest m = manifestOf("cap.png 120x40 1x1 panel color=#202428 captions=\"4,4,50,12:STORE|60,20,50,12:RECALL\"\n");
+    const Manifest m = manifestOf(
+        "cap.png 120x40 1x1 panel color=#202428 captions=\"4,4,50,12:STORE|60,20,50,12:RECALL\"\n");
     QString error;
-    const QImage image = renderImage(m, *m.find(QStringLiteral("cap.png")), 1, &error).convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        renderImage(m, *m.find(QStringLiteral("cap.png")), 1, &error).convertToFormat(QImage::Format_ARGB32);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const QColor panel(0x20, 0x24, 0x28);
     EXPECT_GT(marked(image, QRect(4, 4, 50, 12), panel), 10);
@@ -222,7 +226,8 @@ TEST(ArtRenderer, PanelCaptionsAreWrittenInTheirBoxesOnly) {
     EXPECT_EQ(marked(image, QRect(4, 20, 50, 12), panel), 0) << "nothing between the captions";
 
     QStringList errors;
-    parseManifest(QStringLiteral("x.png 9x9 1x1 panel captions=\"1,2,3:A\"\ny.png 9x9 1x1 panel captions=\"1,2,3,4\"\n"),
+    parseManifest(QStringLiteral(
+                      "x.png 9x9 1x1 panel captions=\"1,2,3:A\"\ny.png 9x9 1x1 panel captions=\"1,2,3,4\"\n"),
                   QStringLiteral("t"), QStringLiteral("t"), &errors);
     EXPECT_EQ(errors.size(), 2);
 }

@@ -79,7 +79,8 @@ class ChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         addStripModules(api);
-        api.addModule(kChoices, QStringLiteral("kChoices"), 64, {QStringLiteral("kChoice"), QStringLiteral("kTime")});
+        api.addModule(kChoices, QStringLiteral("kChoices"), 64,
+                      {QStringLiteral("kChoice"), QStringLiteral("kTime")});
         api.setLimits(kChoices, 0, 0, 255);
         api.setLimits(kChoices, 1, 0, 100);
         api.setDefaults(kChoices, 0, 2, 2);
@@ -454,8 +455,7 @@ TEST(PopupGrid, RowsFilledEvenlyAndGroups) {
     EXPECT_EQ(groups.last().count(-1), 64 - 3) << "a group larger than what is left is cut";
 
     // By prefix.
-    const auto prefixed =
-        CPopup_zel7a::gridRows({"IN1", "IN2", "ST1", "ST2", "X"}, 12, true, {}, 1);
+    const auto prefixed = CPopup_zel7a::gridRows({"IN1", "IN2", "ST1", "ST2", "X"}, 12, true, {}, 1);
     ASSERT_EQ(prefixed.size(), 3);
     EXPECT_EQ(prefixed[0].mid(0, 3), QList<int>({0, 1, -1}));
     EXPECT_EQ(prefixed[1].mid(0, 3), QList<int>({2, 3, -1}));
@@ -498,7 +498,9 @@ TEST_F(ChoiceWindowTest, FourteenChoicesInTwoRowsOfSeven) {
     EXPECT_TRUE(item->isVisible());
     EXPECT_TRUE(item->windowFlags() & Qt::Popup);
     EXPECT_TRUE(item->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(item->pos(), popup->mapToGlobal(QPoint(0, 18))) << item->pos().x() << "," << item->pos().y() << " g " << item->geometry().x() << "," << item->geometry().y() << " f " << item->frameGeometry().x() << "," << item->frameGeometry().y();
+    EXPECT_EQ(item->pos(), popup->mapToGlobal(QPoint(0, 18)))
+        << item->pos().x() << "," << item->pos().y() << " g " << item->geometry().x() << ","
+        << item->geometry().y() << " f " << item->frameGeometry().x() << "," << item->frameGeometry().y();
     for (int i = 0; i < 14; ++i) {
         CPopupLabel* cell = item->cell(i);
         ASSERT_NE(cell, nullptr);
@@ -520,11 +522,11 @@ TEST_F(ChoiceWindowTest, KeysWrapSkipEmptyCellsAndReturnChooses) {
         Qt::Key key;
         int highlighted;
     } steps[] = {
-        {Qt::Key_Left, 13},  // wraps to the last choice
-        {Qt::Key_Right, 0},  // and back to the first
-        {Qt::Key_Up, 13},    // before the first row: the last row of the previous column, empty cells skipped
-        {Qt::Key_Down, 0},   // past the last row: the next column, empty cells skipped until column 0
-        {Qt::Key_Down, 7},   {Qt::Key_Down, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 8},
+        {Qt::Key_Left, 13}, // wraps to the last choice
+        {Qt::Key_Right, 0}, // and back to the first
+        {Qt::Key_Up, 13},   // before the first row: the last row of the previous column, empty cells skipped
+        {Qt::Key_Down, 0},  // past the last row: the next column, empty cells skipped until column 0
+        {Qt::Key_Down, 7},  {Qt::Key_Down, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 8},
     };
     for (const Step& step : steps) {
         QTest::keyClick(item, step.key);
@@ -594,8 +596,8 @@ TEST_F(ChoiceWindowTest, WindowAtTheScreensCornerIsShiftedOntoIt) {
     popup->move(window.width() - 30, window.height() - 20);
     CPopupItem* item = open();
     ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(available.contains(item->frameGeometry())) << "window " << item->frameGeometry().x() << ","
-                                                             << item->frameGeometry().y();
+    EXPECT_TRUE(available.contains(item->frameGeometry()))
+        << "window " << item->frameGeometry().x() << "," << item->frameGeometry().y();
     popup->cancel();
 }
 
@@ -828,7 +830,8 @@ TEST_F(ChoiceTest, PullDownTextsOpeningAndImageSteps) {
     menu->setMenuItemList(QStringLiteral("In;R&B;Out"));
     EXPECT_EQ(menu->menu()->actions(), before) << "the same list changes nothing";
     EXPECT_EQ(CPullDownMenu_zel7a::padWithZeros(QStringLiteral(" 42 ")), QStringLiteral("0000000042"));
-    EXPECT_EQ(CPullDownMenu_zel7a::padWithZeros(QStringLiteral("12345678901")), QStringLiteral("12345678901"));
+    EXPECT_EQ(CPullDownMenu_zel7a::padWithZeros(QStringLiteral("12345678901")),
+              QStringLiteral("12345678901"));
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -847,8 +850,9 @@ TEST_F(ChoiceTest, PullDownTextsOpeningAndImageSteps) {
     ASSERT_TRUE(processUntil([&] { return menu->hasFocus(); })) << "the focus comes back";
     QTest::mousePress(menu, Qt::LeftButton);
     EXPECT_TRUE(menu->menu()->isVisible());
-    QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(-5, -5), menu->menu()->mapToGlobal(QPointF(-5, -5)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(-5, -5),
+                        menu->menu()->mapToGlobal(QPointF(-5, -5)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(menu->menu(), &outside);
     EXPECT_TRUE(menu->menu()->isVisible()) << "the release of the opening press closes nothing";
     EXPECT_EQ(menu->menu()->owner(), menu);
@@ -883,13 +887,14 @@ protected:
         api.poke(kChoices, parameter, 3, value, 0);
         auto* slider = new CTextSlider_zel7a(&window, "time");
         slider->resize(40, 20);
-        bind(slider, parameter == 1 ? QStringLiteral("FEkChoices/kTime") : QStringLiteral("FEkChoices/kChoice"));
+        bind(slider,
+             parameter == 1 ? QStringLiteral("FEkChoices/kTime") : QStringLiteral("FEkChoices/kChoice"));
         return slider;
     }
     void drag(CTextSlider_zel7a* slider, int fromY, int toY, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mousePress(slider, Qt::LeftButton, modifiers, QPoint(20, fromY));
-        QMouseEvent move(QEvent::MouseMove, QPointF(20, toY), slider->mapToGlobal(QPointF(20, toY)), Qt::NoButton,
-                         Qt::LeftButton, modifiers);
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, toY), slider->mapToGlobal(QPointF(20, toY)),
+                         Qt::NoButton, Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(slider, &move);
     }
 };
@@ -937,11 +942,11 @@ TEST_F(TextSliderTest, DraggingStepsByRange) {
         Qt::KeyboardModifiers modifiers;
         int expected;
     } cases[] = {
-        {100, 50, 10, 20, {}, 45},                   // 10 px down: 5 steps of 1
-        {100, 3, 10, 40, {}, 0},                     // stops at the minimum
-        {1000, 500, 10, 8, {}, 600},                 // one step of 100 per 2 px
-        {1000, 500, 10, 8, Qt::ShiftModifier, 501},  // 1 with Shift held
-        {127, 50, 10, 8, {}, 60},                    // ranges above 126 move 10
+        {100, 50, 10, 20, {}, 45},                  // 10 px down: 5 steps of 1
+        {100, 3, 10, 40, {}, 0},                    // stops at the minimum
+        {1000, 500, 10, 8, {}, 600},                // one step of 100 per 2 px
+        {1000, 500, 10, 8, Qt::ShiftModifier, 501}, // 1 with Shift held
+        {127, 50, 10, 8, {}, 60},                   // ranges above 126 move 10
     };
     for (const Case& c : cases) {
         CTextSlider_zel7a* slider = boundSlider(0, c.maximum, c.start);
@@ -1017,8 +1022,8 @@ TEST_F(TextSliderTest, KeysWheelAndTypedNumbers) {
     QCoreApplication::sendEvent(slider, &other);
     EXPECT_FALSE(other.isAccepted()) << "left to the parent";
 
-    QWheelEvent notch(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 240), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent notch(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(slider, &notch);
     EXPECT_EQ(slider->value(), 2);
 
@@ -1084,7 +1089,8 @@ TEST(NameEditor, OnlyTheConsolesCharactersAreTyped) {
             QCoreApplication::sendEvent(&editor, &key);
         }
     };
-    for (const QString& refused : {QStringLiteral("~"), QStringLiteral("\u00e9"), QStringLiteral("{"), QStringLiteral("|")}) {
+    for (const QString& refused :
+         {QStringLiteral("~"), QStringLiteral("\u00e9"), QStringLiteral("{"), QStringLiteral("|")}) {
         editor.clear();
         type(refused);
         EXPECT_EQ(editor.text(), QString()) << refused.toStdString();

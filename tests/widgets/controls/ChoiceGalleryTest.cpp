@@ -87,7 +87,7 @@ struct Panel {
         caption(&window, QStringLiteral("Source"), QRect(14, 40, 70, 18));
         source = new CPopup_zel7a(&window, "source");
         source->setGeometry(90, 40, 70, 18);
-        source->setTableId(15); // input sources
+        source->setTableId(15);      // input sources
         source->setgroupMatchCnt(2); // "AD", "S1" .. "S4", "FX", "GE", "2T"
         source->setColumnsCount(12);
         source->setLabelSizeToContents(true);
@@ -160,7 +160,8 @@ TEST(ChoiceGallery, ChoiceWindowPullDownAndTextSlidersBoundAndDriven) {
     EXPECT_EQ(panel.delay->valueText(), QStringLiteral("10.0 ms"));
     EXPECT_EQ(panel.delayOff->valueText(), QStringLiteral("10.0 ms"));
     EXPECT_EQ(panel.name->text(), QStringLiteral("Kick In"));
-    EXPECT_TRUE(panel.window.grab().save(artefact(QStringLiteral("choice_gallery@%1x.png").arg(pictureScale()))));
+    EXPECT_TRUE(
+        panel.window.grab().save(artefact(QStringLiteral("choice_gallery@%1x.png").arg(pictureScale()))));
 
     // The choice window, in groups, over the window.
     QTest::mouseClick(panel.source, Qt::LeftButton, {}, QPoint(10, 8));
@@ -174,7 +175,8 @@ TEST(ChoiceGallery, ChoiceWindowPullDownAndTextSlidersBoundAndDriven) {
         << "drawn in the colours of its window";
     const QSize cell = item->cell(0)->size();
     for (const QString& source : sources)
-        EXPECT_LE(QFontMetrics(panel.source->font()).horizontalAdvance(source), cell.width()) << source.toStdString();
+        EXPECT_LE(QFontMetrics(panel.source->font()).horizontalAdvance(source), cell.width())
+            << source.toStdString();
     QTest::keyClick(item, Qt::Key_Down);
     QTest::keyClick(item, Qt::Key_Right);
     saveWithPopup(&panel.window, item, QStringLiteral("choice_window"));
@@ -198,13 +200,14 @@ TEST(ChoiceGallery, ChoiceWindowPullDownAndTextSlidersBoundAndDriven) {
     // The delay: a drag up of 4 pixels moves it 2 steps, of 100 samples on
     // its wide range.
     QTest::mousePress(panel.delay, Qt::LeftButton, {}, QPoint(30, 9));
-    QMouseEvent move(QEvent::MouseMove, QPointF(30, 5), panel.delay->mapToGlobal(QPointF(30, 5)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 5), panel.delay->mapToGlobal(QPointF(30, 5)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(panel.delay, &move);
     QTest::mouseRelease(panel.delay, Qt::LeftButton, {}, QPoint(30, 5));
     EXPECT_EQ(api->MAPI_getValue(M::kInputDelay, delayTime, kChannel, false, nullptr), 680);
     EXPECT_EQ(panel.delay->valueText(), QStringLiteral("14.2 ms"));
-    EXPECT_TRUE(panel.window.grab().save(artefact(QStringLiteral("text_sliders@%1x.png").arg(pictureScale()))));
+    EXPECT_TRUE(
+        panel.window.grab().save(artefact(QStringLiteral("text_sliders@%1x.png").arg(pictureScale()))));
 }
 
 } // namespace

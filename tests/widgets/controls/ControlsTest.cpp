@@ -374,7 +374,9 @@ TEST_F(ControlsTest, PlainSliderDrawsItsTickMarksOnTheSidesAsked) {
     slider->setAutoFillBackground(true);
     slider->setTickInterval(25);
     const int half = slider->getSlideLength() / 2;
-    const auto redAt = [&](int x, int y) { return slider->grab().toImage().pixelColor(x, y) == QColor(Qt::red); };
+    const auto redAt = [&](int x, int y) {
+        return slider->grab().toImage().pixelColor(x, y) == QColor(Qt::red);
+    };
     EXPECT_FALSE(redAt(slider->positionFromValue(50) + half, 0)) << "no marks by default";
 
     struct Case {
@@ -457,8 +459,8 @@ TEST_F(ControlsTest, FaderWheelWithAndWithoutFlip) {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&fader, &event);
         EXPECT_EQ(fader.value(), flip ? 510 : 490);
-        QWheelEvent small(QPointF(10, 100), QPointF(10, 100), QPoint(), QPoint(0, 6), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent small(QPointF(10, 100), QPointF(10, 100), QPoint(), QPoint(0, 6), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&fader, &small);
         EXPECT_EQ(fader.value(), flip ? 510 : 490) << "a fraction of a step changes nothing";
     }
@@ -678,8 +680,10 @@ TEST_F(ControlsTest, LabelAlternativeDisplayFollowsAFaderDrag) {
     auto* label = new CLabelDisplay_zel7a(&window, "value");
     label->setGeometry(30, 0, 60, 20);
     QObject::connect(fader, &CFader_zel7a::textualValueChange, label, &CLabelDisplay_zel7a::setText);
-    QObject::connect(fader, &CSlider_zel7a::alternativeDisplayBegin, label, &CLabelDisplay_zel7a::altDisplayBegin);
-    QObject::connect(fader, &CSlider_zel7a::alternativeDisplayEnd, label, &CLabelDisplay_zel7a::altDisplayEnd);
+    QObject::connect(fader, &CSlider_zel7a::alternativeDisplayBegin, label,
+                     &CLabelDisplay_zel7a::altDisplayBegin);
+    QObject::connect(fader, &CSlider_zel7a::alternativeDisplayEnd, label,
+                     &CLabelDisplay_zel7a::altDisplayEnd);
     bind(fader, QStringLiteral("FEkInputFader/kFader"));
     label->setText(QStringLiteral("CH 4"));
     window.show();
@@ -1013,7 +1017,8 @@ TEST_F(ControlsTest, PhantomPowerWithoutTargetWritesNothing) {
 
 TEST_F(ControlsTest, PhantomPowerFollowsThePatchedTarget) {
     // Patch value 5 reaches converter port 2.
-    api.hx716Target = [](unsigned source, short element, short parameter, IMemAPI::TSingleBaseAddress* target) {
+    api.hx716Target = [](unsigned source, short element, short parameter,
+                         IMemAPI::TSingleBaseAddress* target) {
         if (source != 5 || element != M::kHX716)
             return false;
         *target = {M::kHX716, 2, parameter};

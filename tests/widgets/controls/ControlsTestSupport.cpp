@@ -11,7 +11,8 @@ QPixmap gridImage(QSize cell, int columns, int rows, qreal ratio) {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int grey = r * 16 + c * 4 + 20;
-            painter.fillRect(QRect(QPoint(c * cell.width(), r * cell.height()), cell), QColor(grey, grey, grey));
+            painter.fillRect(QRect(QPoint(c * cell.width(), r * cell.height()), cell),
+                             QColor(grey, grey, grey));
         }
     }
     return image;

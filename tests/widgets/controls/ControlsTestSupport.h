@@ -32,7 +32,8 @@ inline void addStripModules(TestMemAPI& api) {
     api.setLimits(M::kInputEQ, 3, 0, 1023);
     api.setDefaults(M::kInputEQ, 3, 600, 700);
     api.addModule(M::kInputPair, QStringLiteral("kInputPair"), 64, {QStringLiteral("kPair")});
-    api.addModule(M::kBackupKeySelect, QStringLiteral("kBackupKeySelect"), 100, {QStringLiteral("kKeySelectSelCh")});
+    api.addModule(M::kBackupKeySelect, QStringLiteral("kBackupKeySelect"), 100,
+                  {QStringLiteral("kKeySelectSelCh")});
     api.setLimits(M::kBackupKeySelect, 0, 0, 99);
     api.addModule(M::kPatchInInput, QStringLiteral("kPatchInInput"), 64, {QStringLiteral("kPatchIn")});
     api.addModule(M::kSetupHX716, QStringLiteral("kSetupHX716"), 16, {QStringLiteral("kHX716Port")});

@@ -240,7 +240,7 @@ TEST(Gallery, EveryControlBoundAtStripChannelThreeAndDriven) {
 
     // Bound at channel 3.
     for (TMemProxy_zel7a* proxy : std::initializer_list<TMemProxy_zel7a*>{strip.knob, strip.eqOn, strip.fader,
-                                                                           strip.types[0], strip.lamps}) {
+                                                                          strip.types[0], strip.lamps}) {
         EXPECT_TRUE(proxy->m_bound);
         EXPECT_EQ(proxy->channel, kChannel);
     }
@@ -287,7 +287,8 @@ TEST(Gallery, EveryControlBoundAtStripChannelThreeAndDriven) {
     api->MAPI_valueText(kChannel, 3, &faderText, nullptr, faderValue, false, 0, 0);
     EXPECT_FALSE(faderText.isEmpty());
     EXPECT_EQ(strip.faderText->text(), faderText) << "the label shows the value while the fader moves";
-    strip.window.grab().save(artefact(QStringLiteral("widgets_gallery_dragging@%1x.png").arg(pictureScale())));
+    strip.window.grab().save(
+        artefact(QStringLiteral("widgets_gallery_dragging@%1x.png").arg(pictureScale())));
     QTest::mouseRelease(strip.fader, Qt::LeftButton, {}, QPoint(12, handle - 60));
     // The wheel moves it by a step, toward the top with flipped values.
     QWheelEvent notch(QPointF(12, 100), strip.fader->mapToGlobal(QPointF(12, 100)), QPoint(), QPoint(0, 120),
@@ -310,9 +311,11 @@ TEST(Gallery, EveryControlBoundAtStripChannelThreeAndDriven) {
     // A turn by dragging around the centre.
     // A turn by dragging clockwise around the centre, from the knob's mark.
     const int before = strip.knob->value();
-    const double start = qDegreesToRadians((before - strip.knob->minimum()) * 270.0 /
-                                               (strip.knob->maximum() - strip.knob->minimum()) - 135);
-    auto around = [](double radians) { return QPoint(18 + qRound(16 * qSin(radians)), 18 - qRound(16 * qCos(radians))); };
+    const double start = qDegreesToRadians(
+        (before - strip.knob->minimum()) * 270.0 / (strip.knob->maximum() - strip.knob->minimum()) - 135);
+    auto around = [](double radians) {
+        return QPoint(18 + qRound(16 * qSin(radians)), 18 - qRound(16 * qCos(radians)));
+    };
     QTest::mousePress(strip.knob, Qt::LeftButton, {}, around(start));
     for (int step = 1; step <= 6; ++step)
         drag(strip.knob, around(start + step * 0.15));
@@ -329,7 +332,8 @@ TEST(Gallery, EveryControlBoundAtStripChannelThreeAndDriven) {
     editor->setText(QStringLiteral("1000"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
-    const int typed = qBound(strip.knob->minimum(), api->MAPI_valueFromFloat(10, 1000, M::kInputEQ), strip.knob->maximum());
+    const int typed =
+        qBound(strip.knob->minimum(), api->MAPI_valueFromFloat(10, 1000, M::kInputEQ), strip.knob->maximum());
     EXPECT_EQ(strip.knob->value(), typed);
     EXPECT_EQ(api->MAPI_getValue(M::kInputEQ, eq1f, kChannel, false, nullptr), typed);
 

@@ -211,9 +211,11 @@ struct MenuFixture {
 
     MenuFixture() {
         menu = new CAnimMenu_zel7a(&window, "menu");
-        menu->setCloseImage(picture(QSize(120, 60), [](QPainter& p) { p.fillRect(0, 0, 120, 60, Qt::darkGray); }));
+        menu->setCloseImage(
+            picture(QSize(120, 60), [](QPainter& p) { p.fillRect(0, 0, 120, 60, Qt::darkGray); }));
         menu->setMoveImage(picture(QSize(120, 60), [](QPainter& p) { p.fillRect(0, 0, 120, 60, Qt::gray); }));
-        menu->setOpenImage(picture(QSize(120, 60), [](QPainter& p) { p.fillRect(0, 0, 120, 60, Qt::lightGray); }));
+        menu->setOpenImage(
+            picture(QSize(120, 60), [](QPainter& p) { p.fillRect(0, 0, 120, 60, Qt::lightGray); }));
         QObject::connect(menu, &CAnimMenu_zel7a::showMenu, [this](bool on) { shown << on; });
         QObject::connect(menu, &CAnimMenu_zel7a::stateChanged,
                          [this](CAnimMenu_zel7a::AnimWindowStatus s) { states << s; });
@@ -246,7 +248,8 @@ TEST(AnimMenu, A60PixelMenuOpensIn31StepsAndSaysSoOnce) {
         expected << r;
     EXPECT_EQ(f.reveals, expected);
     EXPECT_EQ(f.shown, QList<bool>({true}));
-    EXPECT_EQ(f.states, QList<CAnimMenu_zel7a::AnimWindowStatus>({CAnimMenu_zel7a::opening, CAnimMenu_zel7a::open}));
+    EXPECT_EQ(f.states,
+              QList<CAnimMenu_zel7a::AnimWindowStatus>({CAnimMenu_zel7a::opening, CAnimMenu_zel7a::open}));
     EXPECT_FALSE(f.menu->animating());
 }
 
@@ -263,7 +266,8 @@ TEST(AnimMenu, StartingAgainWhileOpeningKeepsOpening) {
     ASSERT_TRUE(processUntil([&] { return f.menu->animStatus() == CAnimMenu_zel7a::open; }));
     EXPECT_EQ(f.steps, 31) << "the reveal went on from where it was";
     EXPECT_EQ(f.shown, QList<bool>({true}));
-    EXPECT_EQ(f.states, QList<CAnimMenu_zel7a::AnimWindowStatus>({CAnimMenu_zel7a::opening, CAnimMenu_zel7a::open}));
+    EXPECT_EQ(f.states,
+              QList<CAnimMenu_zel7a::AnimWindowStatus>({CAnimMenu_zel7a::opening, CAnimMenu_zel7a::open}));
 }
 
 TEST(AnimMenu, ClosingFromSetOpenCountsDownFromTheClosedPictureHeight) {
@@ -284,7 +288,8 @@ TEST(AnimMenu, ClosingFromSetOpenCountsDownFromTheClosedPictureHeight) {
     EXPECT_EQ(f.reveals.first(), 58);
     EXPECT_EQ(f.reveals.last(), 0);
     EXPECT_EQ(f.shown, QList<bool>({false}));
-    EXPECT_EQ(f.states, QList<CAnimMenu_zel7a::AnimWindowStatus>({CAnimMenu_zel7a::closing, CAnimMenu_zel7a::closed}));
+    EXPECT_EQ(f.states,
+              QList<CAnimMenu_zel7a::AnimWindowStatus>({CAnimMenu_zel7a::closing, CAnimMenu_zel7a::closed}));
 }
 
 TEST(AnimMenu, SetOpenEndsARunningAnimation) {
@@ -562,12 +567,13 @@ TEST(LiveGrid, AVetoWritesNothingAndTheNextClickGoesThrough) {
     LiveGrid f;
     bool veto = true;
     QList<QVariantList> asked;
-    QObject::connect(f.grid, &CGrid_zel7a::aboutToChangeValue, [&](CGrid_zel7a* grid, int c, int field, int v) {
-        asked << QVariantList{c, field, v};
-        if (veto)
-            grid->setChangeOperationCancelled(true);
-        veto = false;
-    });
+    QObject::connect(f.grid, &CGrid_zel7a::aboutToChangeValue,
+                     [&](CGrid_zel7a* grid, int c, int field, int v) {
+                         asked << QVariantList{c, field, v};
+                         if (veto)
+                             grid->setChangeOperationCancelled(true);
+                         veto = false;
+                     });
     QSignalSpy updated(f.grid, &CGrid_zel7a::patchUpdated);
     f.click(6, 2);
     EXPECT_EQ(f.memory(6), 0);
@@ -803,8 +809,12 @@ struct AuxColumn {
         api->MAPI_setValue(kToMix, levelOf(send), kStrip, value, kDirtyMaskAll, 0);
     }
     int level(int send) { return api->MAPI_getValue(kToMix, levelOf(send), kStrip, false, nullptr); }
-    int onOff(int send) { return api->MAPI_getValue(kToMix, short(levelOf(send) - 2), kStrip, false, nullptr); }
-    QPoint onBar(int send, int x) const { return QPoint(aux->send(send)->rect().left() + x, aux->send(send)->rect().center().y()); }
+    int onOff(int send) {
+        return api->MAPI_getValue(kToMix, short(levelOf(send) - 2), kStrip, false, nullptr);
+    }
+    QPoint onBar(int send, int x) const {
+        return QPoint(aux->send(send)->rect().left() + x, aux->send(send)->rect().center().y());
+    }
     QPoint inZone(int send) const { return QPoint(4, aux->send(send)->rect().center().y()); }
 };
 
@@ -922,8 +932,9 @@ TEST(AuxColumn, AControlClickOnABarResetsThatSendThroughTheEventFilter) {
     EXPECT_EQ(f.level(5), 700);
     // The column's own press handling, given such a press, only starts the
     // alternative display.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(f.onBar(6, 30)), f.aux->mapToGlobal(QPointF(f.onBar(6, 30))),
-                      Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(f.onBar(6, 30)),
+                      f.aux->mapToGlobal(QPointF(f.onBar(6, 30))), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
     f.aux->removeEventFilter(NSHeldGesture::boundWidgetFilter());
     QCoreApplication::sendEvent(f.aux, &press);
     EXPECT_EQ(begin.count(), 1);
@@ -1028,12 +1039,13 @@ TEST(AuxColumn, ARebuildOfTheChangedBarsShowsWhatAWholeRedrawShows) {
         {"opaque bars and tips", {}},
         {"a translucent pre tip",
          [](CCompositeAux_zel7a* aux) {
-             aux->setThumbNailPreImage(
-                 picture(QSize(2, 5), [](QPainter& p) { p.fillRect(0, 0, 2, 5, QColor(255, 255, 255, 110)); }));
+             aux->setThumbNailPreImage(picture(
+                 QSize(2, 5), [](QPainter& p) { p.fillRect(0, 0, 2, 5, QColor(255, 255, 255, 110)); }));
          }},
         {"short off bars and a tall tip",
          [off](CCompositeAux_zel7a* aux) {
-             aux->setOffPostFader(picture(QSize(20, 5), [off](QPainter& p) { p.fillRect(0, 0, 20, 5, off); }));
+             aux->setOffPostFader(
+                 picture(QSize(20, 5), [off](QPainter& p) { p.fillRect(0, 0, 20, 5, off); }));
              aux->setThumbNailPostImage(
                  picture(QSize(3, 7), [](QPainter& p) { p.fillRect(0, 0, 3, 7, QColor(0xe0, 0x40, 0x40)); }));
          }},
@@ -1078,7 +1090,8 @@ TEST(AuxColumn, ARebuildOfTheChangedBarsShowsWhatAWholeRedrawShows) {
             for (int s = 0; s < 24; s += 1 + round % 3) {
                 const int states = s + round / 2;
                 f.setLevelQuietly(s, levels[(s + 3 * round) % 10]);
-                f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 2), kStrip, states % 3 != 0, kDirtyMaskAll, 0);
+                f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 2), kStrip, states % 3 != 0, kDirtyMaskAll,
+                                     0);
                 f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 1), kStrip, states % 2, kDirtyMaskAll, 0);
                 f.aux->send(s)->process(nullptr, kProcessRefresh, kProcessKeyObserver);
             }
@@ -1101,8 +1114,8 @@ TEST(AuxColumn, NoBarLengthOrNoRangeChangesNothing) {
 
 TEST(AuxColumn, ScreenshotsExpandedAndCollapsed) {
     AuxColumn f;
-    const int levels[] = {823, 600, 0, 1023, 400, 700, 512, 300, 900, 100, 650, 800,
-                          200, 760, 480, 1000, 560, 90, 340, 870, 720, 250, 610, 990};
+    const int levels[] = {823, 600, 0,   1023, 400, 700, 512, 300, 900, 100, 650, 800,
+                          200, 760, 480, 1000, 560, 90,  340, 870, 720, 250, 610, 990};
     for (int s = 0; s < 24; ++s) {
         f.setLevelQuietly(s, levels[s]);
         f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 2), kStrip, s % 5 != 2, kDirtyMaskAll, 0);
@@ -1143,11 +1156,14 @@ TEST(TabWidget, ScreenshotWithACurrentTab) {
     tabs->move(10, 10);
     auto* stack = new QStackedWidget(tabs);
     stack->move(12, 30);
-    for (const char* page : {"Input channel library", "Output channel library", "Gate library", "Comp library",
-                             "Input EQ library"}) {
+    for (const char* page : {"Input channel library", "Output channel library", "Gate library",
+                             "Comp library", "Input EQ library"}) {
         auto* list = new QListWidget(stack);
         for (int i = 1; i <= 8; ++i)
-            list->addItem(QStringLiteral("%1   %2 %3").arg(i, 3, 10, QChar(u'0')).arg(QString::fromLatin1(page)).arg(i));
+            list->addItem(QStringLiteral("%1   %2 %3")
+                              .arg(i, 3, 10, QChar(u'0'))
+                              .arg(QString::fromLatin1(page))
+                              .arg(i));
         stack->addWidget(list);
     }
     QObject::connect(tabs, &CKNTabWidget_zel7a::tabChanged, stack, &QStackedWidget::setCurrentIndex);

@@ -69,7 +69,9 @@ protected:
         delete dial;
     }
 
-    bool marked(unsigned mask) { return codeSaysYes(api->MAPI_testAndClearDirty(kEQ, kEQ1F, kChannel, mask, false)); }
+    bool marked(unsigned mask) {
+        return codeSaysYes(api->MAPI_testAndClearDirty(kEQ, kEQ1F, kChannel, mask, false));
+    }
     void clearMarks() {
         api->MAPI_testAndClearDirty(kEQ, kEQ1F, kChannel, kDirtyMaskAll, true);
         counter.changes = 0;

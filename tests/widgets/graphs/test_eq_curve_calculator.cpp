@@ -18,8 +18,7 @@ struct Curve {
 };
 
 T_EQ_BAND band(std::uint8_t type, std::int32_t gain, std::uint16_t frequency, std::uint8_t qIndex = 40,
-               std::uint8_t group = 0)
-{
+               std::uint8_t group = 0) {
     T_EQ_BAND b;
     b.group = group;
     b.type = type;
@@ -31,8 +30,7 @@ T_EQ_BAND band(std::uint8_t type, std::int32_t gain, std::uint16_t frequency, st
     return b;
 }
 
-T_EQ_DATASET dataset(std::initializer_list<T_EQ_BAND> bands, std::uint8_t mode = 1)
-{
+T_EQ_DATASET dataset(std::initializer_list<T_EQ_BAND> bands, std::uint8_t mode = 1) {
     T_EQ_DATASET d;
     d.mode = mode;
     for (const T_EQ_BAND& b : bands)
@@ -40,8 +38,7 @@ T_EQ_DATASET dataset(std::initializer_list<T_EQ_BAND> bands, std::uint8_t mode =
     return d;
 }
 
-TEST(EqCurveCalculator, AnEmptyBandListLeavesTheCurveAtZero)
-{
+TEST(EqCurveCalculator, AnEmptyBandListLeavesTheCurveAtZero) {
     Curve c;
     c.points.fill(1234);
     EXPECT_EQ(EqCurveCalculator(c.curve, dataset({})), 1);
@@ -50,8 +47,7 @@ TEST(EqCurveCalculator, AnEmptyBandListLeavesTheCurveAtZero)
     EXPECT_EQ(c.at(c.curve.n), 1234) << "nothing beyond the curve's points is touched";
 }
 
-TEST(EqCurveCalculator, ATwelveDecibelTypeOnePeakGives6144AtItsCentreAndItsStoredSkirts)
-{
+TEST(EqCurveCalculator, ATwelveDecibelTypeOnePeakGives6144AtItsCentreAndItsStoredSkirts) {
     Curve c;
     EXPECT_EQ(EqCurveCalculator(c.curve, dataset({band(kEqBandPeak, 1200, 120)})), 1);
     EXPECT_EQ(c.at(120), 6144);
@@ -62,8 +58,7 @@ TEST(EqCurveCalculator, ATwelveDecibelTypeOnePeakGives6144AtItsCentreAndItsStore
     }
 }
 
-TEST(EqCurveCalculator, GainsBetweenWholeDecibelsScaleTheNextShapeUp)
-{
+TEST(EqCurveCalculator, GainsBetweenWholeDecibelsScaleTheNextShapeUp) {
     // 11.5 dB: the 12 dB shape × 1150/1200, each value rounded.
     Curve c;
     EqCurveCalculator(c.curve, dataset({band(kEqBandPeak, 1150, 100)}));
@@ -81,13 +76,12 @@ TEST(EqCurveCalculator, GainsBetweenWholeDecibelsScaleTheNextShapeUp)
     EXPECT_EQ(e.at(100), static_cast<int>(512 * 4.5f + 0.5f));
 }
 
-TEST(EqCurveCalculator, TwoSixDecibelParallelPeaksWithAUnityCarrierSumTheirLinearGains)
-{
+TEST(EqCurveCalculator, TwoSixDecibelParallelPeaksWithAUnityCarrierSumTheirLinearGains) {
     T_EQ_BAND carrier = band(kEqBandNone, 0, 0);
     carrier.unityCarrier = 1;
     Curve c;
-    EXPECT_EQ(EqCurveCalculator(c.curve,
-                                dataset({band(kEqBandPeakParallel, 600, 127), band(kEqBandPeakParallel, 600, 127), carrier})),
+    EXPECT_EQ(EqCurveCalculator(c.curve, dataset({band(kEqBandPeakParallel, 600, 127),
+                                                  band(kEqBandPeakParallel, 600, 127), carrier})),
               1);
     EXPECT_EQ(c.at(127), 4869); // 3072 × log2(3)
     EXPECT_EQ(c.at(0), 0);
@@ -99,8 +93,7 @@ TEST(EqCurveCalculator, TwoSixDecibelParallelPeaksWithAUnityCarrierSumTheirLinea
     EXPECT_EQ(s.at(127), 6144);
 }
 
-TEST(EqCurveCalculator, ANegativeParallelSumIsTakenByMagnitudeInModeOneAndFloorsOtherwise)
-{
+TEST(EqCurveCalculator, ANegativeParallelSumIsTakenByMagnitudeInModeOneAndFloorsOtherwise) {
     // Two −12 dB members without a carrier: 0.25 − 1 twice gives −1.5.
     const auto bands = {band(kEqBandPeakParallel, -1200, 127), band(kEqBandPeakParallel, -1200, 127)};
     Curve magnitude;
@@ -111,24 +104,22 @@ TEST(EqCurveCalculator, ANegativeParallelSumIsTakenByMagnitudeInModeOneAndFloors
     EXPECT_EQ(floor.at(127), -65536);
 }
 
-TEST(EqCurveCalculator, AnUnknownTypeStopsWithFailureAndKeepsWhatWasAdded)
-{
+TEST(EqCurveCalculator, AnUnknownTypeStopsWithFailureAndKeepsWhatWasAdded) {
     T_EQ_BAND unknown = band(8, 600, 60, 40, 1);
     Curve c;
     EXPECT_EQ(EqCurveCalculator(c.curve, dataset({band(kEqBandPeak, 1200, 120), unknown})), 0);
     EXPECT_EQ(c.at(120), 6144);
 }
 
-TEST(EqCurveCalculator, GroupsStopAtTheFirstMissingNumber)
-{
+TEST(EqCurveCalculator, GroupsStopAtTheFirstMissingNumber) {
     Curve c;
-    EqCurveCalculator(c.curve, dataset({band(kEqBandPeak, 600, 50, 80, 0), band(kEqBandPeak, 600, 200, 80, 2)}));
+    EqCurveCalculator(c.curve,
+                      dataset({band(kEqBandPeak, 600, 50, 80, 0), band(kEqBandPeak, 600, 200, 80, 2)}));
     EXPECT_EQ(c.at(50), 3072);
     EXPECT_EQ(c.at(200), 0);
 }
 
-TEST(EqCurveCalculator, BypassedOrSwitchedOffBandsAndZeroGainsAddNothing)
-{
+TEST(EqCurveCalculator, BypassedOrSwitchedOffBandsAndZeroGainsAddNothing) {
     T_EQ_BAND off = band(kEqBandPeak, 1200, 120);
     off.on = 0;
     T_EQ_BAND bypassed = band(kEqBandHighPass, 0, 120, 34, 1);
@@ -141,15 +132,14 @@ TEST(EqCurveCalculator, BypassedOrSwitchedOffBandsAndZeroGainsAddNothing)
         ASSERT_EQ(c.at(i), 0) << i;
 }
 
-TEST(EqCurveCalculator, OneSidedShapesGiveTheirFullEffectOnTheStopSideAndEndOnTheOther)
-{
+TEST(EqCurveCalculator, OneSidedShapesGiveTheirFullEffectOnTheStopSideAndEndOnTheOther) {
     const EqShape& hp = gEqFilterShapes[89 + 34];
     Curve c;
     EqCurveCalculator(c.curve, dataset({band(kEqBandHighPass, 0, 245, 34)}));
     EXPECT_EQ(c.at(245), -1586);
     EXPECT_EQ(c.at(245 - 100), hp.levels[140]);
-    EXPECT_EQ(c.at(5), -32768);  // position 0
-    EXPECT_EQ(c.at(0), -32768);  // beyond position 0
+    EXPECT_EQ(c.at(5), -32768); // position 0
+    EXPECT_EQ(c.at(0), -32768); // beyond position 0
     EXPECT_EQ(c.at(250), hp.levels[245]);
 
     Curve lp;
@@ -165,8 +155,7 @@ TEST(EqCurveCalculator, OneSidedShapesGiveTheirFullEffectOnTheStopSideAndEndOnTh
     EXPECT_EQ(end.at(100 + 93), 0);
 }
 
-TEST(EqCurveCalculator, ShelvesTakeTheNextHalfDecibelUpAndMirrorForTheHighShelf)
-{
+TEST(EqCurveCalculator, ShelvesTakeTheNextHalfDecibelUpAndMirrorForTheHighShelf) {
     // Centres 250 and 4: the far ends of the curve lie beyond position 0 of the shapes.
     Curve low, high;
     EqCurveCalculator(low.curve, dataset({band(kEqBandLowShelf, 1800, 250)}));
@@ -189,8 +178,7 @@ TEST(EqCurveCalculator, ShelvesTakeTheNextHalfDecibelUpAndMirrorForTheHighShelf)
     EXPECT_EQ(o.at(120), gEqShelfShapes[1][35].levels[240]);
 }
 
-TEST(EqCurveCalculator, ABandBelowTheShownRangeStillRaisesTheLeftEdge)
-{
+TEST(EqCurveCalculator, ABandBelowTheShownRangeStillRaisesTheLeftEdge) {
     std::array<int, kEqMaxPoints> points{};
     T_EQ_CURVE curve{points.data(), 190, 40, 250};
     T_EQ_DATASET d = dataset({band(kEqBandPeak, 1200, 20, 60)});
@@ -199,8 +187,7 @@ TEST(EqCurveCalculator, ABandBelowTheShownRangeStillRaisesTheLeftEdge)
     EXPECT_GT(points[0], points[10]);
 }
 
-TEST(EqCurveCalculator, ShapesOutsideTheTablesAreMissingAndReadNothing)
-{
+TEST(EqCurveCalculator, ShapesOutsideTheTablesAreMissingAndReadNothing) {
     struct Case {
         const char* name;
         T_EQ_BAND band;
@@ -233,8 +220,7 @@ TEST(EqCurveCalculator, ShapesOutsideTheTablesAreMissingAndReadNothing)
     EXPECT_GT(edge.at(0), 4608);
 }
 
-TEST(EqCurveCalculator, UnusableCurvesAreRefused)
-{
+TEST(EqCurveCalculator, UnusableCurvesAreRefused) {
     std::array<int, kEqMaxPoints + 1> points{};
     T_EQ_DATASET d = dataset({band(kEqBandPeak, 600, 100)});
     T_EQ_CURVE none{nullptr, 100, 0, 254};
@@ -250,8 +236,7 @@ TEST(EqCurveCalculator, UnusableCurvesAreRefused)
     EXPECT_EQ(points[0], 3072);
 }
 
-TEST(EqCurveCalculator, TheParallelGainTableDoublesEvery600Steps)
-{
+TEST(EqCurveCalculator, TheParallelGainTableDoublesEvery600Steps) {
     const float* t = eqGainTable();
     EXPECT_EQ(t[0], 1.0f);
     EXPECT_EQ(t[600], 2.0f);

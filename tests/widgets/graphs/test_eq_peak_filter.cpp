@@ -12,8 +12,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-TEST(EqPeakFilterQ, TheCorrectionRowsGiveTheStatedEffectiveQ)
-{
+TEST(EqPeakFilterQ, TheCorrectionRowsGiveTheStatedEffectiveQ) {
     // fs 96000, f 20000, Q 8: e = 1.21531 − 0.02382·3 − 0.00002004·20000 = 0.74305.
     EXPECT_NEAR(EqPeakFilter::inverseEffectiveQ(20000, 96000, 8), 1.0 / (8 * 0.74305), 1e-12);
     // fs 48000, f 10000, Q 4: e = 0.80370.
@@ -21,13 +20,13 @@ TEST(EqPeakFilterQ, TheCorrectionRowsGiveTheStatedEffectiveQ)
     // fs 44100, f 18000, Q 0.2: Q·e is below 0.1, so g = 10.
     EXPECT_EQ(EqPeakFilter::inverseEffectiveQ(18000, 44100, 0.2), 10.0);
     // fs 88200 (third row), f 20000, Q 8: e = 1.29486 − 0.0317·3 − 0.00002462·20000.
-    EXPECT_NEAR(EqPeakFilter::inverseEffectiveQ(20000, 88200, 8), 1.0 / (8 * (1.29486 - 0.0951 - 0.4924)), 1e-12);
+    EXPECT_NEAR(EqPeakFilter::inverseEffectiveQ(20000, 88200, 8), 1.0 / (8 * (1.29486 - 0.0951 - 0.4924)),
+                1e-12);
     // e above 1 keeps 1/Q: fs 48000, f 2100, Q 0.1.
     EXPECT_EQ(EqPeakFilter::inverseEffectiveQ(2100, 48000, 0.1), 1.0 / 0.1);
 }
 
-TEST(EqPeakFilterQ, AtOrBelowEachRowsFrequencyLimitTheQIsUncorrected)
-{
+TEST(EqPeakFilterQ, AtOrBelowEachRowsFrequencyLimitTheQIsUncorrected) {
     struct Row {
         double fs, limit;
     };
@@ -41,8 +40,7 @@ TEST(EqPeakFilterQ, AtOrBelowEachRowsFrequencyLimitTheQIsUncorrected)
     EXPECT_NE(EqPeakFilter::inverseEffectiveQ(20000, 96000, 16), 1.0 / 16);
 }
 
-TEST(EqPeakFilterDesign, CoefficientsAreTheBandPassOfPeakGainOne)
-{
+TEST(EqPeakFilterDesign, CoefficientsAreTheBandPassOfPeakGainOne) {
     EqPeakFilter p;
     const double f = 3000, fs = 48000, q = 2.5;
     p.design(f, fs, q, 7.5);
@@ -58,8 +56,7 @@ TEST(EqPeakFilterDesign, CoefficientsAreTheBandPassOfPeakGainOne)
     EXPECT_NEAR(bp.imag(), 0.0, 1e-9);
 }
 
-TEST(EqPeakFilterDesign, KindFollowsTheSignOfTheGain)
-{
+TEST(EqPeakFilterDesign, KindFollowsTheSignOfTheGain) {
     EqPeakFilter p;
     EXPECT_EQ(p.kind(), 0);
     p.design(1000, 48000, 1, -3);
@@ -73,8 +70,7 @@ TEST(EqPeakFilterDesign, KindFollowsTheSignOfTheGain)
     EXPECT_TRUE(std::isfinite(p.boostDb(1000, 48000, p.gainMinusOne())));
 }
 
-TEST(EqPeakFilterResponse, BoostAndCutReachPlusAndMinusTheGainAtTheBandFrequency)
-{
+TEST(EqPeakFilterResponse, BoostAndCutReachPlusAndMinusTheGainAtTheBandFrequency) {
     for (double fs : {44100.0, 48000.0, 96000.0})
         for (double f : {100.0, 1000.0, 9000.0, 18000.0})
             for (double gain : {1.0, 6.0, 15.0}) {
@@ -91,8 +87,7 @@ TEST(EqPeakFilterResponse, BoostAndCutReachPlusAndMinusTheGainAtTheBandFrequency
     EXPECT_EQ(unset.boostDb(1000, 48000, 1.0), 0.0); // all coefficients 0: a flat response
 }
 
-TEST(EqPeakFilterProcessing, PushAdvancesAndPeekLooksAhead)
-{
+TEST(EqPeakFilterProcessing, PushAdvancesAndPeekLooksAhead) {
     EqPeakFilter p;
     p.design(2000, 48000, 1.5, 6);
     double y1 = 0, y2 = 0, u1 = 0, u2 = 0;
@@ -117,8 +112,7 @@ TEST(EqPeakFilterProcessing, PushAdvancesAndPeekLooksAhead)
     EXPECT_NE(p.peekSilent(), 0.0);
 }
 
-TEST(EqPeakFilterLimits, OutOfRangeArgumentsGiveFiniteResponses)
-{
+TEST(EqPeakFilterLimits, OutOfRangeArgumentsGiveFiniteResponses) {
     for (double q : {0.0, -2.0, std::nan("")})
         for (double f : {0.0, -10.0, 24000.0, 60000.0}) {
             EqPeakFilter p;

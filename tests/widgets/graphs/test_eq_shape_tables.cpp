@@ -12,15 +12,13 @@ namespace {
 
 using C = std::complex<double>;
 
-double peakUnits(double w, double db, double q)
-{
+double peakUnits(double w, double db, double q) {
     const double v = std::pow(10.0, db / 20.0);
     const C s(0.0, w);
     return 512.0 * 20.0 * std::log10(std::abs((s * s + s * v / q + 1.0) / (s * s + s / q + 1.0)));
 }
 
-TEST(EqShapeTables, TheQListHasItsFortyOneStepsAndTheIndexesMapOntoIt)
-{
+TEST(EqShapeTables, TheQListHasItsFortyOneStepsAndTheIndexesMapOntoIt) {
     const auto& q = EqShapeDesign::kParameterQ;
     EXPECT_EQ(q.size(), 41u);
     EXPECT_NEAR(std::accumulate(q.begin(), q.end(), 0.0), 91.12, 1e-9);
@@ -33,8 +31,7 @@ TEST(EqShapeTables, TheQListHasItsFortyOneStepsAndTheIndexesMapOntoIt)
         EXPECT_GT(EqShapeDesign::qForIndex(i), EqShapeDesign::qForIndex(i - 1)) << i;
 }
 
-TEST(EqShapeTables, EveryTypeOneShapeFollowsItsPeakingResponseWithinOnePercent)
-{
+TEST(EqShapeTables, EveryTypeOneShapeFollowsItsPeakingResponseWithinOnePercent) {
     for (int qi = 0; qi < EqShapeDesign::kQIndexCount; ++qi)
         for (int step = 0; step < EqShapeDesign::kPeakSteps; ++step) {
             const EqShape& s = gEqPeakShapes[qi * 24 + step];
@@ -45,7 +42,8 @@ TEST(EqShapeTables, EveryTypeOneShapeFollowsItsPeakingResponseWithinOnePercent)
             for (int p = 0; p <= 240; ++p) {
                 const double expected = peakUnits(std::pow(2.0, (p - 240) / 24.0), step + 1, q);
                 if (p < s.bound) {
-                    ASSERT_LT(std::abs(expected), 0.5 + 1e-9) << "left out but not 0: " << qi << " " << step << " " << p;
+                    ASSERT_LT(std::abs(expected), 0.5 + 1e-9)
+                        << "left out but not 0: " << qi << " " << step << " " << p;
                     continue;
                 }
                 const double stored = s.levels[p - s.bound];
@@ -55,8 +53,7 @@ TEST(EqShapeTables, EveryTypeOneShapeFollowsItsPeakingResponseWithinOnePercent)
         }
 }
 
-TEST(EqShapeTables, TypeSevenAndGraphicShapesAreOneDecibelPeaks)
-{
+TEST(EqShapeTables, TypeSevenAndGraphicShapesAreOneDecibelPeaks) {
     for (int qi = 0; qi < EqShapeDesign::kPeak1dbShapeCount; ++qi) {
         const EqShape& s = gEqPeak1dbShapes[qi];
         EXPECT_EQ(s.kind, kEqShapeSymmetric);
@@ -73,8 +70,7 @@ TEST(EqShapeTables, TypeSevenAndGraphicShapesAreOneDecibelPeaks)
     }
 }
 
-TEST(EqShapeTables, TheWidgetsHighPassIsTheSecondOrderResponseFlooredAndEndsAt333)
-{
+TEST(EqShapeTables, TheWidgetsHighPassIsTheSecondOrderResponseFlooredAndEndsAt333) {
     const EqShape& s = gEqFilterShapes[89 + 34];
     EXPECT_EQ(s.kind, kEqShapeOneSided);
     EXPECT_EQ(s.bound, 333);
@@ -93,8 +89,7 @@ TEST(EqShapeTables, TheWidgetsHighPassIsTheSecondOrderResponseFlooredAndEndsAt33
     }
 }
 
-TEST(EqShapeTables, ShelvesHoldTheirFullGainAtPositionZeroAndARisingShareAtTheBandFrequency)
-{
+TEST(EqShapeTables, ShelvesHoldTheirFullGainAtPositionZeroAndARisingShareAtTheBandFrequency) {
     double lastShare = 0.0;
     for (int step = 0; step < EqShapeDesign::kShelfSteps; ++step) {
         const EqShape& s = gEqShelfShapes[0][step];
@@ -115,8 +110,7 @@ TEST(EqShapeTables, ShelvesHoldTheirFullGainAtPositionZeroAndARisingShareAtTheBa
     EXPECT_EQ(gEqShelfShapes[0][35].levels[0], 9216);
 }
 
-TEST(EqShapeTables, GraphicEqHalfShapesFollowTheirPeakingResponseWithinFifteenUnits)
-{
+TEST(EqShapeTables, GraphicEqHalfShapesFollowTheirPeakingResponseWithinFifteenUnits) {
     for (int cls = 0; cls < EqShapeDesign::kGeqClasses; ++cls)
         for (int step = 0; step < EqShapeDesign::kGeqSteps; ++step) {
             const GeqHalfShape& h = gGeqHalfShapes[cls][step];

@@ -121,8 +121,8 @@ void press(QWidget* w, QPoint at) {
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
 }
 void moveTo(QWidget* w, QPoint to) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &move);
 }
 void release(QWidget* w, QPoint at) {
@@ -203,14 +203,13 @@ TEST_F(WithPeer, StripMeterLightsWhatTheConsoleMetersThroughTheMeterService) {
         values[11] = std::uint8_t(code & 0x7F);
         return peer.sendMeterData(0, 0, 0, values);
     };
-    const struct {
-        int code, rows;
-    } steps[] = {{2001, 24}, {4040, 156}, {8191, 160}};
+    const struct { int code, rows; } steps[] = {{2001, 24}, {4040, 156}, {8191, 160}};
     for (const auto& step : steps) {
         ASSERT_TRUE(send(step.code));
         EXPECT_TRUE(processUntil([&] { return litRows(meter, lit) == step.rows; })) << step.code;
         if (step.code == 4040)
-            window.grab().save(artefact(QStringLiteral("graphs_strip_meter_4040@%1x.png").arg(pictureScale())));
+            window.grab().save(
+                artefact(QStringLiteral("graphs_strip_meter_4040@%1x.png").arg(pictureScale())));
     }
     window.grab().save(artefact(QStringLiteral("graphs_strip_meter@%1x.png").arg(pictureScale())));
 
@@ -294,7 +293,8 @@ TEST_F(Online, CompressorAndGateLampsFollowLevelStateAndLadder) {
     // A threshold change alone leaves the picture.
     EXPECT_EQ(feed(comp, 3650), 4);
     const QImage before = comp->grab().toImage();
-    set(M::kInputComp, P::kInputComp::kCompThreshold, 4, value(M::kInputComp, P::kInputComp::kCompThreshold, 4) - 50);
+    set(M::kInputComp, P::kInputComp::kCompThreshold, 4,
+        value(M::kInputComp, P::kInputComp::kCompThreshold, 4) - 50);
     QCoreApplication::processEvents();
     EXPECT_EQ(comp->currentImage(), 4);
     EXPECT_EQ(comp->grab().toImage(), before);
@@ -314,7 +314,7 @@ TEST(LevelMeter, TablesGiveTheStatedLitPixelsAndTheGainReductionBarHangs) {
     meter.setMeterImage(solid(QSize(4, 121), Qt::green));
     const struct {
         int code, index, offset;
-    } normal[] = {{0, 1, 0}, {1098, 1, 0}, {1099, 2, 1}, {4040, 61, 118}, {4094, 61, 118},
+    } normal[] = {{0, 1, 0},       {1098, 1, 0},    {1099, 2, 1},    {4040, 61, 118}, {4094, 61, 118},
                   {4095, 62, 118}, {8190, 62, 118}, {8191, 63, 121}, {16383, 63, 121}};
     for (const auto& row : normal) {
         EXPECT_EQ(meter.meterLevelIndex(unsigned(row.code)), row.index) << row.code;
@@ -433,8 +433,10 @@ TEST_F(WithPeer, DraggingAHandleWritesItsBandAndTheConsoleGetsIt) {
     ASSERT_TRUE(comeOnline());
     api->MAPI_bindChildProxies(&window, 2);
     const short ch = 2;
-    const short bands[4][2] = {{P::kInputEQ::kEQ1F, P::kInputEQ::kEQ1G}, {P::kInputEQ::kEQ2F, P::kInputEQ::kEQ2G},
-                               {P::kInputEQ::kEQ3F, P::kInputEQ::kEQ3G}, {P::kInputEQ::kEQ4F, P::kInputEQ::kEQ4G}};
+    const short bands[4][2] = {{P::kInputEQ::kEQ1F, P::kInputEQ::kEQ1G},
+                               {P::kInputEQ::kEQ2F, P::kInputEQ::kEQ2G},
+                               {P::kInputEQ::kEQ3F, P::kInputEQ::kEQ3G},
+                               {P::kInputEQ::kEQ4F, P::kInputEQ::kEQ4G}};
     for (int b = 0; b < 4; ++b) {
         api->MAPI_setValue(M::kInputEQ, bands[b][0], ch, 20 + 25 * b, kDirtyMaskAll, 0);
         api->MAPI_setValue(M::kInputEQ, bands[b][1], ch, b % 2 ? -60 : 60, kDirtyMaskAll, 0);
@@ -551,7 +553,10 @@ TEST_F(Online, PasteOfAShortOrForeignStreamWritesNothingOnEveryGraph) {
     checkPaste(api, eq, eqParams, 7);
     checkPaste(api, geq, {{M::kGEQ, P::kGEQ::kGEQGain1, 1}, {M::kGEQ, P::kGEQ::kGEQGain31, 1}}, 35);
     set(M::kInputSurround, P::kInputSurround::kSurroundX, 1, -5);
-    checkPaste(api, pad, {{M::kInputSurround, P::kInputSurround::kSurroundX, 1}, {M::kInputSurround, P::kInputSurround::kSurroundY, 1}}, 9);
+    checkPaste(api, pad,
+               {{M::kInputSurround, P::kInputSurround::kSurroundX, 1},
+                {M::kInputSurround, P::kInputSurround::kSurroundY, 1}},
+               9);
     checkPaste(api, &veq, {{M::kEffect, 13, 1}, {M::kEffect, 17, 1}}, 3);
     ReverbKnob* lpf = reverb.knobOfType(ReverbModel::kLpf);
     ASSERT_NE(lpf, nullptr);
@@ -568,15 +573,17 @@ TEST_F(Online, GraphicEqResetWritesOnlyTheThirtyOneGainsDefaults) {
     QList<int> before;
     for (short p = 0; p < params; ++p) {
         const int v = value(M::kGEQ, p, 2);
-        const int other = v == api.MAPI_maxValue(M::kGEQ, p, 2, nullptr) ? api.MAPI_minValue(M::kGEQ, p, 2, nullptr)
-                                                                            : api.MAPI_maxValue(M::kGEQ, p, 2, nullptr);
+        const int other = v == api.MAPI_maxValue(M::kGEQ, p, 2, nullptr)
+                              ? api.MAPI_minValue(M::kGEQ, p, 2, nullptr)
+                              : api.MAPI_maxValue(M::kGEQ, p, 2, nullptr);
         set(M::kGEQ, p, 2, other);
         before << value(M::kGEQ, p, 2);
     }
     geq.process(nullptr, kProcessReset, 0);
     for (short p = 0; p < params; ++p) {
         const bool gain = p >= P::kGEQ::kGEQGain1 && p <= P::kGEQ::kGEQGain31;
-        EXPECT_EQ(value(M::kGEQ, p, 2), gain ? api.MAPI_defaultValue(M::kGEQ, p, 2, 0, nullptr) : before[p]) << p;
+        EXPECT_EQ(value(M::kGEQ, p, 2), gain ? api.MAPI_defaultValue(M::kGEQ, p, 2, 0, nullptr) : before[p])
+            << p;
     }
 }
 
@@ -854,8 +861,8 @@ TEST_F(Online, VintageEqGraphDrawsItsScalesAndDragsABand) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     api.MAPI_bindChildProxies(&window, 3);
-    set(M::kEffect, 22, 3, 1);                                                  // MID2 on
-    set(M::kEffect, 20, 3, 60);                                                 // MID2 frequency
+    set(M::kEffect, 22, 3, 1);                                                     // MID2 on
+    set(M::kEffect, 20, 3, 60);                                                    // MID2 frequency
     set(M::kEffect, 21, 3, api.MAPI_maxValue(M::kEffect, 21, 3, nullptr) * 3 / 4); // MID2 gain
     graph->process(nullptr, kProcessRefresh, 0);
     EXPECT_EQ(CVEQGraph_zel7a::levelLabel(18, 18, -18), QStringLiteral("+18"));
@@ -867,9 +874,10 @@ TEST_F(Online, VintageEqGraphDrawsItsScalesAndDragsABand) {
     const QRect r = graph->graphRect();
     const int w = r.width();
     const int h = r.height();
-    const QPoint at = r.topLeft() + QPoint(CVEQGraph_zel7a::FreqToBin(before, 20, graph->highFrequency(), w),
-                                           int((graph->top() - graph->modelValue(CVEQGraph_zel7a::GetLevTag(3))) * h /
-                                               (graph->top() - graph->bottom())));
+    const QPoint at =
+        r.topLeft() + QPoint(CVEQGraph_zel7a::FreqToBin(before, 20, graph->highFrequency(), w),
+                             int((graph->top() - graph->modelValue(CVEQGraph_zel7a::GetLevTag(3))) * h /
+                                 (graph->top() - graph->bottom())));
     press(graph, at);
     EXPECT_EQ(graph->selectedBand(), 3);
     moveTo(graph, at + QPoint(20, 0));

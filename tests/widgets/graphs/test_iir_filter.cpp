@@ -19,14 +19,15 @@ constexpr double kFs = 48000.0;
 constexpr double kTol = 1e-9;
 const std::vector<double> kProbe = {20, 97, 440, 1000, 2500, 7000, 15000, 21000};
 
-double tanRatio(double f, double fs = kFs) { return std::tan(kPi * f / fs); }
+double tanRatio(double f, double fs = kFs) {
+    return std::tan(kPi * f / fs);
+}
 
 // |H|² in dB of a biquad cascade given as {b0, b1, b2, a1, a2} with H = B(z)/(1 + a1 z⁻¹ + a2 z⁻²).
 struct Section {
     double b0, b1, b2, a1, a2;
 };
-double cascadeDb(const std::vector<Section>& sections, double f, double fs = kFs)
-{
+double cascadeDb(const std::vector<Section>& sections, double f, double fs = kFs) {
     const C z = std::polar(1.0, -2.0 * kPi * f / fs);
     C h = 1.0;
     for (const Section& s : sections)
@@ -34,23 +35,22 @@ double cascadeDb(const std::vector<Section>& sections, double f, double fs = kFs
     return 10.0 * std::log10(std::norm(h));
 }
 
-double chebyshevT(int n, double x)
-{
+double chebyshevT(int n, double x) {
     if (std::abs(x) <= 1.0)
         return std::cos(n * std::acos(x));
     const double v = std::cosh(n * std::acosh(std::abs(x)));
     return (x < 0 && n % 2) ? -v : v;
 }
 
-double butterworthDb(int n, double omega) { return -10.0 * std::log10(1.0 + std::pow(omega, 2.0 * n)); }
-double chebyshevDb(int n, double omega, double rippleDb)
-{
+double butterworthDb(int n, double omega) {
+    return -10.0 * std::log10(1.0 + std::pow(omega, 2.0 * n));
+}
+double chebyshevDb(int n, double omega, double rippleDb) {
     const double e2 = std::pow(10.0, rippleDb / 10.0) - 1.0;
     const double t = chebyshevT(n, omega);
     return -10.0 * std::log10(1.0 + e2 * t * t);
 }
-double inverseChebyshevDb(int n, double omega, double stopParam)
-{
+double inverseChebyshevDb(int n, double omega, double stopParam) {
     const double s2 = std::pow(10.0, (96.0 - stopParam / 10.0) / 10.0) - 1.0;
     const double t = chebyshevT(n, 1.0 / omega);
     return 10.0 * std::log10(t * t / (t * t + s2));
@@ -58,8 +58,7 @@ double inverseChebyshevDb(int n, double omega, double stopParam)
 
 // ---- Butterworth, Chebyshev I and II low- and high-pass: closed forms ----
 
-TEST(IirFilterPrototypes, ButterworthLowAndHighPassMatchTheirClosedFormForOrdersOneToFive)
-{
+TEST(IirFilterPrototypes, ButterworthLowAndHighPassMatchTheirClosedFormForOrdersOneToFive) {
     const double fc = 1800.0;
     for (int n = 1; n <= 5; ++n) {
         IirFilter lp, hp;
@@ -70,13 +69,13 @@ TEST(IirFilterPrototypes, ButterworthLowAndHighPassMatchTheirClosedFormForOrders
         for (double f : kProbe) {
             const double omega = tanRatio(f) / tanRatio(fc);
             EXPECT_NEAR(lp.magnitudeDb(f, kFs), butterworthDb(n, omega), kTol) << "n " << n << " f " << f;
-            EXPECT_NEAR(hp.magnitudeDb(f, kFs), butterworthDb(n, 1.0 / omega), kTol) << "n " << n << " f " << f;
+            EXPECT_NEAR(hp.magnitudeDb(f, kFs), butterworthDb(n, 1.0 / omega), kTol)
+                << "n " << n << " f " << f;
         }
     }
 }
 
-TEST(IirFilterPrototypes, ChebyshevMatchesItsClosedFormWithTheRippleInThePassband)
-{
+TEST(IirFilterPrototypes, ChebyshevMatchesItsClosedFormWithTheRippleInThePassband) {
     const double fc = 3000.0;
     for (int n = 1; n <= 6; ++n)
         for (double ripple : {0.5, 1.0, 3.0}) {
@@ -86,14 +85,14 @@ TEST(IirFilterPrototypes, ChebyshevMatchesItsClosedFormWithTheRippleInThePassban
             for (double f : kProbe) {
                 const double omega = tanRatio(f) / tanRatio(fc);
                 EXPECT_NEAR(lp.magnitudeDb(f, kFs), chebyshevDb(n, omega, ripple), kTol) << n << " " << f;
-                EXPECT_NEAR(hp.magnitudeDb(f, kFs), chebyshevDb(n, 1.0 / omega, ripple), kTol) << n << " " << f;
+                EXPECT_NEAR(hp.magnitudeDb(f, kFs), chebyshevDb(n, 1.0 / omega, ripple), kTol)
+                    << n << " " << f;
             }
             EXPECT_NEAR(lp.magnitudeDb(fc, kFs), -ripple, kTol);
         }
 }
 
-TEST(IirFilterPrototypes, InverseChebyshevMatchesItsClosedFormAndStaysBelowTheStopBandFromItsCorner)
-{
+TEST(IirFilterPrototypes, InverseChebyshevMatchesItsClosedFormAndStaysBelowTheStopBandFromItsCorner) {
     const double fc = 2000.0;
     for (int n = 1; n <= 6; ++n)
         for (double stopParam : {360.0, 500.0}) { // A = 60 dB and 46 dB
@@ -103,8 +102,10 @@ TEST(IirFilterPrototypes, InverseChebyshevMatchesItsClosedFormAndStaysBelowTheSt
             hp.designInverseChebyshevHighPass(n, fc, stopParam, kFs);
             for (double f : kProbe) {
                 const double omega = tanRatio(f) / tanRatio(fc);
-                EXPECT_NEAR(lp.magnitudeDb(f, kFs), inverseChebyshevDb(n, omega, stopParam), 1e-7) << n << " " << f;
-                EXPECT_NEAR(hp.magnitudeDb(f, kFs), inverseChebyshevDb(n, 1.0 / omega, stopParam), 1e-7) << n << " " << f;
+                EXPECT_NEAR(lp.magnitudeDb(f, kFs), inverseChebyshevDb(n, omega, stopParam), 1e-7)
+                    << n << " " << f;
+                EXPECT_NEAR(hp.magnitudeDb(f, kFs), inverseChebyshevDb(n, 1.0 / omega, stopParam), 1e-7)
+                    << n << " " << f;
             }
             for (double f = fc; f < kFs / 2; f *= 1.01)
                 EXPECT_LE(lp.magnitudeDb(f, kFs), -a + 1e-9) << "n " << n << " f " << f;
@@ -122,25 +123,34 @@ struct BandCase {
     bool stop;
 };
 
-TEST(IirFilterPrototypes, BandPassAndBandStopDesignsMatchTheirPrototypeThroughTheBandTransform)
-{
+TEST(IirFilterPrototypes, BandPassAndBandStopDesignsMatchTheirPrototypeThroughTheBandTransform) {
     const double ripple = 1.0, stopParam = 400.0;
     const std::vector<BandCase> cases = {
-        {"Butterworth band-pass", [](IirFilter& f, int n, double f1, double f2) { f.designButterworthBandPass(n, f1, f2, kFs); },
+        {"Butterworth band-pass",
+         [](IirFilter& f, int n, double f1, double f2) { f.designButterworthBandPass(n, f1, f2, kFs); },
          [](int n, double w) { return butterworthDb(n, w); }, false},
-        {"Butterworth band-stop", [](IirFilter& f, int n, double f1, double f2) { f.designButterworthBandStop(n, f1, f2, kFs); },
+        {"Butterworth band-stop",
+         [](IirFilter& f, int n, double f1, double f2) { f.designButterworthBandStop(n, f1, f2, kFs); },
          [](int n, double w) { return butterworthDb(n, w); }, true},
         {"Chebyshev band-pass",
-         [&](IirFilter& f, int n, double f1, double f2) { f.designChebyshevBandPass(n, f1, f2, ripple, kFs); },
+         [&](IirFilter& f, int n, double f1, double f2) {
+             f.designChebyshevBandPass(n, f1, f2, ripple, kFs);
+         },
          [&](int n, double w) { return chebyshevDb(n, w, ripple); }, false},
         {"Chebyshev band-stop",
-         [&](IirFilter& f, int n, double f1, double f2) { f.designChebyshevBandStop(n, f1, f2, ripple, kFs); },
+         [&](IirFilter& f, int n, double f1, double f2) {
+             f.designChebyshevBandStop(n, f1, f2, ripple, kFs);
+         },
          [&](int n, double w) { return chebyshevDb(n, w, ripple); }, true},
         {"inverse Chebyshev band-pass",
-         [&](IirFilter& f, int n, double f1, double f2) { f.designInverseChebyshevBandPass(n, f1, f2, stopParam, kFs); },
+         [&](IirFilter& f, int n, double f1, double f2) {
+             f.designInverseChebyshevBandPass(n, f1, f2, stopParam, kFs);
+         },
          [&](int n, double w) { return inverseChebyshevDb(n, w, stopParam); }, false},
         {"inverse Chebyshev band-stop",
-         [&](IirFilter& f, int n, double f1, double f2) { f.designInverseChebyshevBandStop(n, f1, f2, stopParam, kFs); },
+         [&](IirFilter& f, int n, double f1, double f2) {
+             f.designInverseChebyshevBandStop(n, f1, f2, stopParam, kFs);
+         },
          [&](int n, double w) { return inverseChebyshevDb(n, w, stopParam); }, true},
     };
     const double f1 = 700.0, f2 = 2600.0;
@@ -155,7 +165,8 @@ TEST(IirFilterPrototypes, BandPassAndBandStopDesignsMatchTheirPrototypeThroughTh
                 double omega = std::abs((t * t - m) / (w * t));
                 if (c.stop)
                     omega = 1.0 / omega;
-                EXPECT_NEAR(filter.magnitudeDb(f, kFs), c.prototypeDb(n, omega), 1e-7) << c.name << " n " << n << " f " << f;
+                EXPECT_NEAR(filter.magnitudeDb(f, kFs), c.prototypeDb(n, omega), 1e-7)
+                    << c.name << " n " << n << " f " << f;
             }
         }
 }
@@ -168,10 +179,11 @@ struct FormulaCase {
     std::function<std::vector<Section>()> expected;
 };
 
-Section fromStored(double b0, double b1, double b2, double c1, double c2) { return {b0, b1, b2, -c1, -c2}; }
+Section fromStored(double b0, double b1, double b2, double c1, double c2) {
+    return {b0, b1, b2, -c1, -c2};
+}
 
-std::vector<FormulaCase> formulaCases()
-{
+std::vector<FormulaCase> formulaCases() {
     const double f = 1200.0, q = 1.7;
     const double k = tanRatio(f), kk = k * k;
     std::vector<FormulaCase> cases;
@@ -179,78 +191,98 @@ std::vector<FormulaCase> formulaCases()
         const double v = std::pow(10.0, std::abs(g) / 20.0), vs = std::pow(10.0, g / 20.0);
         const double s = std::sqrt(2.0) * k, t = kk, r = std::sqrt(2.0 * v) * k, sv = std::sqrt(v);
         const bool boost = g >= 0;
-        cases.push_back({"peak", [=](IirFilter& x) { x.designPeak(f, kFs, g, q); }, [=] {
-                             const double p = 1 + k / q + kk, pv = 1 + v * k / q + kk;
-                             return boost ? std::vector{fromStored(pv / p, -2 * (1 - kk) / p, (1 - v * k / q + kk) / p,
-                                                                   2 * (1 - kk) / p, -(1 - k / q + kk) / p)}
-                                          : std::vector{fromStored(p / pv, -2 * (1 - kk) / pv, (1 - k / q + kk) / pv,
-                                                                   2 * (1 - kk) / pv, -(1 - v * k / q + kk) / pv)};
-                         }});
+        cases.push_back(
+            {"peak", [=](IirFilter& x) { x.designPeak(f, kFs, g, q); },
+             [=] {
+                 const double p = 1 + k / q + kk, pv = 1 + v * k / q + kk;
+                 return boost ? std::vector{fromStored(pv / p, -2 * (1 - kk) / p, (1 - v * k / q + kk) / p,
+                                                       2 * (1 - kk) / p, -(1 - k / q + kk) / p)}
+                              : std::vector{fromStored(p / pv, -2 * (1 - kk) / pv, (1 - k / q + kk) / pv,
+                                                       2 * (1 - kk) / pv, -(1 - v * k / q + kk) / pv)};
+             }});
         // designPeakGainQ is designPeak with Q multiplied by V.
-        cases.push_back({"peak gain-Q", [=](IirFilter& x) { x.designPeakGainQ(f, kFs, g, q); }, [=] {
-                             const double qv = q * v, p = 1 + k / qv + kk, pv = 1 + v * k / qv + kk;
-                             return boost ? std::vector{fromStored(pv / p, -2 * (1 - kk) / p, (1 - v * k / qv + kk) / p,
-                                                                   2 * (1 - kk) / p, -(1 - k / qv + kk) / p)}
-                                          : std::vector{fromStored(p / pv, -2 * (1 - kk) / pv, (1 - k / qv + kk) / pv,
-                                                                   2 * (1 - kk) / pv, -(1 - v * k / qv + kk) / pv)};
-                         }});
-        cases.push_back({"low shelf outer", [=](IirFilter& x) { x.designLowShelfOuter(f, g, kFs); }, [=] {
-                             const double V = vs;
-                             return boost ? std::vector{fromStored(V * (1 + k) / (V + k), -V * (1 - k) / (V + k), 0,
-                                                                   (V - k) / (V + k), 0)}
-                                          : std::vector{fromStored((1 + V * k) / (1 + k), -(1 - V * k) / (1 + k), 0,
-                                                                   (1 - k) / (1 + k), 0)};
-                         }});
-        cases.push_back({"low shelf", [=](IirFilter& x) { x.designLowShelf(f, g, kFs); }, [=] {
-                             return boost ? std::vector{fromStored((1 + v * k) / (1 + k), -(1 - v * k) / (1 + k), 0,
-                                                                   (1 - k) / (1 + k), 0)}
-                                          : std::vector{fromStored((1 + k) / (1 + v * k), -(1 - k) / (1 + v * k), 0,
-                                                                   (1 - v * k) / (1 + v * k), 0)};
-                         }});
-        cases.push_back({"high shelf outer", [=](IirFilter& x) { x.designHighShelfOuter(f, g, kFs); }, [=] {
-                             return boost ? std::vector{fromStored(v * (1 + k) / (1 + v * k), -v * (1 - k) / (1 + v * k),
-                                                                   0, (1 - v * k) / (1 + v * k), 0)}
-                                          : std::vector{fromStored((1 + v * k) / (v * (1 + k)), -(1 - v * k) / (v * (1 + k)),
-                                                                   0, (1 - k) / (1 + k), 0)};
-                         }});
-        cases.push_back({"high shelf", [=](IirFilter& x) { x.designHighShelf(f, g, kFs); }, [=] {
+        cases.push_back(
+            {"peak gain-Q", [=](IirFilter& x) { x.designPeakGainQ(f, kFs, g, q); },
+             [=] {
+                 const double qv = q * v, p = 1 + k / qv + kk, pv = 1 + v * k / qv + kk;
+                 return boost ? std::vector{fromStored(pv / p, -2 * (1 - kk) / p, (1 - v * k / qv + kk) / p,
+                                                       2 * (1 - kk) / p, -(1 - k / qv + kk) / p)}
+                              : std::vector{fromStored(p / pv, -2 * (1 - kk) / pv, (1 - k / qv + kk) / pv,
+                                                       2 * (1 - kk) / pv, -(1 - v * k / qv + kk) / pv)};
+             }});
+        cases.push_back(
+            {"low shelf outer", [=](IirFilter& x) { x.designLowShelfOuter(f, g, kFs); },
+             [=] {
+                 const double V = vs;
+                 return boost ? std::vector{fromStored(V * (1 + k) / (V + k), -V * (1 - k) / (V + k), 0,
+                                                       (V - k) / (V + k), 0)}
+                              : std::vector{fromStored((1 + V * k) / (1 + k), -(1 - V * k) / (1 + k), 0,
+                                                       (1 - k) / (1 + k), 0)};
+             }});
+        cases.push_back(
+            {"low shelf", [=](IirFilter& x) { x.designLowShelf(f, g, kFs); },
+             [=] {
+                 return boost ? std::vector{fromStored((1 + v * k) / (1 + k), -(1 - v * k) / (1 + k), 0,
+                                                       (1 - k) / (1 + k), 0)}
+                              : std::vector{fromStored((1 + k) / (1 + v * k), -(1 - k) / (1 + v * k), 0,
+                                                       (1 - v * k) / (1 + v * k), 0)};
+             }});
+        cases.push_back(
+            {"high shelf outer", [=](IirFilter& x) { x.designHighShelfOuter(f, g, kFs); },
+             [=] {
+                 return boost
+                            ? std::vector{fromStored(v * (1 + k) / (1 + v * k), -v * (1 - k) / (1 + v * k), 0,
+                                                     (1 - v * k) / (1 + v * k), 0)}
+                            : std::vector{fromStored((1 + v * k) / (v * (1 + k)),
+                                                     -(1 - v * k) / (v * (1 + k)), 0, (1 - k) / (1 + k), 0)};
+             }});
+        cases.push_back({"high shelf", [=](IirFilter& x) { x.designHighShelf(f, g, kFs); },
+                         [=] {
                              const double V = vs;
                              return boost ? std::vector{fromStored((V + k) / (1 + k), -(V - k) / (1 + k), 0,
                                                                    (1 - k) / (1 + k), 0)}
-                                          : std::vector{fromStored(V * (1 + k) / (1 + V * k), -V * (1 - k) / (1 + V * k),
-                                                                   0, (1 - V * k) / (1 + V * k), 0)};
+                                          : std::vector{fromStored(V * (1 + k) / (1 + V * k),
+                                                                   -V * (1 - k) / (1 + V * k), 0,
+                                                                   (1 - V * k) / (1 + V * k), 0)};
                          }});
-        cases.push_back({"low shelf 2", [=](IirFilter& x) { x.designLowShelf2(f, g, kFs); }, [=] {
+        cases.push_back({"low shelf 2", [=](IirFilter& x) { x.designLowShelf2(f, g, kFs); },
+                         [=] {
                              if (boost) {
                                  const double d = 1 + s + t;
                                  return std::vector{fromStored((1 + r + v * t) / d, -2 * (1 - v * t) / d,
-                                                               (1 - r + v * t) / d, 2 * (1 - t) / d, -(1 - s + t) / d)};
+                                                               (1 - r + v * t) / d, 2 * (1 - t) / d,
+                                                               -(1 - s + t) / d)};
                              }
                              const double n = 1 + r + v * t;
                              return std::vector{fromStored((1 + s + t) / n, -2 * (1 - t) / n, (1 - s + t) / n,
                                                            2 * (1 - v * t) / n, -(1 - r + v * t) / n)};
                          }});
-        cases.push_back({"high shelf 2", [=](IirFilter& x) { x.designHighShelf2(f, g, kFs); }, [=] {
+        cases.push_back({"high shelf 2", [=](IirFilter& x) { x.designHighShelf2(f, g, kFs); },
+                         [=] {
                              if (boost) {
                                  const double d = 1 + s + t;
-                                 return std::vector{fromStored((v + r + t) / d, -2 * (v - t) / d, (v - r + t) / d,
-                                                               2 * (1 - t) / d, -(1 - s + t) / d)};
+                                 return std::vector{fromStored((v + r + t) / d, -2 * (v - t) / d,
+                                                               (v - r + t) / d, 2 * (1 - t) / d,
+                                                               -(1 - s + t) / d)};
                              }
                              const double n = v + r + t;
                              return std::vector{fromStored((1 + s + t) / n, -2 * (1 - t) / n, (1 - s + t) / n,
                                                            2 * (v - t) / n, -(v - r + t) / n)};
                          }});
-        cases.push_back({"low shelf 2 outer", [=](IirFilter& x) { x.designLowShelf2Outer(f, g, kFs); }, [=] {
-                             if (boost) {
-                                 const double d = 1 + s / sv + t / v;
-                                 return std::vector{fromStored((1 + s + t) / d, -2 * (1 - t) / d, (1 - s + t) / d,
-                                                               2 * (1 - t / v) / d, (s / sv - 1 - t / v) / d)};
-                             }
-                             const double d = 1 + s + t;
-                             return std::vector{fromStored((1 + s / sv + t / v) / d, -2 * (1 - t / v) / d,
-                                                           (1 - s / sv + t / v) / d, 2 * (1 - t) / d, (s - 1 - t) / d)};
-                         }});
-        cases.push_back({"high shelf 2 outer", [=](IirFilter& x) { x.designHighShelf2Outer(f, g, kFs); }, [=] {
+        cases.push_back(
+            {"low shelf 2 outer", [=](IirFilter& x) { x.designLowShelf2Outer(f, g, kFs); },
+             [=] {
+                 if (boost) {
+                     const double d = 1 + s / sv + t / v;
+                     return std::vector{fromStored((1 + s + t) / d, -2 * (1 - t) / d, (1 - s + t) / d,
+                                                   2 * (1 - t / v) / d, (s / sv - 1 - t / v) / d)};
+                 }
+                 const double d = 1 + s + t;
+                 return std::vector{fromStored((1 + s / sv + t / v) / d, -2 * (1 - t / v) / d,
+                                               (1 - s / sv + t / v) / d, 2 * (1 - t) / d, (s - 1 - t) / d)};
+             }});
+        cases.push_back({"high shelf 2 outer", [=](IirFilter& x) { x.designHighShelf2Outer(f, g, kFs); },
+                         [=] {
                              if (boost) {
                                  const double d = 1 + r + v * t;
                                  return std::vector{fromStored(v * (1 + s + t) / d, -2 * v * (1 - t) / d,
@@ -258,8 +290,9 @@ std::vector<FormulaCase> formulaCases()
                                                                (r - 1 - v * t) / d)};
                              }
                              const double d = 1 + s + t;
-                             return std::vector{fromStored((1 + r + v * t) / (v * d), -2 * (1 - v * t) / (v * d),
-                                                           (1 - r + v * t) / (v * d), 2 * (1 - t) / d, (s - 1 - t) / d)};
+                             return std::vector{
+                                 fromStored((1 + r + v * t) / (v * d), -2 * (1 - v * t) / (v * d),
+                                            (1 - r + v * t) / (v * d), 2 * (1 - t) / d, (s - 1 - t) / d)};
                          }});
     }
     const double d = 1 + k / q + kk, c1 = 2 * (1 - kk) / d, c2 = -(1 - k / q + kk) / d;
@@ -278,8 +311,7 @@ std::vector<FormulaCase> formulaCases()
     return cases;
 }
 
-TEST(IirFilterFormulas, EveryDesignReadsAsItsCoefficientFormulas)
-{
+TEST(IirFilterFormulas, EveryDesignReadsAsItsCoefficientFormulas) {
     for (const FormulaCase& c : formulaCases()) {
         IirFilter filter(5); // a design brings the order it needs
         c.design(filter);
@@ -289,8 +321,7 @@ TEST(IirFilterFormulas, EveryDesignReadsAsItsCoefficientFormulas)
     }
 }
 
-TEST(IirFilterFormulas, ShelfFormsSelectTheOuterVariantWithFormOne)
-{
+TEST(IirFilterFormulas, ShelfFormsSelectTheOuterVariantWithFormOne) {
     IirFilter a, b;
     a.designLowShelfForm(300, 6, kFs, 1);
     b.designLowShelfOuter(300, 6, kFs);
@@ -306,8 +337,7 @@ TEST(IirFilterFormulas, ShelfFormsSelectTheOuterVariantWithFormOne)
     EXPECT_EQ(a.magnitudeDb(300, kFs), b.magnitudeDb(300, kFs));
 }
 
-TEST(IirFilterFormulas, ShelvesReachTheirGainAndBoostAndCutAreInverses)
-{
+TEST(IirFilterFormulas, ShelvesReachTheirGainAndBoostAndCutAreInverses) {
     IirFilter plain, outer, cut;
     plain.designLowShelf(1000, 12, kFs);
     outer.designLowShelfOuter(1000, 12, kFs);
@@ -327,8 +357,7 @@ TEST(IirFilterFormulas, ShelvesReachTheirGainAndBoostAndCutAreInverses)
 
 // ---- Storage, processing, phase ----
 
-TEST(IirFilterStorage, OrderOneHasNoBiquadAndOddOrdersEndWithTheFirstOrderSection)
-{
+TEST(IirFilterStorage, OrderOneHasNoBiquadAndOddOrdersEndWithTheFirstOrderSection) {
     IirFilter f;
     f.designButterworthLowPass(1, 1000, kFs);
     EXPECT_EQ(f.sectionCount(), 0);
@@ -358,8 +387,7 @@ TEST(IirFilterStorage, OrderOneHasNoBiquadAndOddOrdersEndWithTheFirstOrderSectio
     EXPECT_DOUBLE_EQ(h.processUpTo(0, 1.0), o[0]);
 }
 
-TEST(IirFilterStorage, ReDesigningAtTheSameOrderKeepsHistoryAndStorage)
-{
+TEST(IirFilterStorage, ReDesigningAtTheSameOrderKeepsHistoryAndStorage) {
     IirFilter f;
     f.designButterworthLowPass(4, 1000, kFs);
     for (int i = 0; i < 20; ++i)
@@ -384,8 +412,7 @@ TEST(IirFilterStorage, ReDesigningAtTheSameOrderKeepsHistoryAndStorage)
     EXPECT_EQ(f.processSample(1.0), second.processSample(1.0));
 }
 
-TEST(IirFilterStorage, CopiesAreIndependent)
-{
+TEST(IirFilterStorage, CopiesAreIndependent) {
     auto copy = std::make_unique<IirFilter>();
     {
         IirFilter original;
@@ -399,8 +426,7 @@ TEST(IirFilterStorage, CopiesAreIndependent)
     EXPECT_NEAR(copy->magnitudeDb(1000, kFs), butterworthDb(6, tanRatio(500) / tanRatio(1000)), 1e-9);
 }
 
-TEST(IirFilterStorage, FillAndClearHistoryTouchEveryValue)
-{
+TEST(IirFilterStorage, FillAndClearHistoryTouchEveryValue) {
     IirFilter f;
     f.setOnePoleLowPass(0.25);
     f.fillHistory(2.0);
@@ -412,8 +438,7 @@ TEST(IirFilterStorage, FillAndClearHistoryTouchEveryValue)
     EXPECT_DOUBLE_EQ(f.processSample(1.0), 0.0);
 }
 
-TEST(IirFilterProcessing, ASineSettlesToTheAmplitudeTheMagnitudePredicts)
-{
+TEST(IirFilterProcessing, ASineSettlesToTheAmplitudeTheMagnitudePredicts) {
     const std::vector<std::function<void(IirFilter&)>> designs = {
         [](IirFilter& f) { f.designButterworthLowPass(3, 1300, kFs); },
         [](IirFilter& f) { f.designChebyshevHighPass(4, 1500, 1.0, kFs); },
@@ -437,8 +462,7 @@ TEST(IirFilterProcessing, ASineSettlesToTheAmplitudeTheMagnitudePredicts)
     }
 }
 
-TEST(IirFilterResponse, AnExactZeroReadsMinusOneHundredAndPhaseSkipsTheFirstOrderSection)
-{
+TEST(IirFilterResponse, AnExactZeroReadsMinusOneHundredAndPhaseSkipsTheFirstOrderSection) {
     IirFilter hp;
     hp.designButterworthHighPass(2, 100, kFs);
     EXPECT_EQ(hp.magnitudeDb(0, kFs), -100.0);
@@ -454,8 +478,7 @@ TEST(IirFilterResponse, AnExactZeroReadsMinusOneHundredAndPhaseSkipsTheFirstOrde
     EXPECT_NEAR(odd.phase(1000, kFs), std::atan2(h.imag(), h.real()), 1e-12);
 }
 
-TEST(IirFilterLimits, ArgumentsOutsideTheDesignRangesGiveFiniteFilters)
-{
+TEST(IirFilterLimits, ArgumentsOutsideTheDesignRangesGiveFiniteFilters) {
     const double nan = std::nan("");
     const std::vector<std::function<void(IirFilter&)>> designs = {
         [&](IirFilter& f) { f.designButterworthLowPass(0, 1000, kFs); },

@@ -15,8 +15,7 @@ using namespace ReverbTables;
 // The graph's set-up: every parameter brought into range through the kind.
 struct Model {
     ReverbModel m;
-    Model(int kind = 0, int index = 26, int room = 30, int decay = 51)
-    {
+    Model(int kind = 0, int index = 26, int room = 30, int decay = 51) {
         m.setParameter(ReverbModel::kReverbTime, index);
         m.setParameter(ReverbModel::kRoomSize, room);
         m.setParameter(ReverbModel::kDecay, decay);
@@ -30,8 +29,7 @@ struct Model {
     }
 };
 
-TEST(ReverbTables, CountsAndTotals)
-{
+TEST(ReverbTables, CountsAndTotals) {
     EXPECT_EQ(kReverbTimeTable.size(), 70u);
     EXPECT_NEAR(std::accumulate(kReverbTimeTable.begin(), kReverbTimeTable.end(), 0.0), 414.7, 1e-4);
     EXPECT_FLOAT_EQ(kReverbTimeTable[26], 2.9f);
@@ -58,8 +56,7 @@ TEST(ReverbTables, CountsAndTotals)
     EXPECT_DOUBLE_EQ(kProfiles[2].segments[22].rate, -2.2e-05);
 }
 
-TEST(ReverbDecayEnvelope, LevelTablesHaveTheirLengthsAndFollowTheProfiles)
-{
+TEST(ReverbDecayEnvelope, LevelTablesHaveTheirLengthsAndFollowTheProfiles) {
     ReverbModel m;
     const int lengths[3] = {1909, 517, 2113};
     const float attack[3] = {185.918f, 63.673f, 27.642f};
@@ -74,28 +71,30 @@ TEST(ReverbDecayEnvelope, LevelTablesHaveTheirLengthsAndFollowTheProfiles)
             if (s < p.attack.samples) {
                 amplitude = s * p.attack.slope;
             } else {
-                const int seg = std::min((s - p.attack.samples) / 4000, static_cast<int>(p.segments.size()) - 1);
-                amplitude = p.segments[static_cast<size_t>(seg)].amplitude *
-                            std::exp((s - p.attack.samples - seg * 4000) * p.segments[static_cast<size_t>(seg)].rate);
+                const int seg =
+                    std::min((s - p.attack.samples) / 4000, static_cast<int>(p.segments.size()) - 1);
+                amplitude =
+                    p.segments[static_cast<size_t>(seg)].amplitude *
+                    std::exp((s - p.attack.samples - seg * 4000) * p.segments[static_cast<size_t>(seg)].rate);
             }
-            EXPECT_NEAR(e.levels()[static_cast<size_t>(i)], 20 * std::log10(static_cast<float>(amplitude)), 1e-4)
+            EXPECT_NEAR(e.levels()[static_cast<size_t>(i)], 20 * std::log10(static_cast<float>(amplitude)),
+                        1e-4)
                 << k << " " << i;
         }
         EXPECT_FLOAT_EQ(e.levels()[0], e.levels()[1] - (e.levels()[2] - e.levels()[1]));
     }
 }
 
-TEST(ReverbModelTime, ScaledReverbTimeStretchesByRoomSizeInWholeMilliseconds)
-{
+TEST(ReverbModelTime, ScaledReverbTimeStretchesByRoomSizeInWholeMilliseconds) {
     EXPECT_NEAR(ReverbModel::scaledReverbTime(0, 25, 26), 2.427f, 1e-6);
     EXPECT_NEAR(ReverbModel::scaledReverbTime(0, 30, 26), 2.900f, 1e-6);
-    EXPECT_NEAR(ReverbModel::scaledReverbTime(0, 20, 26), std::round(2900 * std::pow(0.965, 10)) / 1000, 1e-6);
+    EXPECT_NEAR(ReverbModel::scaledReverbTime(0, 20, 26), std::round(2900 * std::pow(0.965, 10)) / 1000,
+                1e-6);
     EXPECT_NEAR(ReverbModel::scaledReverbTime(1, 21, 2), std::round(500 * std::pow(1.035, 2)) / 1000, 1e-6);
     EXPECT_NEAR(ReverbModel::scaledReverbTime(7, 0, 26), 2.9f, 1e-6); // no kind: unscaled
 }
 
-TEST(ReverbModelWarp, HallAtItsReferencesIsTheStoredProfile)
-{
+TEST(ReverbModelWarp, HallAtItsReferencesIsTheStoredProfile) {
     Model hall;
     const ReverbDecayEnvelope& e = hall.m.envelope();
     for (int band = 0; band < 3; ++band) {
@@ -109,8 +108,7 @@ TEST(ReverbModelWarp, HallAtItsReferencesIsTheStoredProfile)
         EXPECT_NEAR(e.warp(t, 1), t, 1e-2);
 }
 
-TEST(ReverbModelWarp, TheAttackEndIsHeldAtFourTenthsOfTheReverbTime)
-{
+TEST(ReverbModelWarp, TheAttackEndIsHeldAtFourTenthsOfTheReverbTime) {
     // Room at the most build-up: 16^(37/63) × its attack ratio is above 0.4.
     Model room(1, 10, 19, 63);
     const ReverbDecayEnvelope& e = room.m.envelope();
@@ -119,20 +117,19 @@ TEST(ReverbModelWarp, TheAttackEndIsHeldAtFourTenthsOfTheReverbTime)
     EXPECT_LT(less.m.envelope().attackEnd(), 0.4f * ReverbModel::scaledReverbTime(1, 19, 10) * 1000.0f);
 }
 
-TEST(ReverbModelWarp, LevelAtTheTableLengthReadsTheLastEntryAndBeyondContinuesTheLastSlope)
-{
+TEST(ReverbModelWarp, LevelAtTheTableLengthReadsTheLastEntryAndBeyondContinuesTheLastSlope) {
     ReverbModel m;
     const ReverbDecayEnvelope& e = m.envelope(1);
     const int n = e.length();
     EXPECT_FLOAT_EQ(e.levelAt(static_cast<float>(n)), e.levels()[static_cast<size_t>(n - 1)]);
-    EXPECT_NEAR(e.levelAt(n + 100.0f), e.levels()[static_cast<size_t>(n - 1)] + 8.685889638f * e.finalRate() * 100.0f, 1e-3);
+    EXPECT_NEAR(e.levelAt(n + 100.0f),
+                e.levels()[static_cast<size_t>(n - 1)] + 8.685889638f * e.finalRate() * 100.0f, 1e-3);
     EXPECT_NEAR(e.levelAt(10.5f), (e.levels()[10] + e.levels()[11]) / 2, 1e-4);
     EXPECT_TRUE(std::isfinite(e.levelAt(-5.0f)));
     EXPECT_TRUE(std::isfinite(e.levelAt(std::nanf(""))));
 }
 
-TEST(ReverbModelWarp, AZeroBandGainKeepsTheSlopesFinite)
-{
+TEST(ReverbModelWarp, AZeroBandGainKeepsTheSlopesFinite) {
     ReverbDecayEnvelope e(0);
     const Profile& p = kProfiles[0];
     e.build(p.attack, p.segments, static_cast<int>(p.segments.size()));
@@ -144,14 +141,14 @@ TEST(ReverbModelWarp, AZeroBandGainKeepsTheSlopesFinite)
     EXPECT_TRUE(std::isfinite(e.levelAt(e.warp(300.0f, 2))));
 }
 
-TEST(ReverbModelCurves, ColumnsBeforeTheInitialDelayAreSilent)
-{
+TEST(ReverbModelCurves, ColumnsBeforeTheInitialDelayAreSilent) {
     Model hall;
     hall.m.setParameter(ReverbModel::kInitialDelay, 1250);
     hall.m.setVisibleSpan(500);
     std::vector<float> out(280);
     ASSERT_EQ(hall.m.sampleEnvelope(1, out), 280);
-    const float loss = static_cast<float>(hall.m.lowPass().magnitudeDb(1000, 44100) + hall.m.highPass().magnitudeDb(1000, 44100));
+    const float loss = static_cast<float>(hall.m.lowPass().magnitudeDb(1000, 44100) +
+                                          hall.m.highPass().magnitudeDb(1000, 44100));
     for (int i = 0; i < 280; ++i) {
         const float t = i * 500.0f / 280.0f;
         if (t < 125.0f) {
@@ -164,8 +161,7 @@ TEST(ReverbModelCurves, ColumnsBeforeTheInitialDelayAreSilent)
     EXPECT_EQ(hall.m.sampleEnvelope(0, shorter), 10);
 }
 
-TEST(ReverbModelCurves, FlatShelvesGiveTheReverbTimeEverywhereAndTheFilterCurveIsFloored)
-{
+TEST(ReverbModelCurves, FlatShelvesGiveTheReverbTimeEverywhereAndTheFilterCurveIsFloored) {
     Model hall;
     hall.m.setParameter(ReverbModel::kInitialDelay, 200);
     std::vector<float> time(90), filter(90);
@@ -184,8 +180,7 @@ TEST(ReverbModelCurves, FlatShelvesGiveTheReverbTimeEverywhereAndTheFilterCurveI
     EXPECT_LT(ReverbModel::curveFrequency(89, 90), 20000.0f);
 }
 
-TEST(ReverbModelKnobs, FrequencyIndexesRoundAtTheGeometricMean)
-{
+TEST(ReverbModelKnobs, FrequencyIndexesRoundAtTheGeometricMean) {
     EXPECT_EQ(ReverbModel::indexForFrequency(1040), 34);
     EXPECT_EQ(ReverbModel::indexForFrequency(1050), 35);
     EXPECT_EQ(ReverbModel::indexForFrequency(25000), 60);
@@ -193,8 +188,7 @@ TEST(ReverbModelKnobs, FrequencyIndexesRoundAtTheGeometricMean)
     EXPECT_EQ(ReverbModel::indexForFrequency(1000), 34);
 }
 
-TEST(ReverbModelKnobs, DraggedTimesConvertBackToValues)
-{
+TEST(ReverbModelKnobs, DraggedTimesConvertBackToValues) {
     Model hall;
     // Reverb time between 2.0 and 2.1 s: the nearer entry.
     EXPECT_EQ(hall.m.valueForTime(ReverbModel::kReverbTime, 2040.0f), 17);
@@ -215,8 +209,7 @@ TEST(ReverbModelKnobs, DraggedTimesConvertBackToValues)
     EXPECT_EQ(hall.m.knobTime(ReverbModel::kHiRatio), 2900.0f);
 }
 
-TEST(ReverbModelKnobs, TimesAtOrBeforeTheInitialDelayAnswerTheLowEnd)
-{
+TEST(ReverbModelKnobs, TimesAtOrBeforeTheInitialDelayAnswerTheLowEnd) {
     Model hall;
     hall.m.setParameter(ReverbModel::kInitialDelay, 300); // 30 ms
     for (float t : {30.0f, 10.0f, -5.0f}) {
@@ -230,8 +223,7 @@ TEST(ReverbModelKnobs, TimesAtOrBeforeTheInitialDelayAnswerTheLowEnd)
     EXPECT_NEAR(hall.m.activeSpanValue(ReverbModel::kHiRatio, 30.0f + 1450.0f), 5.0f, 1e-4);
 }
 
-TEST(ReverbModelParameters, ValuesAreTruncatedAndClampedIntoTheirRanges)
-{
+TEST(ReverbModelParameters, ValuesAreTruncatedAndClampedIntoTheirRanges) {
     Model hall;
     hall.m.setParameter(ReverbModel::kHiRatio, 0);
     EXPECT_EQ(hall.m.parameter(ReverbModel::kHiRatio), 1);

@@ -14,16 +14,14 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // The graph's calls for a model with every band off.
-void allOff(VeqModel& m)
-{
+void allOff(VeqModel& m) {
     m.setParameter(4, 0);
     m.setParameter(24, 0);
     for (int type : {7, 11, 15, 19})
         m.setParameter(type, 0);
 }
 
-TEST(VEQParam, CreateMakesOneConverterPerKind)
-{
+TEST(VEQParam, CreateMakesOneConverterPerKind) {
     EXPECT_NE(dynamic_cast<LinearVEQParam*>(VEQParam::create(0, 0, 1, 0, 1).get()), nullptr);
     EXPECT_NE(dynamic_cast<LogVEQParam*>(VEQParam::create(1, 0, 60, 0.5f, 16).get()), nullptr);
     EXPECT_NE(dynamic_cast<NullVEQParam*>(VEQParam::create(2, 0, 3, 0, 3).get()), nullptr);
@@ -32,8 +30,7 @@ TEST(VEQParam, CreateMakesOneConverterPerKind)
     EXPECT_EQ(VEQParam::create(-1, 0, 1, 0, 1), nullptr);
 }
 
-TEST(VEQParam, LinearAndLogConvertBothWays)
-{
+TEST(VEQParam, LinearAndLogConvertBothWays) {
     const auto gain = VEQParam::create(0, -180, 180, -18, 18);
     EXPECT_EQ(gain->toPhysical(0), 0.0f);
     EXPECT_EQ(gain->toPhysical(180), 18.0f);
@@ -50,8 +47,7 @@ TEST(VEQParam, LinearAndLogConvertBothWays)
     EXPECT_EQ(type->fromPhysical(2.7f), 2);
 }
 
-TEST(VEQParam, TheFrequencyTableHoldsFortiethsOfADecadeAndStaysInside)
-{
+TEST(VEQParam, TheFrequencyTableHoldsFortiethsOfADecadeAndStaysInside) {
     const auto& t = FreqTblVEQParam::table();
     EXPECT_EQ(t.size(), 137u);
     EXPECT_NEAR(t[0], 15.8489, 1e-4);
@@ -69,8 +65,7 @@ TEST(VEQParam, TheFrequencyTableHoldsFortiethsOfADecadeAndStaysInside)
     EXPECT_EQ(f->toPhysical(1 << 30), static_cast<float>(t[136]));
 }
 
-TEST(VEQParam, EmptyRangesBadValuesAndRawValuesOutsideTheLimitsStayDefined)
-{
+TEST(VEQParam, EmptyRangesBadValuesAndRawValuesOutsideTheLimitsStayDefined) {
     // An unbound parameter: raw limits 0 and 0.
     for (int kind = 0; kind < 3; ++kind) {
         const auto p = VEQParam::create(kind, 0, 0, 0.5f, 16);
@@ -92,8 +87,7 @@ TEST(VEQParam, EmptyRangesBadValuesAndRawValuesOutsideTheLimitsStayDefined)
     EXPECT_EQ(VEQParam::create(2, 0, 3, 0, 3)->fromPhysical(1e30f), 3);
 }
 
-TEST(VeqModel, EveryBandOffReadsZeroDecibels)
-{
+TEST(VeqModel, EveryBandOffReadsZeroDecibels) {
     VeqModel m;
     m.setSampleRate(48000);
     allOff(m);
@@ -103,8 +97,7 @@ TEST(VeqModel, EveryBandOffReadsZeroDecibels)
         EXPECT_EQ(m.response(f, 0), 0.0) << f;
 }
 
-TEST(VeqModel, OneMidBandReadsItsGainAtItsFrequency)
-{
+TEST(VeqModel, OneMidBandReadsItsGainAtItsFrequency) {
     VeqModel m;
     m.setSampleRate(48000);
     allOff(m);
@@ -121,8 +114,7 @@ TEST(VeqModel, OneMidBandReadsItsGainAtItsFrequency)
     EXPECT_NEAR(m.response(2500, 3), -9.0, 1e-9);
 }
 
-TEST(VeqModel, ABoostAndAnEqualCutAtOneFrequencyCancelEverywhere)
-{
+TEST(VeqModel, ABoostAndAnEqualCutAtOneFrequencyCancelEverywhere) {
     VeqModel m;
     m.setSampleRate(44100);
     allOff(m);
@@ -138,10 +130,11 @@ TEST(VeqModel, ABoostAndAnEqualCutAtOneFrequencyCancelEverywhere)
         EXPECT_NEAR(m.response(f, 0), 0.0, 1e-9) << f;
 }
 
-TEST(VeqModel, ShelvesAreDesignedAtTheirWarpedCorners)
-{
+TEST(VeqModel, ShelvesAreDesignedAtTheirWarpedCorners) {
     const double fs = 48000;
-    auto corner = [&](double f, double factor) { return fs / kPi * std::atan(factor * std::tan(kPi * f / fs)); };
+    auto corner = [&](double f, double factor) {
+        return fs / kPi * std::atan(factor * std::tan(kPi * f / fs));
+    };
     EXPECT_NEAR(corner(100, 10), 998.59, 0.01);
     EXPECT_NEAR(corner(10000, 0.1), 1170, 1.0);
 
@@ -169,8 +162,7 @@ TEST(VeqModel, ShelvesAreDesignedAtTheirWarpedCorners)
     EXPECT_NEAR(m.response(300, 0), lo.magnitudeDb(300, fs) + hi.magnitudeDb(300, fs), 1e-12);
 }
 
-TEST(VeqModel, FilterTypesDesignHighAndLowPassBands)
-{
+TEST(VeqModel, FilterTypesDesignHighAndLowPassBands) {
     const double fs = 48000;
     VeqModel m;
     m.setSampleRate(fs);
@@ -191,8 +183,7 @@ TEST(VeqModel, FilterTypesDesignHighAndLowPassBands)
     EXPECT_EQ(m.loType(), 3);
 }
 
-TEST(VeqModel, FrequenciesAboveTheLimitAreReadAtIt)
-{
+TEST(VeqModel, FrequenciesAboveTheLimitAreReadAtIt) {
     VeqModel m;
     m.setSampleRate(48000);
     m.setParameter(23, 2);
@@ -202,8 +193,7 @@ TEST(VeqModel, FrequenciesAboveTheLimitAreReadAtIt)
     EXPECT_EQ(m.response(1000, 7), 0.0);
 }
 
-TEST(VeqModel, ResetStoredValuesAndGains)
-{
+TEST(VeqModel, ResetStoredValuesAndGains) {
     VeqModel m;
     m.setParameter(2, 6);
     EXPECT_NEAR(m.inputGain(), std::pow(10.0, 0.3), 1e-9);
@@ -235,8 +225,7 @@ TEST(VeqModel, ResetStoredValuesAndGains)
 
 namespace {
 
-TEST(VeqParameters, TheTableCoversParameters11To36OnceEachWithTheirTypes)
-{
+TEST(VeqParameters, TheTableCoversParameters11To36OnceEachWithTheirTypes) {
     EXPECT_EQ(gVeqParameters.size(), 26u);
     int typeSum = 0, converters[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < gVeqParameters.size(); ++i) {
@@ -266,20 +255,19 @@ TEST(VeqParameters, TheTableCoversParameters11To36OnceEachWithTheirTypes)
 
 // As the graph does it: a converter per parameter from the memory's raw limits, raw values turned
 // into physical ones and handed to the model by type.
-TEST(VeqParameters, RawValuesThroughTheirConvertersDriveTheModel)
-{
+TEST(VeqParameters, RawValuesThroughTheirConvertersDriveTheModel) {
     VeqModel m;
     m.setSampleRate(48000);
     struct Raw {
         int parameter, minimum, maximum, value;
     };
     const Raw raws[] = {
-        {14, 0, 1, 0},     {34, 0, 1, 0},      // LO and HI off
-        {22, 0, 1, 0},     {26, 0, 1, 0}, {30, 0, 1, 0}, // MID2 … MID4 off
-        {18, 0, 1, 1},                         // MID1 on
-        {15, 0, 60, 24},                       // Q 2
-        {16, 0, 136, 72},                      // 1 kHz
-        {17, -180, 180, 120},                  // +12 dB
+        {14, 0, 1, 0},        {34, 0, 1, 0},                // LO and HI off
+        {22, 0, 1, 0},        {26, 0, 1, 0}, {30, 0, 1, 0}, // MID2 … MID4 off
+        {18, 0, 1, 1},                                      // MID1 on
+        {15, 0, 60, 24},                                    // Q 2
+        {16, 0, 136, 72},                                   // 1 kHz
+        {17, -180, 180, 120},                               // +12 dB
     };
     for (const Raw& r : raws) {
         const auto converter = createVeqParam(r.parameter, r.minimum, r.maximum);

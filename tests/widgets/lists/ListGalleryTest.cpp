@@ -55,7 +55,8 @@ TEST_F(ListGallery, TwoPanesAndADropMarker) {
     window.setFixedSize(8 + 280 + 10 + 280 + 8, 330);
 
     auto left = fill(*file, 12, 8);
-    const char* names[] = {"Vocal gate", "Kick", "Snare top", "Toms", "Overheads", "Bass DI", "Guitar", "Keys"};
+    const char* names[] = {"Vocal gate", "Kick",    "Snare top", "Toms",
+                           "Overheads",  "Bass DI", "Guitar",    "Keys"};
     for (int i = 0; i < 8; ++i)
         left[size_t(i)]->setColumnText(1, QString::fromLatin1(names[i]));
     left[1]->protect();
@@ -91,14 +92,15 @@ TEST_F(ListGallery, TwoPanesAndADropMarker) {
     EXPECT_DOUBLE_EQ(shot.devicePixelRatio(), double(scale()));
 
     // The replace marker: a triangle in the selected background at the right of column 0.
-    const QPoint marker = console->viewport()->mapTo(&window, QPoint(target.left() + console->columnWidth(0) - 5,
-                                                                     target.center().y()));
+    const QPoint marker = console->viewport()->mapTo(
+        &window, QPoint(target.left() + console->columnWidth(0) - 5, target.center().y()));
     EXPECT_EQ(shot.pixelColor(marker * scale()), right[4]->selBack);
     // A selected row of the file pane in the selected colours, an unselected one in its own.
     const QPoint selectedCell =
         file->viewport()->mapTo(&window, file->visualItemRect(left[2]).topLeft() + QPoint(60, 3));
     EXPECT_EQ(shot.pixelColor(selectedCell * scale()), file->colSelectBack());
-    const QPoint plainCell = file->viewport()->mapTo(&window, file->visualItemRect(left[5]).topLeft() + QPoint(60, 3));
+    const QPoint plainCell =
+        file->viewport()->mapTo(&window, file->visualItemRect(left[5]).topLeft() + QPoint(60, 3));
     EXPECT_EQ(shot.pixelColor(plainCell * scale()), left[5]->normBack);
     // The header in its title colour.
     const QPoint head = file->header()->mapTo(&window, QPoint(30, 3));

@@ -67,9 +67,9 @@ TEST(ListColumns, TitlesSplitIntoUpperAndLowerLines) {
         bool lower;
         const char* text;
     };
-    const Case cases[] = {{0, 0, true, "RECALL"}, {0, 0, false, "SEL."}, {1, 0, true, "TITLE"}, {1, 0, false, ""},
-                          {2, 0, true, "INPUT"},  {3, 0, false, "GPI OUT CONTROL"},       {3, 2, true, "3"},
-                          {3, 5, true, ""},       {9, 0, true, ""}};
+    const Case cases[] = {{0, 0, true, "RECALL"}, {0, 0, false, "SEL."}, {1, 0, true, "TITLE"},
+                          {1, 0, false, ""},      {2, 0, true, "INPUT"}, {3, 0, false, "GPI OUT CONTROL"},
+                          {3, 2, true, "3"},      {3, 5, true, ""},      {9, 0, true, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(list.getColumnText(c.column, c.sub, c.lower), QString::fromLatin1(c.text))
             << c.column << "/" << c.sub << "/" << c.lower;
@@ -210,7 +210,8 @@ TEST_F(ListDrops, InsertingSeparatedRowsIsRefused) {
     EXPECT_EQ(titles(rows), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     ASSERT_EQ(prompts.boxes.size(), 1);
     EXPECT_EQ(prompts.boxes[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(prompts.boxes[0].text, QStringLiteral("Unsupported Operation: Separated rows cannot be inserted."));
+    EXPECT_EQ(prompts.boxes[0].text,
+              QStringLiteral("Unsupported Operation: Separated rows cannot be inserted."));
 }
 
 TEST_F(ListDrops, AnInsertOverAProtectedRowChangesNoRow) {
@@ -240,7 +241,8 @@ TEST_F(ListDrops, ReplacingAProtectedRowIsRefusedWithItsNumber) {
     auto data = drag();
     dropOn(data.get(), 3, Middle, Qt::CopyAction);
     EXPECT_EQ(titles(rows), QStringList({"1", "2", "3", "4", "5", "6"}));
-    ASSERT_EQ(prompts.texts(), QStringList({QString::asprintf("(%d) Is Read only or Protected", firstFree + 4)}));
+    ASSERT_EQ(prompts.texts(),
+              QStringList({QString::asprintf("(%d) Is Read only or Protected", firstFree + 4)}));
 }
 
 TEST_F(ListDrops, ADropFromTheOtherPaneCopiesAndArrivesUnprotected) {
@@ -308,7 +310,8 @@ TEST_P(ListBadDrops, ChangeNothing) {
         {"truncated", encoded.left(encoded.size() - 3), true},
         {"negative length", negative, true},
         {"a count past the end", QByteArray::fromHex("0000000800000001"), true},
-        {"identities that do not match", NSListDrag::encode({NSListDrag::identityRecord({1, 2, 3}), "ab"}), true},
+        {"identities that do not match", NSListDrag::encode({NSListDrag::identityRecord({1, 2, 3}), "ab"}),
+         true},
         {"foreign", encoded, false},
     };
     const BadData& c = cases[GetParam()];
@@ -521,7 +524,8 @@ TEST_F(ListOperations, RecallTakesTheValidRowOfTheSelection) {
     prefs.values.insert(kPrefConfirmLibraryRecall, true);
     prompts.answers = {QMessageBox::Yes};
     list->Recall();
-    EXPECT_EQ(prompts.texts(), QStringList({QString::asprintf("Recall from Gate Library #%03d?", firstFree + 1)}));
+    EXPECT_EQ(prompts.texts(),
+              QStringList({QString::asprintf("Recall from Gate Library #%03d?", firstFree + 1)}));
     EXPECT_EQ(rows[0]->recalls, 0);
     EXPECT_EQ(rows[1]->recalls, 1);
     list->setRecallAllowed(false);
@@ -659,8 +663,8 @@ TEST_F(ListNavigation, KeysStayOnRealRows) {
 
 TEST_F(ListNavigation, TheWheelMovesTheSelectionOneRow) {
     QTest::keyClick(list, Qt::Key_Home);
-    QWheelEvent down(QPointF(20, 20), list->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(20, 20), list->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(list->viewport(), &down);
     EXPECT_EQ(selected(), real[1]);
 }
@@ -888,7 +892,8 @@ TEST_F(ListFixture, PairedHalvesShareTheirSelection) {
     QWidget window;
     auto* left = new CPairedListWidge_zel7a(&window, "left");
     auto* right = new CPairedListWidge_zel7a(&window, "right");
-    for (CListWidge_zel7a* half : {static_cast<CListWidge_zel7a*>(left), static_cast<CListWidge_zel7a*>(right)}) {
+    for (CListWidge_zel7a* half :
+         {static_cast<CListWidge_zel7a*>(left), static_cast<CListWidge_zel7a*>(right)}) {
         half->setSelectionMode(QAbstractItemView::ExtendedSelection);
         half->setContentType(kLibraryGate);
     }

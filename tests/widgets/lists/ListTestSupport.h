@@ -27,8 +27,8 @@ using test_support::artefact;
 // A filler row (slot -1 above the real rows, 10000 below) shows nothing.
 class SlotRow : public CListWidgeItem_zel7a {
 public:
-    SlotRow(CListWidge_zel7a* list, IMemAPI* api, int library, int entry) : CListWidgeItem_zel7a(entry, list),
-                                                                             m_api(api), m_entry(entry) {
+    SlotRow(CListWidge_zel7a* list, IMemAPI* api, int library, int entry)
+        : CListWidgeItem_zel7a(entry, list), m_api(api), m_entry(entry) {
         COrlanLibInfoBase* info = nullptr;
         if (api != nullptr && entry >= 0 && entry < 10000)
             api->MAPI_libraryInfo(library, entry, &info, nullptr, 0, 0);
@@ -78,9 +78,7 @@ public:
     bool getLibBufferPlugin(int, QByteArray&) override { return false; }
     void setLibBufferPlugin(int, const QByteArray&) override {}
     bool columnIsText(int, bool) override { return true; }
-    void setColumnValue(int column, int value, int tag) override {
-        valuesSet.append({column, value, tag});
-    }
+    void setColumnValue(int column, int value, int tag) override { valuesSet.append({column, value, tag}); }
     void setColumnText(int column, const QString& text) override {
         ++textsSet;
         if (column == 1)
@@ -159,8 +157,9 @@ public:
         QString text;
         QMessageBox::StandardButton defaultButton;
     };
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton) override {
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget*, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton defaultButton) override {
         boxes.append({icon, caption, text, defaultButton});
         if (answers.isEmpty())
             return icon == QMessageBox::Question ? QMessageBox::No : QMessageBox::Ok;
