@@ -389,8 +389,11 @@ int CEffectDisp::effectParamInfo(int unit, int control, TEffectControlInfo* info
         }
         return kNotApplicable;
     }
-    TEffectUnitState state;
-    readUnitState(unit, &state);
+    // The unit's words only where a value or a text is asked for: a range
+    // or a name needs none of them.
+    TEffectUnitState state{};
+    if (flags & (kInfoValue | kInfoText | kInfoMaximumText | kInfoMinimumText))
+        readUnitState(unit, &state);
     int result = kOk;
     const int maximum = paramMaximum(type, slot);
     if (flags & kInfoValue)

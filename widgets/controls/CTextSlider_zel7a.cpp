@@ -374,11 +374,26 @@ void CTextSlider_zel7a::updateErasePixmap() {
 }
 
 QPixmap CTextSlider_zel7a::look() const {
-    if (m_lookStale) {
-        m_lookStale = false;
-        NSControls::renderWidgetPixmap(this, m_look,
-                                       [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    if (!m_lookStale)
+        return m_look;
+    m_lookStale = false;
+    const auto paint = [this](QPainter& painter) { repaintScreenPrimitive(painter); };
+    if (!m_look.isNull()) {
+        NSControls::renderWidgetPixmap(this, m_look, paint);
+        return m_look;
     }
+    // The first look, shared with the sliders that look alike: everything
+    // repaintScreenPrimitive draws from (it covers the whole box).
+    NSControls::LookKey key;
+    key.kind = "CTextSlider_zel7a";
+    key.size = size();
+    key.ratio = devicePixelRatioF();
+    key.colours[0] = palette().color(QPalette::Window).rgba();
+    key.colours[1] = palette().color(QPalette::WindowText).rgba();
+    key.flags = (isEnabled() ? 1 : 0) | (m_greyOnDisable ? 2 : 0) | (hasFocus() && m_focusRect ? 4 : 0);
+    key.font = font();
+    key.text = m_text;
+    NSControls::renderSharedLook(this, key, m_look, paint);
     return m_look;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/graphs/GraphsCommon.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVarLengthArray>
@@ -263,14 +264,46 @@ QString ReverbKnob::text() const {
     return NSControls::shownText(text.simplified().remove(u' '));
 }
 
+namespace {
+
+struct LaidOutKey {
+    QString text;
+    QFont font;
+    bool operator==(const LaidOutKey& other) const { return text == other.text && font == other.font; }
+};
+
+size_t qHash(const LaidOutKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font);
+}
+
+// A value text laid out in a font, shared by every graph (they paint on the
+// GUI thread only): a window opened again lays out none of the texts it
+// showed before.
+QStaticText laidOut(const QString& text, const QFont& font) {
+    // chosen: every value of every knob a show moves through, and more;
+    // emptied when full.
+    constexpr qsizetype kMost = 1024;
+    static QHash<LaidOutKey, QStaticText> kept;
+    LaidOutKey key{text, font};
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    if (kept.size() >= kMost)
+        kept.clear();
+    kept.insert(std::move(key), laid);
+    return laid;
+}
+
+} // namespace
+
 const QStaticText& ReverbKnob::shownText(const QFont& font) {
     const int value = truncated(m_graph->GetParameter(m_spec.type));
     if (m_shownStale || value != m_shownValue) {
         m_shownStale = false;
         m_shownValue = value;
-        m_shownText.setText(text());
-        m_shownText.setTextFormat(Qt::PlainText);
-        m_shownText.prepare(QTransform(), font);
+        m_shownText = laidOut(text(), font);
     }
     return m_shownText;
 }
