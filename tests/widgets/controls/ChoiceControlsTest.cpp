@@ -391,6 +391,68 @@ TEST_F(ChoiceTest, PopupFocusTintTakesTheFocusHue) {
     EXPECT_EQ(tinted.hsvSaturation(), 200 + (255 - 200) * own.hsvSaturation() / 255);
 }
 
+// Text sliders that look alike share the picture of their first look (the
+// port trims' hundred cells reading 0.0dB are drawn once), and only those.
+TEST_F(ChoiceTest, TextSlidersThatLookAlikeShareOnlyTheirFirstLook) {
+    const auto base = [this] {
+        auto* slider = new CTextSlider_zel7a(&window, "shared");
+        slider->setGeometry(0, 0, 44, 14);
+        slider->setValueText(QStringLiteral("0.0dB"));
+        // As painting finds it.
+        slider->ensurePolished();
+        return slider;
+    };
+    const auto colour = [](QPalette::ColorRole role, QColor c) {
+        return [role, c](CTextSlider_zel7a* s) {
+            QPalette p = s->palette();
+            p.setColor(role, c);
+            s->setPalette(p);
+        };
+    };
+    // Its look drawn again, as an enable change does (the focus it takes
+    // away given back).
+    const auto redraw = [](CTextSlider_zel7a* s) {
+        const bool enabled = s->isEnabled(), focused = s->hasFocus();
+        s->setEnabled(!enabled);
+        s->setEnabled(enabled);
+        if (focused) {
+            s->setFocus();
+            ASSERT_TRUE(processUntil([s] { return s->hasFocus(); }));
+        }
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Each case after the one it differs from in one setting only.
+    expectLooksSharedOnlyWhenAlike<CTextSlider_zel7a>(
+        base,
+        {
+            {"text", [](CTextSlider_zel7a* s) { s->setValueText(QStringLiteral("1.5dB")); }},
+            {"size", [](CTextSlider_zel7a* s) { s->resize(60, 14); }},
+            {"font", [](CTextSlider_zel7a* s) { s->setFont(QFont(s->font().family(), 14)); }},
+            {"text colour", colour(QPalette::WindowText, QColor(255, 150, 0))},
+            {"background", colour(QPalette::Window, QColor(30, 20, 49))},
+            {"grey while disabled",
+             [](CTextSlider_zel7a* s) {
+                 s->setGreyOnDisable(true);
+                 s->setEnabled(false);
+             }},
+            {"focus frame",
+             [](CTextSlider_zel7a* s) {
+                 s->setEnableFocusRect(true);
+                 s->setFocusPolicy(Qt::StrongFocus);
+                 s->show();
+                 s->setFocus();
+                 ASSERT_TRUE(processUntil([s] { return s->hasFocus(); }));
+             }},
+        },
+        [](CTextSlider_zel7a* s) { return s->look(); },
+        [redraw](CTextSlider_zel7a* s) {
+            s->setValueText(QStringLiteral("-1.5dB"));
+            redraw(s);
+        },
+        redraw);
+}
+
 // Pop-ups that look alike share the picture of their first look (a window
 // draws its pop-ups once for them all, and again when it opens again); what
 // sets a pop-up's look apart keeps it from a look drawn for another, and a

@@ -71,19 +71,20 @@ template <class Control> struct LookCase {
 // a control made by make and changed shows first what it draws again into
 // a picture of its own, and not the look of the unchanged control. Then a
 // control like the first shares its picture, and a later change of that
-// control's look (changeLater) leaves the others' look as it was.
+// control's look (changeLater) leaves the others' look as it was. redraw
+// has a control draw its look again into a picture of its own.
 template <class Control>
-void expectLooksSharedOnlyWhenAlike(const std::function<Control*()>& make,
-                                    const std::vector<LookCase<Control>>& cases,
-                                    const std::function<QPixmap(Control*)>& look,
-                                    const std::function<void(Control*)>& changeLater) {
+void expectLooksSharedOnlyWhenAlike(
+    const std::function<Control*()>& make, const std::vector<LookCase<Control>>& cases,
+    const std::function<QPixmap(Control*)>& look, const std::function<void(Control*)>& changeLater,
+    const std::function<void(Control*)>& redraw = [](Control* c) { c->updateErasePixmap(nullptr); }) {
     Control* first = make();
     const QImage firstLook = look(first).toImage();
     for (const LookCase<Control>& c : cases) {
         Control* other = make();
         c.change(other);
         const QImage shown = look(other).toImage();
-        other->updateErasePixmap(nullptr);
+        redraw(other);
         EXPECT_EQ(shown, look(other).toImage()) << c.what;
         EXPECT_NE(shown, firstLook) << c.what;
     }
