@@ -23,6 +23,8 @@
 #include <QWidget>
 #include <atomic>
 #include <cmath>
+#include <limits>
+#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -92,12 +94,30 @@ int nearestIndex(std::span<const float> table, float x) {
     return table[next] > table[next - 1] ? next : next - 1;
 }
 
+// The proxy part of an object, or null. A window's tree is walked for its
+// proxies at every bind, and most of its objects are none: the cross cast,
+// which fails only after searching the whole class tree, is made once per
+// class. Every object of one class holds its proxy part at the same offset.
+TMemProxy_zel7a* proxyPart(QObject* object) {
+    constexpr std::ptrdiff_t kNoProxy = std::numeric_limits<std::ptrdiff_t>::min();
+    thread_local QHash<const std::type_info*, std::ptrdiff_t> offsets;
+    const std::type_info* type = &typeid(*object);
+    auto found = offsets.constFind(type);
+    if (found == offsets.constEnd()) {
+        auto* proxy = dynamic_cast<TMemProxy_zel7a*>(object);
+        found = offsets.insert(type, proxy ? reinterpret_cast<char*>(proxy) - reinterpret_cast<char*>(object)
+                                           : kNoProxy);
+    }
+    return *found == kNoProxy ? nullptr
+                              : reinterpret_cast<TMemProxy_zel7a*>(reinterpret_cast<char*>(object) + *found);
+}
+
 // Visits every object under root, children before their parent.
 template <typename Visit> void forEachProxy(QObject* root, const Visit& visit) {
     const QObjectList children = root->children();
     for (QObject* child : children)
         forEachProxy(child, visit);
-    if (auto* proxy = dynamic_cast<TMemProxy_zel7a*>(root))
+    if (auto* proxy = proxyPart(root))
         visit(root, proxy);
 }
 
