@@ -87,15 +87,19 @@ inline std::vector<int> sentValues(const console_peer::ConsolePeer& peer, std::s
     return out;
 }
 
-// An entry of the host's File menu by its text without its shortcut mark.
-inline QAction* fileEntry(CEditorHost& host, const QString& text) {
-    QMenu* file = host.menus()->findMenu(QStringLiteral("&File"));
-    if (!file)
+// An entry of a menu by its text without its shortcut mark.
+inline QAction* menuEntry(QMenu* menu, const QString& text) {
+    if (!menu)
         return nullptr;
-    for (QAction* a : file->actions())
+    for (QAction* a : menu->actions())
         if (QString(a->text()).remove(QLatin1Char('&')) == text)
             return a;
     return nullptr;
+}
+
+// An entry of the host's File menu by its text without its shortcut mark.
+inline QAction* fileEntry(CEditorHost& host, const QString& text) {
+    return menuEntry(host.menus()->findMenu(QStringLiteral("&File")), text);
 }
 
 // The ports a port dialog lists in one direction, as "number: name".

@@ -57,15 +57,6 @@ public:
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
-QAction* entry(QMenu* menu, const QString& text) {
-    if (!menu)
-        return nullptr;
-    for (QAction* a : menu->actions())
-        if (QString(a->text()).remove(QLatin1Char('&')) == text)
-            return a;
-    return nullptr;
-}
-
 // Image names in the string literals of the sources in folder.
 QSet<QString> imageNamesIn(const QString& folder) {
     static const QRegularExpression literal(QStringLiteral("\"([A-Za-z0-9_.+-]*\\.png)\""));
@@ -110,9 +101,9 @@ protected:
     // the host's record of it.
     QScrollArea* openFromMenu(const QString& title, IEditorExtensions_zel7a** extensions = nullptr) {
         QMenu* windows = host->menus()->findMenu(QStringLiteral("&Windows"));
-        QAction* input = entry(windows, QStringLiteral("INPUT CH"));
+        QAction* input = menuEntry(windows, QStringLiteral("INPUT CH"));
         EXPECT_NE(input, nullptr);
-        QAction* open = input ? entry(input->menu(), title) : nullptr;
+        QAction* open = input ? menuEntry(input->menu(), title) : nullptr;
         EXPECT_NE(open, nullptr);
         if (!open)
             return nullptr;
@@ -269,8 +260,8 @@ TEST_F(InputWindows, UndoAndRedoTakeAFaderMoveBackAndForth) {
     ASSERT_NE(window, nullptr);
     QMenu* edit = host->menus()->findMenu(QStringLiteral("&Edit"));
     ASSERT_NE(edit, nullptr);
-    QAction* undo = entry(edit, QStringLiteral("Undo"));
-    QAction* redo = entry(edit, QStringLiteral("Redo"));
+    QAction* undo = menuEntry(edit, QStringLiteral("Undo"));
+    QAction* redo = menuEntry(edit, QStringLiteral("Redo"));
     ASSERT_TRUE(undo && redo);
     EXPECT_EQ(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     EXPECT_EQ(redo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
@@ -320,7 +311,7 @@ TEST_F(InputWindows, TheLayerMenuCollapsesLayersAndTheMaskIsTheWindowsPrivateDat
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
                 listed << a->text();
-        QAction* delay = entry(menu, QStringLiteral("Delay"));
+        QAction* delay = menuEntry(menu, QStringLiteral("Delay"));
         ASSERT_NE(delay, nullptr);
         EXPECT_TRUE(delay->isChecked());
         menu->setActiveAction(delay);
@@ -422,7 +413,7 @@ TEST_F(InputWindows, FileNewShowsTheInitialMemoryInEveryOpenStrip) {
     })) << stale().join(QLatin1Char('\n')).toStdString();
 
     // File > New: memory starts again, and every strip shows it.
-    QAction* fileNew = entry(host->menus()->findMenu(QStringLiteral("&File")), QStringLiteral("New"));
+    QAction* fileNew = menuEntry(host->menus()->findMenu(QStringLiteral("&File")), QStringLiteral("New"));
     ASSERT_NE(fileNew, nullptr);
     fileNew->trigger();
     QList<int> after;
