@@ -161,7 +161,8 @@ void frequencyKeys(QWidget* parent, const Column& column, const char* names[3],
 
 } // namespace
 
-Oscillator::Oscillator(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+Oscillator::Oscillator(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(QLatin1String(name ? name : "Oscillator"));
     setMinimumSize(kOscillatorSize);
     setMaximumSize(kOscillatorSize);

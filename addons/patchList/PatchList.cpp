@@ -257,7 +257,8 @@ QWidget* patchLayout::createCell(QWidget* parent, QPoint& position, int number, 
 
 // ---- the window
 
-PatchList::PatchList(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+PatchList::PatchList(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromUtf8(name) : QStringLiteral("PatchList"));
     buildForm();
     languageChange();

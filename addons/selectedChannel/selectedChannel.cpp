@@ -99,7 +99,7 @@ QString twoHexUpper(int value) {
 } // namespace
 
 selectedChannel::selectedChannel(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("selectedChannel"));
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     policy.setHeightForWidth(sizePolicy().hasHeightForWidth());

@@ -8,6 +8,7 @@
 // the window to the channel of that moment (perform_channelChange).
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -42,7 +43,7 @@ class TMemProxy_zel7a;
 
 namespace NSSelectedChannel {
 
-class selectedChannel : public QWidget {
+class selectedChannel : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
     // For tests and tools, which reach the window through Qt only.
     Q_PROPERTY(int pendingChannelChanges READ pendingChannelChanges)
