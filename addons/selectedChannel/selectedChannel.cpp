@@ -251,11 +251,22 @@ void selectedChannel::postInitialize(int) {
     IMemAPI* api = memAPI();
     if (!api)
         return;
+    // The set-up applies the channel itself at its end: the changes it sees
+    // until then post nothing.
+    m_pendingChanges = 1;
     m_channelProxy = new CValueRangeProxy_zel7a(this, "channelProxy");
     CSimpleNotifier_zel7a::Create(*api, this, QLatin1String(kSelectedChannelAddress), 0,
                                   SLOT(handle_channelChanged(int)), m_channelProxy);
     m_channelProxy->setRange(0, kLastChannel + 1);
     m_channelProxy->setLoop(true);
+
+    // The pop-ups the set-up fills before the window binds (the channel
+    // choice and the patch lists searched for the channel's ports) take
+    // their lists from the memory API now; every other widget is bound once,
+    // to the channel, as the channel is applied below.
+    for (CPopup_zel7a* popup : {channelSelectPopup, faderDirectPopup, insertOutInPopup, insertOutOutPopup,
+                                insertInPopup, csOutPatchPopup, csOutPatch2Popup})
+        api->MAPI_bindChildProxies(popup, currentChannel());
 
     // The EQ key and band types, the compressor type (made before the
     // window binds its children, which moves them to the channel).
@@ -371,7 +382,9 @@ void selectedChannel::postInitialize(int) {
     CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkInputPan/kPanMode"), -1,
                                   SLOT(slotInputPanModeChanged(int)));
 
-    handle_channelChanged(-1);
+    // Applied before the host first paints the window: it never shows
+    // another channel's values, nor unbound widgets.
+    perform_channelChange();
 }
 
 int selectedChannel::currentChannel() const {
@@ -386,9 +399,10 @@ void selectedChannel::handle_channelChanged(int) {
     if (m_pendingChanges++ != 0)
         return;
     // The window is the event's receiver: a window closed before the event
-    // runs drops it unrun.
+    // runs drops it unrun. An event whose changes were applied meanwhile (a
+    // memory API handed over sets the window up again) has nothing to do.
     const bool posted = TMarshallEvent_zel7a::postTo(this, [](QObject* receiver) {
-        if (auto* window = qobject_cast<selectedChannel*>(receiver))
+        if (auto* window = qobject_cast<selectedChannel*>(receiver); window && window->m_pendingChanges > 0)
             window->perform_channelChange();
     });
     // Nothing will run it: the next change tries again.
@@ -689,6 +703,14 @@ void selectedChannel::OnWidgetCreated(QWidget* cell) {
 void selectedChannel::readdressProxy(TMemProxy_zel7a* proxy, const QString& namedAddress) {
     if (!proxy)
         return;
+    // Not bound to the window's memory API yet: the window is setting up,
+    // and the bind that ends it binds this one with the rest (bound here
+    // first, a meter would be asked of the console, dropped and asked again).
+    IMemAPI* api = memAPI();
+    if (!api || proxy->m_memAPI != api) {
+        proxy->setNamedAddress(namedAddress);
+        return;
+    }
     proxy->disconnectMemAPI();
     // Given the address it holds already, resolved (nobody readdressed it
     // since): bound again without resolving the address again. A channel
@@ -699,8 +721,7 @@ void selectedChannel::readdressProxy(TMemProxy_zel7a* proxy, const QString& name
                       proxy->m_namedAddress == QLatin1String("VOID");
     if (!same)
         proxy->setNamedAddress(namedAddress);
-    if (IMemAPI* api = memAPI())
-        api->MAPI_bindProxy(proxy, currentChannel());
+    api->MAPI_bindProxy(proxy, currentChannel());
     m_readdressed.insert(proxy, {namedAddress, proxy->m_addressList.addresses});
     proxy->process(nullptr, 0, 0);
 }

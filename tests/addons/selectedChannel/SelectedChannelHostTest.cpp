@@ -35,14 +35,18 @@
 #include "widgets/graphs/CEqCurve_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -51,6 +55,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -453,6 +458,108 @@ TEST_F(SelectedChannelHost, StepsBeforeTheLoopRunRetargetOnceToTheLast) {
     ASSERT_TRUE(showsChannel(window, 13));
     EXPECT_EQ(window->property("channelChangeCount").toInt(), before + 1);
     EXPECT_TRUE(editorWrote({map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, 13}));
+}
+
+// What a selected-channel window showed on the screen after the host first
+// painted it, and whether it had applied its channel by then.
+class FirstFrame : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->inherits(kWindowClass))
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (state.isEmpty()) {
+            changes = window->property("channelChangeCount").toInt();
+            pending = window->property("pendingChannelChanges").toInt();
+            state = stateOf(window);
+            // Taken once the paint is on the screen.
+            QTimer::singleShot(0, window, [this, window] { picture = shown(window); });
+        }
+        return false;
+    }
+    // What every widget of the window shows: whether it shows and takes
+    // input, and its text, value or check.
+    static QStringList stateOf(QWidget* window) {
+        QStringList out;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            QString shown;
+            if (auto* label = qobject_cast<QLabel*>(w))
+                shown = label->text();
+            else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                shown = edit->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                shown = button->text() + (button->isChecked() ? QStringLiteral(" on") : QString());
+            else if (auto* slider = qobject_cast<QAbstractSlider*>(w))
+                shown = QString::number(slider->value());
+            out << QStringLiteral("%1 %2%3 %4")
+                       .arg(w->objectName(), QLatin1String(w->isVisibleTo(window) ? "s" : "-"),
+                            QLatin1String(w->isEnabled() ? "e" : "-"), shown);
+        }
+        return out;
+    }
+    // The window as the screen shows it, but the name field, whose caret
+    // blinks.
+    static QImage shown(QWidget* window) {
+        QWidget* top = window->window();
+        const QPoint at = window->mapTo(top, QPoint(0, 0));
+        QImage image = top->screen()
+                           ->grabWindow(top->winId(), at.x(), at.y(), window->width(), window->height())
+                           .toImage();
+        if (auto* name = part<QWidget>(window, QStringLiteral("customname_display"))) {
+            const qreal scale = qreal(image.width()) / window->width();
+            QPainter painter(&image);
+            painter.fillRect(
+                QRectF(QPointF(name->mapTo(window, QPoint(0, 0))) * scale, QSizeF(name->size()) * scale),
+                Qt::black);
+        }
+        return image;
+    }
+    QStringList state;
+    QImage picture;
+    int changes = -1;
+    int pending = -1;
+};
+
+// The main view opens on the console's channel: the first frame the host
+// paints is the settled window (no other channel's values, no unbound
+// widgets, no section of another channel kind), the window re-targets once,
+// and the console is asked for the meters and nothing else.
+TEST_F(SelectedChannelHost, OpensOnTheConsolesChannelFromItsFirstFrame) {
+    goOnline();
+    for (int channel : {0, 70, 98}) {
+        SCOPED_TRACE(channel);
+        consoleSelects(channel);
+        peer->clearLog();
+        FirstFrame first;
+        qApp->installEventFilter(&first);
+        QWidget* window = openView(1);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(showsChannel(window, channel));
+        ASSERT_TRUE(processUntil([&] { return !first.picture.isNull(); }));
+        qApp->removeEventFilter(&first);
+        console_host::runFor(50);
+
+        EXPECT_EQ(first.changes, 1);
+        EXPECT_EQ(first.pending, 0);
+        EXPECT_EQ(window->property("channelChangeCount").toInt(), 1);
+        const QStringList settled = FirstFrame::stateOf(window);
+        ASSERT_EQ(first.state.size(), settled.size());
+        for (qsizetype i = 0; i < settled.size(); ++i)
+            EXPECT_EQ(first.state.at(i), settled.at(i));
+        window->repaint();
+        EXPECT_TRUE(first.picture == FirstFrame::shown(window));
+        first.picture.save(artefact(QStringLiteral("selected_channel_first_frame_%1.png").arg(channel)));
+        std::set<std::string> kinds;
+        for (const console_peer::LogEntry& message : peer->log())
+            if (message.direction == console_peer::Direction::FromEditor)
+                kinds.insert(console_peer::messageKindName(message.kind));
+        EXPECT_EQ(kinds, std::set<std::string>{
+                             console_peer::messageKindName(console_peer::MessageKind::MeterRequest)});
+
+        QPointer<QWidget> gone(window);
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        ASSERT_TRUE(processUntil([&] { return gone.isNull(); }));
+    }
 }
 
 TEST_F(SelectedChannelHost, ALockedViewKeepsItsChannel) {
