@@ -26,6 +26,16 @@ constexpr int kEQ5HPFOn = 25;
 constexpr int kEQ8LPFOn = 26;
 constexpr int kEQ5Bypass = 27;
 
+// The device pixels per point of painter when it draws at a plain scale of
+// one or two, moved by whole device pixels; 0 for any other transform.
+int wholeDeviceScale(const QPainter& painter) {
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || (t.m11() != 1 && t.m11() != 2) ||
+        t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return 0;
+    return int(t.m11());
+}
+
 int truncated(double v) {
     return std::isfinite(v) ? int(std::trunc(qBound(-2.0e9, v, 2.0e9))) : 0;
 }
@@ -346,16 +356,12 @@ void CEqCurve_zel7a::drawGraph(QPainter& painter) {
 void CEqCurve_zel7a::pointCalculation(QPainter& painter) {
     const int n = int(m_points.size());
     const int mid = midY();
-    QList<QPolygon> polygons;
+    std::vector<int> ys(std::size_t(n), mid);
     QPolygon line;
-    polygons.reserve(n);
+    line.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const int x0 = i + 1;
-        const int y0 = curveY(i);
-        const int x1 = i + 1 < n ? i + 2 : x0;
-        const int y1 = i + 1 < n ? curveY(i + 1) : y0;
-        polygons.append(QPolygon({QPoint(x0, mid), QPoint(x1, mid), QPoint(x1, y1), QPoint(x0, y0)}));
-        line.append(QPoint(x0, y0));
+        ys[std::size_t(i)] = curveY(i);
+        line.append(QPoint(i + 1, ys[std::size_t(i)]));
     }
     const QSize size = NSControls::logicalSize(m_pixmap);
     if (m_blendFactor < 1.0 && !m_pixmap.isNull() && size == this->size()) {
@@ -366,10 +372,7 @@ void CEqCurve_zel7a::pointCalculation(QPainter& painter) {
         fill.fill(Qt::black);
         {
             QPainter p(&fill);
-            p.setPen(kFillColour);
-            p.setBrush(kFillColour);
-            for (const QPolygon& polygon : polygons)
-                p.drawPolygon(polygon);
+            drawFill(p, wholeDeviceScale(painter), ys, mid);
         }
         QImage mixed = m_pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
         const double b = m_blendFactor;
@@ -387,14 +390,65 @@ void CEqCurve_zel7a::pointCalculation(QPainter& painter) {
         mixed.setDevicePixelRatio(ratio);
         painter.drawImage(0, 0, mixed);
     } else {
-        painter.setPen(kFillColour);
-        painter.setBrush(kFillColour);
-        for (const QPolygon& polygon : polygons)
-            painter.drawPolygon(polygon);
+        drawFill(painter, wholeDeviceScale(painter), ys, mid);
     }
     painter.setPen(kLineColour);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(line);
+}
+
+void CEqCurve_zel7a::drawFill(QPainter& painter, int lineScale, const std::vector<int>& ys, int mid) {
+    // The fill is the columns between the middle and the curve, each outlined
+    // with a one-point pen in the fill colour; the line is drawn over it.
+    // Outlining every column costs a stroke per column; at one and two device
+    // pixels per point their union is one run of pixels per device column,
+    // from the middle's outline to the column edge's end. The runs leave the
+    // slopes between to the line, so they serve only where the line is drawn
+    // at the same device scale (lineScale; a fill mixed into a picture of
+    // another scale is not). Other scales, and a single column (a lone point
+    // when flat, which the pen leaves out), outline the columns.
+    const int n = int(ys.size());
+    const int scale = wholeDeviceScale(painter);
+    if (scale == 0 || scale != lineScale || n < 2) {
+        painter.setPen(kFillColour);
+        painter.setBrush(kFillColour);
+        for (int i = 0; i < n; ++i) {
+            const int x0 = i + 1;
+            const int x1 = i + 1 < n ? i + 2 : x0;
+            const int y0 = ys[std::size_t(i)];
+            const int y1 = i + 1 < n ? ys[std::size_t(i + 1)] : y0;
+            painter.drawPolygon(QPolygon({QPoint(x0, mid), QPoint(x1, mid), QPoint(x1, y1), QPoint(x0, y0)}));
+        }
+        return;
+    }
+    // In device pixels. At scale 1 the pen lights the pixel right of and below
+    // each point of an outline: a column edge x at x, the middle at mid. At
+    // scale 2 it covers one device pixel on either side: edge x on 2x − 1 and
+    // 2x, the middle on 2·mid − 1 and 2·mid, save left of the first edge,
+    // where the middle's outline has ended.
+    QList<QRectF> runs;
+    runs.reserve(scale * n);
+    const qreal unit = 1.0 / scale;
+    // Beyond the widget's rows a run shows nothing more: held there, a wild
+    // level cannot overflow the device rows.
+    const auto shown = [&](int y) { return qBound(-1, y, height()); };
+    for (int column = 1; column <= scale * n; ++column) {
+        int top = 0, bottom = 0;
+        if (scale == 1) {
+            const int y = shown(ys[std::size_t(column - 1)]);
+            top = qMin(y, mid);
+            bottom = qMax(y, mid);
+        } else {
+            const int y = shown(ys[std::size_t((column + 1) / 2 - 1)]);
+            top = qMin(2 * y, column == 1 ? 2 * mid : 2 * mid - 1);
+            bottom = qMax(2 * y - 1, column == 1 ? 2 * mid - 1 : 2 * mid);
+        }
+        if (bottom >= top)
+            runs.append(QRectF(column * unit, top * unit, unit, (bottom - top + 1) * unit));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kFillColour);
+    painter.drawRects(runs.constData(), int(runs.size()));
 }
 
 void CEqCurve_zel7a::drawHandles(QPainter& painter, int k, int x, int y) {
