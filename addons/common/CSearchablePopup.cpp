@@ -1,6 +1,5 @@
 #include "addons/common/CSearchablePopup.h"
 
-#include "memapi/CKeyWatch_zel7a.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "widgets/controls/CPopup_zel7a.h"
@@ -46,18 +45,18 @@ void CSearchablePopup::setMemAPI(IMemAPI* api, bool watch) {
     m_watch.reset();
     if (!watch)
         return;
-    m_watch = std::make_unique<CKeyWatch_zel7a>([this] { changeUpdate(0); });
-    m_watch->watch(*api, searchedKeys());
+    m_watch = std::make_unique<CKeyWatch_zel7a>(this, [this] { changeUpdate(0); });
+    m_watch->watch(*api, searchedAddresses());
     if (!m_watch->keys().empty())
         changeUpdate(0);
 }
 
-std::vector<quint32> CSearchablePopup::searchedKeys() const {
-    std::vector<quint32> out;
+std::vector<CKeyWatch_zel7a::Address> CSearchablePopup::searchedAddresses() const {
+    std::vector<CKeyWatch_zel7a::Address> out;
     for (const Group& g : m_groups)
         for (int i = 0; i < g.channelCount; ++i)
             for (int j = 0; j < g.parameterCount; ++j)
-                out.push_back(observerKey(g.element, g.parameterBase + j, i));
+                out.push_back({g.element, short(g.parameterBase + j), short(i)});
     return out;
 }
 
@@ -163,13 +162,13 @@ bool CSearchablePopup::searchesSameAs(const CSearchablePopup& other) const {
 }
 
 CSearchablePopupWatch::CSearchablePopupWatch(QObject* parent)
-    : QObject(parent), m_watch(std::make_unique<CKeyWatch_zel7a>([this] { changeUpdate(); })) {}
+    : QObject(parent), m_watch(std::make_unique<CKeyWatch_zel7a>(this, [this] { changeUpdate(); })) {}
 
 CSearchablePopupWatch::~CSearchablePopupWatch() = default;
 
 void CSearchablePopupWatch::watch(IMemAPI& api, const QList<CSearchablePopup*>& popups) {
     m_popups.clear();
-    std::vector<quint32> keys;
+    std::vector<CKeyWatch_zel7a::Address> searched;
     QList<CSearchablePopup*> distinct;
     for (CSearchablePopup* popup : popups) {
         if (!popup)
@@ -180,10 +179,10 @@ void CSearchablePopupWatch::watch(IMemAPI& api, const QList<CSearchablePopup*>& 
                         [popup](const CSearchablePopup* seen) { return seen->searchesSameAs(*popup); }))
             continue;
         distinct.append(popup);
-        const std::vector<quint32> searched = popup->searchedKeys();
-        keys.insert(keys.end(), searched.begin(), searched.end());
+        const std::vector<CKeyWatch_zel7a::Address> more = popup->searchedAddresses();
+        searched.insert(searched.end(), more.begin(), more.end());
     }
-    m_watch->watch(api, std::move(keys));
+    m_watch->watch(api, searched);
 }
 
 void CSearchablePopupWatch::changeUpdate() {

@@ -10,6 +10,8 @@
 // inside a channel parameter by parameter.
 #pragma once
 
+#include "memapi/CKeyWatch_zel7a.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-class CKeyWatch_zel7a;
 class CPopup_zel7a;
 class CSimpleNotifier_zel7a;
 class IMemAPI;
@@ -47,8 +48,8 @@ public:
     // watch false it watches nothing: a CSearchablePopupWatch of the window
     // watches the parameters for it.
     void setMemAPI(IMemAPI* api, bool watch = true);
-    // The observer key of every searched parameter, in entry order.
-    std::vector<quint32> searchedKeys() const;
+    // Every searched parameter, in entry order.
+    std::vector<CKeyWatch_zel7a::Address> searchedAddresses() const;
     // Whether other searches the same parameters (whatever it writes into them).
     bool searchesSameAs(const CSearchablePopup& other) const;
 

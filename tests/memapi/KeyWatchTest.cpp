@@ -32,11 +32,13 @@ protected:
         writer.join();
     }
     static quint32 key(int channel) { return observerKey(kFader, 0, channel); }
+    static CKeyWatch_zel7a::Address at(int channel) { return {kFader, 0, short(channel)}; }
 
     TestMemAPI api;
     int calls = 0;
     bool onGuiThread = true;
-    std::unique_ptr<CKeyWatch_zel7a> watch = std::make_unique<CKeyWatch_zel7a>([this] {
+    QObject window;
+    std::unique_ptr<CKeyWatch_zel7a> watch = std::make_unique<CKeyWatch_zel7a>(&window, [this] {
         ++calls;
         onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     });
@@ -45,7 +47,7 @@ protected:
 } // namespace
 
 TEST_F(KeyWatch, AChangeOfAnyWatchedKeyRunsTheCallbackOnTheGuiThreadOnceForWhatCameMeanwhile) {
-    watch->watch(api, {key(5), key(1), key(2), key(1)});
+    watch->watch(api, {at(5), at(1), at(2), at(1)});
     EXPECT_EQ(watch->keys(), (std::vector<quint32>{key(1), key(2), key(5)}));
     processPostedEvents();
     EXPECT_EQ(calls, 0) << "watching tells nothing";
@@ -70,8 +72,8 @@ TEST_F(KeyWatch, AChangeOfAnyWatchedKeyRunsTheCallbackOnTheGuiThreadOnceForWhatC
 
 TEST_F(KeyWatch, WatchingAgainReleasingAndTheEndLeaveNothingRegistered) {
     // Registered once a key, however often watched.
-    watch->watch(api, {key(1), key(2)});
-    watch->watch(api, {key(2), key(3)});
+    watch->watch(api, {at(1), at(2)});
+    watch->watch(api, {at(2), at(3)});
     set(1, 5);
     EXPECT_EQ(calls, 0) << "a key of the watch before";
     set(2, 5);
@@ -85,7 +87,7 @@ TEST_F(KeyWatch, WatchingAgainReleasingAndTheEndLeaveNothingRegistered) {
     EXPECT_EQ(calls, 2);
 
     // A refresh still queued when the watch goes is dropped.
-    watch->watch(api, {key(4)});
+    watch->watch(api, {at(4)});
     setOffThread({{4, 7}});
     watch.reset();
     processPostedEvents();
@@ -96,13 +98,35 @@ TEST_F(KeyWatch, AMemoryApiThatIsGoneIsNotCalledToRelease) {
     {
         TestMemAPI other;
         other.addModule(kFader, "kInputFader", 8, {"kFader"});
-        watch->watch(other, {key(1)});
+        watch->watch(other, {at(1)});
         other.MAPI_setValue(kFader, 0, 1, 9, kDirtyMaskAll, true);
         EXPECT_EQ(calls, 1);
     }
     // The sanitizers watch: the watch neither unregisters from the memory API
     // gone nor reaches it when it moves on.
-    watch->watch(api, {key(1)});
+    watch->watch(api, {at(1)});
     set(1, 3);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(KeyWatch, ARefreshOfItsTreeRunsTheCallbackOnlyForAValueThatChangedUntold) {
+    watch->watch(api, {at(1), at(2)});
+    api.MAPI_bindChildProxies(&window, 0);
+    EXPECT_EQ(calls, 0) << "nothing changed";
+
+    // A change no observer hears of (memory loaded whole) shows at the next
+    // refresh of the tree, once; one that was told does not count again.
+    api.MAPI_setIgnoreIntermediateChanges(true);
+    set(2, 50);
+    set(6, 50);
+    api.MAPI_setIgnoreIntermediateChanges(false);
+    EXPECT_EQ(calls, 0);
+    api.MAPI_bindChildProxies(&window, 0);
+    EXPECT_EQ(calls, 1);
+    api.MAPI_bindChildProxies(&window, 0);
+    EXPECT_EQ(calls, 1);
+    set(1, 70);
+    EXPECT_EQ(calls, 2);
+    api.MAPI_bindChildProxies(&window, 0);
     EXPECT_EQ(calls, 2);
 }

@@ -675,6 +675,30 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
     }
 }
 
+// File > New starts the memory again and tells no observer: the output rows
+// show the new memory's ports all the same.
+TEST_F(PatchListHost, AfterFileNewTheOutputRowsShowTheNewMemorysPorts) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    // MIX5 (row 68) moves from OMNI OUT 5, where the console patches it to
+    // begin with, to slot 2's fourth output.
+    CPopup_zel7a* mix5 = popup(window, 68);
+    ASSERT_TRUE(processUntil([&] { return mix5->currentSelection() == 5; })) << mix5->currentSelection();
+    consoleSets(map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut4, 1, 5);
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 0);
+    ASSERT_TRUE(processUntil([&] { return mix5->currentSelection() == 24 + 16 + 4; }))
+        << mix5->currentSelection();
+
+    QAction* fileNew = fileEntry(QStringLiteral("&New"));
+    ASSERT_NE(fileNew, nullptr);
+    Answers answers;
+    answers.answer = QMessageBox::Discard;
+    fileNew->trigger();
+    ASSERT_EQ(stored(map::kPatchOutOMNIOutSrc, 0, 4), 5);
+    EXPECT_TRUE(processUntil([&] { return mix5->currentSelection() == 5; })) << mix5->currentSelection();
+    EXPECT_EQ(mix5->text(), mix5->labelList().value(5));
+}
+
 TEST_F(PatchListHost, TwoListsCloseCleanly) {
     QWidget* first = openList();
     QWidget* second = openList();
