@@ -7,6 +7,7 @@
 #include "addons/selectedChannel/MemAPILock.h"
 #include "addons/selectedChannel/SelectedChannelData.h"
 #include "addons/selectedChannel/matrixLayout.h"
+#include "console/model/map/MapNumbers.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/TNameObserver_zel7a.h"
@@ -43,35 +44,34 @@ QString translated(const char* text) {
 }
 
 // One address group of a searchable pop-up (element, parameter base,
-// parameters, channels, pattern, value offset; threshold and the offset
-// above it are 0 throughout).
+// parameters, channels, value offset; threshold and the offset above it are
+// 0 throughout).
 struct SearchGroup {
     int element, base, parameters, channels;
-    const char* pattern;
     int offset;
 };
 
-const SearchGroup kDirectOutGroups[] = {{128, 0, 16, 4, "kPatchInSlotOutSrc/kSlotOut%1", 37}};
+const SearchGroup kDirectOutGroups[] = {{NSMapModule::kPatchInSlotOutSrc, 0, 16, 4, 37}};
 const SearchGroup kInsertOutInGroups[] = {
-    {127, 0, 1, 24, "kPatchInOMNIOutSrc/kPatchOut", 93},
-    {128, 0, 16, 4, "kPatchInSlotOutSrc/kSlotOut%1", 93},
-    {129, 0, 2, 8, "kPatchInEffectSrc/kEffectIn%1", 25},
-    {130, 0, 1, 20, "kPatchInGEQSrc/kGEQIn", 1},
+    {NSMapModule::kPatchInOMNIOutSrc, 0, 1, 24, 93},
+    {NSMapModule::kPatchInSlotOutSrc, 0, 16, 4, 93},
+    {NSMapModule::kPatchInEffectSrc, 0, 2, 8, 25},
+    {NSMapModule::kPatchInGEQSrc, 0, 1, 20, 1},
 };
 const SearchGroup kInsertOutOutGroups[] = {
-    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", 85},
-    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", 85},
-    {137, 0, 2, 8, "kPatchOutEffectSrc/kEffectIn%1", 17},
-    {138, 0, 1, 20, "kPatchOutGEQSrc/kGEQIn", -7},
+    {NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24, 85},
+    {NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4, 85},
+    {NSMapModule::kPatchOutEffectSrc, 0, 2, 8, 17},
+    {NSMapModule::kPatchOutGEQSrc, 0, 1, 20, -7},
 };
 const SearchGroup kOutPatchGroups[] = {
-    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", -63},
-    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", -63},
-    {137, 0, 2, 8, "kPatchOutEffectSrc/kEffectIn%1", -63},
+    {NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24, -63},
+    {NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4, -63},
+    {NSMapModule::kPatchOutEffectSrc, 0, 2, 8, -63},
 };
 const SearchGroup kOutPatch2Groups[] = {
-    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", -63},
-    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", -63},
+    {NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24, -63},
+    {NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4, -63},
 };
 
 template <size_t N>
@@ -79,8 +79,7 @@ CSearchablePopup* makeSearchable(QObject* owner, CPopup_zel7a* popup, const Sear
     auto* searchable = new CSearchablePopup(owner);
     searchable->setPopup(popup, false);
     for (const SearchGroup& g : groups)
-        searchable->addGroup(g.element, g.base, g.parameters, g.channels, QString::fromLatin1(g.pattern),
-                             g.offset, 0, 0);
+        searchable->addGroup(g.element, g.base, g.parameters, g.channels, g.offset, 0, 0);
     return searchable;
 }
 

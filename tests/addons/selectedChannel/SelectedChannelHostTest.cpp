@@ -929,6 +929,78 @@ QString resolvedName(const TMemProxy_zel7a& proxy) {
     return QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(module.name), element).arg(proxy.channel);
 }
 
+// The output patch pop-up of a mix shows the first port its mix feeds,
+// whichever way a port source changes: from the console, from the user in
+// another window, in another group of ports. One watch of the window stays
+// registered on a port source, in the memory API the window has, and none
+// once the window is closed.
+TEST_F(SelectedChannelHost, TheOutputPatchFollowsEveryPortSourceAndIsWatchedWhereTheWindowIs) {
+    IMemAPI* first = host->memAPI();
+    const quint32 omni5 = observerKey(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4);
+    const quint32 slot2Out3 = observerKey(map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut3, 1);
+    console_host::ConnectionCountingObserver* omniWatched = console_host::countConnections(*first, omni5);
+    console_host::ConnectionCountingObserver* slotWatched = console_host::countConnections(*first, slot2Out3);
+    ASSERT_TRUE(omniWatched && slotWatched);
+
+    // Channel 70 is the eighth mix: its ports hold 7.
+    QWidget* window = mainViewOn(70);
+    ASSERT_NE(window, nullptr);
+    auto* outPatch = part<CPopup_zel7a>(window, QStringLiteral("csOutPatchPopup"));
+    ASSERT_NE(outPatch, nullptr);
+    EXPECT_EQ(omniWatched->connected(), 1);
+    EXPECT_EQ(slotWatched->connected(), 1);
+    const auto shows = [&](int choice) {
+        return processUntil([&] { return outPatch->currentSelection() == choice; }) &&
+               outPatch->text() == outPatch->labelList().value(choice);
+    };
+
+    // The console's own patch of this mix, OMNI OUT 7, is taken away first.
+    // Choice 5 is OMNI OUT 5; the slot outputs follow the 24 OMNI outputs,
+    // 16 a slot: slot 2's third output is choice 24 + 16 + 3.
+    EXPECT_TRUE(shows(7)) << outPatch->currentSelection();
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 6, 0);
+    EXPECT_TRUE(shows(0)) << outPatch->currentSelection();
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 7);
+    EXPECT_TRUE(shows(5)) << outPatch->currentSelection();
+    consoleSets(map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut3, 1, 7);
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 0);
+    EXPECT_TRUE(shows(43)) << outPatch->currentSelection();
+    // Another window's edit, on the GUI thread: OMNI OUT 2 comes first.
+    first->MAPI_setValue(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 7,
+                         first->MAPI_dirtyMaskAll(nullptr), 1);
+    EXPECT_TRUE(shows(2)) << outPatch->currentSelection();
+    EXPECT_TRUE(editorWrote({map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 7}));
+
+    // Another memory API takes the window over, and the first comes back:
+    // the watch moves with it, never registered twice.
+    CConsoleLibrary library;
+    QString error;
+    IMemAPI* second = library.load(QStringLiteral(ZEL7A_CONSOLE_LIBRARY), &error);
+    ASSERT_NE(second, nullptr) << error.toStdString();
+    console_host::ConnectionCountingObserver* secondWatched = console_host::countConnections(*second, omni5);
+    ASSERT_NE(secondWatched, nullptr);
+    IEditorExtensions_zel7a* extensions = extensionsOf(window);
+    ASSERT_NE(extensions, nullptr);
+    EXPECT_EQ(extensions->SetMemAPI(second), kAddOnOK);
+    EXPECT_EQ(omniWatched->connected(), 0);
+    EXPECT_EQ(slotWatched->connected(), 0);
+    EXPECT_EQ(secondWatched->connected(), 1);
+    EXPECT_EQ(extensions->SetMemAPI(first), kAddOnOK);
+    EXPECT_EQ(secondWatched->connected(), 0);
+    library.release();
+    EXPECT_EQ(omniWatched->connected(), 1);
+    EXPECT_EQ(slotWatched->connected(), 1);
+    ASSERT_TRUE(showsChannel(window, 70));
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 0);
+    EXPECT_TRUE(shows(43)) << outPatch->currentSelection();
+
+    QPointer<QWidget> closing = window;
+    ASSERT_TRUE(host->windows()->closeWindow(window));
+    EXPECT_TRUE(processUntil([&] { return closing.isNull(); }));
+    EXPECT_EQ(omniWatched->connected(), 0);
+    EXPECT_EQ(slotWatched->connected(), 0);
+}
+
 TEST_F(SelectedChannelHost, DynamicsEqAndDelayWidgetsResolveAsTheGoldenListSaysOrHide) {
     const std::vector<GoldenAddress> golden = readGoldenAddresses();
     // 155 widgets on six channels each.
