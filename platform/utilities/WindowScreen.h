@@ -31,10 +31,8 @@ ZEL7A_UTILITIES_EXPORT void takeEditorScreen(QWidget* window);
 template <class Base> class OnEditorScreen : public Base {
 public:
     template <class... Args>
-        requires std::is_constructible_v<Base, Args&&...>
-    explicit OnEditorScreen(Args&&... args) : Base(std::forward<Args>(args)...) {
-        takeEditorScreen(this);
-    }
+    requires std::is_constructible_v<Base, Args&&...>
+    explicit OnEditorScreen(Args&&... args) : Base(std::forward<Args>(args)...) { takeEditorScreen(this); }
     OnEditorScreen(const OnEditorScreen&) = delete;
     OnEditorScreen& operator=(const OnEditorScreen&) = delete;
 };

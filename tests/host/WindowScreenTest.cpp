@@ -70,8 +70,7 @@ TEST_F(WindowScreen, EveryWindowIsMadeOnTheScreenOfTheEditorsMainWindow) {
         ASSERT_FALSE(opened.isEmpty());
         for (QWidget* window : opened) {
             // A window made with a parent (a dialog) stands on the parent's screen.
-            const QString madeOn =
-                built.placed.value(window, {window->screen()->name(), QString()}).screen;
+            const QString madeOn = built.placed.value(window, {window->screen()->name(), QString()}).screen;
             EXPECT_EQ(madeOn, right->name()) << window->metaObject()->className();
         }
         // Whatever else was built without a parent meanwhile (a row of strips).
