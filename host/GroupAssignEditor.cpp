@@ -86,7 +86,7 @@ void CAssignGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 CGroupAssignEditor::CGroupAssignEditor(CHostEditorAddOn* owner, Kind kind, QWidget* parent)
-    : QWidget(parent), CHostEditorExtensions(owner), m_kind(kind),
+    : NS_Utilities::OnEditorScreen<QWidget>(parent), CHostEditorExtensions(owner), m_kind(kind),
       m_grid(new CAssignGrid(kind == Kind::Dca ? kDcaOn : kMuteOn)) {
     setObjectName(kind == Kind::Dca ? QStringLiteral("DcaGroupAssign") : QStringLiteral("MuteGroupAssign"));
     setWindowTitle(kind == Kind::Dca ? tr("DCA Group Assign") : tr("Mute Group Assign"));

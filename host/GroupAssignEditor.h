@@ -6,6 +6,7 @@
 // undo snapshot. The DCA/mute group window embeds them as its two pages.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "host/HostEditors.h"
 
 #include <QColor>
@@ -18,7 +19,7 @@ using CSimpleNotifier = CSimpleNotifier_zel7a;
 class IMemAPI;
 class QLabel;
 
-class CGroupAssignEditor : public QWidget, public CHostEditorExtensions {
+class CGroupAssignEditor : public NS_Utilities::OnEditorScreen<QWidget>, public CHostEditorExtensions {
     Q_OBJECT
 
 public:

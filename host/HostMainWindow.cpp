@@ -1,3 +1,4 @@
+#include "platform/utilities/WindowScreen.h"
 #include "host/HostMainWindow.h"
 
 #include "host/FrameFit.h"
@@ -25,6 +26,8 @@ constexpr int kHistoryLength = 50;
 CHostMainWindow::CHostMainWindow(QWidget* parent)
     : QMainWindow(parent), m_workspace(new QMdiArea), m_hint(new QLabel) {
     setObjectName(QStringLiteral("ZEL7AHostMainWindow"));
+    // Windows are made on the screen whose workspace will hold them.
+    NS_Utilities::setEditorMainWindow(this);
     setWindowTitle(tr("ZEL7A Editor"));
     m_workspace->setObjectName(QStringLiteral("workspace"));
     m_workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -18,8 +18,8 @@ constexpr short kFollowsChannel = -2;
 } // namespace
 
 CPairingDialog::CPairingDialog(CHostEditorAddOn* owner, QWidget* parent)
-    : QDialog(parent), CHostEditorExtensions(owner), m_pairText(new QLabel), m_status(new QLabel),
-      m_pair(new QPushButton(tr("Pair"))), m_unpair(new QPushButton(tr("Unpair"))) {
+    : NS_Utilities::OnEditorScreen<QDialog>(parent), CHostEditorExtensions(owner), m_pairText(new QLabel),
+      m_status(new QLabel), m_pair(new QPushButton(tr("Pair"))), m_unpair(new QPushButton(tr("Unpair"))) {
     setObjectName(QStringLiteral("PairingDialog"));
     setWindowTitle(tr("Channel Pairing"));
     setAttribute(Qt::WA_DeleteOnClose);

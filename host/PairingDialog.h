@@ -8,6 +8,7 @@
 // unpairs it through the memory API.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "host/HostEditors.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ struct PairTarget {
     bool valid() const { return element >= 0 && first >= 0; }
 };
 
-class CPairingDialog : public QDialog, public CHostEditorExtensions {
+class CPairingDialog : public NS_Utilities::OnEditorScreen<QDialog>, public CHostEditorExtensions {
     Q_OBJECT
     Q_PROPERTY(QString pairAddress READ pairAddress WRITE setPairAddress)
     Q_PROPERTY(int channel READ channel WRITE setChannel)

@@ -23,7 +23,8 @@ using SelectiveList = QMap<int, QBitArray>;
 } // namespace
 
 CSyncWindow::CSyncWindow(CHostEditorAddOn* owner, bool selective, Reporter report, QWidget* parent)
-    : QDialog(parent), CHostEditorExtensions(owner), m_report(std::move(report)), m_selective(selective),
+    : NS_Utilities::OnEditorScreen<QDialog>(parent), CHostEditorExtensions(owner),
+      m_report(std::move(report)), m_selective(selective),
       m_receive(new QRadioButton(tr("Console to editor: receive every setting from the console"))),
       m_send(new QRadioButton(tr("Editor to console: send every setting to the console"))),
       m_status(new QLabel), m_start(nullptr) {

@@ -8,6 +8,7 @@
 // host's status bar, and a full run that succeeded is told to the host.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "host/HostEditors.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class CSyncWindow : public QDialog, public CHostEditorExtensions {
+class CSyncWindow : public NS_Utilities::OnEditorScreen<QDialog>, public CHostEditorExtensions {
     Q_OBJECT
     Q_PROPERTY(qulonglong recall_selective READ selection WRITE setSelection)
     Q_PROPERTY(bool recall_upload READ upload WRITE setUpload)

@@ -22,7 +22,8 @@ void styleLabel(QLabel* label) {
 
 } // namespace
 
-About::About(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags) : QDialog(parent, flags) {
+About::About(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QDialog>(parent, flags) {
     setObjectName(QLatin1String(name ? name : "About"));
     setModal(modal);
     setMinimumSize(kAboutSize);

@@ -2,12 +2,13 @@
 // version line and the notice of rights. A click anywhere closes it.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QDialog>
 
 class QLabel;
 class QMouseEvent;
 
-class About : public QDialog {
+class About : public NS_Utilities::OnEditorScreen<QDialog> {
     Q_OBJECT
 
 public:

@@ -5,7 +5,6 @@
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QPointer>
-#include <QSet>
 #include <algorithm>
 
 CSearchablePopup::CSearchablePopup(QObject* parent) : QObject(parent) {}
@@ -33,10 +32,9 @@ void CSearchablePopup::setPopup(CPopup_zel7a* popup, bool raw) {
 }
 
 void CSearchablePopup::addGroup(int element, int parameterBase, int parameterCount, int channelCount,
-                                const QString& addressPattern, int valueOffset, int threshold,
-                                int valueOffsetAbove) {
+                                int valueOffset, int threshold, int valueOffsetAbove) {
     m_groups.push_back(Group{short(element), short(parameterBase), qMax(0, parameterCount),
-                             qMax(0, channelCount), addressPattern, qint32(valueOffset), quint16(threshold),
+                             qMax(0, channelCount), qint32(valueOffset), quint16(threshold),
                              quint16(valueOffsetAbove)});
 }
 
@@ -44,35 +42,21 @@ void CSearchablePopup::setMemAPI(IMemAPI* api, bool watch) {
     if (!api)
         return;
     m_api = api;
-    m_notifiers.clear();
+    m_watch.reset();
     if (!watch)
         return;
-    // Each notifier reports once as it is bound; one selection update after
-    // the last gives the same selection with one read of every entry, not
-    // one per notifier.
-    m_binding = true;
-    for (const QPair<QString, int>& searched : searchedAddresses())
-        m_notifiers.emplace_back(CSimpleNotifier_zel7a::Create(*api, this, searched.first, searched.second,
-                                                               SLOT(changeUpdate(int))));
-    m_binding = false;
-    if (!m_notifiers.empty())
+    m_watch = std::make_unique<CKeyWatch_zel7a>(this, [this] { changeUpdate(0); });
+    m_watch->watch(*api, searchedAddresses());
+    if (!m_watch->keys().empty())
         changeUpdate(0);
 }
 
-QList<QPair<QString, int>> CSearchablePopup::searchedAddresses() const {
-    QList<QPair<QString, int>> out;
-    for (const Group& g : m_groups) {
-        // The pattern around its parameter number, cut once for the group.
-        const QStringList parts = g.addressPattern.split(QStringLiteral("%1"));
+std::vector<CKeyWatch_zel7a::Address> CSearchablePopup::searchedAddresses() const {
+    std::vector<CKeyWatch_zel7a::Address> out;
+    for (const Group& g : m_groups)
         for (int i = 0; i < g.channelCount; ++i)
-            for (int j = 0; j < g.parameterCount; ++j) {
-                // The channel code: two upper-case hex digits.
-                static const char16_t digits[] = u"0123456789ABCDEF";
-                const unsigned code = unsigned(i) & 0xFFu;
-                const char16_t channelCode[] = {digits[code >> 4], digits[code & 15]};
-                out.append({QStringView(channelCode, 2).toString() + parts.join(QString::number(j + 1)), i});
-            }
-    }
+            for (int j = 0; j < g.parameterCount; ++j)
+                out.push_back({g.element, short(g.parameterBase + j), short(i)});
     return out;
 }
 
@@ -156,8 +140,7 @@ bool CSearchablePopup::applySelection(int choice, int value) {
 }
 
 void CSearchablePopup::changeUpdate(int) {
-    if (!m_binding)
-        updateSelection(currentValue());
+    updateSelection(currentValue());
 }
 
 void CSearchablePopup::setValue(int choice) {
@@ -174,43 +157,35 @@ bool CSearchablePopup::searchesSameAs(const CSearchablePopup& other) const {
     return std::equal(m_groups.begin(), m_groups.end(), other.m_groups.begin(), other.m_groups.end(),
                       [](const Group& a, const Group& b) {
                           return a.element == b.element && a.parameterBase == b.parameterBase &&
-                                 a.parameterCount == b.parameterCount && a.channelCount == b.channelCount &&
-                                 a.addressPattern == b.addressPattern;
+                                 a.parameterCount == b.parameterCount && a.channelCount == b.channelCount;
                       });
 }
 
-CSearchablePopupWatch::CSearchablePopupWatch(QObject* parent) : QObject(parent) {}
+CSearchablePopupWatch::CSearchablePopupWatch(QObject* parent)
+    : QObject(parent), m_watch(std::make_unique<CKeyWatch_zel7a>(this, [this] { changeUpdate(); })) {}
 
 CSearchablePopupWatch::~CSearchablePopupWatch() = default;
 
 void CSearchablePopupWatch::watch(IMemAPI& api, const QList<CSearchablePopup*>& popups) {
-    m_notifiers.clear();
     m_popups.clear();
-    QSet<QString> watched;
-    m_making = true;
+    std::vector<CKeyWatch_zel7a::Address> searched;
     QList<CSearchablePopup*> distinct;
     for (CSearchablePopup* popup : popups) {
         if (!popup)
             continue;
         m_popups.append(popup);
-        // Rows of one kind search the same parameters: their addresses are made once.
+        // Rows of one kind search the same parameters: their keys are made once.
         if (std::any_of(distinct.begin(), distinct.end(),
                         [popup](const CSearchablePopup* seen) { return seen->searchesSameAs(*popup); }))
             continue;
         distinct.append(popup);
-        for (const QPair<QString, int>& searched : popup->searchedAddresses())
-            if (!watched.contains(searched.first)) {
-                watched.insert(searched.first);
-                m_notifiers.emplace_back(CSimpleNotifier_zel7a::Create(
-                    api, this, searched.first, searched.second, SLOT(changeUpdate(int))));
-            }
+        const std::vector<CKeyWatch_zel7a::Address> more = popup->searchedAddresses();
+        searched.insert(searched.end(), more.begin(), more.end());
     }
-    m_making = false;
+    m_watch->watch(api, searched);
 }
 
-void CSearchablePopupWatch::changeUpdate(int) {
-    if (m_making)
-        return;
+void CSearchablePopupWatch::changeUpdate() {
     for (const QPointer<CSearchablePopup>& popup : m_popups)
         if (popup)
             popup->changeUpdate(0);

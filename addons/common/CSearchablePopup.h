@@ -10,9 +10,10 @@
 // inside a channel parameter by parameter.
 #pragma once
 
+#include "memapi/CKeyWatch_zel7a.h"
+
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -40,18 +41,15 @@ public:
     void setPopup(CPopup_zel7a* popup, bool raw);
     // A value v is stored as v + valueOffsetAbove when threshold is not 0 and
     // the deciding value (the current value) is at least threshold, else as
-    // v + valueOffset. addressPattern is a named address without channel
-    // code, "%1" standing for the parameter number (from 1). Add every group
-    // before setMemAPI.
-    void addGroup(int element, int parameterBase, int parameterCount, int channelCount,
-                  const QString& addressPattern, int valueOffset, int threshold, int valueOffsetAbove);
+    // v + valueOffset. Add every group before setMemAPI.
+    void addGroup(int element, int parameterBase, int parameterCount, int channelCount, int valueOffset,
+                  int threshold, int valueOffsetAbove);
     // Watches every searched parameter of api (null: nothing changes). With
-    // watch false it makes no notifiers: a CSearchablePopupWatch of the
-    // window watches the parameters for it.
+    // watch false it watches nothing: a CSearchablePopupWatch of the window
+    // watches the parameters for it.
     void setMemAPI(IMemAPI* api, bool watch = true);
-    // The named address (with its channel code) and channel of every searched
-    // parameter, in entry order.
-    QList<QPair<QString, int>> searchedAddresses() const;
+    // Every searched parameter, in entry order.
+    std::vector<CKeyWatch_zel7a::Address> searchedAddresses() const;
     // Whether other searches the same parameters (whatever it writes into them).
     bool searchesSameAs(const CSearchablePopup& other) const;
 
@@ -89,7 +87,6 @@ private:
         short parameterBase;
         int parameterCount;
         int channelCount;
-        QString addressPattern;
         qint32 valueOffset;
         quint16 threshold;
         quint16 valueOffsetAbove;
@@ -103,17 +100,14 @@ private:
     std::vector<Group> m_groups;
     CSimpleNotifier_zel7a* m_source = nullptr;
     int m_value = 0;
-    std::vector<std::unique_ptr<CSimpleNotifier_zel7a>> m_notifiers;
+    std::unique_ptr<CKeyWatch_zel7a> m_watch;
     bool m_busy = false;
-    // Set while setMemAPI makes the notifiers: their first reports wait for
-    // the one selection update after the last of them.
-    bool m_binding = false;
 };
 
-// One notifier for every parameter that any of a window's searchable pop-ups
+// One watch over every parameter that any of a window's searchable pop-ups
 // searches, shared by them all: a change updates every pop-up. The patch
 // list's 43 output rows and the selected channel's pop-ups search the same
-// port sources; each pop-up watching them itself made thousands of notifiers.
+// port sources; each pop-up watching them itself made thousands of bindings.
 class CSearchablePopupWatch : public QObject {
     Q_OBJECT
 public:
@@ -121,17 +115,13 @@ public:
     ~CSearchablePopupWatch() override;
 
     // Watches, in api, what the pop-ups search (each given setMemAPI(api,
-    // false)); replaces what was watched before. Making the notifiers
-    // updates no pop-up.
+    // false)); replaces what was watched before. Watching updates no pop-up.
     void watch(IMemAPI& api, const QList<CSearchablePopup*>& popups);
-    int notifierCount() const { return int(m_notifiers.size()); }
-
-public slots:
-    // A watched parameter changed: every pop-up looks again.
-    void changeUpdate(int);
 
 private:
+    // A watched parameter changed: every pop-up looks again.
+    void changeUpdate();
+
     QList<QPointer<CSearchablePopup>> m_popups;
-    std::vector<std::unique_ptr<CSimpleNotifier_zel7a>> m_notifiers;
-    bool m_making = false;
+    std::unique_ptr<CKeyWatch_zel7a> m_watch;
 };

@@ -86,7 +86,7 @@ QString monitorMaskText(int columns, int firstRow, int rows) {
 
 CInsertPatchWindow::CInsertPatchWindow(const TInsertPatchSetup& setup, QWidget* parent, const char* name,
                                        Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_setup(setup) {
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags), m_setup(setup) {
     setObjectName(name ? QString::fromUtf8(name) : QString::fromLatin1(setup.formName));
     buildForm();
     languageChange();

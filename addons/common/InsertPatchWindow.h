@@ -12,6 +12,7 @@
 // source number per row).
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "addons/common/PatchHelpers.h"
 #include "memapi/IMemAPI.h"
 
@@ -77,7 +78,7 @@ struct TInsertPatchSetup {
     int maskHeight;
 };
 
-class CInsertPatchWindow : public QWidget {
+class CInsertPatchWindow : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 public:
     CInsertPatchWindow(const TInsertPatchSetup& setup, QWidget* parent, const char* name,

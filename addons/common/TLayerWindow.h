@@ -16,6 +16,7 @@
 //   - a QFrame among its descendants whose size is the strip's size.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "addons/common/WindowFlags.h"
 #include "memapi/IMemAPI.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
@@ -42,10 +43,11 @@ inline unsigned layerBit(int n) {
 } // namespace NSLayerWindow
 
 // The row of strips inside the window's scroll area. Strips stand side by
-// side from the left, each at its own width.
-template <class T> class TStripGroup : public QWidget {
+// side from the left, each at its own width. The strips are built before the
+// scroll area takes the row, on the editor's screen as the window is.
+template <class T> class TStripGroup : public NS_Utilities::OnEditorScreen<QWidget> {
 public:
-    explicit TStripGroup(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit TStripGroup(QWidget* parent = nullptr) : NS_Utilities::OnEditorScreen<QWidget>(parent) {}
 
     int count = 0;
     int stripHeight = 0;
@@ -116,14 +118,14 @@ public:
 struct TNoCacheServer {};
 
 template <class T, class Cache = TCacheServer>
-class TLayerWindow : public QScrollArea, public layerBase_zel7a, public Cache {
+class TLayerWindow : public NS_Utilities::OnEditorScreen<QScrollArea>, public layerBase_zel7a, public Cache {
 public:
     // flags: NSAddOnFrame::kDestructiveClose deletes the window as it closes.
     // The strips are numbered firstChannel, firstChannel + 1 ...
     TLayerWindow(QWidget* parent, const char* name, int flags, int count, const QString& caption,
                  int firstChannel)
-        : QScrollArea(parent), layerBase_zel7a(name ? QString::fromUtf8(name) : QString()),
-          m_firstChannel(firstChannel) {
+        : NS_Utilities::OnEditorScreen<QScrollArea>(parent),
+          layerBase_zel7a(name ? QString::fromUtf8(name) : QString()), m_firstChannel(firstChannel) {
         NSAddOnFrame::applyWindowFlags(this, flags);
         setWindowTitle(caption);
         setFrameStyle(QFrame::NoFrame);

@@ -53,7 +53,7 @@ TabForm buildTabForm(QWidget* window, const TabFormLook& look) {
 TabWindowBase::TabWindowBase(QWidget* parent, Qt::WindowFlags flags, const char* name,
                              const char* defaultName, const QSize& minimum, const QSize& opening,
                              const TabFormLook& look)
-    : QWidget(parent, flags), m_opening(opening) {
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags), m_opening(opening) {
     setObjectName(QString::fromUtf8(name ? name : defaultName));
     setMinimumSize(minimum);
     m_form = buildTabForm(this, look);

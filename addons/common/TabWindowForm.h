@@ -3,6 +3,7 @@
 // gives its own names and the rest of its tab widget's and stack's looks.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QColor>
 #include <QSize>
 #include <QWidget>
@@ -38,7 +39,7 @@ void fillColour(QWidget* widget, const QColor& colour);
 // smaller than its minimum size, the tab form built, and the tab widget
 // raising the page of the tab chosen. It opens at its opening size; the
 // window sets its texts and then resizes to sizeHint().
-class TabWindowBase : public QWidget {
+class TabWindowBase : public NS_Utilities::OnEditorScreen<QWidget> {
 public:
     TabWindowBase(QWidget* parent, Qt::WindowFlags flags, const char* name, const char* defaultName,
                   const QSize& minimum, const QSize& opening, const TabFormLook& look);

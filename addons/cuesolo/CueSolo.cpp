@@ -115,7 +115,8 @@ QString channelCode(int channel) {
 
 } // namespace
 
-CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+CueSolo::CueSolo(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(QLatin1String(name ? name : "CueSolo"));
     setMinimumSize(kCueSoloSize);
     setMaximumSize(kCueSoloSize);

@@ -5,6 +5,7 @@
 // nothing changed here is recorded for undo.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 
 #include <QPixmap>
@@ -18,7 +19,7 @@ class IMemAPI;
 class QFrame;
 class QStackedWidget;
 
-class CueSolo : public QWidget {
+class CueSolo : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 
 public:

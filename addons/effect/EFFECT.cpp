@@ -418,7 +418,8 @@ void EFFECT::buildForm() {
     drive_btn->setBoolClipValue(1);
 }
 
-EFFECT::EFFECT(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+EFFECT::EFFECT(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("EFFECT"));
     NSStripParts::setStripFont(this);
     buildForm();

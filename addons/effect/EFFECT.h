@@ -10,6 +10,7 @@
 // burst (NSControls::timing().effectRebuildMs).
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "memapi/MemAPIRef.h"
 
 #include <QElapsedTimer>
@@ -36,7 +37,7 @@ namespace NSControls {
 class MomentaryKey;
 }
 
-class EFFECT : public QWidget {
+class EFFECT : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
     // Rebuilds run so far (what a burst of requests comes to).
     Q_PROPERTY(int rebuildCount READ rebuildCount)

@@ -209,7 +209,7 @@ void CEventListMemMemApi::slotValidStartItem(int count) {
 // ---------------------------------------------------------------- the form
 
 CEventTemplate::CEventTemplate(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name != nullptr ? QLatin1String(name) : QStringLiteral("CEventTemplate"));
     setMinimumSize(700, 530);
     setAutoFillBackground(true);

@@ -4,6 +4,7 @@
 // memory and edits nothing. GUI thread only.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "addons/libtemplate/CBaseListItem.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 
@@ -90,7 +91,7 @@ private:
     CSimpleNotifier_zel7a* m_validCount = nullptr;
 };
 
-class CEventTemplate : public QWidget {
+class CEventTemplate : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 public:
     CEventTemplate(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});

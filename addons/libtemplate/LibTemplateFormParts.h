@@ -3,6 +3,7 @@
 // class with the file bar's steps and the console pane's repaint.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QFont>
 #include <QSize>
 #include <QWidget>
@@ -93,7 +94,7 @@ struct FormWidgets {
 // A library has one file, whichever of its windows (and library manager pages) shows it: a window
 // that closes while another of its library is open leaves the file, unsaved changes and all, to
 // the others; the last one to close asks about them and lets the file go.
-class CLibTemplateForm : public QWidget, public NSLibTemplateForm::FormWidgets {
+class CLibTemplateForm : public NS_Utilities::OnEditorScreen<QWidget>, public NSLibTemplateForm::FormWidgets {
     Q_OBJECT
     // How many coalesced repaints of the console pane have run.
     Q_PROPERTY(int repaintCount READ repaintCount)
@@ -103,7 +104,8 @@ class CLibTemplateForm : public QWidget, public NSLibTemplateForm::FormWidgets {
     Q_PROPERTY(bool X_READY_FOR_CLOSE READ readyForClose WRITE setReadyForClose)
 
 public:
-    CLibTemplateForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+    CLibTemplateForm(QWidget* parent, Qt::WindowFlags flags)
+        : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {}
     ~CLibTemplateForm() override;
 
     int repaintCount() const { return m_repaints; }

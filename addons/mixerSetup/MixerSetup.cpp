@@ -203,7 +203,7 @@ QValidator::State IPAdrValidator::validate(QString& input, int& position) const 
 }
 
 MixerSetup::MixerSetup(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags) {
+    : NS_Utilities::OnEditorScreen<QDialog>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("MixerSetup"));
     setModal(modal);
     setSizeGripEnabled(false);

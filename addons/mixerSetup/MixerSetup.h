@@ -3,6 +3,7 @@
 // only when OK accepts it; Cancel writes nothing.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "memapi/IMemAPI.h"
 
 #include <QDialog>
@@ -56,7 +57,7 @@ public:
     State validate(QString& input, int& position) const override;
 };
 
-class MixerSetup : public QDialog {
+class MixerSetup : public NS_Utilities::OnEditorScreen<QDialog> {
     Q_OBJECT
 public:
     explicit MixerSetup(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,

@@ -161,7 +161,8 @@ void frequencyKeys(QWidget* parent, const Column& column, const char* names[3],
 
 } // namespace
 
-Oscillator::Oscillator(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+Oscillator::Oscillator(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(QLatin1String(name ? name : "Oscillator"));
     setMinimumSize(kOscillatorSize);
     setMaximumSize(kOscillatorSize);
@@ -423,12 +424,9 @@ void Oscillator::postInitialize() {
     m_portDisplay = ports;
     ports->setPopup(patchName, false);
     ports->setCurrentValue(kOscillatorSource);
-    ports->addGroup(NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24,
-                    QStringLiteral("kPatchOutOMNIOutSrc/kPatchOut"), -63, 100, 88);
-    ports->addGroup(NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4,
-                    QStringLiteral("kPatchOutSlotOutSrc/kSlotOut%1"), -63, 100, 88);
-    ports->addGroup(NSMapModule::kPatchOutD2trSrc, 0, 1, 6, QStringLiteral("kPatchOutD2trSrc/kD2trOut"), -63,
-                    100, 88);
+    ports->addGroup(NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24, -63, 100, 88);
+    ports->addGroup(NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4, -63, 100, 88);
+    ports->addGroup(NSMapModule::kPatchOutD2trSrc, 0, 1, 6, -63, 100, 88);
     patchName->setDisabledUI(true);
     patchName->removeMenuRange(89, 104);
     ports->setMemAPI(api);

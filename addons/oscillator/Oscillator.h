@@ -5,6 +5,7 @@
 // named address on channel 0.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-class Oscillator : public QWidget {
+class Oscillator : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 
 public:

@@ -112,7 +112,7 @@ QString outputGRLevelText(const QString& faderText) {
 }
 
 outputGRMeter::outputGRMeter(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(QLatin1String(name ? name : "outputGRMeter"));
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Kestrine Dot Font 1"));

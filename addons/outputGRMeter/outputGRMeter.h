@@ -3,6 +3,7 @@
 // the mix and matrix channels. The window only shows; it writes nothing.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QList>
 #include <QWidget>
 
@@ -15,7 +16,7 @@ class QGridLayout;
 // its last digit and "dB". A text too short for that gives an empty label.
 QString outputGRLevelText(const QString& faderText);
 
-class outputGRMeter : public QWidget {
+class outputGRMeter : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 
 public:

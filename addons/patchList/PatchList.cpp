@@ -257,7 +257,8 @@ QWidget* patchLayout::createCell(QWidget* parent, QPoint& position, int number, 
 
 // ---- the window
 
-PatchList::PatchList(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+PatchList::PatchList(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromUtf8(name) : QStringLiteral("PatchList"));
     buildForm();
     languageChange();
@@ -348,13 +349,10 @@ void PatchList::postInitialize() {
         const int s = outputSource(kFirstOutputRow + p);
         const bool utility = s >= 100;
         searchable->setCurrentValue(s);
-        searchable->addGroup(kOmniOutPorts, 0, 1, 24, QStringLiteral("kPatchOutOMNIOutSrc/kPatchOut"), -63,
-                             utility ? 100 : 0, utility ? 88 : 0);
-        searchable->addGroup(kSlotOutPorts, 0, 16, 4, QStringLiteral("kPatchOutSlotOutSrc/kSlotOut%1"), -63,
-                             utility ? 100 : 0, utility ? 88 : 0);
+        searchable->addGroup(kOmniOutPorts, 0, 1, 24, -63, utility ? 100 : 0, utility ? 88 : 0);
+        searchable->addGroup(kSlotOutPorts, 0, 16, 4, -63, utility ? 100 : 0, utility ? 88 : 0);
         if (mixRow)
-            searchable->addGroup(kEffectInPorts, 0, 2, 8, QStringLiteral("kPatchOutEffectSrc/kEffectIn%1"),
-                                 -63, utility ? 100 : 0, utility ? 17 : 0);
+            searchable->addGroup(kEffectInPorts, 0, 2, 8, -63, utility ? 100 : 0, utility ? 17 : 0);
         if (CPopup_zel7a* popup = searchable->popup()) {
             popup->removeMenuRange(105, 110);
             if (!mixRow)

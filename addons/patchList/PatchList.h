@@ -3,6 +3,7 @@
 // one fixed panel. Rows 0-63 are inputs, 64-106 outputs.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "platform/utilities/CGridLayout_zel7a.h"
 
 #include <QList>
@@ -47,7 +48,7 @@ private:
     std::unique_ptr<RowPalettes> m_palettes;
 };
 
-class PatchList : public QWidget {
+class PatchList : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 public:
     PatchList(QWidget* parent, const char* name, Qt::WindowFlags flags = {});

@@ -107,7 +107,7 @@ QWidget* trimLayout::createCell(QWidget* parent, QPoint& position, int number, i
 }
 
 PortTrim::PortTrim(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags) {
+    : NS_Utilities::OnEditorScreen<QDialog>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("PortTrim"));
     setModal(modal);
     setMinimumSize(kDialogWidth, kDialogHeight);

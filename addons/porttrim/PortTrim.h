@@ -2,6 +2,7 @@
 // OMNI outputs and the card slot outputs, two factory resets and OK.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "platform/utilities/CGridLayout_zel7a.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ private:
     int m_perLine;
 };
 
-class PortTrim : public QDialog {
+class PortTrim : public NS_Utilities::OnEditorScreen<QDialog> {
     Q_OBJECT
 public:
     explicit PortTrim(QWidget* parent = nullptr, const char* name = nullptr, bool modal = true,

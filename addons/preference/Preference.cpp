@@ -84,7 +84,8 @@ void setAddress(QObject* widget, const QString& address) {
 
 } // namespace
 
-Preference::Preference(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+Preference::Preference(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(QLatin1String(name ? name : "Preference"));
     setMinimumSize(kPreferenceSize);
     setMaximumSize(kPreferenceSize);

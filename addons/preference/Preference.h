@@ -3,6 +3,7 @@
 // the console's software versions and its backup battery.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QWidget>
 
 class CLabelDisplay_zel7a;
@@ -15,7 +16,7 @@ class QFrame;
 class QStackedWidget;
 class StateDisplayWidget_zel7a;
 
-class Preference : public QWidget {
+class Preference : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 
 public:

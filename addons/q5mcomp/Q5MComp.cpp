@@ -113,7 +113,8 @@ COnOffButton_zel7a* toggle(QWidget* parent, const QString& name, const QRect& pl
 
 } // namespace
 
-Q5MComp::Q5MComp(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+Q5MComp::Q5MComp(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("Q5MComp"));
     QFont f = font();
     f.setFamily(QStringLiteral("Kestrine Dot Font 1"));

@@ -6,6 +6,7 @@
 // ("FE"); the form writes nothing itself, and the meter buttons write nothing.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QWidget>
 
 class CDial_zel7a;
@@ -20,7 +21,7 @@ class QLabel;
 
 namespace NSQ5MComp {
 
-class Q5MComp : public QWidget {
+class Q5MComp : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 public:
     // One channel's widgets (index 0 channel 1, 1 channel 2).

@@ -121,7 +121,7 @@ QFrame* frame(QWidget* parent, const QString& name, const QRect& place) {
 } // namespace
 
 reverbForm::reverbForm(const ReverbVariant& variant, QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_variant(variant) {
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags), m_variant(variant) {
     setObjectName(QString::fromLatin1(name ? name : variant.className));
     QFont f = font();
     f.setFamily(QStringLiteral("Kestrine Dot Font 1"));

@@ -8,6 +8,7 @@
 // ReverbVariant.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "widgets/controls/CAnimMenu_zel7a.h"
 #include "widgets/graphs/CReverbGraph_zel7a.h"
 
@@ -65,7 +66,7 @@ extern const ReverbVariant kRoom;
 extern const ReverbVariant kPlate;
 
 // The form all three share.
-class reverbForm : public QWidget {
+class reverbForm : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 public:
     reverbForm(const ReverbVariant& variant, QWidget* parent, const char* name, Qt::WindowFlags flags);

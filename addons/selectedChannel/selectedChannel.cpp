@@ -7,6 +7,7 @@
 #include "addons/selectedChannel/MemAPILock.h"
 #include "addons/selectedChannel/SelectedChannelData.h"
 #include "addons/selectedChannel/matrixLayout.h"
+#include "console/model/map/MapNumbers.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/TNameObserver_zel7a.h"
@@ -43,35 +44,34 @@ QString translated(const char* text) {
 }
 
 // One address group of a searchable pop-up (element, parameter base,
-// parameters, channels, pattern, value offset; threshold and the offset
-// above it are 0 throughout).
+// parameters, channels, value offset; threshold and the offset above it are
+// 0 throughout).
 struct SearchGroup {
     int element, base, parameters, channels;
-    const char* pattern;
     int offset;
 };
 
-const SearchGroup kDirectOutGroups[] = {{128, 0, 16, 4, "kPatchInSlotOutSrc/kSlotOut%1", 37}};
+const SearchGroup kDirectOutGroups[] = {{NSMapModule::kPatchInSlotOutSrc, 0, 16, 4, 37}};
 const SearchGroup kInsertOutInGroups[] = {
-    {127, 0, 1, 24, "kPatchInOMNIOutSrc/kPatchOut", 93},
-    {128, 0, 16, 4, "kPatchInSlotOutSrc/kSlotOut%1", 93},
-    {129, 0, 2, 8, "kPatchInEffectSrc/kEffectIn%1", 25},
-    {130, 0, 1, 20, "kPatchInGEQSrc/kGEQIn", 1},
+    {NSMapModule::kPatchInOMNIOutSrc, 0, 1, 24, 93},
+    {NSMapModule::kPatchInSlotOutSrc, 0, 16, 4, 93},
+    {NSMapModule::kPatchInEffectSrc, 0, 2, 8, 25},
+    {NSMapModule::kPatchInGEQSrc, 0, 1, 20, 1},
 };
 const SearchGroup kInsertOutOutGroups[] = {
-    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", 85},
-    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", 85},
-    {137, 0, 2, 8, "kPatchOutEffectSrc/kEffectIn%1", 17},
-    {138, 0, 1, 20, "kPatchOutGEQSrc/kGEQIn", -7},
+    {NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24, 85},
+    {NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4, 85},
+    {NSMapModule::kPatchOutEffectSrc, 0, 2, 8, 17},
+    {NSMapModule::kPatchOutGEQSrc, 0, 1, 20, -7},
 };
 const SearchGroup kOutPatchGroups[] = {
-    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", -63},
-    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", -63},
-    {137, 0, 2, 8, "kPatchOutEffectSrc/kEffectIn%1", -63},
+    {NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24, -63},
+    {NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4, -63},
+    {NSMapModule::kPatchOutEffectSrc, 0, 2, 8, -63},
 };
 const SearchGroup kOutPatch2Groups[] = {
-    {135, 0, 1, 24, "kPatchOutOMNIOutSrc/kPatchOut", -63},
-    {136, 0, 16, 4, "kPatchOutSlotOutSrc/kSlotOut%1", -63},
+    {NSMapModule::kPatchOutOMNIOutSrc, 0, 1, 24, -63},
+    {NSMapModule::kPatchOutSlotOutSrc, 0, 16, 4, -63},
 };
 
 template <size_t N>
@@ -79,8 +79,7 @@ CSearchablePopup* makeSearchable(QObject* owner, CPopup_zel7a* popup, const Sear
     auto* searchable = new CSearchablePopup(owner);
     searchable->setPopup(popup, false);
     for (const SearchGroup& g : groups)
-        searchable->addGroup(g.element, g.base, g.parameters, g.channels, QString::fromLatin1(g.pattern),
-                             g.offset, 0, 0);
+        searchable->addGroup(g.element, g.base, g.parameters, g.channels, g.offset, 0, 0);
     return searchable;
 }
 
@@ -99,7 +98,7 @@ QString twoHexUpper(int value) {
 } // namespace
 
 selectedChannel::selectedChannel(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags) {
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("selectedChannel"));
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     policy.setHeightForWidth(sizePolicy().hasHeightForWidth());
@@ -251,11 +250,22 @@ void selectedChannel::postInitialize(int) {
     IMemAPI* api = memAPI();
     if (!api)
         return;
+    // The set-up applies the channel itself at its end: the changes it sees
+    // until then post nothing.
+    m_pendingChanges = 1;
     m_channelProxy = new CValueRangeProxy_zel7a(this, "channelProxy");
     CSimpleNotifier_zel7a::Create(*api, this, QLatin1String(kSelectedChannelAddress), 0,
                                   SLOT(handle_channelChanged(int)), m_channelProxy);
     m_channelProxy->setRange(0, kLastChannel + 1);
     m_channelProxy->setLoop(true);
+
+    // The pop-ups the set-up fills before the window binds (the channel
+    // choice and the patch lists searched for the channel's ports) take
+    // their lists from the memory API now; every other widget is bound once,
+    // to the channel, as the channel is applied below.
+    for (CPopup_zel7a* popup : {channelSelectPopup, faderDirectPopup, insertOutInPopup, insertOutOutPopup,
+                                insertInPopup, csOutPatchPopup, csOutPatch2Popup})
+        api->MAPI_bindChildProxies(popup, currentChannel());
 
     // The EQ key and band types, the compressor type (made before the
     // window binds its children, which moves them to the channel).
@@ -371,7 +381,9 @@ void selectedChannel::postInitialize(int) {
     CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkInputPan/kPanMode"), -1,
                                   SLOT(slotInputPanModeChanged(int)));
 
-    handle_channelChanged(-1);
+    // Applied before the host first paints the window: it never shows
+    // another channel's values, nor unbound widgets.
+    perform_channelChange();
 }
 
 int selectedChannel::currentChannel() const {
@@ -386,9 +398,10 @@ void selectedChannel::handle_channelChanged(int) {
     if (m_pendingChanges++ != 0)
         return;
     // The window is the event's receiver: a window closed before the event
-    // runs drops it unrun.
+    // runs drops it unrun. An event whose changes were applied meanwhile (a
+    // memory API handed over sets the window up again) has nothing to do.
     const bool posted = TMarshallEvent_zel7a::postTo(this, [](QObject* receiver) {
-        if (auto* window = qobject_cast<selectedChannel*>(receiver))
+        if (auto* window = qobject_cast<selectedChannel*>(receiver); window && window->m_pendingChanges > 0)
             window->perform_channelChange();
     });
     // Nothing will run it: the next change tries again.
@@ -689,6 +702,14 @@ void selectedChannel::OnWidgetCreated(QWidget* cell) {
 void selectedChannel::readdressProxy(TMemProxy_zel7a* proxy, const QString& namedAddress) {
     if (!proxy)
         return;
+    // Not bound to the window's memory API yet: the window is setting up,
+    // and the bind that ends it binds this one with the rest (bound here
+    // first, a meter would be asked of the console, dropped and asked again).
+    IMemAPI* api = memAPI();
+    if (!api || proxy->m_memAPI != api) {
+        proxy->setNamedAddress(namedAddress);
+        return;
+    }
     proxy->disconnectMemAPI();
     // Given the address it holds already, resolved (nobody readdressed it
     // since): bound again without resolving the address again. A channel
@@ -699,8 +720,7 @@ void selectedChannel::readdressProxy(TMemProxy_zel7a* proxy, const QString& name
                       proxy->m_namedAddress == QLatin1String("VOID");
     if (!same)
         proxy->setNamedAddress(namedAddress);
-    if (IMemAPI* api = memAPI())
-        api->MAPI_bindProxy(proxy, currentChannel());
+    api->MAPI_bindProxy(proxy, currentChannel());
     m_readdressed.insert(proxy, {namedAddress, proxy->m_addressList.addresses});
     proxy->process(nullptr, 0, 0);
 }

@@ -3,11 +3,13 @@
 // changes. The form's widgets come from the section tables (FormTable.cpp);
 // init() adds the send grids, the searchable patch lists and the EQ
 // frequency hooks; postInitialize(), once a memory API is there, makes the
-// channel proxy and the notifiers. Every channel change posts one event,
-// whatever the number of changes before it runs, and the event re-targets
-// the window to the channel of that moment (perform_channelChange).
+// channel proxy and the notifiers and re-targets the window to its channel
+// at once (the one bind of its widgets). Every later channel change posts
+// one event, whatever the number of changes before it runs, and the event
+// re-targets the window to the channel of that moment (perform_channelChange).
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -42,7 +44,7 @@ class TMemProxy_zel7a;
 
 namespace NSSelectedChannel {
 
-class selectedChannel : public QWidget {
+class selectedChannel : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
     // For tests and tools, which reach the window through Qt only.
     Q_PROPERTY(int pendingChannelChanges READ pendingChannelChanges)
@@ -70,7 +72,8 @@ public:
     // The kind bit of a strip channel (see SelectedChannelData.h); 0 above 99.
     virtual int channelKind(unsigned channel);
     virtual void updateMixPointDisplay(int kind);
-    // Re-addresses proxy and binds it to the window's channel.
+    // Re-addresses proxy and binds it to the window's channel (while the
+    // window sets up, its own bind does).
     virtual void readdressProxy(TMemProxy_zel7a* proxy, const QString& namedAddress);
     // 0 fixed, 1 a variable mix, 2 a surround bus, for an input's send s;
     // *surroundMode gets the surround format.

@@ -154,10 +154,15 @@ long selectedChannelIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {
     if (memAPI && memAPI != m_memAPI) {
         // Taken back while the old memory API is still there to unregister
         // from: the host may release it once this returns.
-        if (m_memAPI)
+        const bool handOver = m_memAPI != nullptr;
+        if (handOver)
             releaseMemAPIBindings();
         m_memAPI = memAPI;
-        memAPI->MAPI_bindChildProxies(this, 0);
+        // A window taken over is bound to the new memory API whole before it
+        // sets up again, so that nothing of it asks the one before meanwhile;
+        // a new window binds once, to its channel, as it sets up.
+        if (handOver)
+            memAPI->MAPI_bindChildProxies(this, 0);
         postInitialize(0);
     }
     connect(insertInPopup, &CPopup_zel7a::aboutToShow, this,

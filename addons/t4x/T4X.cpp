@@ -53,7 +53,8 @@ QString param(int n) {
 
 } // namespace
 
-T4X::T4X(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+T4X::T4X(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("T4X"));
     QFont f = font();
     f.setFamily(QStringLiteral("Kestrine Dot Font 1"));

@@ -7,6 +7,7 @@
 // their clicks into writes through the displays.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QWidget>
 
 class CDial_zel7a;
@@ -19,7 +20,7 @@ class StateDisplayWidget_zel7a;
 
 namespace NST4X {
 
-class T4X : public QWidget {
+class T4X : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 public:
     explicit T4X(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});

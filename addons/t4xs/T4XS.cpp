@@ -36,7 +36,8 @@ const DialRow kDials[kDialCount] = {
 
 } // namespace
 
-T4XS::T4XS(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+T4XS::T4XS(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("T4XS"));
     QFont f = font();
     f.setFamily(QStringLiteral("Kestrine Dot Font 1"));

@@ -5,6 +5,7 @@
 // switch never writes itself.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include <QWidget>
 
 class CDial_zel7a;
@@ -17,7 +18,7 @@ class StateDisplayWidget_zel7a;
 
 namespace NST4XS {
 
-class T4XS : public QWidget {
+class T4XS : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 public:
     explicit T4XS(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});

@@ -139,7 +139,8 @@ void adjustFonts(QWidget* widget) {
 
 } // namespace
 
-WordClock::WordClock(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+WordClock::WordClock(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : NS_Utilities::OnEditorScreen<QWidget>(parent, flags) {
     setObjectName(name ? QString::fromLatin1(name) : QStringLiteral("WordClock"));
     setMinimumSize(632, 488);
     setMaximumSize(632, 488);

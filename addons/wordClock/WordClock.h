@@ -3,6 +3,7 @@
 // the four card slot panels.
 #pragma once
 
+#include "platform/utilities/WindowScreen.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 
 #include <QMap>
@@ -14,7 +15,7 @@ class IMemAPI;
 class QFrame;
 class QLabel;
 
-class WordClock : public QWidget {
+class WordClock : public NS_Utilities::OnEditorScreen<QWidget> {
     Q_OBJECT
 public:
     // The two-channel groups of one slot.

@@ -1,6 +1,6 @@
 // Opening the selected-channel main view as the host does: made by the
 // add-on, bound to the console link's memory API (offline, on the real map),
-// its first channel change applied (the posted re-targeting) and painted
+// its channel applied (with any change it posted meanwhile) and painted
 // once, beside its plain reference in the same run (bench/WindowBench.h).
 // Goal: within 3x its reference and under 50 ms. Besides, the window
 // following the console's channel selection from 0 to 70 and back.
@@ -19,7 +19,7 @@ void moveTo(QWidget& window, int channel) {
         QCoreApplication::processEvents();
 }
 
-// What the host does, and the first channel change the window posts.
+// What the host does, and any channel change the window posts as it opens.
 std::unique_ptr<QWidget> openMainView() {
     return window_bench::openLinked<window_bench::AppServer>(
         1, [](const QWidget& window) { return window.property("pendingChannelChanges").toInt() == 0; });

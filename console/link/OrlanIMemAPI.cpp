@@ -268,6 +268,9 @@ void OrlanIMemAPI::replaceModel(bool create) {
             m_model = nullptr;
         }
     }
+    // After the new model is in place: a parse that read the old one, or
+    // began before this, is not kept (see TNamedAddressCache).
+    m_namedAddresses.invalidate();
     if (m_model) {
         // A fresh model owes nothing to the console or the observers.
         CElement** modules = m_model->elements();

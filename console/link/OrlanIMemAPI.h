@@ -15,7 +15,7 @@
 // elsewhere.
 #pragma once
 
-#include "console/link/NamedAddress.h"
+#include "console/link/NamedAddressCache.h"
 #include "console/link/SendPacer.h"
 #include "console/link/SysexCodec.h"
 #include "memapi/StdIMemAPI_zel7a.h"
@@ -335,6 +335,8 @@ public:
     bool meterScale(int selector, int* first, int* count) const;
     // The meter distributor, made by the first meter request.
     TMeterObserverProxy* meterProxy() const;
+    // The named addresses parsed over the current memory model.
+    const TNamedAddressCache& namedAddresses() const { return m_namedAddresses; }
 
     // The pacing of messages to the console. Tests replace its clock and the
     // wait (both in milliseconds, null for the real ones) before anything is
@@ -419,7 +421,6 @@ private:
         QUuid editor;
         int index = 0;
     };
-    class Lookup;
     friend class OrlanIMemAPIQObject;
 
     // The memory model's operation marks, which the memory mutex sets aside while a thread lets it
@@ -492,6 +493,8 @@ private:
     long m_initResult = 0;
 
     OrlanCMixerMemory* m_model = nullptr;
+    // Emptied whenever m_model changes: the parses read its channel counts and maxima.
+    TNamedAddressCache m_namedAddresses;
     std::unique_ptr<TMemoryTables> m_modelTables;
     TSelectiveList* m_pendingSelective[2] = {nullptr, nullptr};
     QTimer m_selectiveTimer;

@@ -55,3 +55,16 @@ bool lookupModuleAndElement(QStringView module, QStringView element, int* global
     }
     return false;
 }
+
+bool MemAPINameLookup::lookup(QStringView module, QStringView element, int* globalModule,
+                              int* elementNumber) const {
+    return lookupModuleAndElement(module, element, globalModule, elementNumber);
+}
+
+int MemAPINameLookup::numChannels(int globalModule) const {
+    return m_api.MAPI_numChannels(short(globalModule), nullptr);
+}
+
+int MemAPINameLookup::maxValue(int globalModule, int parameter, int channel) const {
+    return m_api.MAPI_maxValue(short(globalModule), short(parameter), short(channel), nullptr);
+}

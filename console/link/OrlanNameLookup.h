@@ -2,6 +2,8 @@
 // dictionary's reference count and the lookup of module and element names.
 #pragma once
 
+#include "console/link/NamedAddress.h"
+
 #include <QStringView>
 
 void acquireNameDictionary();
@@ -11,3 +13,17 @@ void releaseNameDictionary();
 // when either is unknown. An empty element name asks for the module alone
 // (element 0).
 bool lookupModuleAndElement(QStringView module, QStringView element, int* globalModule, int* elementNumber);
+
+// What a named address's parse reads, through a memory API: the module-name
+// table and the memory's channel counts and maxima.
+class MemAPINameLookup : public INamedAddressLookup {
+public:
+    explicit MemAPINameLookup(IMemAPI& api) : m_api(api) {}
+    bool lookup(QStringView module, QStringView element, int* globalModule,
+                int* elementNumber) const override;
+    int numChannels(int globalModule) const override;
+    int maxValue(int globalModule, int parameter, int channel) const override;
+
+private:
+    IMemAPI& m_api;
+};

@@ -20,38 +20,20 @@
 #include <QWidget>
 #include <cstring>
 
-class OrlanIMemAPI::Lookup : public INamedAddressLookup {
-public:
-    explicit Lookup(OrlanIMemAPI& api) : m_api(api) {}
-    bool lookup(QStringView module, QStringView element, int* globalModule,
-                int* elementNumber) const override {
-        return lookupModuleAndElement(module, element, globalModule, elementNumber);
-    }
-    int numChannels(int globalModule) const override {
-        return m_api.MAPI_numChannels(short(globalModule), nullptr);
-    }
-    int maxValue(int globalModule, int parameter, int channel) const override {
-        return m_api.MAPI_maxValue(short(globalModule), short(parameter), short(channel), nullptr);
-    }
-
-private:
-    OrlanIMemAPI& m_api;
-};
-
 long OrlanIMemAPI::MAPI_resolveNamedAddress(TAddressList* list, const QString& name) {
     if (!list)
         return kMAPI_Failed;
     delete[] list->addresses;
     list->addresses = nullptr;
     list->count = 0;
-    const TNamedAddressParse parsed = parseNamedAddress(name, Lookup(*this));
-    if (parsed.error != TNamedAddressError::None)
+    const TNamedAddressCache::Parsed parsed = m_namedAddresses.parse(name, MemAPINameLookup(*this));
+    if (parsed->error != TNamedAddressError::None)
         return kMAPI_Failed;
-    if (parsed.ranges.empty())
+    if (parsed->ranges.empty())
         return kMAPI_OK;
-    list->addresses = new TSingleAddress[parsed.ranges.size()];
-    std::copy(parsed.ranges.begin(), parsed.ranges.end(), list->addresses);
-    list->count = quint32(parsed.ranges.size());
+    list->addresses = new TSingleAddress[parsed->ranges.size()];
+    std::copy(parsed->ranges.begin(), parsed->ranges.end(), list->addresses);
+    list->count = quint32(parsed->ranges.size());
     return kMAPI_OK;
 }
 

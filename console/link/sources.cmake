@@ -14,6 +14,7 @@ list(APPEND ZEL7A_PART_SOURCES
 list(APPEND ZEL7A_PART_SOURCES
     ResultTexts.cpp
     NamedAddress.cpp
+    NamedAddressCache.cpp
     ValueNameTables.cpp
     OrlanNameLookup.cpp
     OrlanCMixerMemory.cpp

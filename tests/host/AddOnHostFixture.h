@@ -13,6 +13,7 @@
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/TObserverProxy_zel7a.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/consolepeer/LateDimensions.h"
 
@@ -45,6 +46,24 @@ inline QAction* windowsEntry(CEditorHost& host, const QStringList& path) {
             return found;
         menu = found->menu();
     }
+    return nullptr;
+}
+
+// A parameter's observer that shows how many objects stay connected to it.
+class ConnectionCountingObserver : public TObserverProxy_zel7a {
+public:
+    int connected() const { return receivers(SIGNAL(trigger(const quint8*, int, quint32))); }
+};
+
+// Enters a counting observer for the key into api, which owns it from then
+// on; null (and a failure) when something registered on the key already.
+inline ConnectionCountingObserver* countConnections(IMemAPI& api, quint32 key) {
+    auto* observer = new ConnectionCountingObserver;
+    api.MAPI_registerObserver(nullptr, key, observer);
+    if (api.MAPI_findObserver(key, nullptr) == observer)
+        return observer;
+    delete observer;
+    ADD_FAILURE() << "key " << key << " has an observer already";
     return nullptr;
 }
 

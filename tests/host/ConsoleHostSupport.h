@@ -102,6 +102,33 @@ inline QAction* fileEntry(CEditorHost& host, const QString& text) {
     return menuEntry(host.menus()->findMenu(QStringLiteral("&File")), text);
 }
 
+// An entry of a menu with the path of titles that leads to it.
+struct MenuEntry {
+    QString path;
+    QAction* action = nullptr;
+};
+
+// The entries of a menu and of its submenus, each with its path of titles.
+inline void collectEntries(QMenu* menu, const QString& path, QList<MenuEntry>* out) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString here = path + QLatin1Char('/') + QString(a->text()).remove(QLatin1Char('&'));
+        if (a->menu())
+            collectEntries(a->menu(), here, out);
+        else
+            out->append({here, a});
+    }
+}
+
+// Every entry of the host's Windows menu (none without the menu).
+inline QList<MenuEntry> windowsMenuEntries(CEditorHost& host) {
+    QList<MenuEntry> entries;
+    if (QMenu* windows = host.menus()->findMenu(QStringLiteral("&Windows")))
+        collectEntries(windows, QString(), &entries);
+    return entries;
+}
+
 // The ports a port dialog lists in one direction, as "number: name".
 inline QStringList listedPorts(const CPortChooser& chooser, bool output) {
     const auto* box =
@@ -173,8 +200,12 @@ protected:
         return std::make_unique<console_peer::ConsolePeer>(o);
     }
 
-    std::unique_ptr<CEditorHost> makeHost(bool restoreWorkspace = true) {
+    // addOnFolder: the add-ons it loads (empty: the fixture's folder).
+    std::unique_ptr<CEditorHost> makeHost(bool restoreWorkspace = true,
+                                          const QString& addOnFolder = QString()) {
         HostOptions o = m_folder.options(restoreWorkspace);
+        if (!addOnFolder.isEmpty())
+            o.addOnFolder = addOnFolder;
         o.loadConsole = true;
         o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
         auto host = std::make_unique<CEditorHost>(o);

@@ -28,24 +28,6 @@ namespace {
 
 using namespace console_host;
 
-struct MenuEntry {
-    QString path;
-    QAction* action = nullptr;
-};
-
-// The entries of a menu and of its submenus, each with its path of titles.
-void collectEntries(QMenu* menu, const QString& path, QList<MenuEntry>* out) {
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator())
-            continue;
-        const QString here = path + QLatin1Char('/') + QString(a->text()).remove(QLatin1Char('&'));
-        if (a->menu())
-            collectEntries(a->menu(), here, out);
-        else
-            out->append({here, a});
-    }
-}
-
 QString pictureName(const QString& path) {
     static const QRegularExpression notWord(QStringLiteral("[^a-z0-9]+"));
     QString name = QStringLiteral("windows_menu_") + path.toLower().replace(notWord, QStringLiteral("_"));
@@ -118,20 +100,13 @@ class WindowsTour : public ConsoleHostFixture {};
 
 TEST_F(WindowsTour, EveryEntryOfTheWindowsMenuOpensItsWindowsAndTheirPicturesAreKept) {
     NSHostFonts::installFontSubstitutions();
-    HostOptions o = m_folder.options(false);
-    o.addOnFolder = QStringLiteral(ZEL7A_ADDON_DIR);
-    o.loadConsole = true;
-    o.consoleLibrary = QStringLiteral(ZEL7A_CONSOLE_LIBRARY);
-    CEditorHost host(o);
-    host.start();
+    const std::unique_ptr<CEditorHost> editor = makeHost(false, QStringLiteral(ZEL7A_ADDON_DIR));
+    CEditorHost& host = *editor;
     // chosen: a workspace that holds the largest window whole.
     host.mainWindow()->resize(1600, 1200);
     host.mainWindow()->show();
 
-    QMenu* windows = host.menus()->findMenu(QStringLiteral("&Windows"));
-    ASSERT_NE(windows, nullptr);
-    QList<MenuEntry> entries;
-    collectEntries(windows, QString(), &entries);
+    const QList<MenuEntry> entries = windowsMenuEntries(host);
     // The strip windows, the selected channel, the group, monitor and patch
     // windows and the library lists at the least.
     EXPECT_GE(entries.size(), 20);

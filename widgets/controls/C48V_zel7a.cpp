@@ -5,6 +5,7 @@
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QDataStream>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace {
@@ -65,6 +66,15 @@ void T48VTarget_zel7a::connect(TMemProxy_zel7a& proxy, QObject* receiver) {
             insert ? QStringLiteral("FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn")
                    : QStringLiteral("FEkPatchInInput/kPatchIn"),
             proxy.channel, slot, m_patch);
+        m_patchChannel = proxy.channel;
+    } else if (m_patchChannel != proxy.channel) {
+        // Bound again to another channel (a window that follows the selected
+        // channel): the patch that counts is that channel's. Quietly, as the
+        // lookup below reads it.
+        const QSignalBlocker quiet(m_patch);
+        api->MAPI_bindProxy(m_patch, proxy.channel);
+        m_patch->process(nullptr, kProcessRefresh, 0);
+        m_patchChannel = proxy.channel;
     }
     m_noTarget = true;
     m_target = IMemAPI::TSingleBaseAddress();

@@ -24,13 +24,15 @@ public:
     IMemAPI::TSingleBaseAddress m_target;
     bool m_noTarget = true;
     CSimpleNotifier_zel7a* m_patch = nullptr;
+    // The channel m_patch watches the patch of: the proxy's.
+    qint16 m_patchChannel = -1;
     QList<CSimpleNotifier_zel7a*> m_watchers;
 
     // Resolves xtraInfo into base element and index once.
     void parse(IMemAPI* api);
-    // Creates the notifiers the first time, then looks the target up and
-    // registers the proxy for it. receiver's handle_patchInChange(int) runs
-    // on every change.
+    // Creates the notifiers the first time (later, moves the patch's to the
+    // proxy's channel), then looks the target up and registers the proxy for
+    // it. receiver's handle_patchInChange(int) runs on every change.
     void connect(TMemProxy_zel7a& proxy, QObject* receiver);
     void disconnect(TMemProxy_zel7a& proxy);
     quint32 targetKey() const { return observerKey(m_target.element, m_target.parameter, m_target.channel); }

@@ -205,16 +205,17 @@ void CPopup_zel7a::removeChoices(int first, int last) {
 
 void CPopup_zel7a::createDynamicStringList() {
     emit updateTableId(m_tableId);
-    if (m_tableId < 1)
+    // Without a memory API no list is made: nothing is announced, so that a
+    // listener that trims the list (and so asks for it again) cannot re-enter
+    // here without end.
+    if (m_tableId < 1 || !m_memAPI)
         return;
     m_mapping.reset();
-    if (m_memAPI) {
-        QStringList names;
-        m_memAPI->MAPI_stringList(m_tableId, &names);
-        m_labels = names;
-        m_tableId = ~m_tableId;
-        updateLabelSize();
-    }
+    QStringList names;
+    m_memAPI->MAPI_stringList(m_tableId, &names);
+    m_labels = names;
+    m_tableId = ~m_tableId;
+    updateLabelSize();
     emit dynamicListCreated(this);
 }
 

@@ -201,6 +201,7 @@ signals:
     void updateTableId(int tableId);
     void closePopup();
     void closePopup(bool chosen);
+    // Each time the list is loaded from the memory API, never without one.
     void dynamicListCreated(CPopup_zel7a* popup);
     void labelEdit();
     void hideLabel();

@@ -26,6 +26,21 @@ constexpr int kEQ5HPFOn = 25;
 constexpr int kEQ8LPFOn = 26;
 constexpr int kEQ5Bypass = 27;
 
+// The scale as a whole one or two device pixels per point; 0 for any other.
+int wholeScale(qreal scale) {
+    return scale == 1 ? 1 : scale == 2 ? 2 : 0;
+}
+
+// The device pixels per point of painter when it draws at a plain scale of
+// one or two, moved by whole device pixels; 0 for any other transform.
+int wholeDeviceScale(const QPainter& painter) {
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return 0;
+    return wholeScale(t.m11());
+}
+
 int truncated(double v) {
     return std::isfinite(v) ? int(std::trunc(qBound(-2.0e9, v, 2.0e9))) : 0;
 }
@@ -346,55 +361,128 @@ void CEqCurve_zel7a::drawGraph(QPainter& painter) {
 void CEqCurve_zel7a::pointCalculation(QPainter& painter) {
     const int n = int(m_points.size());
     const int mid = midY();
-    QList<QPolygon> polygons;
+    std::vector<int> ys(std::size_t(n), mid);
     QPolygon line;
-    polygons.reserve(n);
+    line.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const int x0 = i + 1;
-        const int y0 = curveY(i);
-        const int x1 = i + 1 < n ? i + 2 : x0;
-        const int y1 = i + 1 < n ? curveY(i + 1) : y0;
-        polygons.append(QPolygon({QPoint(x0, mid), QPoint(x1, mid), QPoint(x1, y1), QPoint(x0, y0)}));
-        line.append(QPoint(x0, y0));
+        ys[std::size_t(i)] = curveY(i);
+        line.append(QPoint(i + 1, ys[std::size_t(i)]));
     }
+    const int lineScale = wholeDeviceScale(painter);
     const QSize size = NSControls::logicalSize(m_pixmap);
     if (m_blendFactor < 1.0 && !m_pixmap.isNull() && size == this->size()) {
         // The fill mixed into the background: fill × blend + background × (1 − blend).
         const qreal ratio = m_pixmap.devicePixelRatio();
-        QImage fill(m_pixmap.size(), QImage::Format_ARGB32);
-        fill.setDevicePixelRatio(ratio);
-        fill.fill(Qt::black);
-        {
-            QPainter p(&fill);
-            p.setPen(kFillColour);
-            p.setBrush(kFillColour);
-            for (const QPolygon& polygon : polygons)
-                p.drawPolygon(polygon);
-        }
         QImage mixed = m_pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
         const double b = m_blendFactor;
-        for (int y = 0; y < fill.height() && y < mixed.height(); ++y) {
-            const QRgb* f = reinterpret_cast<const QRgb*>(fill.constScanLine(y));
-            QRgb* m = reinterpret_cast<QRgb*>(mixed.scanLine(y));
-            for (int x = 0; x < fill.width() && x < mixed.width(); ++x) {
-                if ((f[x] & 0xFFFFFF) == 0)
-                    continue;
-                m[x] = qRgba(int(qRed(f[x]) * b + qRed(m[x]) * (1 - b)),
-                             int(qGreen(f[x]) * b + qGreen(m[x]) * (1 - b)),
-                             int(qBlue(f[x]) * b + qBlue(m[x]) * (1 - b)), qAlpha(m[x]));
+        const auto mix = [b](QRgb f, QRgb m) {
+            return qRgba(int(qRed(f) * b + qRed(m) * (1 - b)), int(qGreen(f) * b + qGreen(m) * (1 - b)),
+                         int(qBlue(f) * b + qBlue(m) * (1 - b)), qAlpha(m));
+        };
+        QList<QRect> runs;
+        if (fillRuns(wholeScale(ratio), lineScale, ys, mid, runs)) {
+            const QRgb f = kFillColour.rgb();
+            for (const QRect& run : runs) {
+                const QRect shown = run & mixed.rect();
+                for (int y = shown.top(); y <= shown.bottom(); ++y) {
+                    QRgb* m = reinterpret_cast<QRgb*>(mixed.scanLine(y));
+                    for (int x = shown.left(); x <= shown.right(); ++x)
+                        m[x] = mix(f, m[x]);
+                }
+            }
+        } else {
+            QImage fill(m_pixmap.size(), QImage::Format_ARGB32);
+            fill.setDevicePixelRatio(ratio);
+            fill.fill(Qt::black);
+            {
+                QPainter p(&fill);
+                drawFill(p, lineScale, ys, mid);
+            }
+            const int width = qMin(fill.width(), mixed.width());
+            const int height = qMin(fill.height(), mixed.height());
+            for (int y = 0; y < height; ++y) {
+                const QRgb* f = reinterpret_cast<const QRgb*>(fill.constScanLine(y));
+                QRgb* m = reinterpret_cast<QRgb*>(mixed.scanLine(y));
+                for (int x = 0; x < width; ++x)
+                    if ((f[x] & 0xFFFFFF) != 0)
+                        m[x] = mix(f[x], m[x]);
             }
         }
         mixed.setDevicePixelRatio(ratio);
         painter.drawImage(0, 0, mixed);
     } else {
-        painter.setPen(kFillColour);
-        painter.setBrush(kFillColour);
-        for (const QPolygon& polygon : polygons)
-            painter.drawPolygon(polygon);
+        drawFill(painter, lineScale, ys, mid);
     }
     painter.setPen(kLineColour);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(line);
+}
+
+bool CEqCurve_zel7a::fillRuns(int scale, int lineScale, const std::vector<int>& ys, int mid,
+                              QList<QRect>& runs) const {
+    // The fill is the columns between the middle and the curve, each outlined
+    // with a one-point pen in the fill colour; the line is drawn over it.
+    // Outlining every column costs a stroke per column; at one and two device
+    // pixels per point their union is one run of pixels per device column,
+    // from the middle's outline to the column edge's end. The runs leave the
+    // slopes between to the line, so they serve only where the line is drawn
+    // at the same device scale (a fill mixed into a picture of another scale
+    // is not). Other scales, and a single column (a lone point when flat,
+    // which the pen leaves out), outline the columns.
+    const int n = int(ys.size());
+    if (scale == 0 || scale != lineScale || n < 2)
+        return false;
+    // In device pixels. At scale 1 the pen lights the pixel right of and below
+    // each point of an outline: a column edge x at x, the middle at mid. At
+    // scale 2 it covers one device pixel on either side: edge x on 2x − 1 and
+    // 2x, the middle on 2·mid − 1 and 2·mid, save left of the first edge,
+    // where the middle's outline has ended.
+    runs.clear();
+    runs.reserve(scale * n);
+    // Beyond the widget's rows a run shows nothing more: held there, a wild
+    // level cannot overflow the device rows.
+    const auto shown = [&](int y) { return qBound(-1, y, height()); };
+    for (int column = 1; column <= scale * n; ++column) {
+        int top = 0, bottom = 0;
+        if (scale == 1) {
+            const int y = shown(ys[std::size_t(column - 1)]);
+            top = qMin(y, mid);
+            bottom = qMax(y, mid);
+        } else {
+            const int y = shown(ys[std::size_t((column + 1) / 2 - 1)]);
+            top = qMin(2 * y, column == 1 ? 2 * mid : 2 * mid - 1);
+            bottom = qMax(2 * y - 1, column == 1 ? 2 * mid - 1 : 2 * mid);
+        }
+        if (bottom >= top)
+            runs.append(QRect(column, top, 1, bottom - top + 1));
+    }
+    return true;
+}
+
+void CEqCurve_zel7a::drawFill(QPainter& painter, int lineScale, const std::vector<int>& ys, int mid) {
+    QList<QRect> runs;
+    const int scale = wholeDeviceScale(painter);
+    if (!fillRuns(scale, lineScale, ys, mid, runs)) {
+        painter.setPen(kFillColour);
+        painter.setBrush(kFillColour);
+        const int n = int(ys.size());
+        for (int i = 0; i < n; ++i) {
+            const int x0 = i + 1;
+            const int x1 = i + 1 < n ? i + 2 : x0;
+            const int y0 = ys[std::size_t(i)];
+            const int y1 = i + 1 < n ? ys[std::size_t(i + 1)] : y0;
+            painter.drawPolygon(QPolygon({QPoint(x0, mid), QPoint(x1, mid), QPoint(x1, y1), QPoint(x0, y0)}));
+        }
+        return;
+    }
+    QList<QRectF> logical;
+    logical.reserve(runs.size());
+    const qreal unit = 1.0 / scale;
+    for (const QRect& run : runs)
+        logical.append(QRectF(run.x() * unit, run.y() * unit, run.width() * unit, run.height() * unit));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kFillColour);
+    painter.drawRects(logical.constData(), int(logical.size()));
 }
 
 void CEqCurve_zel7a::drawHandles(QPainter& painter, int k, int x, int y) {

@@ -108,6 +108,8 @@ private:
     void updateGainRange();
     void drawGraph(QPainter& painter);
     void pointCalculation(QPainter& painter);
+    bool fillRuns(int scale, int lineScale, const std::vector<int>& ys, int mid, QList<QRect>& runs) const;
+    void drawFill(QPainter& painter, int lineScale, const std::vector<int>& ys, int mid);
     void drawHandles(QPainter& painter, int k, int x, int y);
     void setSelectBand(int& best, int distance, int handle);
 

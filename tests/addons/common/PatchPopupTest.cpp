@@ -75,8 +75,7 @@ protected:
             labels << QStringLiteral("OMNI%1").arg(i);
         o->popup->setLabels(labels.join(u';'));
         o->searchable.setPopup(o->popup, false);
-        o->searchable.addGroup(kOmniOutSrc, 0, 1, 24, QStringLiteral("kPatchInOMNIOutSrc/kPatchOut"), 0, 0,
-                               0);
+        o->searchable.addGroup(kOmniOutSrc, 0, 1, 24, 0, 0, 0);
         o->searchable.setCurrentValue(value);
         o->searchable.setMemAPI(api.get());
         return o;
@@ -140,8 +139,8 @@ TEST_F(PatchPopupTest, ValuesAreStoredWithTheOffsetOfTheirSide) {
     popup->setLabels(labels.join(u';'));
     CSearchablePopup searchable(nullptr);
     searchable.setPopup(popup, false);
-    searchable.addGroup(kSlotOutSrc, 0, 16, 1, QStringLiteral("kPatchInSlotOutSrc/kSlotOut%1"), 0, 0, 0);
-    searchable.addGroup(kOmniOutSrc, 0, 1, 24, QStringLiteral("kPatchInOMNIOutSrc/kPatchOut"), 0, 110, 1);
+    searchable.addGroup(kSlotOutSrc, 0, 16, 1, 0, 0, 0);
+    searchable.addGroup(kOmniOutSrc, 0, 1, 24, 0, 110, 1);
     searchable.setMemAPI(api.get());
     const struct {
         int current, choice;

@@ -244,6 +244,23 @@ TEST_F(MainLayerAddOnTest, AnotherMemoryAPIReplacesWhatTheFirstOneInstalled) {
     window.reset();
 }
 
+// Both input windows bound, and bound again as the pairing moves their
+// strips: every address they resolved is answered as a parse made now.
+TEST_F(MainLayerAddOnTest, EveryAddressTheWindowsResolveIsAnsweredAsAFreshParse) {
+    MemAPIPtr api = makeMemAPI();
+    auto first = open(1);
+    auto second = open(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->SetMemAPI(api.get()), 0);
+    ASSERT_EQ(second->SetMemAPI(api.get()), 0);
+    set(*api, "00kSetupPairMode/kPairMode", 1);
+    ASSERT_TRUE(processUntil([&] { return first->pairingMode() == 1 && second->pairingMode() == 1; }));
+    ASSERT_GT(api->namedAddresses().size(), 0);
+    const QStringList unlike = keptParsesUnlikeFresh(*api);
+    EXPECT_TRUE(unlike.isEmpty()) << unlike.join(QLatin1Char('\n')).toStdString();
+}
+
 // A pairing change binds every strip anew and brings its gain section up
 // to date with the converter behind the new channel's patch: the section's
 // look and the gain label follow whether the gain dial is usable.

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -293,6 +294,58 @@ TEST_F(PatchListHost, OutputRowsWriteTheirBusCode) {
     EXPECT_EQ(answers.questions.size(), 1);
     console_host::runFor(100);
     EXPECT_EQ(peer->changesFromEditor().size(), before);
+}
+
+// Every output row shows the first port its source feeds, in whichever group
+// of ports the console changes it; all rows share one watch of each port
+// source, and closing the list leaves none.
+TEST_F(PatchListHost, OutputRowsFollowEveryGroupOfPortsAndCloseUnwatched) {
+    const quint32 slotKey = observerKey(map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut4, 1);
+    const quint32 effectKey = observerKey(map::kPatchOutEffectSrc, 1, 2);
+    console_host::ConnectionCountingObserver* slotWatched =
+        console_host::countConnections(*host->memAPI(), slotKey);
+    console_host::ConnectionCountingObserver* effectWatched =
+        console_host::countConnections(*host->memAPI(), effectKey);
+    ASSERT_TRUE(slotWatched && effectWatched);
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(slotWatched->connected(), 1);
+    EXPECT_EQ(effectWatched->connected(), 1);
+
+    // Row 68 is MIX5 (its ports hold 5), row 69 MIX6; the console patches
+    // them to OMNI OUT 5 and 6 to begin with. Choices: OMNI OUT 1 to 24, then
+    // 16 outputs a slot, then 2 inputs an effect.
+    const struct {
+        int module;
+        int parameter;
+        int channel;
+        int value;
+        int row;
+        int choice;
+    } cases[] = {
+        {map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 0, 68, 0},
+        {map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 5, 0, 69, 0},
+        {map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut4, 1, 5, 68, 24 + 16 + 4},
+        {map::kPatchOutEffectSrc, 1, 2, 6, 69, 24 + 64 + 2 * 2 + 2},
+        {map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 9, 6, 69, 10},
+        {map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 9, 0, 69, 24 + 64 + 2 * 2 + 2},
+        {map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut4, 1, 0, 68, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.module << "/" << c.parameter << "/" << c.channel << " = " << c.value);
+        consoleSets(c.module, c.parameter, c.channel, c.value);
+        CPopup_zel7a* shown = popup(window, c.row);
+        EXPECT_TRUE(processUntil([&] { return shown->currentSelection() == c.choice; }))
+            << shown->currentSelection();
+        EXPECT_EQ(shown->text(), shown->labelList().value(c.choice));
+    }
+
+    QPointer<QWidget> closing = window;
+    ASSERT_TRUE(host->windows()->closeWindow(window));
+    EXPECT_TRUE(processUntil([&] { return closing.isNull(); }));
+    EXPECT_EQ(slotWatched->connected(), 0);
+    EXPECT_EQ(effectWatched->connected(), 0);
 }
 
 TEST_F(PatchListHost, ExportWritesNineWholeFilesAndAsksBeforeReplacing) {
@@ -620,6 +673,30 @@ TEST_F(PatchListHost, AfterFileNewTheListShowsTheNewMemorysPatch) {
         EXPECT_TRUE(processUntil([&] { return stale().isEmpty(); }))
             << stale().join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// File > New starts the memory again and tells no observer: the output rows
+// show the new memory's ports all the same.
+TEST_F(PatchListHost, AfterFileNewTheOutputRowsShowTheNewMemorysPorts) {
+    QWidget* window = openList();
+    ASSERT_NE(window, nullptr);
+    // MIX5 (row 68) moves from OMNI OUT 5, where the console patches it to
+    // begin with, to slot 2's fourth output.
+    CPopup_zel7a* mix5 = popup(window, 68);
+    ASSERT_TRUE(processUntil([&] { return mix5->currentSelection() == 5; })) << mix5->currentSelection();
+    consoleSets(map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut4, 1, 5);
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 0);
+    ASSERT_TRUE(processUntil([&] { return mix5->currentSelection() == 24 + 16 + 4; }))
+        << mix5->currentSelection();
+
+    QAction* fileNew = fileEntry(QStringLiteral("&New"));
+    ASSERT_NE(fileNew, nullptr);
+    Answers answers;
+    answers.answer = QMessageBox::Discard;
+    fileNew->trigger();
+    ASSERT_EQ(stored(map::kPatchOutOMNIOutSrc, 0, 4), 5);
+    EXPECT_TRUE(processUntil([&] { return mix5->currentSelection() == 5; })) << mix5->currentSelection();
+    EXPECT_EQ(mix5->text(), mix5->labelList().value(5));
 }
 
 TEST_F(PatchListHost, TwoListsCloseCleanly) {

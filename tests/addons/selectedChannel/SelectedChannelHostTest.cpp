@@ -35,14 +35,18 @@
 #include "widgets/graphs/CEqCurve_zel7a.h"
 #include "widgets/graphs/CMeter_zel7a.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -51,6 +55,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -455,6 +460,108 @@ TEST_F(SelectedChannelHost, StepsBeforeTheLoopRunRetargetOnceToTheLast) {
     EXPECT_TRUE(editorWrote({map::kBackupKeySelect, param::kBackupKeySelect::kKeySelectSelCh, 0, 13}));
 }
 
+// What a selected-channel window showed on the screen after the host first
+// painted it, and whether it had applied its channel by then.
+class FirstFrame : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->inherits(kWindowClass))
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (state.isEmpty()) {
+            changes = window->property("channelChangeCount").toInt();
+            pending = window->property("pendingChannelChanges").toInt();
+            state = stateOf(window);
+            // Taken once the paint is on the screen.
+            QTimer::singleShot(0, window, [this, window] { picture = shown(window); });
+        }
+        return false;
+    }
+    // What every widget of the window shows: whether it shows and takes
+    // input, and its text, value or check.
+    static QStringList stateOf(QWidget* window) {
+        QStringList out;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            QString shown;
+            if (auto* label = qobject_cast<QLabel*>(w))
+                shown = label->text();
+            else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                shown = edit->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                shown = button->text() + (button->isChecked() ? QStringLiteral(" on") : QString());
+            else if (auto* slider = qobject_cast<QAbstractSlider*>(w))
+                shown = QString::number(slider->value());
+            out << QStringLiteral("%1 %2%3 %4")
+                       .arg(w->objectName(), QLatin1String(w->isVisibleTo(window) ? "s" : "-"),
+                            QLatin1String(w->isEnabled() ? "e" : "-"), shown);
+        }
+        return out;
+    }
+    // The window as the screen shows it, but the name field, whose caret
+    // blinks.
+    static QImage shown(QWidget* window) {
+        QWidget* top = window->window();
+        const QPoint at = window->mapTo(top, QPoint(0, 0));
+        QImage image = top->screen()
+                           ->grabWindow(top->winId(), at.x(), at.y(), window->width(), window->height())
+                           .toImage();
+        if (auto* name = part<QWidget>(window, QStringLiteral("customname_display"))) {
+            const qreal scale = qreal(image.width()) / window->width();
+            QPainter painter(&image);
+            painter.fillRect(
+                QRectF(QPointF(name->mapTo(window, QPoint(0, 0))) * scale, QSizeF(name->size()) * scale),
+                Qt::black);
+        }
+        return image;
+    }
+    QStringList state;
+    QImage picture;
+    int changes = -1;
+    int pending = -1;
+};
+
+// The main view opens on the console's channel: the first frame the host
+// paints is the settled window (no other channel's values, no unbound
+// widgets, no section of another channel kind), the window re-targets once,
+// and the console is asked for the meters and nothing else.
+TEST_F(SelectedChannelHost, OpensOnTheConsolesChannelFromItsFirstFrame) {
+    goOnline();
+    for (int channel : {0, 70, 98}) {
+        SCOPED_TRACE(channel);
+        consoleSelects(channel);
+        peer->clearLog();
+        FirstFrame first;
+        qApp->installEventFilter(&first);
+        QWidget* window = openView(1);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(showsChannel(window, channel));
+        ASSERT_TRUE(processUntil([&] { return !first.picture.isNull(); }));
+        qApp->removeEventFilter(&first);
+        console_host::runFor(50);
+
+        EXPECT_EQ(first.changes, 1);
+        EXPECT_EQ(first.pending, 0);
+        EXPECT_EQ(window->property("channelChangeCount").toInt(), 1);
+        const QStringList settled = FirstFrame::stateOf(window);
+        ASSERT_EQ(first.state.size(), settled.size());
+        for (qsizetype i = 0; i < settled.size(); ++i)
+            EXPECT_EQ(first.state.at(i), settled.at(i));
+        window->repaint();
+        EXPECT_TRUE(first.picture == FirstFrame::shown(window));
+        first.picture.save(artefact(QStringLiteral("selected_channel_first_frame_%1.png").arg(channel)));
+        std::set<std::string> kinds;
+        for (const console_peer::LogEntry& message : peer->log())
+            if (message.direction == console_peer::Direction::FromEditor)
+                kinds.insert(console_peer::messageKindName(message.kind));
+        EXPECT_EQ(kinds, std::set<std::string>{
+                             console_peer::messageKindName(console_peer::MessageKind::MeterRequest)});
+
+        QPointer<QWidget> gone(window);
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        ASSERT_TRUE(processUntil([&] { return gone.isNull(); }));
+    }
+}
+
 TEST_F(SelectedChannelHost, ALockedViewKeepsItsChannel) {
     goOnline();
     QWidget* window = openView(2);
@@ -820,6 +927,78 @@ QString resolvedName(const TMemProxy_zel7a& proxy) {
             break;
         }
     return QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(module.name), element).arg(proxy.channel);
+}
+
+// The output patch pop-up of a mix shows the first port its mix feeds,
+// whichever way a port source changes: from the console, from the user in
+// another window, in another group of ports. One watch of the window stays
+// registered on a port source, in the memory API the window has, and none
+// once the window is closed.
+TEST_F(SelectedChannelHost, TheOutputPatchFollowsEveryPortSourceAndIsWatchedWhereTheWindowIs) {
+    IMemAPI* first = host->memAPI();
+    const quint32 omni5 = observerKey(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4);
+    const quint32 slot2Out3 = observerKey(map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut3, 1);
+    console_host::ConnectionCountingObserver* omniWatched = console_host::countConnections(*first, omni5);
+    console_host::ConnectionCountingObserver* slotWatched = console_host::countConnections(*first, slot2Out3);
+    ASSERT_TRUE(omniWatched && slotWatched);
+
+    // Channel 70 is the eighth mix: its ports hold 7.
+    QWidget* window = mainViewOn(70);
+    ASSERT_NE(window, nullptr);
+    auto* outPatch = part<CPopup_zel7a>(window, QStringLiteral("csOutPatchPopup"));
+    ASSERT_NE(outPatch, nullptr);
+    EXPECT_EQ(omniWatched->connected(), 1);
+    EXPECT_EQ(slotWatched->connected(), 1);
+    const auto shows = [&](int choice) {
+        return processUntil([&] { return outPatch->currentSelection() == choice; }) &&
+               outPatch->text() == outPatch->labelList().value(choice);
+    };
+
+    // The console's own patch of this mix, OMNI OUT 7, is taken away first.
+    // Choice 5 is OMNI OUT 5; the slot outputs follow the 24 OMNI outputs,
+    // 16 a slot: slot 2's third output is choice 24 + 16 + 3.
+    EXPECT_TRUE(shows(7)) << outPatch->currentSelection();
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 6, 0);
+    EXPECT_TRUE(shows(0)) << outPatch->currentSelection();
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 7);
+    EXPECT_TRUE(shows(5)) << outPatch->currentSelection();
+    consoleSets(map::kPatchOutSlotOutSrc, param::kPatchOutSlotOutSrc::kSlotOut3, 1, 7);
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 4, 0);
+    EXPECT_TRUE(shows(43)) << outPatch->currentSelection();
+    // Another window's edit, on the GUI thread: OMNI OUT 2 comes first.
+    first->MAPI_setValue(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 7,
+                         first->MAPI_dirtyMaskAll(nullptr), 1);
+    EXPECT_TRUE(shows(2)) << outPatch->currentSelection();
+    EXPECT_TRUE(editorWrote({map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 7}));
+
+    // Another memory API takes the window over, and the first comes back:
+    // the watch moves with it, never registered twice.
+    CConsoleLibrary library;
+    QString error;
+    IMemAPI* second = library.load(QStringLiteral(ZEL7A_CONSOLE_LIBRARY), &error);
+    ASSERT_NE(second, nullptr) << error.toStdString();
+    console_host::ConnectionCountingObserver* secondWatched = console_host::countConnections(*second, omni5);
+    ASSERT_NE(secondWatched, nullptr);
+    IEditorExtensions_zel7a* extensions = extensionsOf(window);
+    ASSERT_NE(extensions, nullptr);
+    EXPECT_EQ(extensions->SetMemAPI(second), kAddOnOK);
+    EXPECT_EQ(omniWatched->connected(), 0);
+    EXPECT_EQ(slotWatched->connected(), 0);
+    EXPECT_EQ(secondWatched->connected(), 1);
+    EXPECT_EQ(extensions->SetMemAPI(first), kAddOnOK);
+    EXPECT_EQ(secondWatched->connected(), 0);
+    library.release();
+    EXPECT_EQ(omniWatched->connected(), 1);
+    EXPECT_EQ(slotWatched->connected(), 1);
+    ASSERT_TRUE(showsChannel(window, 70));
+    consoleSets(map::kPatchOutOMNIOutSrc, param::kPatchOutOMNIOutSrc::kPatchOut, 1, 0);
+    EXPECT_TRUE(shows(43)) << outPatch->currentSelection();
+
+    QPointer<QWidget> closing = window;
+    ASSERT_TRUE(host->windows()->closeWindow(window));
+    EXPECT_TRUE(processUntil([&] { return closing.isNull(); }));
+    EXPECT_EQ(omniWatched->connected(), 0);
+    EXPECT_EQ(slotWatched->connected(), 0);
 }
 
 TEST_F(SelectedChannelHost, DynamicsEqAndDelayWidgetsResolveAsTheGoldenListSaysOrHide) {

@@ -683,6 +683,44 @@ TEST_F(ChoiceWindowTest, LabelAreaAsksForEditingAndRightButtonMode) {
     popup->cancel();
 }
 
+// Windows trim a list when it is announced, and trimming asks for the list
+// again. Before a memory API is there no list can be made: nothing is
+// announced, whichever road asks for it, so the trim cannot re-enter without
+// end. Once bound, the list is announced once and trimmed once.
+TEST_F(ChoiceTest, ADynamicListIsAnnouncedOnlyWhenLoaded) {
+    auto* popup = new CPopup_zel7a(&window, "source");
+    popup->setTableId(kTable);
+    int announced = 0, depth = 0, deepest = 0;
+    QObject::connect(popup, &CPopup_zel7a::dynamicListCreated, popup, [&](CPopup_zel7a* announcer) {
+        ++announced;
+        deepest = std::max(deepest, ++depth);
+        // The window's trim, stopped a few levels down so that a re-entry
+        // fails the test instead of overflowing the stack.
+        if (depth < 4)
+            announcer->removeMenuRange(250, 255);
+        --depth;
+    });
+    const std::pair<const char*, std::function<void()>> asks[] = {
+        {"load", [&] { popup->createDynamicStringList(); }},
+        {"reload", [&] { popup->forceDynamicListRecreation(0); }},
+        {"select", [&] { popup->setSelection(1); }},
+        {"trim", [&] { popup->removeMenuRange(250, 255); }},
+    };
+    for (const auto& [name, ask] : asks) {
+        SCOPED_TRACE(name);
+        ask();
+        EXPECT_EQ(announced, 0);
+        EXPECT_EQ(popup->tableId(), kTable) << "still to be loaded";
+    }
+
+    bind(popup, QStringLiteral("FEkChoices/kChoice"));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(popup->tableId(), ~kTable);
+    EXPECT_EQ(popup->labelList().size(), 250);
+    EXPECT_EQ(popup->labelList().last(), QStringLiteral("Name 249"));
+}
+
 TEST_F(ChoiceWindowTest, DynamicListLoadsOnceAndReloadsWhenForced) {
     CPopup_zel7a* bound = boundPopup();
     popup = bound;

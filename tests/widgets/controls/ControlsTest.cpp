@@ -64,6 +64,16 @@ protected:
         bind(gain, QStringLiteral("FEkPatchInInput/kPatchIn"));
         return {button, gain};
     }
+    // Patch value 5 reaches converter port 2; no other value reaches a port.
+    void patchFiveReachesPortTwo() {
+        api.hx716Target = [](unsigned source, short element, short parameter,
+                             IMemAPI::TSingleBaseAddress* target) {
+            if (source != 5 || element != M::kHX716)
+                return false;
+            *target = {M::kHX716, 2, parameter};
+            return true;
+        };
+    }
 
     TestMemAPI api;
     QWidget window;
@@ -1016,14 +1026,7 @@ TEST_F(ControlsTest, PhantomPowerWithoutTargetWritesNothing) {
 }
 
 TEST_F(ControlsTest, PhantomPowerFollowsThePatchedTarget) {
-    // Patch value 5 reaches converter port 2.
-    api.hx716Target = [](unsigned source, short element, short parameter,
-                         IMemAPI::TSingleBaseAddress* target) {
-        if (source != 5 || element != M::kHX716)
-            return false;
-        *target = {M::kHX716, 2, parameter};
-        return true;
-    };
+    patchFiveReachesPortTwo();
     QList<int> gainWrites;
     api.onSetHX716 = [&](int source, int value) {
         gainWrites.append(source * 1000 + value);
@@ -1054,6 +1057,44 @@ TEST_F(ControlsTest, PhantomPowerFollowsThePatchedTarget) {
     api.clearRecords();
     button->process(nullptr, kProcessReset, 0);
     EXPECT_TRUE(api.writes().isEmpty());
+}
+
+// Bound again to another channel (a window that follows the selected
+// channel), the switch and the dial take that channel's patch and follow its
+// changes, no longer those of the channel they were first bound to.
+TEST_F(ControlsTest, PhantomPowerFollowsThePatchOfTheChannelBoundNow) {
+    patchFiveReachesPortTwo();
+    const auto made = phantomAndGain();
+    C48V_zel7a* button = made.first;
+    C48VDial_zel7a* gain = made.second;
+    api.MAPI_setValue(M::kPatchInInput, 0, 3, 5, kDirtyMaskAll, 0);
+    ASSERT_TRUE(processUntil([&] { return button->isEnabled() && gain->isEnabled(); }));
+    const struct {
+        const char* step;
+        int channel;   // bound to
+        int patched;   // channel patched to the converter (-1: none more)
+        int unpatched; // channel patched back to a local input (-1: none)
+        bool target;
+    } steps[] = {
+        {"bound to channel 4, not patched", 4, -1, -1, false},
+        {"channel 4 patched", 4, 4, -1, true},
+        {"channel 3, the first one, unpatched", 4, -1, 3, true},
+        {"bound to channel 3 again", 3, -1, -1, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.patched >= 0)
+            api.MAPI_setValue(M::kPatchInInput, 0, short(s.patched), 5, kDirtyMaskAll, 0);
+        if (s.unpatched >= 0)
+            api.MAPI_setValue(M::kPatchInInput, 0, short(s.unpatched), 0, kDirtyMaskAll, 0);
+        for (QWidget* control : {static_cast<QWidget*>(button), static_cast<QWidget*>(gain)})
+            if (dynamic_cast<TMemProxy_zel7a*>(control)->channel != s.channel)
+                api.MAPI_bindChildProxies(control, s.channel);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(button->hasTarget(), s.target);
+        EXPECT_EQ(button->isEnabled(), s.target);
+        EXPECT_EQ(gain->isEnabled(), s.target);
+    }
 }
 
 TEST(RoundedFrame, RoundnessAndLine) {

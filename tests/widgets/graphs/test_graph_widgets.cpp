@@ -31,6 +31,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <thread>
 
 using namespace link_test;
@@ -394,6 +396,173 @@ TEST(EqCurve, FlatInputEqIsALineAtTheMiddleAndA12dBBandPeaksAt6144) {
     EXPECT_EQ(*std::max_element(points.begin(), points.end()), 6144);
     EXPECT_EQ(curve->curveY(128), mid - 6144 * 88 / 25600);
     window.grab().save(artefact(QStringLiteral("graphs_eq_peak@%1x.png").arg(pictureScale())));
+}
+
+// The curve's picture as it was drawn when every column between the middle
+// and the curve was outlined and filled on its own: the pixels the curve
+// must keep, however it draws them. Background, fill (mixed into the
+// picture when blend < 1), line and round handles, at ratio.
+QImage outlinedColumnsPicture(const CEqCurve_zel7a& curve, const QPixmap& background, qreal ratio) {
+    const QColor fillColour(50, 74, 113), lineColour(139, 183, 212);
+    QImage picture(curve.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::magenta);
+    QPainter painter(&picture);
+    if (background.isNull())
+        painter.fillRect(curve.rect(), curve.palette().color(curve.backgroundRole()));
+    else
+        painter.drawPixmap(0, 0, background);
+    const int n = int(curve.curvePoints().size()), mid = curve.midY();
+    QList<QPolygon> columns;
+    QPolygon line;
+    for (int i = 0; i < n; ++i) {
+        const int x0 = i + 1, y0 = curve.curveY(i);
+        const int x1 = i + 1 < n ? i + 2 : x0, y1 = i + 1 < n ? curve.curveY(i + 1) : y0;
+        columns.append(QPolygon({QPoint(x0, mid), QPoint(x1, mid), QPoint(x1, y1), QPoint(x0, y0)}));
+        line.append(QPoint(x0, y0));
+    }
+    if (curve.blendFactor() < 1.0 && !background.isNull()) {
+        QImage fill(background.size(), QImage::Format_ARGB32);
+        fill.setDevicePixelRatio(background.devicePixelRatio());
+        fill.fill(Qt::black);
+        {
+            QPainter p(&fill);
+            p.setPen(fillColour);
+            p.setBrush(fillColour);
+            for (const QPolygon& column : columns)
+                p.drawPolygon(column);
+        }
+        QImage mixed = background.toImage().convertToFormat(QImage::Format_ARGB32);
+        const double b = curve.blendFactor();
+        for (int y = 0; y < fill.height(); ++y)
+            for (int x = 0; x < fill.width(); ++x) {
+                const QRgb f = fill.pixel(x, y), m = mixed.pixel(x, y);
+                if ((f & 0xFFFFFF) != 0)
+                    mixed.setPixel(x, y,
+                                   qRgba(int(qRed(f) * b + qRed(m) * (1 - b)),
+                                         int(qGreen(f) * b + qGreen(m) * (1 - b)),
+                                         int(qBlue(f) * b + qBlue(m) * (1 - b)), qAlpha(m)));
+            }
+        mixed.setDevicePixelRatio(background.devicePixelRatio());
+        painter.drawImage(0, 0, mixed);
+    } else {
+        painter.setPen(fillColour);
+        painter.setBrush(fillColour);
+        for (const QPolygon& column : columns)
+            painter.drawPolygon(column);
+    }
+    painter.setPen(lineColour);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(line);
+    if (curve.width() >= 100) {
+        painter.setBrush(lineColour);
+        for (const QPoint& handle : curve.handlePositions())
+            painter.drawEllipse(handle.x(), handle.y(), 5, 5);
+    }
+    return picture;
+}
+
+// A picture with a different colour on every pixel, so that a fill mixed in
+// at the wrong place shows.
+QPixmap speckled(const QSize& size, quint32 seed) {
+    QImage image(size * pictureScale(), QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(pictureScale());
+    return pixmap;
+}
+
+TEST(EqCurve, EveryCurveKeepsThePixelsOfItsOutlinedColumns) {
+    MemAPIPtr api = makeMemAPI();
+    // The windows' curves (stereo, channel strips, matrix strips, selected
+    // channel with and without mixing) and a few degenerate ones.
+    struct Size {
+        QSize size;
+        double blend;
+    };
+    const Size sizes[] = {{{69, 26}, 1.0},  {{36, 31}, 1.0}, {{34, 28}, 1.0}, {{191, 89}, 0.6},
+                          {{191, 89}, 1.0}, {{2, 3}, 1.0},   {{3, 1}, 0.6},   {{7, 2}, 1.0}};
+    const char* modules[] = {"FEkInputEQ", "FEkMixEQ", "FEkMatrixEQ", "FEkStereoEQ"};
+    // Every EQ module keeps its gains at the same parameters.
+    const short gains[] = {P::kMixEQ::kEQ1G, P::kMixEQ::kEQ2G, P::kMixEQ::kEQ3G, P::kMixEQ::kEQ4G,
+                           P::kMixEQ::kEQ5G, P::kMixEQ::kEQ6G, P::kMixEQ::kEQ7G, P::kMixEQ::kEQ8G};
+    static_assert(int(P::kInputEQ::kEQ4G) == int(P::kMixEQ::kEQ4G) &&
+                  int(P::kStereoEQ::kEQ8G) == int(P::kMixEQ::kEQ8G));
+    enum Setting { Defaults, GainsUp, GainsDown, AllLowest, AllHighest, Random };
+    constexpr int kRandomSettings = 6;
+    std::mt19937 random(76);
+    for (const Size& s : sizes)
+        for (const char* module : modules) {
+            // Placed off the window's origin, as in the windows.
+            QWidget holder;
+            auto& curve = *new CEqCurve_zel7a(&holder, "curve");
+            curve.setGeometry(QRect(QPoint(3, 5), s.size));
+            holder.resize(curve.geometry().bottomRight().x() + 2, curve.geometry().bottomRight().y() + 2);
+            const QPixmap background = s.blend < 1.0 ? speckled(s.size, random()) : QPixmap();
+            curve.setPixmap(background);
+            curve.setBlendFactor(s.blend);
+            curve.setNamedAddress(QString::fromLatin1(module));
+            api->MAPI_bindChildProxies(&curve, 0);
+            ASSERT_TRUE(curve.m_bound) << module;
+            const short element = curve.element;
+            const int params = api->MAPI_numParams(element, nullptr);
+            const auto setEvery = [&](const std::function<int(short, int, int)>& value) {
+                for (short p = 1; p < params; ++p) {
+                    const int low = api->MAPI_minValue(element, p, 0, nullptr);
+                    const int high = api->MAPI_maxValue(element, p, 0, nullptr);
+                    api->MAPI_setValue(element, p, 0, value(p, low, high), kDirtyMaskAll, 0);
+                }
+            };
+            for (int setting = Defaults; setting < Random + kRandomSettings; ++setting) {
+                setEvery([&](short p, int low, int high) {
+                    const bool gain = std::find(std::begin(gains), std::end(gains), p) != std::end(gains);
+                    switch (setting) {
+                    case Defaults:
+                        return api->MAPI_defaultValue(element, p, 0, 0, nullptr);
+                    case GainsUp:
+                    case GainsDown:
+                        return gain ? (setting == GainsUp ? high : low)
+                                    : api->MAPI_defaultValue(element, p, 0, 0, nullptr);
+                    case AllLowest:
+                        return low;
+                    case AllHighest:
+                        return high;
+                    default:
+                        return low + int(random() % quint32(high - low + 1));
+                    }
+                });
+                // A narrow gain range throws the curve beyond the widget.
+                curve.setMinGain(setting % 2 ? -2500 : -300);
+                curve.setMaxGain(setting % 2 ? 2500 : 300);
+                const QImage shown = holder.grab()
+                                         .toImage()
+                                         .copy(QRect(curve.pos() * pictureScale(), s.size * pictureScale()))
+                                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                const QImage expected = outlinedColumnsPicture(curve, background, pictureScale());
+                ASSERT_EQ(shown.size(), expected.size());
+                if (shown != expected) {
+                    shown.save(artefact(QStringLiteral("graphs_eq_fill_shown@%1x.png").arg(pictureScale())));
+                    expected.save(
+                        artefact(QStringLiteral("graphs_eq_fill_expected@%1x.png").arg(pictureScale())));
+                }
+                ASSERT_EQ(shown, expected) << module << ' ' << s.size.width() << 'x' << s.size.height()
+                                           << " blend " << s.blend << " setting " << setting;
+            }
+            // At a scale the runs do not cover (and a mixed fill drawn at its
+            // picture's scale, then enlarged), the columns are outlined as before.
+            QImage odd(s.size * 3, QImage::Format_ARGB32_Premultiplied);
+            odd.setDevicePixelRatio(3);
+            {
+                QPainter painter(&odd);
+                curve.render(&painter);
+            }
+            EXPECT_EQ(odd.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      outlinedColumnsPicture(curve, background, 3))
+                << module << ' ' << s.size.width() << 'x' << s.size.height();
+        }
 }
 
 TEST(EqCurve, QIndexFollowsTheMapsFortyFiveSteps) {

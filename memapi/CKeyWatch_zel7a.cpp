@@ -1,0 +1,85 @@
+#include "memapi/CKeyWatch_zel7a.h"
+
+#include "memapi/TObserverProxy_zel7a.h"
+#include "platform/utilities/NS_Utilities.h"
+
+#include <algorithm>
+
+CKeyWatch_zel7a::CKeyWatch_zel7a(QObject* parent, std::function<void()> changed)
+    : QObject(parent), m_changed(std::move(changed)) {}
+
+CKeyWatch_zel7a::~CKeyWatch_zel7a() {
+    release();
+}
+
+void CKeyWatch_zel7a::watch(IMemAPI& api, const std::vector<Address>& addresses) {
+    release();
+    std::vector<Watched> watched;
+    watched.reserve(addresses.size());
+    for (const Address& at : addresses)
+        watched.push_back({observerKey(at.element, at.parameter, at.channel), at, 0});
+    std::sort(watched.begin(), watched.end(),
+              [](const Watched& a, const Watched& b) { return a.key < b.key; });
+    watched.erase(std::unique(watched.begin(), watched.end(),
+                              [](const Watched& a, const Watched& b) { return a.key == b.key; }),
+                  watched.end());
+    // Registered and read as one step: the worker tells none of them before
+    // all are in, and nothing changes between a key's registration and its read.
+    const bool locked = api.MAPI_lock(true) == kMAPI_OK;
+    m_memAPI = &api;
+    m_watchedIn = &api;
+    m_api = MemAPIRef(&api);
+    m_watched = std::move(watched);
+    for (const Watched& w : m_watched)
+        api.MAPI_registerObserver(this, w.key, nullptr);
+    readAgain(api);
+    if (locked)
+        api.MAPI_lock(false);
+}
+
+void CKeyWatch_zel7a::release() {
+    IMemAPI* api = m_api.get();
+    if (api && !m_watched.empty() && api->MAPI_lock(true) == kMAPI_OK) {
+        for (const Watched& w : m_watched)
+            api->MAPI_unregisterObserver(this, w.key);
+        api->MAPI_lock(false);
+    }
+    m_watched.clear();
+}
+
+std::vector<quint32> CKeyWatch_zel7a::keys() const {
+    std::vector<quint32> out;
+    out.reserve(m_watched.size());
+    for (const Watched& w : m_watched)
+        out.push_back(w.key);
+    return out;
+}
+
+void CKeyWatch_zel7a::connectMemAPI() {}
+
+bool CKeyWatch_zel7a::readAgain(IMemAPI& api) {
+    bool differed = false;
+    for (Watched& w : m_watched) {
+        const int value = api.MAPI_getValue(w.at.element, w.at.parameter, w.at.channel, false, nullptr);
+        differed = differed || value != w.value;
+        w.value = value;
+    }
+    return differed;
+}
+
+void CKeyWatch_zel7a::process(const quint8*, int op, quint32 key) {
+    if (op != kProcessRefresh || !m_watchedIn)
+        return;
+    if (!NS_Utilities::mainThreadRunning()) {
+        MAPI_postObserverEvent(m_watchedIn, this);
+        return;
+    }
+    IMemAPI* api = m_api.get();
+    if (!api || m_watched.empty())
+        return;
+    // An observer tells of a change; a refresh of the tree tells nothing, so
+    // only a value that differs counts then.
+    const bool differed = readAgain(*api);
+    if ((key != kProcessKeyBind || differed) && m_changed)
+        m_changed();
+}
