@@ -357,7 +357,9 @@ TEST_F(ConsoleHost, EditsMadeWhileTheCableWasPulledStayInTheEditor) {
             QStringLiteral(
                 "Console Was Not Reached.\nEdits Made Meanwhile Were Not Sent.\nPlease Re-Synchronize."));
         EXPECT_EQ(warnings.shown[0].parent, host->mainWindow()->workspace());
-        ASSERT_TRUE(online(*host));
+        // Online when it warned; a loaded machine may starve the short alive time meanwhile, and
+        // the console's next alive message brings it back.
+        ASSERT_TRUE(waitUntil([&] { return online(*host); }));
 
         edit(kLater, 555);
         ASSERT_TRUE(waitUntil([&] { return peer->value(kFader, 0, kLater) == 555; }));
