@@ -6,8 +6,8 @@
 // undo snapshot. The DCA/mute group window embeds them as its two pages.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "host/HostEditors.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QColor>
 #include <QList>

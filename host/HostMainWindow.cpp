@@ -1,7 +1,7 @@
-#include "platform/utilities/WindowScreen.h"
 #include "host/HostMainWindow.h"
 
 #include "host/FrameFit.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QCloseEvent>
 #include <QLabel>

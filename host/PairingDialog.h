@@ -8,8 +8,8 @@
 // unpairs it through the memory API.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "host/HostEditors.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QDialog>
 

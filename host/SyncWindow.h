@@ -8,8 +8,8 @@
 // host's status bar, and a full run that succeeded is told to the host.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "host/HostEditors.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QDialog>
 #include <functional>

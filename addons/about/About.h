@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/utilities/WindowScreen.h"
+
 #include <QDialog>
 
 class QLabel;

@@ -12,9 +12,9 @@
 // source number per row).
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "addons/common/PatchHelpers.h"
 #include "memapi/IMemAPI.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QColor>
 #include <QList>

@@ -16,13 +16,13 @@
 //   - a QFrame among its descendants whose size is the strip's size.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "addons/common/WindowFlags.h"
 #include "memapi/IMemAPI.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/CLayerData_zel7a.h"
 #include "platform/utilities/CLayerHandler.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/WindowScreen.h"
 #include "platform/utilities/layerBase_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/TCacheServer.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/utilities/WindowScreen.h"
+
 #include <QColor>
 #include <QSize>
 #include <QWidget>

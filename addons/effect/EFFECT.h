@@ -10,8 +10,8 @@
 // burst (NSControls::timing().effectRebuildMs).
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "memapi/MemAPIRef.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QElapsedTimer>
 #include <QList>

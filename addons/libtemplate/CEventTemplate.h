@@ -4,8 +4,8 @@
 // memory and edits nothing. GUI thread only.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "addons/libtemplate/CBaseListItem.h"
+#include "platform/utilities/WindowScreen.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QObject>

@@ -3,8 +3,8 @@
 // only when OK accepts it; Cancel writes nothing.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "memapi/IMemAPI.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QDialog>
 #include <QGroupBox>

@@ -3,8 +3,8 @@
 // one fixed panel. Rows 0-63 are inputs, 64-106 outputs.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "platform/utilities/CGridLayout_zel7a.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 // OMNI outputs and the card slot outputs, two factory resets and OK.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "platform/utilities/CGridLayout_zel7a.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QDialog>
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/utilities/WindowScreen.h"
+
 #include <QWidget>
 
 class CLabelDisplay_zel7a;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/utilities/WindowScreen.h"
+
 #include <QFont>
 #include <QHash>
 #include <QList>

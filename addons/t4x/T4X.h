@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/utilities/WindowScreen.h"
+
 #include <QWidget>
 
 class CDial_zel7a;

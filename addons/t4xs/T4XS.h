@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/utilities/WindowScreen.h"
+
 #include <QWidget>
 
 class CDial_zel7a;

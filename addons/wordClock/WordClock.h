@@ -3,8 +3,8 @@
 // the four card slot panels.
 #pragma once
 
-#include "platform/utilities/WindowScreen.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
+#include "platform/utilities/WindowScreen.h"
 
 #include <QMap>
 #include <QWidget>
