@@ -402,13 +402,6 @@ TEST_F(ChoiceTest, TextSlidersThatLookAlikeShareOnlyTheirFirstLook) {
         slider->ensurePolished();
         return slider;
     };
-    const auto colour = [](QPalette::ColorRole role, QColor c) {
-        return [role, c](CTextSlider_zel7a* s) {
-            QPalette p = s->palette();
-            p.setColor(role, c);
-            s->setPalette(p);
-        };
-    };
     // Its look drawn again, as an enable change does (the focus it takes
     // away given back).
     const auto redraw = [](CTextSlider_zel7a* s) {
@@ -429,8 +422,8 @@ TEST_F(ChoiceTest, TextSlidersThatLookAlikeShareOnlyTheirFirstLook) {
             {"text", [](CTextSlider_zel7a* s) { s->setValueText(QStringLiteral("1.5dB")); }},
             {"size", [](CTextSlider_zel7a* s) { s->resize(60, 14); }},
             {"font", [](CTextSlider_zel7a* s) { s->setFont(QFont(s->font().family(), 14)); }},
-            {"text colour", colour(QPalette::WindowText, QColor(255, 150, 0))},
-            {"background", colour(QPalette::Window, QColor(30, 20, 49))},
+            {"text colour", paletteColour<CTextSlider_zel7a>(QPalette::WindowText, QColor(255, 150, 0))},
+            {"background", paletteColour<CTextSlider_zel7a>(QPalette::Window, QColor(30, 20, 49))},
             {"grey while disabled",
              [](CTextSlider_zel7a* s) {
                  s->setGreyOnDisable(true);
@@ -477,12 +470,7 @@ TEST_F(ChoiceTest, PopupsThatLookAlikeShareOnlyTheirFirstLook) {
             {"size", [](CPopup_zel7a* p) { p->resize(70, 18); }},
             {"font", [](CPopup_zel7a* p) { p->setFont(QFont(p->font().family(), 14)); }},
             {"text colour", [](CPopup_zel7a* p) { p->setButtonTextColor(QColor(255, 150, 0)); }},
-            {"background",
-             [](CPopup_zel7a* p) {
-                 QPalette palette = p->palette();
-                 palette.setColor(QPalette::Window, QColor(30, 20, 49));
-                 p->setPalette(palette);
-             }},
+            {"background", paletteColour<CPopup_zel7a>(QPalette::Window, QColor(30, 20, 49))},
             {"alignment", [](CPopup_zel7a* p) { p->setAlignment(1 | 64); }},
             {"grey while disabled",
              [](CPopup_zel7a* p) {

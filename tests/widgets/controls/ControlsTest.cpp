@@ -744,13 +744,6 @@ TEST_F(ControlsTest, LabelsThatLookAlikeShareOnlyTheirFirstLook) {
         label->ensurePolished();
         return label;
     };
-    const auto colour = [](QPalette::ColorRole role, QColor c) {
-        return [role, c](CLabelDisplay_zel7a* l) {
-            QPalette p = l->palette();
-            p.setColor(role, c);
-            l->setPalette(p);
-        };
-    };
     const auto disabled = [](CLabelDisplay_zel7a* l) { l->setEnabled(false); };
     const auto leftAligned = [](CLabelDisplay_zel7a* l) {
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -771,8 +764,8 @@ TEST_F(ControlsTest, LabelsThatLookAlikeShareOnlyTheirFirstLook) {
             {"text", [](CLabelDisplay_zel7a* l) { l->setText(QStringLiteral("CH 2")); }},
             {"size", [](CLabelDisplay_zel7a* l) { l->resize(70, 20); }},
             {"font", [](CLabelDisplay_zel7a* l) { l->setFont(QFont(l->font().family(), 14)); }},
-            {"text colour", colour(QPalette::WindowText, QColor(255, 150, 0))},
-            {"background", colour(QPalette::Window, QColor(30, 20, 49))},
+            {"text colour", paletteColour<CLabelDisplay_zel7a>(QPalette::WindowText, QColor(255, 150, 0))},
+            {"background", paletteColour<CLabelDisplay_zel7a>(QPalette::Window, QColor(30, 20, 49))},
             {"alignment", leftAligned},
             {"margin",
              [leftAligned](CLabelDisplay_zel7a* l) {

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -65,6 +66,16 @@ template <class Control> struct LookCase {
     const char* what;
     std::function<void(Control*)> change;
 };
+
+// A look case's change: the control's palette with role in colour.
+template <class Control>
+std::function<void(Control*)> paletteColour(QPalette::ColorRole role, QColor colour) {
+    return [role, colour](Control* control) {
+        QPalette palette = control->palette();
+        palette.setColor(role, colour);
+        control->setPalette(palette);
+    };
+}
 
 // Controls that look alike share the picture of their first look, and only
 // those: for each case (each after the one it differs from in one setting),
