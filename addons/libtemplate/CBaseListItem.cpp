@@ -148,6 +148,15 @@ void CBaseListItem::setLibBuffer(const QByteArray& buffer) {
     writeProperty("lib_buffer", buffer);
 }
 
+bool CBaseListItem::takesLibBuffer(const QByteArray& buffer) {
+    QObject* object = libInfo();
+    int result = -1;
+    return object != nullptr &&
+           QMetaObject::invokeMethod(object, "lib_check_buffer", Qt::DirectConnection,
+                                     Q_RETURN_ARG(int, result), Q_ARG(QByteArray, buffer)) &&
+           result == 0;
+}
+
 bool CBaseListItem::getLibBufferAll(QByteArray& buffer) {
     const QVariant v = readProperty("lib_buffer_all");
     if (v.isNull())

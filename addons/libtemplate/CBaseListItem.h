@@ -31,6 +31,8 @@ public:
     QPixmap columnPixmap(int column, bool selected) override;
     bool getLibBuffer(QByteArray& buffer) override;
     void setLibBuffer(const QByteArray& buffer) override;
+    // Whether setLibBuffer would take the record whole (an empty one clears); nothing changes.
+    bool takesLibBuffer(const QByteArray& buffer);
     bool getLibBufferAll(QByteArray& buffer) override;
     void setLibBufferAll(const QByteArray& buffer) override;
     bool getLibBufferPlugin(int n, QByteArray& buffer) override;

@@ -319,8 +319,18 @@ long CLibTemplateFile::readBytes(const QByteArray& bytes, bool apply) {
     }
     if (decoder.failed())
         return refuse(Refusal::Damaged);
-    if (!apply || !m_list)
+    if (!m_list)
         return 0;
+    // Every record is put to the check its row makes as it takes it: a file the pane would take
+    // only in part is refused before anything of the open one goes.
+    if (!apply) {
+        for (const Staged& record : staged) {
+            auto* row = static_cast<CLibTemplateListItem*>(m_list->rowOfSlot(record.entry));
+            if (row && !(isPluginCode(record.code) && m_kind == 0) && !row->takesLibBuffer(record.bytes))
+                return refuse(Refusal::Damaged);
+        }
+        return 0;
+    }
     for (const Staged& record : staged) {
         auto* row = static_cast<CLibTemplateListItem*>(m_list->rowOfSlot(record.entry));
         if (!row)

@@ -144,6 +144,17 @@ long CLibAccessFile::setEntryData(int, const quint8* data, int length, unsigned,
     return succeed();
 }
 
+long CLibAccessFile::checkEntryData(int, const quint8* data, int length, int) {
+    if (m_library == nullptr)
+        return report(kErrNotAvailable);
+    // The check leaves the library as between operations.
+    const CCollectionBase::TOperationMarks marks = m_library->operationMarks();
+    QByteArray checked;
+    const int r = checkedRecord(data, length, &checked);
+    m_library->setOperationMarks(marks);
+    return report(r);
+}
+
 long CLibAccessFile::isValid(int, bool* out) {
     if (out != nullptr)
         *out = hasRecord();

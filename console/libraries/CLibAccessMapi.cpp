@@ -189,6 +189,17 @@ long CLibAccessMapi::setEntryData(int entry, const quint8* data, int length, uns
     return report(r);
 }
 
+long CLibAccessMapi::checkEntryData(int entry, const quint8* data, int length, int flag) {
+    if (m_library == nullptr)
+        return report(kErrNotAvailable);
+    if (data == nullptr || length <= 0)
+        return report(kErrWrongDataSize);
+    const CCollectionBase::TOperationMarks marks = m_library->operationMarks();
+    const int r = m_library->checkPutEntryRecord(quint16(entry), data, quint32(length), flag != 0);
+    m_library->setOperationMarks(marks);
+    return report(r);
+}
+
 long CLibAccessMapi::isValid(int entry, bool* out) {
     if (m_library == nullptr)
         return report(kErrNotAvailable);

@@ -149,6 +149,9 @@ public:
     // record carries the current and last scene numbers in title bytes 8-15).
     TMemResult store(std::uint16_t variant, std::uint16_t channel, std::uint8_t* buffer, std::uint32_t length,
                      bool keepNumbers = false) override;
+    // What recall refuses of a record, found without applying anything (the checked record is
+    // left in the work buffer).
+    TMemResult checkRecall(std::uint16_t variant, const std::uint8_t* record, std::uint32_t length);
     // A caller's record into a channel; useApplicability false applies every item.
     TMemResult recall(std::uint16_t variant, std::uint16_t channel, std::uint32_t clientMask,
                       const std::uint8_t* record, std::uint32_t length, bool useApplicability) override;
@@ -166,12 +169,19 @@ public:
 
     // ---- clearing and whole records
     TMemResult clearEntry(std::uint16_t entry, std::uint32_t clientMask);
+    // What clearEntry refuses, changing nothing: -3 while the order is being edited, -1 outside
+    // the entries, -2 when the entry holds nothing, -5 read-only, -11 protected.
+    TMemResult checkClearEntry(std::uint16_t entry) const;
     TMemResult clearUserEntries();
     TMemResult getEntryRecord(std::uint16_t entry, std::uint8_t* out, std::uint32_t length) const;
     TMemResult getEntryRecordForVariant(std::uint16_t variant, std::uint16_t entry, std::uint8_t* out,
                                         std::uint32_t length);
     TMemResult putEntryRecord(std::uint16_t entry, const std::uint8_t* record, std::uint32_t length,
                               std::uint32_t clientMask, bool force, bool dropUndo);
+    // What putEntryRecord refuses, with nothing stored (the checked record is left in the work
+    // buffer).
+    TMemResult checkPutEntryRecord(std::uint16_t entry, const std::uint8_t* record, std::uint32_t length,
+                                   bool force);
     // Checks a record from outside into the work buffer; on 0 the current-version record of the
     // variant in its byte 19 (selected) is there. A current-version record may come padded with
     // zero bytes to the library's record size, as getEntryRecord hands it out.
@@ -231,6 +241,9 @@ public:
     TMemResult copyEntry(std::uint16_t entry, std::uint32_t clientMask);
     TMemResult pasteEntry(std::uint16_t entry, std::uint32_t clientMask);
     TMemResult clearEntryWithEditUndo(std::uint16_t entry, bool force, std::uint32_t clientMask);
+    // What a cut or a clear with edit undo may take away: not a read-only scene, nor (without
+    // force) a protected one.
+    TMemResult checkRemovable(std::uint16_t entry, bool force);
     TMemResult cutEntry(std::uint16_t entry, bool force, std::uint32_t clientMask);
     TMemResult insertEntry(std::uint16_t entry, std::uint32_t clientMask);
     TMemResult undoEdit(std::uint32_t clientMask);
@@ -336,9 +349,6 @@ private:
     // Rotates order[from..to] one place: up (order[i] := order[i + 1]) or down.
     void rotateOrder(std::uint16_t from, std::uint16_t to, bool up, int kindOfEdit);
     void trackingRecall();
-    // What a cut or a clear with edit undo may take away: not a read-only scene, nor (without
-    // force) a protected one.
-    TMemResult checkRemovable(std::uint16_t entry, bool force);
     std::uint16_t effectiveRecordLength(const std::uint8_t* record, std::uint32_t length) const;
 
     // Scene fields: the common steps of the entry operations and of the record twins.

@@ -75,7 +75,14 @@ TMemResult CLibraryBase::validateLibraryRecord(const std::uint8_t* record, std::
     selectVariant(variant);
     // A record of a smaller variant applied by a larger layout must read zeros, not stale bytes.
     std::memset(m_scratch, 0, m_largestSize);
-    return validateRecord(record, effectiveRecordLength(record, length), m_scratch, m_largestSize);
+    const TMemResult r =
+        validateRecord(record, effectiveRecordLength(record, length), m_scratch, m_largestSize);
+    if (r != kErrNone)
+        return r;
+    // What an entry keeps and what a recall applies is what the record check lets in: a value
+    // beyond a chosen limit at that limit.
+    checkScratchValues(false);
+    return kErrNone;
 }
 
 void CLibraryBase::syncPreviewPatchModules(std::uint32_t clientMask) {
@@ -467,24 +474,29 @@ TMemResult CLibraryBase::recallEntry(std::uint16_t variant, std::uint16_t channe
     return result;
 }
 
-TMemResult CLibraryBase::recall(std::uint16_t variant, std::uint16_t channel, std::uint32_t clientMask,
-                                const std::uint8_t* record, std::uint32_t length, bool useApplicability) {
+TMemResult CLibraryBase::checkRecall(std::uint16_t variant, const std::uint8_t* record,
+                                     std::uint32_t length) {
     if (!m_ready || m_scratch == nullptr)
         return kErrNotAvailable;
     if (variant >= variantCount())
         return kErrOutOfRange;
     if (m_variants[variant].sliceCount == 0)
         return kErrNotAvailable;
-    TMemResult r = validateLibraryRecord(record, length);
+    const TMemResult r = validateLibraryRecord(record, length);
     if (r != kErrNone)
         return r;
-    const std::uint8_t stored = m_scratch[NSRecord::kVariantOffset];
     m_variantConversion = false;
-    r = checkStoredVariant(variant, stored);
+    return checkStoredVariant(variant, m_scratch[NSRecord::kVariantOffset]);
+}
+
+TMemResult CLibraryBase::recall(std::uint16_t variant, std::uint16_t channel, std::uint32_t clientMask,
+                                const std::uint8_t* record, std::uint32_t length, bool useApplicability) {
+    TMemResult r = checkRecall(variant, record, length);
     if (r != kErrNone) {
         m_variantConversion = false;
         return r;
     }
+    const std::uint8_t stored = m_scratch[NSRecord::kVariantOffset];
     selectVariant(variant);
 
     m_recalling = true;
@@ -541,18 +553,25 @@ void CLibraryBase::takeNumbersFromTitle(std::uint32_t clientMask) {
 
 // ---- clearing and whole records
 
-TMemResult CLibraryBase::clearEntry(std::uint16_t entry, std::uint32_t clientMask) {
+TMemResult CLibraryBase::checkClearEntry(std::uint16_t entry) const {
     if (m_order != nullptr || !m_ready)
         return kErrNotAvailable;
     if (entry > lastEntryNumber() || entry < firstEntryNumber())
         return kErrOutOfRange;
     if (!validBit(entry))
         return kErrInvalidCheckSum;
-    const std::uint16_t storage = storageIndex(entry);
-    if (isReadOnlyEntry(entry) || isPresetStorage(storage))
+    if (isReadOnlyEntry(entry) || isPresetStorage(storageIndex(entry)))
         return kErrReadOnly;
     if (isProtected(entry))
         return kErrProtected;
+    return kErrNone;
+}
+
+TMemResult CLibraryBase::clearEntry(std::uint16_t entry, std::uint32_t clientMask) {
+    const TMemResult refused = checkClearEntry(entry);
+    if (refused != kErrNone)
+        return refused;
+    const std::uint16_t storage = storageIndex(entry);
     if (libraryFlags() & kLibFlagClearUndo) {
         ScopedUnlockedSilentWrites internal(module(0));
         copyStorageOut(storage, m_clearUndo.record[0], m_libraryRecordSize);
@@ -602,8 +621,8 @@ TMemResult CLibraryBase::getEntryRecordForVariant(std::uint16_t variant, std::ui
     return kErrNone;
 }
 
-TMemResult CLibraryBase::putEntryRecord(std::uint16_t entry, const std::uint8_t* record, std::uint32_t length,
-                                        std::uint32_t clientMask, bool force, bool dropUndo) {
+TMemResult CLibraryBase::checkPutEntryRecord(std::uint16_t entry, const std::uint8_t* record,
+                                             std::uint32_t length, bool force) {
     if (!m_ready)
         return kErrNotAvailable;
     if (entry > lastEntryNumber() || entry < firstEntryNumber())
@@ -617,13 +636,18 @@ TMemResult CLibraryBase::putEntryRecord(std::uint16_t entry, const std::uint8_t*
             return kErrProtected;
     }
     const std::uint16_t storage = storageIndex(entry);
-    std::uint8_t* destination = writableStorage(storage);
-    if (destination == nullptr)
+    if (writableStorage(storage) == nullptr)
         return isPresetStorage(storage) ? kErrReadOnly : kErrOutOfRange;
     // Checked in the work buffer: a refused record leaves the entry as it was.
-    const TMemResult r = validateLibraryRecord(record, length);
+    return validateLibraryRecord(record, length);
+}
+
+TMemResult CLibraryBase::putEntryRecord(std::uint16_t entry, const std::uint8_t* record, std::uint32_t length,
+                                        std::uint32_t clientMask, bool force, bool dropUndo) {
+    const TMemResult r = checkPutEntryRecord(entry, record, length, force);
     if (r != kErrNone)
         return r;
+    std::uint8_t* destination = writableStorage(storageIndex(entry));
     const std::uint32_t size = variantRecordSize(m_variant);
     std::memcpy(destination, m_scratch, size);
     std::memset(destination + size, 0, m_libraryRecordSize - size);

@@ -240,6 +240,15 @@ QByteArray COrlanLibInfoBase::lib_buffer() {
     return m_accessor->getEntryData(m_entry, &record) == kMAPI_OK ? record : QByteArray();
 }
 
+int COrlanLibInfoBase::lib_check_buffer(const QByteArray& record) {
+    if (m_accessor == nullptr)
+        return int(kMAPI_Failed);
+    if (record.isEmpty())
+        return int(kMAPI_OK);
+    QMutexLocker lock(m_mutex);
+    return int(m_accessor->checkEntryData(m_entry, bytesOf(record), int(record.size()), 0));
+}
+
 void COrlanLibInfoBase::set_lib_buffer(const QByteArray& record) {
     if (m_accessor == nullptr)
         return;

@@ -86,6 +86,9 @@ public:
     QByteArray lib_buffer_plugin4() { return pluginBuffer(3); }
 
     ILibAccessor* accessor() const { return m_accessor; }
+    // 0 when lib_buffer would take the record whole (an empty one clears), kMAPI_Failed when it
+    // would refuse it; nothing changes.
+    Q_INVOKABLE int lib_check_buffer(const QByteArray& record);
     IMemAPI* memAPI() const { return m_api; }
     int undoStepCount() const { return int(m_undo.size()); }
 

@@ -64,7 +64,8 @@ class IMemAPI;
     long getRecallSafe(int entry, bool* on, bool* mode) override;                                            \
     long setProgramDelay(int entry, int delay, bool enable, unsigned mask) override;                         \
     long getProgramDelay(int entry, int* delay, bool* enable) override;                                      \
-    long entrySize(int entry, int* out) override;
+    long entrySize(int entry, int* out) override;                                                            \
+    long checkEntryData(int entry, const quint8* data, int length, int flag) override;
 
 class ILibAccessor {
 public:
@@ -132,6 +133,9 @@ public:
     virtual long getProgramDelay(int entry, int* delay, bool* enable) = 0;
     virtual int isFileAccessor() = 0;
     virtual long entrySize(int entry, int* out) = 0;
+    // What setEntryData would refuse of the record, with nothing stored: a file is read so before
+    // anything of the open one goes.
+    virtual long checkEntryData(int entry, const quint8* data, int length, int flag) = 0;
 
     CLibraryBase* library() const { return m_library; }
     CPlugin* pluginStore() const { return m_pluginStore; }

@@ -5,9 +5,9 @@
 //
 // Reading checks the whole file before anything in memory changes: the format text, the length of
 // the console memory and every record of its exchange stream; the trial read of an open and of the
-// stream slot also reads the items after it and lets the host check its preferences and state. A
-// console file loads its records through the memory API's raw entry writes; what the memory refuses
-// is reported and the rest is still loaded.
+// stream slot puts every record to every check its write makes, reads the items after it and lets
+// the host check its preferences and state. A console file loads its records through the memory
+// API's raw entry writes, so a file the trial passed loads whole and a refused one changes nothing.
 #include "console/link/OrlanDocument.h"
 
 #include "console/libraries/COrlanLibInfo.h"
@@ -261,13 +261,13 @@ long OrlanIMemAPIQObject::writeConsoleMemory(QByteArray* out) {
     return 0;
 }
 
-long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
+long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes, bool onTrial) {
     OrlanIMemAPI* api = m_api;
     if (!api)
         return DSL_failedCode;
     if (NSOrlanDocument::checkConsoleStream(bytes) != kMAPI_OK)
         return DSL_failedCode;
-    if (CAppServer_zel7a* server = CAppServer_zel7a::Instance()) {
+    if (CAppServer_zel7a* server = onTrial ? nullptr : CAppServer_zel7a::Instance()) {
         // The work posted before the load may send to the console or ask the user: it runs with
         // the memory mutex free, also when the caller holds it for the whole load (the stream
         // slot does).
@@ -277,7 +277,8 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
     }
     CKntDataDecoder_zel7a decoder;
     decoder.Start(bytes.constData(), static_cast<unsigned long>(bytes.size()), 0);
-    api->saveSceneReadOnlyMax(true);
+    if (!onTrial)
+        api->saveSceneReadOnlyMax(true);
     long result = 0;
     unsigned short kind = 0;
     short id = 0;
@@ -291,13 +292,14 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
             const int slotBase = (kind - kFirstPluginKind) * CPlugin::kEntryStride;
             if (id == kCurrentRecordId) {
                 // Into the current scene of the slot the record's kind names; scene 0, the fixed
-                // default, is left as it is.
+                // default, is left as it is. On trial the current scene is still the open show's:
+                // the record is checked as it would be for the first scene.
                 long status = 0;
                 const int current = api->MAPI_getValue(
                     NSMapModule::kBackupLibrary, NSMapParam::kBackupLibrary::kLibLast, 0, true, &status);
-                if (current <= 0)
+                if (current <= 0 && !onTrial)
                     continue;
-                entry = slotBase + current;
+                entry = slotBase + qMax(current, 1);
             } else if (id <= 0 || id >= CPlugin::kEntryStride) {
                 continue;
             } else {
@@ -305,10 +307,16 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes) {
             }
         }
         const long written =
-            api->MAPI_writeLibraryEntry(row->owner, quint16(entry), 0, data, int(length), true);
-        if (written != kErrNone && written != kErrSameParam && result == 0)
+            onTrial ? api->checkLibraryEntry(row->owner, quint16(entry), data, int(length))
+                    : api->MAPI_writeLibraryEntry(row->owner, quint16(entry), 0, data, int(length), true);
+        if (written != kErrNone && written != kErrSameParam && result == 0) {
             result = written;
+            if (onTrial)
+                return result;
+        }
     }
+    if (onTrial)
+        return 0;
     api->restoreReadOnlyMaxima(false);
     api->noteShowLoaded();
     api->MAPI_requestStartupData();
@@ -396,9 +404,7 @@ long OrlanIMemAPIQObject::DSL_readDocument(QDataStream& stream, int kind) {
         return DSL_failedCode;
     if (kind == kConsoleFile) {
         const QByteArray bytes = readRest(stream);
-        if (DSL_readingOnTrial())
-            return NSOrlanDocument::checkConsoleStream(bytes) == kMAPI_OK ? 0 : DSL_failedCode;
-        return readConsoleMemory(bytes);
+        return readConsoleMemory(bytes, DSL_readingOnTrial());
     }
     if (kind != kEditorFile && kind != kEditorStream)
         return DSL_failedCode;
@@ -407,9 +413,12 @@ long OrlanIMemAPIQObject::DSL_readDocument(QDataStream& stream, int kind) {
     const long head = readEditorHead(stream, DSL_documentTitle(), &memory);
     if (head != kMAPI_OK)
         return head < 0 ? head : DSL_failedCode;
-    // On trial every item after the memory is read as the load reads it, and nothing is taken.
-    if (DSL_readingOnTrial())
-        return checkEditorRest(stream, kind);
+    // On trial every record of the memory and every item after it is read as the load reads
+    // it, and nothing is taken.
+    if (DSL_readingOnTrial()) {
+        const long records = readConsoleMemory(memory, true);
+        return records != 0 ? records : checkEditorRest(stream, kind);
+    }
     const long loaded = readConsoleMemory(memory);
     qint32 rack = 0, selected = 0, geq = 0;
     stream >> rack >> selected >> geq;
@@ -440,12 +449,11 @@ long OrlanIMemAPIQObject::DSL_readDocument(QDataStream& stream, int kind) {
 // ---- the stream slots
 
 long OrlanIMemAPI::MAPI_saveViaStream(QDataStream& stream) {
+    using Document = NS_Utilities::TDocuSaveLoad_zel7a;
     if (!m_companion)
-        return kMAPI_Failed;
-    MAPI_lock(true);
-    const long result = m_companion->DSL_writeDocument(stream, kEditorStream);
-    MAPI_lock(false);
-    return result;
+        return Document::DSL_failedCode;
+    QMutexLocker lock(m_mutex);
+    return Document::DSL_normalised(m_companion->DSL_writeDocument(stream, kEditorStream));
 }
 
 long OrlanIMemAPI::MAPI_loadViaStream(QDataStream& stream) {

@@ -323,6 +323,9 @@ public:
     void releaseLibraryInfoLock(int library, int entry);
     // 1 when the entry (entry & 511; the scene library's for 1965) holds a valid record, else 0.
     int isEntryValid(int library, int entry);
+    // What MAPI_writeLibraryEntry would answer for the record, with every check the write makes and
+    // nothing written: a load reads every record so before anything of the open show goes.
+    long checkLibraryEntry(int library, unsigned short entry, const void* data, int size);
     // Whether incoming read-only maxima are ignored (set around the synchronisation's bulk steps),
     // and whether entries in the console's read-only range are received.
     bool ignoreReadOnlyMaxima() const;
@@ -417,6 +420,9 @@ protected:
     std::span<const float> valueNumberTable(int displayType, short variant) const override;
 
 private:
+    // The raw entry write, or (onTrial) its checks alone, under the memory mutex.
+    long writeEntryLocked(int library, unsigned short entry, const std::uint8_t* record, int size, bool flag,
+                          bool onTrial);
     struct TWindowControl {
         QUuid editor;
         int index = 0;

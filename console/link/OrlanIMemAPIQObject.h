@@ -51,8 +51,10 @@ public:
 
     // The console memory as an exchange stream; 0x80000008 when an entry could not be had.
     long writeConsoleMemory(QByteArray* out);
-    // Loads a console memory stream checked whole first (0x80000008 when it is none).
-    long readConsoleMemory(const QByteArray& bytes);
+    // Loads a console memory stream checked whole first (0x80000008 when it is none). On trial
+    // every record is put to every check its write makes and nothing is written: the first
+    // refusal is the result.
+    long readConsoleMemory(const QByteArray& bytes, bool onTrial = false);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

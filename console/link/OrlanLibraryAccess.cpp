@@ -87,75 +87,102 @@ long OrlanIMemAPI::MAPI_readLibraryEntry(bool keepTitles, int library, unsigned 
     return plainResult(lib->getEntryRecord(entry, out, std::uint32_t(size)));
 }
 
-long OrlanIMemAPI::MAPI_writeLibraryEntry(int library, unsigned short entry, int, const void* data, int size,
-                                          bool flag) {
-    const auto* record = static_cast<const std::uint8_t*>(data);
+long OrlanIMemAPI::writeEntryLocked(int library, unsigned short entry, const std::uint8_t* record, int size,
+                                    bool flag, bool onTrial) {
     const std::uint32_t mask = kClientAllButConsole;
     const bool recallFlag = !flag;
+    if (library == CPlugin::kLibraryNumber) {
+        CPlugin* plugin = pluginOf(m_model);
+        const int slot = entry / CPlugin::kEntryStride;
+        if (!plugin)
+            return kErrNotAvailable;
+        if (size != 0 && size != int(CPlugin::kRecordBytes))
+            return kErrWrongDataSize;
+        if (size != 0 && !record)
+            return kErrNotAvailable;
+        if (onTrial)
+            return plugin->checkEntry(slot, entry & 511, size != 0);
+        return size == 0 ? plugin->clearEntry(slot, entry & 511)
+                         : plugin->putEntry(slot, entry & 511, record, true);
+    }
+    if (library < 0) {
+        CCollectionBase* collection =
+            library >= -kLastCollectionNumber ? collectionOf(m_model, library) : nullptr;
+        if (!collection || !record)
+            return kErrNotAvailable;
+        const auto channel = std::uint16_t(entry & 511);
+        const auto length = std::uint32_t(qMax(size, 0));
+        TMemResult result = size <= 0 ? kErrNone : collection->recallRecord(record, length);
+        if (result != kErrNone)
+            return result;
+        if (!onTrial)
+            return collection->recall(0, channel, mask, record, length, recallFlag);
+        // The recall's own refusals: a record no longer than the collection's, of a channel it has,
+        // that validates.
+        if (length > collection->recordSize() || !collection->channelExists(channel))
+            return kErrOutOfRange;
+        return size <= 0 ? kErrWrongDataSize : kErrNone;
+    }
+    CLibraryBase* lib = m_model ? libraryOf(*m_model, library) : nullptr;
+    if (!lib)
+        return kErrNotAvailable;
+    // Found on trial, a record is applied to nothing: the library is left as between operations,
+    // with the variant it had selected.
+    struct KeptMarks {
+        CLibraryBase* library;
+        CCollectionBase::TOperationMarks marks;
+        ~KeptMarks() {
+            if (library)
+                library->setOperationMarks(marks);
+        }
+    } kept{onTrial ? lib : nullptr, lib->operationMarks()};
+    if (entry > lib->lastEntryNumber()) {
+        const TBulkTypeDesc* row = bulkTypeByEntry(library, entry);
+        if (!row)
+            return kErrNotAvailable;
+        if (size <= 0)
+            return kErrNone;
+        if (!record)
+            return kErrNotAvailable;
+        const TMemResult checked = lib->recallRecord(record, std::uint32_t(size));
+        if (checked != kErrNone)
+            return checked;
+        const auto variant = std::uint16_t(row->variant);
+        if (!onTrial)
+            return lib->recall(variant, std::uint16_t(entry - row->base), mask, record, std::uint32_t(size),
+                               recallFlag);
+        return lib->checkRecall(variant, record, std::uint32_t(size));
+    }
+    if (entry <= lib->fixedReadOnlyMax())
+        return kErrNone; // presets are never written
+    if (size == 0) {
+        TMemResult result = kErrNone;
+        if (onTrial)
+            result =
+                library == kLibraryScene ? lib->checkRemovable(entry, true) : lib->checkClearEntry(entry);
+        else
+            result = library == kLibraryScene ? lib->clearEntryWithEditUndo(entry, true, mask)
+                                              : lib->clearEntry(entry, mask);
+        if (result == kErrInvalidCheckSum || result == kErrNotAvailable)
+            result = kErrNone; // an entry that held nothing is clear
+        return result;
+    }
+    if (!record || size < 0)
+        return kErrNotAvailable; // nothing to store: a record would be read from nowhere
+    const TMemResult checked = lib->recallRecord(record, std::uint32_t(size));
+    if (checked != kErrNone)
+        return checked;
+    if (onTrial)
+        return lib->checkPutEntryRecord(entry, record, std::uint32_t(size), true);
+    return lib->putEntryRecord(entry, record, std::uint32_t(size), mask, true, true);
+}
+
+long OrlanIMemAPI::MAPI_writeLibraryEntry(int library, unsigned short entry, int, const void* data, int size,
+                                          bool flag) {
     long result = kErrNotAvailable;
     {
         QMutexLocker lock(m_mutex);
-        if (library == CPlugin::kLibraryNumber) {
-            CPlugin* plugin = pluginOf(m_model);
-            const int slot = entry / CPlugin::kEntryStride;
-            if (!plugin)
-                result = kErrNotAvailable;
-            else if (size == 0)
-                result = plugin->clearEntry(slot, entry & 511);
-            else if (size != int(CPlugin::kRecordBytes))
-                result = kErrWrongDataSize;
-            else if (!record)
-                result = kErrNotAvailable;
-            else
-                result = plugin->putEntry(slot, entry & 511, record, true);
-        } else if (library < 0) {
-            CCollectionBase* collection =
-                library >= -kLastCollectionNumber ? collectionOf(m_model, library) : nullptr;
-            if (!collection || !record) {
-                result = kErrNotAvailable;
-            } else if (size <= 0) {
-                result = collection->recall(0, entry & 511, mask, record, std::uint32_t(qMax(size, 0)),
-                                            recallFlag);
-            } else {
-                result = collection->recallRecord(record, std::uint32_t(size));
-                if (result == kErrNone)
-                    result =
-                        collection->recall(0, entry & 511, mask, record, std::uint32_t(size), recallFlag);
-            }
-        } else {
-            CLibraryBase* lib = m_model ? libraryOf(*m_model, library) : nullptr;
-            if (!lib) {
-                result = kErrNotAvailable;
-            } else if (entry > lib->lastEntryNumber()) {
-                const TBulkTypeDesc* row = bulkTypeByEntry(library, entry);
-                if (!row) {
-                    result = kErrNotAvailable;
-                } else if (size <= 0) {
-                    result = kErrNone;
-                } else if (!record) {
-                    result = kErrNotAvailable;
-                } else {
-                    result = lib->recallRecord(record, std::uint32_t(size));
-                    if (result == kErrNone)
-                        result = lib->recall(std::uint16_t(row->variant), std::uint16_t(entry - row->base),
-                                             mask, record, std::uint32_t(size), recallFlag);
-                }
-            } else if (entry <= lib->fixedReadOnlyMax()) {
-                result = kErrNone; // presets are never written
-            } else if (size == 0) {
-                result = library == kLibraryScene ? lib->clearEntryWithEditUndo(entry, true, mask)
-                                                  : lib->clearEntry(entry, mask);
-                if (result == kErrInvalidCheckSum || result == kErrNotAvailable)
-                    result = kErrNone; // an entry that held nothing is clear
-            } else if (!record || size < 0) {
-                // Nothing to store: a record would be read from nowhere.
-                result = kErrNotAvailable;
-            } else {
-                result = lib->recallRecord(record, std::uint32_t(size));
-                if (result == kErrNone)
-                    result = lib->putEntryRecord(entry, record, std::uint32_t(size), mask, true, true);
-            }
-        }
+        result = writeEntryLocked(library, entry, static_cast<const std::uint8_t*>(data), size, flag, false);
     }
     if (result == kErrNone) {
         if (MemAPITask_zel7a* task = MAPI_task(nullptr))
@@ -163,6 +190,11 @@ long OrlanIMemAPI::MAPI_writeLibraryEntry(int library, unsigned short entry, int
         emitLibAttrChanged(library, entry, 0);
     }
     return result;
+}
+
+long OrlanIMemAPI::checkLibraryEntry(int library, unsigned short entry, const void* data, int size) {
+    QMutexLocker lock(m_mutex);
+    return writeEntryLocked(library, entry, static_cast<const std::uint8_t*>(data), size, false, true);
 }
 
 void OrlanIMemAPI::setLibraryReadOnlyMax(int library, int number, bool quiet) {

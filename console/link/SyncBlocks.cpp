@@ -114,9 +114,10 @@ long sendEntryBlocks(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row
 
 TBulkRcvResponseHandler::TBulkRcvResponseHandler(const QString& templateText, TTotalRecallTask* task,
                                                  IMemAPI& api, short entry, quint8 letter, short owner,
-                                                 std::size_t maxBytes)
+                                                 std::size_t maxBytes, bool* refused)
     : TResponseHandler_zel7a(api), m_template(templateText), m_task(task), m_entry(entry), m_letter(letter),
-      m_owner(owner), m_assembler(char(letter), entry, maxBytes, task ? task->activeCodec() : nullptr) {}
+      m_owner(owner), m_assembler(char(letter), entry, maxBytes, task ? task->activeCodec() : nullptr),
+      m_refused(refused) {}
 
 void TBulkRcvResponseHandler::match(const unsigned char* message, int length) {
     if (!message || length <= 0) {
@@ -148,8 +149,11 @@ void TBulkRcvResponseHandler::match(const unsigned char* message, int length) {
         return;
     }
     const SysexBytes& data = m_assembler.data();
-    msgReceived(
-        m_api->MAPI_writeLibraryEntry(m_owner, quint16(m_entry), 0, data.data(), int(data.size()), true));
+    const long written =
+        m_api->MAPI_writeLibraryEntry(m_owner, quint16(m_entry), 0, data.data(), int(data.size()), true);
+    if (written != 0 && m_refused)
+        *m_refused = true;
+    msgReceived(written);
 }
 
 long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row) {
@@ -176,11 +180,17 @@ long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row) {
                 switchedOff = true;
             }
         }
+        bool refused = false;
         auto* handler = new TBulkRcvResponseHandler(task.text(), &task, api, short(entry), quint8(row.letter),
-                                                    row.owner, maxBytes);
+                                                    row.owner, maxBytes, &refused);
         result = handler->wait(request.data(), int(request.size()), api.timing().bulkReceiveMs);
         if (result == 0 || result == kSyncDialogCancelled || result == kMAPI_Cancelled ||
             result == kMAPI_NoReply)
+            break;
+        // The record came whole and the memory refused it: asked again, the console sends the
+        // same bytes. The refusal is the entry's result, as a transfer's failure would be after
+        // its last try.
+        if (refused)
             break;
         if (task.aborted())
             break;

@@ -36,8 +36,10 @@ long receiveCurrentSettings(TTotalRecallTask& task, int owner);
 class TBulkRcvResponseHandler : public TResponseHandler_zel7a {
     Q_OBJECT
 public:
+    // refused, when given, is set when the memory refused the whole record, before the wait
+    // completes with the refusal.
     TBulkRcvResponseHandler(const QString& templateText, TTotalRecallTask* task, IMemAPI& api, short entry,
-                            quint8 letter, short owner, std::size_t maxBytes);
+                            quint8 letter, short owner, std::size_t maxBytes, bool* refused = nullptr);
     using TResponseHandler_zel7a::match;
     void match(const unsigned char* message, int length) override;
 
@@ -48,4 +50,5 @@ private:
     quint8 m_letter;
     qint16 m_owner;
     BulkEntryAssembler m_assembler;
+    bool* m_refused;
 };

@@ -15,6 +15,7 @@ const TMemoryTables& builtinMemoryTables() {
         t.recordKinds = gParamRecordKindTable;
         t.dynamicRange = gDynamicRangeTable.data();
         t.widestRange = gWidestRangeTable.data();
+        t.limitNotes = gParamTypeLimitNotes;
         t.rangeDrivers = gRangeDriverTable.data();
         t.dynamicDefault = gDynamicDefaultTable;
         t.changeHandler = gChangeHandlerTable;

@@ -616,6 +616,7 @@ TMemResult CCollectionBase::validateRecord(const std::uint8_t* record, std::uint
 TMemResult CCollectionBase::checkScratchValues(bool check) {
     bool corrected = false;
     bool outside = false;
+    const TMemoryTables& tables = m_memory->tables();
     TCursor cursor;
     walkRows(
         *m_memory, currentLayout(),
@@ -634,6 +635,11 @@ TMemResult CCollectionBase::checkScratchValues(bool check) {
             // setting allows it, that is within the widest range its rule can grant.
             const TParamTypeDesc* type = run.module->paramTypeRow(run.param);
             const bool dynamic = type != nullptr && type->dynamicRange != 0;
+            // A limit chosen where no stated figure fixes one was no limit to the shows and
+            // consoles that wrote records before it: such a value comes in at the limit.
+            const TParamTypeLimitNote* chosen = type != nullptr && tables.limitNotes != nullptr
+                                                    ? &tables.limitNotes[type - tables.paramTypes]
+                                                    : nullptr;
             int lo = 0, hi = 0;
             run.module->widestRange(&lo, &hi, run.param, run.base);
             std::uint8_t* values = m_scratch + run.offset;
@@ -642,19 +648,29 @@ TMemResult CCollectionBase::checkScratchValues(bool check) {
                     run.module->widestRange(&lo, &hi, run.param, run.base + i);
                 const int v = NSRecord::decodeValue(values, run.kind, i);
                 bool inside;
+                bool below;
                 if (run.kind == kStorageU32) {
-                    inside = std::uint32_t(v) >= std::uint32_t(lo) && std::uint32_t(v) <= std::uint32_t(hi);
+                    below = std::uint32_t(v) < std::uint32_t(lo);
+                    inside = !below && std::uint32_t(v) <= std::uint32_t(hi);
                     if (module == NSModule::kBackupLibraryTitle &&
                         (run.param == kTitle3 || run.param == kTitle4) &&
                         std::uint32_t(v) <= kEntryNumberInTitleMax)
                         inside = true;
                 } else {
-                    inside = v >= lo && v <= hi;
+                    below = v < lo;
+                    inside = !below && v <= hi;
                 }
                 if (inside)
                     continue;
+                // Only where the row's own limit is the one passed: a rule's wider limit is stated.
+                const bool atChosenLimit =
+                    chosen != nullptr && (below ? chosen->chosenMin && lo == type->minimum
+                                                : chosen->chosenMax && hi == type->maximum);
                 if (module == NSModule::kNumModules && run.param == 0 && run.kind == kStorageU16) {
                     NSRecord::encodeValue(values, run.kind, i, hi);
+                    corrected = true;
+                } else if (atChosenLimit) {
+                    NSRecord::encodeValue(values, run.kind, i, below ? lo : hi);
                     corrected = true;
                 } else if (check) {
                     outside = true;
@@ -664,7 +680,7 @@ TMemResult CCollectionBase::checkScratchValues(bool check) {
         },
         [](const TRecordLayoutRow&, CElement&) {}, cursor);
     if (corrected)
-        NSRecord::sealRecord(m_scratch, recordSize());
+        NSRecord::sealRecord(m_scratch, recordSizeOfVariant(std::uint8_t(m_variant)));
     return outside ? kErrOutOfRange : kErrNone;
 }
 

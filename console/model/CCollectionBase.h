@@ -83,9 +83,11 @@ public:
     // Replaced by a library: 1.
     virtual std::uint16_t variantCount() const;
     // Checks a record without applying it: validation into the scratch record, then every value
-    // against its static limits. The caller's record is only read; a kInputModuleNum outside its
-    // limits is corrected in the scratch copy. -3, -1 (too long, variant, a value outside its
-    // limits), -6 (shorter than header and checksum) or the validation's code.
+    // against the widest range its rule can give. The caller's record is only read; in the
+    // scratch copy a kInputModuleNum outside its limits is corrected, and a value beyond a limit
+    // the map chose (no stated figure fixes it) is put at that limit and the copy sealed again.
+    // -3, -1 (too long, variant, a value beyond a stated limit), -6 (shorter than header and
+    // checksum) or the validation's code.
     virtual TMemResult recallRecord(const std::uint8_t* record, std::uint32_t length);
     // Whether the channel argument names a channel (or bank) the collection has: every row that
     // takes its channels from the argument lies inside its module, and a slice collection has the
@@ -194,8 +196,9 @@ protected:
     // The access mode of a module while records are stored and applied.
     int modeOf(const CElement& module) const;
     std::uint32_t walkLength(const std::uint32_t* layout, std::uint16_t channel, bool allSlices) const;
-    // Checks the values of the scratch record against their limits (check) and corrects
-    // kInputModuleNum; -1 for a value outside its limits.
+    // Puts the values of the scratch record beyond a chosen limit at it and corrects
+    // kInputModuleNum, sealing the record again when it changed; with check, -1 for a value beyond
+    // a stated limit.
     TMemResult checkScratchValues(bool check);
     void runStoreHook(std::uint16_t id, bool post, THookArgs* args);
     void runRecallHook(std::uint16_t id, bool post, THookArgs* args, std::uint32_t clientMask, bool flag);

@@ -10,6 +10,7 @@ class CElement;
 class CLibraryBase;
 class CMixerMemory;
 struct TParamTypeDesc;
+struct TParamTypeLimitNote;
 struct TRecordFormat;
 
 // The argument record of every rule: built on the caller's stack for one call; a rule may
@@ -111,6 +112,11 @@ struct TMemoryTables {
     // the other parameters hold; records from outside are checked against it (null: the rows'
     // own limits).
     const TDynamicRangeFn* widestRange = nullptr;
+    // Not among the sixteen: per parameter-type row, which of its limits were chosen where no
+    // stated figure fixes them. A record from outside holding a value beyond a chosen limit comes
+    // in with the value at that limit; beyond a stated one it is refused (null: every limit
+    // refuses).
+    const TParamTypeLimitNote* limitNotes = nullptr;
     // Not among the sixteen: per dynamic-range id, the parameters its limits are read from. A
     // control shows the range its parameter has now, so a change of one of them marks the ranged
     // parameters for the observers (null: no range follows another parameter).

@@ -4,12 +4,17 @@
 
 #include "addons/libtemplate/CItemElemPix.h"
 #include "addons/libtemplate/CLibTemplateFile.h"
+#include "console/libraries/CLibraryBase.h"
+#include "console/link/KntExchangeFile.h"
+#include "console/model/map/MapNumbers.h"
 #include "tests/addons/support/QueuedPrompts.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -522,3 +527,93 @@ TEST_F(LibRows, RemoteAndTransportShowTheirTextsAndOfferTheirTables) {
 }
 
 } // namespace
+
+namespace {
+
+// A COMP library file of the given entries, each its record as the memory's library holds it.
+void writeCompFile(const QString& path, const QList<QPair<int, QByteArray>>& entries) {
+    const int code = CLibTemplateFile::blockCode(kComp);
+    CKntDataEncoder_zel7a encoder;
+    constexpr char kText[] = "ZEL7A [OSX, 2.2.6.29]";
+    ASSERT_TRUE(encoder.Start(kText, sizeof(kText) - 1, code));
+    for (const auto& [entry, record] : entries)
+        ASSERT_NE(encoder.SetData(static_cast<unsigned char>(code), short(entry), record.constData(),
+                                  static_cast<unsigned long>(record.size())),
+                  0u);
+    unsigned long length = 0;
+    const char* bytes = encoder.End(&length);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes, qint64(length)), qint64(length));
+}
+
+} // namespace
+
+// A COMP library file whose entry holds an attack of 200 ms, as files held it before the editor
+// kept attacks to 120 ms, opens with the attack at 120 ms. A file holding one entry the library
+// refuses (its checksum wrong) is refused whole: the pane keeps what it held.
+TEST_F(LibRows, ALibraryFileTakesAValueBeyondAChosenLimitAtItAndIsRefusedWholeForADamagedEntry) {
+    namespace M = NSMapModule;
+    namespace P = NSMapParam;
+    fill(kComp);
+    CLibraryBase* comp = api->libraries()[kComp];
+    const int first = list->row(3)->slotNumber(), second = list->row(4)->slotNumber();
+    storeInto(3);
+    storeInto(4);
+    const auto rawRecord = [&](int entry, int attack) {
+        QMutexLocker lock(api->lockableMemoryMutex());
+        EXPECT_EQ(comp->writeEntryValue(quint16(entry), M::kInputComp, P::kInputComp::kCompAttack, 0, attack),
+                  0);
+        QByteArray record(qsizetype(comp->recordSize()), 0);
+        EXPECT_EQ(comp->getEntryRecord(quint16(entry), reinterpret_cast<quint8*>(record.data()),
+                                       quint32(record.size())),
+                  0);
+        return record;
+    };
+    const auto attackIn = [&](const QByteArray& record) {
+        QMutexLocker lock(api->lockableMemoryMutex());
+        comp->selectVariant(quint8(record[19]));
+        int v = -1;
+        EXPECT_EQ(comp->readRecordValue(M::kInputComp, P::kInputComp::kCompAttack, 0, &v,
+                                        reinterpret_cast<const quint8*>(record.constData())),
+                  0);
+        return v;
+    };
+    const QByteArray beyond = rawRecord(first, 200);
+    ASSERT_EQ(attackIn(beyond), 200);
+    QByteArray damaged = rawRecord(second, 50);
+    damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x01);
+
+    test_support::QueuedPrompts prompts;
+    NS_Utilities::ScopedUserPrompts answering(&prompts);
+    QTemporaryDir folder;
+    auto* pane = new CListWidge_zel7a(&window, "file");
+    pane->setColTitles(libraryTitles());
+    pane->setColSizes(librarySizes());
+    CLibTemplateFile file;
+    file.setListWidget(pane);
+    file.setMemAPI(api.get());
+    file.setLibraryKind(kComp);
+    const QString old = folder.filePath(QStringLiteral("old.ORV"));
+    writeCompFile(old, {{first, beyond}});
+    prompts.openPath = old;
+    file.openFile();
+    EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join(QLatin1Char('\n')).toStdString();
+    QByteArray held;
+    ASSERT_TRUE(static_cast<CLibTemplateListItem*>(pane->rowOfSlot(first))->getLibBuffer(held));
+    EXPECT_EQ(attackIn(held), 120);
+
+    const QString bad = folder.filePath(QStringLiteral("bad.ORV"));
+    writeCompFile(bad, {{first, rawRecord(first, 30)}, {second, damaged}});
+    prompts.openPath = bad;
+    file.openFile();
+    EXPECT_FALSE(prompts.boxes.isEmpty());
+    QByteArray still;
+    ASSERT_TRUE(static_cast<CLibTemplateListItem*>(pane->rowOfSlot(first))->getLibBuffer(still));
+    EXPECT_EQ(still, held);
+    QByteArray none;
+    static_cast<CLibTemplateListItem*>(pane->rowOfSlot(second))->getLibBuffer(none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(file.DSL_documentPath(), old);
+    delete pane;
+}
