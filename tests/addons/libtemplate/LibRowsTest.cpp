@@ -557,9 +557,11 @@ TEST_F(LibRows, ALibraryFileTakesAValueBeyondAChosenLimitAtItAndIsRefusedWholeFo
     namespace P = NSMapParam;
     fill(kComp);
     CLibraryBase* comp = api->libraries()[kComp];
-    const int first = list->row(3)->slotNumber(), second = list->row(4)->slotNumber();
-    storeInto(3);
-    storeInto(4);
+    // The first two rows after the presets.
+    const int firstRow = comp->fixedReadOnlyMax();
+    const int first = list->row(firstRow)->slotNumber(), second = list->row(firstRow + 1)->slotNumber();
+    storeInto(firstRow);
+    storeInto(firstRow + 1);
     const auto rawRecord = [&](int entry, int attack) {
         QMutexLocker lock(api->lockableMemoryMutex());
         EXPECT_EQ(comp->writeEntryValue(quint16(entry), M::kInputComp, P::kInputComp::kCompAttack, 0, attack),
