@@ -7,6 +7,7 @@
 #include "host/DocumentMenu.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
+#include "console/link/KntExchangeFile.h"
 #include "console/model/DescriptorTables.h"
 #include "console/model/MemoryTables.h"
 #include "memapi/IMemAPI.h"
@@ -24,6 +25,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QThread>
+#include <QtEndian>
 
 namespace {
 
@@ -306,6 +308,91 @@ TEST_F(DocumentHost, ASaveTheDiskRefusesIsReportedAndKeepsTheOldFile) {
     EXPECT_TRUE(marked());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), old);
+}
+
+// A file of the editor's own kind whose console memory the memory refuses a record of (64 bytes
+// flipped in its middle, one record's checksum wrong) is refused whole: the open show keeps its
+// fader, its title with its mark, and File > Save still writes its own file.
+TEST_F(DocumentHost, ADamagedFileLeavesTheOpenShowItsTitleAndItsFile) {
+    setFader(500);
+    prompts.savePath = path(QStringLiteral("other.QNE"));
+    entry(file, QStringLiteral("Save As..."))->trigger();
+    QFile other(prompts.savePath);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    const QByteArray whole = other.readAll();
+    other.close();
+
+    // The console memory inside the editor file: after the format text (its type, its length and
+    // its characters) and the memory's own length.
+    const auto withABadRecord = [](QByteArray bytes) {
+        const auto word = [&](qsizetype at) { return qFromBigEndian<quint32>(bytes.constData() + at); };
+        const qsizetype memory = 8 + qsizetype(word(4)) + 4;
+        const qsizetype length = qsizetype(word(memory - 4));
+        CKntDataDecoder_zel7a decoder;
+        EXPECT_TRUE(decoder.Start(bytes.constData() + memory, static_cast<unsigned long>(length), 0));
+        unsigned short kind = 0;
+        short id = 0;
+        unsigned long size = 0;
+        while (const char* data = decoder.GetData(&kind, &id, &size)) {
+            if (size > 20) {
+                const qsizetype last = (data - bytes.constData()) + qsizetype(size) - 1;
+                bytes[last] = char(bytes[last] ^ 0x01);
+                return bytes;
+            }
+        }
+        ADD_FAILURE() << "no record with data";
+        return bytes;
+    };
+    const auto flippedInTheMiddle = [](QByteArray bytes) {
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = char(~bytes[i]);
+        return bytes;
+    };
+
+    // The open show, changed since its save.
+    setFader(700);
+    const QString own = path(QStringLiteral("open.QNE"));
+    prompts.savePath = own;
+    entry(file, QStringLiteral("Save As..."))->trigger();
+    QFile ownFile(own);
+    ASSERT_TRUE(ownFile.open(QIODevice::ReadOnly));
+    const QByteArray saved700 = ownFile.readAll();
+    ownFile.close();
+    setFader(701);
+    ASSERT_TRUE(waitUntil([&] { return marked(); }));
+    const QString shown = QStringLiteral("open.QNE[*] - ZEL7A Editor");
+    ASSERT_EQ(title(), shown);
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"64 bytes flipped in the middle", flippedInTheMiddle(whole)},
+        {"one record's checksum wrong", withABadRecord(whole)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QFile damaged(path(QStringLiteral("damaged.QNE")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        ASSERT_EQ(damaged.write(k.bytes), k.bytes.size());
+        damaged.close();
+        prompts.openPath = damaged.fileName();
+        prompts.messages.clear();
+        prompts.answers = {QMessageBox::Discard};
+        entry(file, QStringLiteral("Open..."))->trigger();
+        ASSERT_EQ(prompts.messages.size(), 2);
+        EXPECT_TRUE(prompts.messages.last().contains(QLatin1String("damaged.QNE")))
+            << prompts.messages.last().toStdString();
+        EXPECT_EQ(fader(), 701);
+        EXPECT_EQ(title(), shown);
+        EXPECT_TRUE(marked());
+    }
+    prompts.messages.clear();
+    entry(file, QStringLiteral("Save"))->trigger();
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    ASSERT_TRUE(ownFile.open(QIODevice::ReadOnly));
+    EXPECT_NE(ownFile.readAll(), saved700);
+    EXPECT_FALSE(marked());
 }
 
 } // namespace
