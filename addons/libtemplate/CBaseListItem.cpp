@@ -4,9 +4,11 @@
 #include "addons/libtemplate/CItemElemPix.h"
 #include "console/libraries/COrlanLibInfo.h"
 #include "memapi/LibraryKinds.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QVariant>
 #include <algorithm>
+#include <vector>
 
 namespace {
 // The error text of an operation on an entry that has no slot object (chosen: the library's
@@ -183,20 +185,55 @@ void CBaseListItem::setLibBufferPlugin(int n, const QByteArray& buffer) {
     writeProperty(name.constData(), buffer);
 }
 
-QString CBaseListItem::command(const char* name) {
+QString CBaseListItem::command(const char* name, const QVariant& value) {
     QObject* object = libInfo();
     if (object == nullptr)
         return notAvailable();
-    object->setProperty(name, 1);
+    object->setProperty(name, value);
     return object->property("lib_recallstoreerr").toString();
 }
 
+QString CBaseListItem::heldCommand(const char* plain, const char* onTarget) {
+    const HeldTarget* held = HeldTarget::of(treeWidget());
+    return held != nullptr ? command(onTarget, held->target()) : command(plain);
+}
+
 QString CBaseListItem::store() {
-    return command("lib_store");
+    return heldCommand("lib_store", "lib_store_from");
 }
 
 QString CBaseListItem::recall() {
-    return command("lib_recall_lib");
+    return heldCommand("lib_recall_lib", "lib_recall_to");
+}
+
+int CBaseListItem::targetNow() {
+    const QVariant target = readProperty("lib_target");
+    return target.isValid() ? target.toInt() : kNoTarget;
+}
+
+namespace {
+// The targets held now, the newest last.
+std::vector<const CBaseListItem::HeldTarget*>& heldTargets() {
+    static std::vector<const CBaseListItem::HeldTarget*> held;
+    return held;
+}
+} // namespace
+
+CBaseListItem::HeldTarget::HeldTarget(const QWidget* window, int target)
+    : m_window(window), m_target(target) {
+    heldTargets().push_back(this);
+}
+
+CBaseListItem::HeldTarget::~HeldTarget() {
+    std::erase(heldTargets(), this);
+}
+
+const CBaseListItem::HeldTarget* CBaseListItem::HeldTarget::of(const QWidget* widget) {
+    const std::vector<const HeldTarget*>& held = heldTargets();
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        if (NS_Utilities::liesWithin(widget, (*it)->m_window))
+            return *it;
+    return nullptr;
 }
 
 QString CBaseListItem::clear() {

@@ -84,10 +84,37 @@ public:
     // The name of a library kind as the list's confirmations use it; empty for other kinds.
     static QString libraryNameOf(int kind);
 
+    // The channel or rack (packed: variant * 65536 + channel) the library's store and recall act
+    // on now, as the console selects it; kNoTarget when the selection does not fit the library or
+    // the row has no slot object.
+    int targetNow();
+    static constexpr int kNoTarget = -1;
+
+    // While one lives, the stores and recalls of the rows inside its window act on its target (a
+    // targetNow read when the user began them), whatever the console selects meanwhile. GUI
+    // thread only; the window outlives it.
+    class HeldTarget {
+    public:
+        HeldTarget(const QWidget* window, int target);
+        ~HeldTarget();
+        HeldTarget(const HeldTarget&) = delete;
+        HeldTarget& operator=(const HeldTarget&) = delete;
+
+        int target() const { return m_target; }
+        // The one held for the window that widget lies in, null for none.
+        static const HeldTarget* of(const QWidget* widget);
+
+    private:
+        const QWidget* m_window;
+        int m_target;
+    };
+
 private:
     // A command property written with 1, then the error text the slot object keeps for the
     // last operation; "Not available." without an object.
-    QString command(const char* name);
+    QString command(const char* name, const QVariant& value = 1);
+    // A store or a recall: on the target held for the row's window, else on the selection now.
+    QString heldCommand(const char* plain, const char* onTarget);
     // Recomputes the state of the column-2 picture cell: 0 neither, 1 protected, 2 read-only;
     // -1 without such a cell.
     int entryState();

@@ -54,6 +54,13 @@ int activeEffectRacks(IMemAPI* memAPI) {
     return value(memAPI, NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0);
 }
 
+// The rack of the target the operation running was begun on (CBaseListItem::HeldTarget), else
+// the one the console selects now.
+int operationRack(const QWidget* window, int selectedNow) {
+    const CBaseListItem::HeldTarget* held = CBaseListItem::HeldTarget::of(window);
+    return held && held->target() != CBaseListItem::kNoTarget ? held->target() & 0xFFFF : selectedNow;
+}
+
 QString kindRefusal() {
     return QStringLiteral("Different Kinds of Data");
 }
@@ -334,7 +341,7 @@ bool CLibTemplate::rackCheck() {
     if (m_kind != kOutputEQ && m_kind != kGraphicEQ)
         return true;
     IMemAPI* api = currentMemAPI();
-    const int rack = selectedGEQRack(api);
+    const int rack = operationRack(this, selectedGEQRack(api));
     const int peq = value(api, NSMapModule::kGeqPeq, NSMapParam::kGeqPeq::kPeqSelected, rack);
     const bool refuse =
         m_kind == kGraphicEQ ? peq != 0 : (peq == 0 && m_modeHolder && m_modeHolder->getValue() == 1);
@@ -409,7 +416,7 @@ void CLibTemplate::storing(CListWidgeItem*) {
     IMemAPI* api = currentMemAPI();
     if (!m_effectName || !api)
         return;
-    const int rack = selectedEffectRack(api);
+    const int rack = operationRack(this, selectedEffectRack(api));
     disconnect(m_effectName, nullptr, this, nullptr);
     m_effectName->setNamedAddress(
         QStringLiteral("%1kEffect/kTitle1").arg(rack & 0xFF, 2, 16, QLatin1Char('0')));

@@ -150,8 +150,10 @@ template class TLibTemplateListWindow<CLibTemplate>;
 template class TLibTemplateListWindow<CLibTemplateScene>;
 
 void LibTemplateExtensions::handle_libAttrChanged(int library, int, int event) {
-    if (event == kLibAttrFilesReset && library == libraryKind())
+    if (event == kLibAttrFilesReset && library == libraryKind()) {
         libraryFile().followMemAPI();
+        dropHeldKey();
+    }
     if (library == kOutputEQLibrary && m_memAPI) {
         IMemAPIxtnd* x = m_memAPI->MAPI_extension(nullptr);
         if (x && modeHolder())
@@ -164,6 +166,7 @@ void LibTemplateExtensionsScene::handle_libAttrChanged(int library, int, int eve
     if (event == kLibAttrFilesReset && library == kSceneLibrary) {
         mainFile().followMemAPI();
         companionFile().followMemAPI();
+        dropHeldKey();
     }
     countLibraryChange();
 }

@@ -1,5 +1,6 @@
 #include "addons/libtemplate/LibTemplateFormParts.h"
 
+#include "addons/libtemplate/CBaseListItem.h"
 #include "addons/libtemplate/CLibTemplateFile.h"
 
 #include "platform/utilities/NS_Utilities.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace NSLibTemplateForm {
@@ -267,8 +269,33 @@ void CLibTemplateForm::connectButtons() {
         {onoffUndo, &CLibTemplateForm::MainUndoEvent},
         {onoffProtect, &CLibTemplateForm::MainProtectEvent},
     };
-    for (const auto& r : runs)
-        connect(r.button, &QAbstractButton::clicked, this, r.slot);
+    for (const auto& r : runs) {
+        if (r.button == onoffStore || r.button == onoffRecall) {
+            connect(r.button, &QAbstractButton::pressed, this, &CLibTemplateForm::pressKey);
+            connect(r.button, &QAbstractButton::clicked, this, [this, slot = r.slot] { clickKey(slot); });
+        } else {
+            connect(r.button, &QAbstractButton::clicked, this, r.slot);
+        }
+    }
+}
+
+namespace {
+int selectedTarget(CListWidge_zel7a* list) {
+    auto* row = list && list->rowCount() > 0 ? dynamic_cast<CBaseListItem*>(list->row(0)) : nullptr;
+    return row ? row->targetNow() : CBaseListItem::kNoTarget;
+}
+} // namespace
+
+void CLibTemplateForm::pressKey() {
+    m_keyPress = {true, false, selectedTarget(consolePaneList())};
+}
+
+void CLibTemplateForm::clickKey(void (CLibTemplateForm::*operation)()) {
+    const KeyPress press = std::exchange(m_keyPress, KeyPress{});
+    if (press.dropped)
+        return;
+    const CBaseListItem::HeldTarget held(this, press.held ? press.target : selectedTarget(consolePaneList()));
+    (this->*operation)();
 }
 
 void CLibTemplateForm::run(CLibTemplateFile& file, FileStep step) {

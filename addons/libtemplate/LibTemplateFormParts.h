@@ -115,6 +115,10 @@ public:
     bool readyForClose() const { return m_readyForClose; }
     void setReadyForClose(bool clear);
 
+    // The memory the Store or Recall key held down was pressed on is gone (File > New or Open):
+    // its click does nothing.
+    void dropHeldKey() { m_keyPress.dropped = m_keyPress.held; }
+
 protected:
     enum class FileStep { Open, Close, Save, SaveAs };
 
@@ -164,6 +168,18 @@ private:
     // Whether another open window shows the library file this one shows.
     bool othersShowLibraryFile() const;
     void stopShowingLibraryFile();
+    // Store and Recall act on the channel or rack the console selected when their key was
+    // pressed, read then from the console pane's rows; a click without a press (none is seen)
+    // reads it at the click. The question an operation asks, and every entry of a store, keep it.
+    void pressKey();
+    void clickKey(void (CLibTemplateForm::*operation)());
+
+    struct KeyPress {
+        bool held = false;
+        bool dropped = false;
+        int target = 0;
+    };
+    KeyPress m_keyPress;
 
     int m_pending = 0;
     int m_repaints = 0;

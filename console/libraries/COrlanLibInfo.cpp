@@ -325,6 +325,41 @@ void COrlanLibInfoBase::set_lib_store(const bool) {
     storeEntryNow(m_entry);
 }
 
+int COrlanLibInfoBase::lib_target() {
+    if (m_accessor == nullptr)
+        return ILibAccessor::kNoTarget;
+    QMutexLocker lock(m_mutex);
+    return m_accessor->selectedTarget();
+}
+
+namespace {
+// The accessor acts on target for one operation.
+class HeldTarget {
+public:
+    HeldTarget(ILibAccessor* accessor, int target) : m_accessor(accessor) { accessor->holdTarget(target); }
+    ~HeldTarget() { m_accessor->releaseTarget(); }
+    HeldTarget(const HeldTarget&) = delete;
+    HeldTarget& operator=(const HeldTarget&) = delete;
+
+private:
+    ILibAccessor* m_accessor;
+};
+} // namespace
+
+void COrlanLibInfoBase::set_lib_store_from(const int target) {
+    if (m_accessor == nullptr)
+        return;
+    const HeldTarget held(m_accessor, target);
+    set_lib_store(true);
+}
+
+void COrlanLibInfoBase::set_lib_recall_to(const int target) {
+    if (m_accessor == nullptr)
+        return;
+    const HeldTarget held(m_accessor, target);
+    set_lib_recall_lib(true);
+}
+
 QDateTime COrlanLibInfoBase::lib_data_time() {
     if (m_accessor == nullptr)
         return QDateTime();

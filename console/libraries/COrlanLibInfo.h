@@ -33,6 +33,11 @@ class COrlanLibInfoBase : public QObject {
     Q_PROPERTY(bool lib_has_undo READ lib_has_undo)
     Q_PROPERTY(bool lib_recall_lib READ lib_recall_lib WRITE set_lib_recall_lib)
     Q_PROPERTY(bool lib_store READ lib_store WRITE set_lib_store)
+    // The channel or rack the library's store and recall act on now (ILibAccessor::selectedTarget),
+    // and the store and the recall on such a target read when the user began them.
+    Q_PROPERTY(int lib_target READ lib_target)
+    Q_PROPERTY(int lib_store_from READ lib_store_from WRITE set_lib_store_from)
+    Q_PROPERTY(int lib_recall_to READ lib_recall_to WRITE set_lib_recall_to)
     Q_PROPERTY(QDateTime lib_data_time READ lib_data_time WRITE set_lib_data_time)
     Q_PROPERTY(bool lib_recallorsafe READ lib_recallorsafe)
     Q_PROPERTY(bool lib_recallsafeonoff READ lib_recallsafeonoff WRITE set_lib_recallsafeonoff)
@@ -75,6 +80,9 @@ public:
     bool lib_has_undo() const { return !m_undo.isEmpty(); }
     bool lib_recall_lib() const { return false; }
     bool lib_store() const { return false; }
+    int lib_target();
+    int lib_store_from() const { return -1; }
+    int lib_recall_to() const { return -1; }
     QDateTime lib_data_time();
     bool lib_recallorsafe();
     bool lib_recallsafeonoff();
@@ -103,6 +111,8 @@ public slots:
     void set_lib_undo(const bool);
     void set_lib_clear_undo(const bool);
     void set_lib_store(const bool);
+    void set_lib_store_from(const int target);
+    void set_lib_recall_to(const int target);
     void set_lib_data_time(const QDateTime& stamp);
     void set_lib_buffer_all(const QByteArray& image);
     void set_lib_buffer_plugin1(const QByteArray& record) { setPluginBuffer(0, record); }

@@ -74,6 +74,27 @@ void ILibAccessor::wakeWorker() {
 }
 
 bool ILibAccessor::selectedChannel(int* variant, int* channel) {
+    if (m_held == kNotHeld)
+        return selectionNow(variant, channel);
+    if (m_held == kNoTarget) {
+        m_errorText = QString::fromLatin1(kDifferentKinds);
+        return false;
+    }
+    *variant = m_held >> 16;
+    *channel = m_held & 0xFFFF;
+    return true;
+}
+
+int ILibAccessor::selectedTarget() {
+    // A look at the selection is no operation: the last operation's message stays.
+    const QString kept = m_errorText;
+    int variant = 0, channel = 0;
+    const int target = selectionNow(&variant, &channel) ? variant << 16 | (channel & 0xFFFF) : kNoTarget;
+    m_errorText = kept;
+    return target;
+}
+
+bool ILibAccessor::selectionNow(int* variant, int* channel) {
     const auto key = [this](int element) {
         return m_api != nullptr ? m_api->MAPI_getValue(kBackupKeySelect, short(element), 0, false, nullptr)
                                 : 0;

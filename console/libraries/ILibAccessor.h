@@ -143,9 +143,19 @@ public:
     int kind() const { return m_kind; }
     QString errorText() const { return m_errorText; }
 
-    // The variant and channel of the library that the selected strip channel stands for; false
-    // (and the "Different Kinds of Data" text) when it does not fit the library.
+    // The variant and channel of the library that the selected strip channel stands for, or of
+    // the target held (holdTarget); false (and the "Different Kinds of Data" text) when it does
+    // not fit the library.
     bool selectedChannel(int* variant, int* channel);
+    // The selected channel as one number, variant * 65536 + channel; kNoTarget when the
+    // selection does not fit the library. Read when a user begins a store or recall.
+    int selectedTarget();
+    static constexpr int kNoTarget = -1;
+    // Until released, store and recall act on target (a selectedTarget read before) whatever the
+    // console selects meanwhile: a user's store or recall lands on the channel or rack it began
+    // on, or (kNoTarget) nowhere.
+    void holdTarget(int target) { m_held = target; }
+    void releaseTarget() { m_held = kNotHeld; }
     // Six bytes of a scene's date and time, and back.
     static void packDateTime(const QDate& date, const QTime& time, quint8* six);
     static void unpackDateTime(const quint8* six, QDate* date, QTime* time);
@@ -167,4 +177,11 @@ protected:
     IMemAPI* m_api;
     int m_kind;
     QString m_errorText;
+
+private:
+    static constexpr int kNotHeld = -2;
+    // The console's selection now, as selectedChannel answers without a held target.
+    bool selectionNow(int* variant, int* channel);
+
+    int m_held = kNotHeld;
 };

@@ -217,11 +217,22 @@ void TTotalRecallTask::readList(std::span<const RequestTriple> list, const QStri
 void TTotalRecallTask::run() {
     OrlanIMemAPI& api = *m_api;
     const TimingPolicy& timing = api.timing();
+    bool cancelledBefore = false;
     {
         QMutexLocker lock(&m_taskMutex);
-        m_code = m_softCode = 0;
+        // A cancel that came before the run keeps its code, and the run ends at once: clearing it
+        // would report a run that transferred nothing as a success.
+        cancelledBefore = m_cancelled;
+        if (!cancelledBefore)
+            m_code = 0;
+        m_softCode = 0;
         m_doneSteps = 0;
         m_totalSteps = 1;
+    }
+    if (cancelledBefore) {
+        ++m_finished;
+        releaseHostObjects();
+        return;
     }
     m_started.start();
     const quint64 busyBefore = api.busyMessages();

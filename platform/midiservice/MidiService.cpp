@@ -155,7 +155,7 @@ public:
             std::lock_guard lock(m_mutex);
             n = int((sources ? m_virtualSources : m_virtualDestinations).size());
         }
-        for (RealMidiSystem* system : realSystemsInUse())
+        for (RealMidiSystem* system : realSystemsInUse(true))
             n += int((sources ? system->sourceNames() : system->destinationNames()).size());
         return n;
     }
@@ -483,8 +483,10 @@ private:
         return ref;
     }
 
-    // The real systems, looked for at the first call while they are enabled.
-    std::vector<RealMidiSystem*> realSystemsInUse() {
+    // The real systems, looked for at the first call while they are enabled. A JACK server may be
+    // started at any time: while none has answered, it is looked for again as a listing begins
+    // (lookAgain).
+    std::vector<RealMidiSystem*> realSystemsInUse(bool lookAgain = false) {
         std::lock_guard lock(m_realMutex);
         if (!m_realEnabled)
             return {};
@@ -493,6 +495,11 @@ private:
             m_realProbed = true;
             // A client left open makes a JACK server wait for it when it stops.
             std::atexit([] { Service::instance().closeRealSystems(); });
+        } else if (lookAgain && std::none_of(m_realSystems.begin(), m_realSystems.end(), [](const auto& s) {
+                       return s->name() == QLatin1String("JACK");
+                   })) {
+            if (auto jack = detail::findJackSystem())
+                m_realSystems.push_back(std::move(jack));
         }
         std::vector<RealMidiSystem*> systems;
         for (const auto& s : m_realSystems)

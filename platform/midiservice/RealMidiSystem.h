@@ -33,6 +33,7 @@ class RealMidiSystem {
 public:
     virtual ~RealMidiSystem() = default;
     virtual QString name() const = 0;
+    // The ports to offer: the system's, without those this process opened for its connections.
     virtual QStringList sourceNames() = 0;
     virtual QStringList destinationNames() = 0;
     // The longest message the system carries whole.
@@ -51,5 +52,7 @@ public:
 // server runs. Messages the systems print on their own are kept out of the
 // user's terminal (they go to the debug log).
 std::vector<std::unique_ptr<RealMidiSystem>> findRealMidiSystems();
+// JACK alone, when a server runs now.
+std::unique_ptr<RealMidiSystem> findJackSystem();
 
 } // namespace NSMidiService::detail

@@ -142,6 +142,54 @@ bool openNamed(RtMidi& midi, ErrorFlag& errors, const QString& name, const QStri
     return true;
 }
 
+// The system's ports this process opened for its own connections. The system lists them like any
+// other, but they are never a port to connect to: the editor would talk to itself.
+class OwnPorts {
+public:
+    void add(bool source, const QString& name) {
+        std::lock_guard lock(m_mutex);
+        (source ? m_sources : m_destinations) << name;
+    }
+    void remove(bool source, const QString& name) {
+        std::lock_guard lock(m_mutex);
+        (source ? m_sources : m_destinations).removeOne(name);
+    }
+    QStringList without(bool source, QStringList names) const {
+        std::lock_guard lock(m_mutex);
+        for (const QString& own : source ? m_sources : m_destinations)
+            names.removeAll(own);
+        return names;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_sources, m_destinations;
+};
+
+// One own port, listed as such from the opening of its connection until the connection is gone.
+class OwnPort {
+public:
+    OwnPort() = default;
+    ~OwnPort() {
+        if (m_ports)
+            m_ports->remove(m_source, m_name);
+    }
+    OwnPort(const OwnPort&) = delete;
+    OwnPort& operator=(const OwnPort&) = delete;
+
+    void set(std::shared_ptr<OwnPorts> ports, bool source, const QString& name) {
+        m_ports = std::move(ports);
+        m_source = source;
+        m_name = name;
+        m_ports->add(source, name);
+    }
+
+private:
+    std::shared_ptr<OwnPorts> m_ports;
+    bool m_source = false;
+    QString m_name;
+};
+
 class RtInput : public RealInput {
 public:
     RtInput(std::unique_ptr<RtMidiIn> in, MessageSink sink) : m_in(std::move(in)), m_sink(std::move(sink)) {}
@@ -160,6 +208,8 @@ public:
             static_cast<RtInput*>(user)->m_sink(message->data(), message->size());
     }
     ErrorFlag errors;
+    // Goes after the port is closed.
+    OwnPort own;
 
 private:
     std::unique_ptr<RtMidiIn> m_in;
@@ -191,6 +241,7 @@ public:
         return errors.raised ? kSendFailed : kNoError;
     }
     ErrorFlag errors;
+    OwnPort own;
 
 private:
     std::mutex m_mutex;
@@ -213,14 +264,8 @@ public:
     QString name() const override { return m_name; }
     int maxMessageLength() const override { return m_maxLength; }
 
-    QStringList sourceNames() override {
-        std::lock_guard lock(m_probeMutex);
-        return m_probeIn ? portNames(*m_probeIn) : QStringList();
-    }
-    QStringList destinationNames() override {
-        std::lock_guard lock(m_probeMutex);
-        return m_probeOut ? portNames(*m_probeOut) : QStringList();
-    }
+    QStringList sourceNames() override { return m_own->without(true, listed(true)); }
+    QStringList destinationNames() override { return m_own->without(false, listed(false)); }
 
     void close() override {
         std::unique_ptr<RtMidiIn> in;
@@ -243,8 +288,11 @@ public:
             auto input = std::make_unique<RtInput>(std::move(in), std::move(sink));
             midi.ignoreTypes(false, false, false);
             midi.setCallback(RtInput::onMessage, input.get());
+            // The input's port is one more destination of the system.
+            const QStringList before = listed(false);
             if (!openNamed(midi, input->errors, source, portName, m_jackGraph.get()))
                 return nullptr;
+            markOwn(input->own, false, before, clientName, portName);
             return input;
         } catch (const std::exception& e) {
             qCDebug(lcMidiService, "opening source %s: %s", qPrintable(source), e.what());
@@ -260,8 +308,11 @@ public:
             auto out = std::make_unique<RtMidiOut>(m_api, clientName.toStdString());
             RtMidiOut& midi = *out;
             auto output = std::make_unique<RtOutput>(std::move(out), m_maxLength);
+            // The output's port is one more source of the system.
+            const QStringList before = listed(true);
             if (!openNamed(midi, output->errors, destination, portName, m_jackGraph.get()))
                 return nullptr;
+            markOwn(output->own, true, before, clientName, portName);
             return output;
         } catch (const std::exception& e) {
             qCDebug(lcMidiService, "opening destination %s: %s", qPrintable(destination), e.what());
@@ -274,6 +325,23 @@ private:
         std::lock_guard lock(m_probeMutex);
         return m_closed;
     }
+    // Every port the system lists, own ones included.
+    QStringList listed(bool sources) {
+        std::lock_guard lock(m_probeMutex);
+        RtMidi* probe = sources ? static_cast<RtMidi*>(m_probeIn.get()) : m_probeOut.get();
+        return probe ? portNames(*probe) : QStringList();
+    }
+    // The port a connection just opened is the one of its client and port name that was not listed
+    // before (the system may have made the client name unique with a suffix).
+    void markOwn(OwnPort& own, bool source, const QStringList& before, const QString& clientName,
+                 const QString& portName) {
+        const QString port = QLatin1Char(':') + portName;
+        for (const QString& name : listed(source))
+            if (!before.contains(name) && name.startsWith(clientName) && name.contains(port)) {
+                own.set(m_own, source, name);
+                return;
+            }
+    }
 
     const RtMidi::Api m_api;
     const QString m_name;
@@ -283,6 +351,8 @@ private:
     std::unique_ptr<RtMidiOut> m_probeOut;
     bool m_closed = false;
     std::unique_ptr<JackGraph> m_jackGraph;
+    // Shared with the connections, which may outlive the system at the end of the process.
+    const std::shared_ptr<OwnPorts> m_own = std::make_shared<OwnPorts>();
 };
 
 bool compiledIn(RtMidi::Api api) {
@@ -315,9 +385,15 @@ bool jackServerAnswers() {
 
 } // namespace
 
-std::vector<std::unique_ptr<RealMidiSystem>> findRealMidiSystems() {
+std::unique_ptr<RealMidiSystem> findJackSystem() {
     jack_set_error_function(quietJack);
     jack_set_info_function(quietJack);
+    if (compiledIn(RtMidi::UNIX_JACK) && jackServerAnswers())
+        return trySystem(RtMidi::UNIX_JACK, "JACK", kJackMaxMessage);
+    return nullptr;
+}
+
+std::vector<std::unique_ptr<RealMidiSystem>> findRealMidiSystems() {
     snd_lib_error_set_handler(quietAlsa);
 
     std::vector<std::unique_ptr<RealMidiSystem>> systems;
@@ -326,10 +402,8 @@ std::vector<std::unique_ptr<RealMidiSystem>> findRealMidiSystems() {
         if (auto alsa = trySystem(RtMidi::LINUX_ALSA, "ALSA", PacketList::kMaxPacketLength))
             systems.push_back(std::move(alsa));
     }
-    if (compiledIn(RtMidi::UNIX_JACK) && jackServerAnswers()) {
-        if (auto jack = trySystem(RtMidi::UNIX_JACK, "JACK", kJackMaxMessage))
-            systems.push_back(std::move(jack));
-    }
+    if (auto jack = findJackSystem())
+        systems.push_back(std::move(jack));
     return systems;
 }
 

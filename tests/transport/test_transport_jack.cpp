@@ -154,6 +154,24 @@ TEST_F(TransportOnJack, OutputSendsWholeMessagesAndRefusesLongerOnes) {
     EXPECT_EQ(peer->received(), (std::vector<QByteArray>{small, marker}));
 }
 
+// The ports the editor's own connections open in the server are listed by JACK like any other,
+// but never offered: connected to one of them, the editor would talk to itself.
+TEST_F(TransportOnJack, TheEditorsOwnPortsAreNeverOffered) {
+    openOnPeer();
+    const QByteArray first = sysex(16, 0x0A);
+    EXPECT_EQ(transport->outputData(int(first.size()), first.constData()), 1);
+    ASSERT_TRUE(peer->waitFor(1));
+    QStringList offered;
+    for (int i = 0; i < ms::numberOfSources(); ++i)
+        offered << ms::endpointName(ms::sourceAt(i));
+    for (int i = 0; i < ms::numberOfDestinations(); ++i)
+        offered << ms::endpointName(ms::destinationAt(i));
+    EXPECT_TRUE(offered.contains("zel7a-peer-out:to-editor"));
+    EXPECT_TRUE(offered.contains("zel7a-peer-in:from-editor"));
+    for (const QString& name : offered)
+        EXPECT_FALSE(name.startsWith("MIDI Client")) << name.toStdString();
+}
+
 // JACK carries up to 16,379 bytes a message through RtMidi; the service
 // refuses a longer packet instead of letting it vanish.
 TEST_F(TransportOnJack, TheServiceRefusesWhatJackWouldDrop) {

@@ -12,6 +12,14 @@ set(ZEL7A_ARTGEN_IMAGES_DIR ${PROJECT_BINARY_DIR}/generated/images CACHE INTERNA
 # references' pictures the same way): compressed, as their pixels take some
 # 30 times the room of their PNG files; uncompressing them is quick.
 set(ZEL7A_PICTURE_RCC_OPTIONS --compress-algo zstd CACHE INTERNAL "")
+# The generator's run at build time. A ThreadSanitizer build instruments it too, but what that
+# build judges is its tests (scripts/run-tsan), which carry what Qt orders between threads; the
+# generator runs without that, and its reports would only stop the build of every add-on.
+set(ZEL7A_ARTGEN_ENV QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0)
+if(ZEL7A_TSAN)
+    list(APPEND ZEL7A_ARTGEN_ENV TSAN_OPTIONS=report_bugs=0)
+endif()
+set(ZEL7A_ARTGEN_ENV ${ZEL7A_ARTGEN_ENV} CACHE INTERNAL "")
 
 function(zel7a_addon_images target addon)
     # STATIC: the images of a static library that no add-on ships yet; the
@@ -42,7 +50,7 @@ int qCleanupResources_${addon}_images() { return 1; }
     else()
         add_custom_command(
             OUTPUT ${cpp}
-            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+            COMMAND ${CMAKE_COMMAND} -E env ${ZEL7A_ARTGEN_ENV}
                     $<TARGET_FILE:zel7a_artgen> --manifest ${manifest} --out ${out}/pictures
                     --collection ${collection} --qrc ${qrc}
             COMMAND $<TARGET_FILE:Qt6::rcc> ${ZEL7A_PICTURE_RCC_OPTIONS} --name ${addon}_images --output ${cpp} ${qrc}

@@ -721,6 +721,128 @@ TEST_F(LibWindowsHost, AGeqWindowStoresNothingFromARackRunningAsPeq) {
     EXPECT_EQ(console->rowOfSlot(40)->isValid(), before);
 }
 
+// Prompts that go on with whatever is asked (Yes, or Discard where offered) and run a step of the
+// test while a question is open, before it is answered.
+struct SteppingPrompts : FilePrompts {
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons offered,
+                                        QMessageBox::StandardButton preset) override {
+        if (icon == QMessageBox::Question && atQuestion)
+            std::exchange(atQuestion, {})();
+        fallback = offered.testFlag(QMessageBox::Discard) ? QMessageBox::Discard : QMessageBox::Yes;
+        return FilePrompts::message(icon, parent, caption, text, offered, preset);
+    }
+    std::function<void()> atQuestion;
+};
+
+// The Store and Recall keys act on the channel or rack the console selected when the user pressed
+// them, whatever the console selects by the release or while the recall question is open, and on
+// nothing once File > New has replaced the memory under the held key. The console's library
+// command names the target.
+TEST_F(LibWindowsHost, StoreAndRecallLandOnTheChannelOrRackTheKeyWasPressedOn) {
+    namespace K = NSMapParam::kBackupKeySelect;
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    IMemAPI* api = host->memAPI();
+    const auto select = [&](std::initializer_list<std::pair<int, int>> keys) {
+        for (const auto& [element, value] : keys)
+            ASSERT_TRUE(peer->sendParamChange(NSMapModule::kBackupKeySelect, element, 0, value));
+        ASSERT_TRUE(test_support::processUntil([&] {
+            for (const auto& [element, value] : keys)
+                if (api->MAPI_getValue(NSMapModule::kBackupKeySelect, short(element), 0, false, nullptr) !=
+                    value)
+                    return false;
+            return true;
+        }));
+    };
+    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 8));
+    ASSERT_TRUE(test_support::processUntil([&] {
+        return api->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, false,
+                                  nullptr) == 8;
+    }));
+
+    enum class Move { AtRelease, AtQuestion, FileNew };
+    struct Case {
+        const char* what;
+        int window;
+        const char* key;
+        const char* command;
+        std::string type;
+        int entry; // -1: the first entry holding data
+        std::initializer_list<std::pair<int, int>> pressedOn, movedTo;
+        Move move;
+        SysexBytes target;
+    };
+    const std::initializer_list<std::pair<int, int>> ch1{{K::kKeySelectSelCh, 0}, {K::kKeySelectIn, 0}},
+        ch2{{K::kKeySelectSelCh, 1}, {K::kKeySelectIn, 1}},
+        ch3{{K::kKeySelectSelCh, 2}, {K::kKeySelectIn, 2}},
+        ch6{{K::kKeySelectSelCh, 5}, {K::kKeySelectIn, 5}};
+    // clang-format off
+    const Case cases[] = {
+        {"input channel recall",  4, "onoffRecall", "LibRcl__", "INCHNNL_", -1, ch1, ch2, Move::AtRelease, {0, 0}},
+        {"input channel store",   4, "onoffStore",  "LibStr__", "INCHNNL_", 60, ch3, ch6, Move::AtRelease, {0, 2}},
+        {"input EQ recall asked", 6, "onoffRecall", "LibRcl__", "INEQ____", -1, ch1, ch2, Move::AtQuestion, {0, 0}},
+        {"effect recall",  11, "onoffRecall", "LibRcl__", "EFFECT__", -1, {{K::kKeySelectEff, 2}},
+         {{K::kKeySelectEff, 4}}, Move::AtRelease, {0, 2}},
+        {"effect store",   11, "onoffStore",  "LibStr__", "EFFECT__", 56, {{K::kKeySelectEff, 2}},
+         {{K::kKeySelectEff, 4}}, Move::AtRelease, {0, 2}},
+        {"graphic EQ store", 10, "onoffStore", "LibStr__", "GEQ_____", 40, {{K::kKeySelectGEQ, 3}},
+         {{K::kKeySelectGEQ, 6}}, Move::AtRelease, {0, 3}},
+        {"effect recall under File > New", 11, "onoffRecall", "LibRcl__", "EFFECT__", -1, {{K::kKeySelectEff, 2}},
+         {}, Move::FileNew, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(c.pressedOn);
+        QWidget* w = open(c.window);
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        CListWidge_zel7a* console = consoleList(w);
+        int entry = c.entry;
+        for (int i = 0; entry < 0 && i < console->rowCount(); ++i)
+            entry = console->row(i)->isValid() ? console->row(i)->slotNumber() : -1;
+        ASSERT_GE(entry, 0);
+        selectRow(console, entry);
+        auto* key = w->findChild<COnOffButton_zel7a*>(QLatin1String(c.key));
+        ASSERT_TRUE(test_support::processUntil([&] { return key->isEnabled(); }));
+        const auto sent = [&] {
+            std::vector<console_peer::LibraryCommandRecord> out;
+            for (const console_peer::LibraryCommandRecord& r : peer->libraryCommands())
+                if (r.name == c.command && !r.request)
+                    out.push_back(r);
+            return out;
+        };
+        const std::size_t before = sent().size();
+        SteppingPrompts asking;
+        NS_Utilities::ScopedUserPrompts scoped(&asking);
+        host->memAPI()->MAPI_prefs()->setValue(7, c.move == Move::AtQuestion);
+        const QPoint centre = key->rect().center();
+        QTest::mousePress(key, Qt::LeftButton, {}, centre);
+        if (c.move == Move::AtRelease)
+            select(c.movedTo);
+        else if (c.move == Move::AtQuestion)
+            asking.atQuestion = [&] { select(c.movedTo); };
+        else
+            ASSERT_TRUE(host->documentMenu()->newDocument());
+        QTest::mouseRelease(key, Qt::LeftButton, {}, centre);
+        host->memAPI()->MAPI_prefs()->setValue(7, false);
+        if (c.move == Move::FileNew) {
+            // The console gets the command within the release, when there is one.
+            console_host::runFor(200);
+            EXPECT_EQ(sent().size(), before);
+        } else {
+            if (c.move == Move::AtQuestion)
+                EXPECT_FALSE(asking.atQuestion) << "no question was asked";
+            ASSERT_TRUE(test_support::processUntil([&] { return sent().size() > before; }));
+            const console_peer::LibraryCommandRecord got = sent().back();
+            EXPECT_EQ(got.type, c.type);
+            EXPECT_EQ(got.entry, entry);
+            EXPECT_EQ(got.args, c.target) << testing::PrintToString(got.args);
+        }
+        EXPECT_TRUE(host->windows()->closeWindow(w));
+    }
+}
+
 // A rack's 16-character title as the console keeps it: four words of four characters each.
 std::vector<std::int32_t> titleWords(const QByteArray& title) {
     std::vector<std::int32_t> words;

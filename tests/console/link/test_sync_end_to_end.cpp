@@ -418,6 +418,35 @@ TEST_F(SyncCancelWithPeer, ACancelAtAnyStepEndsTheRunAtOnce) {
     }
 }
 
+// A cancel that comes before the run has begun (the user's Cancel as the synchronisation starts)
+// ends it at once with the cancel's code: nothing is asked of or sent to the console, and the run
+// is never taken for one that succeeded. Through the memory API the flag may reach the task before
+// or after its thread begins; the result is the cancel's code either way.
+TEST_F(SyncWithPeer, ACancelBeforeTheRunBeginsEndsItWithTheCancelsCode) {
+    seedPeer(peer, *api);
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        peer.clearLog();
+        const std::size_t writesBefore = accessWrites().size();
+        TTotalRecallTask task(nullptr, api.get(), upload, 0, nullptr, 0, nullptr);
+        task.cancel(kMAPI_Cancelled);
+        task.start();
+        task.wait();
+        EXPECT_EQ(task.code(), kMAPI_Cancelled);
+        EXPECT_EQ(accessWrites().size(), writesBefore);
+        EXPECT_TRUE(peer.bulkRequests().empty());
+        EXPECT_FALSE(task.text().startsWith("Operation succeeded")) << task.text().toStdString();
+    }
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        long cancel = kMAPI_Cancelled;
+        RecordingProgress progress;
+        EXPECT_EQ(api->MAPI_runSync(nullptr, false, 0, &progress, &cancel, nullptr), kMAPI_Cancelled);
+        for (const QString& text : progress.texts)
+            EXPECT_FALSE(text.startsWith("Operation succeeded")) << text.toStdString();
+    }
+}
+
 TEST_F(SyncWithPeer, AWrongChecksumEndsTheReceiveWith23AndTheEntryComesAgain) {
     seedPeer(peer, *api);
     TTotalRecallTask task(nullptr, api.get(), false, 0, nullptr, 0, nullptr);
