@@ -1527,7 +1527,7 @@ TEST_F(RetargetHost, AReleaseTakenByADialogEndsThePressAndTheNextPressIsOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* key = window->findChild<QAbstractButton*>(QLatin1String(c.key));
+        auto* key = window->findChild<COnOffButton_zel7a*>(QLatin1String(c.key));
         ASSERT_NE(key, nullptr);
         ASSERT_TRUE(processUntil([&] { return key->isVisible() && key->isEnabled(); }));
         const QPoint at = top->mapFromGlobal(key->mapToGlobal(key->rect().center()));
@@ -1565,6 +1565,8 @@ TEST_F(RetargetHost, AReleaseTakenByADialogEndsThePressAndTheNextPressIsOne) {
             EXPECT_EQ(whileUp, (Sent{{kRack, 1}, {kRack, 0}})) << "the press ended as the box came up";
         else
             EXPECT_EQ(whileUp, (Sent{{kRack, 1}}));
+        EXPECT_FALSE(key->isDown()) << "the key shows up again";
+        EXPECT_FALSE(key->clickPending()) << "no tracking image";
 
         runFor(NSControls::timing().controlClickDelayMs + 50);
         const Sent before = triggers();
@@ -1580,43 +1582,44 @@ TEST_F(RetargetHost, AReleaseTakenByADialogEndsThePressAndTheNextPressIsOne) {
     }
 }
 
-// A release lost because the key was hidden under the pointer (the console
-// loads another effect into the rack) holds no later press: once the freeze
-// is back, the next PLAY press plays and its release stops.
-TEST_F(RetargetHost, AReleaseLostUnderAHiddenKeyHoldsNoLaterPress) {
+// A release the window system gave elsewhere (another application took the
+// pointer) holds no later press: the next press of PLAY stops the press
+// before and plays again, its release stops; the next press of REC records
+// again.
+TEST_F(RetargetHost, AReleaseTheWindowSystemGaveElsewhereHoldsNoLaterPress) {
     goOnline();
     constexpr int kRack = 2;
     QWidget* window = effectRackOn(false, kRack);
     ASSERT_NE(window, nullptr);
     consoleSets(M::kEffect, P::kEffect::kEffectType, kRack, kFreezeRow);
-    auto* play = window->findChild<QAbstractButton*>(QStringLiteral("playButton"));
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(processUntil([&] { return play->isVisible() && play->isEnabled(); }));
     QWindow* top = host->mainWindow()->windowHandle();
     ASSERT_NE(top, nullptr);
-    const QPoint at = top->mapFromGlobal(play->mapToGlobal(play->rect().center()));
-    runFor(NSControls::timing().controlClickDelayMs + 50);
-    const std::size_t mark = peer->fromEditor().size();
-    const auto triggers = [&] { return triggersSince(mark, "FRZPLAY_"); };
     using Sent = std::vector<std::pair<int, int>>;
-
-    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
-    int count = rebuilds(window);
-    consoleSets(M::kEffect, P::kEffect::kEffectType, kRack, kReverbHallRow);
-    ASSERT_TRUE(processUntil([&] { return rebuilds(window) > count && !play->isVisible(); }));
-    QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at);
-    count = rebuilds(window);
-    consoleSets(M::kEffect, P::kEffect::kEffectType, kRack, kFreezeRow);
-    ASSERT_TRUE(processUntil([&] { return rebuilds(window) > count && play->isVisible(); }));
-    ASSERT_TRUE(waitUntil([&] { return triggers() == Sent{{kRack, 1}, {kRack, 0}}; }));
-
-    runFor(NSControls::timing().controlClickDelayMs + 50);
-    QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_TRUE(waitUntil([&] { return triggers().size() == 3; })) << "the press plays";
-    QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_TRUE(waitUntil([&] {
-        return triggers() == Sent{{kRack, 1}, {kRack, 0}, {kRack, 1}, {kRack, 0}};
-    }));
+    const struct {
+        const char* key;
+        const char* trigger;
+        Sent expected;
+    } cases[] = {
+        {"playButton", "FRZPLAY_", {{kRack, 1}, {kRack, 0}, {kRack, 1}, {kRack, 0}}},
+        {"recButton", "FRZREC__", {{kRack, 1}, {kRack, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto* key = window->findChild<QAbstractButton*>(QLatin1String(c.key));
+        ASSERT_NE(key, nullptr);
+        ASSERT_TRUE(processUntil([&] { return key->isVisible() && key->isEnabled(); }));
+        const QPoint at = top->mapFromGlobal(key->mapToGlobal(key->rect().center()));
+        runFor(NSControls::timing().controlClickDelayMs + 50);
+        const std::size_t mark = peer->fromEditor().size();
+        QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(waitUntil([&] { return triggersSince(mark, c.trigger).size() == 1; }));
+        // No release: the window system handed it to another application.
+        QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(waitUntil([&] { return triggersSince(mark, c.trigger) == c.expected; }))
+            << "the next press is a press";
+        runFor(100);
+        EXPECT_EQ(triggersSince(mark, c.trigger), c.expected);
+    }
 }
-
 } // namespace
