@@ -203,6 +203,25 @@ protected:
         return window;
     }
     static int rebuilds(QWidget* window) { return window->property("rebuildCount").toInt(); }
+    // The main rack window on rack, holding the freeze.
+    QWidget* freezeRackOn(int rack) {
+        QWidget* window = effectRackOn(false, rack);
+        if (window)
+            consoleSets(M::kEffect, P::kEffect::kEffectType, rack, kFreezeRow);
+        return window;
+    }
+    // The key of window named name once it shows, and where the pointer
+    // finds it in the host's window (the window system's pointer).
+    template <class Key> Key* shownKey(QWidget* window, const char* name, QPoint* at) {
+        auto* key = window->findChild<Key*>(QLatin1String(name));
+        EXPECT_NE(key, nullptr) << name;
+        if (!key || !processUntil([&] { return key->isVisible() && key->isEnabled(); }))
+            return nullptr;
+        const QPoint centre = key->mapToGlobal(key->rect().center());
+        EXPECT_EQ(QApplication::widgetAt(centre), key);
+        *at = host->mainWindow()->windowHandle()->mapFromGlobal(centre);
+        return key;
+    }
 
     // ---- the witness
 
@@ -1511,9 +1530,8 @@ TEST_F(RetargetHost, AHeldKeyOrAPhasedScrollEndsWhenTheConsoleSelectsAnotherChan
 TEST_F(RetargetHost, AReleaseTakenByADialogEndsThePressAndTheNextPressIsOne) {
     goOnline();
     constexpr int kRack = 2;
-    QWidget* window = effectRackOn(false, kRack);
+    QWidget* window = freezeRackOn(kRack);
     ASSERT_NE(window, nullptr);
-    consoleSets(M::kEffect, P::kEffect::kEffectType, kRack, kFreezeRow);
     QWindow* top = host->mainWindow()->windowHandle();
     ASSERT_NE(top, nullptr);
     const struct {
@@ -1527,11 +1545,9 @@ TEST_F(RetargetHost, AReleaseTakenByADialogEndsThePressAndTheNextPressIsOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* key = window->findChild<COnOffButton_zel7a*>(QLatin1String(c.key));
+        QPoint at;
+        auto* key = shownKey<COnOffButton_zel7a>(window, c.key, &at);
         ASSERT_NE(key, nullptr);
-        ASSERT_TRUE(processUntil([&] { return key->isVisible() && key->isEnabled(); }));
-        const QPoint at = top->mapFromGlobal(key->mapToGlobal(key->rect().center()));
-        ASSERT_EQ(QApplication::widgetAt(key->mapToGlobal(key->rect().center())), key);
         runFor(NSControls::timing().controlClickDelayMs + 50);
         const std::size_t mark = peer->fromEditor().size();
         const auto triggers = [&] { return triggersSince(mark, c.trigger); };
@@ -1567,6 +1583,8 @@ TEST_F(RetargetHost, AReleaseTakenByADialogEndsThePressAndTheNextPressIsOne) {
             EXPECT_EQ(whileUp, (Sent{{kRack, 1}}));
         EXPECT_FALSE(key->isDown()) << "the key shows up again";
         EXPECT_FALSE(key->clickPending()) << "no tracking image";
+        savePictures(key->parentWidget(),
+                     QStringLiteral("retarget_%1_after_dialog").arg(QLatin1String(c.key)));
 
         runFor(NSControls::timing().controlClickDelayMs + 50);
         const Sent before = triggers();
@@ -1589,9 +1607,8 @@ TEST_F(RetargetHost, AReleaseTakenByADialogEndsThePressAndTheNextPressIsOne) {
 TEST_F(RetargetHost, AReleaseTheWindowSystemGaveElsewhereHoldsNoLaterPress) {
     goOnline();
     constexpr int kRack = 2;
-    QWidget* window = effectRackOn(false, kRack);
+    QWidget* window = freezeRackOn(kRack);
     ASSERT_NE(window, nullptr);
-    consoleSets(M::kEffect, P::kEffect::kEffectType, kRack, kFreezeRow);
     QWindow* top = host->mainWindow()->windowHandle();
     ASSERT_NE(top, nullptr);
     using Sent = std::vector<std::pair<int, int>>;
@@ -1605,10 +1622,8 @@ TEST_F(RetargetHost, AReleaseTheWindowSystemGaveElsewhereHoldsNoLaterPress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        auto* key = window->findChild<QAbstractButton*>(QLatin1String(c.key));
-        ASSERT_NE(key, nullptr);
-        ASSERT_TRUE(processUntil([&] { return key->isVisible() && key->isEnabled(); }));
-        const QPoint at = top->mapFromGlobal(key->mapToGlobal(key->rect().center()));
+        QPoint at;
+        ASSERT_NE(shownKey<QAbstractButton>(window, c.key, &at), nullptr);
         runFor(NSControls::timing().controlClickDelayMs + 50);
         const std::size_t mark = peer->fromEditor().size();
         QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
