@@ -1182,7 +1182,9 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
 
 // ---- the converter controls
 
-enum class ConverterWindow { SelectedChannel, InputStrips };
+// The selected channel's head amplifier, the one of its insert section (CH1's
+// insert patched to the converter), the input strip's.
+enum class ConverterWindow { SelectedChannel, SelectedChannelInsert, InputStrips };
 enum class ConverterMove { RePatch, PortMoves, HostChanges };
 
 class ConverterControls : public RetargetHost {
@@ -1190,14 +1192,19 @@ protected:
     // The console's converter set-up: this console hosts the converters,
     // slot 1 is on unit 5, CH1 takes source; both units' inputs 1 a quarter
     // up and their phantom power off.
-    void consoleConverters(int source) {
+    void consoleConverters(int source, ConverterWindow which = ConverterWindow::SelectedChannel) {
         consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
         consoleSlotOnUnit(5);
         for (int unit : {2, 5, 9, 10}) {
             consolePutsQuarterUp(Address{M::kHX716, P::kHX716::kHX716Gain1, unit});
             consoleSets(M::kHX716, P::kHX716::kHX716Phantom1, unit, 0);
         }
-        consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, source);
+        consoleSets(M::kPatchInInsertInput, P::kPatchInInsertInput::kPatchIn, 0, 0);
+        consoleSets(patchOf(which), 0, 0, source);
+    }
+    // The patch the window's converter controls follow (its parameter 0).
+    static int patchOf(ConverterWindow which) {
+        return which == ConverterWindow::SelectedChannelInsert ? M::kPatchInInsertInput : M::kPatchInInput;
     }
 
     // CH1's +48V key and gain dial in the window, shown.
@@ -1208,11 +1215,14 @@ protected:
     };
     Controls converterControlsOf(ConverterWindow which) {
         Controls c;
-        if (which == ConverterWindow::SelectedChannel) {
+        if (which != ConverterWindow::InputStrips) {
+            const bool insert = which == ConverterWindow::SelectedChannelInsert;
             c.window = selectedChannelOn(false, 0);
             if (c.window) {
-                c.phantom = c.window->findChild<C48V_zel7a*>(QStringLiteral("onof48v"));
-                c.gain = c.window->findChild<C48VDial_zel7a*>(QStringLiteral("HADial"));
+                c.phantom = c.window->findChild<C48V_zel7a*>(insert ? QStringLiteral("insertOnof48v")
+                                                                    : QStringLiteral("onof48v"));
+                c.gain = c.window->findChild<C48VDial_zel7a*>(insert ? QStringLiteral("insertHADial")
+                                                                     : QStringLiteral("HADial"));
             }
         } else {
             c.window = openFromMenu({QStringLiteral("INPUT CH"), QStringLiteral("CH 1-24")});
@@ -1347,6 +1357,8 @@ TEST_F(ConverterControls, AGainEditTakenBeforeTheWindowHearsOfARePatchLandsOnThe
         {"selected channel, the Up key", W::SelectedChannel, Edit::UpKey},
         {"selected channel, a drag's move", W::SelectedChannel, Edit::DragMove},
         {"selected channel, a number typed with Return", W::SelectedChannel, Edit::TypedReturn},
+        {"selected channel's insert, a wheel notch", W::SelectedChannelInsert, Edit::Wheel},
+        {"selected channel's insert, a drag's move", W::SelectedChannelInsert, Edit::DragMove},
         {"input strips, a wheel notch", W::InputStrips, Edit::Wheel},
         {"input strips, the Up key", W::InputStrips, Edit::UpKey},
         {"input strips, a drag's move", W::InputStrips, Edit::DragMove},
@@ -1355,7 +1367,7 @@ TEST_F(ConverterControls, AGainEditTakenBeforeTheWindowHearsOfARePatchLandsOnThe
     const Address held{M::kHX716, P::kHX716::kHX716Gain1, 10};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        consoleConverters(kUnit9Input1);
+        consoleConverters(kUnit9Input1, c.window);
         Controls controls = converterControlsOf(c.window);
         ASSERT_TRUE(controls.gain);
         C48VDial_zel7a* dial = controls.gain;
@@ -1401,13 +1413,12 @@ TEST_F(ConverterControls, AGainEditTakenBeforeTheWindowHearsOfARePatchLandsOnThe
         const std::size_t mark = sentSoFar();
         QCoreApplication::postEvent(receiver, event);
 
-        ASSERT_TRUE(peer->sendParamChange(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit10Input1));
+        const int patch = patchOf(c.window);
+        ASSERT_TRUE(peer->sendParamChange(patch, 0, 0, kUnit10Input1));
         QDeadlineTimer patience(console_host::kPatienceMs);
-        while (stored(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0) != kUnit10Input1 &&
-               !patience.hasExpired())
+        while (stored(patch, 0, 0) != kUnit10Input1 && !patience.hasExpired())
             QThread::msleep(1);
-        ASSERT_EQ(stored(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0), kUnit10Input1)
-            << "the memory holds the re-patch";
+        ASSERT_EQ(stored(patch, 0, 0), kUnit10Input1) << "the memory holds the re-patch";
         ASSERT_EQ(addressOf(dial), shown) << "the window has not heard of it";
         QCoreApplication::sendPostedEvents(receiver, type);
         EXPECT_NE(storedAt(shown), shownBefore) << "the edit landed on the input shown";
