@@ -44,6 +44,7 @@ struct Stream {
 };
 
 std::optional<Stream> s_stream;
+
 // The release handed to its widget here, let through when it comes round.
 const QEvent* s_delivering = nullptr;
 

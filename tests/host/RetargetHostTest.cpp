@@ -1,10 +1,12 @@
 // What the user begins in a window that re-targets itself lands where it
-// began, or nowhere: drags, keys, names, patch questions and the EQ reset of
-// the selected channel, effect rack and compressor editor windows while the
-// console selects another channel or rack, pairs mixes, changes a type or
-// re-patches a channel, or the host moves an editor. The host runs the built
-// add-ons with the console peer on the MIDI loopback, and the peer's log of
-// what the editor sent is the witness.
+// began, or nowhere: drags, keys, held keys and scrolls, names, patch
+// questions and the EQ reset of the selected channel, effect rack and
+// compressor editor windows while the console selects another channel or
+// rack, pairs mixes, changes a type, re-patches a channel or moves its
+// converter, or the host moves an editor; the converter controls' writes;
+// keys whose release a dialog or the window system took. The host runs the
+// built add-ons with the console peer on the MIDI loopback, and the peer's
+// log of what the editor sent is the witness.
 #include "AddOnHostFixture.h"
 #include "EffectEditorsHostSupport.h"
 #include "SelectedChannelWindows.h"
