@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QPointer>
 #include <optional>
@@ -28,6 +30,21 @@ struct Gesture {
 };
 
 std::optional<Gesture> s_held;
+
+// The repeats of one held key, or the updates of one phased scroll: one
+// gesture begun where the key's first press or the scroll's first event
+// was taken.
+struct Stream {
+    QPointer<QObject> widget;
+    TMemProxy_zel7a* proxy = nullptr;
+    TMemProxy_zel7a::TBoundTo at;
+    // The key held, or 0 for a scroll.
+    int key = 0;
+    bool cut = false;
+};
+
+std::optional<Stream> s_stream;
+
 // The release handed to its widget here, let through when it comes round.
 const QEvent* s_delivering = nullptr;
 
@@ -39,7 +56,7 @@ bool heldOnWidget(const QObject* widget) {
 // (a binding that moved between two events without a re-bind being told,
 // as a proxy given another address directly is, or a write target that
 // follows other parameters).
-bool moved(const Gesture& g) {
+template <typename G> bool moved(const G& g) {
     return g.proxy && g.proxy->writesTo() != g.at;
 }
 
@@ -150,6 +167,44 @@ bool gestureStep(TMemProxy_zel7a& bound, QObject* watched, QMouseEvent* mouse) {
     }
 }
 
+// A stream's step: event continues the stream held on watched for key (0:
+// a scroll) or begins one. True when the event is taken: the stream was cut.
+bool streamStep(TMemProxy_zel7a& bound, QObject* watched, int key, bool begins, QEvent* event) {
+    if (begins || !s_stream || s_stream->widget != watched || s_stream->key != key) {
+        s_stream = Stream{watched, &bound, bound.writesTo(), key, false};
+        return false;
+    }
+    if (!s_stream->cut && moved(*s_stream))
+        s_stream->cut = true;
+    if (!s_stream->cut)
+        return false;
+    event->accept();
+    return true;
+}
+
+// The key and wheel step: a key press that is not a repeat, and a wheel
+// event outside a phased scroll, is a gesture of its own; the repeats of a
+// held key and the updates of a phased scroll continue the gesture of its
+// first event. True when the event is taken.
+bool keyOrWheelStep(TMemProxy_zel7a& bound, QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->phase() == Qt::NoScrollPhase)
+            return false;
+        const bool taken = streamStep(bound, watched, 0, wheel->phase() == Qt::ScrollBegin, event);
+        if (wheel->phase() == Qt::ScrollEnd && s_stream && s_stream->widget == watched && s_stream->key == 0)
+            s_stream.reset();
+        return taken;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat() && s_stream && s_stream->widget == watched && s_stream->key == key->key())
+            s_stream.reset();
+        return false;
+    }
+    return streamStep(bound, watched, key->key(), !key->isAutoRepeat(), event);
+}
+
 class BoundWidgetFilter : public QObject {
 public:
     using QObject::QObject;
@@ -161,6 +216,13 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
             break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            // The memory API's filter does not look at these.
+            if (auto* bound = dynamic_cast<TMemProxy_zel7a*>(watched))
+                return keyOrWheelStep(*bound, watched, event);
+            return false;
         default:
             // The memory API's filter looks at nothing else either.
             return false;
@@ -196,18 +258,24 @@ QObject* boundWidgetFilter() {
 }
 
 bool watching() {
-    return NS_Utilities::mainThreadRunning() && (s_held || NS_Utilities::CNumEdit_zel7a::anyOpen());
+    return NS_Utilities::mainThreadRunning() &&
+           (s_held || s_stream || NS_Utilities::CNumEdit_zel7a::anyOpen());
 }
 
 namespace {
 
 // proxy writes elsewhere now than before: what is held on it ends.
+template <typename G> void letGoOf(TMemProxy_zel7a& proxy, std::optional<G>& held) {
+    QObject* object = proxy.asQObject();
+    if (held && !held->cut &&
+        (&proxy == held->proxy || (object && NS_Utilities::liesWithin(object, held->widget)) || moved(*held)))
+        held->cut = true;
+}
+
 void letGoOf(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before) {
     QObject* object = proxy.asQObject();
-    if (s_held && !s_held->cut &&
-        (&proxy == s_held->proxy || (object && NS_Utilities::liesWithin(object, s_held->widget)) ||
-         moved(*s_held)))
-        s_held->cut = true;
+    letGoOf(proxy, s_held);
+    letGoOf(proxy, s_stream);
     // A number typed into a value label goes to the control the label feeds,
     // which no binding names. So when a bound control is re-addressed (a
     // pairing), every number being typed in its window is dropped; a first
@@ -228,16 +296,32 @@ void retargeted(TMemProxy_zel7a& proxy, const TMemProxy_zel7a::TBoundTo& before)
         letGoOf(proxy, before);
 }
 
+namespace {
+
+template <typename G> void cutWithin(const QObject* root, std::optional<G>& held) {
+    if (root && held && held->widget && NS_Utilities::liesWithin(held->widget, root))
+        held->cut = true;
+}
+
+template <typename G> void forget(const TMemProxy_zel7a* proxy, std::optional<G>& held) {
+    if (held && held->proxy == proxy) {
+        held->proxy = nullptr;
+        held->cut = true;
+    }
+}
+
+} // namespace
+
 void cutWithin(const QObject* root) {
-    if (root && s_held && s_held->widget && NS_Utilities::liesWithin(s_held->widget, root))
-        s_held->cut = true;
+    cutWithin(root, s_held);
+    cutWithin(root, s_stream);
 }
 
 void forget(const TMemProxy_zel7a* proxy) {
-    if (s_held && s_held->proxy == proxy && NS_Utilities::mainThreadRunning()) {
-        s_held->proxy = nullptr;
-        s_held->cut = true;
-    }
+    if (!NS_Utilities::mainThreadRunning())
+        return;
+    forget(proxy, s_held);
+    forget(proxy, s_stream);
 }
 
 const QObject* heldOn() {

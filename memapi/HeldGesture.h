@@ -19,7 +19,12 @@
 // whose release takes back what its press did, a momentary key, pairs the
 // two through NSControls::MomentaryKey: a cut press has no released signal.)
 // A wheel notch or a key press is a gesture of its own and writes at once
-// where the control is bound at that moment.
+// where the control is bound at that moment. But the repeats of a held key
+// (its auto-repeat) and the updates of a phased scroll (a touchpad's begin,
+// updates and end) continue the gesture of the key's first press or the
+// scroll's first event, on the address that took it: when that moves, or
+// the window re-targets itself, the rest is taken here and writes nothing.
+// A key pressed afresh, or a scroll begun afresh, is a gesture of its own.
 //
 // A release that never comes (the widget was hidden under the pointer) does
 // not hold the next gesture: a new press of the same button begins a new

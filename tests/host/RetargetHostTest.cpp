@@ -1,10 +1,12 @@
 // What the user begins in a window that re-targets itself lands where it
-// began, or nowhere: drags, keys, names, patch questions and the EQ reset of
-// the selected channel, effect rack and compressor editor windows while the
-// console selects another channel or rack, pairs mixes, changes a type or
-// re-patches a channel, or the host moves an editor. The host runs the built
-// add-ons with the console peer on the MIDI loopback, and the peer's log of
-// what the editor sent is the witness.
+// began, or nowhere: drags, keys, held keys and scrolls, names, patch
+// questions and the EQ reset of the selected channel, effect rack and
+// compressor editor windows while the console selects another channel or
+// rack, pairs mixes, changes a type, re-patches a channel or moves its
+// converter, or the host moves an editor; the converter controls' writes;
+// keys whose release a dialog or the window system took. The host runs the
+// built add-ons with the console peer on the MIDI loopback, and the peer's
+// log of what the editor sent is the witness.
 #include "AddOnHostFixture.h"
 #include "EffectEditorsHostSupport.h"
 #include "SelectedChannelWindows.h"
@@ -47,6 +49,7 @@ namespace {
 
 namespace M = NSMapModule;
 namespace P = NSMapParam;
+using console_host::online;
 using console_host::runFor;
 using console_host::showsChannel;
 using console_peer::ParamWrite;
@@ -117,6 +120,9 @@ void moveTo(QWidget* control, QPoint at) {
 // unit 9 and of unit 10.
 constexpr int kUnit9Input1 = 1;
 constexpr int kUnit10Input1 = 9;
+// Input 1 of slot 1: of the first converter unit whose port is the slot.
+constexpr int kSlot1Input1 = 57;
+constexpr int kSlot1 = 1;
 
 class RetargetHost : public console_host::AddOnHostFixture {
 protected:
@@ -160,6 +166,13 @@ protected:
     void consoleSelects(int channel) {
         consoleSets(M::kBackupKeySelect, P::kBackupKeySelect::kKeySelectSelCh, 0, channel);
     }
+    // The console puts slot 1 on converter unit (its port), and on no other.
+    void consoleSlotOnUnit(int unit) {
+        consoleSets(M::kSetupHX716, P::kSetupHX716::kHX716Port, unit, kSlot1);
+        for (int other = 0; other < 16; ++other)
+            if (other != unit && stored(M::kSetupHX716, P::kSetupHX716::kHX716Port, other) == kSlot1)
+                consoleSets(M::kSetupHX716, P::kSetupHX716::kHX716Port, other, 0);
+    }
 
     // ---- the effect racks
 
@@ -192,8 +205,41 @@ protected:
         return window;
     }
     static int rebuilds(QWidget* window) { return window->property("rebuildCount").toInt(); }
+    // The main rack window on rack, holding the freeze.
+    QWidget* freezeRackOn(int rack) {
+        QWidget* window = effectRackOn(false, rack);
+        if (window)
+            consoleSets(M::kEffect, P::kEffect::kEffectType, rack, kFreezeRow);
+        return window;
+    }
+    // The key of window named name once it shows, and where the pointer
+    // finds it in the host's window (the window system's pointer).
+    template <class Key> Key* shownKey(QWidget* window, const char* name, QPoint* at) {
+        auto* key = window->findChild<Key*>(QLatin1String(name));
+        EXPECT_NE(key, nullptr) << name;
+        if (!key || !processUntil([&] { return key->isVisible() && key->isEnabled(); }))
+            return nullptr;
+        const QPoint centre = key->mapToGlobal(key->rect().center());
+        EXPECT_EQ(QApplication::widgetAt(centre), key);
+        *at = host->mainWindow()->windowHandle()->mapFromGlobal(centre);
+        return key;
+    }
 
     // ---- the witness
+
+    // The effect triggers named trigger the editor sent since mark (a count
+    // of the peer's messages from the editor), each as rack and value.
+    std::vector<std::pair<int, int>> triggersSince(std::size_t mark, const char* trigger) const {
+        std::vector<std::pair<int, int>> sent;
+        const auto messages = peer->fromEditor();
+        for (std::size_t i = mark; trigger && i < messages.size(); ++i) {
+            const QByteArray bytes(reinterpret_cast<const char*>(messages[i].data()),
+                                   qsizetype(messages[i].size()));
+            if (bytes.size() == 25 && bytes.mid(6, 8) == "ModFxTrg" && bytes.mid(14, 8) == trigger)
+                sent.emplace_back(bytes.at(22), bytes.at(23));
+        }
+        return sent;
+    }
 
     std::vector<ParamWrite> sentSince(std::size_t mark) const {
         const std::vector<ParamWrite> all = peer->changesFromEditor();
@@ -286,7 +332,7 @@ protected:
 
 // ---- the selected channel
 
-enum class Cut { OtherChannel, PairMix12, Band4LowPass, RePatch };
+enum class Cut { OtherChannel, PairMix12, Band4LowPass, RePatch, PortMoves, HostChanges };
 
 struct ChannelCase {
     const char* what;
@@ -311,13 +357,21 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
         // The gain dial of the converter input patched to CH1 (unit 9), the
         // console re-patching CH1 to unit 10.
         {"CH1 head amplifier gain, the console re-patches CH1", false, 0, "HADial", Cut::RePatch, 0},
+        // CH1 on slot 1, which the console moves from unit 5 to unit 2.
+        {"CH1 head amplifier gain, the console moves CH1's slot to another unit", false, 0, "HADial",
+         Cut::PortMoves, 0},
+        // CH1 on unit 9 while this console hosts the converters; then it does not.
+        {"CH1 head amplifier gain, the console gives up the converter host", false, 0, "HADial",
+         Cut::HostChanges, 0},
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.what);
         consoleSets(M::kMixPair, P::kMixPair::kPair, 0, 0);
         consoleSets(M::kMixEQ, P::kMixEQ::kEQ4Type, 6, 0);
         consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
-        consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit9Input1);
+        consoleSlotOnUnit(5);
+        consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0,
+                    c.cut == Cut::PortMoves ? kSlot1Input1 : kUnit9Input1);
         QWidget* window = selectedChannelOn(c.locked, c.channel);
         ASSERT_NE(window, nullptr);
         auto* control = window->findChild<QWidget*>(QLatin1String(c.control));
@@ -345,6 +399,15 @@ TEST_F(RetargetHost, SelectedChannelDragsEndWhenTheirWindowOrControlMoves) {
                 ASSERT_TRUE(processUntil([&] { return addressOf(control).channel == before.channel + 1; }));
                 break;
             }
+            case Cut::PortMoves:
+                ASSERT_EQ(addressOf(control).channel, 5);
+                consoleSlotOnUnit(2);
+                ASSERT_TRUE(processUntil([&] { return addressOf(control).channel == 2; }));
+                break;
+            case Cut::HostChanges:
+                consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 0);
+                ASSERT_TRUE(processUntil([&] { return addressOf(control).module < 0; }));
+                break;
             }
         };
         dragAcross(control, cut, c.locked);
@@ -839,8 +902,26 @@ TEST_F(RetargetHost, EffectPatchQuestionsLandOnTheRackAskedOrNowhere) {
 // trigger and whose release takes it back (freeze play) takes it back where
 // the press sent it, once, also when its window closed under the held key.
 enum class KeyWindow { SelectedChannel, EffectRack, CompT4X, CompT4XS };
-enum class KeyCut { ConsoleSelects, RackButton, TypeChange, RePatch, EditorMoves, WindowCloses };
-enum class KeyConsole { Plain, RecallSafeLinked, Converter, EqualizerK9T, Freeze, CompT4X, CompT4XS };
+enum class KeyCut {
+    ConsoleSelects,
+    RackButton,
+    TypeChange,
+    RePatch,
+    PortMoves,
+    HostChanges,
+    EditorMoves,
+    WindowCloses
+};
+enum class KeyConsole {
+    Plain,
+    RecallSafeLinked,
+    Converter,
+    ConverterOnSlot,
+    EqualizerK9T,
+    Freeze,
+    CompT4X,
+    CompT4XS
+};
 
 struct KeyCase {
     const char* what;
@@ -892,6 +973,10 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
          K::Plain, C::ConsoleSelects, 0, 64, {M::kMixPair, M::kMatrixPair}, nullptr, true},
         {"+48V of the converter input on CH1, the console re-patches CH1", W::SelectedChannel, "onof48v",
          K::Converter, C::RePatch, 0, 0, {M::kHX716}, nullptr, false},
+        {"+48V of the converter input on CH1, the console moves CH1's slot from unit 5 to unit 2",
+         W::SelectedChannel, "onof48v", K::ConverterOnSlot, C::PortMoves, 0, 0, {M::kHX716}, nullptr, false},
+        {"+48V of the converter input on CH1, the console gives up the converter host", W::SelectedChannel,
+         "onof48v", K::Converter, C::HostChanges, 0, 0, {M::kHX716}, nullptr, false},
         {"EQUALIZERK9T flat on rack 3, the console selects rack 5", W::EffectRack, "flat_btn", K::EqualizerK9T,
          C::ConsoleSelects, 2, 4, {M::kEffect}, nullptr, false},
         {"freeze play on rack 3, the console selects rack 5", W::EffectRack, "playButton", K::Freeze,
@@ -935,9 +1020,12 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
                 consoleSets(M::kSetupRecallSafeIn, P::kSetupRecallSafeIn::kRecallSafeOn, channel, 0);
             break;
         case K::Converter:
+        case K::ConverterOnSlot:
             consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
-            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit9Input1);
-            for (int unit : {9, 10})
+            consoleSlotOnUnit(5);
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began,
+                        c.console == K::Converter ? kUnit9Input1 : kSlot1Input1);
+            for (int unit : {2, 5, 9, 10})
                 consoleSets(M::kHX716, P::kHX716::kHX716Phantom1, unit, 0);
             break;
         case K::EqualizerK9T:
@@ -995,17 +1083,7 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
         };
         const auto mark = [&] { return Marks{sentSoFar(), peer->fromEditor().size(), dialogs.size()}; };
         // The key's triggers since m, each as rack and value.
-        const auto triggers = [&](const Marks& m) {
-            std::vector<std::pair<int, int>> sent;
-            const auto messages = peer->fromEditor();
-            for (std::size_t i = m.messages; c.trigger && i < messages.size(); ++i) {
-                const QByteArray bytes(reinterpret_cast<const char*>(messages[i].data()),
-                                       qsizetype(messages[i].size()));
-                if (bytes.size() == 25 && bytes.mid(6, 8) == "ModFxTrg" && bytes.mid(14, 8) == c.trigger)
-                    sent.emplace_back(bytes.at(22), bytes.at(23));
-            }
-            return sent;
-        };
+        const auto triggers = [&](const Marks& m) { return triggersSince(m.messages, c.trigger); };
         // The key's writes and dialogs since m.
         const auto wrote = [&](const Marks& m) {
             int n = 0;
@@ -1064,12 +1142,23 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
             ASSERT_TRUE(host->windows()->closeWindow(window));
             QCoreApplication::processEvents();
             break;
-        case C::RePatch: {
+        case C::RePatch:
+        case C::PortMoves:
+        case C::HostChanges: {
             auto* phantom = dynamic_cast<C48V_zel7a*>(key);
             ASSERT_NE(phantom, nullptr);
             const int unit = phantom->target().channel;
-            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit10Input1);
-            ASSERT_TRUE(processUntil([&] { return phantom->target().channel == unit + 1; }));
+            if (c.cut == C::RePatch) {
+                consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, c.began, kUnit10Input1);
+                ASSERT_TRUE(processUntil([&] { return phantom->target().channel == unit + 1; }));
+            } else if (c.cut == C::PortMoves) {
+                ASSERT_EQ(unit, 5);
+                consoleSlotOnUnit(2);
+                ASSERT_TRUE(processUntil([&] { return phantom->target().channel == 2; }));
+            } else {
+                consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 0);
+                ASSERT_TRUE(processUntil([&] { return !phantom->hasTarget(); }));
+            }
             break;
         }
         case C::EditorMoves:
@@ -1093,4 +1182,472 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
     }
 }
 
+// ---- the converter controls
+
+// The selected channel's head amplifier, the one of its insert section (CH1's
+// insert patched to the converter), the input strip's.
+enum class ConverterWindow { SelectedChannel, SelectedChannelInsert, InputStrips };
+enum class ConverterMove { RePatch, PortMoves, HostChanges };
+
+class ConverterControls : public RetargetHost {
+protected:
+    // The console's converter set-up: this console hosts the converters,
+    // slot 1 is on unit 5, CH1 takes source; both units' inputs 1 a quarter
+    // up and their phantom power off.
+    void consoleConverters(int source, ConverterWindow which = ConverterWindow::SelectedChannel) {
+        consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+        consoleSlotOnUnit(5);
+        for (int unit : {2, 5, 9, 10}) {
+            consolePutsQuarterUp(Address{M::kHX716, P::kHX716::kHX716Gain1, unit});
+            consoleSets(M::kHX716, P::kHX716::kHX716Phantom1, unit, 0);
+        }
+        consoleSets(M::kPatchInInsertInput, P::kPatchInInsertInput::kPatchIn, 0, 0);
+        consoleSets(patchOf(which), 0, 0, source);
+    }
+    // The patch the window's converter controls follow (its parameter 0).
+    static int patchOf(ConverterWindow which) {
+        return which == ConverterWindow::SelectedChannelInsert ? M::kPatchInInsertInput : M::kPatchInInput;
+    }
+
+    // CH1's +48V key and gain dial in the window, shown.
+    struct Controls {
+        QPointer<QWidget> window;
+        QPointer<C48V_zel7a> phantom;
+        QPointer<C48VDial_zel7a> gain;
+    };
+    Controls converterControlsOf(ConverterWindow which) {
+        Controls c;
+        if (which != ConverterWindow::InputStrips) {
+            const bool insert = which == ConverterWindow::SelectedChannelInsert;
+            c.window = selectedChannelOn(false, 0);
+            if (c.window) {
+                c.phantom = c.window->findChild<C48V_zel7a*>(insert ? QStringLiteral("insertOnof48v")
+                                                                    : QStringLiteral("onof48v"));
+                c.gain = c.window->findChild<C48VDial_zel7a*>(insert ? QStringLiteral("insertHADial")
+                                                                     : QStringLiteral("HADial"));
+            }
+        } else {
+            c.window = openFromMenu({QStringLiteral("INPUT CH"), QStringLiteral("CH 1-24")});
+            QWidget* strip =
+                c.window ? c.window->findChild<QWidget*>(QStringLiteral("ChannelStrip1")) : nullptr;
+            if (strip) {
+                c.phantom = strip->findChild<C48V_zel7a*>(QStringLiteral("onof48v"));
+                c.gain = strip->findChild<C48VDial_zel7a*>(QStringLiteral("dialHaGain"));
+            }
+        }
+        EXPECT_TRUE(c.phantom && c.gain);
+        if (c.phantom && c.gain) {
+            EXPECT_EQ(c.gain->channel, 0);
+            EXPECT_TRUE(processUntil([&] { return c.phantom->isVisible() && c.gain->isVisible(); }));
+        }
+        return c;
+    }
+
+    void closeWindow(QWidget* window) {
+        if (window) {
+            ASSERT_TRUE(host->windows()->closeWindow(window));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The units the editor sent converter input 1's parameter to since mark.
+    std::set<int> unitsSent(std::size_t mark, int parameter) const {
+        std::set<int> units;
+        for (const ParamWrite& w : sentSince(mark))
+            if (w.module == M::kHX716 && w.parameter == parameter)
+                units.insert(w.channel);
+        return units;
+    }
+    std::set<int> modulesOtherThanConverters(std::size_t mark) const {
+        std::set<int> modules = modulesSentSince(mark);
+        modules.erase(M::kHX716);
+        return modules;
+    }
+};
+
+// After the console re-patches CH1, moves its slot to another converter
+// unit or gives up hosting the converters, a click of CH1's +48V key and a
+// notch of its gain dial reach the converter input CH1 leads to now, and
+// nothing reaches the one it led to before; with no input behind CH1 both
+// are off and write nothing. In the selected channel and the input strips.
+TEST_F(ConverterControls, ActWhereTheirChannelsPatchLeadsNow) {
+    goOnline();
+    using W = ConverterWindow;
+    using V = ConverterMove;
+    // clang-format off
+    const struct {
+        const char* what;
+        W window;
+        V move;
+        int source;
+        int before, after; // units, -1 for none
+    } cases[] = {
+        {"selected channel, CH1 re-patched from unit 9 to unit 10", W::SelectedChannel, V::RePatch, kUnit9Input1, 9, 10},
+        {"selected channel, CH1's slot moved from unit 5 to unit 2", W::SelectedChannel, V::PortMoves, kSlot1Input1, 5, 2},
+        {"selected channel, the console gives up the converter host", W::SelectedChannel, V::HostChanges, kUnit9Input1, 9, -1},
+        {"input strips, CH1 re-patched from unit 9 to unit 10", W::InputStrips, V::RePatch, kUnit9Input1, 9, 10},
+        {"input strips, CH1's slot moved from unit 5 to unit 2", W::InputStrips, V::PortMoves, kSlot1Input1, 5, 2},
+        {"input strips, the console gives up the converter host", W::InputStrips, V::HostChanges, kUnit9Input1, 9, -1},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        consoleConverters(c.source);
+        Controls controls = converterControlsOf(c.window);
+        ASSERT_TRUE(controls.phantom && controls.gain);
+        ASSERT_EQ(controls.phantom->target().channel, c.before);
+        ASSERT_EQ(addressOf(controls.gain).channel, c.before);
+
+        switch (c.move) {
+        case V::RePatch:
+            consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, 0, kUnit10Input1);
+            break;
+        case V::PortMoves:
+            consoleSlotOnUnit(2);
+            break;
+        case V::HostChanges:
+            consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 0);
+            break;
+        }
+        const int now = c.after;
+        ASSERT_TRUE(processUntil([&] {
+            return (now < 0 ? !controls.phantom->hasTarget() : controls.phantom->target().channel == now) &&
+                   addressOf(controls.gain).channel == now;
+        })) << "both controls follow the console";
+
+        runFor(NSControls::timing().controlClickDelayMs + 50);
+        const std::size_t mark = sentSoFar();
+        QTest::mouseClick(controls.phantom, Qt::LeftButton);
+        runFor(NSControls::timing().controlClickDelayMs + 50);
+        console_host::turnWheel(controls.gain, 2);
+        runFor(150);
+        if (now < 0) {
+            EXPECT_FALSE(controls.phantom->isEnabled());
+            EXPECT_FALSE(controls.gain->isEnabled());
+            EXPECT_TRUE(unitsSent(mark, P::kHX716::kHX716Phantom1).empty());
+            EXPECT_TRUE(unitsSent(mark, P::kHX716::kHX716Gain1).empty());
+        } else {
+            EXPECT_TRUE(waitUntil([&] {
+                return peer->value(M::kHX716, P::kHX716::kHX716Phantom1, now) == 1;
+            })) << "the click switched the input behind CH1 now";
+            EXPECT_EQ(unitsSent(mark, P::kHX716::kHX716Phantom1), std::set<int>{now});
+            EXPECT_EQ(unitsSent(mark, P::kHX716::kHX716Gain1), std::set<int>{now});
+        }
+        EXPECT_EQ(peer->value(M::kHX716, P::kHX716::kHX716Phantom1, c.before), 0)
+            << "the input CH1 left keeps its phantom power off";
+        EXPECT_EQ(modulesOtherThanConverters(mark), std::set<int>{});
+        closeWindow(controls.window);
+    }
+}
+
+// An edit of the gain taken in the gap between the console's re-patch of
+// CH1 reaching the memory and the window hearing of it lands on the
+// converter input the window shows, never on the one the memory holds
+// already. The GUI thread is held until the memory holds the re-patch, then
+// one queued event is delivered: a notch of the wheel, an Up key, a move of
+// a drag begun before, a number typed with Return.
+TEST_F(ConverterControls, AGainEditTakenBeforeTheWindowHearsOfARePatchLandsOnTheInputShown) {
+    goOnline();
+    using W = ConverterWindow;
+    enum class Edit { Wheel, UpKey, DragMove, TypedReturn };
+    const struct {
+        const char* what;
+        W window;
+        Edit edit;
+    } cases[] = {
+        {"selected channel, a wheel notch", W::SelectedChannel, Edit::Wheel},
+        {"selected channel, the Up key", W::SelectedChannel, Edit::UpKey},
+        {"selected channel, a drag's move", W::SelectedChannel, Edit::DragMove},
+        {"selected channel, a number typed with Return", W::SelectedChannel, Edit::TypedReturn},
+        {"selected channel's insert, a wheel notch", W::SelectedChannelInsert, Edit::Wheel},
+        {"selected channel's insert, a drag's move", W::SelectedChannelInsert, Edit::DragMove},
+        {"input strips, a wheel notch", W::InputStrips, Edit::Wheel},
+        {"input strips, the Up key", W::InputStrips, Edit::UpKey},
+        {"input strips, a drag's move", W::InputStrips, Edit::DragMove},
+    };
+    const Address shown{M::kHX716, P::kHX716::kHX716Gain1, 9};
+    const Address held{M::kHX716, P::kHX716::kHX716Gain1, 10};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        consoleConverters(kUnit9Input1, c.window);
+        Controls controls = converterControlsOf(c.window);
+        ASSERT_TRUE(controls.gain);
+        C48VDial_zel7a* dial = controls.gain;
+        ASSERT_EQ(addressOf(dial), shown);
+        ASSERT_TRUE(processUntil([&] { return shownValue(dial) == storedAt(shown); }));
+
+        // What the event is and whom it is for, set up before the gap.
+        QObject* receiver = dial;
+        QEvent* event = nullptr;
+        const QList<QPoint> path = dragPath(dial);
+        const QPointF centre = QRectF(dial->rect()).center();
+        switch (c.edit) {
+        case Edit::Wheel:
+            event = new QWheelEvent(centre, dial->mapToGlobal(centre), QPoint(), QPoint(0, 240), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false);
+            break;
+        case Edit::UpKey:
+            event = new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+            break;
+        case Edit::DragMove:
+            QTest::mousePress(dial, Qt::LeftButton, Qt::NoModifier, path.first());
+            moveTo(dial, path[1]);
+            event = new QMouseEvent(QEvent::MouseMove, QPointF(path[5]), dial->mapToGlobal(QPointF(path[5])),
+                                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            break;
+        case Edit::TypedReturn: {
+            auto* label = controls.window->findChild<CLabelDisplay_zel7a*>(QStringLiteral("HADisplay"));
+            ASSERT_NE(label, nullptr);
+            QTest::mouseDClick(label, Qt::LeftButton);
+            NS_Utilities::CNumEdit_zel7a* editor = label->numberEditor();
+            ASSERT_TRUE(editor && editor->isOpen());
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("-20"));
+            receiver = editor;
+            event = new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            break;
+        }
+        }
+        const QEvent::Type type = event->type();
+        runFor(50);
+        const int shownBefore = storedAt(shown);
+        const int heldBefore = storedAt(held);
+        const std::size_t mark = sentSoFar();
+        QCoreApplication::postEvent(receiver, event);
+
+        const int patch = patchOf(c.window);
+        ASSERT_TRUE(peer->sendParamChange(patch, 0, 0, kUnit10Input1));
+        QDeadlineTimer patience(console_host::kPatienceMs);
+        while (stored(patch, 0, 0) != kUnit10Input1 && !patience.hasExpired())
+            QThread::msleep(1);
+        ASSERT_EQ(stored(patch, 0, 0), kUnit10Input1) << "the memory holds the re-patch";
+        ASSERT_EQ(addressOf(dial), shown) << "the window has not heard of it";
+        QCoreApplication::sendPostedEvents(receiver, type);
+        EXPECT_NE(storedAt(shown), shownBefore) << "the edit landed on the input shown";
+        EXPECT_EQ(storedAt(held), heldBefore) << "nothing landed on the input the memory holds";
+
+        ASSERT_TRUE(processUntil([&] { return addressOf(dial) == held; })) << "the window hears of it";
+        if (c.edit == Edit::DragMove) {
+            for (int i = 6; i < path.size(); ++i)
+                moveTo(dial, path[i]);
+            QTest::mouseRelease(dial, Qt::LeftButton, Qt::NoModifier, path.last());
+        }
+        runFor(150);
+        EXPECT_TRUE(sentTo(mark, shown));
+        EXPECT_FALSE(sentTo(mark, held)) << "the console's input now behind CH1 got nothing";
+        EXPECT_EQ(storedAt(held), heldBefore);
+        closeWindow(controls.window);
+    }
+}
+
+// ---- held keys and scrolls
+
+// The repeats of a key held on a control and the updates of a phased scroll
+// are one gesture, begun on the channel the control showed: when the console
+// selects another channel under it, the rest writes nowhere. A key pressed
+// afresh on the new channel writes there.
+TEST_F(RetargetHost, AHeldKeyOrAPhasedScrollEndsWhenTheConsoleSelectsAnotherChannel) {
+    goOnline();
+    enum class Held { Key, Scroll };
+    const struct {
+        const char* what;
+        const char* control;
+        Held held;
+        Qt::Key key;
+    } cases[] = {
+        {"Up held on the fader", "stereoFader", Held::Key, Qt::Key_Up},
+        {"PageUp held on send 3", "mixDial_3", Held::Key, Qt::Key_PageUp},
+        {"a phased scroll on the fader", "stereoFader", Held::Scroll, Qt::Key_unknown},
+        {"a phased scroll on send 3", "mixDial_3", Held::Scroll, Qt::Key_unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* window = selectedChannelOn(false, 0);
+        ASSERT_NE(window, nullptr);
+        auto* control = window->findChild<QWidget*>(QLatin1String(c.control));
+        ASSERT_NE(control, nullptr);
+        const Address began = addressOf(control);
+        Address other = began;
+        other.channel = 1;
+        consolePutsQuarterUp(other);
+        const int quarter = consolePutsQuarterUp(began);
+        ASSERT_TRUE(processUntil([&] { return shownValue(control) == quarter; }));
+
+        const QPointF centre = QRectF(control->rect()).center();
+        const auto scroll = [&](Qt::ScrollPhase phase) {
+            QWheelEvent event(centre, control->mapToGlobal(centre), QPoint(),
+                              phase == Qt::ScrollUpdate ? QPoint(0, 120) : QPoint(), Qt::NoButton,
+                              Qt::NoModifier, phase, false);
+            QCoreApplication::sendEvent(control, &event);
+        };
+        const auto key = [&](QEvent::Type type, bool repeat) {
+            QKeyEvent event(type, c.key, Qt::NoModifier, QString(), repeat);
+            QCoreApplication::sendEvent(control, &event);
+        };
+        // The first event, then a repeat or update at a time.
+        const auto first = [&] {
+            if (c.held == Held::Key)
+                key(QEvent::KeyPress, false);
+            else
+                scroll(Qt::ScrollBegin), scroll(Qt::ScrollUpdate);
+        };
+        const auto more = [&] {
+            if (c.held == Held::Key)
+                key(QEvent::KeyRelease, true), key(QEvent::KeyPress, true);
+            else
+                scroll(Qt::ScrollUpdate);
+        };
+        const auto end = [&] {
+            if (c.held == Held::Key)
+                key(QEvent::KeyRelease, false);
+            else
+                scroll(Qt::ScrollEnd);
+        };
+
+        std::size_t mark = sentSoFar();
+        first();
+        more();
+        ASSERT_TRUE(waitUntil([&] { return sentTo(mark, began); })) << "the held key or scroll writes";
+
+        consoleSelects(1);
+        ASSERT_TRUE(showsChannel(window, 1));
+        ASSERT_EQ(addressOf(control), other);
+        const int beganAtCut = storedAt(began);
+        const int otherAtCut = storedAt(other);
+        mark = sentSoFar();
+        for (int i = 0; i < 3; ++i)
+            more();
+        end();
+        runFor(150);
+        EXPECT_EQ(storedAt(began), beganAtCut) << "nothing more where it began";
+        EXPECT_EQ(storedAt(other), otherAtCut) << "nothing on the channel selected under it";
+        EXPECT_FALSE(sentTo(mark, began));
+        EXPECT_FALSE(sentTo(mark, other));
+
+        first();
+        end();
+        EXPECT_TRUE(waitUntil([&] { return sentTo(mark, other); })) << "begun afresh, it writes where it is";
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        QCoreApplication::processEvents();
+        consoleSelects(0);
+    }
+}
+
+// ---- a release taken by a dialog
+
+// The freeze keys of rack 3, pressed through the window system: a dialog
+// that comes up while PLAY or REC is held (the console's warning once it is
+// back from a file access) takes the release. PLAY's press ends as the
+// dialog comes up (its 0 goes out then), and the next press of either key is
+// a press of its own.
+TEST_F(RetargetHost, AReleaseTakenByADialogEndsThePressAndTheNextPressIsOne) {
+    goOnline();
+    constexpr int kRack = 2;
+    QWidget* window = freezeRackOn(kRack);
+    ASSERT_NE(window, nullptr);
+    QWindow* top = host->mainWindow()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    const struct {
+        const char* what;
+        const char* key;
+        const char* trigger;
+        bool momentary; // the release sends 0
+    } cases[] = {
+        {"PLAY", "playButton", "FRZPLAY_", true},
+        {"REC", "recButton", "FRZREC__", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPoint at;
+        auto* key = shownKey<COnOffButton_zel7a>(window, c.key, &at);
+        ASSERT_NE(key, nullptr);
+        runFor(NSControls::timing().controlClickDelayMs + 50);
+        const std::size_t mark = peer->fromEditor().size();
+        const auto triggers = [&] { return triggersSince(mark, c.trigger); };
+        using Sent = std::vector<std::pair<int, int>>;
+
+        QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(waitUntil([&] { return triggers() == Sent{{kRack, 1}}; })) << "the press went out";
+
+        // The box: the release is let go while it is up, then it is closed.
+        bool boxSeen = false;
+        Sent whileUp;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || boxSeen)
+                return;
+            boxSeen = true;
+            QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at);
+            runFor(50);
+            whileUp = triggers();
+            box->done(QMessageBox::Ok);
+        });
+        watch.start(5);
+        ASSERT_TRUE(peer->setBusy(console_peer::BusyMarker::FileAccess, true));
+        ASSERT_TRUE(processUntil([&] { return !online(*host); }));
+        ASSERT_TRUE(peer->setBusy(console_peer::BusyMarker::FileAccess, false));
+        ASSERT_TRUE(processUntil([&] { return boxSeen && !QApplication::activeModalWidget(); }));
+        watch.stop();
+        ASSERT_TRUE(waitUntil([&] { return online(*host); }));
+        if (c.momentary)
+            EXPECT_EQ(whileUp, (Sent{{kRack, 1}, {kRack, 0}})) << "the press ended as the box came up";
+        else
+            EXPECT_EQ(whileUp, (Sent{{kRack, 1}}));
+        EXPECT_FALSE(key->isDown()) << "the key shows up again";
+        EXPECT_FALSE(key->clickPending()) << "no tracking image";
+        savePictures(key->parentWidget(),
+                     QStringLiteral("retarget_%1_after_dialog").arg(QLatin1String(c.key)));
+
+        runFor(NSControls::timing().controlClickDelayMs + 50);
+        const Sent before = triggers();
+        QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at);
+        Sent expected = before;
+        expected.emplace_back(kRack, 1);
+        if (c.momentary)
+            expected.emplace_back(kRack, 0);
+        EXPECT_TRUE(waitUntil([&] { return triggers() == expected; })) << "the next press is a press";
+        runFor(100);
+        EXPECT_EQ(triggers(), expected);
+    }
+}
+
+// A release the window system gave elsewhere (another application took the
+// pointer) holds no later press: the next press of PLAY stops the press
+// before and plays again, its release stops; the next press of REC records
+// again.
+TEST_F(RetargetHost, AReleaseTheWindowSystemGaveElsewhereHoldsNoLaterPress) {
+    goOnline();
+    constexpr int kRack = 2;
+    QWidget* window = freezeRackOn(kRack);
+    ASSERT_NE(window, nullptr);
+    QWindow* top = host->mainWindow()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    using Sent = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* key;
+        const char* trigger;
+        Sent expected;
+    } cases[] = {
+        {"playButton", "FRZPLAY_", {{kRack, 1}, {kRack, 0}, {kRack, 1}, {kRack, 0}}},
+        {"recButton", "FRZREC__", {{kRack, 1}, {kRack, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QPoint at;
+        ASSERT_NE(shownKey<QAbstractButton>(window, c.key, &at), nullptr);
+        runFor(NSControls::timing().controlClickDelayMs + 50);
+        const std::size_t mark = peer->fromEditor().size();
+        QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(waitUntil([&] { return triggersSince(mark, c.trigger).size() == 1; }));
+        // No release: the window system handed it to another application.
+        QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(waitUntil([&] { return triggersSince(mark, c.trigger) == c.expected; }))
+            << "the next press is a press";
+        runFor(100);
+        EXPECT_EQ(triggersSince(mark, c.trigger), c.expected);
+    }
+}
 } // namespace

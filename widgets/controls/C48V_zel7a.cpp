@@ -48,10 +48,11 @@ void T48VTarget_zel7a::connect(TMemProxy_zel7a& proxy, QObject* receiver) {
         // that binding the window does not bind them again.
         for (int port = 0; port < 16; ++port) {
             auto* watcher = new CSimpleNotifier_zel7a(nullptr, nullptr);
-            CSimpleNotifier_zel7a::Create(
-                *api, receiver,
-                QStringLiteral("%1kSetupHX716/kHX716Port").arg(port, 2, 16, QLatin1Char('0')).toUpper(), 0,
-                slot, watcher);
+            // Only the channel code is upper case: the names are matched as they are spelt.
+            CSimpleNotifier_zel7a::Create(*api, receiver,
+                                          QStringLiteral("%1kSetupHX716/kHX716Port")
+                                              .arg(QString::number(port, 16).toUpper(), 2, QLatin1Char('0')),
+                                          0, slot, watcher);
             m_watchers.append(watcher);
         }
         auto* host = new CSimpleNotifier_zel7a(nullptr, nullptr);
@@ -289,10 +290,13 @@ void C48VDial_zel7a::process(const quint8* data, int op, quint32) {
 }
 
 int C48VDial_zel7a::changeMemApiValue() {
-    if (m_memAPI && !m_hx.m_noTarget) {
-        if (IMemAPIxtnd* extension = m_memAPI->MAPI_extension(nullptr))
-            extension->MAPI_setHX716FromPatchSource(m_hx.patchValue(), m_hx.m_baseElement, m_hx.m_baseIndex,
-                                                    channel, value());
+    // The converter input the dial shows, as the last lookup found it: the
+    // memory may already hold a re-patch, a port or a host the window has
+    // not been told of yet, and the gain belongs to the microphone shown.
+    if (m_memAPI && !m_hx.m_noTarget && m_memAPI->MAPI_extension(nullptr)) {
+        const IMemAPI::TSingleBaseAddress& t = m_hx.m_target;
+        m_memAPI->MAPI_setValue(t.element, t.parameter, t.channel, value(),
+                                m_memAPI->MAPI_dirtyMaskAll(nullptr), 1);
     }
     return value();
 }

@@ -169,6 +169,22 @@ void COnOffButton_zel7a::setSelectionObject(CSimpleNotifier* notifier) {
 
 // ---- mouse ----
 
+namespace {
+
+// A press still down that will see no release: a dialog or another window
+// took it. It ends without a click: nothing toggles, no released signal.
+// (Within the click delay after a release the button is up.)
+void endTakenPress(COnOffButton_zel7a& button) {
+    if (!button.clickPending() || !button.isDown())
+        return;
+    button.setClicked(false);
+    button.setDown(false);
+    button.renewBackground();
+    button.update();
+}
+
+} // namespace
+
 bool COnOffButton_zel7a::hitButton(const QPoint& pos) const {
     if (!QPushButton::hitButton(pos))
         return false;
@@ -180,7 +196,15 @@ bool COnOffButton_zel7a::hitButton(const QPoint& pos) const {
 
 void COnOffButton_zel7a::mousePressEvent(QMouseEvent* event) {
     markRepaint();
-    if (disabledUI() || m_clickPending || event->button() != Qt::LeftButton) {
+    if (disabledUI() || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    // The press before never saw its release: it ended where the release
+    // went, and this one is a press of its own.
+    endTakenPress(*this);
+    // A press within the click delay of the last release is not one.
+    if (m_clickPending) {
         event->ignore();
         return;
     }
@@ -384,6 +408,10 @@ void COnOffButton_zel7a::changeEvent(QEvent* event) {
 }
 
 bool COnOffButton_zel7a::event(QEvent* e) {
+    // A dialog came up over the button's window: the release of a press
+    // held now goes to the dialog or nowhere, so the press ends here.
+    if (e->type() == QEvent::WindowBlocked)
+        endTakenPress(*this);
     const bool result = QPushButton::event(e);
     if (e->type() == QEvent::Polish)
         polish();

@@ -49,6 +49,9 @@ bool MomentaryKey::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::Hide:
+    // A dialog over the key's window takes the release: the press ends as
+    // the dialog comes up.
+    case QEvent::WindowBlocked:
         stop();
         return false;
     default:

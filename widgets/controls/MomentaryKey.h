@@ -8,6 +8,8 @@
 //     release still reaches it;
 //   - the key is hidden under the pointer (its window closes, the group it
 //     sits in goes away): no release may ever come;
+//   - a dialog comes up over the key's window: the release goes to the
+//     dialog or nowhere;
 //   - the key is pressed again after a release that never came;
 //   - the watcher is deleted while the press is held.
 // A window connects its start and stop to started and stopped instead of the

@@ -1020,11 +1020,6 @@ TEST_F(ControlsTest, PhantomPowerWithoutTargetWritesNothing) {
 
 TEST_F(ControlsTest, PhantomPowerFollowsThePatchedTarget) {
     patchFiveReachesPortTwo();
-    QList<int> gainWrites;
-    api.onSetHX716 = [&](int source, int value) {
-        gainWrites.append(source * 1000 + value);
-        return kMAPI_OK;
-    };
     const auto made = phantomAndGain();
     C48V_zel7a* button = made.first;
     C48VDial_zel7a* gain = made.second;
@@ -1041,9 +1036,13 @@ TEST_F(ControlsTest, PhantomPowerFollowsThePatchedTarget) {
     EXPECT_EQ(api.writes()[0].element, M::kHX716);
     EXPECT_EQ(api.writes()[0].channel, 2);
     EXPECT_EQ(api.writes()[0].value, 1);
+    // The gain goes to the converter input found, as the switch does.
     gain->setValue(30);
-    ASSERT_FALSE(gainWrites.isEmpty());
-    EXPECT_EQ(gainWrites.last(), 5030);
+    ASSERT_EQ(api.writes().size(), 2);
+    EXPECT_EQ(api.writes()[1].element, M::kHX716);
+    EXPECT_EQ(api.writes()[1].parameter, gain->baseIndex());
+    EXPECT_EQ(api.writes()[1].channel, 2);
+    EXPECT_EQ(api.writes()[1].value, 30);
     // Patched back to a local input: both disabled at once.
     api.MAPI_setValue(M::kPatchInInput, 0, 3, 0, kDirtyMaskAll, 0);
     ASSERT_TRUE(processUntil([&] { return !button->isEnabled() && !gain->isEnabled(); }));
