@@ -197,6 +197,7 @@ TEST_F(FreshWindows, TheInsertPositionNamesItsChoiceInTheWordsOfTheChannelsKind)
         ASSERT_TRUE(console_host::showsChannel(window, move.channel));
         EXPECT_EQ(popup->currentSelection(), 3);
         EXPECT_EQ(popup->text(), QLatin1String(move.shown));
+        savePictures(popup->parentWidget(), QStringLiteral("fresh_insert_position_%1").arg(move.channel));
     }
 }
 
@@ -264,6 +265,8 @@ TEST_F(FreshWindows, TheReverbTimeKnobReadsItsTimeAsTheRoomSizeMakesIt) {
             frame->showNormal();
         settle();
         const Shown before = shownBy(graph);
+        savePictures(graph, QStringLiteral("fresh_reverb_time_after_room_size_%1")
+                                .arg(QLatin1String(minimised ? "minimised" : "shown")));
         closeAll(lived);
         QList<QPointer<QWidget>> fresh = openEntry(rack1);
         ASSERT_EQ(fresh.size(), 1);
