@@ -600,6 +600,7 @@ void selectedChannel::perform_channelChange() {
         m_busModeHeld = false;
         busModeChanged(-1);
     }
+    applyOuterBandTypes(upperBandsActive());
 
     for (C48V_zel7a* button : {onof48v, insertOnof48v, haGainGangBtn}) {
         button->renewBackground();

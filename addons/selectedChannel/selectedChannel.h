@@ -394,6 +394,11 @@ private:
     // Whether a change reported by notifier (a band type) is one of the
     // bands the EQ controls show; true for any other caller.
     bool drivesShownBand(const QObject* notifier);
+    // The EQ controls on bands 1 to 4 or 5 to 8 of the window's channel.
+    void addressBands(bool upper);
+    // The outer bands' types as the band-type notifiers read them: only once
+    // the notifiers are bound to the channel the window shows.
+    void applyOuterBandTypes(bool upper);
     // Recall safe of the converter behind channel's input patch.
     void linkConverterRecallSafe(int channel, bool on);
     // Widgets by object name, for the section tables.

@@ -79,10 +79,15 @@ bool selectedChannel::upperBandsActive() {
 }
 
 void selectedChannel::updateEightBand(bool eightBand) {
-    setEightBand(eightBand && valueOf(QLatin1String(kEQUpperAddress), 0) != 0);
+    addressBands(eightBand && valueOf(QLatin1String(kEQUpperAddress), 0) != 0);
 }
 
 void selectedChannel::setEightBand(bool upper) {
+    addressBands(upper);
+    applyOuterBandTypes(upper);
+}
+
+void selectedChannel::addressBands(bool upper) {
     const int first = upper ? 5 : 1;
     for (int i = 0; i < 4; ++i) {
         readdressProxy(eqQ[i], bandAddress("kEQ%1Q", first + i));
@@ -95,10 +100,6 @@ void selectedChannel::setEightBand(bool upper) {
         readdressProxy(eqHPF, bandAddress("kEQ%1Type", 5));
         readdressProxy(eqShelfHigh, bandAddress("kEQ%1Type", 8));
         readdressProxy(eqLPF, bandAddress("kEQ%1Type", 8));
-        if (m_band5Type && m_band8Type) {
-            upperEQTypeChanged(m_band8Type->getValue());
-            lowerEQTypeChanged(m_band5Type->getValue());
-        }
     } else {
         readdressProxy(eqShelfLow, bandAddress("kEQ%1Type", 1));
         readdressProxy(
@@ -106,12 +107,17 @@ void selectedChannel::setEightBand(bool upper) {
             QStringLiteral("FEkInputEQ;18FEkMixEQ/kEQ1Type;08FEkMatrixEQ/kEQ1Type;04FEkStereoEQ/kEQ1Type"));
         readdressProxy(eqShelfHigh, bandAddress("kEQ%1Type", 4));
         readdressProxy(eqLPF, bandAddress("kEQ%1Type", 4));
-        if (m_band1Type && m_band4Type) {
-            upperEQTypeChanged(m_band4Type->getValue());
-            lowerEQTypeChanged(m_band1Type->getValue());
-        }
     }
     eqBandHigh->setVisible(upper);
+}
+
+void selectedChannel::applyOuterBandTypes(bool upper) {
+    CSimpleNotifier_zel7a* high = upper ? m_band8Type : m_band4Type;
+    CSimpleNotifier_zel7a* low = upper ? m_band5Type : m_band1Type;
+    if (!high || !low)
+        return;
+    upperEQTypeChanged(high->getValue());
+    lowerEQTypeChanged(low->getValue());
 }
 
 void selectedChannel::upperModeChanged(int value) {

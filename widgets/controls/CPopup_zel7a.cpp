@@ -85,6 +85,10 @@ void CPopup_zel7a::setLabels(const QString& text) {
         return;
     m_labels = text.split(u';', Qt::SkipEmptyParts);
     updateLabelSize();
+    // The chosen entry keeps its index, and a new set of labels names it
+    // anew: a later choice of the same index is no change and shows nothing.
+    if (m_selection >= 0 && m_selection < m_labels.size())
+        showText(m_labels.at(m_selection));
 }
 
 void CPopup_zel7a::setLabelSizeToContents(bool on) {

@@ -168,7 +168,6 @@ int ReverbKnob::consoleValue(float g) const {
 }
 
 void ReverbKnob::connectMemAPI() {
-    m_shownStale = true;
     if (!memAPIReady() || !m_memAPI)
         return;
     m_memAPI->MAPI_registerObserver(this, memAPIKey(), nullptr);
@@ -186,8 +185,6 @@ void ReverbKnob::process(const quint8* data, int op, quint32) {
     IMemAPI& api = *m_memAPI;
     switch (op) {
     case kProcessRefresh: {
-        // The console's text may change with the memory even for the same value.
-        m_shownStale = true;
         const double g = graphValue(api.MAPI_getValue(element, parameter, channel, false, nullptr));
         if (truncated(g) != m_current) {
             m_current = truncated(g);
@@ -299,11 +296,11 @@ QStaticText laidOut(const QString& text, const QFont& font) {
 } // namespace
 
 const QStaticText& ReverbKnob::shownText(const QFont& font) {
-    const int value = truncated(m_graph->GetParameter(m_spec.type));
-    if (m_shownStale || value != m_shownValue) {
-        m_shownStale = false;
-        m_shownValue = value;
-        m_shownText = laidOut(text(), font);
+    const QString now = text();
+    if (now != m_shownString || font != m_shownFont) {
+        m_shownString = now;
+        m_shownFont = font;
+        m_shownText = laidOut(now, font);
     }
     return m_shownText;
 }

@@ -57,7 +57,7 @@ public:
     // The value text the knob shows ("None" without a memory API).
     QString text() const;
     // The text laid out for drawing with the graph's knob font: made again
-    // only when the value it shows or the parameter changed.
+    // only when the text reads otherwise or the font changed.
     const QStaticText& shownText(const QFont& font);
 
     QRect pressRect;
@@ -81,9 +81,11 @@ private:
     int m_consoleMinimum = 0;
     int m_consoleMaximum = 0;
     QStaticText m_shownText;
-    // The graph value m_shownText shows; stale when no text is laid out.
-    int m_shownValue = 0;
-    bool m_shownStale = true;
+    // What m_shownText was laid out from. The console's text of a value
+    // follows more than the value (a reverb time follows the room size, whose
+    // change tells this knob nothing): the text itself is the key.
+    QString m_shownString;
+    QFont m_shownFont;
 };
 
 class ZEL7A_WIDGETS_EXPORT CReverbGraph_zel7a : public QWidget, public TMemProxy_zel7a {
