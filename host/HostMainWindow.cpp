@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -127,10 +128,20 @@ void CHostMainWindow::fitToScreen(const QRect& wanted, bool again) {
     const QMargins frame = reportedFrame();
     m_fittedFrame = frame;
     const QScreen* shown = screen();
+    m_fitting = true;
     setGeometry(shown ? NSFrameFit::fitted(wanted, shown->availableGeometry().marginsRemoved(frame))
                       : wanted);
+    m_fitting = false;
     // The size asked for, as the window's least size lets it be.
     m_askedSize = size();
+}
+
+void CHostMainWindow::resizeEvent(QResizeEvent* event) {
+    // A size set in the editor itself, not the window manager's answer, is the size wanted now:
+    // what the last fit asked is not asked again.
+    if (!m_fitting && !event->spontaneous())
+        m_fitsLeft = 0;
+    QMainWindow::resizeEvent(event);
 }
 
 bool CHostMainWindow::refusedFit() const {

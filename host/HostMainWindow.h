@@ -60,6 +60,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restoreStatusLooks(const QString& message);
@@ -88,5 +89,6 @@ private:
     QMargins m_fittedFrame;
     QSize m_askedSize;
     int m_fitsLeft = 0;
+    bool m_fitting = false;
     bool m_refitQueued = false;
 };

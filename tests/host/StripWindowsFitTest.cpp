@@ -89,7 +89,8 @@ TEST_F(StripWindowsFit, EveryStripReadsWholeOrIsReachableOnEveryScreen) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    EXPECT_GE(stripWindows, 3 * 6);
+    // CH 1-24, CH25-48, MIX, MATRIX, STEREO and DCA on each screen.
+    EXPECT_EQ(stripWindows, 3 * 6);
     EXPECT_TRUE(host.shutdown());
 }
 

@@ -411,6 +411,14 @@ TEST_F(HostWindows, TheMainWindowKeepsItsFrameAcrossARestart) {
     EXPECT_TRUE(screen.contains(m_host->mainWindow()->frameGeometry()));
 }
 
+// A window manager's frame round the main window, reported once the window shows.
+void reportFrameOnceShown(CHostMainWindow* main, const QMargins& frame) {
+    main->setFrameReport([main, frame] {
+        const QWindow* shown = main->windowHandle();
+        return shown && shown->isExposed() ? frame : QMargins();
+    });
+}
+
 // The main window's frame through the start (restoreFrame, then show) where the window manager
 // frames the window only once it shows, as under X11: until then the window system reports no
 // frame. The first start, and a frame saved with its title bar above the screen, come up with
@@ -423,10 +431,7 @@ TEST(HostMainWindowFrame, TheTitleBarStaysOnTheScreenWhenTheFrameComesOnlyOnceSh
     const auto session = [&](const std::function<void(CHostMainWindow&)>& meanwhile = {}) {
         CEditorHost host(folder.options());
         CHostMainWindow* main = host.mainWindow();
-        main->setFrameReport([main, frame] {
-            const QWindow* shown = main->windowHandle();
-            return shown && shown->isExposed() ? frame : QMargins();
-        });
+        reportFrameOnceShown(main, frame);
         host.start();
         main->show();
         EXPECT_TRUE(waitUntil([&] { return screen.contains(main->geometry().marginsAdded(frame)); }))
@@ -526,10 +531,7 @@ TEST(HostMainWindowFrame, AResizeTheWindowManagerIgnoresIsAskedAgain) {
     AddOnFolder folder;
     CEditorHost host(folder.options());
     CHostMainWindow* main = host.mainWindow();
-    main->setFrameReport([main, frame] {
-        const QWindow* shown = main->windowHandle();
-        return shown && shown->isExposed() ? frame : QMargins();
-    });
+    reportFrameOnceShown(main, frame);
     host.start();
     ASSERT_NE(main->windowHandle(), nullptr);
     IgnoresFirstResize windowManager(main->windowHandle());
