@@ -464,8 +464,8 @@ void CEditorHost::openConsolePorts() {
         return;
     if (m_ports->chosen(false).isNull() && m_ports->chosen(true).isNull()) {
         reportPortProblems({});
-        // Told once as a message too, so that the status bar's history has it.
-        m_mainWindow->showMessage(m_mainWindow->standingHint());
+        // Kept once in the status bar's history too; the hint itself shows it.
+        m_mainWindow->keepInHistory(m_mainWindow->standingHint());
         return;
     }
     reportPortProblems(m_ports->openChosen());

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -20,6 +21,9 @@ constexpr QSize kInitialSize(1280, 1000);
 constexpr int kMessageMs = 8000;
 // chosen: the messages the status bar's tool tip lists.
 constexpr int kHistoryLength = 50;
+// chosen: how often a fit refused by the window manager is asked again before its size is left
+// to it (one that keeps a size of its own is not fought for ever).
+constexpr int kFitsAgain = 3;
 
 } // namespace
 
@@ -42,6 +46,11 @@ CHostMainWindow::CHostMainWindow(QWidget* parent)
     connect(statusBar(), &QStatusBar::messageChanged, this, &CHostMainWindow::showHintUnlessCovered);
     m_hint->setObjectName(QStringLiteral("standingHint"));
     m_hint->setTextFormat(Qt::PlainText);
+    // The bar draws its messages 4 px further in than it places its first widget: the hint's words
+    // stand where a message's stood, so that they do not jump as a message gives way to them.
+    m_hint->setContentsMargins(4, 0, 0, 0);
+    // Beside the indicators on a narrow window the hint takes a second line rather than lose its end.
+    m_hint->setWordWrap(true);
     m_hint->hide();
     statusBar()->addWidget(m_hint, 1);
     resize(kInitialSize);
@@ -52,11 +61,17 @@ CHostMainWindow::~CHostMainWindow() = default;
 void CHostMainWindow::showMessage(const QString& text) {
     if (text.isEmpty())
         return;
+    keepInHistory(text);
+    statusBar()->showMessage(text, kMessageMs);
+}
+
+void CHostMainWindow::keepInHistory(const QString& text) {
+    if (text.isEmpty())
+        return;
     m_history.append(text);
     while (m_history.size() > kHistoryLength)
         m_history.removeFirst();
     statusBar()->setToolTip(m_history.join(QLatin1Char('\n')));
-    statusBar()->showMessage(text, kMessageMs);
 }
 
 void CHostMainWindow::setStandingHint(const QString& text) {
@@ -107,25 +122,47 @@ QMargins CHostMainWindow::reportedFrame() const {
     return handle ? handle->frameMargins() : QMargins();
 }
 
-void CHostMainWindow::fitToScreen(const QRect& wanted) {
+void CHostMainWindow::fitToScreen(const QRect& wanted, bool again) {
+    m_fitsLeft = again ? m_fitsLeft - 1 : kFitsAgain;
     // The frame the window manager adds stays on the screen too, its title bar above all.
     const QMargins frame = reportedFrame();
     m_fittedFrame = frame;
     const QScreen* shown = screen();
-    if (!shown) {
-        setGeometry(wanted);
-        return;
-    }
-    setGeometry(NSFrameFit::fitted(wanted, shown->availableGeometry().marginsRemoved(frame)));
+    m_fitting = true;
+    setGeometry(shown ? NSFrameFit::fitted(wanted, shown->availableGeometry().marginsRemoved(frame))
+                      : wanted);
+    m_fitting = false;
+    // The size asked for, as the window's least size lets it be.
+    m_askedSize = size();
+}
+
+void CHostMainWindow::resizeEvent(QResizeEvent* event) {
+    // A size set in the editor itself, not the window manager's answer, is the size wanted now:
+    // what the last fit asked is not asked again.
+    if (!m_fitting && !event->spontaneous())
+        m_fitsLeft = 0;
+    QMainWindow::resizeEvent(event);
+}
+
+bool CHostMainWindow::refusedFit() const {
+    // A window manager may keep a window at its earlier size, or answer a resize with a size it
+    // reported before: what the window holds now is checked, not what was asked. A user's move
+    // keeps the size asked, and is left alone.
+    const QScreen* shown = screen();
+    return m_fitsLeft > 0 && shown && size() != m_askedSize &&
+           !shown->availableGeometry().contains(geometry().marginsAdded(reportedFrame()));
 }
 
 void CHostMainWindow::fitToNewFrame() {
     m_refitQueued = false;
     // A maximised window's frame is the window manager's; its normal frame is fitted when it
     // comes back, with the frame it has then.
-    if (!isVisible() || isMaximized() || isFullScreen() || isMinimized() || reportedFrame() == m_fittedFrame)
+    if (!isVisible() || isMaximized() || isFullScreen() || isMinimized())
         return;
-    fitToScreen(geometry());
+    if (reportedFrame() != m_fittedFrame)
+        fitToScreen(geometry());
+    else if (refusedFit())
+        fitToScreen(geometry(), true);
 }
 
 void CHostMainWindow::saveFrame(QSettings& settings) const {
@@ -169,7 +206,7 @@ bool CHostMainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == windowHandle() && !m_refitQueued &&
         (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize) &&
-        reportedFrame() != m_fittedFrame) {
+        (reportedFrame() != m_fittedFrame || refusedFit())) {
         m_refitQueued = true;
         QMetaObject::invokeMethod(this, &CHostMainWindow::fitToNewFrame, Qt::QueuedConnection);
     }

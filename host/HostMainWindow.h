@@ -27,6 +27,9 @@ public:
     // Shows a host message in the status bar and keeps it in the history, which the status
     // bar's tool tip lists: a message replaced by the next one stays there to be read.
     void showMessage(const QString& text);
+    // Keeps a text in the history without showing it: one the bar shows already, as the standing
+    // hint, is not drawn a second time over it (on one line, where the hint may take two).
+    void keepInHistory(const QString& text);
     const QStringList& messageHistory() const { return m_history; }
     void addIndicator(QWidget* indicator);
     // chosen: a permanent indicator "n add-ons skipped", whose tool tip
@@ -57,15 +60,21 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restoreStatusLooks(const QString& message);
     // The standing hint shows while it is set and no message covers it.
     void showHintUnlessCovered();
     // Takes the frame wanted, moved onto the screen and shrunk where the screen is smaller, with
-    // the window manager's frame as it is reported now.
-    void fitToScreen(const QRect& wanted);
-    // Fits the window again once its frame is other than the one it was fitted with.
+    // the window manager's frame as it is reported now; again: the window manager did not give
+    // the last fit its size.
+    void fitToScreen(const QRect& wanted, bool again = false);
+    // Whether the window manager left the window at a size other than the last fit's, off the
+    // screen, while the fit may still be asked again.
+    bool refusedFit() const;
+    // Fits the window again once its frame is other than the one it was fitted with, or once the
+    // window manager has refused the fit's size.
     void fitToNewFrame();
     QMargins reportedFrame() const;
 
@@ -78,5 +87,8 @@ private:
     QLabel* m_hint;
     std::function<QMargins()> m_frameReport;
     QMargins m_fittedFrame;
+    QSize m_askedSize;
+    int m_fitsLeft = 0;
+    bool m_fitting = false;
     bool m_refitQueued = false;
 };

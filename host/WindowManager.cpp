@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -209,6 +210,22 @@ void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {
     }
     if (fitted != frame)
         holder->setGeometry(fitted);
+    // A window that scrolls itself, made lower than what it shows, brings its own vertical bar,
+    // which takes its room from the window's width: the frame is widened by the bar where the
+    // workspace has the room and the window takes it, so that nothing is cut beside free room.
+    const auto* area = qobject_cast<const QScrollArea*>(holder->widget());
+    if (!area || !area->widget() || fitted.height() >= frame.height() ||
+        area->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
+        area->widget()->height() <= area->maximumViewportSize().height())
+        return;
+    const int ownBar =
+        std::min(area->verticalScrollBar()->sizeHint().width(), area->maximumWidth() - area->width());
+    if (ownBar <= 0)
+        return;
+    const QRect widened =
+        NSFrameFit::fitted(fitted.adjusted(0, 0, ownBar, 0), QRect(QPoint(0, 0), whole - taken), least);
+    if (widened != fitted)
+        holder->setGeometry(widened);
 }
 
 void CWindowManager::fitUnfitted() {

@@ -30,7 +30,9 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVariant>
 #include <memory>
 
@@ -156,6 +158,18 @@ public:
 
     // A window opens showing all its strips, as far as its place allows.
     QSize sizeHint() const override { return maximumSize(); }
+
+    // Lower than its strips, the window shows its vertical bar beside them: it may then be wider
+    // by the bar, so that the bar takes no strip's room where its frame has room to give.
+    void resizeEvent(QResizeEvent* event) override {
+        NS_Utilities::OnEditorScreen<QScrollArea>::resizeEvent(event);
+        if (!m_group)
+            return;
+        const bool barShown = verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                              m_group->height() > maximumViewportSize().height();
+        setMaximumWidth(m_group->stripWidth * m_group->count + 2 +
+                        (barShown ? verticalScrollBar()->sizeHint().width() : 0));
+    }
 
     TStripGroup<T>* stripGroup() const { return m_group; }
     int firstChannel() const { return m_firstChannel; }

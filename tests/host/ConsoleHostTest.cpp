@@ -79,7 +79,7 @@ TEST_F(ConsoleHost, StartsWithTheConsoleLibraryAndHandsItOn) {
     EXPECT_EQ(api->MAPI_online(), 1u);
     EXPECT_EQ(host->onlineIndicator()->state(), COnlineIndicator::State::NoPorts);
     EXPECT_FALSE(host->ports()->isOpen(false));
-    EXPECT_TRUE(host->mainWindow()->statusBar()->currentMessage().contains(QLatin1String("MIDI Ports")));
+    EXPECT_TRUE(host->mainWindow()->standingHint().contains(QLatin1String("MIDI Ports")));
 
     // Add-ons and their windows get the memory API.
     EXPECT_EQ(stubMemAPI(m_stub), api);
@@ -116,15 +116,11 @@ TEST_F(ConsoleHost, ThePortHintStandsUntilThePortsAreChosen) {
     auto* hint = host->mainWindow()->statusBar()->findChild<QLabel*>(QStringLiteral("standingHint"));
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), QStringLiteral("Choose the console's MIDI ports with File > MIDI Ports..."));
-    // The start tells the hint once as a message, shown before the window is: for the message's
-    // time the hint stands behind it, not under it, painted once.
-    EXPECT_EQ(host->mainWindow()->statusBar()->currentMessage(), hint->text());
-    EXPECT_FALSE(hint->isVisible());
+    // The start keeps the hint once in the history and shows it as the hint, not as a message
+    // drawn over it: painted once, whole.
+    EXPECT_TRUE(host->mainWindow()->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(host->mainWindow()->messageHistory().filter(hint->text()).size(), 1);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(hint->isVisible());
-    savePictures(host->mainWindow(), QStringLiteral("host_first_start_message"));
-    // The start's message has gone, as every message does after its time.
-    host->mainWindow()->statusBar()->clearMessage();
     EXPECT_TRUE(hint->isVisible());
     host->mainWindow()->showMessage(QStringLiteral("Something else."));
     EXPECT_FALSE(hint->isVisible());

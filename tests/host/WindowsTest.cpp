@@ -4,6 +4,7 @@
 #include "host/ClientServices.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
+#include "host/OnlineIndicator.h"
 #include "host/WindowManager.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QMap>
 #include <QSettings>
@@ -409,6 +411,14 @@ TEST_F(HostWindows, TheMainWindowKeepsItsFrameAcrossARestart) {
     EXPECT_TRUE(screen.contains(m_host->mainWindow()->frameGeometry()));
 }
 
+// A window manager's frame round the main window, reported once the window shows.
+void reportFrameOnceShown(CHostMainWindow* main, const QMargins& frame) {
+    main->setFrameReport([main, frame] {
+        const QWindow* shown = main->windowHandle();
+        return shown && shown->isExposed() ? frame : QMargins();
+    });
+}
+
 // The main window's frame through the start (restoreFrame, then show) where the window manager
 // frames the window only once it shows, as under X11: until then the window system reports no
 // frame. The first start, and a frame saved with its title bar above the screen, come up with
@@ -421,10 +431,7 @@ TEST(HostMainWindowFrame, TheTitleBarStaysOnTheScreenWhenTheFrameComesOnlyOnceSh
     const auto session = [&](const std::function<void(CHostMainWindow&)>& meanwhile = {}) {
         CEditorHost host(folder.options());
         CHostMainWindow* main = host.mainWindow();
-        main->setFrameReport([main, frame] {
-            const QWindow* shown = main->windowHandle();
-            return shown && shown->isExposed() ? frame : QMargins();
-        });
+        reportFrameOnceShown(main, frame);
         host.start();
         main->show();
         EXPECT_TRUE(waitUntil([&] { return screen.contains(main->geometry().marginsAdded(frame)); }))
@@ -446,6 +453,95 @@ TEST(HostMainWindowFrame, TheTitleBarStaysOnTheScreenWhenTheFrameComesOnlyOnceSh
     const QRect fitted(screen.left() + 40, screen.top() + frame.top(), 400, 300);
     EXPECT_EQ(session(), fitted);
     EXPECT_EQ(session(), fitted);
+}
+
+// The first column of a status bar's picture where its text leaves ink (darker than the bar),
+// in the picture's device pixels; only its left half, where the texts begin.
+int firstInkColumn(QStatusBar* bar, qreal ratio) {
+    const QImage image = picture(bar, ratio).toImage();
+    for (int x = 0; x < image.width() / 2; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 100)
+                return x;
+    return -1;
+}
+
+// A message gives way to the standing hint with the same words: they stand in the same place. The
+// hint reads whole on a wide main window and on the narrowest a small screen at scale 2 leaves,
+// beside the console's indicator.
+TEST(HostMainWindowStatus, TheHintStandsWhereTheMessageStoodAndReadsWhole) {
+    const QString text = QStringLiteral("Choose the console's MIDI ports with File > MIDI Ports...");
+    for (const int width : {1000, 1024 / 2 - 8}) {
+        SCOPED_TRACE(width);
+        CHostMainWindow main;
+        main.addIndicator(new COnlineIndicator);
+        main.resize(width, 300);
+        main.show();
+        ASSERT_TRUE(waitUntil([&] { return main.windowHandle() && main.windowHandle()->isExposed(); }));
+        main.setStandingHint(text);
+        main.showMessage(text);
+        QCoreApplication::processEvents();
+        const int messageAt[] = {firstInkColumn(main.statusBar(), 1), firstInkColumn(main.statusBar(), 2)};
+        main.statusBar()->clearMessage();
+        QCoreApplication::processEvents();
+        auto* hint = main.statusBar()->findChild<QLabel*>(QStringLiteral("standingHint"));
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->isVisible());
+        EXPECT_EQ(firstInkColumn(main.statusBar(), 1), messageAt[0]);
+        EXPECT_EQ(firstInkColumn(main.statusBar(), 2), messageAt[1]);
+        const QRect room = hint->contentsRect();
+        const QRect needed = hint->fontMetrics().boundingRect(room, Qt::TextWordWrap, text);
+        EXPECT_LE(needed.width(), room.width());
+        EXPECT_LE(needed.height(), room.height());
+        savePictures(&main, QStringLiteral("host_status_hint_%1").arg(width));
+    }
+}
+
+// A window manager that ignores the first resize the editor asks once the window is framed: it
+// puts the window back at the size it had, its frame's bottom below the screen. The editor looks
+// at what the window holds and asks again.
+class IgnoresFirstResize : public QObject {
+public:
+    explicit IgnoresFirstResize(QWindow* window) : m_window(window) { window->installEventFilter(this); }
+    // The window is back at its earlier size.
+    bool ignored = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (ignored || event->type() != QEvent::Resize || !m_window->isExposed())
+            return false;
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (m_kept.isValid()) {
+            ignored = resize->size() == m_kept;
+        } else if (resize->oldSize().isValid() && resize->size().height() < resize->oldSize().height()) {
+            m_kept = resize->oldSize();
+            QTimer::singleShot(0, m_window, [window = m_window, kept = m_kept] { window->resize(kept); });
+        }
+        return false;
+    }
+
+private:
+    QWindow* m_window;
+    QSize m_kept;
+};
+
+TEST(HostMainWindowFrame, AResizeTheWindowManagerIgnoresIsAskedAgain) {
+    const QMargins frame(4, 24, 4, 4);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    AddOnFolder folder;
+    CEditorHost host(folder.options());
+    CHostMainWindow* main = host.mainWindow();
+    reportFrameOnceShown(main, frame);
+    host.start();
+    ASSERT_NE(main->windowHandle(), nullptr);
+    IgnoresFirstResize windowManager(main->windowHandle());
+    main->show();
+    EXPECT_TRUE(waitUntil([&] { return windowManager.ignored; }));
+    EXPECT_TRUE(waitUntil([&] { return screen.contains(main->geometry().marginsAdded(frame)); }))
+        << testing::PrintToString(main->geometry());
+    EXPECT_EQ(main->size(), QSize(1280, 1000).boundedTo(screen.size().shrunkBy(frame)));
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(host.shutdown());
 }
 
 // A host over the stub add-ons named, as the user starts it, without the console library.

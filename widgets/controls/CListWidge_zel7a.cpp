@@ -141,11 +141,12 @@ bool CListWidgeItem_zel7a::cellClicked(int, const QPoint&) {
 void CListWidgeItem_zel7a::drawMySurround(QPainter* painter, int x, int right) {
     if (gridHidden)
         return;
+    // The lines lie on the cell's last pixels, as the header's do: a thick pen centred there would
+    // leave the row's own colour (the selection's too) beyond them, where the next row seems to
+    // begin.
     const int t = lineThick;
-    painter->setPen(QPen(vertLine, t));
-    painter->drawLine(right - t, 0, right - t, m_height);
-    painter->setPen(QPen(horiLine, t));
-    painter->drawLine(x, m_height - t, right, m_height - t);
+    painter->fillRect(QRect(right - t, 0, t, m_height), vertLine);
+    painter->fillRect(QRect(x, m_height - t, right - x, t), horiLine);
 }
 
 QString CListWidgeItem_zel7a::shownColumnText(int column) {

@@ -382,6 +382,42 @@ TEST_F(SceneEventHost, ABurstOfSceneLibraryChangesCostsOneRepaint) {
     EXPECT_EQ(w->property("repaintCount").toInt(), before + 1);
 }
 
+// The current event's selection bar stays inside its row: under the row's grid line the next row
+// begins, with none of the bar's colour, at either pixel ratio.
+TEST_F(SceneEventHost, TheSelectionBarStaysInsideItsRow) {
+    using namespace NSMapParam::kSetupTCEventSetting;
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    setEvent(3, 0x01020304u, 11);
+    setSetting(kTCEventNumValid, 5);
+    setSetting(kTCEventNow, 3);
+    QWidget* w = openFromEntry(QStringLiteral("Time Code Event List"), kEventWindow);
+    ASSERT_NE(w, nullptr);
+    CListWidge_zel7a* events = list(w, "cListEvent");
+    ASSERT_NE(events, nullptr);
+    ASSERT_TRUE(test_support::processUntil([&] { return centred(events, 3); }));
+    CListWidgeItem_zel7a* current = events->rowOfSlot(3);
+    ASSERT_TRUE(current->isSelected());
+    const QRect row = events->visualItemRect(current);
+    ASSERT_GT(current->lineThick, 1);
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = picture(events->viewport(), ratio).toImage();
+        // The bar's pixels in a band of the viewport (logical coordinates), along the first cell's
+        // left edge, where no text stands (the rows' text has the bar's colour).
+        const auto barPixels = [&](int top, int height) {
+            int found = 0;
+            for (int y = top * ratio; y < (top + height) * ratio; ++y)
+                for (int x = 0; x < 4 * ratio; ++x)
+                    found += image.pixel(x, y) == current->selBack.rgb();
+            return found;
+        };
+        EXPECT_GT(barPixels(row.top(), row.height() - current->lineThick), 0);
+        EXPECT_EQ(barPixels(row.bottom() + 1 - current->lineThick, current->lineThick), 0);
+        EXPECT_EQ(barPixels(row.bottom() + 1, row.height()), 0);
+    }
+    savePictures(w, QStringLiteral("time_code_event_list_selection"));
+}
+
 TEST_F(SceneEventHost, TheEventListFollowsTheConsolesEvents) {
     using namespace NSMapParam::kSetupTCEventSetting;
     ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
