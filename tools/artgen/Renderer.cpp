@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -267,6 +268,13 @@ void drawSlot(QPainter& p, const ImageRow& row, const QRectF& cell) {
     p.drawRect(groove.adjusted(-0.5, -0.5, 0.5, 0.5));
 }
 
+// Where a key's legend may lie: the key's cell less its border and the legend's air.
+QRectF keyInnerBox(const QRectF& cell) {
+    constexpr qreal border = 1;
+    return cell.adjusted(border + Look::legendAir, border + Look::legendAir, -border - Look::legendAir,
+                         -border - Look::legendAir);
+}
+
 void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
     const QString state = row.param(QStringLiteral("states")).split(QLatin1Char(',')).value(frame);
     const QColor on = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
@@ -289,11 +297,25 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     p.setBrush(Qt::NoBrush);
     const QString text = row.param(QStringLiteral("text"));
-    if (!text.isEmpty()) {
-        const qreal size = intParam(row, QStringLiteral("textsize"),
-                                    qBound(Look::leastTextPixels, int(cell.height() * 0.45), 14));
-        drawText(p, cell.translated(shift, shift), text, legend, size, Qt::AlignCenter, true);
-    }
+    if (text.isEmpty())
+        return;
+    // The legend keeps clear of the border, pressed or not: it is laid out in the key's inner box
+    // less the pixel the press moves it by.
+    const QRectF inner = keyInnerBox(cell);
+    const QRectF box = shift > 0 ? inner.adjusted(1, 1, 0, 0) : inner.adjusted(0, 0, -1, -1);
+    qreal size = intParam(row, QStringLiteral("textsize"),
+                          qBound(Look::leastTextPixels, int(cell.height() * 0.45), 14));
+    // A legend too wide for its key takes the condensed face, then a smaller size down to the
+    // least the art writes.
+    bool narrow = false;
+    const auto fits = [&] {
+        return QFontMetricsF(legendFont(size, true, narrow)).horizontalAdvance(text) <= box.width();
+    };
+    if (!fits())
+        narrow = true;
+    while (!fits() && size > Look::leastTextPixels)
+        size -= 1;
+    drawText(p, box, text, legend, size, Qt::AlignCenter, true, narrow);
 }
 
 // A lamp, one frame per state: frame 0 dark and the others lit, unless
@@ -436,14 +458,16 @@ void drawLamps(QPainter& p, const ImageRow& row, const QRectF& cell) {
     p.setBrush(Qt::NoBrush);
 }
 
-void drawLegend(QPainter& p, const ImageRow& row, const QRectF& cell) {
+// A caption, or one per frame ("GATE|DUCKING") for a display whose row follows a state.
+void drawLegend(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
     const QString align = row.param(QStringLiteral("align"), QStringLiteral("center"));
     const Qt::Alignment a = align == QLatin1String("left")    ? Qt::AlignLeft | Qt::AlignVCenter
                             : align == QLatin1String("right") ? Qt::AlignRight | Qt::AlignVCenter
                                                               : Qt::AlignCenter;
     const qreal size = intParam(row, QStringLiteral("textsize"),
                                 qBound(Look::leastTextPixels, int(cell.height() * 0.7), 24));
-    drawText(p, cell.adjusted(1, 0, -1, 0), row.param(QStringLiteral("text")),
+    const QStringList texts = row.param(QStringLiteral("text")).split(QLatin1Char('|'));
+    drawText(p, cell.adjusted(1, 0, -1, 0), texts.value(frame, texts.constLast()),
              colourParam(row, QStringLiteral("color"), Look::legend), size, a, false,
              row.param(QStringLiteral("face")) == QLatin1String("narrow"));
 }
@@ -648,7 +672,7 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
         else if (row.kind == QLatin1String("meter"))
             drawMeter(p, row, f, cell);
         else if (row.kind == QLatin1String("text"))
-            drawLegend(p, row, cell);
+            drawLegend(p, row, f, cell);
         else if (row.kind == QLatin1String("lamps"))
             drawLamps(p, row, cell);
         else if (row.kind == QLatin1String("symbol"))
