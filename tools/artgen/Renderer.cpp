@@ -58,11 +58,14 @@ QColor unlit(const QColor& c) {
                             c.blueF() * Look::unlitShare + Look::panel.blueF() * (1 - Look::unlitShare));
 }
 
-// narrow: the condensed face, for a text in a narrow field (the substitute of the strips' dot font).
-QFont legendFont(qreal pixelSize, bool bold = false, bool narrow = false) {
+// narrow: the condensed face, for a text in a narrow field (the substitute of the strips' dot font);
+// spacing: pixels added between letters (negative: set closer).
+QFont legendFont(qreal pixelSize, bool bold = false, bool narrow = false, qreal spacing = 0) {
     QFont font(narrow ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setBold(bold);
+    if (spacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return font;
 }
 
@@ -74,13 +77,15 @@ thread_local QTransform t_toFrame;
 
 // Text drawn with a pixel size in the painter's logical units, so that the
 // double-size image gets the same text, drawn at twice the resolution.
+// unclipped: a text placed on its ink, whose line may run past its box.
 void drawText(QPainter& p, const QRectF& box, const QString& text, const QColor& colour, qreal pixelSize,
-              Qt::Alignment align, bool bold = false, bool narrow = false) {
+              Qt::Alignment align, bool bold = false, bool narrow = false, qreal spacing = 0,
+              bool unclipped = false) {
     p.save();
     p.setPen(colour);
-    QFont font = legendFont(pixelSize, bold, narrow);
+    QFont font = legendFont(pixelSize, bold, narrow, spacing);
     p.setFont(font);
-    p.drawText(box, int(align | Qt::TextSingleLine), text);
+    p.drawText(box, int(align | Qt::TextSingleLine) | (unclipped ? int(Qt::TextDontClip) : 0), text);
     if (t_written && !text.isEmpty())
         t_written->append({t_frame, (p.transform() * t_toFrame).mapRect(box), text, font, align});
     p.restore();
@@ -279,14 +284,12 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     const QString state = row.param(QStringLiteral("states")).split(QLatin1Char(',')).value(frame);
     const QColor on = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
     QColor face = Look::body, border = Look::rim, legend = Look::legend;
-    qreal shift = 0;
     if (state == QLatin1String("on")) {
         face = on;
         legend = Look::legendDark;
     } else if (state == QLatin1String("pressed")) {
         face = on.darker(135);
         legend = Look::legendDark;
-        shift = 1;
     } else if (state == QLatin1String("disabled")) {
         face = QColor(0x24, 0x28, 0x2d);
         border = QColor(0x33, 0x38, 0x3e);
@@ -299,23 +302,32 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     const QString text = row.param(QStringLiteral("text"));
     if (text.isEmpty())
         return;
-    // The legend keeps clear of the border, pressed or not: it is laid out in the key's inner box
-    // less the pixel the press moves it by.
-    const QRectF inner = keyInnerBox(cell);
-    const QRectF box = shift > 0 ? inner.adjusted(1, 1, 0, 0) : inner.adjusted(0, 0, -1, -1);
+    // The legend keeps clear of the border: it stays in the key's inner box, pressed or not. One
+    // too wide for its key takes the condensed face, then sets its letters closer, then a smaller
+    // size down to the least the art writes.
+    const QRectF box = keyInnerBox(cell);
     qreal size = intParam(row, QStringLiteral("textsize"),
                           qBound(Look::leastTextPixels, int(cell.height() * 0.45), 14));
-    // A legend too wide for its key takes the condensed face, then a smaller size down to the
-    // least the art writes.
     bool narrow = false;
+    qreal spacing = 0;
     const auto fits = [&] {
-        return QFontMetricsF(legendFont(size, true, narrow)).horizontalAdvance(text) <= box.width();
+        return QFontMetricsF(legendFont(size, true, narrow, spacing)).horizontalAdvance(text) <= box.width();
     };
     if (!fits())
         narrow = true;
+    if (!fits())
+        spacing = Look::closestLetterSpacing;
     while (!fits() && size > Look::leastTextPixels)
         size -= 1;
-    drawText(p, box, text, legend, size, Qt::AlignCenter, true, narrow);
+    // Centred on its ink rather than on its line, its baseline on a whole pixel of the image drawn, so
+    // that a short key's hinted legend keeps its air above and below.
+    const QFontMetricsF metrics(legendFont(size, true, narrow, spacing));
+    const QRectF ink = metrics.tightBoundingRect(text);
+    const qreal scale = p.transform().m22();
+    const qreal baseline = qRound((box.center().y() - ink.center().y()) * scale) / scale;
+    const qreal laidOut = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    drawText(p, box.translated(0, baseline - laidOut), text, legend, size, Qt::AlignCenter, true, narrow,
+             spacing, true);
 }
 
 // A lamp, one frame per state: frame 0 dark and the others lit, unless

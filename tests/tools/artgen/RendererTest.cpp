@@ -350,8 +350,9 @@ TEST(ArtRenderer, AReverbGridLabelsEachFramesSpanOnTheGraphsBox) {
 }
 
 // Where the ink of a text falls when drawn as the image draws it, at scale, relative to the top
-// left of its box (image pixels); an empty rectangle when it has none.
-QRect inkOf(const WrittenText& written, int scale) {
+// left of its box (image pixels); an empty rectangle when it has none. Unclipped, the ink shows where
+// a text runs over its box; else only what the box lets through.
+QRect inkOf(const WrittenText& written, int scale, bool unclipped = false) {
     constexpr int kRoom = 40;
     const QSizeF box = written.box.size();
     QImage canvas(((box + QSizeF(2 * kRoom, 2 * kRoom)) * scale).toSize(),
@@ -363,7 +364,8 @@ QRect inkOf(const WrittenText& written, int scale) {
         p.scale(scale, scale);
         p.setFont(written.font);
         p.setPen(Qt::black);
-        p.drawText(QRectF(QPointF(kRoom, kRoom), box), int(written.align | Qt::TextSingleLine), written.text);
+        const int flags = int(written.align | Qt::TextSingleLine) | (unclipped ? int(Qt::TextDontClip) : 0);
+        p.drawText(QRectF(QPointF(kRoom, kRoom), box), flags, written.text);
     }
     return test_support::inkBounds(canvas).translated(-kRoom * scale, -kRoom * scale);
 }
@@ -409,7 +411,8 @@ TEST(ArtRenderer, EveryTextOfTheEditorsImagesIsReadableAndWhole) {
 }
 
 // Every key's legend in every manifest stays inside the key, clear of its border by a pixel of
-// air, at 1x and 2x, pressed or not.
+// air, at 1x and 2x, pressed or not. A key under 12 pixels high leaves a legend of the least size the
+// art writes no air above and below: there it keeps clear of the border.
 TEST(ArtRenderer, EveryKeysLegendKeepsClearOfTheKeysBorder) {
     const QDir dir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR));
     for (const QString& file : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
@@ -428,9 +431,10 @@ TEST(ArtRenderer, EveryKeysLegendKeepsClearOfTheKeysBorder) {
                     QStringLiteral("%1 %2 \"%3\" frame %4").arg(file, row.name, w.text).arg(w.frame);
                 for (int scale : {1, 2}) {
                     // The key's border is a pixel wide; a pixel of air lies between it and the ink.
-                    const QRect inner = QRect(QPoint(0, 0), row.frame * scale)
-                                            .adjusted(2 * scale, 2 * scale, -2 * scale, -2 * scale);
-                    const QRect ink = inkOf(w, scale).translated((w.box.topLeft() * scale).toPoint());
+                    const int side = 2 * scale, ends = (row.frame.height() >= 12 ? 2 : 1) * scale;
+                    const QRect inner =
+                        QRect(QPoint(0, 0), row.frame * scale).adjusted(side, ends, -side, -ends);
+                    const QRect ink = inkOf(w, scale, true).translated((w.box.topLeft() * scale).toPoint());
                     EXPECT_FALSE(ink.isEmpty()) << where.toStdString();
                     EXPECT_TRUE(inner.contains(ink))
                         << where.toStdString() << " at " << scale << "x: ink " << ink.x() << "," << ink.y()
