@@ -25,7 +25,7 @@ inline const QColor meterRed(0xe8, 0x38, 0x3d);
 inline constexpr int leastTextPixels = 8;
 // chosen: the air a key's legend keeps inside the key's border, in frame pixels.
 inline constexpr qreal legendAir = 1;
-// chosen: how much closer than the face sets them a key's legend may set its letters to fit.
+// chosen: the closest a key's legend may set its letters to fit its key (pixels between letters).
 inline constexpr qreal closestLetterSpacing = -0.5;
 // Unlit segments and lamps keep this share of their colour.
 inline constexpr double unlitShare = 0.24;

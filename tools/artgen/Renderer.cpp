@@ -320,7 +320,7 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     while (!fits() && size > Look::leastTextPixels)
         size -= 1;
     // Centred on its ink rather than on its line, its baseline on a whole pixel of the image drawn, so
-    // that a short key's hinted legend keeps its air above and below.
+    // that the hinted legend of a short key stays clear of its border.
     const QFontMetricsF metrics(legendFont(size, true, narrow, spacing));
     const QRectF ink = metrics.tightBoundingRect(text);
     const qreal scale = p.transform().m22();
