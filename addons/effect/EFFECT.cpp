@@ -171,6 +171,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry,
     return label;
 }
 
+// A dial's value label shows the dial's text as every control shows it: the console's infinity
+// sign as the infinity sign.
+void showValueOf(CDial_zel7a* dial, QLabel* label) {
+    QObject::connect(dial, &CDial_zel7a::textualValueChange, label,
+                     [label](const QString& text) { label->setText(NSControls::shownText(text)); });
+}
+
 QLabel* makePicture(QWidget* parent, const char* name, const QRect& geometry, const char* picture) {
     QLabel* label = makeLabel(parent, name, geometry);
     label->setPixmap(image(picture));
@@ -426,8 +433,8 @@ EFFECT::EFFECT(QWidget* parent, const char* name, Qt::WindowFlags flags)
     languageChange();
     resize(minimumSizeHint().expandedTo(QSize(861, 420)));
 
-    connect(dial_group_balance, &CDial_zel7a::textualValueChange, parm_disp_balance, &QLabel::setText);
-    connect(tempo_dial, &CDial_zel7a::textualValueChange, parm_disp_tempo, &QLabel::setText);
+    showValueOf(dial_group_balance, parm_disp_balance);
+    showValueOf(tempo_dial, parm_disp_tempo);
     connect(tap_tempo, &QAbstractButton::pressed, this, &EFFECT::tapTime);
     connect(this, &EFFECT::elapsedBPM, tempo_dial, [this](int bpm) { tempo_dial->setValue(bpm); });
     // Play is momentary: the rack played while the key is held stops however the press ends.
@@ -466,7 +473,7 @@ void EFFECT::init() {
         const QByteArray disp = "parm_disp_" + QByteArray::number(k);
         QLabel* value = makeLabel(dial_group_generic, disp.constData(), QRect(x, y + 18, 61, 14));
         value->setTextFormat(Qt::PlainText);
-        connect(dial, &CDial_zel7a::textualValueChange, value, &QLabel::setText);
+        showValueOf(dial, value);
         connect(dial, &CDial_zel7a::pixmapValueChange, value, &QLabel::setPixmap);
         const QByteArray name = "parm_name_" + QByteArray::number(k);
         makeLabel(dial_group_generic, name.constData(), QRect(x, y + 2, 61, 14));

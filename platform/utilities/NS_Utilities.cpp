@@ -110,9 +110,10 @@ QImage applyGreyTransformation(const QPixmap& pixmap) {
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            // chosen: halfway between the pixel's grey and white reads as
-            // disabled on both light and dark faces.
-            const int grey = 128 + qGray(line[x]) / 2;
+            // chosen: half the pixel's grey: a disabled control reads darker
+            // than at rest, on light and dark faces alike, and its legend
+            // keeps its contrast to the face.
+            const int grey = qGray(line[x]) / 2;
             line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
         }
     }

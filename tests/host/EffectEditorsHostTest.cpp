@@ -6,6 +6,10 @@
 
 #include "tests/addons/support/ArtCaptions.h"
 #include "tests/addons/support/LabelFit.h"
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+
+#include <QtMath>
+#include <cmath>
 
 using namespace effect_editors_host;
 
@@ -348,6 +352,69 @@ TEST_F(EffectEditorsHost, Q5MMetersFollowTheirButtonsAndTheActiveRacks) {
     EXPECT_FALSE(editor);
 }
 
+// The COMPQ5M panels name every dial next to it, and the ratio, which has no value label, reads on
+// its marks: at each step the mark the knob points at is that step's ratio.
+TEST_F(EffectEditorsHost, Q5MPanelsNameTheirDialsAndTheRatioReadsOnItsMarks) {
+    loadEffect(0, kQ5MRow);
+    QPointer<QWidget> editor = openRackEntry(1);
+    ASSERT_NE(editor, nullptr);
+    settle();
+    ASSERT_TRUE(editor);
+    const QList<NSArtGen::Caption> captions =
+        art_captions::of(QStringLiteral("q5mcomp_addon"), QStringLiteral("orv3_sscs_Q5MCompback_mono.png"));
+    // The knob's pointer sweeps the art's default 300 degrees unless its row says otherwise.
+    const double sweep =
+        art_captions::row(QStringLiteral("q5mcomp_addon"), QStringLiteral("orv3_sscs_Q5MCompVo_Ratio.png"))
+            .param(QStringLiteral("sweep"), QStringLiteral("300"))
+            .toDouble();
+    for (int panel = 1; panel <= 2; ++panel) {
+        SCOPED_TRACE(panel);
+        const QPoint origin(0, (panel - 1) * 200);
+        const struct {
+            const char* dial;
+            const char* caption;
+        } dials[] = {{"inputDial", "INPUT"},
+                     {"outputDial", "OUTPUT"},
+                     {"ratioDial", "RATIO"},
+                     {"attackDial", "ATTACK"},
+                     {"releaseDial", "RELEASE"}};
+        for (const auto& d : dials) {
+            auto* dial =
+                editor->findChild<CDial_zel7a*>(QStringLiteral("sscmp_%1_%2").arg(d.dial).arg(panel));
+            ASSERT_NE(dial, nullptr) << d.dial;
+            const QRectF place = QRectF(dial->geometry()).translated(-origin);
+            bool named = false;
+            for (const NSArtGen::Caption& c : captions) {
+                if (c.text != QLatin1String(d.caption))
+                    continue;
+                const double gap = c.box.bottom() <= place.top() ? place.top() - c.box.bottom()
+                                                                 : c.box.top() - place.bottom();
+                named = named || (gap >= 0 && gap <= 16 && c.box.left() <= place.center().x() &&
+                                  c.box.right() >= place.center().x());
+            }
+            EXPECT_TRUE(named) << d.dial;
+        }
+
+        auto* ratio = editor->findChild<CDial_zel7a*>(QStringLiteral("sscmp_ratioDial_%1").arg(panel));
+        const int parameter = panel == 1 ? P::kEffect::kEffectParam2 : P::kEffect::kEffectParam9;
+        ASSERT_EQ(ratio->maximum() - ratio->minimum(), 4);
+        const QPointF centre = QRectF(ratio->geometry()).translated(-origin).center();
+        for (int step = 0; step <= 4; ++step) {
+            consoleSets(kEffectModule, parameter, 0, ratio->minimum() + step);
+            ASSERT_TRUE(waitUntil([&] { return ratio->value() == ratio->minimum() + step; }));
+            runFor(10);
+            // The dial's own text of the step, "8:1": the mark reads its first number.
+            const QString text = ratio->toolTip().simplified();
+            ASSERT_FALSE(text.isEmpty());
+            const double angle = qDegreesToRadians(-sweep / 2 + step * sweep / 4);
+            const QPointF mark = centre + QPointF(std::sin(angle), -std::cos(angle)) * 31;
+            EXPECT_EQ(art_captions::at(captions, mark), text.section(QLatin1Char(':'), 0, 0))
+                << "step " << step << ", " << text.toStdString();
+        }
+    }
+    savePictures(editor, QStringLiteral("effect_editor_q5mcomp_captions"));
+}
+
 // Each reverb form, once bound: the panel open, its own zoom, the zoom limits, the panel dial.
 TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
     // clang-format off
@@ -465,6 +532,61 @@ TEST_F(EffectEditorsHost, EachReverbFormStartsOpenAtItsZoom) {
     }
 }
 
+// Each form's zoom keys show their state: the auto-zoom switch is lit while auto zoom is on and
+// dark while it is off; the zoom-out and zoom-in keys are dark at rest and lit while held.
+TEST_F(EffectEditorsHost, EachReverbZoomKeyIsLitWhileOnAndDarkWhileOff) {
+    const struct {
+        int row;
+        const char* prefix;
+        const char* zoomIn;
+    } forms[] = {
+        {kHallRow, "largeHall", "largeHallDecZoomTgl"},
+        {kRoomRow, "warmRoom", "warmRoomDecZomTgl"},
+        {kPlateRow, "plate1", "plate1DecZoomTgl"},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.prefix);
+        loadEffect(0, f.row);
+        QPointer<QWidget> editor = openRackEntry(1);
+        ASSERT_NE(editor, nullptr);
+        settle();
+        ASSERT_TRUE(editor);
+        const QString prefix = QLatin1String(f.prefix);
+        auto* autoZoom = editor->findChild<COnOffButton_zel7a*>(prefix + QStringLiteral("AutoZoomButton"));
+        auto* graph = editor->findChild<CReverbGraph_zel7a*>(prefix + QStringLiteral("ReverbGraph"));
+        ASSERT_TRUE(autoZoom && graph);
+        ASSERT_FALSE(autoZoom->isChecked());
+        const double off = meanGrey(autoZoom);
+        clickAlone(autoZoom);
+        runFor(150);
+        ASSERT_TRUE(autoZoom->isChecked());
+        EXPECT_TRUE(graph->autoZoom());
+        const double on = meanGrey(autoZoom);
+        EXPECT_GT(on, off + 40) << "on " << on << ", off " << off;
+        if (f.row == kHallRow)
+            savePictures(editor, QStringLiteral("effect_editor_hall_auto_zoom"));
+        clickAlone(autoZoom);
+        runFor(150);
+        EXPECT_FALSE(graph->autoZoom());
+        EXPECT_LT(meanGrey(autoZoom), on - 40);
+
+        for (const QString& name : {prefix + QStringLiteral("IncZoomTgl"), QString::fromLatin1(f.zoomIn)}) {
+            SCOPED_TRACE(name.toStdString());
+            auto* key = editor->findChild<COnOffButton_zel7a*>(name);
+            ASSERT_NE(key, nullptr);
+            const double rest = meanGrey(key);
+            QTest::mousePress(key, Qt::LeftButton);
+            const double held = meanGrey(key);
+            QTest::mouseRelease(key, Qt::LeftButton);
+            runFor(150);
+            EXPECT_GT(held, rest + 40) << "held " << held << ", at rest " << rest;
+            EXPECT_LT(meanGrey(key), held - 40);
+        }
+        editor->close();
+        settle();
+    }
+}
+
 // The Hall editor with every reverb parameter at its lowest and at its highest: each knob's value
 // reads whole in the text box the graph gives it, each of the panel's sliders shows its own, and at
 // every zoom no knob's tag lies over a label of the time grid behind the graph.
@@ -530,6 +652,40 @@ TEST_F(EffectEditorsHost, TheHallEditorsValuesReadWholeAndLeaveTheGridLabelsFree
 }
 
 // The knee switch steps its display 0, 1, 2, 0; the link switches light and clear both lamps.
+// The compressor editors with every parameter at its top: no value label shows the console's sign
+// (U+20AC in its texts); the ratio's top reads as the infinity sign.
+TEST_F(EffectEditorsHost, EveryEditorValueLabelShowsInfinityAsTheInfinitySign) {
+    const QChar stored(0x20AC), infinity(0x221E);
+    const struct {
+        int row;
+        const char* name;
+    } editors[] = {{kT4XRow, "COMPT4X"}, {kT4XSRow, "COMPT4XS"}};
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.name);
+        loadEffect(0, e.row);
+        QPointer<QWidget> editor = openRackEntry(1);
+        ASSERT_NE(editor, nullptr);
+        settle();
+        ASSERT_TRUE(editor);
+        // Every parameter of the rack at its top, as the console would send it.
+        for (int n = 0; n < 32; ++n) {
+            const int parameter = P::kEffect::kEffectParam1 + n;
+            consoleSets(kEffectModule, parameter, 0,
+                        host->memAPI()->MAPI_maxValue(kEffectModule, short(parameter), 0, nullptr));
+        }
+        runFor(30);
+        int infinite = 0;
+        for (CLabelDisplay_zel7a* label : editor->findChildren<CLabelDisplay_zel7a*>()) {
+            EXPECT_FALSE(label->text().contains(stored))
+                << label->objectName().toStdString() << " " << label->text().toStdString();
+            infinite += label->text().contains(infinity) ? 1 : 0;
+        }
+        EXPECT_GT(infinite, 0);
+        editor->close();
+        settle();
+    }
+}
+
 TEST_F(EffectEditorsHost, T4XSwitchesWriteThroughTheirDisplays) {
     loadEffect(0, kT4XRow);
     consoleSets(kEffectModule, P::kEffect::kEffectParam2, 0, 0);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QImage>
 #include <QPixmap>
 #include <QRect>
 #include <QSettings>
@@ -101,6 +102,16 @@ inline QPixmap picture(QWidget* widget, qreal ratio) {
     out.fill(Qt::transparent);
     widget->render(&out);
     return out;
+}
+
+// How light a widget shows at a device pixel ratio: the mean grey of its picture.
+inline double meanGrey(QWidget* widget, qreal ratio = 1) {
+    const QImage image = picture(widget, ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return image.isNull() ? 0 : sum / (double(image.width()) * image.height());
 }
 
 // Keeps the widget's pictures at 1x and 2x as name.png and name@2x.png.

@@ -23,6 +23,10 @@ inline const QColor meterYellow(0xf2, 0xd2, 0x30);
 inline const QColor meterRed(0xe8, 0x38, 0x3d);
 // chosen: the least pixel size an image writes a text at (a cap height of about 6 px).
 inline constexpr int leastTextPixels = 8;
+// chosen: the air a key's legend keeps inside the key's border, in frame pixels.
+inline constexpr qreal legendAir = 1;
+// chosen: the closest a key's legend may set its letters to fit its key (pixels between letters).
+inline constexpr qreal closestLetterSpacing = -0.5;
 // Unlit segments and lamps keep this share of their colour.
 inline constexpr double unlitShare = 0.24;
 } // namespace Look

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -57,11 +58,14 @@ QColor unlit(const QColor& c) {
                             c.blueF() * Look::unlitShare + Look::panel.blueF() * (1 - Look::unlitShare));
 }
 
-// narrow: the condensed face, for a text in a narrow field (the substitute of the strips' dot font).
-QFont legendFont(qreal pixelSize, bool bold = false, bool narrow = false) {
+// narrow: the condensed face, for a text in a narrow field (the substitute of the strips' dot font);
+// spacing: pixels added between letters (negative: set closer).
+QFont legendFont(qreal pixelSize, bool bold = false, bool narrow = false, qreal spacing = 0) {
     QFont font(narrow ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setBold(bold);
+    if (spacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return font;
 }
 
@@ -73,13 +77,15 @@ thread_local QTransform t_toFrame;
 
 // Text drawn with a pixel size in the painter's logical units, so that the
 // double-size image gets the same text, drawn at twice the resolution.
+// unclipped: a text placed on its ink, whose line may run past its box.
 void drawText(QPainter& p, const QRectF& box, const QString& text, const QColor& colour, qreal pixelSize,
-              Qt::Alignment align, bool bold = false, bool narrow = false) {
+              Qt::Alignment align, bool bold = false, bool narrow = false, qreal spacing = 0,
+              bool unclipped = false) {
     p.save();
     p.setPen(colour);
-    QFont font = legendFont(pixelSize, bold, narrow);
+    QFont font = legendFont(pixelSize, bold, narrow, spacing);
     p.setFont(font);
-    p.drawText(box, int(align | Qt::TextSingleLine), text);
+    p.drawText(box, int(align | Qt::TextSingleLine) | (unclipped ? int(Qt::TextDontClip) : 0), text);
     if (t_written && !text.isEmpty())
         t_written->append({t_frame, (p.transform() * t_toFrame).mapRect(box), text, font, align});
     p.restore();
@@ -267,18 +273,23 @@ void drawSlot(QPainter& p, const ImageRow& row, const QRectF& cell) {
     p.drawRect(groove.adjusted(-0.5, -0.5, 0.5, 0.5));
 }
 
+// Where a key's legend may lie: the key's cell less its border and the legend's air.
+QRectF keyInnerBox(const QRectF& cell) {
+    constexpr qreal border = 1;
+    return cell.adjusted(border + Look::legendAir, border + Look::legendAir, -border - Look::legendAir,
+                         -border - Look::legendAir);
+}
+
 void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
     const QString state = row.param(QStringLiteral("states")).split(QLatin1Char(',')).value(frame);
     const QColor on = colourParam(row, QStringLiteral("color"), parseColour(QStringLiteral("green")));
     QColor face = Look::body, border = Look::rim, legend = Look::legend;
-    qreal shift = 0;
     if (state == QLatin1String("on")) {
         face = on;
         legend = Look::legendDark;
     } else if (state == QLatin1String("pressed")) {
         face = on.darker(135);
         legend = Look::legendDark;
-        shift = 1;
     } else if (state == QLatin1String("disabled")) {
         face = QColor(0x24, 0x28, 0x2d);
         border = QColor(0x33, 0x38, 0x3e);
@@ -289,11 +300,34 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
     p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     p.setBrush(Qt::NoBrush);
     const QString text = row.param(QStringLiteral("text"));
-    if (!text.isEmpty()) {
-        const qreal size = intParam(row, QStringLiteral("textsize"),
-                                    qBound(Look::leastTextPixels, int(cell.height() * 0.45), 14));
-        drawText(p, cell.translated(shift, shift), text, legend, size, Qt::AlignCenter, true);
-    }
+    if (text.isEmpty())
+        return;
+    // The legend keeps clear of the border: it stays in the key's inner box, pressed or not. One
+    // too wide for its key takes the condensed face, then sets its letters closer, then a smaller
+    // size down to the least the art writes.
+    const QRectF box = keyInnerBox(cell);
+    qreal size = intParam(row, QStringLiteral("textsize"),
+                          qBound(Look::leastTextPixels, int(cell.height() * 0.45), 14));
+    bool narrow = false;
+    qreal spacing = 0;
+    const auto fits = [&] {
+        return QFontMetricsF(legendFont(size, true, narrow, spacing)).horizontalAdvance(text) <= box.width();
+    };
+    if (!fits())
+        narrow = true;
+    if (!fits())
+        spacing = Look::closestLetterSpacing;
+    while (!fits() && size > Look::leastTextPixels)
+        size -= 1;
+    // Centred on its ink rather than on its line, its baseline on a whole pixel of the image drawn, so
+    // that the hinted legend of a short key stays clear of its border.
+    const QFontMetricsF metrics(legendFont(size, true, narrow, spacing));
+    const QRectF ink = metrics.tightBoundingRect(text);
+    const qreal scale = p.transform().m22();
+    const qreal baseline = qRound((box.center().y() - ink.center().y()) * scale) / scale;
+    const qreal laidOut = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    drawText(p, box.translated(0, baseline - laidOut), text, legend, size, Qt::AlignCenter, true, narrow,
+             spacing, true);
 }
 
 // A lamp, one frame per state: frame 0 dark and the others lit, unless
@@ -436,14 +470,16 @@ void drawLamps(QPainter& p, const ImageRow& row, const QRectF& cell) {
     p.setBrush(Qt::NoBrush);
 }
 
-void drawLegend(QPainter& p, const ImageRow& row, const QRectF& cell) {
+// A caption, or one per frame ("GATE|DUCKING") for a display whose row follows a state.
+void drawLegend(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) {
     const QString align = row.param(QStringLiteral("align"), QStringLiteral("center"));
     const Qt::Alignment a = align == QLatin1String("left")    ? Qt::AlignLeft | Qt::AlignVCenter
                             : align == QLatin1String("right") ? Qt::AlignRight | Qt::AlignVCenter
                                                               : Qt::AlignCenter;
     const qreal size = intParam(row, QStringLiteral("textsize"),
                                 qBound(Look::leastTextPixels, int(cell.height() * 0.7), 24));
-    drawText(p, cell.adjusted(1, 0, -1, 0), row.param(QStringLiteral("text")),
+    const QStringList texts = row.param(QStringLiteral("text")).split(QLatin1Char('|'));
+    drawText(p, cell.adjusted(1, 0, -1, 0), texts.value(frame, texts.constLast()),
              colourParam(row, QStringLiteral("color"), Look::legend), size, a, false,
              row.param(QStringLiteral("face")) == QLatin1String("narrow"));
 }
@@ -648,7 +684,7 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
         else if (row.kind == QLatin1String("meter"))
             drawMeter(p, row, f, cell);
         else if (row.kind == QLatin1String("text"))
-            drawLegend(p, row, cell);
+            drawLegend(p, row, f, cell);
         else if (row.kind == QLatin1String("lamps"))
             drawLamps(p, row, cell);
         else if (row.kind == QLatin1String("symbol"))

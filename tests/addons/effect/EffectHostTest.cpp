@@ -60,6 +60,12 @@ constexpr int kMonoDelayRow = 7;
 constexpr int kCompQ5MRow = 52;
 constexpr int kEqualizerK9TRow = 56;
 constexpr int kDeEsserRow = 62;
+constexpr int kMBandDynaRow = 49;
+constexpr int kComp51Row = 50;
+constexpr int kCompand51Row = 51;
+constexpr int kCompT4XRow = 54;
+constexpr int kCompT4XSRow = 55;
+constexpr int kMBandCompRow = 61;
 constexpr int kCompQ5MSelection = 48;
 
 class EffectHost : public console_host::AddOnHostFixture {
@@ -793,6 +799,80 @@ TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
         for (const QString& text : popup->labelList())
             EXPECT_FALSE(text.startsWith(QLatin1String("INS MON"))) << name << " " << text.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every dial of the rack turned to its top, for the types whose values reach infinity: each value
+// label reads as the dial's own text does, the console's sign (U+20AC in its texts) shown as the
+// infinity sign.
+TEST_F(EffectHost, InfiniteValuesReadAsTheInfinitySignInEveryValueLabel) {
+    goOnline();
+    consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 0);
+    QWidget* main = openAt(0);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return rebuilds(main) >= 1; }));
+    const QChar stored(0x20AC), infinity(0x221E);
+    IMemAPIxtnd* x = api()->MAPI_extension(nullptr);
+    const struct {
+        int row;
+        const char* name;
+    } types[] = {
+        {kMBandDynaRow, "M.BAND DYNA."}, {kComp51Row, "COMP 5.1"},   {kCompand51Row, "COMPAND 5.1"},
+        {kCompT4XRow, "COMPT4X"},        {kCompT4XSRow, "COMPT4XS"}, {kMBandCompRow, "M.BAND COMP"},
+    };
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.name);
+        const int before = rebuilds(main);
+        consoleSets(M::kEffect, PE::kEffectType, 0, t.row);
+        ASSERT_TRUE(rebuiltAfter(main, before));
+        runFor(60);
+        int infinite = 0;
+        for (int k = 1; k <= 32; ++k) {
+            int kind = 0, slot = k - 1;
+            short element = M::kEffect, parameter = short(k + 10);
+            char visible = 0;
+            if (x->MAPI_effectControlInfo(&kind, &slot, nullptr, &element, &parameter, 0, &visible) != 0 ||
+                !visible)
+                continue;
+            const int top = api()->MAPI_maxValue(element, parameter, 0, nullptr);
+            consoleSets(element, parameter, 0, top);
+            auto* label = child<QLabel>(main, QStringLiteral("parm_disp_%1").arg(k));
+            ASSERT_NE(label, nullptr);
+            auto* dial = child<CDial_zel7a>(main, QStringLiteral("dial_group_%1").arg(k));
+            // The label follows the dial's value: it reads the top's text once the dial has it.
+            EXPECT_TRUE(waitUntil([&] { return dial->value() == top; })) << k;
+            runFor(10);
+            EXPECT_FALSE(label->text().contains(stored)) << k << " " << label->text().toStdString();
+            if (label->text().contains(infinity))
+                ++infinite;
+        }
+        EXPECT_GT(infinite, 0);
+    }
+    savePictures(main, QStringLiteral("effect_infinite_ratio"));
+}
+
+// The locked window's library key, which has no disabled picture of its own, reads as disabled:
+// darker than the same key at rest in the main window, at 1x and 2x.
+TEST_F(EffectHost, ADisabledKeyWithoutItsOwnPictureIsDarkerThanAtRest) {
+    goOnline();
+    QWidget* main = openAt(0);
+    QWidget* locked = openAt(4);
+    ASSERT_TRUE(main && locked);
+    auto* atRest = child<COnOffButton_zel7a>(main, QStringLiteral("library_button"));
+    auto* disabled = child<COnOffButton_zel7a>(locked, QStringLiteral("library_button"));
+    ASSERT_TRUE(atRest && disabled);
+    ASSERT_TRUE(atRest->isEnabled());
+    ASSERT_FALSE(disabled->isEnabled());
+    ASSERT_FALSE(atRest->isChecked());
+    ASSERT_FALSE(disabled->isChecked());
+    for (qreal ratio : {1.0, 2.0}) {
+        const double rest = meanGrey(atRest, ratio), greyed = meanGrey(disabled, ratio);
+        EXPECT_LT(greyed, rest * 0.8) << ratio << "x: disabled " << greyed << ", at rest " << rest;
+    }
+    savePictures(locked, QStringLiteral("effect_locked_library_disabled"));
 }
 
 } // namespace

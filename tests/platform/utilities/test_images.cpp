@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -216,6 +217,22 @@ TEST(ApplyGreyTransformation, GivesGreyPixelsAndKeepsTransparency) {
     EXPECT_EQ(qGreen(red), qBlue(red));
     EXPECT_EQ(qAlpha(red), 255);
     EXPECT_EQ(qAlpha(grey.pixel(1, 0)), 0);
+}
+
+// A greyed control reads darker than at rest: no pixel comes out lighter than its own grey, and
+// a legend lighter than its face stays lighter.
+TEST(ApplyGreyTransformation, DarkensEveryPixelAndKeepsLegendsApartFromTheirFaces) {
+    const QRgb pixels[] = {qRgb(255, 255, 255), qRgb(0xd8, 0xdd, 0xe3), qRgb(0x46, 0xc8, 0xe0),
+                           qRgb(0x2b, 0x30, 0x36), qRgb(0, 0, 0)};
+    QImage image(int(std::size(pixels)), 1, QImage::Format_ARGB32);
+    for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, 0, pixels[x]);
+    const QImage grey = NS_Utilities::applyGreyTransformation(QPixmap::fromImage(image));
+    for (int x = 0; x < image.width(); ++x) {
+        EXPECT_LE(qGray(grey.pixel(x, 0)), qGray(pixels[x])) << x;
+        if (x > 0 && qGray(pixels[x - 1]) > qGray(pixels[x]))
+            EXPECT_GT(qGray(grey.pixel(x - 1, 0)), qGray(grey.pixel(x, 0))) << x;
+    }
 }
 
 TEST(CancelPopupWidgets, ClosesOpenPopupsOnTheGuiThreadOnly) {

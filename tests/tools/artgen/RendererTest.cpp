@@ -350,8 +350,9 @@ TEST(ArtRenderer, AReverbGridLabelsEachFramesSpanOnTheGraphsBox) {
 }
 
 // Where the ink of a text falls when drawn as the image draws it, at scale, relative to the top
-// left of its box (image pixels); an empty rectangle when it has none.
-QRect inkOf(const WrittenText& written, int scale) {
+// left of its box (image pixels); an empty rectangle when it has none. Unclipped, the ink shows where
+// a text runs over its box; else only what the box lets through.
+QRect inkOf(const WrittenText& written, int scale, bool unclipped = false) {
     constexpr int kRoom = 40;
     const QSizeF box = written.box.size();
     QImage canvas(((box + QSizeF(2 * kRoom, 2 * kRoom)) * scale).toSize(),
@@ -363,7 +364,8 @@ QRect inkOf(const WrittenText& written, int scale) {
         p.scale(scale, scale);
         p.setFont(written.font);
         p.setPen(Qt::black);
-        p.drawText(QRectF(QPointF(kRoom, kRoom), box), int(written.align | Qt::TextSingleLine), written.text);
+        const int flags = int(written.align | Qt::TextSingleLine) | (unclipped ? int(Qt::TextDontClip) : 0);
+        p.drawText(QRectF(QPointF(kRoom, kRoom), box), flags, written.text);
     }
     return test_support::inkBounds(canvas).translated(-kRoom * scale, -kRoom * scale);
 }
@@ -406,6 +408,78 @@ TEST(ArtRenderer, EveryTextOfTheEditorsImagesIsReadableAndWhole) {
     }
     // The manifests write texts at all (a renderer that listed none would pass).
     EXPECT_GT(texts, 0);
+}
+
+// Every key's legend in every manifest stays inside the key, clear of its border by a pixel of
+// air, at 1x and 2x, pressed or not. A key under 12 pixels high leaves a legend of the least size the
+// art writes no air above and below: there it keeps clear of the border.
+TEST(ArtRenderer, EveryKeysLegendKeepsClearOfTheKeysBorder) {
+    const QDir dir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR));
+    for (const QString& file : dir.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QStringList errors;
+        const Manifest m = loadManifest(dir.filePath(file), &errors);
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        for (const ImageRow& row : m.rows) {
+            if (row.kind != QLatin1String("button"))
+                continue;
+            QString error;
+            QList<WrittenText> written;
+            renderImage(m, row, 1, &error, &written);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            for (const WrittenText& w : written) {
+                const QString where =
+                    QStringLiteral("%1 %2 \"%3\" frame %4").arg(file, row.name, w.text).arg(w.frame);
+                for (int scale : {1, 2}) {
+                    // The key's border is a pixel wide; a pixel of air lies between it and the ink.
+                    const int side = 2 * scale, ends = (row.frame.height() >= 12 ? 2 : 1) * scale;
+                    const QRect inner =
+                        QRect(QPoint(0, 0), row.frame * scale).adjusted(side, ends, -side, -ends);
+                    const QRect ink = inkOf(w, scale, true).translated((w.box.topLeft() * scale).toPoint());
+                    EXPECT_FALSE(ink.isEmpty()) << where.toStdString();
+                    EXPECT_TRUE(inner.contains(ink))
+                        << where.toStdString() << " at " << scale << "x: ink " << ink.x() << "," << ink.y()
+                        << " " << ink.width() << "x" << ink.height() << " in a " << row.frame.width() * scale
+                        << "x" << row.frame.height() * scale << " key";
+                }
+            }
+        }
+    }
+}
+
+// A display whose row follows a type names the type on each row, not one caption on all.
+TEST(ArtRenderer, TypeDisplaysNameTheirTypeOnEachRow) {
+    const QDir dir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR));
+    QStringList errors;
+    const Manifest m = loadManifest(dir.filePath(QStringLiteral("selectedChannel_addon.txt")), &errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const struct {
+        const char* picture;
+        int rows;
+    } displays[] = {
+        {"orv3_slch_txt_gateducking.png", 2}, // gate type
+        {"orv3_slch_txt_compexpand.png", 4},  // compressor type
+        {"orv3_slch_txt_width.png", 2},       // knee, or the companders' width
+    };
+    for (const auto& d : displays) {
+        SCOPED_TRACE(d.picture);
+        const ImageRow* row = m.find(QLatin1String(d.picture));
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->frameCount(), d.rows);
+        QString error;
+        QList<WrittenText> written;
+        const QImage image = renderImage(m, *row, 1, &error, &written);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QStringList names(d.rows);
+        for (const WrittenText& w : written)
+            names[w.frame] += w.text;
+        for (int a = 0; a < d.rows; ++a) {
+            EXPECT_FALSE(names[a].isEmpty()) << a;
+            for (int b = a + 1; b < d.rows; ++b) {
+                EXPECT_NE(names[a], names[b]) << a << " " << b;
+                EXPECT_NE(frameOf(image, *row, a), frameOf(image, *row, b)) << a << " " << b;
+            }
+        }
+    }
 }
 
 } // namespace

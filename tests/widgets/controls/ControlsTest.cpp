@@ -620,7 +620,7 @@ TEST_F(ControlsTest, ButtonFramesDifferByState) {
     button->process(nullptr, kProcessRefresh, kProcessKeyBind);
     EXPECT_EQ(centreGrey(button), 20) << "on: row 0";
     button->setEnabled(false);
-    EXPECT_EQ(centreGrey(button), 128 + 20 / 2) << "disabled: the state's image greyed";
+    EXPECT_EQ(centreGrey(button), 20 / 2) << "disabled: the state's image greyed, darker";
     button->setHasDisableImage(true);
     button->renewBackground();
     EXPECT_EQ(centreGrey(button), 3 * 16 + 20) << "disabled with its own image: row 3";
