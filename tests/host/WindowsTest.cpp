@@ -95,6 +95,12 @@ TEST_F(HostWindows, TheMainWindowAndEveryFrameShowTheEditorsIcon) {
     ASSERT_NE(open(3), nullptr);
     const QList<QMdiSubWindow*> frames = m_host->mainWindow()->workspace()->subWindowList();
     ASSERT_EQ(frames.size(), 2);
+    // For the eye: the mark as a title bar takes it, and a frame that shows it.
+    const QIcon icon = m_host->mainWindow()->windowIcon();
+    for (qreal ratio : {1.0, 2.0})
+        icon.pixmap(QSize(16, 16), ratio).save(artefact(QStringLiteral("editor_icon_16@%1x.png").arg(ratio)));
+    icon.pixmap(QSize(64, 64), 1.0).save(artefact(QStringLiteral("editor_icon_64.png")));
+    frames.first()->grab().save(artefact(QStringLiteral("editor_icon_frame.png")));
     for (int size : {16, 32}) {
         SCOPED_TRACE(size);
         for (qreal ratio : {1.0, 2.0}) {
