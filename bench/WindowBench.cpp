@@ -612,33 +612,63 @@ struct Sample {
 // takes before it shows its finished self, shorter than the blink of a lamp.
 constexpr int kFinishWatchMs = 400;
 
-// Notes when any widget of the watched frames last painted.
-class LastPaint : public QObject {
+// What the frames show: each frame's picture.
+std::vector<QImage> picturesOf(const Windows& frames) {
+    std::vector<QImage> pictures;
+    for (const auto& frame : frames)
+        pictures.push_back(frame->grab().toImage());
+    return pictures;
+}
+
+// The pictures the frames showed after each of their paints while they
+// settle, with the time of the paint: the finished frame is the first of the
+// last run of pictures that equal the settled one (a repaint that changes
+// nothing, as a frame's activation, is no later frame).
+class FrameWatch : public QObject {
 public:
-    LastPaint(const Windows& frames, const QElapsedTimer& clock) : m_frames(frames), m_clock(clock) {}
-    qint64 last = 0;
+    FrameWatch(const Windows& frames, const QElapsedTimer& clock) : m_frames(frames), m_clock(clock) {}
+
+    void take(qint64 at) { m_seen.push_back({at, picturesOf(m_frames)}); }
+    // When the frames first showed what they show now.
+    qint64 finished() const {
+        const std::vector<QImage> settled = picturesOf(m_frames);
+        qint64 since = m_seen.empty() ? 0 : m_seen.back().first;
+        for (auto seen = m_seen.rbegin(); seen != m_seen.rend() && seen->second == settled; ++seen)
+            since = seen->first;
+        return since;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || m_pending)
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         for (const auto& frame : m_frames)
-            if (frame.get() == widget || frame->isAncestorOf(widget))
-                last = m_clock.nsecsElapsed();
+            if (frame.get() == widget || frame->isAncestorOf(widget)) {
+                // Once the paint under way is done.
+                m_pending = true;
+                const qint64 at = m_clock.nsecsElapsed();
+                QTimer::singleShot(0, this, [this, at] {
+                    m_pending = false;
+                    take(at);
+                });
+                break;
+            }
         return false;
     }
 
 private:
     const Windows& m_frames;
     const QElapsedTimer& m_clock;
+    std::vector<std::pair<qint64, std::vector<QImage>>> m_seen;
+    bool m_pending = false;
 };
 
 // One timed opening (valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*freshOpening*' <binary> --fresh-open <name> counts the
 // first and the second together; ZEL7A_BENCH_FRESH_ONCE=1 leaves out the
 // second). With watchFinish, the event loop then turns for kFinishWatchMs,
-// and the sample keeps when the windows painted their last frame.
+// and the sample keeps when the windows first showed what they show then.
 [[gnu::noinline]] Windows freshOpening(const Opener& open, QMdiArea& workspace, Sample& sample,
                                        bool watchFinish) {
     const long faults = minorFaults();
@@ -650,13 +680,14 @@ private:
     sample.faults = minorFaults() - faults;
     sample.finished = sample.nanoseconds;
     if (watchFinish) {
-        LastPaint watch(windows, clock);
+        FrameWatch watch(windows, clock);
+        watch.take(sample.nanoseconds);
         qApp->installEventFilter(&watch);
         QEventLoop loop;
         QTimer::singleShot(kFinishWatchMs, &loop, &QEventLoop::quit);
         loop.exec();
         qApp->removeEventFilter(&watch);
-        sample.finished = std::max(sample.finished, watch.last);
+        sample.finished = watch.finished();
     }
     return windows;
 }
