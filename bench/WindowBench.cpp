@@ -399,11 +399,16 @@ void showPainted(QWidget& window);
 // The main window the windows of BM_Open and BM_Plain open in, shown once
 // for the process.
 QMdiArea& benchWorkspace() {
-    static const std::unique_ptr<CHostMainWindow> main = [] {
-        auto made = std::make_unique<CHostMainWindow>();
-        showPainted(*made);
-        return made;
-    }();
+    static CHostMainWindow* main = nullptr;
+    if (!main) {
+        main = new CHostMainWindow;
+        showPainted(*main);
+        // Gone with the application, while what a window needs is still there.
+        qAddPostRoutine([] {
+            delete main;
+            main = nullptr;
+        });
+    }
     return *main->workspace();
 }
 
