@@ -50,7 +50,7 @@ void CBaseListItem::followUndoOf(QObject* object) {
     m_undoSource = object;
     if (object != nullptr && m_undoFollowers)
         m_undoFollowers->follow(this, object);
-    setUndoHeld(object != nullptr && object->property("lib_has_undo").toBool());
+    setUndoHeld(CUndoFollowers::holdsUndo(object));
 }
 
 QObject* CBaseListItem::setEntry(int entry) {

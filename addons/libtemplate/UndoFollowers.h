@@ -21,9 +21,12 @@ public:
     // The row follows the slot object's undo list from now on / no more.
     void follow(CBaseListItem* row, QObject* slotObject);
     void leave(CBaseListItem* row, QObject* slotObject);
+    // Whether the slot object's undo list holds steps.
+    static bool holdsUndo(QObject* slotObject);
 
 private slots:
     void heldChanged(bool held);
+    void forget(QObject* gone);
 
 private:
     explicit CUndoFollowers(CListWidge_zel7a* list);
