@@ -61,21 +61,18 @@ void keepPicture(const std::string& name, std::vector<std::unique_ptr<QWidget>>&
 
 } // namespace
 
-void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows, qint64& resident,
+void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows,
                   const std::string& name) {
     state.PauseTiming();
     keepPicture(name, windows);
-    closeWindows(windows, resident);
-    resident = NS_Utilities::residentBytes();
+    closeWindows(windows);
     state.ResumeTiming();
 }
 
-void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows, qint64 residentBefore) {
+void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows) {
     windows.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    // What the editor does once its windows have gone (CWindowManager).
-    NS_Utilities::giveBackFreedMemory(residentBefore);
 }
 
 namespace {
@@ -396,24 +393,49 @@ namespace {
 
 using Windows = std::vector<std::unique_ptr<QWidget>>;
 
-// One opening, made, bound and painted once; a function of its own so that a
-// profiler can count it alone (valgrind --tool=callgrind --collect-atstart=no
+void showInWorkspace(QMdiArea& workspace, Windows& windows);
+void showPainted(QWidget& window);
+
+// The main window the windows of BM_Open and BM_Plain open in, shown once
+// for the process.
+QMdiArea& benchWorkspace() {
+    static CHostMainWindow* main = nullptr;
+    if (!main) {
+        main = new CHostMainWindow;
+        showPainted(*main);
+        // Gone with the application, while what a window needs is still there.
+        qAddPostRoutine([] {
+            delete main;
+            main = nullptr;
+        });
+    }
+    return *main->workspace();
+}
+
+// One opening as the host opens a window: made, bound, framed and shown in
+// the workspace, and painted; a function of its own so that a profiler can
+// count it alone (valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='window_bench::*openAndPaint*').
 [[gnu::noinline]] Windows openAndPaint(const Opener& open) {
     Windows windows = open();
-    for (auto& window : windows)
-        paintOnce(*window);
+    showInWorkspace(benchWorkspace(), windows);
     return windows;
 }
 
 // The same for the reference (--toggle-collect='window_bench::*makeAndPaint*').
 [[gnu::noinline]] Windows makeAndPaint(const std::vector<PlainReference>& references) {
     Windows windows;
-    for (const PlainReference& reference : references) {
+    for (const PlainReference& reference : references)
         windows.push_back(reference.make());
-        paintOnce(*windows.back());
-    }
+    showInWorkspace(benchWorkspace(), windows);
     return windows;
+}
+
+int widgetCount(const Windows& windows) {
+    int widgets = 0;
+    for (const auto& window : windows)
+        widgets += int(window->findChildren<QWidget*>().size());
+    return widgets;
 }
 
 } // namespace
@@ -421,18 +443,13 @@ using Windows = std::vector<std::unique_ptr<QWidget>>;
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
     // Untimed (and not counted as openAndPaint), the first opening of the
     // process: what it loads once is timed by BM_FirstOpen.
-    qint64 resident = NS_Utilities::residentBytes();
     Windows first = open();
-    for (auto& window : first)
-        paintOnce(*window);
-    int widgets = 0;
-    for (auto& window : first)
-        widgets += int(window->findChildren<QWidget*>().size());
-    closeWindows(first, resident);
-    resident = NS_Utilities::residentBytes();
+    const int widgets = widgetCount(first);
+    showInWorkspace(benchWorkspace(), first);
+    closeWindows(first);
     for (auto _ : state) {
         Windows windows = openAndPaint(open);
-        closeUntimed(state, windows, resident, "open-" + key);
+        closeUntimed(state, windows, "open-" + key);
     }
     state.counters["widgets"] = widgets;
 }
@@ -445,11 +462,10 @@ std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& 
     static std::map<std::string, std::vector<PlainReference>> taken;
     std::vector<PlainReference>& references = taken[key];
     if (references.empty()) {
-        const qint64 resident = NS_Utilities::residentBytes();
         Windows windows = open();
         for (auto& window : windows)
             references.emplace_back(*window, substitute);
-        closeWindows(windows, resident);
+        closeWindows(windows);
     }
     return references;
 }
@@ -459,20 +475,14 @@ std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& 
 void runReference(benchmark::State& state, const std::string& key, const Opener& open,
                   const Substitute& substitute) {
     const std::vector<PlainReference>& references = referencesOf(key, open, substitute);
-    qint64 resident = NS_Utilities::residentBytes();
-    Windows first;
-    for (const PlainReference& reference : references) {
-        first.push_back(reference.make());
-        paintOnce(*first.back());
-    }
-    closeWindows(first, resident);
-    resident = NS_Utilities::residentBytes();
+    Windows first = makeAndPaint(references);
+    closeWindows(first);
     int widgets = 0;
     for (const PlainReference& reference : references)
         widgets += reference.widgets();
     for (auto _ : state) {
         Windows windows = makeAndPaint(references);
-        closeUntimed(state, windows, resident, "plain-" + key);
+        closeUntimed(state, windows, "plain-" + key);
     }
     state.counters["widgets"] = widgets;
 }
@@ -598,14 +608,74 @@ long minorFaults() {
 
 struct Sample {
     qint64 nanoseconds = 0;
-    long faults = 0; // pages the process touched for the first time
+    long faults = 0;     // pages the process touched for the first time
+    qint64 finished = 0; // to the last frame the window painted while it settled
+};
+
+// chosen: how long a first opening is watched for later frames of its windows
+// (a rebuild after a wait, a pane that shifts): longer than any wait a window
+// takes before it shows its finished self, shorter than the blink of a lamp.
+constexpr int kFinishWatchMs = 400;
+
+// What the frames show: each frame's picture.
+std::vector<QImage> picturesOf(const Windows& frames) {
+    std::vector<QImage> pictures;
+    for (const auto& frame : frames)
+        pictures.push_back(frame->grab().toImage());
+    return pictures;
+}
+
+// The pictures the frames showed after each of their paints while they
+// settle, with the time of the paint: the finished frame is the first of the
+// last run of pictures that equal the settled one (a repaint that changes
+// nothing, as a frame's activation, is no later frame).
+class FrameWatch : public QObject {
+public:
+    FrameWatch(const Windows& frames, const QElapsedTimer& clock) : m_frames(frames), m_clock(clock) {}
+
+    void take(qint64 at) { m_seen.push_back({at, picturesOf(m_frames)}); }
+    // When the frames first showed what they show now.
+    qint64 finished() const {
+        const std::vector<QImage> settled = picturesOf(m_frames);
+        qint64 since = m_seen.empty() ? 0 : m_seen.back().first;
+        for (auto seen = m_seen.rbegin(); seen != m_seen.rend() && seen->second == settled; ++seen)
+            since = seen->first;
+        return since;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || m_pending)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        for (const auto& frame : m_frames)
+            if (frame.get() == widget || frame->isAncestorOf(widget)) {
+                // Once the paint under way is done.
+                m_pending = true;
+                const qint64 at = m_clock.nsecsElapsed();
+                QTimer::singleShot(0, this, [this, at] {
+                    m_pending = false;
+                    take(at);
+                });
+                break;
+            }
+        return false;
+    }
+
+private:
+    const Windows& m_frames;
+    const QElapsedTimer& m_clock;
+    std::vector<std::pair<qint64, std::vector<QImage>>> m_seen;
+    bool m_pending = false;
 };
 
 // One timed opening (valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*freshOpening*' <binary> --fresh-open <name> counts the
 // first and the second together; ZEL7A_BENCH_FRESH_ONCE=1 leaves out the
-// second).
-[[gnu::noinline]] Windows freshOpening(const Opener& open, QMdiArea& workspace, Sample& sample) {
+// second). With watchFinish, the event loop then turns for kFinishWatchMs,
+// and the sample keeps when the windows first showed what they show then.
+[[gnu::noinline]] Windows freshOpening(const Opener& open, QMdiArea& workspace, Sample& sample,
+                                       bool watchFinish) {
     const long faults = minorFaults();
     QElapsedTimer clock;
     clock.start();
@@ -613,6 +683,17 @@ struct Sample {
     showInWorkspace(workspace, windows);
     sample.nanoseconds = clock.nsecsElapsed();
     sample.faults = minorFaults() - faults;
+    sample.finished = sample.nanoseconds;
+    if (watchFinish) {
+        FrameWatch watch(windows, clock);
+        watch.take(sample.nanoseconds);
+        qApp->installEventFilter(&watch);
+        QEventLoop loop;
+        QTimer::singleShot(kFinishWatchMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        qApp->removeEventFilter(&watch);
+        sample.finished = watch.finished();
+    }
     return windows;
 }
 
@@ -620,20 +701,18 @@ struct Sample {
 // frames in the workspace).
 int freshSample(const Opener& open, QMdiArea& workspace, const BeforeClock& before, const std::string& key) {
     Sample first;
-    const qint64 resident = NS_Utilities::residentBytes();
-    Windows windows = freshOpening(open, workspace, first);
+    Windows windows = freshOpening(open, workspace, first, true);
     keepPicture(key, windows);
-    closeWindows(windows, resident);
+    closeWindows(windows);
     Sample again;
     if (qEnvironmentVariableIntValue("ZEL7A_BENCH_FRESH_ONCE") != 1) {
-        const qint64 residentAgain = NS_Utilities::residentBytes();
-        windows = freshOpening(open, workspace, again);
-        closeWindows(windows, residentAgain);
+        windows = freshOpening(open, workspace, again, false);
+        closeWindows(windows);
     }
-    std::printf("%s %lld %lld %ld %ld %lld %lld\n", kSampleLine, static_cast<long long>(first.nanoseconds),
-                static_cast<long long>(again.nanoseconds), first.faults, again.faults,
-                static_cast<long long>(before.wallNanoseconds),
-                static_cast<long long>(before.guiNanoseconds));
+    std::printf("%s %lld %lld %ld %ld %lld %lld %lld\n", kSampleLine,
+                static_cast<long long>(first.nanoseconds), static_cast<long long>(again.nanoseconds),
+                first.faults, again.faults, static_cast<long long>(before.wallNanoseconds),
+                static_cast<long long>(before.guiNanoseconds), static_cast<long long>(first.finished));
     std::fflush(stdout);
     return 0;
 }
@@ -711,6 +790,7 @@ int freshSamples() {
 // Per iteration a fresh process of this binary runs one sample.
 void runFresh(benchmark::State& state, const QStringList& arguments) {
     double again = 0;
+    double finished = 0;
     double firstFaults = 0;
     double againFaults = 0;
     double wait = 0;
@@ -728,22 +808,26 @@ void runFresh(benchmark::State& state, const QStringList& arguments) {
         long long second = -1;
         long faults[2] = {0, 0};
         long long beforeClock[2] = {0, 0};
+        long long last = 0;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
             if (line.startsWith(kSampleLine))
-                std::sscanf(line.constData() + std::strlen(kSampleLine), "%lld %lld %ld %ld %lld %lld",
-                            &first, &second, &faults[0], &faults[1], &beforeClock[0], &beforeClock[1]);
+                std::sscanf(line.constData() + std::strlen(kSampleLine), "%lld %lld %ld %ld %lld %lld %lld",
+                            &first, &second, &faults[0], &faults[1], &beforeClock[0], &beforeClock[1], &last);
         if (first < 0 || second < 0) {
             state.SkipWithError("the fresh process gave no sample");
             return;
         }
         state.SetIterationTime(double(first) / 1e9);
         again += double(second) / 1e6;
+        finished += double(last) / 1e6;
         firstFaults += double(faults[0]);
         againFaults += double(faults[1]);
         wait += double(beforeClock[0]) / 1e6;
         waitOnGui += double(beforeClock[1]) / 1e6;
     }
     state.counters["again_ms"] = benchmark::Counter(again, benchmark::Counter::kAvgIterations);
+    // The last frame the windows painted while they settled: the finished window, not its first paint.
+    state.counters["finished_ms"] = benchmark::Counter(finished, benchmark::Counter::kAvgIterations);
     // Pages touched for the first time: what the clock counts beyond the instructions.
     state.counters["faults"] = benchmark::Counter(firstFaults, benchmark::Counter::kAvgIterations);
     state.counters["again_faults"] = benchmark::Counter(againFaults, benchmark::Counter::kAvgIterations);

@@ -35,14 +35,12 @@ namespace window_bench {
 // Paints the window once, as the screen would get it the first time.
 void paintOnce(QWidget& window);
 
-// Deletes the windows, runs what deleting them leaves for the event loop and
-// gives back the memory they freed, as the editor does once windows have gone
-// (residentBefore: the process's resident memory before they were made).
-void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows, qint64 residentBefore);
-// The same outside the timing, then resident is what the next windows are
-// made on. name: what the windows are, for ZEL7A_BENCH_PICTURES
-// (WindowBench.cpp).
-void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows, qint64& resident,
+// Deletes the windows and runs what deleting them leaves for the event loop,
+// as the editor does once windows have gone.
+void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows);
+// The same outside the timing. name: what the windows are, for
+// ZEL7A_BENCH_PICTURES (WindowBench.cpp).
+void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows,
                   const std::string& name = {});
 
 // Classes of the window's own that draw exactly as the stock control they

@@ -16,20 +16,26 @@ figure is the median of the --repetitions repetitions, in milliseconds:
 
   first     BM_FirstOpen<name>: opened, bound, shown and painted at once
             after the main window's first paint
+  finished  the same to the last frame the window painted in the 400 ms
+            after that: its finished self (a rebuild after a wait, a pane
+            that shifts come later than its first paint)
   faults    the pages first touched meanwhile
   again     the same a second time in that process
   waited    BM_FirstOpenWaited<name>: the same as first, once the user has
             waited 1 s
-  reopened  BM_Open<name>: made, bound and painted in a process that opened
-            it before
+  reopened  BM_Open<name>: made, bound, framed, shown in the workspace and
+            painted, as the host opens it, in a process that opened it before
   ref first BM_FirstPlain<name>: the plain reference the same way as first,
             its pictures loaded inside the clock as the editor loads its own
-  ref       BM_Plain<name>: the plain reference made again, as reopened
+  ref       BM_Plain<name>: the plain reference made again and shown, as
+            reopened
   ratio     first / ref first, and reopened / ref
 
 Then the editor's resident memory (bench_editor_memory, in MB): idle after
 start, with every window of the Windows menu open, once they are all closed,
-and after malloc_trim(0). Last, the paint of 682 value labels following
+after malloc_trim(0), and once all are closed after the further cycles of
+opening them all and closing them one by one (--cycles, 100 unless given);
+with how long closing kept the event loop beyond the windows' own teardown. Last, the paint of 682 value labels following
 moving values (bench_widgets_labels, ms of one frame), with their values
 fitting, with their values drawn smaller to fit, and stock labels.
 
@@ -73,7 +79,7 @@ def run(binary, name, args, kinds=KINDS):
             continue
         kind = re.match(r"BM_(%s)" % KINDS, b["name"]).group(1)
         figures.setdefault(kind, []).append(b["real_time"])
-        for counter, suffix in (("again_ms", "Again"), ("faults", "Faults")):
+        for counter, suffix in (("again_ms", "Again"), ("faults", "Faults"), ("finished_ms", "Finished")):
             if counter in b:
                 figures.setdefault(kind + suffix, []).append(b[counter])
     return {kind: statistics.median(values) for kind, values in figures.items()}
@@ -85,13 +91,23 @@ def editor_memory(args):
     if not os.access(binary, os.X_OK):
         return None
     figures = {}
+    env = bench_env(1)
+    env["ZEL7A_BENCH_CYCLES"] = str(args.cycles)
     for _ in range(args.repetitions):
         result = subprocess.run(["taskset", "-c", str(args.cpu), binary], capture_output=True, text=True,
-                                env=bench_env(1))
+                                env=env)
         if result.returncode != 0:
             sys.exit("%s failed:\n%s" % (binary, result.stderr))
-        for m in re.finditer(r"^editor memory: (idle|open|closed|trimmed) (\d+) (\d+) (\d+)$", result.stdout, re.M):
+        for m in re.finditer(r"^editor memory: (idle|open|closed|trimmed|cycled) (\d+) (\d+) (\d+)$",
+                             result.stdout, re.M):
             figures.setdefault(m.group(1), []).append([int(v) / 1024 for v in m.group(2, 3, 4)])
+        cycles = [int(m.group(1)) / 1024
+                  for m in re.finditer(r"^editor memory: cycle \d+ (\d+) \d+ \d+$", result.stdout, re.M)]
+        if cycles:
+            figures.setdefault("range", []).append([max(cycles) - min(cycles), 0, 0])
+        for m in re.finditer(r"^editor close: (all|one longest) ([\d.]+) ms, after it ([\d.]+) ms$",
+                             result.stdout, re.M):
+            figures.setdefault("close " + m.group(1), []).append([float(m.group(2)), float(m.group(3)), 0])
     return {stage: [statistics.median(v[i] for v in values) for i in range(3)]
             for stage, values in figures.items()}
 
@@ -120,6 +136,8 @@ def main():
     parser.add_argument("--cpu", type=int, default=2)
     parser.add_argument("--repetitions", type=int, default=5)
     parser.add_argument("--samples", type=int, default=5)
+    parser.add_argument("--cycles", type=int, default=100,
+                        help="cycles of opening and closing every window for the memory over cycles")
     parser.add_argument("--filter", default="", help="only windows whose name holds this")
     parser.add_argument("--part", default="1/1", help="K/N: every N-th window from the K-th, to share the "
                         "windows between runs on other cores (the memory with the first part only)")
@@ -132,8 +150,9 @@ def main():
     rows = []
     part, parts = (int(x) for x in args.part.split("/"))
     seen = 0
-    print("| window | first | faults | again | waited | reopened | ref first | ref | first/ref first | reopened/ref |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("| window | first | finished | faults | again | waited | reopened | ref first | ref | first/ref first | "
+          "reopened/ref |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for entry in sorted(os.listdir(folder)):
         binary = os.path.join(folder, entry)
         if not entry.startswith("bench_") or not os.access(binary, os.X_OK):
@@ -147,22 +166,30 @@ def main():
             f = run(binary, name, args)
             row = {"window": name, "binary": entry, **f}
             rows.append(row)
-            print("| %s | %.1f | %.0f | %.1f | %.1f | %.2f | %.1f | %.2f | %.2fx | %.2fx |" % (
-                name, f["FirstOpen"], f["FirstOpenFaults"], f["FirstOpenAgain"], f["FirstOpenWaited"], f["Open"],
+            print("| %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.2f | %.1f | %.2f | %.2fx | %.2fx |" % (
+                name, f["FirstOpen"], f.get("FirstOpenFinished", 0), f["FirstOpenFaults"], f["FirstOpenAgain"], f["FirstOpenWaited"], f["Open"],
                 f["FirstPlain"], f["Plain"], f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"]), flush=True)
     memory = {}
     if not args.no_memory and part == 1:
         print()
         print("| editor memory (MB: total, anonymous, file) | idle | every window open | all closed | "
-              "after malloc_trim(0) |")
-        print("|---|---|---|---|---|")
+              "after malloc_trim(0) | all closed after the cycles |")
+        print("|---|---|---|---|---|---|")
         memory = editor_memory(args)
         if memory is None:
             print("| no bench_editor_memory in %s |" % folder)
         else:
             print("| editor | %s |" % " | ".join(
                 "%.1f (%.1f, %.1f)" % tuple(memory.get(stage, (0, 0, 0)))
-                for stage in ("idle", "open", "closed", "trimmed")), flush=True)
+                for stage in ("idle", "open", "closed", "trimmed", "cycled")), flush=True)
+            print()
+            print("| closing (ms) | teardown | after it |")
+            print("|---|---|---|")
+            for stage in ("close all", "close one longest"):
+                print("| %s | %.1f | %.1f |" % ((stage,) + tuple(memory.get(stage, (0, 0))[:2])))
+            print()
+            print("all closed over %d cycles: range %.1f MB" % (args.cycles, memory.get("range", (0,))[0]),
+                  flush=True)
     labels = {}
     if not args.no_memory and part == 1:
         labels = value_labels(args) or {}

@@ -1,5 +1,6 @@
 #include "host/HostMainWindow.h"
 
+#include "host/EditorIcon.h"
 #include "host/FrameFit.h"
 #include "platform/utilities/WindowScreen.h"
 
@@ -32,6 +33,8 @@ CHostMainWindow::CHostMainWindow(QWidget* parent)
     setObjectName(QStringLiteral("ZEL7AHostMainWindow"));
     // Windows are made on the screen whose workspace will hold them.
     NS_Utilities::setEditorMainWindow(this);
+    // Every window of the editor, frames included, shows the editor's icon.
+    NSEditorIcon::install();
     setWindowTitle(tr("ZEL7A Editor"));
     m_workspace->setObjectName(QStringLiteral("workspace"));
     m_workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

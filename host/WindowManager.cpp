@@ -3,7 +3,6 @@
 
 #include "host/AddOnLoader.h"
 #include "host/FrameFit.h"
-#include "platform/utilities/NS_Utilities.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -11,7 +10,6 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -90,33 +88,18 @@ QWidget* CWindowManager::findOpen(const Target& target, const Request& request) 
 
 QWidget* CWindowManager::create(IGenericEditorPluginInterface_zel7a* plugIn, int index,
                                 IEditorExtensions_zel7a** extensions, long* code) {
-    const qint64 residentBefore = NS_Utilities::residentBytes();
     int status = kAddOnOK;
     QWidget* window = plugIn->CreateWindow(index, &status);
     if (!window) {
         *code = status != kAddOnOK ? addOnCode(status) : kAddOnFailed;
         return nullptr;
     }
-    // What the window built is given back once it is gone, kept or run as a dialog.
-    connect(window, &QObject::destroyed, this, [this, residentBefore] { giveBackSoon(residentBefore); });
     status = kAddOnOK;
     *extensions = plugIn->GetEditorExtensions(window, &status);
     if (*extensions)
         (*extensions)->SetMemAPI(m_memAPI);
     *code = kAddOnOK;
     return window;
-}
-
-void CWindowManager::giveBackSoon(qint64 residentBefore) {
-    // Once for the windows that go in one turn of the event loop, after them.
-    m_residentBeforeGone = m_givingBack ? std::min(m_residentBeforeGone, residentBefore) : residentBefore;
-    if (m_givingBack)
-        return;
-    m_givingBack = true;
-    QTimer::singleShot(0, this, [this] {
-        m_givingBack = false;
-        NS_Utilities::giveBackFreedMemory(m_residentBeforeGone);
-    });
 }
 
 void CWindowManager::offerWindow(const QUuid& classGuid, int index, const QString& title, quint16 flags) {

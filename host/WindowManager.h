@@ -225,9 +225,6 @@ private:
     QWidget* findOpen(const Target& target, const Request& request);
     // Drops the records of windows that are gone.
     void prune();
-    // Gives the memory freed by windows that went back to the system;
-    // residentBefore: the process's resident memory before one was made.
-    void giveBackSoon(qint64 residentBefore);
     // The open windows in the order they are asked and closed in.
     QList<QPointer<QWidget>> closingOrder();
     bool askAll(const QList<QPointer<QWidget>>& windows);
@@ -242,6 +239,4 @@ private:
     QList<WindowRecord> m_held;
     // Frames placed while the workspace was hidden, to be fitted when it shows.
     QList<QPointer<QMdiSubWindow>> m_unfitted;
-    bool m_givingBack = false;
-    qint64 m_residentBeforeGone = 0; // the least residentBefore of the windows gone since
 };

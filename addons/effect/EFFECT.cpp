@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 using NSStripForm::image;
@@ -516,10 +517,15 @@ int EFFECT::rack() const {
 }
 
 void EFFECT::setRack(int rack) {
-    if (m_rackProxy)
-        m_rackProxy->setValue(rack);
-    else
+    if (!m_rackProxy) {
         m_pendingRack = rack;
+        return;
+    }
+    m_rackProxy->setValue(rack);
+    // A window given its rack before it first shows (the host opening a locked rack) shows
+    // that rack built in its first frame.
+    if (!isVisible())
+        buildForRack();
 }
 
 void EFFECT::dropBinding() {
@@ -624,6 +630,11 @@ void EFFECT::stripNumber(int, CPopup_zel7a* popup) {
 void EFFECT::updateUnitChange(int) {
     if (m_pendingUpdates++ == 0)
         QTimer::singleShot(NSControls::timing().effectRebuildMs, this, &EFFECT::performUnitChange);
+}
+
+void EFFECT::buildForRack() {
+    m_pendingUpdates = std::max(m_pendingUpdates, 1);
+    performUnitChange();
 }
 
 void EFFECT::handle_typeChange(int row) {

@@ -7,7 +7,8 @@
 // The form reaches the console only through memAPI(), which a bare form does
 // not have: the window class (EFFECTIEditorExtensions) supplies it. Every
 // change of rack or type schedules one rebuild after the first request of a
-// burst (NSControls::timing().effectRebuildMs).
+// burst (NSControls::timing().effectRebuildMs); the first bind builds at once,
+// so that the window's first frame is its finished self.
 #pragma once
 
 #include "memapi/MemAPIRef.h"
@@ -59,6 +60,10 @@ public:
     int rebuildCount() const { return m_rebuilds; }
     // The clock of the tap tempo, in milliseconds; tests hand in their own.
     void setTapClock(std::function<qint64()> clock) { m_tapClock = std::move(clock); }
+    // Builds the window for its rack and the type that rack holds now, not after the wait that
+    // gathers a burst of changes: at the first bind there is no burst, and waiting would show
+    // an unbuilt window first. A rebuild already asked for is this one.
+    void buildForRack();
 
 signals:
     void elapsedBPM(int);

@@ -249,7 +249,7 @@ long EFFECTIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {
     postInitialize(-1);
     memAPI->MAPI_bindChildProxies(this, 0);
     connectSelectionProxy();
-    updateUnitChange(-1);
+    buildForRack();
     return kAddOnOK;
 }
 

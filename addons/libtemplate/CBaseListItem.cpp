@@ -2,6 +2,7 @@
 
 #include "addons/libtemplate/CBaseListItemElem.h"
 #include "addons/libtemplate/CItemElemPix.h"
+#include "addons/libtemplate/UndoFollowers.h"
 #include "console/libraries/COrlanLibInfo.h"
 #include "memapi/LibraryKinds.h"
 #include "platform/utilities/NS_Utilities.h"
@@ -22,6 +23,7 @@ CBaseListItem::CBaseListItem(int slotNumber, CListWidge_zel7a* list, IMemAPI* me
     : CListWidgeItem_zel7a(slotNumber, list), m_memApi(memApi) {}
 
 CBaseListItem::~CBaseListItem() {
+    followUndoOf(nullptr);
     qDeleteAll(m_cells);
     m_cells.clear();
     m_cellCount = 0;
@@ -34,13 +36,31 @@ QObject* CBaseListItem::libInfo() {
     if (m_memApi->MAPI_libraryInfo(m_kind, qint16(m_entry), &object, &m_geometry, m_fromFile ? 1 : 0, 0) != 0)
         object = nullptr;
     m_info = object;
+    followUndoOf(object);
     return m_info;
+}
+
+void CBaseListItem::followUndoOf(QObject* object) {
+    // An object gone and another made at its address is another object: the guarded pointer
+    // is null by then.
+    if (object == m_undoSource)
+        return;
+    if (!m_undoFollowers)
+        m_undoFollowers = CUndoFollowers::of(listWidge());
+    if (m_undoSource && m_undoFollowers)
+        m_undoFollowers->leave(this, m_undoSource);
+    m_undoSource = object;
+    if (object != nullptr && m_undoFollowers)
+        m_undoFollowers->follow(this, object);
+    setUndoHeld(CUndoFollowers::holdsUndo(object));
 }
 
 QObject* CBaseListItem::setEntry(int entry) {
     m_entry = entry;
-    if (entry == -1)
+    if (entry == -1) {
         m_info = nullptr;
+        followUndoOf(nullptr);
+    }
     return libInfo();
 }
 

@@ -10,9 +10,11 @@
 #include <QMap>
 #include <vector>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 class CBaseListItemElem;
+class CUndoFollowers;
 
 class CBaseListItem : public CListWidgeItem_zel7a {
 public:
@@ -110,6 +112,11 @@ public:
     };
 
 private:
+    // Follows the undo list of the slot object the row reaches now.
+    void followUndoOf(QObject* object);
+    // What CUndoFollowers tells the row.
+    void takeUndoHeld(bool held) { setUndoHeld(held); }
+    friend class CUndoFollowers;
     // A command property written with 1, then the error text the slot object keeps for the
     // last operation; "Not available." without an object.
     QString command(const char* name, const QVariant& value = 1);
@@ -127,6 +134,9 @@ private:
     bool m_fromFile = false;
     int m_kind = -1;
     QObject* m_info = nullptr;
+    // The slot object whose undo list the row follows for its list (setUndoHeld).
+    QPointer<QObject> m_undoSource;
+    QPointer<CUndoFollowers> m_undoFollowers;
     IMemAPI::TLibraryGeometry m_geometry;
     QPixmap m_defaultPixmap;
     QString m_defaultText;

@@ -1,15 +1,27 @@
-// The editor's resident memory as a user leaves it, in the editor itself
-// (made and started as host/main.cpp makes it, with every add-on and the
-// console library of the build, offline):
+// The editor's resident memory as a user leaves it, and how long closing
+// keeps the event loop, in the editor itself (made and started as
+// host/main.cpp makes it, with every add-on and the console library of the
+// build, offline):
 //   idle      once the main window is painted and the event loop has turned
 //             for 2 s
 //   open      with every window of the Windows menu open and painted
-//   closed    once they are all closed again, and the turn of the event
-//             loop that closing posted has run
+//   closed    once they are all closed again (Close All), and the turn of
+//             the event loop that closing posted has run
 //   trimmed   then after malloc_trim(0): what the process still uses
+//   cycle     after each further cycle of opening every window and closing
+//             them one by one, as a user does (ZEL7A_BENCH_CYCLES of them,
+//             100 unless set)
 // printed as lines for bench/first_openings.py, in kB: the whole, its
-// anonymous part and its file-backed part. Settings go to a scratch folder,
-// never the user's.
+// anonymous part and its file-backed part. Each close is timed in two parts:
+// the window's own teardown (closing it and deleting what closing posted for
+// deletion), then what the event loop still runs before it is free again
+// ("after"): the longest of each over the cycles' single closes, and Close
+// All's. Settings go to a scratch folder, never the user's.
+//
+// ZEL7A_BENCH_STOP_AT=idle or =closed ends the process at once after that
+// figure, with everything it holds still allocated: run under heaptrack, the
+// two runs' allocations left at the end tell what holds the memory that
+// stays once every window is closed.
 #include "host/EditorHost.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
@@ -26,7 +38,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -36,9 +51,13 @@ namespace {
 
 // chosen: how long the editor idles after its first paint before the idle figure.
 constexpr int kIdleMs = 2000;
-// chosen: how long each window has to finish what it builds on timers (the
-// effect rack rebuilds for its rack), as the windows tour gives it.
+// chosen: how long each window has to finish what it builds on timers in the
+// first cycle, as the windows tour gives it; in the later cycles, enough for
+// its first frames.
 constexpr int kSettleMs = 300;
+constexpr int kCycleSettleMs = 30;
+// chosen: 100 cycles of every window, where flat memory over them is the goal.
+constexpr int kCycles = 100;
 
 // The resident set and its anonymous and file-backed parts, in kB.
 struct Resident {
@@ -87,6 +106,38 @@ void collectEntries(QMenu* menu, QList<QAction*>* out) {
 
 void print(const char* what, const Resident& r) {
     std::printf("editor memory: %s %ld %ld %ld\n", what, r.total, r.anonymous, r.file);
+    if (qEnvironmentVariable("ZEL7A_BENCH_STOP_AT") == QLatin1String(what)) {
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+}
+
+// The two parts of a close, in ms: the window's own teardown, and what the
+// event loop ran after it before it was free again.
+struct CloseTime {
+    double teardown = 0;
+    double after = 0;
+};
+
+CloseTime timedClose(const std::function<bool()>& close) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!close())
+        qFatal("a window refused to close");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseTime t;
+    t.teardown = double(clock.nsecsElapsed()) / 1e6;
+    clock.restart();
+    QCoreApplication::processEvents();
+    t.after = double(clock.nsecsElapsed()) / 1e6;
+    return t;
+}
+
+void openEvery(const QList<QAction*>& entries, int settleMs) {
+    for (QAction* entry : entries) {
+        entry->trigger();
+        runFor(settleMs);
+    }
 }
 
 } // namespace
@@ -129,28 +180,54 @@ int main(int argc, char** argv) {
             qFatal("no Windows menu");
         QList<QAction*> entries;
         collectEntries(windows, &entries);
-        for (QAction* entry : entries) {
-            entry->trigger();
-            runFor(kSettleMs);
-        }
+        openEvery(entries, kSettleMs);
         std::printf("editor memory: windows %lld\n",
                     static_cast<long long>(host.windows()->openWindows().size()));
         print("open", resident());
 
-        // Closed as the user closes them; what closing posts runs in the
+        // Closed as the user closes them all; what closing posts runs in the
         // next turn of the event loop, and nothing later is waited for.
-        QElapsedTimer clock;
-        clock.start();
-        if (!host.windows()->closeAll())
-            qFatal("a window refused to close");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        std::printf("editor memory: closing took %lld ms\n", static_cast<long long>(clock.elapsed()));
+        const CloseTime all = timedClose([&] { return host.windows()->closeAll(); });
+        std::printf("editor close: all %.1f ms, after it %.1f ms\n", all.teardown, all.after);
         print("closed", resident());
+        const Resident closed = resident();
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
         print("trimmed", resident());
+        std::fflush(stdout);
+
+        const int cycles = qEnvironmentVariableIsSet("ZEL7A_BENCH_CYCLES")
+                               ? qEnvironmentVariableIntValue("ZEL7A_BENCH_CYCLES")
+                               : kCycles;
+        CloseTime longest;
+        long least = closed.total, most = closed.total;
+        Resident last = closed;
+        for (int cycle = 1; cycle <= cycles; ++cycle) {
+            openEvery(entries, kCycleSettleMs);
+            for (const CWindowManager::OpenWindow& w : host.windows()->openWindows()) {
+                if (!w.widget)
+                    continue;
+                const CloseTime one = timedClose([&] { return host.windows()->closeWindow(w.widget); });
+                longest.teardown = std::max(longest.teardown, one.teardown);
+                longest.after = std::max(longest.after, one.after);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            last = resident();
+            least = std::min(least, last.total);
+            most = std::max(most, last.total);
+            std::printf("editor memory: cycle %d %ld %ld %ld\n", cycle, last.total, last.anonymous,
+                        last.file);
+            std::fflush(stdout);
+        }
+        if (cycles > 0) {
+            std::printf("editor close: one longest %.1f ms, after it %.1f ms\n", longest.teardown,
+                        longest.after);
+            print("cycled", last);
+            std::printf("editor memory: after %d cycles %+ld kB, range %ld kB\n", cycles,
+                        last.total - closed.total, most - least);
+        }
         std::fflush(stdout);
         host.shutdown();
     }

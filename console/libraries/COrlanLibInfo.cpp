@@ -157,6 +157,8 @@ COrlanLibInfoBase::COrlanLibInfoBase(IMemAPI* api, ILibAccessor* accessor, int e
     : m_accessor(accessor), m_entry(entry), m_mutex(mutex), m_api(api) {}
 
 COrlanLibInfoBase::~COrlanLibInfoBase() {
+    if (!m_undo.isEmpty())
+        emit undoHeldChanged(false);
     qDeleteAll(m_undo);
     delete m_accessor;
 }
@@ -164,10 +166,15 @@ COrlanLibInfoBase::~COrlanLibInfoBase() {
 void COrlanLibInfoBase::recordUndo(int kind) {
     if (m_accessor == nullptr || m_undoRunning)
         return;
-    QMutexLocker lock(m_mutex);
-    auto* step = new CUndoData(this, m_accessor, m_entry, m_mutex);
-    step->prepare(kind);
-    m_undo.append(step);
+    const bool first = m_undo.isEmpty();
+    {
+        QMutexLocker lock(m_mutex);
+        auto* step = new CUndoData(this, m_accessor, m_entry, m_mutex);
+        step->prepare(kind);
+        m_undo.append(step);
+    }
+    if (first)
+        emit undoHeldChanged(true);
 }
 
 QString COrlanLibInfoBase::lib_title() {
@@ -289,9 +296,12 @@ void COrlanLibInfoBase::set_lib_undo(const bool) {
 }
 
 void COrlanLibInfoBase::set_lib_clear_undo(const bool) {
+    const bool held = !m_undo.isEmpty();
     qDeleteAll(m_undo);
     m_undo.clear();
     m_undoBackwards = true;
+    if (held)
+        emit undoHeldChanged(false);
 }
 
 void COrlanLibInfoBase::set_lib_recall_lib(const bool) {

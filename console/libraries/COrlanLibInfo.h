@@ -121,6 +121,11 @@ public slots:
     void set_lib_buffer_plugin4(const QByteArray& record) { setPluginBuffer(3, record); }
     TMemoryMutex* mutex() { return m_mutex; }
 
+signals:
+    // The entry's undo list became non-empty or empty (also when the object goes while it held
+    // steps): lists keep their undo button's answer from it instead of asking every entry.
+    void undoHeldChanged(bool held);
+
 protected:
     // Appends an undo step of the kind for the present entry, unless the list is running.
     void recordUndo(int kind);

@@ -96,15 +96,6 @@ qint64 residentBytes() {
     return fields.size() > 1 && page > 0 ? fields[1].toLongLong() * page : 0;
 }
 
-void giveBackFreedMemory(qint64 residentBefore) {
-#ifdef __GLIBC__
-    if (residentBytes() - residentBefore > kKeptForTheNextWindow)
-        malloc_trim(0);
-#else
-    Q_UNUSED(residentBefore);
-#endif
-}
-
 QImage applyGreyTransformation(const QPixmap& pixmap) {
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {

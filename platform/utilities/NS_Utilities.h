@@ -48,17 +48,13 @@ ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 // next, and hands more back: called first thing in main(). The allocator
 // would otherwise hand back every few megabytes freed at its end (raising its
 // own thresholds as it goes), and a window opened again would fault its pages
-// in anew.
+// in anew. Nothing trims the heap when windows close: the pages a closed
+// window freed lie among what lives on, so a trim gave back next to nothing,
+// cost the close up to seconds of the kernel's time, and the next opening
+// faulted them in again.
 ZEL7A_UTILITIES_EXPORT void setUpHeap();
 // The process's resident memory, in bytes (0 where the system does not say).
 ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
-// Once windows have gone: hands the pages of the heap that nothing uses back
-// to the system when the process holds more than a large window's worth
-// beyond residentBefore, its resident memory before those windows were made.
-// What the windows built is freed all over the heap, among what lives on, and
-// freeing alone gives back only the heap's end; what a small window leaves is
-// kept, as its next opening would fault it in again.
-ZEL7A_UTILITIES_EXPORT void giveBackFreedMemory(qint64 residentBefore);
 
 // Image collections: each add-on registers the Qt resource folder that holds
 // its images under the collection's name; loadPixmap looks a file name up in

@@ -6,6 +6,7 @@
 #include "host/HostMenus.h"
 #include "host/OnlineIndicator.h"
 #include "host/WindowManager.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -87,6 +88,39 @@ TEST_F(HostWindows, OneWindowAtATimeWhereTheEntrySaysSo) {
     EXPECT_NE(a, b);
     EXPECT_EQ(openCount(), 3);
     EXPECT_EQ(m_host->mainWindow()->workspace()->subWindowList().size(), 3);
+}
+
+// The main window and every frame in the workspace show the editor's own mark, as the build drew
+// it; the frames share the one icon, so that their title bars share one picture of it.
+TEST_F(HostWindows, TheMainWindowAndEveryFrameShowTheEditorsIcon) {
+    ASSERT_NE(open(3), nullptr);
+    ASSERT_NE(open(3), nullptr);
+    const QList<QMdiSubWindow*> frames = m_host->mainWindow()->workspace()->subWindowList();
+    ASSERT_EQ(frames.size(), 2);
+    // For the eye: the mark as a title bar takes it, and a frame that shows it.
+    const QIcon icon = m_host->mainWindow()->windowIcon();
+    for (qreal ratio : {1.0, 2.0})
+        icon.pixmap(QSize(16, 16), ratio).save(artefact(QStringLiteral("editor_icon_16@%1x.png").arg(ratio)));
+    icon.pixmap(QSize(64, 64), 1.0).save(artefact(QStringLiteral("editor_icon_64.png")));
+    frames.first()->grab().save(artefact(QStringLiteral("editor_icon_frame.png")));
+    for (int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        for (qreal ratio : {1.0, 2.0}) {
+            const QString name = QStringLiteral(":/MimeSourceFactory_zel7a_host/zel7a_editor_icon_%1%2.png")
+                                     .arg(size)
+                                     .arg(ratio > 1 ? QStringLiteral("@2x") : QString());
+            const QImage mark = NS_Utilities::readPicture(name).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(mark.size(), QSize(size, size) * ratio);
+            const auto shown = [&](const QIcon& icon) {
+                return icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+            };
+            EXPECT_EQ(shown(m_host->mainWindow()->windowIcon()), mark);
+            for (QMdiSubWindow* frame : frames) {
+                EXPECT_EQ(shown(frame->windowIcon()), mark);
+                EXPECT_EQ(frame->windowIcon().cacheKey(), m_host->mainWindow()->windowIcon().cacheKey());
+            }
+        }
+    }
 }
 
 // A single window opened without activation is shown by its menu entry: placed in the workspace,

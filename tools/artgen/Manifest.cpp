@@ -230,6 +230,7 @@ const QList<KindSpec>& kindSpecs() {
          {QStringLiteral("symbol"), QStringLiteral("colors")},
          {QStringLiteral("color"), QStringLiteral("text")}},
         {QStringLiteral("reverbgrid"), {QStringLiteral("spans")}, {QStringLiteral("color")}},
+        {QStringLiteral("emblem"), {}, {QStringLiteral("color")}},
     };
     return specs;
 }

@@ -250,6 +250,26 @@ void drawFader(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) 
     p.setBrush(Qt::NoBrush);
 }
 
+// The editor's own mark, for its window icons: a console's panel in small, three fader slots
+// with their caps at three levels, the last cap lit in the mark's colour. Lines are laid on whole
+// pixels of the smallest size (16) so that the mark stays crisp there.
+void drawEmblem(QPainter& p, const ImageRow& row, const QRectF& cell) {
+    const qreal u = qMin(cell.width(), cell.height()) / 16;
+    const QRectF face = cell.adjusted(0.5 * u, 0.5 * u, -0.5 * u, -0.5 * u);
+    p.setPen(QPen(Look::rim, u));
+    p.setBrush(Look::panel);
+    p.drawRoundedRect(face, 3 * u, 3 * u);
+    const qreal levels[3] = {0.62, 0.25, 0.45};
+    for (int i = 0; i < 3; ++i) {
+        const qreal x = cell.x() + (4 + 4 * i) * u;
+        p.fillRect(QRectF(x - 0.5 * u, cell.y() + 3 * u, u, 10 * u), Look::slotFloor);
+        const qreal y = cell.y() + (3 + levels[i] * 8) * u;
+        const QColor cap =
+            i == 2 ? colourParam(row, QStringLiteral("color"), Look::meterGreen) : Look::legend;
+        p.fillRect(QRectF(x - 1.5 * u, y, 3 * u, 2 * u), cap);
+    }
+}
+
 void drawSlot(QPainter& p, const ImageRow& row, const QRectF& cell) {
     const bool vertical = cell.height() >= cell.width();
     const int ticks = qMax(2, intParam(row, QStringLiteral("ticks"), 11));
@@ -691,6 +711,8 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
             drawSymbol(p, row, f, cell);
         else if (row.kind == QLatin1String("reverbgrid"))
             drawReverbGrid(p, row, f, cell);
+        else if (row.kind == QLatin1String("emblem"))
+            drawEmblem(p, row, cell);
         p.restore();
     }
     p.end();

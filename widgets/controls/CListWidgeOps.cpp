@@ -8,6 +8,7 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 
 #include <QProgressDialog>
+#include <algorithm>
 
 namespace {
 
@@ -148,10 +149,9 @@ void CListWidge_zel7a::goClearAllUndo(bool withOpposite) {
 bool CListWidge_zel7a::isUndoAvailable(bool withOpposite) {
     if (withOpposite && oppositeList != nullptr && oppositeList->isUndoAvailable(false))
         return true;
-    for (int i = 0; i < rowCount(); ++i)
-        if (CListWidgeItem_zel7a* r = row(i); r != nullptr && !r->isHidden() && r->hasUndo())
-            return true;
-    return false;
+    // Of the rows that hold undo data (kept as they change), whether one shows now.
+    return std::any_of(m_rowsWithUndo.begin(), m_rowsWithUndo.end(),
+                       [this](CListWidgeItem_zel7a* r) { return r->treeWidget() == this && !r->isHidden(); });
 }
 
 void CListWidge_zel7a::slotSelectionChanged() {

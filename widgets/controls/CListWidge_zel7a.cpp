@@ -15,6 +15,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +75,8 @@ CListWidgeItem_zel7a::CListWidgeItem_zel7a(const CListWidgeItem_zel7a* other)
 CListWidgeItem_zel7a& CListWidgeItem_zel7a::operator=(const CListWidgeItem_zel7a& other) {
     if (this == &other)
         return *this;
+    if (other.m_list != m_list)
+        setUndoHeld(false); // the old list keeps no row it does not hold
     m_list = other.m_list;
     normText = other.normText;
     normBack = other.normBack;
@@ -87,7 +90,20 @@ CListWidgeItem_zel7a& CListWidgeItem_zel7a::operator=(const CListWidgeItem_zel7a
     return *this;
 }
 
-CListWidgeItem_zel7a::~CListWidgeItem_zel7a() = default;
+CListWidgeItem_zel7a::~CListWidgeItem_zel7a() {
+    setUndoHeld(false);
+}
+
+void CListWidgeItem_zel7a::setUndoHeld(bool held) {
+    if (held == m_undoHeld || m_list == nullptr)
+        return;
+    m_undoHeld = held;
+    std::vector<CListWidgeItem_zel7a*>& rows = m_list->m_rowsWithUndo;
+    if (held)
+        rows.push_back(this);
+    else
+        rows.erase(std::remove(rows.begin(), rows.end(), this), rows.end());
+}
 
 void CListWidgeItem_zel7a::setNorm(const QColor& text, const QColor& background) {
     normText = text;
@@ -277,6 +293,10 @@ CListWidge_zel7a::CListWidge_zel7a(QWidget* parent, const char* name) : QTreeWid
 }
 
 CListWidge_zel7a::~CListWidge_zel7a() {
+    // The rows go after the list's own members, with the tree: they have nothing to tell it then.
+    for (CListWidgeItem_zel7a* r : m_rowsWithUndo)
+        r->m_undoHeld = false;
+    m_rowsWithUndo.clear();
     header()->setStyle(nullptr);
     delete m_headerStyle;
     delete m_recallRule;

@@ -120,7 +120,13 @@ public:
     QColor vertLine = Qt::black;
     int lineThick = 1;
 
+protected:
+    // A row says when its slot gains or loses undo data, so that its list keeps which rows hold
+    // some instead of asking every row for its undo button (hasUndo stays the row's answer).
+    void setUndoHeld(bool held);
+
 private:
+    friend class CListWidge_zel7a;
     void drawMySurround(QPainter* painter, int x, int right);
 
     CListWidge_zel7a* m_list;
@@ -129,6 +135,7 @@ private:
     bool filler = false;
     enum_DragInsertReplace m_marker = DragNone;
     int m_height = 24;
+    bool m_undoHeld = false; // kept by the list among its rows with undo data
 };
 using CListWidgeItem = CListWidgeItem_zel7a;
 
@@ -520,6 +527,10 @@ private:
     ButtonEnablePred* m_recallRule = nullptr;
     ButtonEnablePred* m_storeRule = nullptr;
     QPoint m_lastMousePos;
+    // The rows whose slot holds undo data, as each row tells it (setUndoHeld): few at a time,
+    // since every changing operation first clears the undo data of both panes.
+    std::vector<CListWidgeItem_zel7a*> m_rowsWithUndo;
+    friend class CListWidgeItem_zel7a;
 };
 
 // Two list views showing one list's rows side by side, each with its own columns.

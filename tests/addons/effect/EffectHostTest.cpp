@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
 #include <QProgressBar>
 #include <QKeySequence>
@@ -36,6 +37,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -537,6 +540,108 @@ TEST_F(EffectHost, TheWindowRebuildsForTheRackAndItsType) {
     QMetaObject::invokeMethod(main, "handle_popupTypeChange", Q_ARG(int, type->currentSelection()));
     EXPECT_TRUE(rebuiltAfter(main, count));
     EXPECT_EQ(peer->libraryCommands().size(), commands);
+}
+
+// What an effect rack window showed when the host first painted it.
+class FirstFrame : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->inherits("EFFECT") || frames.contains(watched))
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        frames.insert(watched, stateOf(window));
+        // Taken once the paint is on the screen.
+        QTimer::singleShot(0, window, [this, window] { pictures.insert(window, shown(window)); });
+        return false;
+    }
+    // Whether each widget shows, and its text or value.
+    static QStringList stateOf(QWidget* window) {
+        QStringList out;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(w))
+                text = label->text();
+            else if (auto* popup = qobject_cast<CPopup_zel7a*>(w))
+                text = QString::number(popup->currentSelection()) + QLatin1Char(' ') + popup->text();
+            else if (auto* dial = qobject_cast<CDial_zel7a*>(w))
+                text = dial->namedAddress() + QLatin1Char(' ') + QString::number(dial->value());
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(w->objectName(), QLatin1String(w->isVisibleTo(window) ? "s" : "-"), text);
+        }
+        return out;
+    }
+    static QImage shown(QWidget* window) {
+        QWidget* top = window->window();
+        const QPoint at = window->mapTo(top, QPoint(0, 0));
+        return top->screen()
+            ->grabWindow(top->winId(), at.x(), at.y(), window->width(), window->height())
+            .toImage();
+    }
+    QHash<QObject*, QStringList> frames;
+    QHash<QObject*, QImage> pictures;
+};
+
+// The first frame the host paints of a rack window is the window built for its rack and the
+// type that rack holds: every dial named, bound and shown as the type says, the type chosen.
+// The wait that gathers a burst of console changes is made endless here: the first build may
+// not wait for it. Main window and locked window alike.
+TEST_F(EffectHost, TheFirstFrameShowsTheRackBuiltForItsEffect) {
+    TimingPolicy endless = NSControls::timing();
+    endless.effectRebuildMs = 24 * 3600 * 1000;
+    NSControls::setTiming(endless);
+    goOnline();
+    consoleSets(M::kEffect, PE::kEffectType, 0, kMonoDelayRow);
+    consoleSets(M::kEffect, PE::kEffectType, 2, kCompQ5MRow);
+    consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 0);
+    IMemAPIxtnd* x = api()->MAPI_extension(nullptr);
+    const struct {
+        int position, rack, row;
+        const char* picture;
+    } windows[] = {{0, 0, kMonoDelayRow, "effect_first_frame_main"},
+                   {4, 2, kCompQ5MRow, "effect_first_frame_locked"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.picture);
+        FirstFrame first;
+        qApp->installEventFilter(&first);
+        QWidget* window = openAt(w.position);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return first.pictures.contains(window); }));
+        qApp->removeEventFilter(&first);
+        const QStringList firstState = first.frames.value(window);
+        first.pictures.value(window).save(artefact(QLatin1String(w.picture) + QStringLiteral(".png")));
+
+        // Shown as the type says, with the type's names on its dials.
+        EXPECT_EQ(rackOf(window), w.rack);
+        int selection = w.row;
+        x->MAPI_effectTypeFromName(nullptr, &selection, nullptr);
+        EXPECT_EQ(child<CPopup_zel7a>(window, QStringLiteral("effect_type"))->currentSelection(), selection);
+        int named = 0;
+        for (int k = 1; k <= 32; ++k) {
+            int kind = 0, slot = k - 1;
+            QString label;
+            short element = 118, parameter = short(k + 10);
+            char visible = 0;
+            x->MAPI_effectControlInfo(&kind, &slot, &label, &element, &parameter, w.rack, &visible);
+            auto* name = child<QLabel>(window, QStringLiteral("parm_name_%1").arg(k));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->isVisibleTo(window), visible != 0) << k;
+            if (visible != 0) {
+                EXPECT_EQ(name->text(), label) << k;
+                named += label.isEmpty() ? 0 : 1;
+            }
+        }
+        EXPECT_GT(named, 0);
+
+        // Built again for the same rack, it shows what its first frame showed.
+        QMetaObject::invokeMethod(window, "updateUnitChange", Q_ARG(int, -1));
+        QMetaObject::invokeMethod(window, "performUnitChange");
+        QCoreApplication::processEvents();
+        const QStringList settled = FirstFrame::stateOf(window);
+        ASSERT_EQ(firstState.size(), settled.size());
+        for (qsizetype i = 0; i < settled.size(); ++i)
+            EXPECT_EQ(firstState.at(i), settled.at(i));
+        savePictures(window, QLatin1String(w.picture) + QStringLiteral("_settled"));
+    }
 }
 
 TEST_F(EffectHost, PatchChangesAskAsThePreferencesSay) {

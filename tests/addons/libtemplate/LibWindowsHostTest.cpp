@@ -1249,6 +1249,11 @@ TEST_F(LibWindowsHost, AnUndoIsSeenInEveryWindowOfItsLibraryUnderItsKind) {
             click(w, "onoffClear");
             ASSERT_FALSE(console->rowOfSlot(c.entry)->isValid());
         }
+        // Each window's Undo follows the entry's undo data, whichever window made it.
+        for (QWidget* window : {w, second}) {
+            emit consoleList(window)->selectionChanged();
+            EXPECT_TRUE(window->findChild<COnOffButton_zel7a*>(QStringLiteral("onoffUndo"))->isEnabled());
+        }
         // Whatever the store and the clear announced is repainted first.
         console_host::runFor(3 * quick.libraryRepaintMs);
         const int repaints[] = {second->property("repaintCount").toInt(),

@@ -40,11 +40,12 @@ const char kEveryKind[] = "panel.png 120x60 1x1 panel inset=10,20,50,30 title=\"
                           "lamp.png 10x10 2x1 lamp color=red\n"
                           "meter.png 8x80 3x1 meter segments=16\n"
                           "legend.png 60x14 1x1 text text=\"PATCH IO\" align=left\n"
-                          "mark.png 34x18 1x2 symbol symbol=key color=yellow colors=#131548,#b8d0fe\n";
+                          "mark.png 34x18 1x2 symbol symbol=key color=yellow colors=#131548,#b8d0fe\n"
+                          "icon.png 16x16 1x1 emblem color=green\n";
 
 TEST(ArtRenderer, EveryKindHasItsSizeAtOneAndTwoTimes) {
     const Manifest m = manifestOf(kEveryKind);
-    ASSERT_EQ(m.rows.size(), 11);
+    ASSERT_EQ(m.rows.size(), 12);
     for (const ImageRow& row : m.rows) {
         SCOPED_TRACE(row.name.toStdString());
         for (int scale : {1, 2}) {

@@ -601,6 +601,72 @@ TEST_F(ListOperations, ClearAsksAlwaysAndUndoBringsBothPanesBack) {
     EXPECT_EQ(titles(rows), QStringList({"1", "2", "3"}));
 }
 
+// The Undo button's answer is kept as the slots' undo lists change, whoever changes them: this
+// list, another window's list over the same slots, the opposite pane, the memory API; a row that
+// hides or goes counts no more. It is always the answer a walk over the rows gives, and the
+// list asks no row for it.
+TEST_F(ListOperations, TheUndoAnswerIsKeptAsEverySlotChangesAndAsksNoRow) {
+    auto rows = fill(*list, 4, 2);
+    CListWidge_zel7a other(nullptr, "other window");
+    auto others = fill(other, 4, 0);
+    CListWidge_zel7a opposite(nullptr, "opposite");
+    std::vector<SlotRow*> far = {new SlotRow(&opposite, api.get(), kLibraryGate, firstFree + 30)};
+    far[0]->clearUndo();
+    list->oppositeList = &opposite;
+    const auto walked = [](CListWidge_zel7a& l) {
+        for (int i = 0; i < l.rowCount(); ++i)
+            if (auto* r = static_cast<SlotRow*>(l.row(i)); !r->isHidden() && r->hasUndo())
+                return true;
+        return false;
+    };
+    const auto asks = [&] {
+        int n = 0;
+        for (const auto* group : {&rows, &others, &far})
+            for (SlotRow* r : *group)
+                n += r->undoAsks;
+        return n;
+    };
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        bool own, withOpposite;
+    } steps[] = {
+        {"nothing done", [] {}, false, false},
+        {"a store here", [&] { rows[2]->store(); }, true, true},
+        {"its row hidden", [&] { rows[2]->setHidden(true); }, false, false},
+        {"shown again", [&] { rows[2]->setHidden(false); }, true, true},
+        {"cleared by the memory API", [&] { rows[2]->slot()->setProperty("lib_clear_undo", true); }, false,
+         false},
+        {"a store in the other window, on a slot this list shows", [&] { others[3]->store(); }, true, true},
+        {"the other window clears its undo", [&] { other.goClearAllUndo(false); }, false, false},
+        {"a clear in the opposite pane", [&] { far[0]->clear(); }, false, true},
+        {"this list clears both panes", [&] { list->goClearAllUndo(true); }, false, false},
+        {"a row that held undo goes",
+         [&] {
+             rows[0]->store();
+             delete rows[0];
+             rows.erase(rows.begin());
+         },
+         false, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.run();
+        const int before = asks();
+        const bool own = list->isUndoAvailable(false);
+        const bool withOpposite = list->isUndoAvailable(true);
+        EXPECT_EQ(asks(), before);
+        EXPECT_EQ(own, s.own);
+        EXPECT_EQ(withOpposite, s.withOpposite);
+        EXPECT_EQ(own, walked(*list));
+        EXPECT_EQ(withOpposite, own || walked(opposite));
+    }
+    // The button follows the answer.
+    rows[1]->store();
+    emit list->selectionChanged();
+    EXPECT_TRUE(buttons[3]->isEnabled());
+}
+
 // ---------------------------------------------------------------- navigation
 
 class ListNavigation : public ListWindow {

@@ -35,8 +35,15 @@ public:
         m_slot = info;
         if (m_slot == nullptr)
             setFiller(true);
+        else {
+            // As a library window's row follows its slot's undo list.
+            m_undoWatch = QObject::connect(info, &COrlanLibInfoBase::undoHeldChanged, list,
+                                           [this](bool held) { setUndoHeld(held); });
+            setUndoHeld(info->lib_has_undo());
+        }
         list->insertItem(this);
     }
+    ~SlotRow() override { QObject::disconnect(m_undoWatch); }
 
     QObject* slot() const { return m_slot; }
     QString title() { return get("lib_title").toString().trimmed(); }
@@ -105,7 +112,10 @@ public:
     bool isReadOnly() override { return get("lib_read_only").toBool(); }
     bool isProtected() override { return get("lib_protect").toBool(); }
     bool isValid() override { return get("lib_valid").toBool(); }
-    bool hasUndo() override { return get("lib_has_undo").toBool(); }
+    bool hasUndo() override {
+        ++undoAsks;
+        return get("lib_has_undo").toBool();
+    }
     IMemAPI* memAPI() override { return m_api; }
     void clearUndo() override { set("lib_clear_undo", true); }
     QString libraryName() override { return QStringLiteral("Gate Library"); }
@@ -123,6 +133,7 @@ public:
     int recalls = 0;
     int bufferReads = 0;
     int bufferWrites = 0;
+    int undoAsks = 0;
 
 private:
     QVariant get(const char* name) const { return m_slot != nullptr ? m_slot->property(name) : QVariant(); }
@@ -133,6 +144,7 @@ private:
     IMemAPI* m_api;
     int m_entry;
     QObject* m_slot = nullptr;
+    QMetaObject::Connection m_undoWatch;
 };
 
 // Preferences as the host keeps them: numbered values.
