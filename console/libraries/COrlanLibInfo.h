@@ -108,7 +108,14 @@ public slots:
     void set_lib_buffer_plugin4(const QByteArray& record) { setPluginBuffer(3, record); }
     TMemoryMutex* mutex() { return m_mutex; }
 
+signals:
+    // An entry of a library file (a file-side object) changed: its image or its undo steps. Sent
+    // once the operation is done, from the event loop, however many steps it took.
+    void fileEntryChanged(int entry);
+
 protected:
+    // Announces a change of a file-side entry (fileEntryChanged); nothing for a console entry.
+    void announceFileChange();
     // Appends an undo step of the kind for the present entry, unless the list is running.
     void recordUndo(int kind);
     // The store of lib_store: the current memory stamped with the present date and time, then
@@ -130,6 +137,7 @@ protected:
     bool m_recallOrSafe = false;
     bool m_undoRunning = false;
     bool m_undoBackwards = true;
+    bool m_announcing = false;
 
     friend class CUndoData;
 };
