@@ -1515,6 +1515,10 @@ TEST_F(LibWindowsHost, StoreAndClearFollowTheFilePaneTheUserWorksInAfterALibrary
             selectRow(fileList(scenes), 40);
             w->window()->activateWindow();
             ASSERT_TRUE(waitUntil([&] { return file->hasFocus(); }));
+            // The rows filled in the scenes' file are announced to every library window: that
+            // repaint comes first.
+            console_host::runFor(3 * quick.libraryRepaintMs);
+            const int settled = w->property("repaintCount").toInt();
             // The buttons as the end of the run leaves them: no repaint comes in between.
             TimingPolicy slow = quick;
             slow.libraryRepaintMs = 600000;
@@ -1524,7 +1528,7 @@ TEST_F(LibWindowsHost, StoreAndClearFollowTheFilePaneTheUserWorksInAfterALibrary
                                                                             nullptr, nullptr),
                       0);
             ASSERT_TRUE(waitUntil([&] { return !synchronised.isEmpty(); }));
-            EXPECT_EQ(w->property("repaintCount").toInt(), repaints);
+            EXPECT_EQ(w->property("repaintCount").toInt(), settled);
             EXPECT_EQ(selectedEntries(fileList(scenes)), QList<int>{40});
             EXPECT_TRUE(scenes->findChild<QWidget*>(QStringLiteral("onoffStore"))->isEnabled());
             EXPECT_TRUE(scenes->findChild<QWidget*>(QStringLiteral("onoffClear"))->isEnabled());
