@@ -1,16 +1,18 @@
 // A control's kept picture after a change of what it is drawn from equals the
 // picture of the same control made after the change: a font, a palette or a
 // style sheet's colours reaching it from its window, and a move to a screen
-// of another pixel ratio. The binary runs on two screens (screens_of_two_kinds.json):
-// "plain" at 96 dpi and ratio 1, "dense" at 72 dpi and ratio 2.
+// of another pixel ratio (the one change a picture drawn from an image sees). The binary runs on two screens
+// (screens_of_two_kinds.json): "plain" at 96 dpi and ratio 1, "dense" at 72 dpi and ratio 2.
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
+#include "widgets/controls/StateDisplayWidget_zel7a.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -27,11 +29,27 @@ QScreen* screenNamed(const char* name) {
     return nullptr;
 }
 
-// One control in a window of its own, showing a text.
+// One control in a window of its own, showing a text (drawn from the window's font and palette)
+// or a picture (drawn from its image only).
 struct Kind {
     const char* name;
     std::function<QWidget*(QWidget*)> make;
+    bool text = true;
 };
+
+// Two rows of a round lamp at twice the pixels, as the images of the forms come.
+QPixmap lampImage() {
+    QPixmap image(104, 72);
+    image.setDevicePixelRatio(2);
+    image.fill(QColor(30, 30, 30));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(240, 60, 20));
+    painter.drawEllipse(QRectF(17, 2, 14, 14));
+    painter.setBrush(QColor(60, 240, 20));
+    painter.drawEllipse(QRectF(17, 20, 14, 14));
+    return image;
+}
 
 const Kind kKinds[] = {
     {"label",
@@ -53,6 +71,14 @@ const Kind kKinds[] = {
          slider->setValueText(QStringLiteral("12.5"));
          return slider;
      }},
+    {"state display",
+     [](QWidget* window) {
+         auto* display = new StateDisplayWidget_zel7a(window, "display");
+         display->setCombinedImage(lampImage());
+         display->setnSubImages(2);
+         return display;
+     },
+     false},
 };
 
 // What changes after the control first painted; the fresh control has it from the start.
@@ -129,6 +155,9 @@ TEST(KeptLook, AControlThatLivedThroughAChangeLooksAsOneMadeAfterIt) {
     ASSERT_NE(screenNamed("dense"), nullptr);
     for (const Kind& kind : kKinds) {
         for (const Change& change : kChanges) {
+            const bool screen = QLatin1String(change.name) == QLatin1String("screen");
+            if (!kind.text && !screen)
+                continue;
             SCOPED_TRACE(std::string(kind.name) + ", " + change.name);
             Shown lived = showOn(kind, "plain");
             expose(lived.window.get());
@@ -136,7 +165,6 @@ TEST(KeptLook, AControlThatLivedThroughAChangeLooksAsOneMadeAfterIt) {
             change.apply(lived.window.get());
             const QImage after = picture(lived.control);
 
-            const bool screen = QLatin1String(change.name) == QLatin1String("screen");
             Shown fresh = showOn(kind, screen ? "dense" : "plain");
             if (!screen)
                 change.apply(fresh.window.get());
