@@ -4,6 +4,7 @@
 // of another pixel ratio (the one change a picture drawn from an image sees). The binary runs on two screens
 // (screens_of_two_kinds.json): "plain" at 96 dpi and ratio 1, "dense" at 72 dpi and ratio 2.
 #include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
@@ -77,6 +78,15 @@ const Kind kKinds[] = {
          display->setCombinedImage(lampImage());
          display->setnSubImages(2);
          return display;
+     },
+     false},
+    {"disabled key",
+     [](QWidget* window) {
+         auto* key = new COnOffButton_zel7a(window, "key");
+         key->setCombinedImage(lampImage());
+         key->setnSubImages(2);
+         key->setEnabled(false);
+         return key;
      },
      false},
 };
