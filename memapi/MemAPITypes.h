@@ -59,3 +59,7 @@ constexpr int kObserverEventType = 1000;
 // with the memory (a new or opened document). Every window showing that library's file reads its
 // name and rows again. The library commands' events are 0 or above.
 constexpr int kLibAttrFilesReset = -1;
+// The event when an entry of a library's file changed in one window (its record, title or
+// protection by a drop, a store, a clear, an edit or an undo, or its undo steps): every window
+// showing that file repaints its rows and weighs its buttons again. The entry is the file's.
+constexpr int kLibAttrFileEntryChanged = -2;

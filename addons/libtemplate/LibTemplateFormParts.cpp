@@ -241,7 +241,9 @@ void CLibTemplateForm::countLibraryChange() {
 void CLibTemplateForm::post_triggerUpdate() {
     m_pending = 0;
     ++m_repaints;
-    consolePaneList()->viewport()->update();
+    // Both panes: the file's rows change in another window of the library as the console's do.
+    for (CListWidge_zel7a* list : findChildren<CListWidge_zel7a*>())
+        list->viewport()->update();
     reevaluateButtons();
 }
 

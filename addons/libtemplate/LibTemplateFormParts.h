@@ -88,7 +88,7 @@ struct FormWidgets {
 
 } // namespace NSLibTemplateForm
 
-// The base of both list forms: their shared widgets, the console pane's repaint, once per burst
+// The base of both list forms: their shared widgets, the panes' repaint, once per burst
 // of library changes and with every change of the library-protect link, and the answer to the
 // host's question before it closes the window.
 //
@@ -97,7 +97,7 @@ struct FormWidgets {
 // the others; the last one to close asks about them and lets the file go.
 class CLibTemplateForm : public NS_Utilities::OnEditorScreen<QWidget>, public NSLibTemplateForm::FormWidgets {
     Q_OBJECT
-    // How many coalesced repaints of the console pane have run.
+    // How many coalesced repaints of the panes have run.
     Q_PROPERTY(int repaintCount READ repaintCount)
     // Asked by the host before it closes the window: writing it closes the window's library file
     // (with the value as the close's clear flag) unless another window shows it, reading it gives
@@ -159,7 +159,7 @@ protected:
     void fileButton(FileStep step, COnOffButton_zel7a* button);
     // The file buttons and the operation buttons run the slots above.
     void connectButtons();
-    // The list of the console pane whose rows a library change repaints.
+    // The list of the console pane, whose buttons count when no pane has the focus.
     virtual CListWidge_zel7a* consolePaneList() const = 0;
     // The first library change of a burst starts the coalesced repaint.
     void countLibraryChange();

@@ -163,7 +163,22 @@ COrlanLibInfoBase::~COrlanLibInfoBase() {
     delete m_accessor;
 }
 
+void COrlanLibInfoBase::announceFileChange() {
+    if (m_announcing || m_accessor == nullptr || m_accessor->isFileAccessor() == 0)
+        return;
+    m_announcing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcing = false;
+            emit fileEntryChanged(m_entry);
+        },
+        Qt::QueuedConnection);
+}
+
+// Every edit of an entry begins here, so a file-side entry's edits are announced from here.
 void COrlanLibInfoBase::recordUndo(int kind) {
+    announceFileChange();
     if (m_accessor == nullptr || m_undoRunning)
         return;
     const bool first = m_undo.isEmpty();
@@ -282,6 +297,7 @@ bool COrlanLibInfoBase::lib_undo() const {
 void COrlanLibInfoBase::set_lib_undo(const bool) {
     if (m_accessor == nullptr || m_undo.isEmpty())
         return;
+    announceFileChange();
     QMutexLocker lock(m_mutex);
     m_undoRunning = true;
     if (m_undoBackwards) {
@@ -297,6 +313,8 @@ void COrlanLibInfoBase::set_lib_undo(const bool) {
 
 void COrlanLibInfoBase::set_lib_clear_undo(const bool) {
     const bool held = !m_undo.isEmpty();
+    if (held)
+        announceFileChange();
     qDeleteAll(m_undo);
     m_undo.clear();
     m_undoBackwards = true;
@@ -404,6 +422,7 @@ bool COrlanLibInfoBase::lib_recallsafeonoff() {
 void COrlanLibInfoBase::set_lib_recallsafeonoff(const bool on) {
     if (m_accessor == nullptr)
         return;
+    announceFileChange();
     QMutexLocker lock(m_mutex);
     m_accessor->setRecallSafe(m_entry, on, kDirtyMaskAll);
 }
@@ -442,6 +461,7 @@ QByteArray COrlanLibInfoBase::pluginBuffer(int slot) {
 void COrlanLibInfoBase::setPluginBuffer(int slot, const QByteArray& record) {
     if (m_accessor == nullptr)
         return;
+    announceFileChange();
     QMutexLocker lock(m_mutex);
     if (record.isEmpty())
         m_accessor->clear(m_entry);

@@ -125,8 +125,13 @@ signals:
     // The entry's undo list became non-empty or empty (also when the object goes while it held
     // steps): lists keep their undo button's answer from it instead of asking every entry.
     void undoHeldChanged(bool held);
+    // An entry of a library file (a file-side object) changed: its image or its undo steps. Sent
+    // once the operation is done, from the event loop, however many steps it took.
+    void fileEntryChanged(int entry);
 
 protected:
+    // Announces a change of a file-side entry (fileEntryChanged); nothing for a console entry.
+    void announceFileChange();
     // Appends an undo step of the kind for the present entry, unless the list is running.
     void recordUndo(int kind);
     // The store of lib_store: the current memory stamped with the present date and time, then
@@ -148,6 +153,7 @@ protected:
     bool m_recallOrSafe = false;
     bool m_undoRunning = false;
     bool m_undoBackwards = true;
+    bool m_announcing = false;
 
     friend class CUndoData;
 };

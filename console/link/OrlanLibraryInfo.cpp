@@ -52,6 +52,13 @@ long OrlanIMemAPI::MAPI_libraryInfo(int library, int entry, COrlanLibInfoBase** 
                 COrlanLibInfoBase* object = library == kLibraryScene
                                                 ? new COrlanLibInfo(this, accessor, entry, m_mutex)
                                                 : new COrlanLibInfoBase(this, accessor, entry, m_mutex);
+                // A file's entry is the file of every window of the library: each of them is
+                // told of its changes.
+                if (kind != 0)
+                    QObject::connect(object, &COrlanLibInfoBase::fileEntryChanged, object,
+                                     [this, library](int changed) {
+                                         emitLibAttrChanged(library, changed, kLibAttrFileEntryChanged);
+                                     });
                 it = m_libraryInfo.insert(key, object);
             }
             *info = it.value();

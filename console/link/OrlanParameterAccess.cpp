@@ -269,10 +269,13 @@ int OrlanIMemAPI::MAPI_minValue(short element, short parameter, short channel, l
     QMutexLocker lock(m_mutex);
     if (!limitsAddress(element, parameter, &channel, status))
         return 0;
+    // A parameter the effect type does not show keeps its own limits, as the maximum does: a
+    // window bound to it (the tempo dial of a type without tempo) takes the range of its row.
     if (element == NSModule::kEffect) {
         bool routed = false;
         const int value = effectInfo(parameter, channel, NSEffectDisp::kInfoMinimum, &routed);
-        return routed ? value : 0;
+        if (routed)
+            return value;
     }
     return module(element)->minValue(parameter, channel);
 }

@@ -148,9 +148,10 @@ QFont CLabelDisplay_zel7a::shownFont() const {
 }
 
 void CLabelDisplay_zel7a::updateErasePixmap(QPixmap* pixmap) {
-    m_backgroundStale = pixmap == nullptr;
     if (pixmap)
-        m_background = *pixmap;
+        m_background.fix(*pixmap);
+    else
+        m_background.markStale();
     update();
 }
 
@@ -159,14 +160,8 @@ QPixmap CLabelDisplay_zel7a::background() {
 }
 
 const QPixmap& CLabelDisplay_zel7a::background(qreal ratio) {
-    if (!m_backgroundStale || size().isEmpty())
-        return m_background;
-    m_backgroundStale = false;
-    const auto paint = [this](QPainter& painter) { repaintScreenPrimitive(painter); };
-    if (!m_background.isNull()) {
-        NSControls::renderWidgetPixmap(this, m_background, paint);
-        return m_background;
-    }
+    if (size().isEmpty())
+        return m_background.kept();
     // Everything repaintScreenPrimitive draws from.
     NSControls::LookKey key;
     key.kind = "CLabelDisplay_zel7a";
@@ -180,15 +175,11 @@ const QPixmap& CLabelDisplay_zel7a::background(qreal ratio) {
     key.font = font();
     key.textBox = textBox();
     key.text = QLabel::text();
-    NSControls::renderSharedLook(this, key, m_background, paint);
-    return m_background;
+    return m_background.picture(this, key, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CLabelDisplay_zel7a::paintEvent(QPaintEvent*) {
-    const qreal ratio = devicePixelRatioF();
-    if (m_background.isNull() || m_background.size() != size() * ratio)
-        m_backgroundStale = true;
-    const QPixmap shown = background(ratio);
+    const QPixmap shown = background(devicePixelRatioF());
     QPainter painter(this);
     painter.drawPixmap(0, 0, shown);
 }

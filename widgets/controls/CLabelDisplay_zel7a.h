@@ -108,8 +108,7 @@ private:
     QString m_altText;
     bool m_hasText = false;
     QPixmap m_combinedImage;
-    QPixmap m_background;
-    bool m_backgroundStale = false;
+    NSControls::TKeptLook m_background;
     int m_nSubImages = 1;
     bool m_inverseColorOnFocus = false;
     bool m_editable = false;

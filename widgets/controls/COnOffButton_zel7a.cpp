@@ -372,26 +372,32 @@ void COnOffButton_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 }
 
 void COnOffButton_zel7a::updateErasePixmap(QPixmap*) {
-    if (m_pd->hasDisableImage || isEnabled()) {
-        m_background = staticPixmap();
-    } else {
-        m_background = NSControls::renderWidgetPixmap(
-            this, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    }
+    m_background = staticPixmap();
+    m_grey.markStale();
     update();
 }
 
 void COnOffButton_zel7a::paintEvent(QPaintEvent*) {
     m_repaintNeeded = false;
+    QPixmap shown = m_background;
+    if (!shown.isNull() && !m_pd->hasDisableImage && !isEnabled() && !size().isEmpty()) {
+        // Drawn at the ratio of the screen the button stands on now.
+        NSControls::LookKey key;
+        key.kind = "COnOffButton_zel7a";
+        key.size = size();
+        key.ratio = devicePixelRatioF();
+        key.picture = stateImage(isChecked()).cacheKey();
+        shown = m_grey.picture(this, key, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    }
     QPainter painter(this);
-    if (m_background.isNull() && m_pd->row0.isNull()) {
+    if (shown.isNull() && m_pd->row0.isNull()) {
         // No images: a plain lamp key in the palette's colours.
         painter.fillRect(rect(), isChecked() ? palette().color(QPalette::Highlight)
                                              : palette().color(QPalette::Button));
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(rect(), Qt::AlignCenter, text());
     } else {
-        painter.drawPixmap(0, 0, m_background);
+        painter.drawPixmap(0, 0, shown);
     }
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));

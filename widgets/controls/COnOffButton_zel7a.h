@@ -200,6 +200,8 @@ private:
     COnOffButton_PD* m_pd;
     QPixmap m_ownPixmap;
     QPixmap m_background;
+    // The greyed picture of a disabled button without a disabled image.
+    mutable NSControls::TKeptLook m_grey;
     QTimer* m_clickTimer = nullptr;
     quint16 m_category = 0;
     bool m_shared = false;

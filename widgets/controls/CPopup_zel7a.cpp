@@ -521,27 +521,24 @@ void CPopup_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 
 void CPopup_zel7a::updateErasePixmap(QPixmap* pixmap) {
     if (pixmap) {
-        m_fixedLook = *pixmap;
-        m_look = *pixmap;
-        m_lookStale = false;
+        m_look.fix(*pixmap);
     } else {
-        m_fixedLook = QPixmap();
         if (showsImages())
             COnOffButton_zel7a::updateErasePixmap(nullptr);
-        m_lookStale = true;
+        m_look.markStale();
     }
     update();
 }
 
 QPixmap CPopup_zel7a::look() const {
-    if (!m_lookStale)
-        return m_look;
-    m_lookStale = false;
     const auto paint = [this](QPainter& painter) { repaintScreenPrimitive(painter); };
-    if (!m_look.isNull() || showsImages() || size().isEmpty()) {
-        m_look = NSControls::renderWidgetPixmap(this, paint);
-        return m_look;
-    }
+    if (m_look.isFixed())
+        return m_look.kept();
+    // The images are the on/off button's, kept by it.
+    if (showsImages())
+        return NSControls::renderWidgetPixmap(this, paint);
+    if (size().isEmpty())
+        return m_look.kept();
     // Everything drawAll draws from.
     const bool focusRect = hasFocus() && m_focusRect;
     NSControls::LookKey key;
@@ -555,8 +552,7 @@ QPixmap CPopup_zel7a::look() const {
                 (m_greyOnDisable ? 1 << 17 : 0) | (focusRect ? 1 << 18 : 0);
     key.font = font();
     key.text = text();
-    NSControls::renderSharedLook(this, key, m_look, paint);
-    return m_look;
+    return m_look.picture(this, key, paint);
 }
 
 void CPopup_zel7a::updateErasePixmapBridge() {
@@ -566,7 +562,7 @@ void CPopup_zel7a::updateErasePixmapBridge() {
 
 void CPopup_zel7a::resizeEvent(QResizeEvent* event) {
     COnOffButton_zel7a::resizeEvent(event);
-    if (m_fixedLook.isNull())
+    if (!m_look.isFixed())
         updateErasePixmap(nullptr);
 }
 

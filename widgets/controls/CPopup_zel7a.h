@@ -263,9 +263,7 @@ private:
     QRect m_labelContains;
     // Rendered when next painted or read: a pop-up takes many changes
     // (texts, choices, polish, resize) before it first shows.
-    mutable QPixmap m_look;
-    mutable bool m_lookStale = false;
-    QPixmap m_fixedLook;
+    mutable NSControls::TKeptLook m_look;
 };
 
 using CPopup = CPopup_zel7a;

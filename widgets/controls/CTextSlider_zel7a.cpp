@@ -370,20 +370,13 @@ void CTextSlider_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 }
 
 void CTextSlider_zel7a::updateErasePixmap() {
-    m_lookStale = true;
+    m_look.markStale();
 }
 
 QPixmap CTextSlider_zel7a::look() const {
-    if (!m_lookStale)
-        return m_look;
-    m_lookStale = false;
-    const auto paint = [this](QPainter& painter) { repaintScreenPrimitive(painter); };
-    if (!m_look.isNull()) {
-        NSControls::renderWidgetPixmap(this, m_look, paint);
-        return m_look;
-    }
-    // The first look, shared with the sliders that look alike: everything
-    // repaintScreenPrimitive draws from (it covers the whole box).
+    if (size().isEmpty())
+        return m_look.kept();
+    // Everything repaintScreenPrimitive draws from (it covers the whole box).
     NSControls::LookKey key;
     key.kind = "CTextSlider_zel7a";
     key.size = size();
@@ -393,14 +386,13 @@ QPixmap CTextSlider_zel7a::look() const {
     key.flags = (isEnabled() ? 1 : 0) | (m_greyOnDisable ? 2 : 0) | (hasFocus() && m_focusRect ? 4 : 0);
     key.font = font();
     key.text = m_text;
-    NSControls::renderSharedLook(this, key, m_look, paint);
-    return m_look;
+    return m_look.picture(this, key, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 void CTextSlider_zel7a::paintEvent(QPaintEvent*) {
     const QPixmap shown = look();
     QPainter painter(this);
-    if (shown.isNull() || NSControls::logicalSize(shown) != size())
+    if (shown.isNull())
         repaintScreenPrimitive(painter);
     else
         painter.drawPixmap(0, 0, shown);

@@ -183,6 +183,5 @@ private:
     int m_pixelsPerStep = 2;
     int m_pressModifiers = 0;
     NSControls::TWheelSteps m_wheel;
-    mutable QPixmap m_look;
-    mutable bool m_lookStale = true;
+    mutable NSControls::TKeptLook m_look;
 };

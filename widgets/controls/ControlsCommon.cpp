@@ -73,17 +73,27 @@ void renderWidgetPixmap(const QWidget* widget, QPixmap& target, const std::funct
     renderAt(widget, widget->devicePixelRatioF(), target, paint);
 }
 
+namespace {
+
+// The resolution a font is measured at; QFont's own comparison leaves it out.
+qreal fontDpi(const QFont& font) {
+    return QFontMetricsF(font).fontDpi();
+}
+
+} // namespace
+
 bool LookKey::operator==(const LookKey& other) const {
     return kind == other.kind && size == other.size && ratio == other.ratio &&
            std::equal(std::begin(colours), std::end(colours), std::begin(other.colours)) &&
            flags == other.flags && picture == other.picture && cells == other.cells &&
-           textBox == other.textBox && text == other.text && font == other.font;
+           textBox == other.textBox && text == other.text && font == other.font &&
+           fontDpi(font) == fontDpi(other.font);
 }
 
 size_t qHash(const LookKey& key, size_t seed) {
     seed = qHashRange(std::begin(key.colours), std::end(key.colours), seed);
     return qHashMulti(seed, quintptr(key.kind), key.size.width(), key.size.height(), key.ratio, key.flags,
-                      key.picture, key.cells, key.text, key.font);
+                      key.picture, key.cells, key.text, key.font, fontDpi(key.font));
 }
 
 void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
@@ -98,6 +108,30 @@ void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target
     looks.insert(key, new QPixmap(target), int(std::max<qint64>(1, bytes / 1024)));
 }
 
+const QPixmap& TKeptLook::picture(const QWidget* widget, const LookKey& key,
+                                  const std::function<void(QPainter&)>& paint) {
+    if (m_fixed || (!m_stale && key == m_key))
+        return m_picture;
+    if (m_picture.isNull())
+        renderSharedLook(widget, key, m_picture, paint);
+    else
+        renderAt(widget, key.ratio, m_picture, paint);
+    m_key = key;
+    m_stale = false;
+    return m_picture;
+}
+
+void TKeptLook::markStale() {
+    m_stale = true;
+    m_fixed = false;
+}
+
+void TKeptLook::fix(const QPixmap& picture) {
+    m_picture = picture;
+    m_fixed = true;
+    m_stale = false;
+}
+
 QString shownText(QString text) {
     text.replace(QChar(0x20AC), QChar(0x221E));
     return text;
@@ -105,19 +139,23 @@ QString shownText(QString text) {
 
 namespace {
 
-// What a fitted size depends on: the box's place does not count.
+// What a fitted size depends on: the font at its resolution (a point size is
+// measured in the pixels of the widget's screen), the text, the box's size and
+// the alignment; the box's place does not count.
 struct FitKey {
     QFont font;
+    qreal dpi;
     QString text;
     QSizeF box;
     int align;
     bool operator==(const FitKey& other) const {
-        return align == other.align && box == other.box && text == other.text && font == other.font;
+        return align == other.align && box == other.box && dpi == other.dpi && text == other.text &&
+               font == other.font;
     }
 };
 
 size_t qHash(const FitKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.font, key.text, key.box.width(), key.box.height(), key.align);
+    return qHashMulti(seed, key.font, key.dpi, key.text, key.box.width(), key.box.height(), key.align);
 }
 
 // The sizes found, per thread (labels paint on the GUI thread only).
@@ -145,7 +183,7 @@ QFont fittedFont(QFont font, const QString& text, const QRectF& box, Qt::Alignme
     if (text.isEmpty() || box.isEmpty())
         return font;
     FittedSizes& sizes = fittedSizes();
-    FitKey key{font, text, box.size(), int(align & Qt::AlignVertical_Mask)};
+    FitKey key{font, fontDpi(font), text, box.size(), int(align & Qt::AlignVertical_Mask)};
     if (const auto kept = sizes.found.constFind(key); kept != sizes.found.constEnd()) {
         if (*kept > 0)
             font.setPixelSize(*kept);

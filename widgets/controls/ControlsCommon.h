@@ -78,7 +78,9 @@ ZEL7A_WIDGETS_EXPORT void renderWidgetPixmap(const QWidget* widget, QPixmap& tar
 
 // Everything a control's drawn look depends on, for looks drawn only from
 // these: a text in a font and colours over a plain colour or a picture.
-// kind names the drawing (one per class that draws this way).
+// kind names the drawing (one per class that draws this way). Fonts compare
+// with the resolution they are measured at: a point size is another pixel
+// size on a screen of another logical dpi.
 struct ZEL7A_WIDGETS_EXPORT LookKey {
     const char* kind = nullptr;
     QSize size;
@@ -103,6 +105,33 @@ ZEL7A_WIDGETS_EXPORT size_t qHash(const LookKey& key, size_t seed = 0);
 ZEL7A_WIDGETS_EXPORT void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
                                            const std::function<void(QPainter&)>& paint);
 
+// A control's kept picture and the key it was drawn for. The picture is
+// shown again only while the control would draw it alike: a font, a palette
+// (a style sheet's colours among it), a text, a size or a screen of another
+// pixel ratio is a new key and a new picture, however the change came (a
+// setter of the control, a parent's font or palette, a move to another
+// screen). The first picture comes through renderSharedLook, later ones are
+// drawn into the control's own. GUI thread only.
+class ZEL7A_WIDGETS_EXPORT TKeptLook {
+public:
+    // The picture for key, drawn with paint unless the kept one stands for it.
+    const QPixmap& picture(const QWidget* widget, const LookKey& key,
+                           const std::function<void(QPainter&)>& paint);
+    // What the picture shows changed beyond its key (a control's own state):
+    // drawn anew when next asked for.
+    void markStale();
+    // A picture given from outside, shown as it is until the next markStale.
+    void fix(const QPixmap& picture);
+    const QPixmap& kept() const { return m_picture; }
+    bool isFixed() const { return m_fixed; }
+
+private:
+    QPixmap m_picture;
+    LookKey m_key;
+    bool m_stale = true;
+    bool m_fixed = false;
+};
+
 // The intervals of the controls' timers; tests shorten them.
 ZEL7A_WIDGETS_EXPORT const TimingPolicy& timing();
 ZEL7A_WIDGETS_EXPORT void setTiming(const TimingPolicy& timing);
@@ -116,8 +145,8 @@ ZEL7A_WIDGETS_EXPORT QString shownText(QString text);
 // The font a value text is drawn in inside box: font itself, or a smaller size
 // of it (to a least readable size) where the text would run past the box's
 // sides or, laid on its line as align says, past its top or bottom. The size
-// found for a text in a box of a size is kept until the font, the text, the
-// box's size or the alignment differ: labels following a moving value show
+// found for a text in a box of a size is kept until the font or the dpi it is
+// measured at, the text, the box's size or the alignment differ: labels following a moving value show
 // the same texts again and again, the strips of a window in boxes alike.
 ZEL7A_WIDGETS_EXPORT QFont fittedFont(QFont font, const QString& text, const QRectF& box,
                                       Qt::Alignment align);

@@ -71,18 +71,24 @@ void StateDisplayWidget_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 
 void StateDisplayWidget_zel7a::updateErasePixmap(QPixmap* pixmap) {
     if (pixmap)
-        m_look = *pixmap;
-    m_lookStale = !pixmap;
+        m_look.fix(*pixmap);
+    else
+        m_look.markStale();
     update();
 }
 
 QPixmap StateDisplayWidget_zel7a::look() const {
-    if (m_lookStale) {
-        m_lookStale = false;
-        NSControls::renderWidgetPixmap(this, m_look,
-                                       [this](QPainter& painter) { repaintScreenPrimitive(painter); });
-    }
-    return m_look;
+    if (size().isEmpty())
+        return m_look.kept();
+    // Everything repaintScreenPrimitive draws from: the row of the image the value shows.
+    NSControls::LookKey key;
+    key.kind = "StateDisplayWidget_zel7a";
+    key.size = size();
+    key.ratio = devicePixelRatioF();
+    key.picture = m_image.isNull() ? 0 : m_image.cacheKey();
+    key.cells = rows();
+    key.flags = pixmapId(m_value);
+    return m_look.picture(this, key, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
 }
 
 bool StateDisplayWidget_zel7a::event(QEvent* e) {

@@ -84,8 +84,7 @@ private:
     QPixmap m_image;
     // Drawn when shown: a window sets a display's value several times as it
     // opens, before its first paint.
-    mutable QPixmap m_look;
-    mutable bool m_lookStale = false;
+    mutable NSControls::TKeptLook m_look;
     int m_value = kNoValue;
     bool m_pressed = false;
 };

@@ -750,6 +750,26 @@ TEST_F(EffectHost, PatchChangesAskAsThePreferencesSay) {
     EXPECT_TRUE(closing.isNull());
 }
 
+// The tempo dial takes the range of the tempo's row (25 to 300 BPM) under every effect type, the
+// types without a tempo among them, as a window opened on that type does.
+TEST_F(EffectHost, TheTempoDialTakesTheRangeOfItsRowUnderEveryType) {
+    goOnline();
+    consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 0);
+    consoleSets(M::kEffect, PE::kEffectType, 0, kMonoDelayRow);
+    QWidget* main = openAt(0);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(rebuiltFor(main, kMonoDelayRow));
+    for (const int row : {kReverbHallRow, kDeEsserRow, kMonoDelayRow}) {
+        SCOPED_TRACE(row);
+        consoleSets(M::kEffect, PE::kEffectType, 0, row);
+        ASSERT_TRUE(rebuiltFor(main, row));
+        auto* tempo = child<CDial_zel7a>(main, QStringLiteral("tempo_dial"));
+        ASSERT_NE(tempo, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return tempo->minimum() == 25; })) << tempo->minimum();
+        EXPECT_EQ(tempo->maximum(), 300);
+    }
+}
+
 TEST_F(EffectHost, TempoFreezeFlatAndPatchNames) {
     goOnline();
     consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 0);

@@ -1642,6 +1642,10 @@ TEST_F(LibWindowsHost, StoreAndClearFollowTheFilePaneTheUserWorksInAfterALibrary
             selectRow(fileList(scenes), 40);
             w->window()->activateWindow();
             ASSERT_TRUE(waitUntil([&] { return file->hasFocus(); }));
+            // The rows filled in the scenes' file are announced to every library window: that
+            // repaint comes first.
+            console_host::runFor(3 * quick.libraryRepaintMs);
+            const int settled = w->property("repaintCount").toInt();
             // The buttons as the end of the run leaves them: no repaint comes in between.
             TimingPolicy slow = quick;
             slow.libraryRepaintMs = 600000;
@@ -1651,7 +1655,7 @@ TEST_F(LibWindowsHost, StoreAndClearFollowTheFilePaneTheUserWorksInAfterALibrary
                                                                             nullptr, nullptr),
                       0);
             ASSERT_TRUE(waitUntil([&] { return !synchronised.isEmpty(); }));
-            EXPECT_EQ(w->property("repaintCount").toInt(), repaints);
+            EXPECT_EQ(w->property("repaintCount").toInt(), settled);
             EXPECT_EQ(selectedEntries(fileList(scenes)), QList<int>{40});
             EXPECT_TRUE(scenes->findChild<QWidget*>(QStringLiteral("onoffStore"))->isEnabled());
             EXPECT_TRUE(scenes->findChild<QWidget*>(QStringLiteral("onoffClear"))->isEnabled());
@@ -1675,6 +1679,89 @@ TEST_F(LibWindowsHost, StoreAndClearFollowTheFilePaneTheUserWorksInAfterALibrary
                 delete v;
         }
         prompts.fallback = QMessageBox::NoButton;
+    }
+    NSControls::setTiming(TimingPolicy());
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A drop, a clear or an undo in one window's file pane reaches every other window of the library
+// (another window, the library manager's page): each repaints its file rows and weighs its
+// buttons again, so that its Undo button is the one of a window opened after the change.
+TEST_F(LibWindowsHost, AChangeInOneFilePaneIsSeenInEveryOtherWindowOfTheLibrary) {
+    TimingPolicy quick = NSControls::timing();
+    quick.libraryRepaintMs = 150;
+    NSControls::setTiming(quick);
+    QWidget* page = openCompPage();
+    QWidget* other = open(kCompressorWindow);
+    QWidget* w = open(kCompressorWindow);
+    ASSERT_TRUE(page && other && w);
+    const auto undoEnabled = [](QWidget* window) {
+        return window->findChild<QWidget*>(QStringLiteral("onoffUndo"))->isEnabled();
+    };
+    const auto workInFilePane = [&](int entry) {
+        w->window()->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == w->window(); }));
+        selectRow(fileList(w), entry);
+        ASSERT_TRUE(fileList(w)->hasFocus());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a drop",
+         [&] {
+             fillFileRows(w, {41, 42});
+         }},
+        {"a clear",
+         [&] {
+             workInFilePane(41);
+             prompts.answers = {QMessageBox::Yes};
+             click(w, "onoffClear");
+             ASSERT_FALSE(fileList(w)->rowOfSlot(41)->isValid());
+         }},
+        {"an undo",
+         [&] {
+             workInFilePane(42);
+             click(w, "onoffUndo");
+             ASSERT_TRUE(fileList(w)->rowOfSlot(41)->isValid());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Whatever came before is repainted first.
+        console_host::runFor(3 * quick.libraryRepaintMs);
+        const int repaints[] = {other->property("repaintCount").toInt(),
+                                page->property("repaintCount").toInt()};
+        PaintCounter otherRows;
+        fileList(other)->viewport()->installEventFilter(&otherRows);
+        c.run();
+        EXPECT_TRUE(test_support::processUntil(
+            [&] {
+                return other->property("repaintCount").toInt() > repaints[0] &&
+                       page->property("repaintCount").toInt() > repaints[1] && otherRows.paints > 0;
+            },
+            3000));
+        fileList(other)->viewport()->removeEventFilter(&otherRows);
+        EXPECT_EQ(records(fileList(other)), records(fileList(w)));
+        // A window opened now, once it has weighed its buttons.
+        QWidget* fresh = open(kCompressorWindow, 0);
+        ASSERT_NE(fresh, nullptr);
+        console_host::runFor(3 * quick.libraryRepaintMs);
+        EXPECT_EQ(undoEnabled(other), undoEnabled(fresh));
+        EXPECT_EQ(undoEnabled(page), undoEnabled(fresh));
+        EXPECT_EQ(records(fileList(fresh)), records(fileList(w)));
+        EXPECT_TRUE(host->windows()->closeWindow(fresh));
     }
     NSControls::setTiming(TimingPolicy());
 }

@@ -1,0 +1,245 @@
+// A control's kept picture after a change of what it is drawn from equals the
+// picture of the same control made after the change: a font, a palette or a
+// style sheet's colours reaching it from its window, and a move to a screen
+// of another pixel ratio (the one change a picture drawn from an image sees). The binary runs on two screens
+// (screens_of_two_kinds.json): "plain" at 96 dpi and ratio 1, "dense" at 72 dpi and ratio 2.
+#include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/COnOffButton_zel7a.h"
+#include "widgets/controls/CPopup_zel7a.h"
+#include "widgets/controls/CTextSlider_zel7a.h"
+#include "widgets/controls/ControlsCommon.h"
+#include "widgets/controls/StateDisplayWidget_zel7a.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QScreen* screenNamed(const char* name) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == QLatin1String(name))
+            return s;
+    return nullptr;
+}
+
+// One control in a window of its own, showing a text (drawn from the window's font and palette)
+// or a picture (drawn from its image only).
+struct Kind {
+    const char* name;
+    std::function<QWidget*(QWidget*)> make;
+    bool text = true;
+};
+
+// Two rows of a round lamp at twice the pixels, as the images of the forms come.
+QPixmap lampImage() {
+    QPixmap image(104, 72);
+    image.setDevicePixelRatio(2);
+    image.fill(QColor(30, 30, 30));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(240, 60, 20));
+    painter.drawEllipse(QRectF(17, 2, 14, 14));
+    painter.setBrush(QColor(60, 240, 20));
+    painter.drawEllipse(QRectF(17, 20, 14, 14));
+    return image;
+}
+
+const Kind kKinds[] = {
+    {"label",
+     [](QWidget* window) {
+         auto* label = new CLabelDisplay_zel7a(window, "label");
+         label->setText(QStringLiteral("-12.5dB"));
+         return label;
+     }},
+    {"pop-up",
+     [](QWidget* window) {
+         auto* popup = new CPopup_zel7a(window, "popup");
+         popup->setLabels(QStringLiteral("ST1;ST2;ST3"));
+         popup->setSelection(1);
+         return popup;
+     }},
+    {"text slider",
+     [](QWidget* window) {
+         auto* slider = new CTextSlider_zel7a(window, "slider");
+         slider->setValueText(QStringLiteral("12.5"));
+         return slider;
+     }},
+    {"state display",
+     [](QWidget* window) {
+         auto* display = new StateDisplayWidget_zel7a(window, "display");
+         display->setCombinedImage(lampImage());
+         display->setnSubImages(2);
+         return display;
+     },
+     false},
+    {"disabled key",
+     [](QWidget* window) {
+         auto* key = new COnOffButton_zel7a(window, "key");
+         key->setCombinedImage(lampImage());
+         key->setnSubImages(2);
+         key->setEnabled(false);
+         return key;
+     },
+     false},
+};
+
+// What changes after the control first painted; the fresh control has it from the start.
+struct Change {
+    const char* name;
+    std::function<void(QWidget*)> apply;
+};
+
+const Change kChanges[] = {
+    {"font",
+     [](QWidget* window) {
+         QFont font = window->font();
+         font.setPixelSize(17);
+         font.setBold(true);
+         window->setFont(font);
+     }},
+    {"palette",
+     [](QWidget* window) {
+         QPalette palette = window->palette();
+         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+             palette.setColor(role, QColor(20, 90, 40));
+         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+             palette.setColor(role, QColor(250, 220, 0));
+         window->setPalette(palette);
+     }},
+    {"style sheet",
+     [](QWidget* window) {
+         window->setStyleSheet(
+             QStringLiteral("* { background-color: rgb(90, 20, 60); color: rgb(0, 230, 230); }"));
+     }},
+    {"screen",
+     [](QWidget* window) { window->move(screenNamed("dense")->geometry().topLeft() + QPoint(40, 40)); }},
+};
+
+struct Shown {
+    std::unique_ptr<QWidget> window;
+    QWidget* control = nullptr;
+};
+
+Shown showOn(const Kind& kind, const char* screen) {
+    Shown shown;
+    shown.window = std::make_unique<QWidget>();
+    shown.window->setGeometry(
+        QRect(screenNamed(screen)->geometry().topLeft() + QPoint(40, 40), QSize(120, 40)));
+    QFont font = shown.window->font();
+    font.setPixelSize(11);
+    shown.window->setFont(font);
+    shown.control = kind.make(shown.window.get());
+    shown.control->setGeometry(10, 10, 52, 18);
+    return shown;
+}
+
+void expose(QWidget* window) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+}
+
+QImage picture(QWidget* control) {
+    QApplication::processEvents();
+    return control->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void keep(const QImage& image, const QString& name) {
+    const QByteArray folder = qgetenv("ZEL7A_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+}
+
+TEST(KeptLook, AControlThatLivedThroughAChangeLooksAsOneMadeAfterIt) {
+    ASSERT_NE(screenNamed("plain"), nullptr)
+        << "run with QT_QPA_PLATFORM=offscreen:configfile=screens_of_two_kinds.json";
+    ASSERT_NE(screenNamed("dense"), nullptr);
+    for (const Kind& kind : kKinds) {
+        for (const Change& change : kChanges) {
+            const bool screen = QLatin1String(change.name) == QLatin1String("screen");
+            if (!kind.text && !screen)
+                continue;
+            SCOPED_TRACE(std::string(kind.name) + ", " + change.name);
+            Shown lived = showOn(kind, "plain");
+            expose(lived.window.get());
+            const QImage before = picture(lived.control);
+            change.apply(lived.window.get());
+            const QImage after = picture(lived.control);
+
+            Shown fresh = showOn(kind, screen ? "dense" : "plain");
+            if (!screen)
+                change.apply(fresh.window.get());
+            expose(fresh.window.get());
+            const QImage made = picture(fresh.control);
+
+            const QString stem = QStringLiteral("kept-look-%1-%2")
+                                     .arg(QLatin1String(kind.name), QLatin1String(change.name))
+                                     .replace(QLatin1Char(' '), QLatin1Char('-'));
+            keep(after, stem + QStringLiteral("-lived.png"));
+            keep(made, stem + QStringLiteral("-fresh.png"));
+            EXPECT_NE(before, made) << "the change shows";
+            EXPECT_EQ(after.devicePixelRatio(), made.devicePixelRatio());
+            EXPECT_TRUE(after == made) << "the picture kept from before the change is shown";
+        }
+    }
+}
+
+// A value's fitted size, found in a box on one screen, is no answer on a screen of another logical
+// dpi: the same point size is another pixel size there.
+TEST(KeptLook, AFittedSizeFoundOnOneScreenIsNotTakenOnAScreenOfAnotherDpi) {
+    QScreen* plain = screenNamed("plain");
+    QScreen* dense = screenNamed("dense");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(dense, nullptr);
+    ASSERT_NE(plain->logicalDotsPerInchY(), dense->logicalDotsPerInchY());
+    const QString text = QStringLiteral("-12.5dB");
+    // The text fits the box as it is at the smaller of the two pixel sizes only.
+    const QRectF box(0, 0, 56, 18);
+    // The labels' font as each screen measures it: a window moved to a screen takes its dpi.
+    const auto fontOn = [&](QScreen* screen) {
+        QWidget window;
+        QScreen* other = screen == plain ? dense : plain;
+        window.setGeometry(QRect(other->geometry().topLeft() + QPoint(40, 40), QSize(80, 30)));
+        QFont font = window.font();
+        font.setPointSizeF(13.5);
+        window.setFont(font);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.move(screen->geometry().topLeft() + QPoint(60, 60));
+        QApplication::processEvents();
+        return window.font();
+    };
+    const struct {
+        const char* first;
+        QScreen* before;
+        QScreen* after;
+    } orders[] = {{"dense first", dense, plain}, {"plain first", plain, dense}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.first);
+        const QFont before = fontOn(order.before);
+        const QFont after = fontOn(order.after);
+        ASSERT_EQ(before, after) << "the fonts differ only in their dpi";
+        ASSERT_NE(QFontMetricsF(before).fontDpi(), QFontMetricsF(after).fontDpi());
+        NSControls::fittedFont(before, text, box, Qt::AlignCenter);
+        const QFont fitted = NSControls::fittedFont(after, text, box, Qt::AlignCenter);
+        EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(text), box.width());
+        // As large as fits: a size found for the other screen's pixels would be smaller or too large.
+        QFont larger = fitted;
+        larger.setPixelSize(QFontInfo(fitted).pixelSize() + 1);
+        if (QFontInfo(fitted).pixelSize() < QFontInfo(after).pixelSize())
+            EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(text), box.width());
+        else
+            EXPECT_EQ(QFontInfo(fitted).pixelSize(), QFontInfo(after).pixelSize());
+    }
+}
+
+} // namespace
