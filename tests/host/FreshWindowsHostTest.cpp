@@ -481,13 +481,7 @@ const Change kChanges[] = {
      {[](FreshWindowsTable& t) { t.consoleSelects(50); }, [](FreshWindowsTable& t) { t.consoleSelects(60); },
       [](FreshWindowsTable& t) { t.consoleSelects(70); }, [](FreshWindowsTable& t) { t.consoleSelects(90); },
       [](FreshWindowsTable& t) { t.consoleSelects(98); }, [](FreshWindowsTable& t) { t.consoleSelects(3); }},
-     nullptr,
-     {},
-     // Known, not intended: on an effect return, where these pop-ups have no
-     // parameter, they keep the index the stereo input chose (showing the
-     // same text as a fresh window's, which chose none).
-     {{QStringLiteral("directOutPointPopup"), QStringLiteral("value"), QStringLiteral("index kept")},
-      {QStringLiteral("insertPosPopup"), QStringLiteral("value"), QStringLiteral("index kept")}}},
+     nullptr},
     // The rack's own editor closes for the new effect's.
     {"RackEffectTypeChanges",
      distinctSettings,

@@ -296,6 +296,19 @@ void CPopup_zel7a::setRawSelection(int value) {
     emitSelection();
 }
 
+void CPopup_zel7a::holdChoice(int value) {
+    createDynamicStringList();
+    const int index = m_mapping ? int(m_mapping->indexOf(value)) : value;
+    // As setSelection and setRawSelection would take it.
+    if (index < 0) {
+        m_selection = -1;
+        m_rawSelection = value;
+    } else if (index < m_labels.size()) {
+        m_selection = index;
+        m_rawSelection = calculateValueFromIndex(index);
+    }
+}
+
 void CPopup_zel7a::setSelectText(int index, bool useMapping) {
     if (!selectable())
         return;
@@ -373,7 +386,16 @@ void CPopup_zel7a::process(const quint8* data, int op, quint32) {
     if (getInformation(value, minimum, maximum, valid))
         m_valueOffset = int(minimum);
     const int choice = int(remapParams(unsigned(v - m_valueOffset), true));
-    setRawSelection(choice);
+    // A disabled pop-up takes no choice, yet the one it holds must stay
+    // memory's: otherwise it keeps the choice of the parameter it was bound
+    // to before (another channel's, across a bind) and shows that when it
+    // is enabled again. It only holds it: no text, no signal, no write.
+    if (!selectable()) {
+        if (op == kProcessRefresh)
+            holdChoice(choice);
+    } else {
+        setRawSelection(choice);
+    }
     if (m_item)
         m_item->updateSelected(m_mapping ? int(m_mapping->indexOf(choice)) : choice);
 }

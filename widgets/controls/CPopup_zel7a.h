@@ -220,6 +220,9 @@ private:
     friend class CPopupItem;
     void emitSelection();
     void showText(const QString& text);
+    // Takes value as memory's choice without showing, signalling or
+    // writing it (a disabled pop-up's refresh).
+    void holdChoice(int value);
     bool showsImages() const { return nSubImages() > 0; }
     // Whether the open choice window still offers choices for the binding it
     // opened on (false once the control was bound elsewhere or its window

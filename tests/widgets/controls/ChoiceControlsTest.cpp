@@ -375,6 +375,35 @@ TEST_F(ChoiceTest, DisabledPopupShowsDashesOrGreyChoice) {
     EXPECT_EQ(popup->currentSelection(), 2);
 }
 
+TEST_F(ChoiceTest, DisabledPopupHoldsMemorysChoiceAcrossABindAndShowsItOnceEnabled) {
+    auto* popup = new CPopup_zel7a(&window, "p");
+    popup->resize(60, 18);
+    popup->setLabels(QStringLiteral("A;B;C;D"));
+    window.show();
+    bind(popup, QStringLiteral("FEkChoices/kChoice"));
+    api.poke(kChoices, 0, 3, 3, 0);
+    popup->process(nullptr, kProcessRefresh, kProcessKeyObserver);
+    ASSERT_EQ(popup->currentSelection(), 3);
+
+    // Moved, while disabled, to a channel that holds another choice.
+    popup->setEnabled(false);
+    api.poke(kChoices, 0, 5, 1, 0);
+    SignalLog log(popup);
+    api.MAPI_bindChildProxies(popup, 5);
+    popup->process(nullptr, kProcessRefresh, kProcessKeyBind);
+    EXPECT_EQ(popup->currentSelection(), 1);
+    EXPECT_EQ(popup->currentRawSelection(), 1);
+    EXPECT_EQ(popup->text(), QStringLiteral("---"));
+    EXPECT_TRUE(log.entries.isEmpty());
+    // A reset it cannot apply is no choice of memory's.
+    popup->process(nullptr, kProcessReset, 0);
+    EXPECT_EQ(popup->currentSelection(), 1);
+    EXPECT_TRUE(api.writes().isEmpty());
+
+    popup->setEnabled(true);
+    EXPECT_EQ(popup->text(), QStringLiteral("B"));
+}
+
 TEST_F(ChoiceTest, PopupFocusTintTakesTheFocusHue) {
     auto* popup = new CPopup_zel7a(&window, "p");
     popup->setLabels(QStringLiteral("A;B"));
