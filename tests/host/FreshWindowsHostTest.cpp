@@ -285,10 +285,12 @@ const QList<Allowed> kIntended = {
     // A scroll position is the user's: a window that lived keeps it, and
     // the scroll bars' extent with it.
     {QStringLiteral("qt_scrollarea_"), QString(), QStringLiteral("scroll position")},
-    // Known, not intended: after a recall the scene window that lived through
-    // it offers Undo, one opened after it does not (its buttons speak for the
-    // file pane it starts in).
-    {QStringLiteral("frame62/onoffUndo"), QStringLiteral("enabled"), QStringLiteral("undo after a recall")},
+    // A library window's undo ends with it: closing it closes its file,
+    // which clears the undo of both its panes, the console's included. The
+    // window that lived offers the undo of what happened while it was open
+    // (a recall); the fresh one, opened after it closed, has none to offer.
+    {QStringLiteral("frame62/onoffUndo"), QStringLiteral("enabled"),
+     QStringLiteral("undo ends with the window")},
 };
 
 // ---- the table
