@@ -493,8 +493,11 @@ const Change kChanges[] = {
     {"FileNew", distinctSettings, {[](FreshWindowsTable& t) { t.fileNew(); }}, ""},
     // The show brings the windows it was saved with, which then live
     // through the rest of the load (the selected channel and rack it holds).
-    // Known, not intended: the rack's own editor does not come back with the
-    // show, whose rack holds the same effect.
+    // Known, not intended: the rack's own editor comes back with the show,
+    // on its rack, but without the caption that names its rack and lock:
+    // restoring a window only hands it its rack, and a saved record does not
+    // say whether the window had been moved to its rack and locked. Taken by
+    // its caption, it counts as closed.
     {"FileOpen",
      distinctSettings,
      {[](FreshWindowsTable& t) { t.open(QStringLiteral("show")); }},
