@@ -272,15 +272,46 @@ bool CWindowManager::resolve(const Request& request, Target* target, long* code)
         target->frameTitled = true;
     }
     *code = kAddOnOK;
-    // A saved record names the window as it was made: asking anew could give another.
-    if (request.asked == Asked::Restore)
+    // A saved record names the window as it was made: asking anew could give another. A window
+    // that only another add-on's entry hands out is re-targeted as that entry does it now.
+    if (request.asked == Asked::Restore) {
+        if (entry && entry->menuPath.isEmpty() && !target->frameTitled)
+            servedThroughEntry(target);
         return true;
+    }
     if ((index & kIndexMask) != index || (entry && !entry->tag.isEmpty()))
-        return delegate(addOn, index, target, code);
+        return delegate(addOn, index, target, code, true);
     return true;
 }
 
-bool CWindowManager::delegate(LoadedAddOn* addOn, int index, Target* target, long* code) {
+void CWindowManager::servedThroughEntry(Target* target) {
+    // The tagged entries of the other add-ons, copied first: asking one runs add-on code.
+    QList<QPair<LoadedAddOn*, int>> entries;
+    for (const auto& addOn : m_loader->addOns()) {
+        if (addOn->classGuids.contains(target->classGuid))
+            continue;
+        for (const WindowEntry& e : std::as_const(addOn->windows)) {
+            if (!e.tag.isEmpty() && (e.index & kIndexMask) == e.index)
+                entries.append({addOn.get(), e.index});
+        }
+    }
+    for (const auto& [addOn, index] : std::as_const(entries)) {
+        // An entry's own window leaves the class null: only a window handed over can match.
+        Target served;
+        long code = kAddOnOK;
+        if (!delegate(addOn, index, &served, &code, false) || served.classGuid != target->classGuid ||
+            served.index != target->index)
+            continue;
+        target->plugIn = served.plugIn;
+        target->flags = served.flags;
+        target->title = served.title;
+        target->shared = served.shared;
+        target->unitIndex = served.unitIndex;
+        return;
+    }
+}
+
+bool CWindowManager::delegate(LoadedAddOn* addOn, int index, Target* target, long* code, bool tell) {
     const int number = index & kIndexMask;
     const bool flagged = number != index;
     IGenericEditorPluginInterface_zel7a* asked = addOn->plugIn;
@@ -289,7 +320,7 @@ bool CWindowManager::delegate(LoadedAddOn* addOn, int index, Target* target, lon
     EditorWindowDescriptor* d = asked->GetWindowDescriptor(index, &status);
     if (!d) {
         *code = status != kAddOnOK ? addOnCode(status) : kAddOnFailed;
-        if (!flagged)
+        if (!flagged && tell)
             emit message(tr("%1 has no window to open (%2).").arg(title, hexCode(*code)));
         return false;
     }
@@ -312,7 +343,7 @@ bool CWindowManager::delegate(LoadedAddOn* addOn, int index, Target* target, lon
             target->shared = sharedKey(m_loader->findEntry(owner, created));
             target->unitIndex = number;
             target->quiet = flagged;
-        } else if (!flagged) {
+        } else if (!flagged && tell) {
             emit message(tr("%1 is served by an editor that is not loaded.").arg(title));
         }
     } else if (!flagged) {
@@ -364,6 +395,7 @@ QWidget* CWindowManager::open(const Request& request, long* code, IEditorExtensi
         *code = kAddOnOK;
         if (target.unitIndex > 0)
             target.plugIn->SetWindowUnit(found, target.unitIndex);
+        handState(found, request.state);
         if (found && (activate || target.quiet))
             bringForward(found, target.title, target.quiet);
         return found;
@@ -390,9 +422,18 @@ QWidget* CWindowManager::open(const Request& request, long* code, IEditorExtensi
     m_open.append(opened);
     if (target.unitIndex > 0)
         target.plugIn->SetWindowUnit(window, target.unitIndex);
+    // Before it shows, as the unit: its first frame is the window the state makes.
+    handState(window, request.state);
     if (window && (activate || target.quiet))
         place(window, target.title, target.quiet, target.frameTitled);
     return window;
+}
+
+void CWindowManager::handState(QWidget* window, const QVariant* state) {
+    // The record is looked up anew: the add-on's code may have moved the list.
+    const OpenWindow* record = recordOf(window);
+    if (state && state->isValid() && record && record->extensions)
+        record->extensions->SetPrivateData(state);
 }
 
 bool CWindowManager::eventFilter(QObject* watched, QEvent* event) {
@@ -578,6 +619,7 @@ QList<QPointer<QWidget>> CWindowManager::openRecords(const QList<WindowRecord>& 
         request.index = r.index;
         request.asked = Asked::Restore;
         request.taken = &taken;
+        request.state = &r.privateData;
         long code = kAddOnOK;
         const QPointer<QWidget> window = open(request, &code);
         if (!window)
@@ -585,9 +627,6 @@ QList<QPointer<QWidget>> CWindowManager::openRecords(const QList<WindowRecord>& 
         taken.append(window);
         // Every call into the add-on may move the list: the record is looked up each time.
         const OpenWindow* record = recordOf(window);
-        if (record && r.privateData.isValid() && record->extensions)
-            record->extensions->SetPrivateData(&r.privateData);
-        record = recordOf(window);
         if (!record || !record->holder)
             continue;
         const QPointer<QMdiSubWindow> holder = record->holder;

@@ -1,6 +1,6 @@
 // Opens add-on windows the way the add-ons expect (CreateWindow,
 // GetEditorExtensions, SetMemAPI once, then SetPrivateData when a state is
-// restored), keeps the open ones in the MDI workspace, closes them after
+// restored, before the window shows), keeps the open ones in the MDI workspace, closes them after
 // asking "X_READY_FOR_CLOSE", and saves and restores their state.
 //
 // Flag bits of a window's descriptor that the host reads: 0x8 the window is
@@ -17,14 +17,19 @@
 // the same tag and the same non-zero unit share one window: opening any of
 // them brings it forward. An entry with a tag, opened by the user or by
 // IClientServices::OpenEditor (new or brought forward), is re-targeted with
-// its add-on's SetWindowUnit(window, entry index) after SetMemAPI; restoring
-// a workspace never re-targets, and the answer is not looked at.
+// its add-on's SetWindowUnit(window, entry index) after SetMemAPI; the answer
+// is not looked at. Restoring a workspace re-targets only a window that no
+// menu entry of its own opens and that a tagged entry of another add-on hands
+// out now (a rack's own effect editor): the record names the window as it
+// was made, not the entry, and the window is re-targeted as that entry would
+// do it, so that it comes back as the menu gives it (caption and lock
+// included). The saved records keep their form.
 //
 // One road opens every window, whether a menu entry, an add-on
 // (IClientServices::OpenEditor) or a saved workspace asks: the name asked
 // for is resolved to the window that serves it, an open window that may
 // serve again is brought forward, else the window is made, given the memory
-// API, re-targeted where the entry says so and placed. Menus and add-ons
+// API, re-targeted where the entry says so, given its saved state and placed. Menus and add-ons
 // name entries, which may be delegated (below); a saved workspace names the
 // windows as they were made, so its records are taken as they stand.
 //
@@ -73,6 +78,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <QVariant>
 #include <functional>
 
 class CAddOnLoader;
@@ -173,6 +179,8 @@ private:
         bool activate = true;
         // Restore: the windows earlier records of the same restore took.
         const QList<QPointer<QWidget>>* taken = nullptr;
+        // Restore: the window's own state, handed to it before it shows.
+        const QVariant* state = nullptr;
     };
     // What an opening creates or finds, and how it is shown.
     struct Target {
@@ -198,8 +206,14 @@ private:
     // The target of the request; false (with *code, and a message where the
     // user should know) when nothing is to be opened.
     bool resolve(const Request& request, Target* target, long* code);
-    // The window of the record asked anew (tagged entries, flagged indices).
-    bool delegate(LoadedAddOn* addOn, int index, Target* target, long* code);
+    // The window of the record asked anew (tagged entries, flagged indices); the user is told
+    // why nothing opens only with tell.
+    bool delegate(LoadedAddOn* addOn, int index, Target* target, long* code, bool tell);
+    // A restored window that a tagged entry of another add-on hands out now takes that entry's
+    // target: re-targeted to the entry, as the user had opened it.
+    void servedThroughEntry(Target* target);
+    // Hands an open window its saved state (SetPrivateData), when there is one.
+    void handState(QWidget* window, const QVariant* state);
     // The one road every opening takes; *dialog whether the window is a
     // modal dialog, which is not kept (the caller runs it).
     QWidget* open(const Request& request, long* code, IEditorExtensions_zel7a** extensionsOut = nullptr,

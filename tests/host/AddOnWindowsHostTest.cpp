@@ -170,16 +170,21 @@ TEST_F(AddOnWindowsHost, ARackEntryOpensTheDedicatedEditorOfItsEffect) {
     EXPECT_EQ(editor->property("calls").toStringList(),
               (QStringList{"SetMemAPI", "SetWindowUnit 3", "SetWindowUnit 3"}));
 
-    // The workspace brings it back as it was saved: never re-targeted.
+    // The workspace brings it back as it was saved, under its own class and window, and as the
+    // rack entry that hands it out now opens it: re-targeted to the entry, then given its state.
     editor->setProperty("state", 4);
     const QList<WindowRecord> saved = host->windows()->captureState();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(NSHostIds::toUuid(saved[0].classGuid), stubClass(5));
+    EXPECT_EQ(saved[0].index, 11);
     ASSERT_TRUE(host->windows()->closeAll());
     runFor(50);
     host->windows()->restoreState(saved);
     const QList<CWindowManager::OpenWindow> back = windowsOf(stubClass(5));
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back[0].index, 11);
-    EXPECT_EQ(back[0].widget->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetPrivateData"}));
+    EXPECT_EQ(back[0].widget->property("calls").toStringList(),
+              (QStringList{"SetMemAPI", "SetWindowUnit 3", "SetPrivateData"}));
     EXPECT_EQ(back[0].widget->property("state").toInt(), 4);
     ASSERT_TRUE(host->windows()->closeAll());
     runFor(50);

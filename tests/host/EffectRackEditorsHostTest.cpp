@@ -2,16 +2,21 @@
 // its rack entries, the console's toggle of a rack, the rack window's type
 // pop-up and a saved workspace, with the console peer as the console.
 #include "EffectEditorsHostSupport.h"
+#include "WindowSnapshot.h"
 
 #include "widgets/controls/CPopup_zel7a.h"
 
+#include "tests/addons/support/QueuedPrompts.h"
 #include "tests/support/consolepeer/EditorMessages.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <atomic>
 
 using namespace effect_editors_host;
@@ -227,6 +232,69 @@ TEST_F(EffectRackEditorsHost, ASavedWorkspaceReopensTheEditorsOnTheirRacks) {
     ASSERT_TRUE(room && q5m);
     EXPECT_TRUE(turnReachesRack(time, P::kEffect::kEffectParam1, 2));
     EXPECT_TRUE(turnReachesRack(input, P::kEffect::kEffectParam1, 5));
+}
+
+// A show saved with racks' own editors open (a Hall on rack 1, COMPQ5M on rack 6), opened again
+// with none of them open: each comes back as its rack's entry opens it after the load, the same
+// editor on its rack, moved there and locked as its caption says, widget by widget. The show
+// keeps their records as they always were (the editor's class, its window number, its rack), so
+// that a show saved by an earlier build opens the same way.
+TEST_F(EffectRackEditorsHost, AnOpenedShowGivesBackTheEditorsAsTheRackEntriesOpenThem) {
+    QTemporaryDir folder;
+    test_support::QueuedPrompts files;
+    // An opened show reads as modified at once: the question before the next one is let go.
+    files.fallback = QMessageBox::Discard;
+    files.savePath = QDir(folder.path()).filePath(QStringLiteral("show"));
+    files.openPath = files.savePath + QStringLiteral(".QNE");
+    NS_Utilities::ScopedUserPrompts scopedFiles(&files);
+    loadEffect(0, kHallRow);
+    loadEffect(5, kQ5MRow);
+    const struct {
+        int entry;
+        QUuid classGuid;
+        int window;
+        const char* caption;
+    } editors[] = {{1, kReverbClass, 1, "VRB-Q Hall [Unit 1] [Locked]"},
+                   {6, kQ5MClass, 6, "CompQ5M [Unit 6] [Locked]"}};
+    for (const auto& e : editors)
+        ASSERT_NE(openRackEntry(e.entry), nullptr);
+    settle();
+    const QList<WindowRecord> records = host->windows()->captureState();
+    ASSERT_EQ(records.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(NSHostIds::toUuid(records[i].classGuid), editors[i].classGuid);
+        EXPECT_EQ(records[i].index, editors[i].window);
+        EXPECT_EQ(records[i].privateData, QVariant(editors[i].entry - 1));
+    }
+    fileEntry(*host, QStringLiteral("Save As..."))->trigger();
+    ASSERT_TRUE(QFileInfo::exists(files.openPath));
+    ASSERT_TRUE(host->windows()->closeAll());
+    settle();
+    ASSERT_TRUE(host->windows()->openWindows().isEmpty());
+
+    fileEntry(*host, QStringLiteral("Open..."))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return windowOf(kReverbClass) && windowOf(kQ5MClass); }));
+    settle();
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.caption);
+        QPointer<QWidget> restored = windowOf(e.classGuid);
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->windowTitle(), QLatin1String(e.caption));
+        EXPECT_EQ(recordOf(restored)->index, e.window);
+        EXPECT_EQ(rackOf(restored), e.entry - 1);
+        const window_snapshot::Shown shown = window_snapshot::shownBy(restored);
+        const QString title = restored->windowTitle();
+        ASSERT_TRUE(host->windows()->closeWindow(restored));
+        settle();
+        QPointer<QWidget> fresh = openRackEntry(e.entry);
+        ASSERT_TRUE(fresh);
+        settle();
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(title, fresh->windowTitle());
+        EXPECT_EQ(recordOf(fresh)->index, e.window);
+        const QStringList differ = window_snapshot::differences(shown, window_snapshot::shownBy(fresh));
+        EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // What a restart needs: the host of the last run quits (saving its workspace) and another one

@@ -493,15 +493,13 @@ const Change kChanges[] = {
     {"FileNew", distinctSettings, {[](FreshWindowsTable& t) { t.fileNew(); }}, ""},
     // The show brings the windows it was saved with, which then live
     // through the rest of the load (the selected channel and rack it holds).
-    // Known, not intended: the rack's own editor comes back with the show,
-    // on its rack, but without the caption that names its rack and lock:
-    // restoring a window only hands it its rack, and a saved record does not
-    // say whether the window had been moved to its rack and locked. Taken by
-    // its caption, it counts as closed.
+    // The rack's own editor, closed while the load passes through another
+    // effect on its rack, comes back with the show as the rack's entry
+    // opens it.
     {"FileOpen",
      distinctSettings,
      {[](FreshWindowsTable& t) { t.open(QStringLiteral("show")); }},
-     "Effect Editor/1 - ",
+     nullptr,
      [](FreshWindowsTable& t) {
          t.saveAs(QStringLiteral("show"));
          t.consoleSets(M::kInputEQ, P::kInputEQ::kEQ4Type, 3, kPeak);

@@ -17,6 +17,7 @@
 #include "memapi/host/IPrefsQuery.h"
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/addons/support/PromptAnswers.h"
+#include "tests/addons/support/QueuedPrompts.h"
 #include "tests/host/AddOnHostFixture.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
@@ -584,7 +585,8 @@ public:
 // The first frame the host paints of a rack window is the window built for its rack and the
 // type that rack holds: every dial named, bound and shown as the type says, the type chosen.
 // The wait that gathers a burst of console changes is made endless here: the first build may
-// not wait for it. Main window and locked window alike.
+// not wait for it. Main window and locked window alike, the locked one also as File > Open
+// gives it back from a show saved with it open (its rack is its saved state).
 TEST_F(EffectHost, TheFirstFrameShowsTheRackBuiltForItsEffect) {
     TimingPolicy endless = NSControls::timing();
     endless.effectRebuildMs = 24 * 3600 * 1000;
@@ -594,16 +596,41 @@ TEST_F(EffectHost, TheFirstFrameShowsTheRackBuiltForItsEffect) {
     consoleSets(M::kEffect, PE::kEffectType, 2, kCompQ5MRow);
     consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 0);
     IMemAPIxtnd* x = api()->MAPI_extension(nullptr);
+    test_support::QueuedPrompts files;
+    // An opened show reads as modified at once: the question before the next one is let go.
+    files.fallback = QMessageBox::Discard;
+    files.savePath = QDir(m_folder.path()).filePath(QStringLiteral("show"));
+    files.openPath = files.savePath + QStringLiteral(".QNE");
+    NS_Utilities::ScopedUserPrompts scopedFiles(&files);
     const struct {
         int position, rack, row;
+        bool restored;
         const char* picture;
-    } windows[] = {{0, 0, kMonoDelayRow, "effect_first_frame_main"},
-                   {4, 2, kCompQ5MRow, "effect_first_frame_locked"}};
+    } windows[] = {{0, 0, kMonoDelayRow, false, "effect_first_frame_main"},
+                   {4, 2, kCompQ5MRow, false, "effect_first_frame_locked"},
+                   {4, 2, kCompQ5MRow, true, "effect_first_frame_locked_restored"}};
     for (const auto& w : windows) {
         SCOPED_TRACE(w.picture);
+        if (w.restored) {
+            // Saved with the locked rack alone, which is closed before the show is opened.
+            ASSERT_TRUE(host->windows()->closeAll());
+            ASSERT_NE(openAt(w.position), nullptr);
+            console_host::fileEntry(*host, QStringLiteral("Save As..."))->trigger();
+            ASSERT_TRUE(QFileInfo::exists(files.openPath));
+            ASSERT_TRUE(host->windows()->closeAll());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(effectWindows().isEmpty());
+        }
         FirstFrame first;
         qApp->installEventFilter(&first);
-        QWidget* window = openAt(w.position);
+        QWidget* window = nullptr;
+        if (w.restored) {
+            console_host::fileEntry(*host, QStringLiteral("Open..."))->trigger();
+            ASSERT_TRUE(waitUntil([&] { return !effectWindows().isEmpty(); }));
+            window = effectWindows().first().widget;
+        } else {
+            window = openAt(w.position);
+        }
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(waitUntil([&] { return first.pictures.contains(window); }));
         qApp->removeEventFilter(&first);
