@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,9 +108,18 @@ protected:
         fileMenuEntry(QStringLiteral("Save As..."))->trigger();
         ASSERT_TRUE(QFile::exists(prompts.savePath + QStringLiteral(".QNE")));
     }
+    // Chosen as the event loop hands the user's choice over: what the load
+    // lets go of (deleteLater) goes when control returns to the loop, before
+    // the show's windows come back, as it does for the user.
     void open(const QString& name) {
         prompts.openPath = QDir(m_folder.path()).filePath(name + QStringLiteral(".QNE"));
-        fileMenuEntry(QStringLiteral("Open..."))->trigger();
+        QAction* entry = fileMenuEntry(QStringLiteral("Open..."));
+        bool chosen = false;
+        QTimer::singleShot(0, entry, [&] {
+            entry->trigger();
+            chosen = true;
+        });
+        ASSERT_TRUE(processUntil([&] { return chosen; }));
     }
 
     // ---- the windows
