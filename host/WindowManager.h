@@ -1,7 +1,8 @@
 // Opens add-on windows the way the add-ons expect (CreateWindow,
 // GetEditorExtensions, SetMemAPI once, then SetPrivateData when a state is
-// restored, before the window shows), keeps the open ones in the MDI workspace, closes them after
-// asking "X_READY_FOR_CLOSE", and saves and restores their state.
+// restored, before the window shows), keeps the open ones in the MDI
+// workspace, closes them after asking "X_READY_FOR_CLOSE", and saves and
+// restores their state.
 //
 // Flag bits of a window's descriptor that the host reads: 0x8 the window is
 // a modal dialog, run through RunModal and never kept; 0x1 one window of the
@@ -29,9 +30,10 @@
 // (IClientServices::OpenEditor) or a saved workspace asks: the name asked
 // for is resolved to the window that serves it, an open window that may
 // serve again is brought forward, else the window is made, given the memory
-// API, re-targeted where the entry says so, given its saved state and placed. Menus and add-ons
-// name entries, which may be delegated (below); a saved workspace names the
-// windows as they were made, so its records are taken as they stand.
+// API, re-targeted where the entry says so, given its saved state and
+// placed. Menus and add-ons name entries, which may be delegated (below); a
+// saved workspace names the windows as they were made, so its records are
+// taken as they stand (but for the re-targeting above).
 //
 // chosen: a window opens inside the workspace's visible area, whether new or
 // restored with a frame saved in a larger workspace: moved in, and shrunk
