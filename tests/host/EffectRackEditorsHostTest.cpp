@@ -282,6 +282,7 @@ TEST_F(EffectRackEditorsHost, AnOpenedShowGivesBackTheEditorsAsTheRackEntriesOpe
         EXPECT_EQ(restored->windowTitle(), QLatin1String(e.caption));
         EXPECT_EQ(recordOf(restored)->index, e.window);
         EXPECT_EQ(rackOf(restored), e.entry - 1);
+        savePictures(holderOf(restored), QStringLiteral("effect_editor_restored_from_show_%1").arg(e.entry));
         const window_snapshot::Shown shown = window_snapshot::shownBy(restored);
         const QString title = restored->windowTitle();
         ASSERT_TRUE(host->windows()->closeWindow(restored));
