@@ -36,6 +36,46 @@ QString sharedKey(const WindowEntry* entry) {
     return QStringLiteral("%1:%2").arg(entry->tag).arg(entry->unit);
 }
 
+// A workspace frame whose closing repaints only what it uncovers. Qt marks the whole rectangle of
+// a widget it hides for repainting, its frame's and its window's, and again the frame's when it
+// is deleted; every window above that rectangle then paints the part of itself lying over it,
+// unchanged: closing a large window low in the stack repainted most of the workspace, twice.
+// Here the frame, and with it its window, paint nothing from the close on, and the workspace is
+// asked to repaint the frame's rectangle, which leaves out what opaque windows above it cover.
+class CWorkspaceFrame : public QMdiSubWindow {
+public:
+    using QMdiSubWindow::QMdiSubWindow;
+    ~CWorkspaceFrame() override {
+        // What a hidden frame uncovered was repainted as it went: placed beside the workspace,
+        // its deletion marks nothing in it.
+        if (isHidden())
+            move(-width(), -height());
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QWidget* area = parentWidget();
+        const bool shown = area && isVisible();
+        if (shown)
+            setUpdatesEnabled(false);
+        QMdiSubWindow::closeEvent(event);
+        if (!shown)
+            return;
+        if (!event->isAccepted()) {
+            // Refused: it stays, and paints what it missed meanwhile.
+            setUpdatesEnabled(true);
+            return;
+        }
+        area->update(geometry());
+    }
+    void hideEvent(QHideEvent* event) override {
+        QMdiSubWindow::hideEvent(event);
+        // Hidden now: it paints as usual should it show again.
+        if (!updatesEnabled())
+            setUpdatesEnabled(true);
+    }
+};
+
 } // namespace
 
 CWindowManager::CWindowManager(QMdiArea* workspace, CAddOnLoader* loader, QObject* parent)
@@ -120,8 +160,10 @@ void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bo
     // hint, which is smaller than the size a window opens at.
     const QSize formSize = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     const QPointer<QMdiSubWindow> before = m_workspace->activeSubWindow();
-    const QPointer<QMdiSubWindow> holder = m_workspace->addSubWindow(window);
-    holder->setAttribute(Qt::WA_DeleteOnClose);
+    auto* frame = new CWorkspaceFrame(m_workspace->viewport());
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWidget(window);
+    const QPointer<QMdiSubWindow> holder = m_workspace->addSubWindow(frame);
     if (frameTitled || window->windowTitle().isEmpty())
         holder->setWindowTitle(title);
     holder->installEventFilter(this);
