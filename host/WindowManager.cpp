@@ -37,11 +37,12 @@ QString sharedKey(const WindowEntry* entry) {
 }
 
 // A workspace frame whose closing repaints only what it uncovers. Qt marks the whole rectangle of
-// a widget it hides for repainting, its frame's and its window's, and again the frame's when it
-// is deleted; every window above that rectangle then paints the part of itself lying over it,
-// unchanged: closing a large window low in the stack repainted most of the workspace, twice.
-// Here the frame, and with it its window, paint nothing from the close on, and the workspace is
-// asked to repaint the frame's rectangle, which leaves out what opaque windows above it cover.
+// a widget it hides for repainting, its window's and then its frame's, and again the frame's when
+// it is deleted; every window above that rectangle then paints the part of itself lying over it,
+// unchanged: closing a large window low in the stack repainted most of the workspace, twice. Qt
+// marks no more than a widget's mask, so the frame and its window are masked to what the frame
+// still shows just before they hide, and the frame is moved out of the workspace before its
+// deletion.
 class CWorkspaceFrame : public QMdiSubWindow {
 public:
     using QMdiSubWindow::QMdiSubWindow;
@@ -54,25 +55,54 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        QWidget* area = parentWidget();
-        const bool shown = area && isVisible();
-        if (shown)
-            setUpdatesEnabled(false);
-        QMdiSubWindow::closeEvent(event);
-        if (!shown)
-            return;
-        if (!event->isAccepted()) {
-            // Refused: it stays, and paints what it missed meanwhile.
-            setUpdatesEnabled(true);
-            return;
+        QWidget* window = widget();
+        const QRegion frameMask = mask();
+        const QRegion windowMask = window ? window->mask() : QRegion();
+        const bool shown = parentWidget() && isVisible();
+        if (shown) {
+            const QRegion uncovered = shownPart();
+            setMask(uncovered);
+            if (window && window->isVisible()) {
+                QRegion own = uncovered.translated(-window->pos()) & window->rect();
+                if (!windowMask.isEmpty())
+                    own &= windowMask;
+                window->setMask(own.isEmpty() ? nothing() : own);
+            }
         }
-        area->update(geometry());
+        QMdiSubWindow::closeEvent(event);
+        if (!shown || event->isAccepted())
+            return;
+        // Refused: it stays, whole.
+        restoreMask(this, frameMask);
+        if (window)
+            restoreMask(window, windowMask);
     }
-    void hideEvent(QHideEvent* event) override {
-        QMdiSubWindow::hideEvent(event);
-        // Hidden now: it paints as usual should it show again.
-        if (!updatesEnabled())
-            setUpdatesEnabled(true);
+
+private:
+    // An empty mask is none: a pixel outside the widget stands for nothing.
+    static QRegion nothing() { return QRegion(-1, -1, 1, 1); }
+    // What the frame shows: its rectangle (or mask) less what opaque frames above it cover.
+    QRegion shownPart() const {
+        QRegion shown = mask().isEmpty() ? QRegion(rect()) : mask();
+        const QObjectList& siblings = parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
+            if (!above || !above->isVisible() || above->isWindow() || !opaque(above))
+                continue;
+            const QRegion cover = above->mask().isEmpty() ? QRegion(above->rect()) : above->mask();
+            shown -= cover.translated(above->pos() - pos());
+        }
+        return shown.isEmpty() ? nothing() : shown;
+    }
+    static bool opaque(const QWidget* w) {
+        return w->testAttribute(Qt::WA_OpaquePaintEvent) ||
+               (w->autoFillBackground() && w->palette().brush(w->backgroundRole()).isOpaque());
+    }
+    static void restoreMask(QWidget* w, const QRegion& mask) {
+        if (mask.isEmpty())
+            w->clearMask();
+        else
+            w->setMask(mask);
     }
 };
 

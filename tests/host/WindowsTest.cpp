@@ -234,7 +234,8 @@ void settle() {
 
 // Closing a window repaints what it uncovers and nothing else: a window above it, which keeps its
 // pixels, paints nothing, and what the workspace shows equals what it shows once painted whole
-// again. The active window stays the active one.
+// again. The active window stays the active one; the active one closed, the workspace activates
+// the one it did before.
 TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
     CHostMainWindow* main = m_host->mainWindow();
     main->resize(900, 700);
@@ -248,6 +249,14 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
             ->grabWindow(main->winId(), at.x(), at.y(), workspace->width(), workspace->height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
+    };
+    // The workspace as it shows once every widget in it painted again.
+    const auto paintedWhole = [&] {
+        workspace->update();
+        for (QWidget* w : workspace->findChildren<QWidget*>())
+            w->update();
+        settle();
+        return shown();
     };
     const struct {
         const char* name;
@@ -270,15 +279,20 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
         settle();
         ASSERT_EQ(m_host->windows()->activeHolder(), aboveFrame);
 
+        // Where the style rounds a frame's corners, its mask leaves them to the workspace.
+        const auto shape = [](const QWidget* frame) {
+            return (frame->mask().isEmpty() ? QRegion(frame->rect()) : frame->mask())
+                .translated(frame->pos());
+        };
+        const QRegion uncovered = shape(closedFrame) - shape(aboveFrame);
         PaintLog log;
         ASSERT_TRUE(m_host->windows()->closeWindow(closed));
         settle();
         ASSERT_TRUE(closed.isNull());
         EXPECT_TRUE(log.within(aboveFrame).isEmpty()) << log.within(aboveFrame).boundingRect().width();
-        // The frame above hides what lies outside its mask, where the style rounds its corners.
-        QRegion cover = aboveFrame->mask().isEmpty() ? QRegion(aboveFrame->rect()) : aboveFrame->mask();
-        cover.translate(aboveFrame->pos());
-        EXPECT_EQ(log.of(workspace), QRegion(c.closed) - cover);
+        // The workspace paints what the frame showed, and nothing the frame above covers.
+        EXPECT_TRUE((uncovered - log.of(workspace)).isEmpty());
+        EXPECT_TRUE((log.of(workspace) - (QRegion(c.closed) - shape(aboveFrame))).isEmpty());
         // As it shows once painted whole again.
         const QImage afterClose = shown();
         // For the eye: what the close left.
@@ -286,27 +300,43 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
             artefact(QStringLiteral("workspace_after_close_%1x_%2.png")
                          .arg(main->devicePixelRatio())
                          .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')))));
-        workspace->update();
-        for (QWidget* w : workspace->findChildren<QWidget*>())
-            w->update();
-        settle();
-        EXPECT_EQ(afterClose, shown());
+        EXPECT_EQ(afterClose, paintedWhole());
         EXPECT_EQ(m_host->windows()->activeHolder(), aboveFrame);
 
         ASSERT_TRUE(m_host->windows()->closeWindow(above));
         settle();
         ASSERT_EQ(openCount(), 0);
     }
+
+    // The active window closed: the workspace activates the window it activated before, which
+    // shows whole.
+    QWidget* lower = open(3);
+    QWidget* upper = open(3);
+    ASSERT_TRUE(lower && upper);
+    lower->parentWidget()->setGeometry(0, 0, 300, 200);
+    upper->parentWidget()->setGeometry(100, 80, 300, 200);
+    settle();
+    ASSERT_TRUE(m_host->windows()->closeWindow(upper));
+    settle();
+    EXPECT_EQ(m_host->windows()->activeHolder(), lower->parentWidget());
+    const QImage afterClose = shown();
+    EXPECT_EQ(afterClose, paintedWhole());
 }
 
-// A close the window itself refuses leaves it painting as before.
-TEST_F(HostWindows, AWindowThatRefusesItsCloseKeepsPainting) {
+// A close the window itself refuses leaves it as it was: whole once brought forward, and painting.
+TEST_F(HostWindows, AWindowThatRefusesItsCloseStaysWhole) {
     CHostMainWindow* main = m_host->mainWindow();
     main->resize(900, 700);
     main->show();
     ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
     QWidget* window = open(3);
-    ASSERT_NE(window, nullptr);
+    QWidget* above = open(3);
+    ASSERT_TRUE(window && above);
+    QWidget* frame = window->parentWidget();
+    frame->setGeometry(0, 0, 300, 200);
+    above->parentWidget()->setGeometry(100, 80, 300, 200);
+    settle();
+    const QRegion frameMask = frame->mask();
     struct Refusal : QObject {
         bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() != QEvent::Close)
@@ -318,7 +348,10 @@ TEST_F(HostWindows, AWindowThatRefusesItsCloseKeepsPainting) {
     window->installEventFilter(&refusal);
     EXPECT_FALSE(m_host->windows()->closeWindow(window));
     settle();
-    EXPECT_EQ(openCount(), 1);
+    EXPECT_EQ(openCount(), 2);
+    EXPECT_EQ(frame->mask(), frameMask);
+    EXPECT_TRUE(window->mask().isEmpty());
+    m_host->mainWindow()->workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
     PaintLog log;
     window->update();
     settle();
