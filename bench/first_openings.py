@@ -105,7 +105,7 @@ def editor_memory(args):
                   for m in re.finditer(r"^editor memory: cycle \d+ (\d+) \d+ \d+$", result.stdout, re.M)]
         if cycles:
             figures.setdefault("range", []).append([max(cycles) - min(cycles), 0, 0])
-        for m in re.finditer(r"^editor close: (all|one longest) ([\d.]+) ms, after it ([\d.]+) ms$",
+        for m in re.finditer(r"^editor close: (all|one longest|top longest) ([\d.]+) ms, after it ([\d.]+) ms$",
                              result.stdout, re.M):
             figures.setdefault("close " + m.group(1), []).append([float(m.group(2)), float(m.group(3)), 0])
     return {stage: [statistics.median(v[i] for v in values) for i in range(3)]
@@ -185,7 +185,7 @@ def main():
             print()
             print("| closing (ms) | teardown | after it |")
             print("|---|---|---|")
-            for stage in ("close all", "close one longest"):
+            for stage in ("close all", "close one longest", "close top longest"):
                 print("| %s | %.1f | %.1f |" % ((stage,) + tuple(memory.get(stage, (0, 0))[:2])))
             print()
             print("all closed over %d cycles: range %.1f MB" % (args.cycles, memory.get("range", (0,))[0]),

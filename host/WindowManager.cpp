@@ -36,6 +36,76 @@ QString sharedKey(const WindowEntry* entry) {
     return QStringLiteral("%1:%2").arg(entry->tag).arg(entry->unit);
 }
 
+// A workspace frame whose closing repaints only what it uncovers. Qt marks the whole rectangle of
+// a widget it hides for repainting, its window's and then its frame's, and again the frame's when
+// it is deleted; every window above that rectangle then paints the part of itself lying over it,
+// unchanged: closing a large window low in the stack repainted most of the workspace, twice. Qt
+// marks no more than a widget's mask, so the frame and its window are masked to what the frame
+// still shows just before they hide, and the frame is moved out of the workspace before its
+// deletion.
+class CWorkspaceFrame : public QMdiSubWindow {
+public:
+    using QMdiSubWindow::QMdiSubWindow;
+    ~CWorkspaceFrame() override {
+        // What a hidden frame uncovered was repainted as it went: placed beside the workspace,
+        // its deletion marks nothing in it.
+        if (isHidden())
+            move(-width(), -height());
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QWidget* window = widget();
+        const QRegion frameMask = mask();
+        const QRegion windowMask = window ? window->mask() : QRegion();
+        const bool shown = parentWidget() && isVisible();
+        if (shown) {
+            const QRegion uncovered = shownPart();
+            setMask(uncovered);
+            if (window && window->isVisible()) {
+                QRegion own = uncovered.translated(-window->pos()) & window->rect();
+                if (!windowMask.isEmpty())
+                    own &= windowMask;
+                window->setMask(own.isEmpty() ? nothing() : own);
+            }
+        }
+        QMdiSubWindow::closeEvent(event);
+        if (!shown || event->isAccepted())
+            return;
+        // Refused: it stays, whole.
+        restoreMask(this, frameMask);
+        if (window)
+            restoreMask(window, windowMask);
+    }
+
+private:
+    // An empty mask is none: a pixel outside the widget stands for nothing.
+    static QRegion nothing() { return QRegion(-1, -1, 1, 1); }
+    // What the frame shows: its rectangle (or mask) less what opaque frames above it cover.
+    QRegion shownPart() const {
+        QRegion shown = mask().isEmpty() ? QRegion(rect()) : mask();
+        const QObjectList& siblings = parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
+            if (!above || !above->isVisible() || above->isWindow() || !opaque(above))
+                continue;
+            const QRegion cover = above->mask().isEmpty() ? QRegion(above->rect()) : above->mask();
+            shown -= cover.translated(above->pos() - pos());
+        }
+        return shown.isEmpty() ? nothing() : shown;
+    }
+    static bool opaque(const QWidget* w) {
+        return w->testAttribute(Qt::WA_OpaquePaintEvent) ||
+               (w->autoFillBackground() && w->palette().brush(w->backgroundRole()).isOpaque());
+    }
+    static void restoreMask(QWidget* w, const QRegion& mask) {
+        if (mask.isEmpty())
+            w->clearMask();
+        else
+            w->setMask(mask);
+    }
+};
+
 } // namespace
 
 CWindowManager::CWindowManager(QMdiArea* workspace, CAddOnLoader* loader, QObject* parent)
@@ -120,8 +190,10 @@ void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bo
     // hint, which is smaller than the size a window opens at.
     const QSize formSize = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     const QPointer<QMdiSubWindow> before = m_workspace->activeSubWindow();
-    const QPointer<QMdiSubWindow> holder = m_workspace->addSubWindow(window);
-    holder->setAttribute(Qt::WA_DeleteOnClose);
+    auto* frame = new CWorkspaceFrame(m_workspace->viewport());
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWidget(window);
+    const QPointer<QMdiSubWindow> holder = m_workspace->addSubWindow(frame);
     if (frameTitled || window->windowTitle().isEmpty())
         holder->setWindowTitle(title);
     holder->installEventFilter(this);

@@ -16,7 +16,11 @@
 // the window's own teardown (closing it and deleting what closing posted for
 // deletion), then what the event loop still runs before it is free again
 // ("after"): the longest of each over the cycles' single closes, and Close
-// All's. Settings go to a scratch folder, never the user's.
+// All's. Then kFromTopPasses times every window is opened and the active one
+// closed until none is left ("top"), so that the workspace activates another
+// after each close. Of the single closes of each kind, those that kept the
+// event loop longest after their teardown are named, with the window active
+// after each. Settings go to a scratch folder, never the user's.
 //
 // ZEL7A_BENCH_STOP_AT=idle or =closed ends the process at once after that
 // figure, with everything it holds still allocated: run under heaptrack, the
@@ -34,7 +38,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -133,6 +139,54 @@ CloseTime timedClose(const std::function<bool()>& close) {
     return t;
 }
 
+// chosen: how many of the single closes that kept the event loop longest are named.
+constexpr int kSlowestNamed = 5;
+// chosen: passes of opening every window and closing the active one each time.
+constexpr int kFromTopPasses = 3;
+
+struct NamedClose {
+    double after = 0;
+    QString closed;
+    QString activated;
+};
+
+// The title a window (or its workspace frame) shows on its frame.
+QString titleOf(const QWidget* window) {
+    for (const QWidget* w = window; w; w = w->parentWidget()) {
+        if (qobject_cast<const QMdiSubWindow*>(w))
+            return w->windowTitle();
+    }
+    return window ? window->windowTitle() : QStringLiteral("-");
+}
+
+void keepSlowest(QList<NamedClose>* slowest, NamedClose close) {
+    slowest->append(std::move(close));
+    std::stable_sort(slowest->begin(), slowest->end(),
+                     [](const NamedClose& a, const NamedClose& b) { return a.after > b.after; });
+    if (slowest->size() > kSlowestNamed)
+        slowest->removeLast();
+}
+
+// Closes one open window, timed; keeps the longest parts and the slowest closes named.
+void closeTimed(CEditorHost& host, QWidget* window, CloseTime* longest, QList<NamedClose>* slowest) {
+    if (!window)
+        return;
+    const QString closed = titleOf(window);
+    const CloseTime one = timedClose([&] { return host.windows()->closeWindow(window); });
+    longest->teardown = std::max(longest->teardown, one.teardown);
+    longest->after = std::max(longest->after, one.after);
+    const QWidget* active = host.windows()->activeHolder();
+    keepSlowest(slowest, {one.after, closed, active ? active->windowTitle() : QStringLiteral("-")});
+}
+
+void printCloses(const char* order, const CloseTime& longest, const QList<NamedClose>& slowest) {
+    std::printf("editor close: %s longest %.1f ms, after it %.1f ms\n", order, longest.teardown,
+                longest.after);
+    for (const NamedClose& c : slowest)
+        std::printf("editor close: %s after %.1f ms closing \"%s\", then active \"%s\"\n", order, c.after,
+                    qPrintable(c.closed), qPrintable(c.activated));
+}
+
 void openEvery(const QList<QAction*>& entries, int settleMs) {
     for (QAction* entry : entries) {
         entry->trigger();
@@ -201,17 +255,16 @@ int main(int argc, char** argv) {
                                ? qEnvironmentVariableIntValue("ZEL7A_BENCH_CYCLES")
                                : kCycles;
         CloseTime longest;
+        QList<NamedClose> slowest;
         long least = closed.total, most = closed.total;
         Resident last = closed;
         for (int cycle = 1; cycle <= cycles; ++cycle) {
             openEvery(entries, kCycleSettleMs);
-            for (const CWindowManager::OpenWindow& w : host.windows()->openWindows()) {
-                if (!w.widget)
-                    continue;
-                const CloseTime one = timedClose([&] { return host.windows()->closeWindow(w.widget); });
-                longest.teardown = std::max(longest.teardown, one.teardown);
-                longest.after = std::max(longest.after, one.after);
-            }
+            QList<QPointer<QWidget>> order;
+            for (const CWindowManager::OpenWindow& w : host.windows()->openWindows())
+                order.append(w.widget);
+            for (const QPointer<QWidget>& w : std::as_const(order))
+                closeTimed(host, w, &longest, &slowest);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
             last = resident();
@@ -222,12 +275,25 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         if (cycles > 0) {
-            std::printf("editor close: one longest %.1f ms, after it %.1f ms\n", longest.teardown,
-                        longest.after);
+            printCloses("one", longest, slowest);
             print("cycled", last);
             std::printf("editor memory: after %d cycles %+ld kB, range %ld kB\n", cycles,
                         last.total - closed.total, most - least);
         }
+        // As a user closes what is in front: the active window each time, so that the workspace
+        // activates the next after every close.
+        CloseTime fromTop;
+        QList<NamedClose> slowestFromTop;
+        for (int pass = 0; cycles > 0 && pass < kFromTopPasses; ++pass) {
+            openEvery(entries, kCycleSettleMs);
+            while (QWidget* active = host.windows()->activeHolder())
+                closeTimed(host, active, &fromTop, &slowestFromTop);
+            // What the workspace did not hold, in the order it was opened.
+            for (const CWindowManager::OpenWindow& w : host.windows()->openWindows())
+                closeTimed(host, w.widget, &fromTop, &slowestFromTop);
+        }
+        if (cycles > 0)
+            printCloses("top", fromTop, slowestFromTop);
         std::fflush(stdout);
         host.shutdown();
     }

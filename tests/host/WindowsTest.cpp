@@ -12,6 +12,9 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDialog>
+#include <QHash>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMdiArea>
@@ -196,6 +199,165 @@ TEST_F(HostWindows, WindowThatIsNotReadyStaysOpen) {
     EXPECT_TRUE(m_host->windows()->closeWindow(window));
     EXPECT_EQ(openCount(), 0);
     EXPECT_EQ(window->property("calls").toStringList().count(QStringLiteral("X_READY_FOR_CLOSE")), 3);
+}
+
+// Every region a widget was asked to paint, while it lives.
+class PaintLog : public QObject {
+public:
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    QRegion of(const QWidget* widget) const { return m_painted.value(widget); }
+    // What widget and the widgets in it painted, in its own coordinates.
+    QRegion within(const QWidget* widget) const {
+        QRegion all = of(widget);
+        for (const QWidget* child : widget->findChildren<QWidget*>())
+            all += of(child).translated(child->mapTo(widget, QPoint(0, 0)));
+        return all;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            m_painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QHash<const QObject*, QRegion> m_painted;
+};
+
+// Delivers what a close posted: the deletions, then the repaint.
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
+}
+
+// Closing a window repaints what it uncovers and nothing else: a window above it, which keeps its
+// pixels, paints nothing, and what the workspace shows equals what it shows once painted whole
+// again. The active window stays the active one; the active one closed, the workspace activates
+// the one it did before.
+TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
+    CHostMainWindow* main = m_host->mainWindow();
+    main->resize(900, 700);
+    main->show();
+    ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
+    QWidget* workspace = main->workspace()->viewport();
+    // The workspace as the main window's picture holds it.
+    const auto shown = [&] {
+        const QPoint at = workspace->mapTo(main, QPoint(0, 0));
+        return main->screen()
+            ->grabWindow(main->winId(), at.x(), at.y(), workspace->width(), workspace->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The workspace as it shows once every widget in it painted again.
+    const auto paintedWhole = [&] {
+        workspace->update();
+        for (QWidget* w : workspace->findChildren<QWidget*>())
+            w->update();
+        settle();
+        return shown();
+    };
+    const struct {
+        const char* name;
+        QRect closed;
+        QRect above;
+    } cases[] = {
+        {"wholly under the window above", QRect(40, 40, 300, 200), QRect(20, 20, 400, 300)},
+        {"partly under it", QRect(40, 40, 300, 200), QRect(200, 100, 400, 300)},
+        {"beside it", QRect(0, 0, 200, 150), QRect(300, 200, 300, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointer<QWidget> closed = open(3);
+        QWidget* above = open(3);
+        ASSERT_TRUE(closed && above);
+        QWidget* closedFrame = closed->parentWidget();
+        QWidget* aboveFrame = above->parentWidget();
+        closedFrame->setGeometry(c.closed);
+        aboveFrame->setGeometry(c.above);
+        settle();
+        ASSERT_EQ(m_host->windows()->activeHolder(), aboveFrame);
+
+        // Where the style rounds a frame's corners, its mask leaves them to the workspace.
+        const auto shape = [](const QWidget* frame) {
+            return (frame->mask().isEmpty() ? QRegion(frame->rect()) : frame->mask())
+                .translated(frame->pos());
+        };
+        const QRegion uncovered = shape(closedFrame) - shape(aboveFrame);
+        PaintLog log;
+        ASSERT_TRUE(m_host->windows()->closeWindow(closed));
+        settle();
+        ASSERT_TRUE(closed.isNull());
+        EXPECT_TRUE(log.within(aboveFrame).isEmpty()) << log.within(aboveFrame).boundingRect().width();
+        // The workspace paints what the frame showed, and nothing the frame above covers.
+        EXPECT_TRUE((uncovered - log.of(workspace)).isEmpty());
+        EXPECT_TRUE((log.of(workspace) - (QRegion(c.closed) - shape(aboveFrame))).isEmpty());
+        // As it shows once painted whole again.
+        const QImage afterClose = shown();
+        // For the eye: what the close left.
+        afterClose.save(
+            artefact(QStringLiteral("workspace_after_close_%1x_%2.png")
+                         .arg(main->devicePixelRatio())
+                         .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')))));
+        EXPECT_EQ(afterClose, paintedWhole());
+        EXPECT_EQ(m_host->windows()->activeHolder(), aboveFrame);
+
+        ASSERT_TRUE(m_host->windows()->closeWindow(above));
+        settle();
+        ASSERT_EQ(openCount(), 0);
+    }
+
+    // The active window closed: the workspace activates the window it activated before, which
+    // shows whole.
+    QWidget* lower = open(3);
+    QWidget* upper = open(3);
+    ASSERT_TRUE(lower && upper);
+    lower->parentWidget()->setGeometry(0, 0, 300, 200);
+    upper->parentWidget()->setGeometry(100, 80, 300, 200);
+    settle();
+    ASSERT_TRUE(m_host->windows()->closeWindow(upper));
+    settle();
+    EXPECT_EQ(m_host->windows()->activeHolder(), lower->parentWidget());
+    const QImage afterClose = shown();
+    EXPECT_EQ(afterClose, paintedWhole());
+}
+
+// A close the window itself refuses leaves it as it was: whole once brought forward, and painting.
+TEST_F(HostWindows, AWindowThatRefusesItsCloseStaysWhole) {
+    CHostMainWindow* main = m_host->mainWindow();
+    main->resize(900, 700);
+    main->show();
+    ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
+    QWidget* window = open(3);
+    QWidget* above = open(3);
+    ASSERT_TRUE(window && above);
+    QWidget* frame = window->parentWidget();
+    frame->setGeometry(0, 0, 300, 200);
+    above->parentWidget()->setGeometry(100, 80, 300, 200);
+    settle();
+    const QRegion frameMask = frame->mask();
+    struct Refusal : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::Close)
+                return false;
+            event->ignore();
+            return true;
+        }
+    } refusal;
+    window->installEventFilter(&refusal);
+    EXPECT_FALSE(m_host->windows()->closeWindow(window));
+    settle();
+    EXPECT_EQ(openCount(), 2);
+    EXPECT_EQ(frame->mask(), frameMask);
+    EXPECT_TRUE(window->mask().isEmpty());
+    m_host->mainWindow()->workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
+    PaintLog log;
+    window->update();
+    settle();
+    EXPECT_EQ(log.of(window), QRegion(window->rect()));
+    window->removeEventFilter(&refusal);
+    EXPECT_TRUE(m_host->windows()->closeWindow(window));
 }
 
 TEST_F(HostWindows, WorkspaceComesBackAfterARestart) {
