@@ -1,5 +1,6 @@
 #include "bench/WindowBench.h"
 #include "host/HostMainWindow.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
@@ -440,6 +441,36 @@ int widgetCount(const Windows& windows) {
 
 } // namespace
 
+namespace {
+
+long minorFaults();
+
+// chosen: reopenings after the idle give-back, their median reported.
+constexpr int kGivenBackOpenings = 5;
+
+// The reopening of a user who closed the window and left the editor alone
+// long enough for its idle give-back: the window's pictures read again, the
+// heap's pages faulted in again. The median of a few, in ms, and their faults.
+std::pair<double, double> reopenedAfterGiveBack(const Opener& open) {
+    std::vector<double> times;
+    std::vector<double> faults;
+    for (int i = 0; i < kGivenBackOpenings; ++i) {
+        NS_Utilities::giveBackUnusedMemory();
+        const long before = minorFaults();
+        QElapsedTimer clock;
+        clock.start();
+        Windows windows = openAndPaint(open);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        faults.push_back(double(minorFaults() - before));
+        closeWindows(windows);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(faults.begin(), faults.end());
+    return {times[times.size() / 2], faults[faults.size() / 2]};
+}
+
+} // namespace
+
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
     // Untimed (and not counted as openAndPaint), the first opening of the
     // process: what it loads once is timed by BM_FirstOpen.
@@ -452,6 +483,9 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
         closeUntimed(state, windows, "open-" + key);
     }
     state.counters["widgets"] = widgets;
+    const auto [givenBackMs, givenBackFaults] = reopenedAfterGiveBack(open);
+    state.counters["given_back_ms"] = givenBackMs;
+    state.counters["given_back_faults"] = givenBackFaults;
 }
 
 namespace {
