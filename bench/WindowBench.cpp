@@ -2,6 +2,7 @@
 #include "host/HostMainWindow.h"
 #include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/PictureStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -445,17 +446,18 @@ namespace {
 
 long minorFaults();
 
-// chosen: reopenings after the idle give-back, their median reported.
+// chosen: reopenings after each kind of give-back, their median reported.
 constexpr int kGivenBackOpenings = 5;
 
 // The reopening of a user who closed the window and left the editor alone
-// long enough for its idle give-back: the window's pictures read again, the
-// heap's pages faulted in again. The median of a few, in ms, and their faults.
-std::pair<double, double> reopenedAfterGiveBack(const Opener& open) {
+// long enough for its idle give-back (giveBack: the window's pictures read
+// again, the heap's pages faulted in again), or only for its pictures to be
+// let go. The median of a few, in ms, and their faults.
+std::pair<double, double> reopenedAfter(const Opener& open, const std::function<void()>& giveBack) {
     std::vector<double> times;
     std::vector<double> faults;
     for (int i = 0; i < kGivenBackOpenings; ++i) {
-        NS_Utilities::giveBackUnusedMemory();
+        giveBack();
         const long before = minorFaults();
         QElapsedTimer clock;
         clock.start();
@@ -483,7 +485,10 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
         closeUntimed(state, windows, "open-" + key);
     }
     state.counters["widgets"] = widgets;
-    const auto [givenBackMs, givenBackFaults] = reopenedAfterGiveBack(open);
+    const auto [picturesMs, picturesFaults] =
+        reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); });
+    state.counters["pictures_again_ms"] = picturesMs;
+    const auto [givenBackMs, givenBackFaults] = reopenedAfter(open, NS_Utilities::giveBackUnusedMemory);
     state.counters["given_back_ms"] = givenBackMs;
     state.counters["given_back_faults"] = givenBackFaults;
 }

@@ -25,9 +25,10 @@ figure is the median of the --repetitions repetitions, in milliseconds:
             waited 1 s
   reopened  BM_Open<name>: made, bound, framed, shown in the workspace and
             painted, as the host opens it, in a process that opened it before
-  given back BM_Open<name> again, each opening after the editor's idle give-back
-            (the window's pictures read again, the heap's pages faulted in
-            again), with its faults
+  pictures  BM_Open<name> again, each opening after the pictures no window
+            holds were let go (read again)
+  given back the same after the editor's whole idle give-back (the pictures
+            read again, the heap's pages faulted in again), with its faults
   ref first BM_FirstPlain<name>: the plain reference the same way as first,
             its pictures loaded inside the clock as the editor loads its own
   ref       BM_Plain<name>: the plain reference made again and shown, as
@@ -84,7 +85,8 @@ def run(binary, name, args, kinds=KINDS):
         kind = re.match(r"BM_(%s)" % KINDS, b["name"]).group(1)
         figures.setdefault(kind, []).append(b["real_time"])
         for counter, suffix in (("again_ms", "Again"), ("faults", "Faults"), ("finished_ms", "Finished"),
-                                ("given_back_ms", "GivenBack"), ("given_back_faults", "GivenBackFaults")):
+                                ("pictures_again_ms", "PicturesAgain"), ("given_back_ms", "GivenBack"),
+                                ("given_back_faults", "GivenBackFaults")):
             if counter in b:
                 figures.setdefault(kind + suffix, []).append(b[counter])
     return {kind: statistics.median(values) for kind, values in figures.items()}
@@ -113,8 +115,9 @@ def editor_memory(args):
         for m in re.finditer(r"^editor holders: (\w+) pictures (\d+) unused (\d+) heap (\d+) free (\d+) "
                              r"pixmap-cache-limit (\d+)$", result.stdout, re.M):
             figures.setdefault("holders " + m.group(1), []).append([int(v) / 1024 for v in m.group(2, 3, 4, 5, 6)])
-        for m in re.finditer(r"^editor give-back: after (\d+) ms, took ([\d.]+) ms$", result.stdout, re.M):
-            figures.setdefault("give-back", []).append([float(m.group(1)), float(m.group(2)), 0])
+        for m in re.finditer(r"^editor give-back: after (\d+) ms, took ([\d.]+) ms, processor ([\d.]+) ms$",
+                             result.stdout, re.M):
+            figures.setdefault("give-back", []).append([float(v) for v in m.group(1, 2, 3)])
         for m in re.finditer(r"^editor close: (all|one longest) ([\d.]+) ms, after it ([\d.]+) ms$",
                              result.stdout, re.M):
             figures.setdefault("close " + m.group(1), []).append([float(m.group(2)), float(m.group(3)), 0])
@@ -160,9 +163,9 @@ def main():
     rows = []
     part, parts = (int(x) for x in args.part.split("/"))
     seen = 0
-    print("| window | first | finished | faults | again | waited | reopened | given back | its faults | ref first | ref | "
-          "first/ref first | reopened/ref | given back/ref |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| window | first | finished | faults | again | waited | reopened | pictures | given back | its faults | "
+          "ref first | ref | first/ref first | reopened/ref | given back/ref |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for entry in sorted(os.listdir(folder)):
         binary = os.path.join(folder, entry)
         if not entry.startswith("bench_") or not os.access(binary, os.X_OK):
@@ -176,9 +179,10 @@ def main():
             f = run(binary, name, args)
             row = {"window": name, "binary": entry, **f}
             rows.append(row)
-            print("| %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.2f | %.2f | %.0f | %.1f | %.2f | %.2fx | %.2fx | %.2fx |" % (
+            print("| %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.2f | %.2f | %.2f | %.0f | %.1f | %.2f | %.2fx | %.2fx | "
+                  "%.2fx |" % (
                 name, f["FirstOpen"], f.get("FirstOpenFinished", 0), f["FirstOpenFaults"], f["FirstOpenAgain"], f["FirstOpenWaited"], f["Open"],
-                f.get("OpenGivenBack", 0), f.get("OpenGivenBackFaults", 0), f["FirstPlain"], f["Plain"],
+                f.get("OpenPicturesAgain", 0), f.get("OpenGivenBack", 0), f.get("OpenGivenBackFaults", 0), f["FirstPlain"], f["Plain"],
                 f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"], f.get("OpenGivenBack", 0) / f["Plain"]),
                 flush=True)
     memory = {}
@@ -201,7 +205,8 @@ def main():
             for stage in ("closed", "given", "trimmed"):
                 print("| %s | %s |" % (stage, " | ".join("%.1f" % v for v in memory.get("holders " + stage, ()))))
             print()
-            print("idle give-back: %.0f ms after the last close, took %.1f ms" % tuple(memory.get("give-back", (0, 0))[:2]))
+            print("idle give-back: %.0f ms after the last close, took %.1f ms (processor %.1f ms)"
+                  % tuple(memory.get("give-back", (0, 0, 0))))
             print()
             print("| closing (ms) | teardown | after it |")
             print("|---|---|---|")

@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/resource.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -95,6 +96,14 @@ Resident resident() {
             r.file = words[1].toLong();
     }
     return r;
+}
+
+// The processor time the process has used, user and system, in ms.
+double processorMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Turns the event loop, sleeping while it has nothing to do, for ms.
@@ -226,13 +235,17 @@ int main(int argc, char** argv) {
         const int givenBefore = giveBack->givenBack();
         QElapsedTimer waited;
         waited.start();
+        const double cpuBefore = processorMs();
         while (giveBack->givenBack() == givenBefore) {
             if (waited.hasExpired(kGiveBackPatienceMs))
                 qFatal("the editor never gave back");
             runFor(50);
         }
-        std::printf("editor give-back: after %lld ms, took %.1f ms\n",
-                    static_cast<long long>(waited.elapsed()), giveBack->lastTookMs());
+        // The processor's time over the wait is nearly all the give-back's: its figure apart
+        // from the other processes of a loaded machine, which its time on the clock is not.
+        std::printf("editor give-back: after %lld ms, took %.1f ms, processor %.1f ms\n",
+                    static_cast<long long>(waited.elapsed()), giveBack->lastTookMs(),
+                    processorMs() - cpuBefore);
         printHolders("given");
         print("given", resident());
 #ifdef __GLIBC__
