@@ -126,7 +126,7 @@ public:
     COnlineIndicator* onlineIndicator() const { return m_indicator; }
     // The File menu's document entries; null without a memory API.
     CDocumentMenu* documentMenu() const { return m_documentMenu; }
-    // Gives what closed windows freed back once the editor is left alone (timing.idleGiveBackMs).
+    // Gives what closed windows freed back once the editor is left alone (idleGiveBackMs).
     NS_Utilities::CIdleGiveBack* idleGiveBack() const { return m_giveBack; }
 
     // The File menu's "MIDI Ports...": the chooser on the ports present now,

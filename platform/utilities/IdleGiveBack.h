@@ -4,7 +4,8 @@
 // would wait for it), never while a window opens (it would fault the pages
 // in again at once). Each time the pictures no window holds are let go; the
 // heap is trimmed when the editor holds 8 MB more than after the last trim
-// (a trim takes tens to hundreds of milliseconds of the kernel's time).
+// (a trim takes the kernel tens of milliseconds, up to a second on a loaded
+// virtual machine, where each page range it hands back flushes the TLB).
 #pragma once
 
 #include "platform/utilities/utilities_export.h"
