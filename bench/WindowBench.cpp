@@ -1,6 +1,8 @@
 #include "bench/WindowBench.h"
 #include "host/HostMainWindow.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/PictureStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -440,6 +442,37 @@ int widgetCount(const Windows& windows) {
 
 } // namespace
 
+namespace {
+
+long minorFaults();
+
+// chosen: reopenings after each kind of give-back, their median reported.
+constexpr int kGivenBackOpenings = 5;
+
+// The reopening of a user who closed the window and left the editor alone
+// long enough for its idle give-back (giveBack: the window's pictures read
+// again, the heap's pages faulted in again), or only for its pictures to be
+// let go. The median of a few, in ms, and their faults.
+std::pair<double, double> reopenedAfter(const Opener& open, const std::function<void()>& giveBack) {
+    std::vector<double> times;
+    std::vector<double> faults;
+    for (int i = 0; i < kGivenBackOpenings; ++i) {
+        giveBack();
+        const long before = minorFaults();
+        QElapsedTimer clock;
+        clock.start();
+        Windows windows = openAndPaint(open);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        faults.push_back(double(minorFaults() - before));
+        closeWindows(windows);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(faults.begin(), faults.end());
+    return {times[times.size() / 2], faults[faults.size() / 2]};
+}
+
+} // namespace
+
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
     // Untimed (and not counted as openAndPaint), the first opening of the
     // process: what it loads once is timed by BM_FirstOpen.
@@ -452,6 +485,12 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
         closeUntimed(state, windows, "open-" + key);
     }
     state.counters["widgets"] = widgets;
+    const auto [picturesMs, picturesFaults] =
+        reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); });
+    state.counters["pictures_again_ms"] = picturesMs;
+    const auto [givenBackMs, givenBackFaults] = reopenedAfter(open, NS_Utilities::giveBackUnusedMemory);
+    state.counters["given_back_ms"] = givenBackMs;
+    state.counters["given_back_faults"] = givenBackFaults;
 }
 
 namespace {

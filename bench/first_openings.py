@@ -25,6 +25,10 @@ figure is the median of the --repetitions repetitions, in milliseconds:
             waited 1 s
   reopened  BM_Open<name>: made, bound, framed, shown in the workspace and
             painted, as the host opens it, in a process that opened it before
+  pictures  BM_Open<name> again, each opening after the pictures no window
+            holds were let go (read again)
+  given back the same after the editor's whole idle give-back (the pictures
+            read again, the heap's pages faulted in again), with its faults
   ref first BM_FirstPlain<name>: the plain reference the same way as first,
             its pictures loaded inside the clock as the editor loads its own
   ref       BM_Plain<name>: the plain reference made again and shown, as
@@ -33,7 +37,8 @@ figure is the median of the --repetitions repetitions, in milliseconds:
 
 Then the editor's resident memory (bench_editor_memory, in MB): idle after
 start, with every window of the Windows menu open, once they are all closed,
-after malloc_trim(0), and once all are closed after the further cycles of
+once the editor, left alone, gave back what closing freed, after
+malloc_trim(0), and once all are closed after the further cycles of
 opening them all and closing them one by one (--cycles, 100 unless given);
 with how long closing kept the event loop beyond the windows' own teardown. Last, the paint of 682 value labels following
 moving values (bench_widgets_labels, ms of one frame), with their values
@@ -79,7 +84,9 @@ def run(binary, name, args, kinds=KINDS):
             continue
         kind = re.match(r"BM_(%s)" % KINDS, b["name"]).group(1)
         figures.setdefault(kind, []).append(b["real_time"])
-        for counter, suffix in (("again_ms", "Again"), ("faults", "Faults"), ("finished_ms", "Finished")):
+        for counter, suffix in (("again_ms", "Again"), ("faults", "Faults"), ("finished_ms", "Finished"),
+                                ("pictures_again_ms", "PicturesAgain"), ("given_back_ms", "GivenBack"),
+                                ("given_back_faults", "GivenBackFaults")):
             if counter in b:
                 figures.setdefault(kind + suffix, []).append(b[counter])
     return {kind: statistics.median(values) for kind, values in figures.items()}
@@ -98,17 +105,23 @@ def editor_memory(args):
                                 env=env)
         if result.returncode != 0:
             sys.exit("%s failed:\n%s" % (binary, result.stderr))
-        for m in re.finditer(r"^editor memory: (idle|open|closed|trimmed|cycled) (\d+) (\d+) (\d+)$",
+        for m in re.finditer(r"^editor memory: (idle|open|closed|given|trimmed|cycled) (\d+) (\d+) (\d+)$",
                              result.stdout, re.M):
             figures.setdefault(m.group(1), []).append([int(v) / 1024 for v in m.group(2, 3, 4)])
         cycles = [int(m.group(1)) / 1024
                   for m in re.finditer(r"^editor memory: cycle \d+ (\d+) \d+ \d+$", result.stdout, re.M)]
         if cycles:
             figures.setdefault("range", []).append([max(cycles) - min(cycles), 0, 0])
+        for m in re.finditer(r"^editor holders: (\w+) pictures (\d+) unused (\d+) heap (\d+) free (\d+) "
+                             r"pixmap-cache-limit (\d+)$", result.stdout, re.M):
+            figures.setdefault("holders " + m.group(1), []).append([int(v) / 1024 for v in m.group(2, 3, 4, 5, 6)])
+        for m in re.finditer(r"^editor give-back: after (\d+) ms, took ([\d.]+) ms, processor ([\d.]+) ms$",
+                             result.stdout, re.M):
+            figures.setdefault("give-back", []).append([float(v) for v in m.group(1, 2, 3)])
         for m in re.finditer(r"^editor close: (all|one longest|top longest) ([\d.]+) ms, after it ([\d.]+) ms$",
                              result.stdout, re.M):
             figures.setdefault("close " + m.group(1), []).append([float(m.group(2)), float(m.group(3)), 0])
-    return {stage: [statistics.median(v[i] for v in values) for i in range(3)]
+    return {stage: [statistics.median(v[i] for v in values) for i in range(len(values[0]))]
             for stage, values in figures.items()}
 
 
@@ -150,9 +163,9 @@ def main():
     rows = []
     part, parts = (int(x) for x in args.part.split("/"))
     seen = 0
-    print("| window | first | finished | faults | again | waited | reopened | ref first | ref | first/ref first | "
-          "reopened/ref |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| window | first | finished | faults | again | waited | reopened | pictures | given back | its faults | "
+          "ref first | ref | first/ref first | reopened/ref | given back/ref |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for entry in sorted(os.listdir(folder)):
         binary = os.path.join(folder, entry)
         if not entry.startswith("bench_") or not os.access(binary, os.X_OK):
@@ -166,22 +179,34 @@ def main():
             f = run(binary, name, args)
             row = {"window": name, "binary": entry, **f}
             rows.append(row)
-            print("| %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.2f | %.1f | %.2f | %.2fx | %.2fx |" % (
+            print("| %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.2f | %.2f | %.2f | %.0f | %.1f | %.2f | %.2fx | %.2fx | "
+                  "%.2fx |" % (
                 name, f["FirstOpen"], f.get("FirstOpenFinished", 0), f["FirstOpenFaults"], f["FirstOpenAgain"], f["FirstOpenWaited"], f["Open"],
-                f["FirstPlain"], f["Plain"], f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"]), flush=True)
+                f.get("OpenPicturesAgain", 0), f.get("OpenGivenBack", 0), f.get("OpenGivenBackFaults", 0), f["FirstPlain"], f["Plain"],
+                f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"], f.get("OpenGivenBack", 0) / f["Plain"]),
+                flush=True)
     memory = {}
     if not args.no_memory and part == 1:
         print()
         print("| editor memory (MB: total, anonymous, file) | idle | every window open | all closed | "
-              "after malloc_trim(0) | all closed after the cycles |")
-        print("|---|---|---|---|---|---|")
+              "given back when idle | after malloc_trim(0) | all closed after the cycles |")
+        print("|---|---|---|---|---|---|---|")
         memory = editor_memory(args)
         if memory is None:
             print("| no bench_editor_memory in %s |" % folder)
         else:
             print("| editor | %s |" % " | ".join(
                 "%.1f (%.1f, %.1f)" % tuple(memory.get(stage, (0, 0, 0)))
-                for stage in ("idle", "open", "closed", "trimmed", "cycled")), flush=True)
+                for stage in ("idle", "open", "closed", "given", "trimmed", "cycled")), flush=True)
+            print()
+            print("| what holds it (MB) | pictures read | of them no window's | heap in use | heap free | "
+                  "pixmap cache limit |")
+            print("|---|---|---|---|---|---|")
+            for stage in ("closed", "given", "trimmed"):
+                print("| %s | %s |" % (stage, " | ".join("%.1f" % v for v in memory.get("holders " + stage, ()))))
+            print()
+            print("idle give-back: %.0f ms after the last close, took %.1f ms (processor %.1f ms)"
+                  % tuple(memory.get("give-back", (0, 0, 0))))
             print()
             print("| closing (ms) | teardown | after it |")
             print("|---|---|---|")

@@ -22,6 +22,7 @@
 #include "memapi/IMemAPI.h"
 #include "memapi/StdIMemAPI_zel7a.h"
 #include "memapi/TimingPolicy.h"
+#include "platform/utilities/IdleGiveBack.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -97,7 +98,8 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
       m_services(std::make_unique<CClientServices>(m_mainWindow.get(), m_mainWindow->workspace(),
                                                    m_loader.get(), m_windows, m_menus)),
       m_console(std::make_unique<CConsoleLibrary>()), m_indicator(new COnlineIndicator),
-      m_racksDeadline(new QTimer(this)) {
+      m_racksDeadline(new QTimer(this)),
+      m_giveBack(new NS_Utilities::CIdleGiveBack(options.idleGiveBackMs, this)) {
     m_racksDeadline->setSingleShot(true);
     connect(m_racksDeadline, &QTimer::timeout, this, &CEditorHost::restoreHeldWindows);
     connect(m_windows, &CWindowManager::message, m_mainWindow.get(), &CHostMainWindow::showMessage);

@@ -64,6 +64,9 @@ struct WindowRecord;
 class QAction;
 class QSettings;
 class QTimer;
+namespace NS_Utilities {
+class CIdleGiveBack;
+}
 
 struct HostOptions {
     // Empty: CAddOnLoader::defaultFolder().
@@ -80,6 +83,9 @@ struct HostOptions {
     // console library's memory API, which takes them as it is made (the
     // console's supervision, its replies, the pacing).
     TimingPolicy timing;
+    // chosen: the editor gives the memory closed windows freed back once it
+    // has had no input and shown no window this long after a close.
+    int idleGiveBackMs = 3000;
 };
 
 class CEditorHost : public QObject {
@@ -120,6 +126,8 @@ public:
     COnlineIndicator* onlineIndicator() const { return m_indicator; }
     // The File menu's document entries; null without a memory API.
     CDocumentMenu* documentMenu() const { return m_documentMenu; }
+    // Gives what closed windows freed back once the editor is left alone (idleGiveBackMs).
+    NS_Utilities::CIdleGiveBack* idleGiveBack() const { return m_giveBack; }
 
     // The File menu's "MIDI Ports...": the chooser on the ports present now,
     // then applyPortChoice.
@@ -195,6 +203,7 @@ private:
     QAction* m_redo = nullptr;
     // Runs out when the held windows are to open whatever the console said.
     QTimer* m_racksDeadline;
+    NS_Utilities::CIdleGiveBack* m_giveBack;
     bool m_awaitingRacks = false;
     // The held editors' racks were asked for since the link last came fully online.
     bool m_racksAsked = false;

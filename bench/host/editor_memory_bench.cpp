@@ -7,6 +7,8 @@
 //   open      with every window of the Windows menu open and painted
 //   closed    once they are all closed again (Close All), and the turn of
 //             the event loop that closing posted has run
+//   given     then once the editor, left alone, gave back what closing freed
+//             (its idle give-back, after the wait a user's pause gives it)
 //   trimmed   then after malloc_trim(0): what the process still uses
 //   cycle     after each further cycle of opening every window and closing
 //             them one by one, as a user does (ZEL7A_BENCH_CYCLES of them,
@@ -22,6 +24,11 @@
 // event loop longest after their teardown are named, with the window active
 // after each. Settings go to a scratch folder, never the user's.
 //
+// With closed, given and trimmed go what holds memory: the pictures read
+// (bytes of pixels held, and of those no window holds; bound: the pictures
+// of the windows open, once given back), the heap's bytes in use and free,
+// and Qt's pixmap cache (bound: its limit).
+//
 // ZEL7A_BENCH_STOP_AT=idle or =closed ends the process at once after that
 // figure, with everything it holds still allocated: run under heaptrack, the
 // two runs' allocations left at the end tell what holds the memory that
@@ -31,7 +38,9 @@
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/PictureStore.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -40,6 +49,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/resource.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -64,6 +75,8 @@ constexpr int kSettleMs = 300;
 constexpr int kCycleSettleMs = 30;
 // chosen: 100 cycles of every window, where flat memory over them is the goal.
 constexpr int kCycles = 100;
+// chosen: how long the idle give-back may take to come, beyond its own wait.
+constexpr int kGiveBackPatienceMs = 30000;
 
 // The resident set and its anonymous and file-backed parts, in kB.
 struct Resident {
@@ -91,6 +104,14 @@ Resident resident() {
     return r;
 }
 
+// The processor time the process has used, user and system, in ms.
+double processorMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Turns the event loop, sleeping while it has nothing to do, for ms.
 void runFor(int ms) {
     QEventLoop loop;
@@ -108,6 +129,22 @@ void collectEntries(QMenu* menu, QList<QAction*>* out) {
         else
             out->append(action);
     }
+}
+
+// What holds memory, in kB: the pictures read, those of them no window
+// holds, the heap in use and free, the pixmap cache's limit.
+void printHolders(const char* what) {
+    const NS_Utilities::PictureStoreSize pictures = NS_Utilities::pictureStoreSize();
+    long heapUsed = 0, heapFree = 0;
+#ifdef __GLIBC__
+    const struct mallinfo2 heap = mallinfo2();
+    heapUsed = long((heap.uordblks + heap.hblkhd) / 1024);
+    heapFree = long(heap.fordblks / 1024);
+#endif
+    std::printf("editor holders: %s pictures %lld unused %lld heap %ld free %ld pixmap-cache-limit %d\n",
+                what, static_cast<long long>(pictures.held / 1024),
+                static_cast<long long>(pictures.unused / 1024), heapUsed, heapFree,
+                QPixmapCache::cacheLimit());
 }
 
 void print(const char* what, const Resident& r) {
@@ -243,11 +280,32 @@ int main(int argc, char** argv) {
         // next turn of the event loop, and nothing later is waited for.
         const CloseTime all = timedClose([&] { return host.windows()->closeAll(); });
         std::printf("editor close: all %.1f ms, after it %.1f ms\n", all.teardown, all.after);
-        print("closed", resident());
         const Resident closed = resident();
+        printHolders("closed");
+        print("closed", closed);
+
+        // Left alone as a user who paused, until the editor gave back.
+        const NS_Utilities::CIdleGiveBack* giveBack = host.idleGiveBack();
+        const int givenBefore = giveBack->givenBack();
+        QElapsedTimer waited;
+        waited.start();
+        const double cpuBefore = processorMs();
+        while (giveBack->givenBack() == givenBefore) {
+            if (waited.hasExpired(kGiveBackPatienceMs))
+                qFatal("the editor never gave back");
+            runFor(50);
+        }
+        // The processor's time over the wait is nearly all the give-back's: its figure apart
+        // from the other processes of a loaded machine, which its time on the clock is not.
+        std::printf("editor give-back: after %lld ms, took %.1f ms, processor %.1f ms\n",
+                    static_cast<long long>(waited.elapsed()), giveBack->lastTookMs(),
+                    processorMs() - cpuBefore);
+        printHolders("given");
+        print("given", resident());
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
+        printHolders("trimmed");
         print("trimmed", resident());
         std::fflush(stdout);
 

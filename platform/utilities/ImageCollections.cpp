@@ -1,4 +1,5 @@
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/PictureStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,11 +107,13 @@ QString highDpiName(const QString& name) {
     return suffix.isEmpty() ? base + QStringLiteral("@2x") : base + QStringLiteral("@2x.") + suffix;
 }
 
-// The picture of a place is read once: every later load of the same place is
-// a shallow copy (the strips of a window all load the same pictures, windows
-// share them, and windows open again and again), its device pixel ratio set
-// already. The collections' pictures are a fixed set, so they are kept for
-// the process's life rather than in Qt's pixmap cache, which evicts them once
+// The picture of a place is read once while any window shows it: every later
+// load of the same place is a shallow copy (the strips of a window all load
+// the same pictures, windows share them), its device pixel ratio set already.
+// A window's controls keep the copies they were given, so a picture of which
+// the store holds the only copy serves no window any more: letGoOfUnusedPictures
+// lets those go, and a window opened later reads its pictures again. Kept
+// apart from Qt's pixmap cache, which evicts pictures windows still show once
 // other pictures fill it.
 QHash<QString, QPixmap>& readPictures() {
     // Emptied with the application: pixmaps go before it.
@@ -120,6 +123,15 @@ QHash<QString, QPixmap>& readPictures() {
         return made;
     }();
     return *read;
+}
+
+qint64 pictureBytes(const QPixmap& pixmap) {
+    return qint64(pixmap.width()) * pixmap.height() * (pixmap.depth() / 8);
+}
+
+// No copy of it is held outside the store.
+bool unused(const QPixmap& picture) {
+    return picture.isDetached();
 }
 
 // ---- pictures stored as their pixels
@@ -294,6 +306,35 @@ QPixmap loadPixmap(const QString& name) {
         }
     }
     return QPixmap();
+}
+
+PictureStoreSize pictureStoreSize() {
+    PictureStoreSize size;
+    if (!mainThreadRunning())
+        return size;
+    for (const QPixmap& picture : std::as_const(readPictures())) {
+        const qint64 bytes = pictureBytes(picture);
+        size.held += bytes;
+        size.unused += unused(picture) ? bytes : 0;
+        ++size.pictures;
+    }
+    return size;
+}
+
+qint64 letGoOfUnusedPictures() {
+    if (!mainThreadRunning())
+        return 0;
+    qint64 letGo = 0;
+    QHash<QString, QPixmap>& pictures = readPictures();
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (unused(*it)) {
+            letGo += pictureBytes(*it);
+            it = pictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return letGo;
 }
 
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& image, const QSize& grid,

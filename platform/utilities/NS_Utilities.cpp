@@ -81,6 +81,10 @@ constexpr int kKeptForTheNextWindow = 8 << 20;
 void setUpHeap() {
 #ifdef __GLIBC__
     // Blocks up to that size come from the heap, and that much of it freed at its end stays.
+    // Pictures mapped on their own instead (a threshold of 128 KB or 1 MB) would go back as they
+    // are freed, but what stays resident once the idle give-back ran is the same within 0.3 MB:
+    // the heap's pages are held by what lives on among them, not by the pictures, and unmapping
+    // them costs the letting go tens of milliseconds.
     mallopt(M_TRIM_THRESHOLD, kKeptForTheNextWindow);
     mallopt(M_MMAP_THRESHOLD, kKeptForTheNextWindow);
 #endif

@@ -48,10 +48,10 @@ ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 // next, and hands more back: called first thing in main(). The allocator
 // would otherwise hand back every few megabytes freed at its end (raising its
 // own thresholds as it goes), and a window opened again would fault its pages
-// in anew. Nothing trims the heap when windows close: the pages a closed
-// window freed lie among what lives on, so a trim gave back next to nothing,
-// cost the close up to seconds of the kernel's time, and the next opening
-// faulted them in again.
+// in anew. Nothing trims the heap when windows close: a trim costs the close
+// up to seconds of the kernel's time, and the next opening faulted the pages
+// in again. The editor gives them back once it is left alone after closes
+// (IdleGiveBack.h).
 ZEL7A_UTILITIES_EXPORT void setUpHeap();
 // The process's resident memory, in bytes (0 where the system does not say).
 ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
@@ -60,7 +60,8 @@ ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
 // its images under the collection's name; loadPixmap looks a file name up in
 // every registered collection, newest first, and answers a null pixmap when
 // none has it. A name@2x.png beside name.png serves high-DPI screens. A
-// picture is read once and shared by every window that loads it; one read
+// picture is read once and shared by every window that loads it, until no
+// window holds it any more (PictureStore.h); one read
 // from a resource stored uncompressed uses the resource's bytes in place, so
 // the resource must stay registered.
 ZEL7A_UTILITIES_EXPORT void registerImageCollection(const QString& collection, const QString& resourceFolder);

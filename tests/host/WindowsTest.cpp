@@ -6,6 +6,7 @@
 #include "host/HostMenus.h"
 #include "host/OnlineIndicator.h"
 #include "host/WindowManager.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
@@ -185,6 +186,45 @@ TEST_F(HostWindows, MenuEntriesOpenWindowsAndRunDialogs) {
         QLatin1String("CreateWindow 2;GetEditorExtensions;Dialog SetMemAPI;RunModal")));
     // A dialog is never kept in the workspace.
     EXPECT_EQ(openCount(), 1);
+}
+
+// What closing windows freed is given back once the event loop is free after the close (here
+// with no wait at all), never inside the close the user waits for, one window's or Close All's.
+TEST(HostIdleGiveBack, ComesAfterTheCloseNeverInsideIt) {
+    AddOnFolder folder;
+    folder.addStub(QStringLiteral("stub"));
+    HostOptions options = folder.options(false);
+    options.idleGiveBackMs = 0;
+    CEditorHost host(options);
+    host.start();
+    host.mainWindow()->show();
+    const NS_Utilities::CIdleGiveBack& giveBack = *host.idleGiveBack();
+    QList<QWidget*> windows;
+    for (int i = 0; i < 3; ++i) {
+        long code = 0;
+        windows.append(host.windows()->openEditor(stubClass(), 3, true, &code));
+        ASSERT_NE(windows.back(), nullptr);
+    }
+    test_support::deliverPosted();
+    EXPECT_EQ(giveBack.givenBack(), 0) << "nothing closed";
+
+    const struct {
+        const char* what;
+        std::function<bool()> close;
+    } kCloses[] = {
+        {"one window", [&] { return host.windows()->closeWindow(windows.front()); }},
+        {"Close All", [&] { return host.windows()->closeAll(); }},
+    };
+    for (const auto& close : kCloses) {
+        SCOPED_TRACE(close.what);
+        const int before = giveBack.givenBack();
+        ASSERT_TRUE(close.close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(giveBack.givenBack(), before);
+        EXPECT_TRUE(waitUntil([&] { return giveBack.givenBack() == before + 1; }));
+    }
+    EXPECT_TRUE(host.windows()->openWindows().isEmpty());
+    EXPECT_TRUE(host.shutdown());
 }
 
 TEST_F(HostWindows, WindowThatIsNotReadyStaysOpen) {

@@ -1,9 +1,11 @@
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/PictureStore.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -151,6 +153,67 @@ TEST_F(StoredPictures, ADamagedFileHoldsNoPicture) {
         SCOPED_TRACE(damaged.what);
         write(QStringLiteral("damaged.png"), damaged.bytes);
         EXPECT_TRUE(NS_Utilities::readPicture(m_folder.filePath(QStringLiteral("damaged.png"))).isNull());
+    }
+}
+
+// A window's controls hold the pictures they show (a label, as the forms' controls keep theirs).
+class ShownPictures {
+public:
+    explicit ShownPictures(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            auto* label = new QLabel(&m_window);
+            label->setPixmap(NS_Utilities::loadPixmap(QLatin1String(name)));
+            m_labels.push_back(label);
+        }
+    }
+    QPixmap picture(std::size_t i) const { return m_labels[i]->pixmap(); }
+
+private:
+    QWidget m_window;
+    std::vector<QLabel*> m_labels;
+};
+
+qint64 heldBytes() {
+    return NS_Utilities::pictureStoreSize().held;
+}
+
+// Two windows that show a picture share its one copy, and the first to close lets nothing go; once
+// the last is gone its bytes are let go, and a window opened after reads the same pixels again.
+TEST_F(StoredPictures, AreSharedWhileAWindowShowsThemAndLetGoOnceNoneDoes) {
+    NS_Utilities::letGoOfUnusedPictures();
+    const qint64 before = heldBytes();
+    const auto names = {kPictures[0].name, kPictures[1].name, kPictures[2].name};
+    auto first = std::make_unique<ShownPictures>(names);
+    auto second = std::make_unique<ShownPictures>(names);
+    std::vector<QImage> pixels;
+    qint64 bytes = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_FALSE(first->picture(i).isNull());
+        EXPECT_EQ(first->picture(i).cacheKey(), second->picture(i).cacheKey());
+        pixels.push_back(first->picture(i).toImage());
+        bytes += qint64(pixels.back().sizeInBytes());
+    }
+    EXPECT_EQ(heldBytes() - before, bytes);
+    EXPECT_EQ(NS_Utilities::letGoOfUnusedPictures(), 0);
+
+    first.reset();
+    EXPECT_EQ(NS_Utilities::letGoOfUnusedPictures(), 0);
+    EXPECT_EQ(heldBytes() - before, bytes);
+    std::vector<qint64> keys;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keys.push_back(second->picture(i).cacheKey());
+        EXPECT_EQ(NS_Utilities::loadPixmap(QLatin1String(names.begin()[i])).cacheKey(), keys[i]) << i;
+    }
+
+    second.reset();
+    EXPECT_EQ(NS_Utilities::pictureStoreSize().unused, bytes);
+    EXPECT_EQ(NS_Utilities::letGoOfUnusedPictures(), bytes);
+    EXPECT_EQ(heldBytes(), before);
+
+    const ShownPictures again(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_NE(again.picture(i).cacheKey(), keys[i]) << "read anew";
+        EXPECT_EQ(again.picture(i).toImage(), pixels[i]) << i;
     }
 }
 

@@ -1,0 +1,25 @@
+// The pictures of the image collections (NS_Utilities::loadPixmap) are read
+// once while any window shows them and shared by every window that loads
+// them; what they hold, and letting go of those no window holds any more.
+#pragma once
+
+#include "platform/utilities/utilities_export.h"
+
+#include <QtGlobal>
+
+namespace NS_Utilities {
+
+// What the pictures read hold, in bytes of pixels: all of them, and those no
+// window holds a copy of any more (GUI thread; nothing elsewhere).
+struct PictureStoreSize {
+    qint64 held = 0;
+    qint64 unused = 0;
+    int pictures = 0;
+};
+ZEL7A_UTILITIES_EXPORT PictureStoreSize pictureStoreSize();
+
+// Lets go of the pictures no window holds a copy of and answers the bytes let
+// go; a window that loads one again reads it anew. GUI thread only.
+ZEL7A_UTILITIES_EXPORT qint64 letGoOfUnusedPictures();
+
+} // namespace NS_Utilities
