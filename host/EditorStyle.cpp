@@ -76,10 +76,6 @@ QPalette CEditorStyle::shared(const QPalette& palette) {
     return palette;
 }
 
-qsizetype CEditorStyle::keptPalettes() {
-    return kept().count;
-}
-
 void CEditorStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                       QPainter* painter, const QWidget* widget) const {
     // The kinds of option the controls with kept pictures are drawn with: scroll bars and sliders,

@@ -25,8 +25,6 @@ public:
     // The palette object kept for palette's colours, in palette's colour group; palette itself where
     // its brushes are not plain colours, or the kept palettes are at their most.
     static QPalette shared(const QPalette& palette);
-    // How many palettes are kept.
-    static qsizetype keptPalettes();
 };
 
 namespace NSEditorStyle {
