@@ -481,6 +481,9 @@ TEST(HostEditors, AWindowOpenedAgainDrawsItsScrollBarsAsItsFirstOpeningDrewThem)
         ASSERT_TRUE(window);
         QCoreApplication::processEvents();
         host.mainWindow()->grab();
+        // For the eye: the frame with its scroll bars as the user meets it again.
+        if (opening == 4)
+            savePictures(window->parentWidget(), QStringLiteral("mute_group_assign_opened_again"));
         // Its 100 rows reach below the frame.
         const QList<QScrollBar*> bars = window->findChildren<QScrollBar*>();
         ASSERT_TRUE(std::any_of(bars.begin(), bars.end(),
