@@ -12,12 +12,14 @@ namespace {
 
 constexpr QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Disabled, QPalette::Inactive};
 
-// A palette's colours, every group and role; none where a brush is more than a colour (a gradient or
-// a texture), whose likeness the colours do not tell.
+// A palette's colours, every group and role that palettes compare; none where a brush is more than
+// a colour (a gradient or a texture), whose likeness the colours do not tell.
 std::optional<size_t> colourHash(const QPalette& palette) {
     size_t seed = 0;
     for (QPalette::ColorGroup group : kGroups) {
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            if (role == QPalette::NoRole)
+                continue;
             const QBrush& brush = palette.brush(group, QPalette::ColorRole(role));
             if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush)
                 return std::nullopt;
@@ -61,17 +63,18 @@ QPalette CEditorStyle::shared(const QPalette& palette) {
     if (!hash)
         return palette;
     Kept& k = kept();
-    QList<QPalette>& alike = k.byColours[*hash];
-    for (const QPalette& one : std::as_const(alike)) {
-        if (one == palette) {
-            QPalette found = one;
-            found.setCurrentColorGroup(palette.currentColorGroup());
-            return found;
+    if (const auto alike = k.byColours.constFind(*hash); alike != k.byColours.constEnd()) {
+        for (const QPalette& one : *alike) {
+            if (one == palette) {
+                QPalette found = one;
+                found.setCurrentColorGroup(palette.currentColorGroup());
+                return found;
+            }
         }
     }
     if (k.count >= Kept::kMost)
         return palette;
-    alike.append(palette);
+    k.byColours[*hash].append(palette);
     ++k.count;
     return palette;
 }
