@@ -1,6 +1,7 @@
 #include "host/HostMainWindow.h"
 
 #include "host/EditorIcon.h"
+#include "host/EditorStyle.h"
 #include "host/FrameFit.h"
 #include "platform/utilities/WindowScreen.h"
 
@@ -35,6 +36,8 @@ CHostMainWindow::CHostMainWindow(QWidget* parent)
     NS_Utilities::setEditorMainWindow(this);
     // Every window of the editor, frames included, shows the editor's icon.
     NSEditorIcon::install();
+    // Windows that look alike share the pictures the style keeps of their controls.
+    NSEditorStyle::install();
     setWindowTitle(tr("ZEL7A Editor"));
     m_workspace->setObjectName(QStringLiteral("workspace"));
     m_workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

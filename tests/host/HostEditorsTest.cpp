@@ -10,10 +10,12 @@
 #include "host/HostMenus.h"
 #include "host/PairingDialog.h"
 #include "host/SyncWindow.h"
+#include "host/WindowManager.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "memapi/host/IMPClientProgressHandler.h"
 #include "tests/support/memapi/TestMemAPI.h"
 
+#include <QApplication>
 #include <QBitArray>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -22,6 +24,11 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyleFactory>
+#include <QStyleOptionComplex>
 
 namespace {
 
@@ -435,6 +442,61 @@ TEST(HostEditors, OpenedByClassGuidThroughTheHost) {
     EXPECT_FALSE(entries.contains(QStringLiteral("MIDI Ports...")));
     EXPECT_EQ(host.menus()->findMenu(QStringLiteral("Other Windows")), nullptr);
     EXPECT_TRUE(host.shutdown());
+}
+
+// Hands every drawing on to the style it wraps, and notes the palettes scroll bars are drawn with:
+// the style keeps the small pictures a scroll bar is drawn from (its arrows) under the identity of
+// that palette.
+class ScrollBarPalettes : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        if (control == CC_ScrollBar)
+            drawnWith.insert(option->palette.cacheKey());
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable QSet<qint64> drawnWith;
+};
+
+// A window with colours of its own gives its scroll bars palettes of their own, one per opening. A
+// window opened again draws its scroll bars with the palette its first opening drew them with, so
+// that it finds the pictures that opening kept rather than keeping more: the pictures of a scroll
+// bar are too small to count against the pixmap cache's limit and were never let go.
+TEST(HostEditors, AWindowOpenedAgainDrawsItsScrollBarsAsItsFirstOpeningDrewThem) {
+    // The editor's style wraps the application's style as it finds it: this one, in the test.
+    auto* witness = new ScrollBarPalettes(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(witness);
+    AddOnFolder folder;
+    CEditorHost host(folder.options());
+    host.start();
+    host.mainWindow()->show();
+    ASSERT_TRUE(waitUntil([&] { return host.mainWindow()->windowHandle()->isExposed(); }));
+    QList<qsizetype> palettes;
+    for (int opening = 1; opening <= 4; ++opening) {
+        SCOPED_TRACE(opening);
+        long code = -1;
+        const QPointer<QWidget> window = host.windows()->openEditor(
+            NSHostEditors::kMuteAssignClass, NSHostEditors::kAssignEditor, true, &code);
+        ASSERT_TRUE(window);
+        QCoreApplication::processEvents();
+        host.mainWindow()->grab();
+        // For the eye: the frame with its scroll bars as the user meets it again.
+        if (opening == 4)
+            savePictures(window->parentWidget(), QStringLiteral("mute_group_assign_opened_again"));
+        // Its 100 rows reach below the frame.
+        const QList<QScrollBar*> bars = window->findChildren<QScrollBar*>();
+        ASSERT_TRUE(std::any_of(bars.begin(), bars.end(),
+                                [&](const QScrollBar* bar) { return bar->isVisibleTo(window); }));
+        ASSERT_TRUE(host.windows()->closeWindow(window));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window);
+        palettes << witness->drawnWith.size();
+    }
+    EXPECT_GT(palettes.first(), 0);
+    EXPECT_EQ(palettes, QList<qsizetype>(palettes.size(), palettes.first()));
+    EXPECT_TRUE(host.shutdown());
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
 } // namespace
