@@ -26,6 +26,9 @@ void layOut(QWidget* page, QWidget* editor) {
         grid->setContentsMargins(0, 0, 0, 0);
     }
     grid->addWidget(editor, 0, 0);
+    // The editor takes the page's size now: a page filled by a posted event would otherwise lay
+    // it out on a later turn, after the window's next frame showed it at its own size.
+    grid->activate();
 }
 
 // The opener's window for the page, or null with its code in *code.

@@ -78,7 +78,10 @@ void DcaMuteAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
 QWidget* DcaMuteAddOn::makeWindow(int index) {
     auto* window = new DcaMuteIEditorExtensions(this, host(), nullptr, "DCAMuteGroupAssign",
                                                 NSAddOnFrame::kDestructiveClose);
-    window->showPage(index - 1);
+    // The page is filled before the host shows the window, so that the editor's layout and its
+    // scroll bar are settled by the show: filled on a later turn, the first frame showed the
+    // editor at its own size, without its bar. Off the GUI thread the request is posted.
+    window->showPage(~(index - 1));
     return window;
 }
 
