@@ -78,10 +78,7 @@ void DcaMuteAddOn::describeWindow(int index, EditorWindowDescriptor& record) {
 QWidget* DcaMuteAddOn::makeWindow(int index) {
     auto* window = new DcaMuteIEditorExtensions(this, host(), nullptr, "DCAMuteGroupAssign",
                                                 NSAddOnFrame::kDestructiveClose);
-    // The page is filled before the host shows the window, so that the editor's layout and its
-    // scroll bar are settled by the show: filled on a later turn, the first frame showed the
-    // editor at its own size, without its bar. Off the GUI thread the request is posted.
-    window->showPage(~(index - 1));
+    window->showPage(index - 1);
     return window;
 }
 
@@ -188,11 +185,13 @@ void DcaMuteIEditorExtensions::stackChanged(int index) {
 void DcaMuteIEditorExtensions::pageStep(int page) {
     if (page < 0 || page >= pageCount())
         return;
-    fillPage(page);
+    // Raised before it is filled: the editor is laid out, and its scroll bar decided, in a page
+    // that shows, so that the window's next frame shows them.
     const int before = m_raising;
     m_raising = page;
     cOrlanDcaMuteTabWidget->changeTab(page);
     m_raising = before;
+    fillPage(page);
 }
 
 void DcaMuteIEditorExtensions::fillPage(int page) {
