@@ -3,6 +3,8 @@
 #include "addons/common/CAddOnFrame.h"
 #include "memapi/host/IClientServices.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QPoint>
 #include <QWidget>
@@ -26,6 +28,12 @@ void layOut(QWidget* page, QWidget* editor) {
         grid->setContentsMargins(0, 0, 0, 0);
     }
     grid->addWidget(editor, 0, 0);
+    // The editor takes the page's size now, and its scroll areas show or hide their bars for
+    // it now: a page filled by a posted event would otherwise lay it out, and decide the bars,
+    // on a later turn, after the window's next frame showed it at its own size and without them.
+    grid->activate();
+    for (QAbstractScrollArea* area : editor->findChildren<QAbstractScrollArea*>())
+        QCoreApplication::sendPostedEvents(area, QEvent::MetaCall);
 }
 
 // The opener's window for the page, or null with its code in *code.

@@ -185,11 +185,13 @@ void DcaMuteIEditorExtensions::stackChanged(int index) {
 void DcaMuteIEditorExtensions::pageStep(int page) {
     if (page < 0 || page >= pageCount())
         return;
-    fillPage(page);
+    // Raised before it is filled: the editor is laid out, and its scroll bar decided, in a page
+    // that shows, so that the window's next frame shows them.
     const int before = m_raising;
     m_raising = page;
     cOrlanDcaMuteTabWidget->changeTab(page);
     m_raising = before;
+    fillPage(page);
 }
 
 void DcaMuteIEditorExtensions::fillPage(int page) {

@@ -90,7 +90,7 @@ private slots:
     void stackChanged(int index);
 
 private:
-    // Fills the page when it is still empty, then shows its tab.
+    // Shows the page's tab, then fills the page when it is still empty.
     void pageStep(int page);
     // While the page holds no editor: the host opens the page's editor and
     // embeds it. A failed attempt leaves the page empty for the next one.

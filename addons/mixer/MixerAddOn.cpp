@@ -122,6 +122,9 @@ long MixerIEditorExtensions::SetMemAPI(IMemAPI* api) {
         return kAddOnOK;
     createNotifiers(*api);
     attachStripsToMemAPI(api, MixerChannelStrip::staticMetaObject.className(), 0, 1);
+    // The strips are labelled for the memory at once, so that the window's first frame shows
+    // their bus types; the wait gathers the bursts of changes that come later.
+    handle_surrModeChanged();
     return kAddOnOK;
 }
 
@@ -161,9 +164,12 @@ int MixerIEditorExtensions::readValue(int module, int element, int channel) cons
 void MixerIEditorExtensions::surrModeChanged(int) {
     if (!NS_Utilities::mainThreadRunning())
         return;
+    // A relabel made before the wait ends (the one at the bind) answered the changes waiting.
     if (m_pending++ == 0)
-        QTimer::singleShot(NSControls::timing().mixRelabelMs, this,
-                           &MixerIEditorExtensions::handle_surrModeChanged);
+        QTimer::singleShot(NSControls::timing().mixRelabelMs, this, [this] {
+            if (m_pending > 0)
+                handle_surrModeChanged();
+        });
 }
 
 void MixerIEditorExtensions::handle_surrModeChanged() {
