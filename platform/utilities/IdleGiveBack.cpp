@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
+#include <QPixmapCache>
 #include <QThread>
 #include <QWidget>
 
@@ -100,6 +101,10 @@ void CIdleGiveBack::waited() {
     QElapsedTimer took;
     took.start();
     letGoOfUnusedPictures();
+    // Controls keep what they cut from a picture in the pixmap cache under the picture's cache key.
+    // A picture let go gets a new key when it is read again, so those entries would never be found
+    // again, and the small ones, which the cache counts as costing nothing, would never leave it.
+    QPixmapCache::clear();
     // A trim costs the kernel's time for every free page of the heap, given back or not: worth it
     // only where the editor holds much more than after the last one.
     if (residentBytes() - m_residentAfterTrim >= kWorthATrim) {

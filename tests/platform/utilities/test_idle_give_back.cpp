@@ -7,6 +7,7 @@
 
 #include <QEventLoop>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -63,6 +64,10 @@ TEST_F(IdleGiveBack, ComesAfterAWindowClosedNeverInsideTheClose) {
     EXPECT_EQ(giveBack.givenBack(), 0) << "nothing closed";
     ASSERT_GT(NS_Utilities::pictureStoreSize().held, 0);
 
+    // A cut of the window's picture as a control keeps it: under the picture's own key.
+    const QString cut = QStringLiteral("cut-%1").arg(window->findChild<QLabel*>()->pixmap().cacheKey());
+    QPixmapCache::insert(cut, QPixmap(4, 4));
+
     DuringTheClose during(giveBack, window);
     ASSERT_TRUE(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -73,6 +78,8 @@ TEST_F(IdleGiveBack, ComesAfterAWindowClosedNeverInsideTheClose) {
 
     EXPECT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() == 1; }));
     EXPECT_EQ(NS_Utilities::pictureStoreSize().held, 0);
+    QPixmap found;
+    EXPECT_FALSE(QPixmapCache::find(cut, &found)) << "a cut of a picture let go stays in the cache for good";
     test_support::deliverPosted();
     EXPECT_EQ(giveBack.givenBack(), 1) << "once for a close";
 }
