@@ -120,8 +120,16 @@ long MixerIEditorExtensions::SetMemAPI(IMemAPI* api) {
     m_memAPI = api;
     if (!api)
         return kAddOnOK;
+    // The notifiers' first reading starts no wait: the labels are written at
+    // once, so that the window's first frame shows them; the wait gathers
+    // later changes only.
+    ++m_pending;
     createNotifiers(*api);
     attachStripsToMemAPI(api, MixerChannelStrip::staticMetaObject.className(), 0, 1);
+    if (NS_Utilities::mainThreadRunning())
+        relabel();
+    else
+        m_pending = 0;
     return kAddOnOK;
 }
 
@@ -169,6 +177,10 @@ void MixerIEditorExtensions::surrModeChanged(int) {
 void MixerIEditorExtensions::handle_surrModeChanged() {
     if (!NS_Utilities::mainThreadRunning())
         return;
+    relabel();
+}
+
+void MixerIEditorExtensions::relabel() {
     m_pending = 0;
     ++m_relabels;
     if (!m_memAPI || !stripGroup())
