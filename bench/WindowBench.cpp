@@ -891,6 +891,10 @@ int runFreshProcessSample(int argc, char** argv) {
         return 2;
     }
     const Registered& window = found->second;
+    // A text field that takes the focus as its window opens blinks its
+    // caret, which the finished frame would take for a window still
+    // changing: the caret stays lit instead.
+    QApplication::setCursorFlashTime(0);
     // The memory API and the add-ons come first, as the editor makes them
     // before its main window shows; the reference's process holds them too.
     if (window.prepare)

@@ -34,6 +34,9 @@ figure is the median of the --repetitions repetitions, in milliseconds:
   ref       BM_Plain<name>: the plain reference made again and shown, as
             reopened
   ratio     first / ref first, and reopened / ref
+  missed    the goals the window misses: reopened under 50 ms ("reopen ms"),
+            reopened within 2x its reference ("reopen ratio"), the first
+            opening's finished frame under 100 ms ("finished ms")
 
 Then the editor's resident memory (bench_editor_memory, in MB): idle after
 start, with every window of the Windows menu open, once they are all closed,
@@ -90,6 +93,24 @@ def run(binary, name, args, kinds=KINDS):
             if counter in b:
                 figures.setdefault(kind + suffix, []).append(b[counter])
     return {kind: statistics.median(values) for kind, values in figures.items()}
+
+
+# The goals every window is held to (milliseconds, and reopened / ref).
+REOPEN_MS = 50
+REOPEN_RATIO = 2
+FINISHED_MS = 100
+
+
+def missed(f):
+    """The goals the window's figures miss."""
+    out = []
+    if f["Open"] >= REOPEN_MS:
+        out.append("reopen ms")
+    if f["Open"] > REOPEN_RATIO * f["Plain"]:
+        out.append("reopen ratio")
+    if f.get("FirstOpenFinished", f["FirstOpen"]) >= FINISHED_MS:
+        out.append("finished ms")
+    return out
 
 
 def editor_memory(args):
@@ -160,12 +181,16 @@ def main():
     args = parser.parse_args()
 
     folder = os.path.join(args.build, "bin")
+    # The figures drift with what else the machine runs: its load goes with them.
+    loads = [os.getloadavg()]
+    print("load average at the start: %.2f %.2f %.2f" % loads[0])
+    print()
     rows = []
     part, parts = (int(x) for x in args.part.split("/"))
     seen = 0
     print("| window | first | finished | faults | again | waited | reopened | pictures | given back | its faults | "
-          "ref first | ref | first/ref first | reopened/ref | given back/ref |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+          "ref first | ref | first/ref first | reopened/ref | given back/ref | missed |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for entry in sorted(os.listdir(folder)):
         binary = os.path.join(folder, entry)
         if not entry.startswith("bench_") or not os.access(binary, os.X_OK):
@@ -179,11 +204,13 @@ def main():
             f = run(binary, name, args)
             row = {"window": name, "binary": entry, **f}
             rows.append(row)
+            row["missed"] = missed(f)
             print("| %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.2f | %.2f | %.2f | %.0f | %.1f | %.2f | %.2fx | %.2fx | "
-                  "%.2fx |" % (
-                name, f["FirstOpen"], f.get("FirstOpenFinished", 0), f["FirstOpenFaults"], f["FirstOpenAgain"], f["FirstOpenWaited"], f["Open"],
-                f.get("OpenPicturesAgain", 0), f.get("OpenGivenBack", 0), f.get("OpenGivenBackFaults", 0), f["FirstPlain"], f["Plain"],
-                f["FirstOpen"] / f["FirstPlain"], f["Open"] / f["Plain"], f.get("OpenGivenBack", 0) / f["Plain"]),
+                  "%.2fx | %s |" % (
+                name, f["FirstOpen"], f.get("FirstOpenFinished", 0), f["FirstOpenFaults"], f["FirstOpenAgain"],
+                f["FirstOpenWaited"], f["Open"], f.get("OpenPicturesAgain", 0), f.get("OpenGivenBack", 0),
+                f.get("OpenGivenBackFaults", 0), f["FirstPlain"], f["Plain"], f["FirstOpen"] / f["FirstPlain"],
+                f["Open"] / f["Plain"], f.get("OpenGivenBack", 0) / f["Plain"], ", ".join(row["missed"]) or "-"),
                 flush=True)
     memory = {}
     if not args.no_memory and part == 1:
@@ -223,9 +250,12 @@ def main():
         print("|---|---|---|")
         for name, (real, cpu) in sorted(labels.items()):
             print("| %s | %.2f | %.2f |" % (name, real, cpu), flush=True)
+    loads.append(os.getloadavg())
+    print()
+    print("load average at the end: %.2f %.2f %.2f" % loads[1])
     if args.json:
         with open(args.json, "w") as out:
-            json.dump({"windows": rows, "memory": memory, "labels": labels}, out, indent=1)
+            json.dump({"windows": rows, "memory": memory, "labels": labels, "load": loads}, out, indent=1)
 
 
 if __name__ == "__main__":

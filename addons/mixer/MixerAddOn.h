@@ -70,6 +70,8 @@ public slots:
     void handle_surrModeChanged();
 
 private:
+    // Writes every strip's bus type label from the memory.
+    void relabel();
     void createNotifiers(IMemAPI& api);
     void deleteNotifiers();
     int readValue(int module, int element, int channel) const;

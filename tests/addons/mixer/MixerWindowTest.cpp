@@ -308,6 +308,43 @@ TEST_F(MixerWindowTest, BusTypeLabelsFollowTheSurroundFormatGroupAndMixTypes) {
     EXPECT_EQ(expected[20], label(QStringLiteral("VARI"), kWhite));
 }
 
+TEST_F(MixerWindowTest, TheLabelsAreWrittenAsTheWindowIsBoundForItsFirstFrame) {
+    // The host shows the window at once after binding it: its first frame
+    // shows what the bind wrote, whatever the wait that gathers later
+    // changes.
+    const TimingPolicy before = NSControls::timing();
+    TimingPolicy endless = before;
+    endless.mixRelabelMs = 24 * 60 * 60 * 1000;
+    NSControls::setTiming(endless);
+    // Mix types first, while no surround format holds buses; then 5.1 on
+    // the second group.
+    setFormat(0);
+    setGroup(0);
+    const auto fixed = [](int bus) { return (bus / 2) % 3 == 0; };
+    for (int bus = 0; bus < 24; ++bus)
+        setMixType(bus, fixed(bus) ? 1 : 0);
+    for (int channel = 0; channel < surroundBusCount(2); ++channel)
+        assign(2, channel, channel);
+    setGroup(1);
+    setFormat(2);
+
+    MixerIEditorExtensions window(nullptr, nullptr, nullptr, 0, 24, QStringLiteral("MIX"), 1);
+    window.SetMemAPI(api.get());
+    NSControls::setTiming(before);
+
+    const char* fiveOne[] = {"L", "R", "Ls", "Rs", "C", "LFE"};
+    QStringList expected;
+    for (int bus = 0; bus < 24; ++bus)
+        expected << (bus >= 8 && bus < 14 ? label(QLatin1String(fiveOne[bus - 8]), kOrange)
+                                          : label(api->MAPI_getValue(29, 0, short(bus), false, nullptr) == 1
+                                                      ? QStringLiteral("FIXED")
+                                                      : QStringLiteral("VARI"),
+                                                  kWhite));
+    EXPECT_EQ(labels(window), expected);
+    EXPECT_EQ(window.relabelCount(), 1);
+    EXPECT_EQ(window.pending(), 0) << "no relabelling waits behind the bind";
+}
+
 TEST_F(MixerWindowTest, OneAssignmentReadsAfterTheFormat) {
     setGroup(0);
     assign(1, 2, 2);

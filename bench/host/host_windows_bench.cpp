@@ -1,0 +1,217 @@
+// Opening the windows that the host resolves for their menu entry, as the host
+// opens them: through the host's own window manager and services over every
+// add-on of the build loaded from its folder, with the host's own editors
+// beside them. The entry's class and number go through what the menu does:
+// a tagged entry is asked of its add-on again (the rack's dedicated editor,
+// the library manager's page), the window is made, bound and given its unit,
+// and the windows it gathers under its tabs come through the host's
+// services. Then it is framed, shown in the workspace and painted as every
+// window benchmark does (bench/WindowBench.h), beside its plain reference in
+// the same run, each library list in it a plain tree of the same texts.
+// Goals: reopened under 50 ms and within 2x its reference; the first
+// opening's finished frame under 100 ms.
+#include "bench/AddOnBench.h"
+#include "bench/WindowBench.h"
+#include "bench/addons/PlainLists.h"
+#include "console/model/map/MapNumbers.h"
+#include "host/AddOnLoader.h"
+#include "host/ClientServices.h"
+#include "host/GroupAssignEditor.h"
+#include "host/HostEditors.h"
+#include "host/HostMenus.h"
+#include "host/WindowManager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QUuid>
+
+namespace {
+
+// The host's stack as it stands once the editor has started: its services,
+// window manager and menus over a main window of their own (never shown: the
+// benchmark frames the windows in its own workspace), every add-on loaded
+// with them, and the host's own editors.
+struct HostStack : window_bench::AppServer {
+    QMainWindow main;
+    QMdiArea* workspace = new QMdiArea;
+    CAddOnLoader loader;
+    CWindowManager* windows = nullptr;
+    CHostMenus* menus = nullptr;
+    std::unique_ptr<CClientServices> services;
+
+    HostStack() {
+        main.setCentralWidget(workspace);
+        windows = new CWindowManager(workspace, &loader, &main);
+        menus = new CHostMenus(main.menuBar());
+        services = std::make_unique<CClientServices>(&main, workspace, &loader, windows, menus);
+        IMemAPI* api = &window_bench::memAPI();
+        windows->setMemAPI(api);
+        loader.loadFolder(QStringLiteral(ZEL7A_ADDON_DIR), api, services.get());
+        // The group assign editors the DCA/Mute Group window shows under its tabs, as the host adds them.
+        const struct {
+            const char* name;
+            QUuid classGuid;
+            const char* title;
+            CGroupAssignEditor::Kind kind;
+        } editors[] = {
+            {"host DCA group assign editor", NSHostEditors::kDcaAssignClass, "DCA Group Assign",
+             CGroupAssignEditor::Kind::Dca},
+            {"host mute group assign editor", NSHostEditors::kMuteAssignClass, "Mute Group Assign",
+             CGroupAssignEditor::Kind::Mute},
+        };
+        for (const auto& e : editors) {
+            const CGroupAssignEditor::Kind kind = e.kind;
+            HostEditorKind editor{
+                NSHostEditors::kAssignEditor,
+                QLatin1String(e.title),
+                0,
+                QString(),
+                2900,
+                2900,
+                [kind](CHostEditorAddOn* owner) -> QWidget* { return new CGroupAssignEditor(owner, kind); }};
+            loader.addBuiltIn(QLatin1String(e.name), new CHostEditorAddOn(e.classGuid, {editor}), api,
+                              services.get());
+        }
+    }
+    ~HostStack() {
+        // The windows the add-ons made go before the add-ons.
+        services.reset();
+        loader.releaseAll();
+    }
+};
+
+HostStack& host() {
+    return guiBenchFixture<HostStack>();
+}
+
+void prepare() {
+    host();
+}
+
+// What a window has posted for itself by the time it is whole: a page
+// filled, a channel applied, a rack built.
+bool holds(const QWidget& window, const char* className) {
+    for (QWidget* child : window.findChildren<QWidget*>())
+        if (child->inherits(className))
+            return true;
+    return false;
+}
+bool libraryListShown(const QWidget& window) {
+    return holds(window, "CLibTemplate");
+}
+bool assignEditorShown(const QWidget& window) {
+    return holds(window, "CGroupAssignEditor");
+}
+bool channelApplied(const QWidget& window) {
+    return window.property("pendingChannelChanges").toInt() == 0;
+}
+bool rackBuilt(const QWidget& window) {
+    // A dedicated editor has no rebuild of its own to wait for.
+    const QVariant built = window.property("rebuildCount");
+    return !built.isValid() || built.toInt() >= 1;
+}
+
+// The class of window index of the add-on library file, as the loader read it.
+QUuid classOf(const char* file, int index) {
+    for (const auto& addOn : host().loader.addOns()) {
+        if (addOn->fileName != QLatin1String(file))
+            continue;
+        for (const WindowEntry& entry : addOn->windows)
+            if (entry.index == index)
+                return NSHostIds::toUuid(entry.classGuid);
+        if (!addOn->classGuids.isEmpty())
+            return addOn->classGuids.first();
+    }
+    qFatal("no add-on %s with a window %d", file, index);
+}
+
+// What the menu entry of window index of the add-on file opens, as the host
+// opens it, then until settled(window) holds.
+std::unique_ptr<QWidget> openEntry(const char* file, int index, bool (*settled)(const QWidget&)) {
+    const QUuid classGuid = classOf(file, index);
+    long code = kAddOnOK;
+    std::unique_ptr<QWidget> window(host().windows->openEditor(classGuid, index, false, &code));
+    if (!window)
+        qFatal("the host opened no window %d of %s (%lx)", index, file, code);
+    const QDeadlineTimer patience(10000);
+    while (settled && !settled(*window)) {
+        if (patience.hasExpired())
+            qFatal("window %d of %s (%s) never settled", index, file, window->metaObject()->className());
+        QCoreApplication::processEvents();
+    }
+    return window;
+}
+
+// chosen: the effect of rack 1 in the entry that opens a dedicated editor,
+// VRB-Q HALL (the effect type's row), with all eight racks active, as the
+// console sets them.
+constexpr int kHallRow = 58;
+constexpr int kRacks = 8;
+
+// The host's stack, and rack 1 holding an effect that has its own editor.
+void prepareDedicatedEditor() {
+    prepare();
+    static bool set = false;
+    if (set)
+        return;
+    set = true;
+    IMemAPI& api = window_bench::memAPI();
+    const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
+    api.MAPI_setValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, kRacks, mask, 0);
+    api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectUtility, 0, 1, mask, 0);
+    api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectType, 0, kHallRow, mask, 0);
+}
+
+struct Entry {
+    const char* name;
+    const char* file;
+    int index;
+    bool (*settled)(const QWidget&);
+    void (*prepare)() = ::prepare;
+};
+
+const Entry kEntries[] = {
+    {"AdditionalView", "libzel7a_selectedChannel_addon.so", 2, channelApplied},
+    {"InputCH25to48", "libzel7a_editor_mainLayer_addon.so", 2, nullptr},
+    {"TimeCodeEventList", "libzel7a_libtemplate_addon.so", 13, nullptr},
+    {"DcaGroupAssign", "libzel7a_dcaMute_addon.so", 1, assignEditorShown},
+    {"MuteGroupAssign", "libzel7a_dcaMute_addon.so", 2, assignEditorShown},
+    // The library manager's pages but the first (bench_addons_library_manager).
+    {"LibraryOutputCH", "libzel7a_library_addon.so", 2, libraryListShown},
+    {"LibraryGate", "libzel7a_library_addon.so", 3, libraryListShown},
+    {"LibraryComp", "libzel7a_library_addon.so", 4, libraryListShown},
+    {"LibraryInputEQ", "libzel7a_library_addon.so", 5, libraryListShown},
+    {"LibraryOutputEQ", "libzel7a_library_addon.so", 6, libraryListShown},
+    {"LibraryInputPatch", "libzel7a_library_addon.so", 7, libraryListShown},
+    {"LibraryOutputPatch", "libzel7a_library_addon.so", 8, libraryListShown},
+    {"LibraryEffect", "libzel7a_library_addon.so", 9, libraryListShown},
+    {"LibraryGEQ", "libzel7a_library_addon.so", 10, libraryListShown},
+    {"LibraryHA", "libzel7a_library_addon.so", 11, libraryListShown},
+    // Effect Editor > 1 to 8: a rack's dedicated editor where its effect has
+    // one, else the rack locked to its unit.
+    {"EffectEditor1", "libzel7a_effect_addon.so", 1, rackBuilt},
+    {"EffectEditor2", "libzel7a_effect_addon.so", 2, rackBuilt},
+    {"EffectEditor3", "libzel7a_effect_addon.so", 3, rackBuilt},
+    {"EffectEditor4", "libzel7a_effect_addon.so", 4, rackBuilt},
+    {"EffectEditor5", "libzel7a_effect_addon.so", 5, rackBuilt},
+    {"EffectEditor6", "libzel7a_effect_addon.so", 6, rackBuilt},
+    {"EffectEditor7", "libzel7a_effect_addon.so", 7, rackBuilt},
+    {"EffectEditor8", "libzel7a_effect_addon.so", 8, rackBuilt},
+    // Last: it changes rack 1 for the rest of the process.
+    {"EffectEditor1Hall", "libzel7a_effect_addon.so", 1, rackBuilt, prepareDedicatedEditor},
+};
+
+const bool registration = [] {
+    for (const Entry& entry : kEntries)
+        window_bench::registerWindow(entry.name, window_bench::single([entry] {
+                                         entry.prepare();
+                                         return openEntry(entry.file, entry.index, entry.settled);
+                                     }),
+                                     window_bench::plainTreeFor, entry.prepare);
+    return true;
+}();
+
+} // namespace
