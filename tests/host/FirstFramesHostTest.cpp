@@ -177,6 +177,12 @@ protected:
         const QList<QWidget*> before = openFrames();
         FirstPaints first(host->mainWindow(), before);
         qApp->installEventFilter(&first);
+        // The menu is used from an event loop whose last round delivered every posted event. The
+        // settling ends with a round of deferred deletions alone, and a round for one kind of event
+        // leaves Qt queueing what is posted next behind what is still pending: the updates the
+        // opening window asks for would come after a pending update of the main window, which
+        // would then paint the window with only the controls that repainted themselves.
+        QCoreApplication::sendPostedEvents();
         entry.action->trigger();
         QList<QPointer<QWidget>> frames;
         for (QWidget* frame : openFrames())
