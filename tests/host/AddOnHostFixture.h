@@ -124,6 +124,17 @@ protected:
         host->mainWindow()->show();
     }
 
+    // Makes the peer and a host holding the add-ons of that folder, shows the main window and goes
+    // online.
+    void startOnlineWith(const QString& addOnFolder) {
+        peer = makePeer(0, true);
+        host = makeHost(false, addOnFolder);
+        ASSERT_NE(host->memAPI(), nullptr);
+        host->mainWindow()->resize(m_setUp.mainWindowSize);
+        host->mainWindow()->show();
+        goOnline();
+    }
+
     void TearDown() override {
         if (peer && m_setUp.nothingRefused)
             for (const console_peer::LogEntry& refused : peer->refused())

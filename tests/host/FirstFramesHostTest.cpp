@@ -140,12 +140,7 @@ protected:
             *repeats = never;
         NSControls::setTiming(now);
         AddOnHostFixture::SetUp();
-        peer = makePeer(0, true);
-        host = makeHost(false, QStringLiteral(ZEL7A_ADDON_DIR));
-        ASSERT_NE(host->memAPI(), nullptr);
-        host->mainWindow()->resize(m_setUp.mainWindowSize);
-        host->mainWindow()->show();
-        goOnline();
+        ASSERT_NO_FATAL_FAILURE(startOnlineWith(QStringLiteral(ZEL7A_ADDON_DIR)));
         // The windows open on a host that has taken in going online.
         settle();
     }

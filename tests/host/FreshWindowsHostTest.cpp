@@ -84,12 +84,7 @@ protected:
         quick.controlClickDelayMs = 10;
         NSControls::setTiming(quick);
         AddOnHostFixture::SetUp();
-        peer = makePeer(0, true);
-        host = makeHost(false, QStringLiteral(ZEL7A_ADDON_DIR));
-        ASSERT_NE(host->memAPI(), nullptr);
-        host->mainWindow()->resize(m_setUp.mainWindowSize);
-        host->mainWindow()->show();
-        goOnline();
+        ASSERT_NO_FATAL_FAILURE(startOnlineWith(QStringLiteral(ZEL7A_ADDON_DIR)));
     }
     void TearDown() override {
         AddOnHostFixture::TearDown();
