@@ -29,6 +29,14 @@ void trimHeap() {
 #endif
 }
 
+void letGoOfPictures() {
+    letGoOfUnusedPictures();
+    // Controls keep what they cut from a picture in the pixmap cache under the picture's cache key.
+    // A picture let go gets a new key when it is read again, so those entries would never be found
+    // again, and the small ones, which the cache counts as costing nothing, would never leave it.
+    QPixmapCache::clear();
+}
+
 // A window of its own or one in the workspace.
 bool isAWindow(QObject* object) {
     if (!object->isWidgetType())
@@ -100,11 +108,7 @@ void CIdleGiveBack::waited() {
     }
     QElapsedTimer took;
     took.start();
-    letGoOfUnusedPictures();
-    // Controls keep what they cut from a picture in the pixmap cache under the picture's cache key.
-    // A picture let go gets a new key when it is read again, so those entries would never be found
-    // again, and the small ones, which the cache counts as costing nothing, would never leave it.
-    QPixmapCache::clear();
+    letGoOfPictures();
     // A trim costs the kernel's time for every free page of the heap, given back or not: worth it
     // only where the editor holds much more than after the last one.
     if (residentBytes() - m_residentAfterTrim >= kWorthATrim) {
@@ -116,7 +120,7 @@ void CIdleGiveBack::waited() {
 }
 
 void giveBackUnusedMemory() {
-    letGoOfUnusedPictures();
+    letGoOfPictures();
     trimHeap();
 }
 
