@@ -358,6 +358,35 @@ long StdIMemAPI_zel7a::MAPI_unregisterObserver(TMemProxyBasic_zel7a* binder, qui
     return kMAPI_OK;
 }
 
+int StdIMemAPI_zel7a::releaseUnwatchedObservers() {
+    if (!m_mutex)
+        return 0;
+    // Under the memory mutex: the worker alerts observers it looks up under it.
+    QMutexLocker lock(m_mutex);
+    int released = 0;
+    for (auto it = m_observers.begin(); it != m_observers.end();) {
+        TObserverProxy_zel7a* observer = it.value();
+        const bool kept = it.key() == kMeterObserverKey || it.key() == kTimeCodeObserverKey ||
+                          observer->metaObject() != &TObserverProxy_zel7a::staticMetaObject ||
+                          observer->watched();
+        if (kept) {
+            ++it;
+            continue;
+        }
+        it = m_observers.erase(it);
+        delete observer;
+        ++released;
+    }
+    if (released > 0)
+        m_observers.squeeze();
+    return released;
+}
+
+int StdIMemAPI_zel7a::observerCount() {
+    QMutexLocker lock(m_mutex);
+    return int(m_observers.size());
+}
+
 TObserverProxy_zel7a* StdIMemAPI_zel7a::MAPI_findObserver(quint32 key, long* status) {
     if (status)
         *status = kMAPI_OK;

@@ -67,6 +67,13 @@ public:
                                TObserverProxy_zel7a* observer) override;
     long MAPI_unregisterObserver(TMemProxyBasic_zel7a* binder, quint32 key) override;
     TObserverProxy_zel7a* MAPI_findObserver(quint32 key, long* status) override;
+    // Deletes the observers it made that no bound object is connected to any more (their windows
+    // closed), so that what a window's binding made goes with the window; the next bind to the key
+    // makes one afresh. The meter's and the time code's observers stay: the console link holds
+    // them. Answers how many went. On the GUI thread, outside any bind.
+    int releaseUnwatchedObservers();
+    // How many observers the dictionary holds.
+    int observerCount();
     unsigned MAPI_dirtyMaskAll(long* status) override;
     unsigned MAPI_dirtyMaskObservers(long* status) override;
     unsigned MAPI_dirtyMaskConsole(long* status) override;

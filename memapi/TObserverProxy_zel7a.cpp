@@ -77,6 +77,10 @@ bool TObserverProxy_zel7a::disconnectProcess(const QObject* receiver) {
     return slot >= 0 && QMetaObject::disconnect(this, triggerSignal(), receiver, slot);
 }
 
+bool TObserverProxy_zel7a::watched() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&TObserverProxy_zel7a::trigger));
+}
+
 TObserverEvent_zel7a::TObserverEvent_zel7a(quintptr data)
     : QEvent(static_cast<QEvent::Type>(kObserverEventType)), m_data(data) {}
 TObserverEvent_zel7a::~TObserverEvent_zel7a() = default;

@@ -34,6 +34,8 @@ public:
     // strings would parse them every time.
     bool connectProcess(const QObject* receiver);
     bool disconnectProcess(const QObject* receiver);
+    // Whether any receiver is connected to trigger.
+    bool watched() const;
 
 signals:
     void trigger(const quint8* data, int op, quint32 key);

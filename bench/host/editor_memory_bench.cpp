@@ -58,7 +58,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -145,6 +148,166 @@ void printHolders(const char* what) {
                 what, static_cast<long long>(pictures.held / 1024),
                 static_cast<long long>(pictures.unused / 1024), heapUsed, heapFree,
                 QPixmapCache::cacheLimit());
+}
+
+// ZEL7A_BENCH_HEAP_CENSUS=1: at closed, given and trimmed, which live blocks of the heap (the main
+// arena) hold its resident pages. Each resident page's bytes that no live block uses are charged to
+// the live blocks on it, by share; the blocks are named by the first of their first words that
+// points into a loaded file (a vtable, a function: module and offset, for nm), else by size.
+void printHeapCensus(const char* what) {
+#ifdef __GLIBC__
+    if (!qEnvironmentVariableIsSet("ZEL7A_BENCH_HEAP_CENSUS"))
+        return;
+    struct Region {
+        quintptr from, to, offset;
+        QByteArray file;
+    };
+    QList<Region> images;
+    quintptr heapFrom = 0, heapTo = 0;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 5)
+            continue;
+        const QList<QByteArray> range = f[0].split('-');
+        const quintptr from = range[0].toULongLong(nullptr, 16), to = range[1].toULongLong(nullptr, 16);
+        if (f.size() >= 6 && f[5] == "[heap]") {
+            heapFrom = from;
+            heapTo = to;
+        } else if (f.size() >= 6 && f[5].startsWith('/')) {
+            images.append({from, to, quintptr(f[2].toULongLong(nullptr, 16)), f[5]});
+        }
+    }
+    const quintptr end = quintptr(sbrk(0));
+    if (!heapFrom || end <= heapFrom)
+        return;
+    heapTo = std::min(heapTo, end);
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t pages = (heapTo - heapFrom) / page;
+    std::vector<unsigned char> in(pages);
+    mincore(reinterpret_cast<void*>(heapFrom), pages * page, in.data());
+    std::vector<long> live(pages, 0);
+    struct Block {
+        quintptr at;
+        size_t size;
+    };
+    std::vector<Block> blocks;
+    for (quintptr p = heapFrom; p + 16 <= heapTo;) {
+        const size_t size = *reinterpret_cast<const size_t*>(p + 8) & ~size_t(7);
+        if (size < 32 || size % 16 || p + size > heapTo)
+            break;
+        const quintptr next = p + size;
+        const bool used = next + 16 <= heapTo && (*reinterpret_cast<const size_t*>(next + 8) & 1);
+        if (used) {
+            blocks.push_back({p, size});
+            for (quintptr q = p; q < next;) {
+                const size_t i = (q - heapFrom) / page;
+                const quintptr pageEnd = heapFrom + (i + 1) * page;
+                const quintptr stop = std::min(next, pageEnd);
+                live[i] += long(stop - q);
+                q = stop;
+            }
+        }
+        p = next;
+    }
+    long resident = 0, liveTotal = 0, sparse = 0;
+    for (size_t i = 0; i < pages; ++i) {
+        if (!(in[i] & 1))
+            continue;
+        ++resident;
+        liveTotal += live[i];
+        if (live[i] < page / 4)
+            ++sparse;
+    }
+    const auto name = [&](const Block& b) -> QByteArray {
+        const auto* words = reinterpret_cast<const quintptr*>(b.at + 16);
+        const size_t n = std::min<size_t>(4, (b.size - 16) / sizeof(quintptr));
+        for (size_t k = 0; k < n; ++k)
+            for (const Region& r : images)
+                if (words[k] >= r.from && words[k] < r.to)
+                    return QByteArray::number(qulonglong(k)) + " " + r.file + " 0x" +
+                           QByteArray::number(qulonglong(words[k] - r.from + r.offset), 16);
+        return "size " + QByteArray::number(qulonglong(b.size));
+    };
+    // A block named by none of its words is named by the first named block it points to.
+    std::vector<QByteArray> names(blocks.size());
+    for (size_t k = 0; k < blocks.size(); ++k)
+        names[k] = name(blocks[k]);
+    const auto blockAt = [&](quintptr address) -> long {
+        auto it = std::upper_bound(blocks.begin(), blocks.end(), address,
+                                   [](quintptr a, const Block& b) { return a < b.at; });
+        if (it == blocks.begin())
+            return -1;
+        --it;
+        return address >= it->at + 16 && address < it->at + it->size ? long(it - blocks.begin()) : -1;
+    };
+    for (int round = 0; round < 3; ++round)
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        if (!names[k].startsWith("size "))
+            continue;
+        const auto* words = reinterpret_cast<const quintptr*>(blocks[k].at + 16);
+        const size_t n = std::min<size_t>(8, (blocks[k].size - 16) / sizeof(quintptr));
+        for (size_t w = 0; w < n; ++w) {
+            const long target = blockAt(words[w]);
+            if (target >= 0 && !names[size_t(target)].startsWith("size ") &&
+                (round > 0 || !names[size_t(target)].startsWith("->"))) {
+                names[k] = "-> w" + QByteArray::number(qulonglong(w)) + " " + names[k] + " to " +
+                           names[size_t(target)];
+                break;
+            }
+        }
+    }
+    const QList<QByteArray> dumped = qgetenv("ZEL7A_BENCH_HEAP_DUMP").split(',');
+    for (const QByteArray& size : dumped) {
+        int shown = 0;
+        for (size_t k = 0; k < blocks.size() && shown < 4 && !size.isEmpty(); ++k) {
+            const size_t first = (blocks[k].at - heapFrom) / page;
+            if (blocks[k].size != size.toULongLong() || !names[k].startsWith("size ") || !(in[first] & 1) ||
+                live[first] >= page / 4 || k % 97)
+                continue;
+            ++shown;
+            const auto* words = reinterpret_cast<const quintptr*>(blocks[k].at + 16);
+            for (size_t w = 0; w < (blocks[k].size - 16) / 8; ++w) {
+                const long target = blockAt(words[w]);
+                std::printf("heap dump: %s w%zu %016llx %s\n", size.constData(), w, qulonglong(words[w]),
+                            target >= 0 ? (QByteArray::number(qulonglong(blocks[size_t(target)].size)) + " " +
+                                           names[size_t(target)] + " +" +
+                                           QByteArray::number(qulonglong(words[w] - blocks[size_t(target)].at)))
+                                              .constData()
+                                        : "");
+            }
+        }
+    }
+    QHash<QByteArray, QPair<double, long>> charged;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const Block& b = blocks[k];
+        double share = 0;
+        for (quintptr q = b.at; q < b.at + b.size;) {
+            const size_t i = (q - heapFrom) / page;
+            const quintptr stop = std::min(b.at + b.size, heapFrom + (i + 1) * page);
+            if ((in[i] & 1) && live[i] > 0)
+                share += double(page - live[i]) * double(stop - q) / double(live[i]);
+            q = stop;
+        }
+        auto& c = charged[names[k]];
+        c.first += share;
+        c.second += 1;
+    }
+    QList<QPair<double, QByteArray>> order;
+    for (auto it = charged.cbegin(); it != charged.cend(); ++it)
+        order.append({it.value().first, it.key()});
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("heap census: %s resident %ld kB live %ld kB on pages under a quarter used %ld kB\n", what,
+                resident * page / 1024, liveTotal / 1024, sparse * page / 1024);
+    for (int i = 0; i < std::min<int>(60, int(order.size())); ++i)
+        std::printf("heap census: %s charged %.0f kB blocks %ld %s\n", what, order[i].first / 1024,
+                    charged[order[i].second].second, order[i].second.constData());
+    std::fflush(stdout);
+#else
+    Q_UNUSED(what);
+#endif
 }
 
 void print(const char* what, const Resident& r) {
@@ -282,6 +445,7 @@ int main(int argc, char** argv) {
         std::printf("editor close: all %.1f ms, after it %.1f ms\n", all.teardown, all.after);
         const Resident closed = resident();
         printHolders("closed");
+        printHeapCensus("closed");
         print("closed", closed);
 
         // Left alone as a user who paused, until the editor gave back.
@@ -301,11 +465,13 @@ int main(int argc, char** argv) {
                     static_cast<long long>(waited.elapsed()), giveBack->lastTookMs(),
                     processorMs() - cpuBefore);
         printHolders("given");
+        printHeapCensus("given");
         print("given", resident());
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
         printHolders("trimmed");
+        printHeapCensus("trimmed");
         print("trimmed", resident());
         std::fflush(stdout);
 

@@ -29,7 +29,14 @@ void trimHeap() {
 #endif
 }
 
+std::vector<std::function<void()>>& processSteps() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
 void letGoOfPictures() {
+    for (const auto& step : processSteps())
+        step();
     letGoOfUnusedPictures();
     // Controls keep what they cut from a picture in the pixmap cache under the picture's cache key.
     // A picture let go gets a new key when it is read again, so those entries would never be found
@@ -88,6 +95,11 @@ bool CIdleGiveBack::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void CIdleGiveBack::addStep(std::function<void()> step) {
+    if (step)
+        m_steps.push_back(std::move(step));
+}
+
 void CIdleGiveBack::arm() {
     m_sinceActive.restart();
     if (!m_wait.isActive())
@@ -108,6 +120,8 @@ void CIdleGiveBack::waited() {
     }
     QElapsedTimer took;
     took.start();
+    for (const auto& step : m_steps)
+        step();
     letGoOfPictures();
     // A trim costs the kernel's time for every free page of the heap, given back or not: worth it
     // only where the editor holds much more than after the last one.
@@ -117,6 +131,11 @@ void CIdleGiveBack::waited() {
     }
     m_lastTookMs = double(took.nsecsElapsed()) / 1e6;
     ++m_givenBack;
+}
+
+void letGoWhenGivingBack(std::function<void()> step) {
+    if (step)
+        processSteps().push_back(std::move(step));
 }
 
 void giveBackUnusedMemory() {

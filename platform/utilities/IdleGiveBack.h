@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 namespace NS_Utilities {
 
@@ -24,6 +26,11 @@ public:
     // after a window closed. Watches the whole application from its making.
     explicit CIdleGiveBack(int idleMs, QObject* parent = nullptr);
     ~CIdleGiveBack() override;
+
+    // What another part of the editor lets go of each time, before the pictures and the trim:
+    // what windows made that outlives them, so that the pages it holds among the freed ones are
+    // freed too.
+    void addStep(std::function<void()> step);
 
     // How often memory was given back, and how long the last time took.
     int givenBack() const { return m_givenBack; }
@@ -42,7 +49,13 @@ private:
     int m_givenBack = 0;
     double m_lastTookMs = 0;
     qint64 m_residentAfterTrim = 0;
+    std::vector<std::function<void()>> m_steps;
 };
+
+// A process-wide cache of what windows drew or made (a library's looks) lets go of what no window
+// holds each time memory is given back, idle or at once, before the pictures and the trim. GUI
+// thread; kept for the life of the process.
+ZEL7A_UTILITIES_EXPORT void letGoWhenGivingBack(std::function<void()> step);
 
 // Lets go of the pictures no window holds and hands the heap's free pages
 // back to the system, at once: the most the idle give-back does.

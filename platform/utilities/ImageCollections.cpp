@@ -324,6 +324,14 @@ PictureStoreSize pictureStoreSize() {
 qint64 letGoOfUnusedPictures() {
     if (!mainThreadRunning())
         return 0;
+    // The places found go too: they were found while windows opened, and kept they would hold the
+    // pages around them once those windows' memory is freed. Found again, a name is a lookup in the
+    // folders' listings.
+    {
+        CollectionRegistry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        r.found = {};
+    }
     qint64 letGo = 0;
     QHash<QString, QPixmap>& pictures = readPictures();
     for (auto it = pictures.begin(); it != pictures.end();) {

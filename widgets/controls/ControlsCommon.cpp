@@ -3,6 +3,7 @@
 #include "memapi/TParamInfo.h"
 #include "memapi/TypedNumbers.h"
 #include "platform/utilities/BackgroundPixmap.h"
+#include "platform/utilities/IdleGiveBack.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -64,6 +65,8 @@ QCache<LookKey, QPixmap>& sharedLooks() {
     // The pictures go with the application, not after it.
     static const bool cleared = (qAddPostRoutine([] { sharedLooks().clear(); }), true);
     Q_UNUSED(cleared);
+    static const bool givenBack = (NS_Utilities::letGoWhenGivingBack([] { letGoOfUnusedLooks(); }), true);
+    Q_UNUSED(givenBack);
     return looks;
 }
 
@@ -106,6 +109,23 @@ void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target
     renderAt(widget, key.ratio, target, paint);
     const qint64 bytes = qint64(target.width()) * target.height() * 4;
     looks.insert(key, new QPixmap(target), int(std::max<qint64>(1, bytes / 1024)));
+}
+
+int letGoOfUnusedLooks() {
+    QCache<LookKey, QPixmap>& looks = sharedLooks();
+    int letGo = 0;
+    for (const LookKey& key : looks.keys()) {
+        const QPixmap* look = looks.object(key);
+        if (look && look->isDetached()) {
+            looks.remove(key);
+            ++letGo;
+        }
+    }
+    return letGo;
+}
+
+int sharedLookCount() {
+    return int(sharedLooks().size());
 }
 
 const QPixmap& TKeptLook::picture(const QWidget* widget, const LookKey& key,

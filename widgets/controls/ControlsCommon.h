@@ -104,6 +104,13 @@ ZEL7A_WIDGETS_EXPORT size_t qHash(const LookKey& key, size_t seed = 0);
 // only; the looks kept are bounded in memory, the oldest dropped first.
 ZEL7A_WIDGETS_EXPORT void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
                                            const std::function<void(QPainter&)>& paint);
+// Lets go of the shared looks no control shows any more (the cache holds their only copy), as the
+// idle give-back lets go of pictures: made while windows were open, they would hold the pages around
+// them once those windows' memory is freed. A control that asks again draws its look afresh.
+// Answers how many went.
+ZEL7A_WIDGETS_EXPORT int letGoOfUnusedLooks();
+// How many shared looks are kept.
+ZEL7A_WIDGETS_EXPORT int sharedLookCount();
 
 // A control's kept picture and the key it was drawn for. The picture is
 // shown again only while the control would draw it alike: a font, a palette
