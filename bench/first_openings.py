@@ -134,8 +134,9 @@ def editor_memory(args):
         if cycles:
             figures.setdefault("range", []).append([max(cycles) - min(cycles), 0, 0])
         for m in re.finditer(r"^editor holders: (\w+) pictures (\d+) unused (\d+) heap (\d+) free (\d+) "
-                             r"pixmap-cache-limit (\d+)$", result.stdout, re.M):
-            figures.setdefault("holders " + m.group(1), []).append([int(v) / 1024 for v in m.group(2, 3, 4, 5, 6)])
+                             r"free-blocks (\d+) pixmap-cache-limit (\d+)$", result.stdout, re.M):
+            figures.setdefault("holders " + m.group(1), []).append(
+                [int(v) / 1024 for v in m.group(2, 3, 4, 5)] + [int(m.group(6)), int(m.group(7)) / 1024])
         for m in re.finditer(r"^editor give-back: after (\d+) ms, took ([\d.]+) ms, processor ([\d.]+) ms$",
                              result.stdout, re.M):
             figures.setdefault("give-back", []).append([float(v) for v in m.group(1, 2, 3)])
@@ -227,9 +228,9 @@ def main():
                 for stage in ("idle", "open", "closed", "given", "trimmed", "cycled")), flush=True)
             print()
             print("| what holds it (MB) | pictures read | of them no window's | heap in use | heap free | "
-                  "pixmap cache limit |")
-            print("|---|---|---|---|---|---|")
-            for stage in ("closed", "given", "trimmed"):
+                  "free blocks (count) | pixmap cache limit |")
+            print("|---|---|---|---|---|---|---|")
+            for stage in ("idle", "closed", "given", "trimmed"):
                 print("| %s | %s |" % (stage, " | ".join("%.1f" % v for v in memory.get("holders " + stage, ()))))
             print()
             print("idle give-back: %.0f ms after the last close, took %.1f ms (processor %.1f ms)"

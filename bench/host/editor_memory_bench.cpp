@@ -26,8 +26,16 @@
 //
 // With closed, given and trimmed go what holds memory: the pictures read
 // (bytes of pixels held, and of those no window holds; bound: the pictures
-// of the windows open, once given back), the heap's bytes in use and free,
-// and Qt's pixmap cache (bound: its limit).
+// of the windows open, once given back), the heap's bytes in use and free and
+// how many free blocks it holds (a trim hands each one back to the kernel on
+// its own), and Qt's pixmap cache (bound: its limit).
+//
+// ZEL7A_BENCH_HEAP_CENSUS=1 adds, at the same stages, which live blocks hold
+// the heap's resident pages among freed ones: each resident page's unused
+// bytes are charged to the live blocks on it, and a block is named by a word
+// that points into a loaded file (its vtable, a slot's function: module and
+// offset, for nm) or into a named block. ZEL7A_BENCH_HEAP_DUMP=176,48 prints
+// a few such unnamed blocks of those sizes word by word.
 //
 // ZEL7A_BENCH_STOP_AT=idle or =closed ends the process at once after that
 // figure, with everything it holds still allocated: run under heaptrack, the
@@ -138,15 +146,17 @@ void collectEntries(QMenu* menu, QList<QAction*>* out) {
 // holds, the heap in use and free, the pixmap cache's limit.
 void printHolders(const char* what) {
     const NS_Utilities::PictureStoreSize pictures = NS_Utilities::pictureStoreSize();
-    long heapUsed = 0, heapFree = 0;
+    long heapUsed = 0, heapFree = 0, freeBlocks = 0;
 #ifdef __GLIBC__
     const struct mallinfo2 heap = mallinfo2();
     heapUsed = long((heap.uordblks + heap.hblkhd) / 1024);
     heapFree = long(heap.fordblks / 1024);
+    freeBlocks = long(heap.ordblks);
 #endif
-    std::printf("editor holders: %s pictures %lld unused %lld heap %ld free %ld pixmap-cache-limit %d\n",
+    std::printf("editor holders: %s pictures %lld unused %lld heap %ld free %ld free-blocks %ld "
+                "pixmap-cache-limit %d\n",
                 what, static_cast<long long>(pictures.held / 1024),
-                static_cast<long long>(pictures.unused / 1024), heapUsed, heapFree,
+                static_cast<long long>(pictures.unused / 1024), heapUsed, heapFree, freeBlocks,
                 QPixmapCache::cacheLimit());
 }
 
@@ -427,6 +437,7 @@ int main(int argc, char** argv) {
             handle = host.mainWindow()->windowHandle();
         }
         runFor(kIdleMs);
+        printHolders("idle");
         print("idle", resident());
 
         QMenu* windows = host.menus()->findMenu(QStringLiteral("&Windows"));
