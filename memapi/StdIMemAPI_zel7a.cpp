@@ -382,9 +382,12 @@ int StdIMemAPI_zel7a::releaseUnwatchedObservers() {
     return released;
 }
 
-int StdIMemAPI_zel7a::observerCount() {
+int StdIMemAPI_zel7a::observerCount(bool unwatchedOnly) {
     QMutexLocker lock(m_mutex);
-    return int(m_observers.size());
+    if (!unwatchedOnly)
+        return int(m_observers.size());
+    return int(std::count_if(m_observers.cbegin(), m_observers.cend(),
+                             [](const TObserverProxy_zel7a* observer) { return !observer->watched(); }));
 }
 
 TObserverProxy_zel7a* StdIMemAPI_zel7a::MAPI_findObserver(quint32 key, long* status) {

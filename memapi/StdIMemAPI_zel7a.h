@@ -72,8 +72,8 @@ public:
     // makes one afresh. The meter's and the time code's observers stay: the console link holds
     // them. Answers how many went. On the GUI thread, outside any bind.
     int releaseUnwatchedObservers();
-    // How many observers the dictionary holds.
-    int observerCount();
+    // How many observers the dictionary holds; unwatchedOnly: those no bound object is connected to.
+    int observerCount(bool unwatchedOnly = false);
     unsigned MAPI_dirtyMaskAll(long* status) override;
     unsigned MAPI_dirtyMaskObservers(long* status) override;
     unsigned MAPI_dirtyMaskConsole(long* status) override;

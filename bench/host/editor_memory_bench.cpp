@@ -475,6 +475,7 @@ int main(int argc, char** argv) {
         std::printf("editor give-back: after %lld ms, took %.1f ms, processor %.1f ms\n",
                     static_cast<long long>(waited.elapsed()), giveBack->lastTookMs(),
                     processorMs() - cpuBefore);
+        std::printf("editor give-back: trim %.1f ms\n", giveBack->lastTrimMs());
         printHolders("given");
         printHeapCensus("given");
         print("given", resident());

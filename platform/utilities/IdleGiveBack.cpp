@@ -125,8 +125,11 @@ void CIdleGiveBack::waited() {
     letGoOfPictures();
     // A trim costs the kernel's time for every free page of the heap, given back or not: worth it
     // only where the editor holds much more than after the last one.
+    m_lastTrimMs = 0;
     if (residentBytes() - m_residentAfterTrim >= kWorthATrim) {
+        const qint64 before = took.nsecsElapsed();
         trimHeap();
+        m_lastTrimMs = double(took.nsecsElapsed() - before) / 1e6;
         m_residentAfterTrim = residentBytes();
     }
     m_lastTookMs = double(took.nsecsElapsed()) / 1e6;

@@ -35,6 +35,8 @@ public:
     // How often memory was given back, and how long the last time took.
     int givenBack() const { return m_givenBack; }
     double lastTookMs() const { return m_lastTookMs; }
+    // Of that, how long the trim took (0 when there was none).
+    double lastTrimMs() const { return m_lastTrimMs; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +50,7 @@ private:
     QElapsedTimer m_sinceActive;
     int m_givenBack = 0;
     double m_lastTookMs = 0;
+    double m_lastTrimMs = 0;
     qint64 m_residentAfterTrim = 0;
     std::vector<std::function<void()>> m_steps;
 };

@@ -7,8 +7,10 @@
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "host/HostPrefs.h"
 #include "host/WindowManager.h"
+#include "memapi/StdIMemAPI_zel7a.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "memapi/host/IPrefsQuery.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -250,6 +252,49 @@ TEST_F(InputWindows, AFaderDragReachesTheConsoleAndTheConsoleMovesAFader) {
     EXPECT_EQ(host->memAPI()->MAPI_getValue(fader.element, fader.parameter, 0, false, nullptr), 823);
     runFor(100);
     EXPECT_TRUE(faderWrites(afterDrag).empty());
+}
+
+// What a window's bindings made in the memory API (an observer per address its controls watch)
+// goes once the window is closed and the editor, left alone, gives back; never inside the close.
+// The window opened again makes them afresh and follows the console as the first one did.
+TEST_F(InputWindows, TheObserversAClosedWindowMadeGoWhenTheEditorGivesBack) {
+    goOnline();
+    auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host->memAPI());
+    ASSERT_NE(memory, nullptr);
+    const NS_Utilities::CIdleGiveBack& giveBack = *host->idleGiveBack();
+    const IMemAPI::TSingleAddress fader = address("FEkInputFader/kFader");
+    const int idle = memory->observerCount();
+    int afterFirst = -1;
+
+    for (int value : {823, 412}) {
+        SCOPED_TRACE(value);
+        QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"));
+        ASSERT_NE(window, nullptr);
+        EXPECT_GT(memory->observerCount(), idle);
+        // The console moves channel 0's fader: strip 1 follows.
+        auto* strip1 = control<CFader_zel7a>(window, 1, "fadFader");
+        ASSERT_NE(strip1, nullptr);
+        ASSERT_TRUE(peer->sendParamChange(fader.element, fader.parameter, 0, value));
+        EXPECT_TRUE(waitUntil([&] { return strip1->value() == value; }));
+
+        const int givenBefore = giveBack.givenBack();
+        const int opened = memory->observerCount();
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_GT(memory->observerCount(true), 0) << "nothing goes inside the close";
+        ASSERT_TRUE(waitUntil([&] { return giveBack.givenBack() > givenBefore; }, 20000));
+        // Those still watched stay: the add-on's own watch outlives its window.
+        EXPECT_EQ(memory->observerCount(true), 0);
+        EXPECT_LT(memory->observerCount(), opened);
+        if (afterFirst < 0)
+            afterFirst = memory->observerCount();
+        EXPECT_EQ(memory->observerCount(), afterFirst) << "as after the first window";
+        // A change nobody watches any more is still taken into the editor's memory.
+        ASSERT_TRUE(peer->sendParamChange(fader.element, fader.parameter, 1, value));
+        EXPECT_TRUE(waitUntil([&] {
+            return host->memAPI()->MAPI_getValue(fader.element, fader.parameter, 1, false, nullptr) == value;
+        }));
+    }
 }
 
 // The Edit menu's Undo and Redo take a fader move back and forth at the console, and are

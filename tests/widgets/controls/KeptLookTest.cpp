@@ -9,6 +9,7 @@
 #include "widgets/controls/CTextSlider_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
 #include "widgets/controls/StateDisplayWidget_zel7a.h"
+#include "platform/utilities/IdleGiveBack.h"
 
 #include <QApplication>
 #include <QDir>
@@ -190,6 +191,47 @@ TEST(KeptLook, AControlThatLivedThroughAChangeLooksAsOneMadeAfterIt) {
             EXPECT_EQ(after.devicePixelRatio(), made.devicePixelRatio());
             EXPECT_TRUE(after == made) << "the picture kept from before the change is shown";
         }
+    }
+}
+
+// The looks no control shows any more (their windows closed) go when memory is given back; a look
+// a control still shows stays shared, and a control made after draws as the one that went did.
+TEST(KeptLook, TheLooksNoControlShowsGoWhenMemoryIsGivenBack) {
+    ASSERT_NE(screenNamed("plain"), nullptr);
+    for (const Kind& kind : kKinds) {
+        if (!kind.text)
+            continue;
+        SCOPED_TRACE(kind.name);
+        NS_Utilities::giveBackUnusedMemory();
+        Shown kept = showOn(kind, "plain");
+        expose(kept.window.get());
+        const QImage keptPicture = picture(kept.control);
+        const int held = NSControls::sharedLookCount();
+
+        QImage closedPicture;
+        {
+            Shown closed = showOn(kind, "plain");
+            QFont font = closed.window->font();
+            font.setPixelSize(14);
+            closed.window->setFont(font);
+            expose(closed.window.get());
+            closedPicture = picture(closed.control);
+        }
+        const int withClosed = NSControls::sharedLookCount();
+        EXPECT_GT(withClosed, held);
+        NS_Utilities::giveBackUnusedMemory();
+        // What the closed control drew goes; what the kept one shows stays, if it shows the look
+        // itself (a text slider draws its own picture over it, and keeps none).
+        EXPECT_LT(NSControls::sharedLookCount(), withClosed);
+        EXPECT_LE(NSControls::sharedLookCount(), held);
+
+        Shown again = showOn(kind, "plain");
+        QFont font = again.window->font();
+        font.setPixelSize(14);
+        again.window->setFont(font);
+        expose(again.window.get());
+        EXPECT_TRUE(picture(again.control) == closedPicture);
+        EXPECT_TRUE(picture(kept.control) == keptPicture);
     }
 }
 
