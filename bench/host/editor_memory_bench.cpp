@@ -45,6 +45,7 @@
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
+#include "memapi/StdIMemAPI_zel7a.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
@@ -254,21 +255,21 @@ void printHeapCensus(const char* what) {
         return address >= it->at + 16 && address < it->at + it->size ? long(it - blocks.begin()) : -1;
     };
     for (int round = 0; round < 3; ++round)
-    for (size_t k = 0; k < blocks.size(); ++k) {
-        if (!names[k].startsWith("size "))
-            continue;
-        const auto* words = reinterpret_cast<const quintptr*>(blocks[k].at + 16);
-        const size_t n = std::min<size_t>(8, (blocks[k].size - 16) / sizeof(quintptr));
-        for (size_t w = 0; w < n; ++w) {
-            const long target = blockAt(words[w]);
-            if (target >= 0 && !names[size_t(target)].startsWith("size ") &&
-                (round > 0 || !names[size_t(target)].startsWith("->"))) {
-                names[k] = "-> w" + QByteArray::number(qulonglong(w)) + " " + names[k] + " to " +
-                           names[size_t(target)];
-                break;
+        for (size_t k = 0; k < blocks.size(); ++k) {
+            if (!names[k].startsWith("size "))
+                continue;
+            const auto* words = reinterpret_cast<const quintptr*>(blocks[k].at + 16);
+            const size_t n = std::min<size_t>(8, (blocks[k].size - 16) / sizeof(quintptr));
+            for (size_t w = 0; w < n; ++w) {
+                const long target = blockAt(words[w]);
+                if (target >= 0 && !names[size_t(target)].startsWith("size ") &&
+                    (round > 0 || !names[size_t(target)].startsWith("->"))) {
+                    names[k] = "-> w" + QByteArray::number(qulonglong(w)) + " " + names[k] + " to " +
+                               names[size_t(target)];
+                    break;
+                }
             }
         }
-    }
     const QList<QByteArray> dumped = qgetenv("ZEL7A_BENCH_HEAP_DUMP").split(',');
     for (const QByteArray& size : dumped) {
         int shown = 0;
@@ -282,11 +283,12 @@ void printHeapCensus(const char* what) {
             for (size_t w = 0; w < (blocks[k].size - 16) / 8; ++w) {
                 const long target = blockAt(words[w]);
                 std::printf("heap dump: %s w%zu %016llx %s\n", size.constData(), w, qulonglong(words[w]),
-                            target >= 0 ? (QByteArray::number(qulonglong(blocks[size_t(target)].size)) + " " +
-                                           names[size_t(target)] + " +" +
-                                           QByteArray::number(qulonglong(words[w] - blocks[size_t(target)].at)))
-                                              .constData()
-                                        : "");
+                            target >= 0
+                                ? (QByteArray::number(qulonglong(blocks[size_t(target)].size)) + " " +
+                                   names[size_t(target)] + " +" +
+                                   QByteArray::number(qulonglong(words[w] - blocks[size_t(target)].at)))
+                                      .constData()
+                                : "");
             }
         }
     }
@@ -456,6 +458,9 @@ int main(int argc, char** argv) {
         std::printf("editor close: all %.1f ms, after it %.1f ms\n", all.teardown, all.after);
         const Resident closed = resident();
         printHolders("closed");
+        if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
+            std::printf("editor holders: closed observers %d, of them unwatched %d\n",
+                        memory->observerCount(), memory->observerCount(true));
         printHeapCensus("closed");
         print("closed", closed);
 
@@ -477,6 +482,9 @@ int main(int argc, char** argv) {
                     processorMs() - cpuBefore);
         std::printf("editor give-back: trim %.1f ms\n", giveBack->lastTrimMs());
         printHolders("given");
+        if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
+            std::printf("editor holders: given observers %d, of them unwatched %d\n", memory->observerCount(),
+                        memory->observerCount(true));
         printHeapCensus("given");
         print("given", resident());
 #ifdef __GLIBC__
