@@ -49,13 +49,21 @@ QString CItemElemNonLibTrigger::triggerText(quint32 v) {
 }
 
 void CItemElemNonLibTrigger::parameterChanged(int value) {
-    m_displayText = triggerText(quint32(value));
+    m_trigger = quint32(value);
+    m_hasTrigger = true;
+    m_displayText = QString();
     if (m_row)
         m_row->triggerListUpdate();
 }
 
 bool CItemElemNonLibTrigger::readText(QString& out) {
-    out = m_shown && !m_displayText.isNull() ? kTriggerIndent + m_displayText : QString();
+    if (!m_shown || !m_hasTrigger) {
+        out = QString();
+        return true;
+    }
+    if (m_displayText.isNull())
+        m_displayText = triggerText(m_trigger);
+    out = kTriggerIndent + m_displayText;
     return true;
 }
 

@@ -24,6 +24,11 @@ public:
 
     // The text of a 32-bit trigger value.
     static QString triggerText(quint32 value);
+
+private:
+    // The text is made when a row is drawn: of a thousand events, a few dozen show.
+    quint32 m_trigger = 0;
+    bool m_hasTrigger = false;
 };
 
 // The scene number: value v shows scene v - 1 ("%03d"), 0 shows nothing; each value points the
