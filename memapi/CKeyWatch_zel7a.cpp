@@ -118,10 +118,10 @@ void CKeyWatch_zel7a::tellChanged(IMemAPI& api, const QObject* observer) {
         m_changedAt(w.at, value);
     };
     if (observer) {
-        const auto found = std::lower_bound(
-            m_byObserver.begin(), m_byObserver.end(), observer, [this](std::size_t i, const QObject* o) {
-                return std::less<const QObject*>()(m_watched[i].observer, o);
-            });
+        const auto found = std::lower_bound(m_byObserver.begin(), m_byObserver.end(), observer,
+                                            [this](std::size_t i, const QObject* o) {
+                                                return std::less<const QObject*>()(m_watched[i].observer, o);
+                                            });
         if (found != m_byObserver.end() && m_watched[*found].observer == observer) {
             tell(m_watched[*found]);
             return;

@@ -185,11 +185,12 @@ void CEventListMemMemApi::bringTopItemIntoView() {
         m_list->row(n)->setHidden(n < kFillers - half);
     // In the list's object tree, as the watch: what refreshes the window (File > New or Open)
     // reaches them.
-    m_current = CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kCurrentEvent), 0,
-                                              SLOT(slotCurrItem(int)), new CSimpleNotifier_zel7a(m_list, nullptr));
-    m_validCount =
-        CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kValidCount), 0, SLOT(slotValidStartItem(int)),
-                                      new CSimpleNotifier_zel7a(m_list, nullptr));
+    m_current =
+        CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kCurrentEvent), 0,
+                                      SLOT(slotCurrItem(int)), new CSimpleNotifier_zel7a(m_list, nullptr));
+    m_validCount = CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kValidCount), 0,
+                                                 SLOT(slotValidStartItem(int)),
+                                                 new CSimpleNotifier_zel7a(m_list, nullptr));
 }
 
 bool CEventListMemMemApi::listWindowActive() const {

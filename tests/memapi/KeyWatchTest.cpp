@@ -138,7 +138,8 @@ TEST_F(KeyWatch, ToldAddressByAddressEachChangedValueReachesItsOwnAddress) {
     bool toldOnGuiThread = true;
     CKeyWatch_zel7a byAddress(&window, [&](const CKeyWatch_zel7a::Address& where, int value) {
         told.emplace_back(where.channel, value);
-        toldOnGuiThread = toldOnGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        toldOnGuiThread =
+            toldOnGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     });
     set(3, 30);
     byAddress.watch(api, {at(6), at(1), at(3), at(0)});

@@ -583,7 +583,8 @@ TEST_F(SceneEventHost, EveryEventCellFollowsItsOwnValueFromEitherThread) {
     };
     // From the console, through the worker.
     const Change fromConsole[] = {
-        {0, 0x01020304u, 4}, {1, 0x80000019u, 2}, {7, 0xC0000000u, 9}, {500, 0x17FF0A63u, 0}, {999, 0x8000FFFFu, 300},
+        {0, 0x01020304u, 4},   {1, 0x80000019u, 2},     {7, 0xC0000000u, 9},
+        {500, 0x17FF0A63u, 0}, {999, 0x8000FFFFu, 300},
     };
     for (const Change& c : fromConsole)
         setEvent(c.event, c.time, c.scene);
@@ -593,7 +594,8 @@ TEST_F(SceneEventHost, EveryEventCellFollowsItsOwnValueFromEitherThread) {
 
     // On the GUI thread: each cell shows its value as the write returns.
     const Change fromEditor[] = {
-        {2, 0x00000100u, 12}, {6, 0x80000000u, 1}, {8, 0x12345678u, 77}, {333, 0xC0000123u, 501}, {998, 0x80000007u, 0},
+        {2, 0x00000100u, 12},    {6, 0x80000000u, 1},   {8, 0x12345678u, 77},
+        {333, 0xC0000123u, 501}, {998, 0x80000007u, 0},
     };
     const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
     for (const Change& c : fromEditor) {
@@ -627,7 +629,8 @@ TEST_F(SceneEventHost, EveryEventCellFollowsItsOwnValueFromEitherThread) {
     // File > New starts memory again: the rows follow it, the valid count too.
     prompts.fallback = QMessageBox::Discard;
     ASSERT_TRUE(host->documentMenu()->newDocument());
-    EXPECT_TRUE(test_support::processUntil([&] { return memoryHolds(NSMapModule::kSetupTCEvent, kTCEventTime, 8, 0); }));
+    EXPECT_TRUE(test_support::processUntil(
+        [&] { return memoryHolds(NSMapModule::kSetupTCEvent, kTCEventTime, 8, 0); }));
     EXPECT_TRUE(test_support::processUntil([&] { return stale().isEmpty(); }))
         << stale().join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(shown(8), QStringList(before[8].split(QLatin1Char('|'))));
