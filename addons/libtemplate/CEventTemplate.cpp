@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QEvent>
 #include <QTimer>
 
 namespace {
@@ -150,11 +151,20 @@ void CEventListMemMemApi::fillList(int) {
     for (const CKeyWatch_zel7a::Address& at : watched)
         eventValueChanged(at, m_watch->value(at));
     m_list->insertItems(rows);
-    // How many fillers above show follows the list's height, known once it is shown.
+    // How many fillers above show follows the list's height, which its window's layout gives it
+    // as it shows.
     for (int n = 0; n < kFillers; ++n)
         m_list->row(n)->setHidden(true);
-    QTimer::singleShot(NSControls::timing().eventListTopRowsMs, this,
-                       &CEventListMemMemApi::bringTopItemIntoView);
+    if (m_list->isVisible())
+        bringTopItemIntoView();
+    else
+        m_list->installEventFilter(this);
+}
+
+bool CEventListMemMemApi::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::Show)
+        bringTopItemIntoView();
+    return false;
 }
 
 void CEventListMemMemApi::release() {
@@ -178,6 +188,7 @@ void CEventListMemMemApi::eventValueChanged(const CKeyWatch_zel7a::Address& at, 
 void CEventListMemMemApi::bringTopItemIntoView() {
     if (m_list == nullptr || m_rows.empty() || m_memAPI == nullptr)
         return;
+    m_list->removeEventFilter(this);
     const int rowHeight = qMax(1, m_rows.front()->height());
     const int half = m_list->visibleHeight() / rowHeight / 2;
     // The fillers nearest the first event show.
@@ -191,6 +202,13 @@ void CEventListMemMemApi::bringTopItemIntoView() {
     m_validCount = CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kValidCount), 0,
                                                  SLOT(slotValidStartItem(int)),
                                                  new CSimpleNotifier_zel7a(m_list, nullptr));
+    // A window opening becomes the active one only once it has shown.
+    QTimer::singleShot(NSControls::timing().eventListTopRowsMs, this, &CEventListMemMemApi::takeFocus);
+}
+
+void CEventListMemMemApi::takeFocus() {
+    if (m_list != nullptr && listWindowActive())
+        m_list->setFocus();
 }
 
 bool CEventListMemMemApi::listWindowActive() const {
@@ -209,8 +227,7 @@ void CEventListMemMemApi::slotCurrItem(int event) {
         return;
     // The list takes the focus only in the window the user works in: elsewhere it would end an
     // edit under way.
-    if (listWindowActive())
-        m_list->setFocus();
+    takeFocus();
     for (CListWidgeItem_zel7a* row : m_list->selectedRows())
         row->setSelected(false);
     if (CEventListListItem* row = eventRow(event)) {

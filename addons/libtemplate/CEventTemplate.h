@@ -71,9 +71,9 @@ public:
     void setMemAPI(IMemAPI* memAPI) { m_memAPI = memAPI; }
     void setList(CListWidge_zel7a* list) { m_list = list; }
     // The 50 fillers above (hidden until the list shows them), the 1000 events and 50 fillers
-    // below, in that order at once, with one watch over every event's trigger and scene; a moment
-    // later the fillers above that fit half the list's height show, and the two notifiers come.
-    // The argument plays no part.
+    // below, in that order at once, with one watch over every event's trigger and scene; as the
+    // list shows, before its first paint, the fillers above that fit half its height show and the
+    // two notifiers come. The argument plays no part.
     void fillList(int kind);
     // Lets go of the watch before the rows go.
     void release();
@@ -84,8 +84,14 @@ public:
 
 public slots:
     void bringTopItemIntoView();
+    // The list takes the focus if its window is the one the user works in.
+    void takeFocus();
     void slotCurrItem(int event);
     void slotValidStartItem(int count);
+
+protected:
+    // Waits for the list's first show: its height is known then, and it has not painted yet.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Whether the window of the list is the one the user works in.
