@@ -94,7 +94,7 @@ struct TimingPolicy {
     // A dedicated effect editor looks whether its rack still holds its
     // effect this long after it was bound.
     int effectEditorCheckMs = 5;
-    // The time-code event list adds its top filler rows and starts following the console's
-    // current event this long after it was filled.
+    // The time-code event list takes the focus this long after it first showed, once its window
+    // is the active one.
     int eventListTopRowsMs = 5;
 };

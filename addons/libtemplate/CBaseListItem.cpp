@@ -22,6 +22,10 @@ QString notAvailable() {
 CBaseListItem::CBaseListItem(int slotNumber, CListWidge_zel7a* list, IMemAPI* memApi)
     : CListWidgeItem_zel7a(slotNumber, list), m_memApi(memApi) {}
 
+CBaseListItem::CBaseListItem(int slotNumber, CListWidge_zel7a* list, IMemAPI* memApi,
+                             CListWidgeItem_zel7a::Detached detached)
+    : CListWidgeItem_zel7a(slotNumber, list, detached), m_memApi(memApi) {}
+
 CBaseListItem::~CBaseListItem() {
     followUndoOf(nullptr);
     qDeleteAll(m_cells);

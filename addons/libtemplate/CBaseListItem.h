@@ -20,6 +20,8 @@ class CBaseListItem : public CListWidgeItem_zel7a {
 public:
     // The row enters the list at once (at its end).
     CBaseListItem(int slotNumber, CListWidge_zel7a* list, IMemAPI* memApi);
+    // The row enters the list later, through CListWidge_zel7a::insertItems.
+    CBaseListItem(int slotNumber, CListWidge_zel7a* list, IMemAPI* memApi, CListWidgeItem_zel7a::Detached);
     ~CBaseListItem() override;
     CBaseListItem(const CBaseListItem&) = delete;
     CBaseListItem& operator=(const CBaseListItem&) = delete;

@@ -90,8 +90,21 @@ CItemElemId::CItemElemId(int column, CBaseListItem* row, int number, const QStri
 
 void CItemElemId::setNumber(int n) {
     m_number = n;
+    if (m_format == QLatin1String("%03d")) {
+        m_text = threeDigits(n);
+        return;
+    }
     const QByteArray format = m_format.toLatin1();
     m_text = QString::asprintf(format.constData(), n);
+}
+
+QString CItemElemId::threeDigits(int n) {
+    if (n < 0)
+        return QString::asprintf("%03d", n);
+    QString text = QString::number(n);
+    if (text.size() < 3)
+        text.prepend(QString(3 - text.size(), QLatin1Char('0')));
+    return text;
 }
 
 // ---------------------------------------------------------------- text

@@ -68,6 +68,9 @@ public:
     CItemElemId(int column, CBaseListItem* row, int number, const QString& property, const QString& format);
     void setNumber(int n);
     int number() const { return m_number; }
+    // What the lists' one format, "%03d", makes of n; built, not formatted: a list makes a
+    // thousand of them as it opens.
+    static QString threeDigits(int n);
     bool isText(bool) override { return true; }
     QString text(bool) override { return m_text; }
     bool doubleClicked(CListWidgeItem_zel7a&, CListWidge_zel7a&, QRect&, IMemAPI*, const QPoint&) override {

@@ -2,6 +2,7 @@
 
 #include "addons/libtemplate/CBaseListItemElem.h"
 #include "addons/libtemplate/CItemElemNonLib.h"
+#include "console/model/map/MapNumbers.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "widgets/controls/ControlsCommon.h"
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QEvent>
 #include <QTimer>
 
 namespace {
@@ -25,11 +27,13 @@ constexpr int kNumberColumn = 0;
 constexpr int kTriggerColumn = 1;
 constexpr int kSceneColumn = 2;
 constexpr int kTitleColumn = 3;
-// What the cells' companions keep of their construction (they change nothing).
-constexpr int kCompanionTag = 245;
 
-const char kEventTime[] = "FEkSetupTCEvent/kTCEventTime";
-const char kEventScene[] = "FEkSetupTCEvent/kTCEventSceneNumber";
+const QString kEventTime = QStringLiteral("FEkSetupTCEvent/kTCEventTime");
+const QString kEventScene = QStringLiteral("FEkSetupTCEvent/kTCEventSceneNumber");
+// Where those two stand, the event being the channel.
+constexpr short kEventModule = NSMapModule::kSetupTCEvent;
+constexpr short kTimeParameter = NSMapParam::kSetupTCEvent::kTCEventTime;
+constexpr short kSceneParameter = NSMapParam::kSetupTCEvent::kTCEventSceneNumber;
 const char kCurrentEvent[] = "00kSetupTCEventSetting/kTCEventNow";
 const char kValidCount[] = "00kSetupTCEventSetting/kTCEventNumValid";
 
@@ -45,7 +49,7 @@ CEventListListItem* makeFiller(int number, CListWidge_zel7a* list, IMemAPI* api)
 // ---------------------------------------------------------------- rows
 
 CEventListListItem::CEventListListItem(int number, CListWidge_zel7a* list, IMemAPI* memApi)
-    : CBaseListItem(number, list, memApi) {
+    : CBaseListItem(number, list, memApi, CListWidgeItem_zel7a::Detached{}) {
     setFlags(flags() & ~Qt::ItemIsDragEnabled);
 }
 
@@ -61,12 +65,10 @@ void CEventListListItem::buildCells(int entry) {
     // No scene until the scene-number cell says which.
     setEntry(-1);
     setCell(kNumberColumn, new CItemElemId(kNumberColumn, this, entry, QString(), QStringLiteral("%03d")));
-    auto* trigger =
-        new CItemElemNonLibTrigger(kTriggerColumn, this, QLatin1String(kEventTime), kCompanionTag, 0, entry);
+    auto* trigger = new CItemElemNonLibTrigger(kTriggerColumn, this, kEventTime);
     setCell(kTriggerColumn, trigger);
     trigger->setShown(false);
-    auto* scene =
-        new CItemElemNonLibId(kSceneColumn, this, QLatin1String(kEventScene), kCompanionTag, 1, entry);
+    auto* scene = new CItemElemNonLibId(kSceneColumn, this, kEventScene);
     setCell(kSceneColumn, scene);
     scene->setShown(false);
     auto* title =
@@ -77,15 +79,15 @@ void CEventListListItem::buildCells(int entry) {
 }
 
 void CEventListListItem::setValid(bool valid) {
-    if (valid != m_valid) {
-        m_valid = valid;
-        for (int column = kTriggerColumn; column <= kTitleColumn; ++column)
-            if (CBaseListItemElem* c = cell(column))
-                c->setShown(valid);
-        // An event without a scene shows neither number nor title.
-        if (valid && entry() == -1)
-            setSceneNumber(-1);
-    }
+    if (valid == m_valid)
+        return;
+    m_valid = valid;
+    for (int column = kTriggerColumn; column <= kTitleColumn; ++column)
+        if (CBaseListItemElem* c = cell(column))
+            c->setShown(valid);
+    // An event without a scene shows neither number nor title.
+    if (valid && entry() == -1)
+        setSceneNumber(-1);
     triggerListUpdate();
 }
 
@@ -121,45 +123,92 @@ void CEventListWidge::focusOutEvent(QFocusEvent* event) {
 void CEventListMemMemApi::fillList(int) {
     if (m_memAPI == nullptr || m_list == nullptr)
         return;
-    {
-        CEventListListItem probe(0, m_list, m_memAPI);
-        m_last = probe.lastEntryNumber(0);
-        m_first = probe.firstEntryNumber(0);
-    }
-    for (int n = 0; n < kFillers; ++n)
-        m_list->insertItem(makeFiller(kFillerBelow, m_list, m_memAPI));
+    release();
+    m_first = CEventListListItem::kFirstEvent;
+    m_last = CEventListListItem::kLastEvent;
     // Every event gets its row, whatever the scene library holds: the scene a row shows is
-    // the one its event recalls, not its own number. Rows enter at the top: the last event
-    // goes in first.
-    for (int i = m_last; i >= m_first; --i) {
+    // the one its event recalls, not its own number.
+    QList<CListWidgeItem_zel7a*> rows;
+    rows.reserve(m_last - m_first + 1 + 2 * kFillers);
+    for (int n = 0; n < kFillers; ++n)
+        rows.append(makeFiller(kFillerAbove, m_list, m_memAPI));
+    std::vector<CKeyWatch_zel7a::Address> watched;
+    watched.reserve(2 * std::size_t(m_last - m_first + 1));
+    for (int i = m_first; i <= m_last; ++i) {
         auto* row = new CEventListListItem(i, m_list, m_memAPI);
-        m_list->takeTopLevelItem(m_list->indexOf(row));
-        m_list->insertTopLevelItem(0, row);
         row->setKind(kSceneKind);
         row->buildCells(i);
-        m_list->insertItem(row);
+        rows.append(row);
+        m_rows.push_back(row);
+        watched.push_back({kEventModule, kTimeParameter, short(i)});
+        watched.push_back({kEventModule, kSceneParameter, short(i)});
     }
-    QTimer::singleShot(NSControls::timing().eventListTopRowsMs, this,
-                       &CEventListMemMemApi::bringTopItemIntoView);
+    for (int n = 0; n < kFillers; ++n)
+        rows.append(makeFiller(kFillerBelow, m_list, m_memAPI));
+    m_watch = new CKeyWatch_zel7a(
+        m_list, [this](const CKeyWatch_zel7a::Address& at, int value) { eventValueChanged(at, value); });
+    m_watch->watch(*m_memAPI, watched);
+    for (const CKeyWatch_zel7a::Address& at : watched)
+        eventValueChanged(at, m_watch->value(at));
+    m_list->insertItems(rows);
+    // How many fillers above show follows the list's height, which its window's layout gives it
+    // as it shows.
+    for (int n = 0; n < kFillers; ++n)
+        m_list->row(n)->setHidden(true);
+    if (m_list->isVisible())
+        bringTopItemIntoView();
+    else
+        m_list->installEventFilter(this);
+}
+
+bool CEventListMemMemApi::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::Show)
+        bringTopItemIntoView();
+    return false;
+}
+
+void CEventListMemMemApi::release() {
+    delete m_watch;
+    m_rows.clear();
+}
+
+CEventListListItem* CEventListMemMemApi::eventRow(int event) const {
+    const int index = event - m_first;
+    return index >= 0 && index < int(m_rows.size()) ? m_rows[std::size_t(index)] : nullptr;
+}
+
+void CEventListMemMemApi::eventValueChanged(const CKeyWatch_zel7a::Address& at, int value) {
+    CEventListListItem* row = eventRow(at.channel);
+    if (row == nullptr)
+        return;
+    if (CBaseListItemElem* cell = row->cell(at.parameter == kTimeParameter ? kTriggerColumn : kSceneColumn))
+        cell->parameterChanged(value);
 }
 
 void CEventListMemMemApi::bringTopItemIntoView() {
-    if (m_list == nullptr || m_list->rowCount() == 0 || m_memAPI == nullptr)
+    if (m_list == nullptr || m_rows.empty() || m_memAPI == nullptr)
         return;
-    const int rowHeight = qMax(1, m_list->row(0)->height());
+    m_list->removeEventFilter(this);
+    const int rowHeight = qMax(1, m_rows.front()->height());
     const int half = m_list->visibleHeight() / rowHeight / 2;
-    for (int n = 0; n < kFillers; ++n) {
-        CEventListListItem* row = makeFiller(kFillerAbove, m_list, m_memAPI);
-        // The row came in at the end: the fillers above stand before the first event.
-        m_list->takeTopLevelItem(m_list->indexOf(row));
-        m_list->insertTopLevelItem(0, row);
-        m_list->insertItem(row);
-        row->setHidden(n >= half);
-    }
-    m_current = CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kCurrentEvent), 0,
-                                              SLOT(slotCurrItem(int)));
+    // The fillers nearest the first event show.
+    for (int n = 0; n < kFillers; ++n)
+        m_list->row(n)->setHidden(n < kFillers - half);
+    // In the list's object tree, as the watch: what refreshes the window (File > New or Open)
+    // reaches them.
+    m_current =
+        CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kCurrentEvent), 0,
+                                      SLOT(slotCurrItem(int)), new CSimpleNotifier_zel7a(m_list, nullptr));
     m_validCount = CSimpleNotifier_zel7a::Create(*m_memAPI, this, QLatin1String(kValidCount), 0,
-                                                 SLOT(slotValidStartItem(int)));
+                                                 SLOT(slotValidStartItem(int)),
+                                                 new CSimpleNotifier_zel7a(m_list, nullptr));
+    // A window opening becomes the active one only once it has shown.
+    QTimer::singleShot(NSControls::timing().eventListTopRowsMs, this, &CEventListMemMemApi::takeFocus);
+}
+
+void CEventListMemMemApi::takeFocus() {
+    if (m_list != nullptr && listWindowActive())
+        m_list->setFocus();
 }
 
 bool CEventListMemMemApi::listWindowActive() const {
@@ -178,32 +227,20 @@ void CEventListMemMemApi::slotCurrItem(int event) {
         return;
     // The list takes the focus only in the window the user works in: elsewhere it would end an
     // edit under way.
-    if (listWindowActive())
-        m_list->setFocus();
+    takeFocus();
     for (CListWidgeItem_zel7a* row : m_list->selectedRows())
         row->setSelected(false);
-    for (int i = 0; i < m_list->rowCount(); ++i) {
-        auto* row = dynamic_cast<CEventListListItem*>(m_list->row(i));
-        if (row == nullptr || row->isHidden() || row->isFiller())
-            continue;
-        if (row->libSlotNumber() == event) {
-            m_list->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
-            row->setSelected(true);
-            break;
-        }
+    if (CEventListListItem* row = eventRow(event)) {
+        m_list->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+        row->setSelected(true);
     }
 }
 
 void CEventListMemMemApi::slotValidStartItem(int count) {
     if (m_list == nullptr)
         return;
-    for (int i = 0; i < m_list->rowCount(); ++i) {
-        auto* row = dynamic_cast<CEventListListItem*>(m_list->row(i));
-        if (row == nullptr || row->isHidden() || row->isFiller())
-            continue;
-        row->setValid(count >= 0 && row->libSlotNumber() < count);
-        m_list->repaintItem_Polymorphic(row);
-    }
+    for (CEventListListItem* row : m_rows)
+        row->setValid(count >= 0 && row->eventNumber() < count);
 }
 
 // ---------------------------------------------------------------- the form
@@ -251,7 +288,8 @@ CEventTemplate::CEventTemplate(QWidget* parent, const char* name, Qt::WindowFlag
 }
 
 CEventTemplate::~CEventTemplate() {
-    // The rows' cells hold bindings of the memory API: they go before the event list's notifiers.
+    // The watch tells the rows: it goes before them, and they before the event list's notifiers.
+    m_events.release();
     cListEvent->clear();
 }
 

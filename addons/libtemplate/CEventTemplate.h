@@ -5,11 +5,14 @@
 #pragma once
 
 #include "addons/libtemplate/CBaseListItem.h"
+#include "memapi/CKeyWatch_zel7a.h"
 #include "platform/utilities/WindowScreen.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 
 class CSimpleNotifier_zel7a;
 class IMemAPI;
@@ -21,7 +24,8 @@ public:
     static constexpr int kFirstEvent = 0;
     static constexpr int kLastEvent = 999;
 
-    // Not valid until the console's valid count says so.
+    // Not valid until the console's valid count says so. The row enters the list later
+    // (CListWidge_zel7a::insertItems).
     CEventListListItem(int number, CListWidge_zel7a* list, IMemAPI* memApi);
 
     QPixmap columnPixmap(int column, bool selected) override;
@@ -66,9 +70,13 @@ public:
 
     void setMemAPI(IMemAPI* memAPI) { m_memAPI = memAPI; }
     void setList(CListWidge_zel7a* list) { m_list = list; }
-    // 50 fillers below, the 1000 events, and (a moment later) the fillers above and the two
-    // notifiers. The argument plays no part.
+    // The 50 fillers above (hidden until the list shows them), the 1000 events and 50 fillers
+    // below, in that order at once, with one watch over every event's trigger and scene; as the
+    // list shows, before its first paint, the fillers above that fit half its height show and the
+    // two notifiers come. The argument plays no part.
     void fillList(int kind);
+    // Lets go of the watch before the rows go.
+    void release();
     int firstEvent() const { return m_first; }
     int lastEvent() const { return m_last; }
     CSimpleNotifier_zel7a* currentEventNotifier() const { return m_current; }
@@ -76,12 +84,21 @@ public:
 
 public slots:
     void bringTopItemIntoView();
+    // The list takes the focus if its window is the one the user works in.
+    void takeFocus();
     void slotCurrItem(int event);
     void slotValidStartItem(int count);
+
+protected:
+    // Waits for the list's first show: its height is known then, and it has not painted yet.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Whether the window of the list is the one the user works in.
     bool listWindowActive() const;
+    // What the watch tells: a trigger or a scene number of one event.
+    void eventValueChanged(const CKeyWatch_zel7a::Address& at, int value);
+    CEventListListItem* eventRow(int event) const;
 
     IMemAPI* m_memAPI = nullptr;
     CListWidge_zel7a* m_list = nullptr;
@@ -89,6 +106,10 @@ private:
     int m_last = 0;
     CSimpleNotifier_zel7a* m_current = nullptr;
     CSimpleNotifier_zel7a* m_validCount = nullptr;
+    // In the list's object tree, so that a bind of the window reaches it.
+    QPointer<CKeyWatch_zel7a> m_watch;
+    // The event rows by event number less m_first.
+    std::vector<CEventListListItem*> m_rows;
 };
 
 class CEventTemplate : public NS_Utilities::OnEditorScreen<QWidget> {

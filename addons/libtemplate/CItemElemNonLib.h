@@ -1,45 +1,19 @@
 // The two cells of the time-code event list that show console parameters instead of library
-// entries: the event's trigger time and the number of the scene it recalls. Each owns a
-// companion object that holds the parameter binding for the row's event (the row's slot number
-// is the channel) and passes every value on to its cell. GUI thread only.
+// entries: the event's trigger time and the number of the scene it recalls. The list watches
+// the parameters of all its events at once and hands each cell its value (parameterChanged).
+// GUI thread only.
 #pragma once
 
 #include "addons/libtemplate/CBaseListItemElem.h"
 
-#include <QObject>
 #include <QString>
 
 class CBaseListItem;
-class CSimpleNotifier_zel7a;
-
-class CItemElemNonLibTR : public QObject {
-    Q_OBJECT
-public:
-    // Binds at once: the first value may reach the cell before the constructor returns.
-    CItemElemNonLibTR(CBaseListItemElem* cell, CBaseListItem* row, const QString& namedAddress, int a, int b,
-                      int c);
-    ~CItemElemNonLibTR() override;
-
-    CSimpleNotifier_zel7a* notifier() const { return m_notifier; }
-
-public slots:
-    void slotTimeUpdate(int value);
-
-private:
-    CSimpleNotifier_zel7a* m_notifier = nullptr;
-    CBaseListItemElem* m_cell;
-    CBaseListItem* m_row;
-    int m_a;
-    int m_b;
-    int m_c;
-    QString m_namedAddress;
-};
 
 // The trigger: "[MANUAL]", a time in seconds behind the euro sign, or a time code.
 class CItemElemNonLibTrigger : public CBaseListItemElem {
 public:
-    CItemElemNonLibTrigger(int column, CBaseListItem* row, const QString& namedAddress, int a, int b, int c);
-    ~CItemElemNonLibTrigger() override;
+    CItemElemNonLibTrigger(int column, CBaseListItem* row, const QString& namedAddress);
 
     bool readText(QString& out) override;
     bool isText(bool) override { return true; }
@@ -52,15 +26,16 @@ public:
     static QString triggerText(quint32 value);
 
 private:
-    CItemElemNonLibTR* m_companion = nullptr;
+    // The text is made when a row is drawn: of a thousand events, a few dozen show.
+    quint32 m_trigger = 0;
+    bool m_hasTrigger = false;
 };
 
 // The scene number: value v shows scene v - 1 ("%03d"), 0 shows nothing; each value points the
 // event row at that scene.
 class CItemElemNonLibId : public CBaseListItemElem {
 public:
-    CItemElemNonLibId(int column, CBaseListItem* row, const QString& namedAddress, int a, int b, int c);
-    ~CItemElemNonLibId() override;
+    CItemElemNonLibId(int column, CBaseListItem* row, const QString& namedAddress);
 
     bool readText(QString& out) override;
     bool isText(bool) override { return true; }
@@ -68,7 +43,4 @@ public:
         return false;
     }
     void parameterChanged(int value) override;
-
-private:
-    CItemElemNonLibTR* m_companion = nullptr;
 };

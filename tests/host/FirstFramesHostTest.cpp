@@ -58,25 +58,6 @@ bool caretBlink(QWidget* widget, const QRect& box) {
            box.width() <= field->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field) + 1;
 }
 
-// Half-made first frames known and not mended: in the windows of the entry whose path holds
-// entry, the widgets whose path holds widget.
-struct Known {
-    const char* entry;
-    const char* widget;
-};
-const Known kKnown[] = {
-    // The list adds its filler rows above the first event, and starts following the console's
-    // current event, once the wait after its filling ends: how many fillers show follows the
-    // list's height, which the window's layout gives it only as it shows.
-    {"Time Code Event List", "cListEvent"},
-};
-
-bool known(const QString& entry, const QString& widget) {
-    return std::any_of(std::begin(kKnown), std::end(kKnown), [&](const Known& k) {
-        return entry.contains(QLatin1String(k.entry)) && widget.contains(QLatin1String(k.widget));
-    });
-}
-
 // Takes the picture of each new frame as its first paint is on the screen: at the end of the
 // update of the main window in which the frame painted. Paints outside such an update (a
 // control drawing itself into a picture) are not frames.
@@ -201,7 +182,7 @@ protected:
                 picture + (frames.size() > 1 ? QStringLiteral("_%1").arg(frames.indexOf(frame)) : QString());
             const QString scale = test_support::pictureScale() > 1 ? QStringLiteral("@2x") : QString();
             painted.save(artefact(name + QStringLiteral("_first") + scale + QStringLiteral(".png")));
-            const QStringList differ = differences(entry.path, frame, painted, settled);
+            const QStringList differ = differences(frame, painted, settled);
             if (!differ.isEmpty()) {
                 settled.save(artefact(name + QStringLiteral("_settled") + scale + QStringLiteral(".png")));
                 out << differ;
@@ -221,9 +202,7 @@ protected:
 
     // Where the two pictures of frame differ: each widget that holds a differing pixel, by its
     // path, with the box of the pixels that differ in it.
-    // Differences in the widgets kKnown names for the entry are left out.
-    static QStringList differences(const QString& entry, QWidget* frame, const QImage& first,
-                                   const QImage& settled) {
+    static QStringList differences(QWidget* frame, const QImage& first, const QImage& settled) {
         if (first.size() != settled.size())
             return {QStringLiteral("the frame's size: %1x%2 first, %3x%4 settled")
                         .arg(first.width())
@@ -246,7 +225,7 @@ protected:
         QMap<QString, QRect> byPath;
         for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
             const QString path = pathOf(it.key(), frame);
-            if (!caretBlink(it.key(), it.value()) && !known(entry, path))
+            if (!caretBlink(it.key(), it.value()))
                 byPath[path] |= it.value();
         }
         QStringList out;

@@ -130,3 +130,48 @@ TEST_F(KeyWatch, ARefreshOfItsTreeRunsTheCallbackOnlyForAValueThatChangedUntold)
     api.MAPI_bindChildProxies(&window, 0);
     EXPECT_EQ(calls, 2);
 }
+
+// Told address by address: a change on the GUI thread tells its own address alone, as it is
+// written; a queued refresh or a refresh of the tree tells each value that differs, once.
+TEST_F(KeyWatch, ToldAddressByAddressEachChangedValueReachesItsOwnAddress) {
+    std::vector<std::pair<int, int>> told;
+    bool toldOnGuiThread = true;
+    CKeyWatch_zel7a byAddress(&window, [&](const CKeyWatch_zel7a::Address& where, int value) {
+        told.emplace_back(where.channel, value);
+        toldOnGuiThread =
+            toldOnGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    set(3, 30);
+    byAddress.watch(api, {at(6), at(1), at(3), at(0)});
+    EXPECT_EQ(byAddress.value(at(3)), 30);
+    EXPECT_EQ(byAddress.value(at(1)), 0);
+    EXPECT_EQ(byAddress.value(at(7)), 0) << "not watched";
+    EXPECT_TRUE(told.empty()) << "watching tells nothing";
+
+    using Told = std::vector<std::pair<int, int>>;
+    for (const auto& [channel, value] : Told{{6, 61}, {0, 1}, {1, 11}, {6, 62}}) {
+        told.clear();
+        set(channel, value);
+        EXPECT_EQ(told, (Told{{channel, value}})) << channel;
+        EXPECT_EQ(byAddress.value(at(channel)), value);
+    }
+    told.clear();
+    set(6, 62);
+    set(2, 20);
+    EXPECT_TRUE(told.empty()) << "no change, or an address not watched";
+
+    setOffThread({{1, 12}, {6, 63}, {1, 13}, {7, 70}});
+    EXPECT_TRUE(told.empty());
+    ASSERT_TRUE(processEventsUntil([&] { return !told.empty(); }));
+    processPostedEvents();
+    EXPECT_EQ(told, (Told{{1, 13}, {6, 63}}));
+    EXPECT_TRUE(toldOnGuiThread);
+
+    told.clear();
+    api.MAPI_setIgnoreIntermediateChanges(true);
+    set(0, 5);
+    api.MAPI_setIgnoreIntermediateChanges(false);
+    EXPECT_TRUE(told.empty());
+    api.MAPI_bindChildProxies(&window, 0);
+    EXPECT_EQ(told, (Told{{0, 5}}));
+}

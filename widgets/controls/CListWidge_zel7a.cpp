@@ -65,6 +65,9 @@ private:
 CListWidgeItem_zel7a::CListWidgeItem_zel7a(int slotNumber, CListWidge_zel7a* list)
     : QTreeWidgetItem(list, QTreeWidgetItem::UserType), m_list(list), m_slot(slotNumber) {}
 
+CListWidgeItem_zel7a::CListWidgeItem_zel7a(int slotNumber, CListWidge_zel7a* list, Detached)
+    : QTreeWidgetItem(QTreeWidgetItem::UserType), m_list(list), m_slot(slotNumber) {}
+
 CListWidgeItem_zel7a::CListWidgeItem_zel7a(const CListWidgeItem_zel7a* other)
     : QTreeWidgetItem(QTreeWidgetItem::UserType), m_list(other->m_list), m_slot(0) {
     if (QTreeWidgetItem* parentRow = other->parent())
@@ -352,6 +355,24 @@ void CListWidge_zel7a::pushToRows(const std::function<void(CListWidgeItem_zel7a*
 void CListWidge_zel7a::insertItem(CListWidgeItem_zel7a* r) {
     if (r == nullptr)
         return;
+    giveLook(r);
+    if (r->treeWidget() != this)
+        addTopLevelItem(r);
+}
+
+void CListWidge_zel7a::insertItems(const QList<CListWidgeItem_zel7a*>& rows) {
+    QList<QTreeWidgetItem*> entering;
+    entering.reserve(rows.size());
+    for (CListWidgeItem_zel7a* r : rows) {
+        if (r == nullptr || r->treeWidget() != nullptr)
+            continue;
+        giveLook(r);
+        entering.append(r);
+    }
+    addTopLevelItems(entering);
+}
+
+void CListWidge_zel7a::giveLook(CListWidgeItem_zel7a* r) {
     r->vertLine = m_colVertLines;
     r->horiLine = m_colHoriLines;
     r->lineThick = m_iLineThick;
@@ -360,8 +381,6 @@ void CListWidge_zel7a::insertItem(CListWidgeItem_zel7a* r) {
     r->setSelectedCol(m_colSelectText, m_colSelectBack);
     for (auto it = m_expanded.cbegin(); it != m_expanded.cend(); ++it)
         r->setExpanded(it.key().first, it.key().second, it.value());
-    if (r->treeWidget() != this)
-        addTopLevelItem(r);
 }
 
 // ---------------------------------------------------------------- look

@@ -46,6 +46,10 @@ public:
     enum enum_DragInsertReplace { DragNone = 0, DragReplace = 1, DragInsertBefore = 3, DragInsertAfter = 4 };
 
     CListWidgeItem_zel7a(int slotNumber, CListWidge_zel7a* list);
+    // A row of list that enters it later, with others, through insertItems: a list filled row by
+    // row tells its view of every row on its own.
+    struct Detached {};
+    CListWidgeItem_zel7a(int slotNumber, CListWidge_zel7a* list, Detached);
     // A row with the other row's owner list, colours, grid flag, thickness and filler flag; not
     // in any list until inserted.
     explicit CListWidgeItem_zel7a(const CListWidgeItem_zel7a* other);
@@ -244,6 +248,8 @@ public:
     // Gives the row the list's colours and line settings and puts it into the list (a row
     // already in the list stays where it is).
     void insertItem(CListWidgeItem_zel7a* row);
+    // The same for rows in no list yet, appended in their order in one step.
+    void insertItems(const QList<CListWidgeItem_zel7a*>& rows);
     QString getSubWidths(int column) const;
     bool TitleCentred(int column, int subColumn) const;
     bool ColumnDivide(int column) const;
@@ -459,6 +465,8 @@ protected slots:
 
 private:
     struct ProgressWalk;
+    // The list's colours, lines, height and expansions on a row that enters it.
+    void giveLook(CListWidgeItem_zel7a* row);
     void setupColumnTitles();
     void setMyColumn(int column, const QStringList& titles, const QStringList& sizes);
     void setOurWidth(int column, const QString& entry, bool store);

@@ -4,6 +4,7 @@
 
 #include "console/model/map/MapNumbers.h"
 #include "console/libraries/COrlanLibInfo.h"
+#include "host/DocumentMenu.h"
 #include "host/EditorHost.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using console_host::ConsoleHostFixture;
@@ -510,6 +512,128 @@ TEST_F(SceneEventHost, TheEventListFollowsTheConsolesEvents) {
     ASSERT_TRUE(test_support::processUntil([&] { return cellText(events, 3, 1).isEmpty(); }));
     EXPECT_TRUE(cellText(events, 3, 3).isEmpty());
     EXPECT_FALSE(cellText(events, 1, 1).isEmpty());
+}
+
+// What a row of the event list shows, made from the memory the way the console's display does
+// (independent of the list's own formatting): number, trigger, scene number and, where the event
+// recalls one, that scene's title; a row past the valid count shows its number only.
+QStringList expectedEventRow(IMemAPI& api, int event, const std::function<QString(int)>& sceneTitle) {
+    using namespace NSMapParam::kSetupTCEvent;
+    const auto value = [&](int module, int parameter, int channel) {
+        return api.MAPI_getValue(short(module), short(parameter), short(channel), false, nullptr);
+    };
+    const int valid =
+        value(NSMapModule::kSetupTCEventSetting, NSMapParam::kSetupTCEventSetting::kTCEventNumValid, 0);
+    QStringList row{QString::asprintf("%03d", event), QString(), QString(), QString()};
+    if (event >= valid)
+        return row;
+    const auto time = quint32(value(NSMapModule::kSetupTCEvent, kTCEventTime, event));
+    if ((time & 0xC0000000u) == 0xC0000000u)
+        row[1] = kIndent + QStringLiteral("[MANUAL]");
+    else if (time & 0x80000000u)
+        row[1] = kIndent + QChar(0x20AC) + QString::asprintf(" %.1fSEC", double(time & 0x7FFFFFFFu) / 10.0);
+    else
+        row[1] = kIndent + QString::asprintf("%02d:%02d:%02d.%02d", int(time >> 24), int((time >> 16) & 0xFF),
+                                             int((time >> 8) & 0xFF), int(time & 0xFF));
+    if (const int scene = value(NSMapModule::kSetupTCEvent, kTCEventSceneNumber, event); scene != 0) {
+        row[2] = QString::asprintf("%03d", scene - 1);
+        row[3] = sceneTitle(scene - 1);
+    }
+    return row;
+}
+
+// Every cell of the event list follows its own value in memory, whichever thread changes it: a
+// console message (the worker tells the list), a write on the GUI thread (told at once, before
+// the write returns), File > New; and the list opened again shows what memory holds.
+TEST_F(SceneEventHost, EveryEventCellFollowsItsOwnValueFromEitherThread) {
+    using namespace NSMapParam::kSetupTCEvent;
+    using namespace NSMapParam::kSetupTCEventSetting;
+    ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
+    setSetting(kTCEventNumValid, 1000);
+    IMemAPI& api = *host->memAPI();
+    QWidget* w = openFromEntry(QStringLiteral("Time Code Event List"), kEventWindow);
+    ASSERT_NE(w, nullptr);
+    CListWidge_zel7a* events = list(w, "cListEvent");
+    ASSERT_NE(events, nullptr);
+    const auto title = [&](int scene) { return consoleSceneTitle(scene); };
+    const auto shown = [&](int event) {
+        QStringList row;
+        for (int column = 0; column < 4; ++column)
+            row << cellText(events, event, column);
+        return row;
+    };
+    // The rows that differ from memory, named.
+    const auto stale = [&] {
+        QStringList out;
+        for (int event = 0; event <= 999; ++event)
+            if (const QStringList want = expectedEventRow(api, event, title); shown(event) != want)
+                out << QStringLiteral("%1: %2 against %3")
+                           .arg(event)
+                           .arg(shown(event).join(QLatin1Char('|')), want.join(QLatin1Char('|')));
+        return out;
+    };
+    // The valid count reaches a list a moment after it opened.
+    ASSERT_TRUE(test_support::processUntil([&] { return stale().isEmpty(); }))
+        << stale().join(QLatin1Char('\n')).toStdString();
+
+    struct Change {
+        int event;
+        quint32 time;
+        int scene;
+    };
+    // From the console, through the worker.
+    const Change fromConsole[] = {
+        {0, 0x01020304u, 4},   {1, 0x80000019u, 2},     {7, 0xC0000000u, 9},
+        {500, 0x17FF0A63u, 0}, {999, 0x8000FFFFu, 300},
+    };
+    for (const Change& c : fromConsole)
+        setEvent(c.event, c.time, c.scene);
+    EXPECT_TRUE(test_support::processUntil([&] { return stale().isEmpty(); }))
+        << stale().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cellText(events, 500, 1), kIndent + QStringLiteral("23:255:10.99"));
+
+    // On the GUI thread: each cell shows its value as the write returns.
+    const Change fromEditor[] = {
+        {2, 0x00000100u, 12},    {6, 0x80000000u, 1},   {8, 0x12345678u, 77},
+        {333, 0xC0000123u, 501}, {998, 0x80000007u, 0},
+    };
+    const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
+    for (const Change& c : fromEditor) {
+        SCOPED_TRACE(c.event);
+        api.MAPI_setValue(NSMapModule::kSetupTCEvent, kTCEventTime, short(c.event), int(c.time), mask, 0);
+        api.MAPI_setValue(NSMapModule::kSetupTCEvent, kTCEventSceneNumber, short(c.event), c.scene, mask, 0);
+        EXPECT_EQ(shown(c.event), expectedEventRow(api, c.event, title));
+        for (int neighbour : {c.event - 1, c.event + 1})
+            if (neighbour >= 0 && neighbour <= 999)
+                EXPECT_EQ(shown(neighbour), expectedEventRow(api, neighbour, title)) << neighbour;
+    }
+    EXPECT_TRUE(stale().isEmpty()) << stale().join(QLatin1Char('\n')).toStdString();
+
+    // Opened again, the list shows what it showed.
+    const auto all = [&] {
+        QStringList out;
+        for (int event = 0; event <= 999; ++event)
+            out << shown(event).join(QLatin1Char('|'));
+        return out;
+    };
+    const QStringList before = all();
+    ASSERT_TRUE(host->windows()->closeWindow(w));
+    QCoreApplication::processEvents();
+    w = openFromEntry(QStringLiteral("Time Code Event List"), kEventWindow);
+    ASSERT_NE(w, nullptr);
+    events = list(w, "cListEvent");
+    ASSERT_NE(events, nullptr);
+    EXPECT_TRUE(test_support::processUntil([&] { return all() == before; }));
+    EXPECT_EQ(all(), before);
+
+    // File > New starts memory again: the rows follow it, the valid count too.
+    prompts.fallback = QMessageBox::Discard;
+    ASSERT_TRUE(host->documentMenu()->newDocument());
+    EXPECT_TRUE(test_support::processUntil(
+        [&] { return memoryHolds(NSMapModule::kSetupTCEvent, kTCEventTime, 8, 0); }));
+    EXPECT_TRUE(test_support::processUntil([&] { return stale().isEmpty(); }))
+        << stale().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(shown(8), QStringList(before[8].split(QLatin1Char('|'))));
 }
 
 // The host frames each window at the size its form opens at.
