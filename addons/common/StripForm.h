@@ -89,8 +89,8 @@ inline QFrame* makeSection(QWidget* parent, const char* name, int y, int width, 
                            const char* background) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(name));
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setFrameShadow(QFrame::Plain);
+    // A new frame has no shape and a plain shadow already: setting them
+    // again lays out its frame width anew, hundreds of times per window.
     frame->setLineWidth(0);
     frame->setGeometry(0, y, width, height);
     if (fixed) {
