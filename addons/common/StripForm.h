@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "platform/utilities/BackgroundPixmap.h"
@@ -42,29 +43,37 @@ inline QPixmap image(const char* name) {
 // Text colour on background colour, in every colour group; the widget paints
 // its background itself from the palette's window colour.
 inline void setColours(QWidget* widget, const QColor& text, const QColor& back) {
-    // A form colours hundreds of its labels alike on the palette they share
-    // from their parents: the last palette made is given again for the same
-    // palette and colours (a palette's cache key names its contents).
+    // A form colours hundreds of its labels alike on palettes they inherit
+    // alike: a palette made for the same palette and colours is given again.
+    // Each child inherits a palette object of its own, so the palette is
+    // matched by its colours and by which of them are set, not by its key.
     struct Made {
-        qint64 from = 0;
+        QPalette from;
         QColor text, back;
         QPalette palette;
     };
-    static Made last;
+    // chosen: room for the colour pairs and parent palettes of a form.
+    static Made made[16];
+    static int next = 0;
     const QPalette& from = widget->palette();
-    if (last.from != from.cacheKey() || last.text != text || last.back != back) {
-        QPalette palette = from;
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            palette.setColor(group, QPalette::WindowText, text);
-            palette.setColor(group, QPalette::Text, text);
-            palette.setColor(group, QPalette::ButtonText, text);
-            palette.setColor(group, QPalette::Window, back);
-            palette.setColor(group, QPalette::Base, back);
-            palette.setColor(group, QPalette::Button, back);
+    for (const Made& m : made)
+        if (m.text == text && m.back == back && m.from.resolveMask() == from.resolveMask() &&
+            m.from == from) {
+            widget->setPalette(m.palette);
+            return;
         }
-        last = Made{from.cacheKey(), text, back, palette};
+    QPalette palette = from;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::Window, back);
+        palette.setColor(group, QPalette::Base, back);
+        palette.setColor(group, QPalette::Button, back);
     }
-    widget->setPalette(last.palette);
+    made[next] = Made{from, text, back, palette};
+    next = (next + 1) % int(std::size(made));
+    widget->setPalette(palette);
 }
 
 // Several colour roles, in every colour group, in one palette change: each
@@ -89,8 +98,8 @@ inline QFrame* makeSection(QWidget* parent, const char* name, int y, int width, 
                            const char* background) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(name));
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setFrameShadow(QFrame::Plain);
+    // A new frame has no shape and a plain shadow already: setting them
+    // again lays out its frame width anew, hundreds of times per window.
     frame->setLineWidth(0);
     frame->setGeometry(0, y, width, height);
     if (fixed) {

@@ -13,6 +13,7 @@
 #include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
+#include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
@@ -618,6 +619,85 @@ TEST_F(InputWindows, ClosingAWindowFreesItAndASecondBindingCreatesNothing) {
         return window.isNull();
     }));
     EXPECT_TRUE(host->windows()->openWindows().isEmpty());
+}
+
+// The +48V keys of strips in both windows follow the console as it moves the
+// converter port their channels are patched through, each key writing the
+// phantom power of the converter input it now reaches; the keys of the window
+// left open go on following once the other window has closed.
+TEST_F(InputWindows, ThePhantomKeysOfBothWindowsFollowAMovedConverterPort) {
+    goOnline();
+    // chosen: converter slot 1 and the patch sources of its first two inputs.
+    constexpr int kSlot1 = 1;
+    constexpr int kSlot1Input1 = 57;
+    const IMemAPI::TSingleAddress port = address("00kSetupHX716/kHX716Port");
+    const IMemAPI::TSingleAddress patch = address("00kPatchInInput/kPatchIn");
+    const auto consoleSetsOn = [&](const IMemAPI::TSingleAddress& a, int channel, int value) {
+        ASSERT_TRUE(peer->sendParamChange(a.element, a.parameter, channel, value));
+        ASSERT_TRUE(waitUntil([&] {
+            return host->memAPI()->MAPI_getValue(a.element, a.parameter, channel, false, nullptr) == value;
+        }));
+        QCoreApplication::processEvents();
+    };
+    // The console puts slot 1 on converter unit, and on no other.
+    const auto slotOnUnit = [&](int unit) {
+        for (int other = 0; other < 16; ++other)
+            consoleSetsOn(port, other, other == unit ? kSlot1 : 0);
+    };
+    consoleSets("00kHX716Host/kHX716HostID", 1);
+    slotOnUnit(5);
+    // CH1 in the first window through input 1 of slot 1, CH30 in the second through its input 2.
+    const struct {
+        int channel;
+        IMemAPI::TSingleAddress phantom;
+    } patched[] = {{0, address("00kHX716/kHX716Phantom1")}, {29, address("00kHX716/kHX716Phantom2")}};
+    for (const auto& p : patched) {
+        consoleSetsOn(patch, p.channel, kSlot1Input1 + (p.channel == 0 ? 0 : 1));
+        for (int unit : {2, 5})
+            consoleSetsOn(p.phantom, unit, 0);
+    }
+
+    QPointer<QScrollArea> first = openFromMenu(QStringLiteral("CH 1-24"));
+    QPointer<QScrollArea> second = openFromMenu(QStringLiteral("CH25-48"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto* key1 = control<C48V_zel7a>(first, 1, "onof48v");
+    auto* key30 = control<C48V_zel7a>(second, 30, "onof48v");
+    ASSERT_NE(key1, nullptr);
+    ASSERT_NE(key30, nullptr);
+    // A click on a key switches, at the console, the phantom power of its input on unit.
+    const auto clickSwitches = [&](C48V_zel7a* key, QScrollArea* window,
+                                   const IMemAPI::TSingleAddress& phantom, int unit) {
+        // The console's changes reach the key through the event loop.
+        if (!waitUntil([&] { return key->writesTo().channel == unit; }))
+            return false;
+        const int before = int(peer->value(phantom.element, phantom.parameter, unit));
+        // The click lands where the key shows: its window in front of the other.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            frame->mdiArea()->setActiveSubWindow(frame);
+        window->ensureWidgetVisible(key);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+        return waitUntil(
+            [&] { return int(peer->value(phantom.element, phantom.parameter, unit)) != before; });
+    };
+
+    EXPECT_TRUE(clickSwitches(key1, first, patched[0].phantom, 5));
+    EXPECT_TRUE(clickSwitches(key30, second, patched[1].phantom, 5));
+
+    slotOnUnit(2);
+    EXPECT_TRUE(clickSwitches(key1, first, patched[0].phantom, 2));
+    EXPECT_TRUE(clickSwitches(key30, second, patched[1].phantom, 2));
+
+    ASSERT_TRUE(host->windows()->closeWindow(first));
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return first.isNull();
+    }));
+    slotOnUnit(5);
+    const int unit2 = int(peer->value(patched[1].phantom.element, patched[1].phantom.parameter, 2));
+    EXPECT_TRUE(clickSwitches(key30, second, patched[1].phantom, 5));
+    EXPECT_EQ(int(peer->value(patched[1].phantom.element, patched[1].phantom.parameter, 2)), unit2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // layer masks and their private data, the layer menu, layered composites,
 // binding and closing.
 
+#include "addons/common/StripForm.h"
 #include "addons/common/TLayerWindow.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/memapi/TestMemAPI.h"
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using test_support::processUntil;
@@ -302,6 +304,41 @@ TEST_F(LayerWindowTest, ClosingAWindowWhoseButtonsShareTheCache) {
     QPointer<QWidget> watch(window);
     window->close();
     EXPECT_TRUE(processUntil([&] { return watch.isNull(); })) << "destructive close deletes the window";
+}
+
+// Colouring a form's widgets gives each the palette it had with the two
+// colours, also where an earlier widget was coloured alike: a widget that set
+// another colour of its own keeps it, and one that set a colour to the value
+// it inherits keeps it set (it no longer follows its parent there).
+TEST(StripFormColours, EachWidgetKeepsTheColoursItSetItself) {
+    QWidget form;
+    const QColor text(165, 207, 211);
+    const QColor back(48, 48, 112);
+    const QColor inheritedHighlight = form.palette().color(QPalette::Highlight);
+    const struct {
+        const char* name;
+        std::optional<QColor> ownHighlight;
+    } rows[] = {{"inherits every colour", std::nullopt},
+                {"sets its own highlight", QColor(10, 20, 30)},
+                {"sets the highlight it inherits", inheritedHighlight}};
+    // Each row twice, so that every widget meets palettes made for the others.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            auto* widget = new QWidget(&form);
+            if (row.ownHighlight)
+                NSStripForm::setRoleColours(widget, {{QPalette::Highlight, *row.ownHighlight}});
+            QPalette expected = widget->palette();
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    expected.setColor(group, role, text);
+                for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+                    expected.setColor(group, role, back);
+            }
+            NSStripForm::setColours(widget, text, back);
+            EXPECT_EQ(widget->palette(), expected);
+            EXPECT_EQ(widget->palette().resolveMask(), expected.resolveMask());
+        }
 }
 
 } // namespace
