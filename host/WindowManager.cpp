@@ -141,9 +141,22 @@ private:
                 continue;
             frame->setAttribute(Qt::WA_UpdatesDisabled, false);
             if (frame->geometry() != held.geometry || placing(frame) != held.state)
-                frame->update();
-            else if (!held.repaint.isEmpty())
-                frame->update(held.repaint);
+                repaintWithin(frame, frame->rect());
+            else
+                repaintWithin(frame, held.repaint);
+        }
+    }
+    // Marks region of w, and of every widget in it, for repainting, as a raise does: a widget that
+    // paints all its pixels is left out of its parent's repaint, so each is marked for its part.
+    static void repaintWithin(QWidget* w, const QRegion& region) {
+        const QRegion part = region & w->rect();
+        if (part.isEmpty())
+            return;
+        w->update(part);
+        for (QObject* child : w->children()) {
+            auto* inside = qobject_cast<QWidget*>(child);
+            if (inside && inside->isVisible() && !inside->isWindow())
+                repaintWithin(inside, part.translated(-inside->pos()));
         }
     }
     // A widget's shape: its rectangle, or its mask where the style rounds a frame's corners.

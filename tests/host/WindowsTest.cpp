@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "WorkspacePaints.h"
 
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
@@ -243,36 +244,9 @@ TEST_F(HostWindows, WindowThatIsNotReadyStaysOpen) {
     EXPECT_EQ(window->property("calls").toStringList().count(QStringLiteral("X_READY_FOR_CLOSE")), 3);
 }
 
-// Every region a widget was asked to paint, while it lives.
-class PaintLog : public QObject {
-public:
-    PaintLog() { qApp->installEventFilter(this); }
-    ~PaintLog() override { qApp->removeEventFilter(this); }
-    QRegion of(const QWidget* widget) const { return m_painted.value(widget); }
-    // What widget and the widgets in it painted, in its own coordinates.
-    QRegion within(const QWidget* widget) const {
-        QRegion all = of(widget);
-        for (const QWidget* child : widget->findChildren<QWidget*>())
-            all += of(child).translated(child->mapTo(widget, QPoint(0, 0)));
-        return all;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            m_painted[watched] += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-
-private:
-    QHash<const QObject*, QRegion> m_painted;
-};
-
-// Delivers what a close posted: the deletions, then the repaint.
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::sendPostedEvents();
-}
+using workspace_paints::PaintLog;
+using workspace_paints::settle;
+using workspace_paints::shape;
 
 // Closing a window repaints what it uncovers and nothing else: a window above it, which keeps its
 // pixels, paints nothing, and what the workspace shows equals what it shows once painted whole
@@ -284,22 +258,8 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
     main->show();
     ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
     QWidget* workspace = main->workspace()->viewport();
-    // The workspace as the main window's picture holds it.
-    const auto shown = [&] {
-        const QPoint at = workspace->mapTo(main, QPoint(0, 0));
-        return main->screen()
-            ->grabWindow(main->winId(), at.x(), at.y(), workspace->width(), workspace->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    // The workspace as it shows once every widget in it painted again.
-    const auto paintedWhole = [&] {
-        workspace->update();
-        for (QWidget* w : workspace->findChildren<QWidget*>())
-            w->update();
-        settle();
-        return shown();
-    };
+    const auto shown = [&] { return workspace_paints::shown(main, workspace); };
+    const auto paintedWhole = [&] { return workspace_paints::paintedWhole(main, workspace); };
     const struct {
         const char* name;
         QRect closed;
@@ -321,11 +281,6 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
         settle();
         ASSERT_EQ(m_host->windows()->activeHolder(), aboveFrame);
 
-        // Where the style rounds a frame's corners, its mask leaves them to the workspace.
-        const auto shape = [](const QWidget* frame) {
-            return (frame->mask().isEmpty() ? QRegion(frame->rect()) : frame->mask())
-                .translated(frame->pos());
-        };
         const QRegion uncovered = shape(closedFrame) - shape(aboveFrame);
         PaintLog log;
         ASSERT_TRUE(m_host->windows()->closeWindow(closed));
@@ -375,24 +330,8 @@ TEST_F(HostWindows, ClosingTheActiveWindowRepaintsOfTheNextOnlyWhatWasCovered) {
     main->show();
     ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
     QWidget* workspace = main->workspace()->viewport();
-    const auto shown = [&] {
-        const QPoint at = workspace->mapTo(main, QPoint(0, 0));
-        return main->screen()
-            ->grabWindow(main->winId(), at.x(), at.y(), workspace->width(), workspace->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    const auto paintedWhole = [&] {
-        workspace->update();
-        for (QWidget* w : workspace->findChildren<QWidget*>())
-            w->update();
-        settle();
-        return shown();
-    };
-    // In the workspace's coordinates.
-    const auto shape = [](const QWidget* frame) {
-        return (frame->mask().isEmpty() ? QRegion(frame->rect()) : frame->mask()).translated(frame->pos());
-    };
+    const auto shown = [&] { return workspace_paints::shown(main, workspace); };
+    const auto paintedWhole = [&] { return workspace_paints::paintedWhole(main, workspace); };
     const struct {
         const char* name;
         QRect next;
@@ -409,6 +348,8 @@ TEST_F(HostWindows, ClosingTheActiveWindowRepaintsOfTheNextOnlyWhatWasCovered) {
         SCOPED_TRACE(c.name);
         QWidget* next = open(3);
         ASSERT_NE(next, nullptr);
+        // As the editor's windows do, it paints all its pixels, so that its frame's repaint leaves it out.
+        next->setAutoFillBackground(true);
         // What the user worked in there: a field, left with the keyboard in it.
         auto* field = new QLineEdit(QStringLiteral("level"), next);
         field->setGeometry(8, 8, 120, field->sizeHint().height());
