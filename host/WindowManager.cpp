@@ -118,9 +118,10 @@ private:
     void holdRaise() {
         if (!m_held.isEmpty() || !parentWidget())
             return;
-        // Already on top, it is not raised.
-        if (mayHold(this) && parentWidget()->children().constLast() != this)
-            hold(this, QRegion(rect()) - unoverlappedPart());
+        // Already on top, it is not raised; wholly covered, it repaints whole, as the raise marks it.
+        const QRegion covered = shape(this) - unoverlappedPart();
+        if (mayHold(this) && parentWidget()->children().constLast() != this && covered != shape(this))
+            hold(this, covered);
         for (QObject* sibling : parentWidget()->children()) {
             auto* frame = qobject_cast<QMdiSubWindow*>(sibling);
             if (frame && frame != this && !(frame->windowState() & Qt::WindowActive) && mayHold(frame))
