@@ -8,9 +8,11 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,10 +45,22 @@ QString sharedKey(const WindowEntry* entry) {
 // marks no more than a widget's mask, so the frame and its window are masked to what the frame
 // still shows just before they hide, and the frame is moved out of the workspace before its
 // deletion.
+//
+// Activated, a frame is raised, and Qt marks the whole of it for repainting, though only what
+// other frames covered of it changes; and every other frame is told it is inactive, and repaints
+// its title bar and border, though only the one that was active changes its look. After a close the
+// workspace activates the next frame in the order they were opened, often one far down: a large
+// strip window repainted every strip it already showed, and every frame its title bar. So from the
+// moment a frame is about to become active until it has been raised, it and the inactive frames
+// hold their repaints; then it repaints what was covered of it, and the activation its title bar.
 class CWorkspaceFrame : public QMdiSubWindow {
 public:
-    using QMdiSubWindow::QMdiSubWindow;
+    explicit CWorkspaceFrame(QWidget* parent) : QMdiSubWindow(parent) {
+        connect(this, &QMdiSubWindow::aboutToActivate, this, &CWorkspaceFrame::holdRaise);
+    }
     ~CWorkspaceFrame() override {
+        // The frame Qt deletes after this one reports its state still, to no hold of ours.
+        disconnect(this, nullptr, this, nullptr);
         // What a hidden frame uncovered was repainted as it went: placed beside the workspace,
         // its deletion marks nothing in it.
         if (isHidden())
@@ -54,6 +68,12 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override {
+        // Sent once the raise has marked what it marks.
+        if (event->type() == QEvent::ZOrderChange)
+            endRaise();
+        return QMdiSubWindow::event(event);
+    }
     void closeEvent(QCloseEvent* event) override {
         QWidget* window = widget();
         const QRegion frameMask = mask();
@@ -79,21 +99,91 @@ protected:
     }
 
 private:
-    // An empty mask is none: a pixel outside the widget stands for nothing.
-    static QRegion nothing() { return QRegion(-1, -1, 1, 1); }
-    // What the frame shows: its rectangle (or mask) less what opaque frames above it cover.
-    QRegion shownPart() const {
-        QRegion shown = mask().isEmpty() ? QRegion(rect()) : mask();
+    // A frame holding its repaints: where it stood, how, and what it repaints at the end.
+    struct Held {
+        QPointer<QMdiSubWindow> frame;
+        QRect geometry;
+        Qt::WindowStates state;
+        QRegion repaint;
+    };
+    static Qt::WindowStates placing(const QWidget* w) { return w->windowState() & ~Qt::WindowActive; }
+    static bool mayHold(const QWidget* w) {
+        return w->isVisible() && w->updatesEnabled() &&
+               !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+    }
+    void hold(QMdiSubWindow* frame, const QRegion& repaint) {
+        m_held.append({frame, frame->geometry(), placing(frame), repaint});
+        frame->setAttribute(Qt::WA_UpdatesDisabled);
+    }
+    void holdRaise() {
+        if (!m_held.isEmpty() || !parentWidget())
+            return;
+        // Already on top, it is not raised; wholly covered, it repaints whole, as the raise marks it.
+        const QRegion covered = shape(this) - unoverlappedPart();
+        if (mayHold(this) && parentWidget()->children().constLast() != this && covered != shape(this))
+            hold(this, covered);
+        for (QObject* sibling : parentWidget()->children()) {
+            auto* frame = qobject_cast<QMdiSubWindow*>(sibling);
+            if (frame && frame != this && !(frame->windowState() & Qt::WindowActive) && mayHold(frame))
+                hold(frame, QRegion());
+        }
+        if (m_held.isEmpty())
+            return;
+        // The workspace has the new state reported to it first, and raises the frame there: ours,
+        // connected once the workspace took the frame, ends the hold when no raise came.
+        connect(this, &QMdiSubWindow::windowStateChanged, this, &CWorkspaceFrame::endRaise,
+                Qt::UniqueConnection);
+    }
+    void endRaise() {
+        for (const Held& held : std::exchange(m_held, {})) {
+            QMdiSubWindow* frame = held.frame;
+            // The workspace may have let its frames paint again itself, marking them whole.
+            if (!frame || !frame->testAttribute(Qt::WA_UpdatesDisabled))
+                continue;
+            frame->setAttribute(Qt::WA_UpdatesDisabled, false);
+            if (frame->geometry() != held.geometry || placing(frame) != held.state)
+                repaintWithin(frame, frame->rect());
+            else
+                repaintWithin(frame, held.repaint);
+        }
+    }
+    // Marks region of w, and of every widget in it, for repainting, as a raise does: a widget that
+    // paints all its pixels is left out of its parent's repaint, so each is marked for its part.
+    static void repaintWithin(QWidget* w, const QRegion& region) {
+        const QRegion part = region & w->rect();
+        if (part.isEmpty())
+            return;
+        w->update(part);
+        for (QObject* child : w->children()) {
+            auto* inside = qobject_cast<QWidget*>(child);
+            if (inside && inside->isVisible() && !inside->isWindow())
+                repaintWithin(inside, part.translated(-inside->pos()));
+        }
+    }
+    // A widget's shape: its rectangle, or its mask where the style rounds a frame's corners.
+    static QRegion shape(const QWidget* w) { return w->mask().isEmpty() ? QRegion(w->rect()) : w->mask(); }
+    // What of the frame the frames above it leave, of those that count.
+    template <typename Counts> QRegion leftBy(Counts counts) const {
+        QRegion left = shape(this);
         const QObjectList& siblings = parentWidget()->children();
         for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
             const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
-            if (!above || !above->isVisible() || above->isWindow() || !opaque(above))
-                continue;
-            const QRegion cover = above->mask().isEmpty() ? QRegion(above->rect()) : above->mask();
-            shown -= cover.translated(above->pos() - pos());
+            if (above && above->isVisible() && !above->isWindow() && counts(above))
+                left -= shape(above).translated(above->pos() - pos());
         }
+        return left;
+    }
+    // What the frame shows: what opaque frames above it leave.
+    QRegion shownPart() const {
+        const QRegion shown = leftBy(opaque);
         return shown.isEmpty() ? nothing() : shown;
     }
+    // What no frame above it overlaps, opaque or not: the pixels a raise leaves as they are.
+    QRegion unoverlappedPart() const {
+        return leftBy([](const QWidget*) { return true; });
+    }
+    // An empty mask is none: a pixel outside the widget stands for nothing.
+    static QRegion nothing() { return QRegion(-1, -1, 1, 1); }
     static bool opaque(const QWidget* w) {
         return w->testAttribute(Qt::WA_OpaquePaintEvent) ||
                (w->autoFillBackground() && w->palette().brush(w->backgroundRole()).isOpaque());
@@ -104,6 +194,8 @@ private:
         else
             w->setMask(mask);
     }
+
+    QList<Held> m_held;
 };
 
 } // namespace

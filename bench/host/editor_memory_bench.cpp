@@ -22,7 +22,8 @@
 // closed until none is left ("top"), so that the workspace activates another
 // after each close. Of the single closes of each kind, those that kept the
 // event loop longest after their teardown are named, with the window active
-// after each. Settings go to a scratch folder, never the user's.
+// after each; ZEL7A_BENCH_EACH_CLOSE=1 names every close from the top.
+// Settings go to a scratch folder, never the user's.
 //
 // With closed, given and trimmed go what holds memory: the pictures read
 // (bytes of pixels held, and of those no window holds; bound: the pictures
@@ -74,6 +75,10 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZEL7A_BENCH_CALLGRIND
 #endif
 
 namespace {
@@ -337,6 +342,15 @@ struct CloseTime {
     double after = 0;
 };
 
+// What the event loop runs after a close's teardown; a function of its own so
+// that a profiler counts it alone (valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='*runWhatTheClosePosted*'; each single
+// close then leaves a dump of its own, named by the window closed and the one
+// active after it).
+[[gnu::noinline]] void runWhatTheClosePosted() {
+    QCoreApplication::processEvents();
+}
+
 CloseTime timedClose(const std::function<bool()>& close) {
     QElapsedTimer clock;
     clock.start();
@@ -346,7 +360,7 @@ CloseTime timedClose(const std::function<bool()>& close) {
     CloseTime t;
     t.teardown = double(clock.nsecsElapsed()) / 1e6;
     clock.restart();
-    QCoreApplication::processEvents();
+    runWhatTheClosePosted();
     t.after = double(clock.nsecsElapsed()) / 1e6;
     return t;
 }
@@ -379,8 +393,10 @@ void keepSlowest(QList<NamedClose>* slowest, NamedClose close) {
         slowest->removeLast();
 }
 
-// Closes one open window, timed; keeps the longest parts and the slowest closes named.
-void closeTimed(CEditorHost& host, QWidget* window, CloseTime* longest, QList<NamedClose>* slowest) {
+// Closes one open window, timed; keeps the longest parts and the slowest closes named, and prints
+// the close as the order each names it, where one is given.
+void closeTimed(CEditorHost& host, QWidget* window, CloseTime* longest, QList<NamedClose>* slowest,
+                const char* each = nullptr) {
     if (!window)
         return;
     const QString closed = titleOf(window);
@@ -388,7 +404,15 @@ void closeTimed(CEditorHost& host, QWidget* window, CloseTime* longest, QList<Na
     longest->teardown = std::max(longest->teardown, one.teardown);
     longest->after = std::max(longest->after, one.after);
     const QWidget* active = host.windows()->activeHolder();
-    keepSlowest(slowest, {one.after, closed, active ? active->windowTitle() : QStringLiteral("-")});
+    const QString activated = active ? active->windowTitle() : QStringLiteral("-");
+    if (each)
+        std::printf("editor close: %s each after %.1f ms closing \"%s\", then active \"%s\"\n", each,
+                    one.after, qPrintable(closed), qPrintable(activated));
+#ifdef ZEL7A_BENCH_CALLGRIND
+    const QByteArray dump = QStringLiteral("closing %1, then active %2").arg(closed, activated).toUtf8();
+    CALLGRIND_DUMP_STATS_AT(dump.constData());
+#endif
+    keepSlowest(slowest, {one.after, closed, activated});
 }
 
 void printCloses(const char* order, const CloseTime& longest, const QList<NamedClose>& slowest) {
@@ -528,13 +552,14 @@ int main(int argc, char** argv) {
         // activates the next after every close.
         CloseTime fromTop;
         QList<NamedClose> slowestFromTop;
+        const char* each = qEnvironmentVariableIntValue("ZEL7A_BENCH_EACH_CLOSE") ? "top" : nullptr;
         for (int pass = 0; cycles > 0 && pass < kFromTopPasses; ++pass) {
             openEvery(entries, kCycleSettleMs);
             while (QWidget* active = host.windows()->activeHolder())
-                closeTimed(host, active, &fromTop, &slowestFromTop);
+                closeTimed(host, active, &fromTop, &slowestFromTop, each);
             // What the workspace did not hold, in the order it was opened.
             for (const CWindowManager::OpenWindow& w : host.windows()->openWindows())
-                closeTimed(host, w.widget, &fromTop, &slowestFromTop);
+                closeTimed(host, w.widget, &fromTop, &slowestFromTop, each);
         }
         if (cycles > 0)
             printCloses("top", fromTop, slowestFromTop);

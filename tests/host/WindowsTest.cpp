@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "WorkspacePaints.h"
 
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
@@ -24,6 +25,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
 #include <QMap>
 #include <QSettings>
 #include <QStatusBar>
@@ -241,36 +244,9 @@ TEST_F(HostWindows, WindowThatIsNotReadyStaysOpen) {
     EXPECT_EQ(window->property("calls").toStringList().count(QStringLiteral("X_READY_FOR_CLOSE")), 3);
 }
 
-// Every region a widget was asked to paint, while it lives.
-class PaintLog : public QObject {
-public:
-    PaintLog() { qApp->installEventFilter(this); }
-    ~PaintLog() override { qApp->removeEventFilter(this); }
-    QRegion of(const QWidget* widget) const { return m_painted.value(widget); }
-    // What widget and the widgets in it painted, in its own coordinates.
-    QRegion within(const QWidget* widget) const {
-        QRegion all = of(widget);
-        for (const QWidget* child : widget->findChildren<QWidget*>())
-            all += of(child).translated(child->mapTo(widget, QPoint(0, 0)));
-        return all;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            m_painted[watched] += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-
-private:
-    QHash<const QObject*, QRegion> m_painted;
-};
-
-// Delivers what a close posted: the deletions, then the repaint.
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::sendPostedEvents();
-}
+using workspace_paints::PaintLog;
+using workspace_paints::settle;
+using workspace_paints::shape;
 
 // Closing a window repaints what it uncovers and nothing else: a window above it, which keeps its
 // pixels, paints nothing, and what the workspace shows equals what it shows once painted whole
@@ -282,22 +258,8 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
     main->show();
     ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
     QWidget* workspace = main->workspace()->viewport();
-    // The workspace as the main window's picture holds it.
-    const auto shown = [&] {
-        const QPoint at = workspace->mapTo(main, QPoint(0, 0));
-        return main->screen()
-            ->grabWindow(main->winId(), at.x(), at.y(), workspace->width(), workspace->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    // The workspace as it shows once every widget in it painted again.
-    const auto paintedWhole = [&] {
-        workspace->update();
-        for (QWidget* w : workspace->findChildren<QWidget*>())
-            w->update();
-        settle();
-        return shown();
-    };
+    const auto shown = [&] { return workspace_paints::shown(main, workspace); };
+    const auto paintedWhole = [&] { return workspace_paints::paintedWhole(main, workspace); };
     const struct {
         const char* name;
         QRect closed;
@@ -319,11 +281,6 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
         settle();
         ASSERT_EQ(m_host->windows()->activeHolder(), aboveFrame);
 
-        // Where the style rounds a frame's corners, its mask leaves them to the workspace.
-        const auto shape = [](const QWidget* frame) {
-            return (frame->mask().isEmpty() ? QRegion(frame->rect()) : frame->mask())
-                .translated(frame->pos());
-        };
         const QRegion uncovered = shape(closedFrame) - shape(aboveFrame);
         PaintLog log;
         ASSERT_TRUE(m_host->windows()->closeWindow(closed));
@@ -361,6 +318,100 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
     EXPECT_EQ(m_host->windows()->activeHolder(), lower->parentWidget());
     const QImage afterClose = shown();
     EXPECT_EQ(afterClose, paintedWhole());
+}
+
+// Closing the active window makes the workspace activate the first one opened, raising it over
+// the others: it repaints what they covered of it and its frame, which turns active, and nothing it
+// showed already; the others paint only what the closed one uncovered of them. The picture is the
+// one a whole repaint gives, and the keyboard is back in the field the user left in that window.
+TEST_F(HostWindows, ClosingTheActiveWindowRepaintsOfTheNextOnlyWhatWasCovered) {
+    CHostMainWindow* main = m_host->mainWindow();
+    main->resize(900, 700);
+    main->show();
+    ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
+    QWidget* workspace = main->workspace()->viewport();
+    const auto shown = [&] { return workspace_paints::shown(main, workspace); };
+    const auto paintedWhole = [&] { return workspace_paints::paintedWhole(main, workspace); };
+    const struct {
+        const char* name;
+        QRect next;
+        QRect other;
+        QRect closed;
+    } cases[] = {
+        {"under the closed one", QRect(0, 0, 400, 300), QRect(450, 50, 300, 250), QRect(100, 80, 250, 180)},
+        {"under it and another", QRect(0, 0, 400, 300), QRect(250, 150, 350, 300), QRect(60, 60, 300, 200)},
+        {"wholly under another", QRect(100, 100, 200, 150), QRect(50, 50, 400, 300),
+         QRect(500, 300, 200, 150)},
+        {"beside them", QRect(0, 0, 250, 200), QRect(300, 0, 250, 200), QRect(300, 250, 250, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* next = open(3);
+        ASSERT_NE(next, nullptr);
+        // As the editor's windows do, it paints all its pixels, so that its frame's repaint leaves it out.
+        next->setAutoFillBackground(true);
+        // What the user worked in there: a field, left with the keyboard in it.
+        auto* field = new QLineEdit(QStringLiteral("level"), next);
+        field->setGeometry(8, 8, 120, field->sizeHint().height());
+        auto* label = new QLabel(QStringLiteral("CH 1"), next);
+        label->setGeometry(8, 40, 120, 20);
+        field->show();
+        label->show();
+        field->setFocus(Qt::MouseFocusReason);
+        QWidget* other = open(3);
+        const QPointer<QWidget> closed = open(3);
+        ASSERT_TRUE(other && closed);
+        QWidget* nextFrame = next->parentWidget();
+        QWidget* otherFrame = other->parentWidget();
+        nextFrame->setGeometry(c.next);
+        otherFrame->setGeometry(c.other);
+        closed->parentWidget()->setGeometry(c.closed);
+        settle();
+        ASSERT_EQ(m_host->windows()->activeHolder(), closed->parentWidget());
+        ASSERT_NE(QApplication::focusWidget(), field);
+
+        const QRegion nextShape = shape(nextFrame);
+        const QRegion closedShape = shape(closed->parentWidget());
+        const QRegion covered = nextShape & (shape(otherFrame) + closedShape);
+        // In the next frame's coordinates: its title bar and border, and what was covered of it.
+        const QRegion decoration = QRegion(nextFrame->rect()) - next->geometry();
+        const QRegion coveredOfIt = covered.translated(-nextFrame->pos());
+        PaintLog log;
+        ASSERT_TRUE(m_host->windows()->closeWindow(closed));
+        settle();
+        ASSERT_TRUE(closed.isNull());
+        EXPECT_EQ(m_host->windows()->activeHolder(), nextFrame);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+
+        const QRegion nextPainted = log.within(nextFrame);
+        // The field the keyboard comes back to shows it.
+        const QRegion changed =
+            decoration + coveredOfIt + QRect(field->mapTo(nextFrame, QPoint(0, 0)), field->size());
+        EXPECT_TRUE((nextPainted - changed).isEmpty())
+            << testing::PrintToString((nextPainted - changed).boundingRect());
+        EXPECT_TRUE((coveredOfIt - nextPainted).isEmpty());
+        // Its title bar, now active.
+        const int titleBar = nextFrame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, nextFrame);
+        EXPECT_TRUE(
+            ((QRegion(0, 0, nextFrame->width(), titleBar) & shape(nextFrame).translated(-nextFrame->pos())) -
+             nextPainted)
+                .isEmpty());
+        // The others paint only what the closed one uncovered and the next one does not take.
+        const QRegion uncovered = closedShape - nextShape;
+        EXPECT_TRUE((log.within(otherFrame).translated(otherFrame->pos()) - uncovered).isEmpty());
+        EXPECT_TRUE((log.of(workspace) - (uncovered - shape(otherFrame))).isEmpty());
+
+        const QImage afterClose = shown();
+        afterClose.save(
+            artefact(QStringLiteral("workspace_after_active_close_%1x_%2.png")
+                         .arg(main->devicePixelRatio())
+                         .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')))));
+        EXPECT_EQ(afterClose, paintedWhole());
+
+        ASSERT_TRUE(m_host->windows()->closeAll());
+        settle();
+        ASSERT_EQ(openCount(), 0);
+    }
 }
 
 // A close the window itself refuses leaves it as it was: whole once brought forward, and painting.

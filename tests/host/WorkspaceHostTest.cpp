@@ -3,13 +3,16 @@
 // comes back from File > Open as the file holds it, however often it is
 // opened, and windows the file does not hold go.
 #include "AddOnHostFixture.h"
+#include "WorkspacePaints.h"
 
 #include "host/AddOnLoader.h"
 #include "host/DocumentMenu.h"
 #include "host/WorkspaceState.h"
 #include "tests/addons/support/QueuedPrompts.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -161,6 +164,54 @@ TEST_F(WorkspaceHost, OpeningASavedShowTwiceGivesTheFilesWindowsOnce) {
     ASSERT_NO_FATAL_FAILURE(openShow(path));
     EXPECT_EQ(shown(), described(inFile));
     savePictures(host->mainWindow(), QStringLiteral("host_workspace_reopened"));
+}
+
+// With every window open, the one in front closed again and again: each time the workspace
+// activates the next one opened, a strip window from far down, which repaints what others hid of it,
+// its frame and the field the keyboard lands in, and not what it showed already; the other windows
+// paint only what the closed one uncovered; the workspace shows what a whole repaint gives.
+TEST_F(WorkspaceHost, ClosingTheWindowInFrontRepaintsOfTheNextOnlyWhatWasHidden) {
+    QMenu* windows = host->menus()->findMenu(QStringLiteral("&Windows"));
+    ASSERT_NE(windows, nullptr);
+    openEveryWindow(windows);
+    runFor(300);
+    QWidget* main = host->mainWindow();
+    QWidget* workspace = host->mainWindow()->workspace()->viewport();
+    for (int close = 0; close < 3; ++close) {
+        QWidget* front = host->windows()->activeHolder();
+        ASSERT_NE(front, nullptr);
+        QHash<const QWidget*, QRegion> hidden;
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows()) {
+            if (w.holder && w.holder->isVisible())
+                hidden[w.holder] = workspace_paints::overlapped(w.holder);
+        }
+        const QRegion closedShape = workspace_paints::shape(front);
+        workspace_paints::PaintLog log;
+        ASSERT_TRUE(host->windows()->closeWindow(front));
+        workspace_paints::settle();
+        auto* next = qobject_cast<QMdiSubWindow*>(host->windows()->activeHolder());
+        ASSERT_TRUE(next && next->widget());
+        SCOPED_TRACE(next->windowTitle().toStdString());
+        QRegion changed = QRegion(next->rect()) - next->widget()->geometry() + hidden.value(next);
+        if (QWidget* focus = QApplication::focusWidget(); focus && next->isAncestorOf(focus))
+            changed += QRect(focus->mapTo(next, QPoint(0, 0)), focus->size());
+        const QRegion painted = log.within(next);
+        EXPECT_TRUE((painted - changed).isEmpty())
+            << testing::PrintToString((painted - changed).boundingRect());
+        EXPECT_TRUE((hidden.value(next) - painted).isEmpty());
+        // The others, whose title bars keep their look, paint only what the closed one uncovered.
+        for (const CWindowManager::OpenWindow& w : host->windows()->openWindows()) {
+            if (w.holder && w.holder != next)
+                EXPECT_TRUE((log.within(w.holder).translated(w.holder->pos()) - closedShape).isEmpty())
+                    << w.holder->windowTitle().toStdString();
+        }
+
+        const QImage afterClose = workspace_paints::shown(main, workspace);
+        afterClose.save(artefact(QStringLiteral("host_workspace_after_front_close_%1_%2x.png")
+                                     .arg(close)
+                                     .arg(main->devicePixelRatio())));
+        EXPECT_EQ(afterClose, workspace_paints::paintedWhole(main, workspace));
+    }
 }
 
 } // namespace

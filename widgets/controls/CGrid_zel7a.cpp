@@ -16,6 +16,7 @@
 #include <QVarLengthArray>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -646,7 +647,8 @@ void CGrid_zel7a::removeFieldRange(int first, int last) {
 }
 
 int CGrid_zel7a::fieldToValue(int field) const {
-    for (const auto& range : d->removedRanges) {
+    // Asked for every painted cell: a const walk, which leaves an empty list unshared.
+    for (const auto& range : std::as_const(d->removedRanges)) {
         if (field >= range.first)
             field += range.second;
     }
