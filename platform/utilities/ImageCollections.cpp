@@ -292,7 +292,8 @@ QImage readPicture(const QString& path) {
     if (bytes.isEmpty() && path.startsWith(QLatin1Char(':'))) {
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         const QString folder = path.left(slash);
-        const QString stored = aliasesIn(folder, ResourceFolder(folder).children()).value(path.mid(slash + 1));
+        const QString stored =
+            aliasesIn(folder, ResourceFolder(folder).children()).value(path.mid(slash + 1));
         if (!stored.isEmpty())
             bytes = fileBytes(folder + QLatin1Char('/') + stored);
     }

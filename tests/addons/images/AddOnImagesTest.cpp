@@ -141,7 +141,9 @@ TEST(AddOnImages, EachImageLoadsWithItsStatedSize) {
         const QString folder = QStringLiteral(":/MimeSourceFactory_zel7a_") + a.name;
         // What the generator drew, as it wrote it beside the resources.
         const QDir drawn(QStringLiteral(ZEL7A_ARTGEN_IMAGES_DIR "/") + a.name + QStringLiteral("/pictures"));
-        const auto source = [&](const QString& name) { return NS_Utilities::readPicture(drawn.filePath(name)); };
+        const auto source = [&](const QString& name) {
+            return NS_Utilities::readPicture(drawn.filePath(name));
+        };
         for (const NSArtGen::ImageRow& row : manifest.rows) {
             SCOPED_TRACE(row.name.toStdString());
             const QPixmap plain = NS_Utilities::loadPixmap(row.name);

@@ -175,9 +175,9 @@ TEST(ArtRenderer, PicturesDrawnAlikeAreStoredOnceAndNamedAsAliases) {
     QFile resource(qrc);
     ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
     const QString listing = QString::fromUtf8(resource.readAll());
-    for (const QString& name : {QStringLiteral("a.png"), QStringLiteral("a@2x.png"), QStringLiteral("c.png"),
-                                QStringLiteral("c@2x.png"),
-                                QString::fromLatin1(NS_Utilities::kPictureAliasesFile)})
+    for (const QString& name :
+         {QStringLiteral("a.png"), QStringLiteral("a@2x.png"), QStringLiteral("c.png"),
+          QStringLiteral("c@2x.png"), QString::fromLatin1(NS_Utilities::kPictureAliasesFile)})
         EXPECT_TRUE(listing.contains(QStringLiteral("alias=\"%1\">png/%1<").arg(name))) << name.toStdString();
     EXPECT_FALSE(listing.contains(QLatin1String("b.png"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QLatin1String("b@2x.png"))) << listing.toStdString();
