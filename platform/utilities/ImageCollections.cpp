@@ -8,7 +8,6 @@
 #include <QMutex>
 #include <QPainter>
 #include <QResource>
-#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <cstring>
@@ -34,8 +33,9 @@ struct CollectionRegistry {
     // The files of each resource folder asked so far, listed once: asking
     // Qt's resources for one path asks every resource of the process (every
     // add-on's) in turn, and a name is looked for in folder after folder.
-    // Emptied whenever the folders change.
-    QHash<QString, QSet<QString>> listed;
+    // Each name maps to the file its picture is stored in (itself, or the
+    // picture it is an alias of). Emptied whenever the folders change.
+    QHash<QString, QHash<QString, QString>> listed;
     // Counts the changes of the folders.
     quint64 generation = 0;
 };
@@ -85,9 +85,28 @@ public:
     using QResource::QResource;
 };
 
-// Whether folder holds file. A resource folder does not change while it is
-// registered; a folder on disk is asked each time.
-bool holds(const QString& folder, const QString& file) {
+// The names a resource folder's aliases file lists, each with the picture it
+// is stored as (only those the folder holds).
+QHash<QString, QString> aliasesIn(const QString& folder, const QStringList& names) {
+    QHash<QString, QString> aliases;
+    const QString file = QLatin1String(NS_Utilities::kPictureAliasesFile);
+    if (!names.contains(file))
+        return aliases;
+    const QResource list(folder + QLatin1Char('/') + file);
+    for (const QByteArray& line : list.uncompressedData().split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        const QString stored = QString::fromUtf8(line.mid(tab + 1));
+        if (tab > 0 && names.contains(stored))
+            aliases.insert(QString::fromUtf8(line.left(tab)), stored);
+    }
+    return aliases;
+}
+
+// Whether folder holds file, and the file its picture is stored in. A
+// resource folder does not change while it is registered; a folder on disk is
+// asked each time.
+bool holds(const QString& folder, const QString& file, QString* stored) {
+    *stored = file;
     if (!folder.startsWith(QLatin1Char(':')))
         return QFileInfo::exists(folder + QLatin1Char('/') + file);
     CollectionRegistry& r = registry();
@@ -95,9 +114,16 @@ bool holds(const QString& folder, const QString& file) {
     auto it = r.listed.find(folder);
     if (it == r.listed.end()) {
         const QStringList names = ResourceFolder(folder).children();
-        it = r.listed.insert(folder, QSet<QString>(names.begin(), names.end()));
+        QHash<QString, QString> files = aliasesIn(folder, names);
+        for (const QString& name : names)
+            files.insert(name, name);
+        it = r.listed.insert(folder, files);
     }
-    return it->contains(file);
+    const auto found = it->constFind(file);
+    if (found == it->constEnd())
+        return false;
+    *stored = *found;
+    return true;
 }
 
 QString highDpiName(const QString& name) {
@@ -216,10 +242,10 @@ QPixmap loadFound(const Found& place) {
 }
 
 QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi, Found* place) {
+    QString stored;
     if (highDpi) {
-        const QString hiName = highDpiName(name);
-        const Found hi{folder + QLatin1Char('/') + hiName, true};
-        if (holds(folder, hiName)) {
+        if (holds(folder, highDpiName(name), &stored)) {
+            const Found hi{folder + QLatin1Char('/') + stored, true};
             QPixmap pixmap = loadFound(hi);
             if (!pixmap.isNull()) {
                 *place = hi;
@@ -227,9 +253,9 @@ QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi, Found
             }
         }
     }
-    if (!holds(folder, name))
+    if (!holds(folder, name, &stored))
         return QPixmap();
-    const Found plain{folder + QLatin1Char('/') + name, false};
+    const Found plain{folder + QLatin1Char('/') + stored, false};
     *place = plain;
     return loadFound(plain);
 }
@@ -261,7 +287,16 @@ void unregisterImageCollection(const QString& collection) {
 }
 
 QImage readPicture(const QString& path) {
-    const QByteArray bytes = fileBytes(path);
+    QByteArray bytes = fileBytes(path);
+    // A resource picture stored once under another name.
+    if (bytes.isEmpty() && path.startsWith(QLatin1Char(':'))) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = path.left(slash);
+        const QString stored =
+            aliasesIn(folder, ResourceFolder(folder).children()).value(path.mid(slash + 1));
+        if (!stored.isEmpty())
+            bytes = fileBytes(folder + QLatin1Char('/') + stored);
+    }
     if (QImage stored = storedImage(bytes); !stored.isNull())
         return stored;
     // Any other picture, decoded as QPixmap decodes a file.

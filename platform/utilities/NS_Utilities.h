@@ -75,6 +75,11 @@ ZEL7A_UTILITIES_EXPORT QImage readPicture(const QString& path);
 // (premultiplied where it has an alpha channel), so that reading it back
 // decodes nothing.
 ZEL7A_UTILITIES_EXPORT QByteArray storedPicture(const QImage& image);
+// The file of a resource folder of pictures that names the pictures stored
+// once under another name, their stored bytes being the same: a line
+// "<name>\t<stored name>" each. The collections (and readPicture) read such a
+// name from its stored picture, so both names share one read picture.
+inline constexpr char kPictureAliasesFile[] = "picture_aliases.txt";
 
 // Draws cell (column cell.x(), row cell.y()) of image cut into grid.width()
 // columns by grid.height() rows of equal size, its top left at *at (the

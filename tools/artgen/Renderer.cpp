@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -748,6 +749,11 @@ bool writeCollection(const Manifest& manifest, const QString& folder, const QStr
     QString qrc =
         QStringLiteral("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/%1\">\n").arg(collection);
     bool good = true;
+    // A picture whose stored bytes an earlier one has already is put into the
+    // resources once: the collection reads it under both names from the one
+    // stored, so a window that shows both reads and holds it once.
+    QHash<QByteArray, QString> storedAs;
+    QString aliases;
     for (const ImageRow& row : manifest.rows) {
         for (int scale : {1, 2}) {
             QString error;
@@ -760,10 +766,24 @@ bool writeCollection(const Manifest& manifest, const QString& folder, const QStr
             // Under the name the forms ask for, whatever the form it is stored in: the folder
             // serves as a collection as it is.
             const QString name = scale == 1 ? row.name : highDpiName(row.name);
-            good = writeIfChanged(out.filePath(name), NS_Utilities::storedPicture(image), errors) && good;
+            const QByteArray bytes = NS_Utilities::storedPicture(image);
+            good = writeIfChanged(out.filePath(name), bytes, errors) && good;
+            if (const auto same = storedAs.constFind(bytes); same != storedAs.constEnd()) {
+                aliases += name + QLatin1Char('\t') + *same + QLatin1Char('\n');
+                continue;
+            }
+            storedAs.insert(bytes, name);
             qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n")
                        .arg(name, qrcDir.relativeFilePath(out.filePath(name)));
         }
+    }
+    if (!aliases.isEmpty()) {
+        const QString list = out.filePath(QLatin1String(NS_Utilities::kPictureAliasesFile));
+        good = writeIfChanged(list, aliases.toUtf8(), errors) && good;
+        qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n")
+                   .arg(QLatin1String(NS_Utilities::kPictureAliasesFile), qrcDir.relativeFilePath(list));
+    } else {
+        QFile::remove(out.filePath(QLatin1String(NS_Utilities::kPictureAliasesFile)));
     }
     qrc += QStringLiteral("</qresource>\n</RCC>\n");
     return writeIfChanged(qrcPath, qrc.toUtf8(), errors) && good;

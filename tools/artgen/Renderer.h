@@ -40,7 +40,9 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
 // Writes every image of the manifest at 1x and 2x into folder, stored as the
 // image collections read them without decoding (NS_Utilities::storedPicture),
 // with a Qt resource file listing them by their names under the prefix
-// "/<collection>". Files whose bytes are unchanged are left alone.
+// "/<collection>". A picture whose stored bytes an earlier one has is listed
+// once, its other names in NS_Utilities::kPictureAliasesFile. Files whose
+// bytes are unchanged are left alone.
 bool writeCollection(const Manifest& manifest, const QString& folder, const QString& collection,
                      const QString& qrcPath, QStringList* errors);
 

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
 #include <QLibrary>
 #include <QRegularExpression>
 #include <QSet>
@@ -138,12 +139,33 @@ TEST(AddOnImages, EachImageLoadsWithItsStatedSize) {
         // that needs host services refuses to go on without them.
         addOn->Initialize(nullptr, nullptr);
         const QString folder = QStringLiteral(":/MimeSourceFactory_zel7a_") + a.name;
+        // What the generator drew, as it wrote it beside the resources.
+        const QDir drawn(QStringLiteral(ZEL7A_ARTGEN_IMAGES_DIR "/") + a.name + QStringLiteral("/pictures"));
+        const auto source = [&](const QString& name) {
+            return NS_Utilities::readPicture(drawn.filePath(name));
+        };
         for (const NSArtGen::ImageRow& row : manifest.rows) {
             SCOPED_TRACE(row.name.toStdString());
-            EXPECT_EQ(NS_Utilities::loadPixmap(row.name).size(), row.imageSize());
-            const QImage high =
-                NS_Utilities::readPicture(folder + QLatin1Char('/') + NSArtGen::highDpiName(row.name));
+            const QPixmap plain = NS_Utilities::loadPixmap(row.name);
+            EXPECT_EQ(plain.size(), row.imageSize());
+            EXPECT_EQ(plain.toImage(), source(row.name));
+            const QString highName = NSArtGen::highDpiName(row.name);
+            const QImage high = NS_Utilities::readPicture(folder + QLatin1Char('/') + highName);
             EXPECT_EQ(high.size(), row.imageSize() * 2);
+            EXPECT_EQ(high, source(highName));
+        }
+        // Names whose pictures are stored once: one picture, read and held once.
+        QFile aliases(drawn.filePath(QLatin1String(NS_Utilities::kPictureAliasesFile)));
+        if (aliases.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : aliases.readAll().split('\n')) {
+                const QList<QByteArray> names = line.split('\t');
+                if (names.size() != 2 || names[0].contains("@2x"))
+                    continue;
+                SCOPED_TRACE(line.toStdString());
+                const QPixmap alias = NS_Utilities::loadPixmap(QString::fromUtf8(names[0]));
+                EXPECT_EQ(alias.toImage(), source(QString::fromUtf8(names[0])));
+                EXPECT_EQ(alias.cacheKey(), NS_Utilities::loadPixmap(QString::fromUtf8(names[1])).cacheKey());
+            }
         }
         addOn->Release();
     }

@@ -1,5 +1,6 @@
 #include "tools/artgen/Renderer.h"
 
+#include "platform/utilities/NS_Utilities.h"
 #include "tests/support/InkBounds.h"
 #include "tools/artgen/Palette.h"
 
@@ -157,6 +158,38 @@ TEST(ArtRenderer, CollectionIsWrittenOnceAndTheSameEachTime) {
         QFile f(QDir(folder).filePath(it.key()));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), it.value()) << it.key().toStdString();
+    }
+}
+
+TEST(ArtRenderer, PicturesDrawnAlikeAreStoredOnceAndNamedAsAliases) {
+    // Two names drawn alike, a third drawn otherwise.
+    const Manifest m = manifestOf("a.png 20x20 1x4 knob arc=orange\n"
+                                  "b.png 20x20 1x4 knob arc=orange\n"
+                                  "c.png 20x20 1x4 knob arc=orange disabled=1\n");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("png"));
+    const QString qrc = dir.filePath(QStringLiteral("t.qrc"));
+    QStringList errors;
+    ASSERT_TRUE(writeCollection(m, folder, QStringLiteral("MimeSourceFactory_zel7a_t"), qrc, &errors))
+        << errors.join(QLatin1Char('\n')).toStdString();
+    QFile resource(qrc);
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QString listing = QString::fromUtf8(resource.readAll());
+    for (const QString& name :
+         {QStringLiteral("a.png"), QStringLiteral("a@2x.png"), QStringLiteral("c.png"),
+          QStringLiteral("c@2x.png"), QString::fromLatin1(NS_Utilities::kPictureAliasesFile)})
+        EXPECT_TRUE(listing.contains(QStringLiteral("alias=\"%1\">png/%1<").arg(name))) << name.toStdString();
+    EXPECT_FALSE(listing.contains(QLatin1String("b.png"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QLatin1String("b@2x.png"))) << listing.toStdString();
+    QFile aliases(QDir(folder).filePath(QLatin1String(NS_Utilities::kPictureAliasesFile)));
+    ASSERT_TRUE(aliases.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aliases.readAll(), QByteArray("b.png\ta.png\nb@2x.png\ta@2x.png\n"));
+    // The folder on disk still holds every name, as a collection of files.
+    const QDir out(folder);
+    for (const char* scale : {"", "@2x"}) {
+        const QImage alias = NS_Utilities::readPicture(out.filePath(QStringLiteral("b%1.png").arg(scale)));
+        EXPECT_FALSE(alias.isNull());
+        EXPECT_EQ(alias, NS_Utilities::readPicture(out.filePath(QStringLiteral("a%1.png").arg(scale))));
     }
 }
 
