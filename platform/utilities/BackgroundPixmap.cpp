@@ -24,20 +24,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched == parent() && !m_pixmap.isNull()) {
             QPainter painter(static_cast<QWidget*>(watched));
-            // Where an opaque sibling covers part of the widget, what is left
-            // to paint is several rectangles. Drawn into that shape at once,
-            // the picture goes pixel by pixel through Qt's general blending
-            // (handed out to its thread pool when large); drawn rectangle by
-            // rectangle, each is a plain copy.
-            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
-            if (region.rectCount() <= 1) {
-                painter.drawPixmap(0, 0, m_pixmap);
-                return false;
-            }
-            for (const QRect& part : region) {
-                painter.setClipRect(part);
-                painter.drawPixmap(0, 0, m_pixmap);
-            }
+            NS_Utilities::drawPixmapIn(painter, static_cast<QPaintEvent*>(event)->region(), m_pixmap);
         }
         return false;
     }
@@ -70,6 +57,19 @@ void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap) {
 QPixmap backgroundPixmap(const QWidget* widget) {
     const CBackgroundPainter* painter = painterOf(widget);
     return painter ? painter->m_pixmap : QPixmap();
+}
+
+void drawPixmapIn(QPainter& painter, const QRegion& region, const QPixmap& pixmap) {
+    if (region.rectCount() <= 1) {
+        painter.drawPixmap(0, 0, pixmap);
+        return;
+    }
+    painter.save();
+    for (const QRect& part : region) {
+        painter.setClipRect(part);
+        painter.drawPixmap(0, 0, pixmap);
+    }
+    painter.restore();
 }
 
 namespace {
