@@ -1,5 +1,7 @@
 #include "host/EditorStyle.h"
 
+#include "platform/utilities/BackgroundPixmap.h"
+
 #include <QApplication>
 #include <QCache>
 #include <QHash>
@@ -114,17 +116,6 @@ QCache<ScrollBarLook, QPixmap>& keptScrollBars() {
     return bars;
 }
 
-// The pixel ratio a painter draws at, when all it adds to it is a move by whole pixels; none
-// otherwise (a picture kept at the device's pixels would not be what the style draws there).
-std::optional<qreal> plainRatio(const QPainter* painter) {
-    const QTransform& t = painter->deviceTransform();
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
-    const bool scaledOnly = t.type() <= QTransform::TxScale && t.m11() == ratio && t.m22() == ratio;
-    if (!scaledOnly || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()))
-        return std::nullopt;
-    return ratio;
-}
-
 } // namespace
 
 CEditorStyle::CEditorStyle(QStyle* base) : QProxyStyle(base) {}
@@ -136,14 +127,14 @@ bool CEditorStyle::drawKeptScrollBar(const QStyleOptionComplex* option, QPainter
     // shadow), which the bar's own painter clips, and places parts of it by the bar's own rectangle.
     if (!bar || !widget || painter->device() != widget || bar->rect != widget->rect() || bar->rect.isEmpty())
         return false;
-    const std::optional<qreal> ratio = plainRatio(painter);
+    const std::optional<qreal> ratio = NS_Utilities::plainPixelRatio(*painter);
     // A bar that fades in and out is drawn in steps the option does not tell.
     if (!ratio || proxy()->styleHint(SH_ScrollBar_Transient, option, widget))
         return false;
     const ScrollBarLook look(*bar, *ratio);
     QCache<ScrollBarLook, QPixmap>& kept = keptScrollBars();
     if (const QPixmap* picture = kept.object(look)) {
-        painter->drawPixmap(0, 0, *picture);
+        NS_Utilities::drawPixmapIn(*painter, QRegion(bar->rect), *picture);
         return true;
     }
     QPixmap drawn(bar->rect.size() * *ratio);
@@ -153,7 +144,7 @@ bool CEditorStyle::drawKeptScrollBar(const QStyleOptionComplex* option, QPainter
         QPainter onPicture(&drawn);
         QProxyStyle::drawComplexControl(CC_ScrollBar, bar, &onPicture, widget);
     }
-    painter->drawPixmap(0, 0, drawn);
+    NS_Utilities::drawPixmapIn(*painter, QRegion(bar->rect), drawn);
     // One beyond the whole bound is not kept (QCache lets it go at once).
     const qint64 bytes = qint64(drawn.width()) * drawn.height() * 4;
     kept.insert(look, new QPixmap(drawn), int(std::max<qint64>(1, bytes / 1024)));

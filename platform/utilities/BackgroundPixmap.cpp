@@ -59,15 +59,28 @@ QPixmap backgroundPixmap(const QWidget* widget) {
     return painter ? painter->m_pixmap : QPixmap();
 }
 
+std::optional<qreal> plainPixelRatio(const QPainter& painter) {
+    const QTransform& t = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1;
+    if (t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio || t.dx() != qRound(t.dx()) ||
+        t.dy() != qRound(t.dy()))
+        return std::nullopt;
+    return ratio;
+}
+
 void drawPixmapIn(QPainter& painter, const QRegion& region, const QPixmap& pixmap) {
+    painter.save();
+    // Widgets paint with smoothing on. Where the picture lands pixel for pixel on the device, smoothing
+    // changes nothing, but a painter that smooths blends even a plain copy through the general path.
+    if (plainPixelRatio(painter) == pixmap.devicePixelRatio())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (region.rectCount() <= 1) {
         painter.drawPixmap(0, 0, pixmap);
-        return;
-    }
-    painter.save();
-    for (const QRect& part : region) {
-        painter.setClipRect(part);
-        painter.drawPixmap(0, 0, pixmap);
+    } else {
+        for (const QRect& part : region) {
+            painter.setClipRect(part);
+            painter.drawPixmap(0, 0, pixmap);
+        }
     }
     painter.restore();
 }
