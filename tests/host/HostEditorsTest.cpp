@@ -449,19 +449,22 @@ TEST(HostEditors, OpenedByClassGuidThroughTheHost) {
     EXPECT_TRUE(host.shutdown());
 }
 
-// Hands every drawing on to the style it wraps, and notes the palettes scroll bars are drawn with:
-// the style keeps the small pictures a scroll bar is drawn from (its arrows) under the identity of
-// that palette.
+// Hands every drawing on to the style it wraps, and notes the palettes scroll bars are drawn with
+// (the style keeps the small pictures a scroll bar is drawn from, its arrows, under the identity of
+// that palette) and how many it drew.
 class ScrollBarPalettes : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        if (control == CC_ScrollBar)
+        if (control == CC_ScrollBar) {
             drawnWith.insert(option->palette.cacheKey());
+            ++drawn;
+        }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
     mutable QSet<qint64> drawnWith;
+    mutable int drawn = 0;
 };
 
 // A window with colours of its own gives its scroll bars palettes of their own, one per opening. A
@@ -527,26 +530,13 @@ protected:
     }
 };
 
-// Hands every drawing on to the style it wraps, and counts the scroll bars it is asked to draw.
-class ScrollBarsDrawn : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                            const QWidget* widget) const override {
-        if (control == CC_ScrollBar)
-            ++drawn;
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-    }
-    mutable int drawn = 0;
-};
-
 // The editor's style keeps the picture of each scroll bar it drew and shows a bar that looks the same
 // from it. Every look is the one the application's style draws for the bar as it is then: its size,
 // range, page and position, which way it runs, the part under the mouse or pressed, its state and
 // colours (the palette's group it draws with), at the screen's pixel ratio; a bar alike again is not
 // drawn anew. (Also run at twice the pixels.)
 TEST(EditorStyle, AScrollBarShownFromItsKeptPictureIsTheOneTheStyleDraws) {
-    auto* counted = new ScrollBarsDrawn(QStyleFactory::create(QStringLiteral("Fusion")));
+    auto* counted = new ScrollBarPalettes(QStyleFactory::create(QStringLiteral("Fusion")));
     CEditorStyle editor(counted);
     std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
     const struct {
