@@ -290,7 +290,8 @@ StandIn PlainReference::stockStandIn(QWidget& widget) {
     return {};
 }
 
-PlainReference::PlainReference(QWidget& window, const Substitute& substitute) {
+PlainReference::PlainReference(QWidget& window, const Substitute& substitute)
+    : m_title(window.windowTitle()) {
     take(window, -1, substitute);
 }
 
@@ -332,7 +333,7 @@ void PlainReference::takeChildren(QWidget& widget, int index, const Substitute& 
 
 PlainReference::PlainReference(QDataStream& in) {
     qint32 count = 0;
-    in >> count;
+    in >> m_title >> count;
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         Node node{-1, {}, false, {}, {}, {}};
         qint32 parent = -1;
@@ -346,7 +347,7 @@ PlainReference::PlainReference(QDataStream& in) {
 }
 
 void PlainReference::save(QDataStream& out, const QString& pictures, const QString& prefix) const {
-    out << qint32(m_nodes.size());
+    out << m_title << qint32(m_nodes.size());
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {
         const Node& node = m_nodes[i];
         QString name;
@@ -388,6 +389,7 @@ std::unique_ptr<QWidget> PlainReference::make() const {
         if (!window)
             window.reset(widget);
     }
+    window->setWindowTitle(m_title);
     return window;
 }
 
@@ -417,7 +419,9 @@ QMdiArea& benchWorkspace() {
 // One opening as the host opens a window: made, bound, framed and shown in
 // the workspace, and painted; a function of its own so that a profiler can
 // count it alone (valgrind --tool=callgrind --collect-atstart=no
-// --toggle-collect='window_bench::*openAndPaint*').
+// --toggle-collect='window_bench::*openAndPaint*'; with
+// ZEL7A_BENCH_REOPENED_ONLY=1 the reopenings after a give-back, which read
+// their pictures again, are left out).
 [[gnu::noinline]] Windows openAndPaint(const Opener& open) {
     Windows windows = open();
     showInWorkspace(benchWorkspace(), windows);
@@ -445,6 +449,24 @@ int widgetCount(const Windows& windows) {
 namespace {
 
 long minorFaults();
+long waitsOnOtherThreads();
+
+// The times per opening the process's threads gave up the processor to wait
+// (Qt hands large blends, smooth scales and conversions to its thread pool, and
+// the GUI thread waits for them), as a counter of state's iterations.
+class WaitCounter {
+public:
+    void start() { m_from = waitsOnOtherThreads(); }
+    void stop() { m_total += waitsOnOtherThreads() - m_from; }
+    void report(benchmark::State& state) const {
+        state.counters["context_switches"] =
+            benchmark::Counter(double(m_total), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    long m_from = 0;
+    long m_total = 0;
+};
 
 // chosen: reopenings after each kind of give-back, their median reported.
 constexpr int kGivenBackOpenings = 5;
@@ -480,11 +502,17 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     const int widgets = widgetCount(first);
     showInWorkspace(benchWorkspace(), first);
     closeWindows(first);
+    WaitCounter waits;
     for (auto _ : state) {
+        waits.start();
         Windows windows = openAndPaint(open);
+        waits.stop();
         closeUntimed(state, windows, "open-" + key);
     }
+    waits.report(state);
     state.counters["widgets"] = widgets;
+    if (qEnvironmentVariableIsSet("ZEL7A_BENCH_REOPENED_ONLY"))
+        return;
     const auto [picturesMs, picturesFaults] =
         reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); });
     state.counters["pictures_again_ms"] = picturesMs;
@@ -514,15 +542,23 @@ std::vector<PlainReference>& referencesOf(const std::string& key, const Opener& 
 void runReference(benchmark::State& state, const std::string& key, const Opener& open,
                   const Substitute& substitute) {
     const std::vector<PlainReference>& references = referencesOf(key, open, substitute);
-    Windows first = makeAndPaint(references);
+    // Untimed and, as runWindows's first opening, not counted as makeAndPaint.
+    Windows first;
+    for (const PlainReference& reference : references)
+        first.push_back(reference.make());
+    showInWorkspace(benchWorkspace(), first);
     closeWindows(first);
     int widgets = 0;
     for (const PlainReference& reference : references)
         widgets += reference.widgets();
+    WaitCounter waits;
     for (auto _ : state) {
+        waits.start();
         Windows windows = makeAndPaint(references);
+        waits.stop();
         closeUntimed(state, windows, "plain-" + key);
     }
+    waits.report(state);
     state.counters["widgets"] = widgets;
 }
 
@@ -643,6 +679,14 @@ long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+long waitsOnOtherThreads() {
+    // Summed over every thread of the process; the involuntary switches are
+    // the machine's load, not the window's.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 struct Sample {

@@ -1,11 +1,17 @@
 #include "host/EditorStyle.h"
 
+#include "platform/utilities/BackgroundPixmap.h"
+
 #include <QApplication>
+#include <QCache>
 #include <QHash>
 #include <QList>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
 #include <QStyleOptionSpinBox>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -54,9 +60,96 @@ template <typename Option, typename Draw> bool drawShared(const QStyleOption* op
     return true;
 }
 
+// Everything a scroll bar's look is drawn from: its option, and the pixel ratio it is drawn at. The palette
+// compares by its colours, in the group the bar's state draws with.
+struct ScrollBarLook {
+    QSize size;
+    qreal ratio = 1;
+    int state = 0;
+    int direction = 0;
+    int subControls = 0;
+    int activeSubControls = 0;
+    int orientation = 0;
+    int minimum = 0;
+    int maximum = 0;
+    int position = 0;
+    int value = 0;
+    int singleStep = 0;
+    int pageStep = 0;
+    bool upsideDown = false;
+    int group = 0;
+    QPalette palette;
+
+    ScrollBarLook(const QStyleOptionSlider& bar, qreal ratio)
+        : size(bar.rect.size()), ratio(ratio), state(int(bar.state)), direction(int(bar.direction)),
+          subControls(int(bar.subControls)), activeSubControls(int(bar.activeSubControls)),
+          orientation(int(bar.orientation)), minimum(bar.minimum), maximum(bar.maximum),
+          position(bar.sliderPosition), value(bar.sliderValue), singleStep(bar.singleStep),
+          pageStep(bar.pageStep), upsideDown(bar.upsideDown), group(int(bar.palette.currentColorGroup())),
+          palette(bar.palette) {}
+    bool operator==(const ScrollBarLook& o) const {
+        return size == o.size && ratio == o.ratio && state == o.state && direction == o.direction &&
+               subControls == o.subControls && activeSubControls == o.activeSubControls &&
+               orientation == o.orientation && minimum == o.minimum && maximum == o.maximum &&
+               position == o.position && value == o.value && singleStep == o.singleStep &&
+               pageStep == o.pageStep && upsideDown == o.upsideDown && group == o.group &&
+               palette == o.palette;
+    }
+};
+
+size_t qHash(const ScrollBarLook& look, size_t seed = 0) {
+    // Alike colours are one palette object (CEditorStyle::shared): its identity stands for them.
+    return qHashMulti(seed, look.size.width(), look.size.height(), look.ratio, look.state, look.direction,
+                      look.subControls, look.activeSubControls, look.orientation, look.minimum, look.maximum,
+                      look.position, look.value, look.pageStep, look.group, look.palette.cacheKey());
+}
+
+// chosen: the memory the kept scroll bars may hold, in kilobytes (a window's bars at twice the
+// pixels take a few hundred).
+constexpr int kScrollBarsKilobytes = 2 * 1024;
+
+QCache<ScrollBarLook, QPixmap>& keptScrollBars() {
+    static QCache<ScrollBarLook, QPixmap> bars(kScrollBarsKilobytes);
+    // The pictures go with the application, not after it.
+    static const bool cleared = (qAddPostRoutine([] { keptScrollBars().clear(); }), true);
+    Q_UNUSED(cleared);
+    return bars;
+}
+
 } // namespace
 
 CEditorStyle::CEditorStyle(QStyle* base) : QProxyStyle(base) {}
+
+bool CEditorStyle::drawKeptScrollBar(const QStyleOptionComplex* option, QPainter* painter,
+                                     const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    // Only a bar painting itself: the style draws some of a bar beyond its rectangle (the handle's
+    // shadow), which the bar's own painter clips, and places parts of it by the bar's own rectangle.
+    if (!bar || !widget || painter->device() != widget || bar->rect != widget->rect() || bar->rect.isEmpty())
+        return false;
+    const std::optional<qreal> ratio = NS_Utilities::plainPixelRatio(*painter);
+    // A bar that fades in and out is drawn in steps the option does not tell.
+    if (!ratio || proxy()->styleHint(SH_ScrollBar_Transient, option, widget))
+        return false;
+    const ScrollBarLook look(*bar, *ratio);
+    QCache<ScrollBarLook, QPixmap>& kept = keptScrollBars();
+    if (const QPixmap* picture = kept.object(look)) {
+        NS_Utilities::drawPixmapIn(*painter, QRegion(bar->rect), *picture);
+        return true;
+    }
+    QPixmap drawn(bar->rect.size() * *ratio);
+    drawn.setDevicePixelRatio(*ratio);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter onPicture(&drawn);
+        QProxyStyle::drawComplexControl(CC_ScrollBar, bar, &onPicture, widget);
+    }
+    NS_Utilities::drawPixmapIn(*painter, QRegion(bar->rect), drawn);
+    // One beyond the whole bound is not kept (QCache lets it go at once).
+    const qint64 bytes = qint64(drawn.width()) * drawn.height() * 4;
+    kept.insert(look, new QPixmap(drawn), int(std::max<qint64>(1, bytes / 1024)));
+    return true;
+}
 
 QPalette CEditorStyle::shared(const QPalette& palette) {
     const std::optional<size_t> hash = colourHash(palette);
@@ -84,6 +177,8 @@ void CEditorStyle::drawComplexControl(ComplexControl control, const QStyleOption
     // The kinds of option the controls with kept pictures are drawn with: scroll bars and sliders,
     // spin boxes, combo boxes.
     const auto draw = [&](const QStyleOptionComplex* shared) {
+        if (control == CC_ScrollBar && drawKeptScrollBar(shared, painter, widget))
+            return;
         QProxyStyle::drawComplexControl(control, shared, painter, widget);
     };
     if (drawShared<QStyleOptionSlider>(option, draw) || drawShared<QStyleOptionSpinBox>(option, draw) ||

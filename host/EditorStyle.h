@@ -8,6 +8,12 @@
 // cost nothing against the cache's limit and were never let go: memory grew with every opening.
 // Handed one object per set of colours, a reopened window finds the pictures its first opening
 // drew.
+//
+// The style also keeps the pictures of whole scroll bars, each under everything it is drawn from.
+// It fills a bar's groove and handle with gradients and draws its edges in translucent colours:
+// blended a pixel row at a time, which Qt hands to its thread pool when a bar is tall, so that every
+// window opening waited for other threads. A bar shows the same look again far more often than it
+// changes (a window opens with its bars at the top).
 #pragma once
 
 #include <QPalette>
@@ -25,6 +31,12 @@ public:
     // The palette object kept for palette's colours, in palette's colour group; palette itself where
     // its brushes are not plain colours, or the kept palettes are at their most.
     static QPalette shared(const QPalette& palette);
+
+private:
+    // Draws the scroll bar of option from its kept picture, drawn first where none is kept; false
+    // where a picture would not be what the style draws (a bar drawn on another widget, one that
+    // fades, a painter that scales).
+    bool drawKeptScrollBar(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
 };
 
 namespace NSEditorStyle {

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -523,9 +524,17 @@ void EFFECT::setRack(int rack) {
     }
     m_rackProxy->setValue(rack);
     // A window given its rack before it first shows (the host opening a locked rack) shows
-    // that rack built in its first frame.
-    if (!isVisible())
+    // that rack built in its first frame; one built for that rack and the type it holds is that
+    // window already.
+    if (!isVisible() && !builtFor(rack))
         buildForRack();
+}
+
+bool EFFECT::builtFor(int rack) {
+    IMemAPI* api = memAPI();
+    return api && m_built.rack == rack &&
+           m_built.row ==
+               api->MAPI_getValue(kEffectElement, kEffectTypeParameter, short(rack), false, nullptr);
 }
 
 void EFFECT::dropBinding() {
@@ -638,6 +647,10 @@ void EFFECT::buildForRack() {
 }
 
 void EFFECT::handle_typeChange(int row) {
+    // The type's notifier follows the rack a build binds to: bound to the rack just built, it
+    // tells the type that build showed, which is no change.
+    if (m_rackProxy && m_built.rack == m_rackProxy->getValue() && m_built.row == row)
+        return;
     // A dial held on the old effect would turn the new effect's parameter
     // of the same number until the rebuild: it lets go now.
     if (m_rackProxy)
@@ -656,10 +669,15 @@ void EFFECT::performUnitChange() {
     ++m_rebuilds;
     const int r = m_rackProxy->getValue();
     const int row = api->MAPI_getValue(kEffectElement, kEffectTypeParameter, short(r), false, nullptr);
+    m_built = {r, row};
     int s = row;
     x->MAPI_effectTypeFromName(nullptr, &s, nullptr);
     retarget(r, row);
-    effect_type->setSelection(s);
+    {
+        // The type the rack holds shown is no choice of the user's, nor a change to build for again.
+        const QScopedValueRollback<bool> building(m_showingType, true);
+        effect_type->setSelection(s);
+    }
     QString io;
     x->MAPI_effectTypeIOText(&io, row);
     effect_ioType->setText(io);
@@ -753,6 +771,8 @@ void EFFECT::handle_num_active_fx_change(int n) {
 }
 
 void EFFECT::handle_popupTypeChange(int s) {
+    if (m_showingType)
+        return;
     IMemAPI* api = memAPI();
     IMemAPIxtnd* x = api ? api->MAPI_extension(nullptr) : nullptr;
     if (!x || !m_rackProxy)

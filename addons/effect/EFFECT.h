@@ -156,6 +156,8 @@ protected:
     CDial_zel7a* dials[32] = {};
 
 private:
+    // Whether the window was last built for rack and the type it holds now.
+    bool builtFor(int rack);
     // The widgets a rack rebuild sets for one display index (null: none).
     struct DisplayWidgets {
         QPointer<QLabel> name;
@@ -179,6 +181,13 @@ private:
     int m_targetRow = -1;
     int m_pendingUpdates = 1;
     int m_rebuilds = 0;
+    // The rack and the type row the window was last built for (-1 before).
+    struct Built {
+        int rack = -1;
+        int row = -1;
+    } m_built;
+    // Set while a build shows the rack's type in the type pop-up.
+    bool m_showingType = false;
     bool m_patchNotifiers = false;
     TNameObserver_zel7a* m_nameObservers[4] = {};
     std::vector<DisplayWidgets> m_displayWidgets;

@@ -185,6 +185,10 @@ QWidget* EFFECTAddOn::CreateWindow(int index, int* status) {
     }
     auto* window =
         new EFFECTIEditorExtensions(!main, this, nullptr, nullptr, NSAddOnFrame::kDestructiveClose);
+    // A locked window's rack is its number: known before it is bound, it is built once, for that
+    // rack, rather than first for the rack the console has selected.
+    if (!main)
+        window->setWindowUnit(n);
     // A locked window's library button is disabled; its page is its index.
     NSLibraryCommon::libHelper::create(window, m_host,
                                        window->findChild<QObject*>(QStringLiteral("library_button")),

@@ -1,5 +1,6 @@
 #include "addons/q5mcomp/Q5MComp.h"
 
+#include "addons/common/BackgroundPixmap.h"
 #include "addons/common/StripForm.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
@@ -128,8 +129,9 @@ Q5MComp::Q5MComp(QWidget* parent, const char* name, Qt::WindowFlags flags)
         p.background = new QLabel(this);
         p.background->setObjectName(c == 0 ? QStringLiteral("background") : QStringLiteral("background_2"));
         p.background->setGeometry(0, top, 530, kPanelHeight);
-        p.background->setPixmap(NSStripForm::image("orv3_sscs_Q5MCompback_mono.png"));
-        p.background->setScaledContents(true);
+        // The picture is the panel's size. Drawn as a label's own pixmap, it would go through
+        // Qt's general blending wherever the controls above it leave several rectangles to paint.
+        NSAddOnFrame::setBackgroundPixmap(p.background, NSStripForm::image("orv3_sscs_Q5MCompback_mono.png"));
         p.buttonGroup = new QFrame(this);
         p.buttonGroup->setObjectName(c == 0 ? QStringLiteral("buttonGroup")
                                             : QStringLiteral("buttonGroup_2"));

@@ -24,20 +24,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched == parent() && !m_pixmap.isNull()) {
             QPainter painter(static_cast<QWidget*>(watched));
-            // Where an opaque sibling covers part of the widget, what is left
-            // to paint is several rectangles. Drawn into that shape at once,
-            // the picture goes pixel by pixel through Qt's general blending
-            // (handed out to its thread pool when large); drawn rectangle by
-            // rectangle, each is a plain copy.
-            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
-            if (region.rectCount() <= 1) {
-                painter.drawPixmap(0, 0, m_pixmap);
-                return false;
-            }
-            for (const QRect& part : region) {
-                painter.setClipRect(part);
-                painter.drawPixmap(0, 0, m_pixmap);
-            }
+            NS_Utilities::drawPixmapIn(painter, static_cast<QPaintEvent*>(event)->region(), m_pixmap);
         }
         return false;
     }
@@ -70,6 +57,32 @@ void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap) {
 QPixmap backgroundPixmap(const QWidget* widget) {
     const CBackgroundPainter* painter = painterOf(widget);
     return painter ? painter->m_pixmap : QPixmap();
+}
+
+std::optional<qreal> plainPixelRatio(const QPainter& painter) {
+    const QTransform& t = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1;
+    if (t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio || t.dx() != qRound(t.dx()) ||
+        t.dy() != qRound(t.dy()))
+        return std::nullopt;
+    return ratio;
+}
+
+void drawPixmapIn(QPainter& painter, const QRegion& region, const QPixmap& pixmap) {
+    painter.save();
+    // Widgets paint with smoothing on. Where the picture lands pixel for pixel on the device, smoothing
+    // changes nothing, but a painter that smooths blends even a plain copy through the general path.
+    if (plainPixelRatio(painter) == pixmap.devicePixelRatio())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (region.rectCount() <= 1) {
+        painter.drawPixmap(0, 0, pixmap);
+    } else {
+        for (const QRect& part : region) {
+            painter.setClipRect(part);
+            painter.drawPixmap(0, 0, pixmap);
+        }
+    }
+    painter.restore();
 }
 
 namespace {

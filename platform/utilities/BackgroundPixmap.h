@@ -7,7 +7,10 @@
 #include "platform/utilities/utilities_export.h"
 
 #include <QPixmap>
+#include <optional>
 
+class QPainter;
+class QRegion;
 class QWidget;
 
 namespace NS_Utilities {
@@ -15,6 +18,17 @@ namespace NS_Utilities {
 // A null pixmap removes the picture.
 ZEL7A_UTILITIES_EXPORT void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap);
 ZEL7A_UTILITIES_EXPORT QPixmap backgroundPixmap(const QWidget* widget);
+
+// The pixel ratio of the painter's device, when all the painter adds to it is a move by whole device
+// pixels (a picture of that ratio lands on the device pixel for pixel); none otherwise.
+ZEL7A_UTILITIES_EXPORT std::optional<qreal> plainPixelRatio(const QPainter& painter);
+
+// Draws pixmap with its top left at the painter's origin over what region (a paint event's) leaves
+// to paint. Where opaque children cover part of a widget, that is several rectangles: drawn into
+// that shape at once, a picture goes pixel by pixel through Qt's general blending, which Qt hands
+// out to its thread pool when large; drawn rectangle by rectangle, each is a plain copy (without
+// smoothing where the picture lands pixel for pixel, for the same reason).
+ZEL7A_UTILITIES_EXPORT void drawPixmapIn(QPainter& painter, const QRegion& region, const QPixmap& pixmap);
 
 // Editor windows carry a marker so that controls can find the window they
 // sit in without knowing its class: the add-on frame sets it on every editor

@@ -4,6 +4,7 @@
 
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
+#include "host/EditorStyle.h"
 #include "host/GroupAssignEditor.h"
 #include "host/HostEditors.h"
 #include "host/HostMainWindow.h"
@@ -29,6 +30,10 @@
 #include <QSet>
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
+#include <QStyleOptionSlider>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -444,19 +449,22 @@ TEST(HostEditors, OpenedByClassGuidThroughTheHost) {
     EXPECT_TRUE(host.shutdown());
 }
 
-// Hands every drawing on to the style it wraps, and notes the palettes scroll bars are drawn with:
-// the style keeps the small pictures a scroll bar is drawn from (its arrows) under the identity of
-// that palette.
+// Hands every drawing on to the style it wraps, and notes the palettes scroll bars are drawn with
+// (the style keeps the small pictures a scroll bar is drawn from, its arrows, under the identity of
+// that palette) and how many it drew.
 class ScrollBarPalettes : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        if (control == CC_ScrollBar)
+        if (control == CC_ScrollBar) {
             drawnWith.insert(option->palette.cacheKey());
+            ++drawn;
+        }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
     mutable QSet<qint64> drawnWith;
+    mutable int drawn = 0;
 };
 
 // A window with colours of its own gives its scroll bars palettes of their own, one per opening. A
@@ -497,6 +505,100 @@ TEST(HostEditors, AWindowOpenedAgainDrawsItsScrollBarsAsItsFirstOpeningDrewThem)
     EXPECT_EQ(palettes, QList<qsizetype>(palettes.size(), palettes.first()));
     EXPECT_TRUE(host.shutdown());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+// A scroll bar that paints itself as a scroll bar does, and can be shown under the mouse, pressed or
+// in another colour group without a mouse.
+class Bar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    QStyle::State extraState = {};
+    QStyle::SubControl active = QStyle::SC_None;
+    std::optional<QPalette::ColorGroup> group;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.state |= extraState;
+        option.activeSubControls = active;
+        if (group)
+            option.palette.setCurrentColorGroup(*group);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+    }
+};
+
+// The editor's style keeps the picture of each scroll bar it drew and shows a bar that looks the same
+// from it. Every look is the one the application's style draws for the bar as it is then: its size,
+// range, page and position, which way it runs, the part under the mouse or pressed, its state and
+// colours (the palette's group it draws with), at the screen's pixel ratio; a bar alike again is not
+// drawn anew. (Also run at twice the pixels.)
+TEST(EditorStyle, AScrollBarShownFromItsKeptPictureIsTheOneTheStyleDraws) {
+    auto* counted = new ScrollBarPalettes(QStyleFactory::create(QStringLiteral("Fusion")));
+    CEditorStyle editor(counted);
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    const struct {
+        const char* name;
+        std::function<void(Bar&)> set;
+        int drawn = 1; // by the style the editor's wraps
+    } looks[] = {
+        // Each look differs from one before it in one of the things it is drawn from.
+        {"at the top", [](Bar&) {}},
+        {"moved down", [](Bar& bar) { bar.setValue(40); }},
+        {"taller", [](Bar& bar) { bar.resize(16, 420); }},
+        {"another range", [](Bar& bar) { bar.setMaximum(900); }},
+        {"a longer page", [](Bar& bar) { bar.setPageStep(60); }},
+        {"turned upside down", [](Bar& bar) { bar.setInvertedAppearance(true); }},
+        {"lying", [](Bar& bar) { bar.setOrientation(Qt::Horizontal), bar.resize(300, 16); }},
+        {"right to left",
+         [](Bar& bar) {
+             bar.setOrientation(Qt::Horizontal), bar.resize(300, 16), bar.setLayoutDirection(Qt::RightToLeft);
+         }},
+        {"under the mouse", [](Bar& bar) { bar.extraState = QStyle::State_MouseOver; }},
+        {"handle under the mouse",
+         [](Bar& bar) { bar.extraState = QStyle::State_MouseOver, bar.active = QStyle::SC_ScrollBarSlider; }},
+        {"arrow pressed",
+         [](Bar& bar) { bar.extraState = QStyle::State_Sunken, bar.active = QStyle::SC_ScrollBarAddLine; }},
+        {"in the inactive colours", [](Bar& bar) { bar.group = QPalette::Inactive; }},
+        {"disabled", [](Bar& bar) { bar.setEnabled(false); }},
+        {"other colours",
+         [](Bar& bar) {
+             QPalette colours = bar.palette();
+             colours.setColor(QPalette::Button, QColor(20, 90, 160));
+             colours.setColor(QPalette::Window, QColor(200, 200, 60));
+             bar.setPalette(colours);
+         }},
+        // The first look again, on another bar.
+        {"another bar alike", [](Bar&) {}, 0},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        const auto make = [&](QStyle* style) {
+            auto bar = std::make_unique<Bar>(Qt::Vertical);
+            bar->setStyle(style);
+            bar->setRange(0, 100);
+            bar->setPageStep(20);
+            bar->resize(16, 300);
+            QPalette colours = bar->palette();
+            colours.setColor(QPalette::Inactive, QPalette::Button, QColor(160, 20, 90));
+            colours.setColor(QPalette::Inactive, QPalette::Window, QColor(40, 140, 40));
+            bar->setPalette(colours);
+            look.set(*bar);
+            return bar;
+        };
+        const std::unique_ptr<Bar> shown = make(&editor);
+        const std::unique_ptr<Bar> drawnByStyle = make(plain.get());
+        const int before = counted->drawn;
+        const QImage first = shown->grab().toImage();
+        const QImage again = shown->grab().toImage();
+        const QImage expected = drawnByStyle->grab().toImage();
+        EXPECT_EQ(first.devicePixelRatio(), qApp->devicePixelRatio());
+        EXPECT_TRUE(first == expected) << "drawn as the style draws it";
+        EXPECT_TRUE(again == expected) << "shown again from the kept picture";
+        EXPECT_EQ(counted->drawn - before, look.drawn);
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "widgets/controls/CKNTabWidget_zel7a.h"
 
-#include "widgets/controls/ControlsCommon.h"
+#include "platform/utilities/BackgroundPixmap.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPolygon>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -251,17 +252,26 @@ void CKNTabWidget_zel7a::resizeEvent(QResizeEvent* event) {
     fitChildren();
 }
 
-void CKNTabWidget_zel7a::paintEvent(QPaintEvent*) {
+void CKNTabWidget_zel7a::paintEvent(QPaintEvent* event) {
     const int w = width();
     const int h = height();
-    const QPixmap rendered = NSControls::renderWidgetPixmap(this, [&](QPainter& painter) {
+    const QColor page = palette().color(QPalette::Window);
+    NSControls::LookKey key;
+    key.kind = "CKNTabWidget_zel7a";
+    key.size = size();
+    key.ratio = devicePixelRatioF();
+    key.colours[0] = m_tabBGColour.rgba();
+    key.colours[1] = page.rgba();
+    const QPixmap& picture = m_background.picture(this, key, [&](QPainter& painter) {
         painter.fillRect(rect(), m_tabBGColour);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(outlinePen());
-        painter.setBrush(palette().color(QPalette::Window));
+        painter.setBrush(page);
         const QPoint frame[] = {{3, 19},        {w - 4, 19}, {w - 2, 21}, {w - 2, h - 4},
                                 {w - 4, h - 2}, {3, h - 2},  {1, h - 4},  {1, 21}};
         painter.drawPolygon(frame, 8);
     });
-    QPainter(this).drawPixmap(0, 0, rendered);
+    // The page stack covers most of the page area: what is left to paint is its frame.
+    QPainter painter(this);
+    NS_Utilities::drawPixmapIn(painter, event->region(), picture);
 }

@@ -6,6 +6,7 @@
 // page area). The titles come from one ';'-separated string.
 #pragma once
 
+#include "widgets/controls/ControlsCommon.h"
 #include "widgets/widgets_export.h"
 
 #include <QColor>
@@ -123,4 +124,8 @@ private:
     int m_widgetStackMarginRight = 10;
     int m_widgetStackMarginBottom = 10;
     QColor m_tabBGColour{67, 68, 78};
+    // The strip and the framed page area as drawn last: the picture of a window's whole size,
+    // drawn again only when its size, pixel ratio or colours (the palette's, in the state the
+    // widget is in) differ.
+    NSControls::TKeptLook m_background;
 };

@@ -586,7 +586,7 @@ public:
 // type that rack holds: every dial named, bound and shown as the type says, the type chosen.
 // The wait that gathers a burst of console changes is made endless here: the first build may
 // not wait for it. Main window and locked window alike, the locked one also as File > Open
-// gives it back from a show saved with it open (its rack is its saved state).
+// gives it back from a show saved with it open (its rack is its saved state). Each is built once.
 TEST_F(EffectHost, TheFirstFrameShowsTheRackBuiltForItsEffect) {
     TimingPolicy endless = NSControls::timing();
     endless.effectRebuildMs = 24 * 3600 * 1000;
@@ -635,6 +635,9 @@ TEST_F(EffectHost, TheFirstFrameShowsTheRackBuiltForItsEffect) {
         ASSERT_TRUE(waitUntil([&] { return first.pictures.contains(window); }));
         qApp->removeEventFilter(&first);
         const QStringList firstState = first.frames.value(window);
+        // Built once, for the rack it shows: a locked window is not built first for the rack the
+        // console has selected.
+        EXPECT_EQ(rebuilds(window), 1);
         first.pictures.value(window).save(artefact(QLatin1String(w.picture) + QStringLiteral(".png")));
 
         // Shown as the type says, with the type's names on its dials.
@@ -668,6 +671,27 @@ TEST_F(EffectHost, TheFirstFrameShowsTheRackBuiltForItsEffect) {
         for (qsizetype i = 0; i < settled.size(); ++i)
             EXPECT_EQ(firstState.at(i), settled.at(i));
         savePictures(window, QLatin1String(w.picture) + QStringLiteral("_settled"));
+    }
+}
+
+// Building a rack shows its type in the type pop-up: that is no choice of the user's and no change
+// to build for again once the wait that gathers changes has passed. A window opened and left alone
+// stays built once, the main window and a locked one alike.
+TEST_F(EffectHost, AWindowLeftAloneAfterItsFirstBuildIsNotBuiltAgain) {
+    TimingPolicy brief = NSControls::timing();
+    brief.effectRebuildMs = 1;
+    NSControls::setTiming(brief);
+    goOnline();
+    consoleSets(M::kEffect, PE::kEffectType, 0, kMonoDelayRow);
+    consoleSets(M::kEffect, PE::kEffectType, 2, kCompQ5MRow);
+    consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 0);
+    for (int position : {0, 4}) {
+        SCOPED_TRACE(position);
+        QWidget* window = openAt(position);
+        ASSERT_NE(window, nullptr);
+        // Far longer than the wait: a rebuild it asked for has run by then.
+        QTest::qWait(100);
+        EXPECT_EQ(rebuilds(window), 1);
     }
 }
 

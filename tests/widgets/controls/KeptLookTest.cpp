@@ -1,8 +1,10 @@
 // A control's kept picture after a change of what it is drawn from equals the
 // picture of the same control made after the change: a font, a palette or a
 // style sheet's colours reaching it from its window, and a move to a screen
-// of another pixel ratio (the one change a picture drawn from an image sees). The binary runs on two screens
-// (screens_of_two_kinds.json): "plain" at 96 dpi and ratio 1, "dense" at 72 dpi and ratio 2.
+// of another pixel ratio (the one change a picture drawn from an image sees);
+// the tab widget's picture of its frame after a change of its size, colours or state. The binary runs on two
+// screens (screens_of_two_kinds.json): "plain" at 96 dpi and ratio 1, "dense" at 72 dpi and ratio 2.
+#include "widgets/controls/CKNTabWidget_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
@@ -16,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -232,6 +235,112 @@ TEST(KeptLook, TheLooksNoControlShowsGoWhenMemoryIsGivenBack) {
         expose(again.window.get());
         EXPECT_TRUE(picture(again.control) == closedPicture);
         EXPECT_TRUE(picture(kept.control) == keptPicture);
+    }
+}
+
+// The tab widget keeps the picture of its strip and framed page area, a window's whole size. Lived
+// through a change of what that picture is drawn from, it looks as one made after the change: its
+// size, the page colour from its window's palette, its strip colour, its state (a disabled widget
+// draws in the palette's disabled colours) and its screen's pixel ratio.
+TEST(KeptLook, ATabWidgetThatLivedThroughAChangeLooksAsOneMadeAfterIt) {
+    ASSERT_NE(screenNamed("plain"), nullptr)
+        << "run with QT_QPA_PLATFORM=offscreen:configfile=screens_of_two_kinds.json";
+    ASSERT_NE(screenNamed("dense"), nullptr);
+    struct Tabs {
+        std::unique_ptr<QWidget> window;
+        CKNTabWidget_zel7a* tabs = nullptr;
+    };
+    const auto make = [](const char* screen) {
+        Tabs made;
+        made.window = std::make_unique<QWidget>();
+        made.window->setGeometry(
+            QRect(screenNamed(screen)->geometry().topLeft() + QPoint(40, 40), QSize(340, 220)));
+        QPalette palette = made.window->palette();
+        palette.setColor(QPalette::Window, QColor(60, 60, 72));
+        palette.setColor(QPalette::Disabled, QPalette::Window, QColor(110, 40, 40));
+        made.window->setPalette(palette);
+        made.tabs = new CKNTabWidget_zel7a(made.window.get(), "tabs");
+        made.tabs->setTitleString(QStringLiteral("DCA;MUTE"));
+        made.tabs->setGeometry(5, 5, 240, 150);
+        // An opaque page over the page area, as the tab windows have: what is left to paint of
+        // the tab widget is its frame.
+        auto* stack = new QStackedWidget(made.tabs);
+        stack->setAutoFillBackground(true);
+        stack->setGeometry(10, 28, 200, 100);
+        made.tabs->changeTab(1);
+        return made;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Tabs&)> apply;
+    } changes[] = {
+        {"size", [](Tabs& t) { t.tabs->resize(300, 180); }},
+        {"palette",
+         [](Tabs& t) {
+             QPalette palette = t.window->palette();
+             palette.setColor(QPalette::Window, QColor(20, 90, 40));
+             t.window->setPalette(palette);
+         }},
+        {"strip colour", [](Tabs& t) { t.tabs->setTabBGColour(QColor(30, 30, 120)); }},
+        {"state", [](Tabs& t) { t.tabs->setEnabled(false); }},
+        {"screen",
+         [](Tabs& t) { t.window->move(screenNamed("dense")->geometry().topLeft() + QPoint(40, 40)); }},
+    };
+    // What the tab widget draws itself, without its bar and page: a picture kept from before the
+    // change shows here. The picture a widget made after the change draws is its first, which it
+    // may take from an alike widget's first picture: one kept under too narrow a key is the
+    // picture from before the change there too.
+    const auto own = [](QWidget* tabs) {
+        QApplication::processEvents();
+        const qreal ratio = tabs->devicePixelRatioF();
+        QPixmap pixmap(tabs->size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        tabs->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        const bool screen = QLatin1String(change.name) == QLatin1String("screen");
+        Tabs lived = make("plain");
+        expose(lived.window.get());
+        const QImage before = own(lived.tabs);
+        change.apply(lived);
+        const QImage after = picture(lived.tabs);
+        const QImage afterOwn = own(lived.tabs);
+
+        Tabs fresh = make(screen ? "dense" : "plain");
+        if (!screen)
+            change.apply(fresh);
+        expose(fresh.window.get());
+        const QImage made = picture(fresh.tabs);
+        const QImage madeOwn = own(fresh.tabs);
+
+        const QString stem = QStringLiteral("kept-look-tabs-%1")
+                                 .arg(QLatin1String(change.name))
+                                 .replace(QLatin1Char(' '), QLatin1Char('-'));
+        keep(after, stem + QStringLiteral("-lived.png"));
+        keep(made, stem + QStringLiteral("-fresh.png"));
+        if (screen) {
+            // The picture from before, shown on the denser screen, is each of its pixels doubled.
+            EXPECT_NE(afterOwn,
+                      before.scaled(before.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation))
+                << "drawn at the new ratio";
+        } else {
+            EXPECT_NE(before, madeOwn) << "the change shows";
+        }
+        // The widget paints every pixel of itself: a picture of the size before leaves some out.
+        const auto opaque = [](const QImage& image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) != 255)
+                        return false;
+            return true;
+        };
+        EXPECT_TRUE(opaque(afterOwn) && opaque(madeOwn)) << "the whole widget is painted";
+        EXPECT_EQ(after.devicePixelRatio(), made.devicePixelRatio());
+        EXPECT_TRUE(afterOwn == madeOwn) << "the picture kept from before the change is shown";
+        EXPECT_TRUE(after == made) << "with its bar and page";
     }
 }
 
