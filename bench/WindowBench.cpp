@@ -290,8 +290,7 @@ StandIn PlainReference::stockStandIn(QWidget& widget) {
     return {};
 }
 
-PlainReference::PlainReference(QWidget& window, const Substitute& substitute)
-    : m_title(window.windowTitle()) {
+PlainReference::PlainReference(QWidget& window, const Substitute& substitute) {
     take(window, -1, substitute);
 }
 
@@ -333,7 +332,7 @@ void PlainReference::takeChildren(QWidget& widget, int index, const Substitute& 
 
 PlainReference::PlainReference(QDataStream& in) {
     qint32 count = 0;
-    in >> m_title >> count;
+    in >> count;
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         Node node{-1, {}, false, {}, {}, {}};
         qint32 parent = -1;
@@ -347,7 +346,7 @@ PlainReference::PlainReference(QDataStream& in) {
 }
 
 void PlainReference::save(QDataStream& out, const QString& pictures, const QString& prefix) const {
-    out << m_title << qint32(m_nodes.size());
+    out << qint32(m_nodes.size());
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {
         const Node& node = m_nodes[i];
         QString name;
@@ -389,7 +388,6 @@ std::unique_ptr<QWidget> PlainReference::make() const {
         if (!window)
             window.reset(widget);
     }
-    window->setWindowTitle(m_title);
     return window;
 }
 

@@ -73,7 +73,7 @@ using Substitute = std::function<StandIn(QWidget& widget)>;
 
 class PlainReference {
 public:
-    // Takes the layout, the pictures and the title of an opened window.
+    // Takes the layout and the pictures of an opened window.
     explicit PlainReference(QWidget& window, const Substitute& substitute = {});
     // What save wrote: the layout, each picture named, for make to load by
     // that name (NS_Utilities::loadPixmap) as the editor loads its own.
@@ -100,9 +100,6 @@ private:
     void takeChildren(QWidget& widget, int index, const Substitute& substitute);
 
     std::vector<Node> m_nodes; // each node after its parent
-    // The window's title: the frame shows it (laid out and elided wherever the frame is measured),
-    // for a plain window as for the editor's.
-    QString m_title;
 };
 
 // Opens one or more windows (made and bound, ready for their first paint).
