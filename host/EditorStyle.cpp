@@ -1,6 +1,7 @@
 #include "host/EditorStyle.h"
 
 #include "platform/utilities/BackgroundPixmap.h"
+#include "platform/utilities/IdleGiveBack.h"
 
 #include <QApplication>
 #include <QCache>
@@ -112,7 +113,10 @@ QCache<ScrollBarLook, QPixmap>& keptScrollBars() {
     static QCache<ScrollBarLook, QPixmap> bars(kScrollBarsKilobytes);
     // The pictures go with the application, not after it.
     static const bool cleared = (qAddPostRoutine([] { keptScrollBars().clear(); }), true);
+    // Nor kept for windows that closed once the editor gives their memory back.
+    static const bool givenBack = (NS_Utilities::letGoWhenGivingBack([] { keptScrollBars().clear(); }), true);
     Q_UNUSED(cleared);
+    Q_UNUSED(givenBack);
     return bars;
 }
 

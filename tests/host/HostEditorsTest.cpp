@@ -14,6 +14,7 @@
 #include "host/WindowManager.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "memapi/host/IMPClientProgressHandler.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "tests/support/memapi/TestMemAPI.h"
 
 #include <QApplication>
@@ -572,6 +573,8 @@ TEST(EditorStyle, AScrollBarShownFromItsKeptPictureIsTheOneTheStyleDraws) {
          }},
         // The first look again, on another bar.
         {"another bar alike", [](Bar&) {}, 0},
+        // Kept no longer once the editor gave back what closed windows held.
+        {"alike after memory was given back", [](Bar&) { NS_Utilities::giveBackUnusedMemory(); }},
     };
     for (const auto& look : looks) {
         SCOPED_TRACE(look.name);
