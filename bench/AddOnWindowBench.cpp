@@ -3,7 +3,7 @@
 // them: the add-on from its factory, each window from CreateWindow, bound
 // with SetMemAPI to the console link's memory API over the real map, and
 // painted once; beside their plain reference in the same run
-// (bench/WindowBench.h). Goal: within 3x the reference and under 50 ms.
+// (bench/WindowBench.h). Goal: within 2x the reference and under 50 ms.
 #include "bench/AddOnBench.h"
 #include "bench/WindowBench.h"
 

@@ -3,7 +3,7 @@
 // window the host opens from the library-template add-on, and painted once;
 // beside its plain reference in the same run (bench/WindowBench.h), in which
 // each of the list window's two lists is a plain tree of the same texts.
-// Goal: within 3x its reference and under 50 ms.
+// Goal: within 2x its reference and under 50 ms.
 #include "bench/AddOnBench.h"
 #include "bench/addons/PlainLists.h"
 #include "bench/WindowBench.h"

@@ -5,7 +5,7 @@
 // window's plain reference (bench/WindowBench.h) in which each pane is a
 // plain QTreeWidget holding the same texts; the ratio is what the rows, their
 // cells and the window's controls cost.
-// Goal: within 3x its reference and under 50 ms.
+// Goal: within 2x its reference and under 50 ms.
 #include "bench/AddOnBench.h"
 #include "bench/addons/PlainLists.h"
 

@@ -4,7 +4,7 @@
 // every tenth scene holds data with a title, and painted once. Its reference in the same run is
 // the window's plain reference (bench/WindowBench.h): the form's buttons and labels as they draw,
 // and each list a plain QTreeWidget holding the same texts.
-// Goal: within 3x its reference; under 100 ms the first time in a process and 50 ms again.
+// Goal: within 2x its reference; under 100 ms the first time in a process and 50 ms again.
 #include "bench/AddOnBench.h"
 #include "bench/addons/PlainLists.h"
 #include "console/libraries/COrlanLibInfo.h"

@@ -2,7 +2,7 @@
 // add-on, bound to the console link's memory API (offline, on the real map),
 // its channel applied (with any change it posted meanwhile) and painted
 // once, beside its plain reference in the same run (bench/WindowBench.h).
-// Goal: within 3x its reference and under 50 ms. Besides, the window
+// Goal: within 2x its reference and under 50 ms. Besides, the window
 // following the console's channel selection from 0 to 70 and back.
 #include "bench/AddOnBench.h"
 #include "bench/WindowBench.h"
