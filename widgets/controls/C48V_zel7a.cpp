@@ -1,10 +1,13 @@
 #include "widgets/controls/C48V_zel7a.h"
 
+#include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/HeldGesture.h"
+#include "memapi/MemberConnect.h"
 #include "memapi/TParamInfo.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -14,11 +17,66 @@ namespace {
 // kPatchOutInsertInput).
 constexpr short kInsertPatchModules[] = {126, 133};
 
+constexpr int kConverterPorts = 16;
+
 } // namespace
+
+namespace NS48V {
+
+// The sixteen converter port assignments and the converter host, watched
+// once per memory API for every phantom-power switch and gain dial bound to
+// it: an input window binds 48 such controls, and 17 notifiers of their own
+// each made binding it a quarter slower. Any change is announced through the
+// relay's valueChanged(int), to which each control connects.
+class CConverterPorts {
+public:
+    static std::shared_ptr<CConverterPorts> of(IMemAPI& api) {
+        // Only the GUI thread binds controls. A memory API made anew at the
+        // address of one gone finds its entry expired with the last control.
+        static QHash<IMemAPI*, std::weak_ptr<CConverterPorts>> made;
+        std::shared_ptr<CConverterPorts> ports = made.value(&api).lock();
+        if (!ports) {
+            ports.reset(new CConverterPorts(api));
+            made.insert(&api, ports);
+        }
+        return ports;
+    }
+    ~CConverterPorts() {
+        qDeleteAll(m_watchers);
+        delete m_relay;
+    }
+    CConverterPorts(const CConverterPorts&) = delete;
+    CConverterPorts& operator=(const CConverterPorts&) = delete;
+
+    CSimpleNotifier_zel7a* relay() const { return m_relay; }
+
+private:
+    explicit CConverterPorts(IMemAPI& api) {
+        const char* relay = SIGNAL(valueChanged(int));
+        for (int port = 0; port < kConverterPorts; ++port) {
+            auto* watcher = new CSimpleNotifier_zel7a(nullptr, nullptr);
+            // Only the channel code is upper case: the names are matched as they are spelt.
+            CSimpleNotifier_zel7a::Create(api, m_relay,
+                                          QStringLiteral("%1kSetupHX716/kHX716Port")
+                                              .arg(QString::number(port, 16).toUpper(), 2, QLatin1Char('0')),
+                                          0, relay, watcher);
+            m_watchers.append(watcher);
+        }
+        auto* host = new CSimpleNotifier_zel7a(nullptr, nullptr);
+        CSimpleNotifier_zel7a::Create(api, m_relay, QStringLiteral("00kHX716Host/kHX716HostID"), 0, relay,
+                                      host);
+        m_watchers.append(host);
+    }
+
+    // Never bound itself: it only passes the watchers' changes on.
+    CSimpleNotifier_zel7a* m_relay = new CSimpleNotifier_zel7a(nullptr, nullptr);
+    QList<CSimpleNotifier_zel7a*> m_watchers;
+};
+
+} // namespace NS48V
 
 T48VTarget_zel7a::~T48VTarget_zel7a() {
     delete m_patch;
-    qDeleteAll(m_watchers);
 }
 
 void T48VTarget_zel7a::parse(IMemAPI* api) {
@@ -46,19 +104,8 @@ void T48VTarget_zel7a::connect(TMemProxy_zel7a& proxy, QObject* receiver) {
     if (!m_patch) {
         // The notifiers belong to the widget but are no children of it, so
         // that binding the window does not bind them again.
-        for (int port = 0; port < 16; ++port) {
-            auto* watcher = new CSimpleNotifier_zel7a(nullptr, nullptr);
-            // Only the channel code is upper case: the names are matched as they are spelt.
-            CSimpleNotifier_zel7a::Create(*api, receiver,
-                                          QStringLiteral("%1kSetupHX716/kHX716Port")
-                                              .arg(QString::number(port, 16).toUpper(), 2, QLatin1Char('0')),
-                                          0, slot, watcher);
-            m_watchers.append(watcher);
-        }
-        auto* host = new CSimpleNotifier_zel7a(nullptr, nullptr);
-        CSimpleNotifier_zel7a::Create(*api, receiver, QStringLiteral("00kHX716Host/kHX716HostID"), 0, slot,
-                                      host);
-        m_watchers.append(host);
+        m_ports = NS48V::CConverterPorts::of(*api);
+        connectMembers(m_ports->relay(), SIGNAL(valueChanged(int)), receiver, slot, Qt::UniqueConnection);
         const bool insert = std::find(std::begin(kInsertPatchModules), std::end(kInsertPatchModules),
                                       proxy.element) != std::end(kInsertPatchModules);
         m_patch = new CSimpleNotifier_zel7a(nullptr, nullptr);

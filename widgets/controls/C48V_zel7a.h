@@ -11,6 +11,11 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 
 #include <QList>
+#include <memory>
+
+namespace NS48V {
+class CConverterPorts;
+}
 
 // What both widgets share: the notifiers that trigger a new lookup and the
 // target found.
@@ -26,7 +31,9 @@ public:
     CSimpleNotifier_zel7a* m_patch = nullptr;
     // The channel m_patch watches the patch of: the proxy's.
     qint16 m_patchChannel = -1;
-    QList<CSimpleNotifier_zel7a*> m_watchers;
+    // The converter ports and host, watched once for every control bound to
+    // the same memory API.
+    std::shared_ptr<NS48V::CConverterPorts> m_ports;
 
     // Resolves xtraInfo into base element and index once.
     void parse(IMemAPI* api);
