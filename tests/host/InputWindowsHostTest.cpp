@@ -668,8 +668,11 @@ TEST_F(InputWindows, ThePhantomKeysOfBothWindowsFollowAMovedConverterPort) {
     // A click on a key switches, at the console, the phantom power of its input on unit.
     const auto clickSwitches = [&](C48V_zel7a* key, QScrollArea* window,
                                    const IMemAPI::TSingleAddress& phantom, int unit) {
-        // The console's changes reach the key through the event loop.
-        if (!waitUntil([&] { return key->writesTo().channel == unit; }))
+        // The console's changes reach the key through the event loop. A key
+        // takes no press within the click delay after its last click (the
+        // second press of a double click), however its target moved
+        // meanwhile: the click comes once that delay is over, as a user's.
+        if (!waitUntil([&] { return key->writesTo().channel == unit && !key->clickPending(); }))
             return false;
         const int before = int(peer->value(phantom.element, phantom.parameter, unit));
         // The click lands where the key shows: its window in front of the other.
