@@ -2,6 +2,7 @@
 
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/HeldGesture.h"
+#include "memapi/MemAPIRef.h"
 #include "memapi/MemberConnect.h"
 #include "memapi/TParamInfo.h"
 #include "platform/utilities/NS_Utilities.h"
@@ -31,11 +32,13 @@ namespace NS48V {
 class CConverterPorts {
 public:
     static std::shared_ptr<CConverterPorts> of(IMemAPI& api) {
-        // Only the GUI thread binds controls. A memory API made anew at the
-        // address of one gone finds its entry expired with the last control.
+        // Only the GUI thread binds controls. An address names a memory API
+        // only while it lives: a control may outlive the one it was bound to,
+        // and keep that one's set alive for a new memory API made at the same
+        // address, which must not be given watchers of the one gone.
         static QHash<IMemAPI*, std::weak_ptr<CConverterPorts>> made;
         std::shared_ptr<CConverterPorts> ports = made.value(&api).lock();
-        if (!ports) {
+        if (!ports || ports->m_api.get() != &api) {
             ports.reset(new CConverterPorts(api));
             made.insert(&api, ports);
         }
@@ -51,7 +54,7 @@ public:
     CSimpleNotifier_zel7a* relay() const { return m_relay; }
 
 private:
-    explicit CConverterPorts(IMemAPI& api) {
+    explicit CConverterPorts(IMemAPI& api) : m_api(&api) {
         const char* relay = SIGNAL(valueChanged(int));
         for (int port = 0; port < kConverterPorts; ++port) {
             auto* watcher = new CSimpleNotifier_zel7a(nullptr, nullptr);
@@ -68,6 +71,7 @@ private:
         m_watchers.append(host);
     }
 
+    MemAPIRef m_api;
     // Never bound itself: it only passes the watchers' changes on.
     CSimpleNotifier_zel7a* m_relay = new CSimpleNotifier_zel7a(nullptr, nullptr);
     QList<CSimpleNotifier_zel7a*> m_watchers;

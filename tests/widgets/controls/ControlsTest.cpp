@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace controls_test;
 
@@ -1086,6 +1087,52 @@ TEST_F(ControlsTest, PhantomPowerFollowsThePatchOfTheChannelBoundNow) {
         EXPECT_EQ(button->hasTarget(), s.target);
         EXPECT_EQ(button->isEnabled(), s.target);
         EXPECT_EQ(gain->isEnabled(), s.target);
+    }
+}
+
+// A switch may outlive the memory API it was bound to. One bound to a new
+// memory API made where that one lay follows the converter ports and host of
+// the new one, while the first switch still holds on to what it watched.
+TEST_F(ControlsTest, PhantomPowerFollowsTheConverterPortsOfTheMemoryAPIItIsBoundTo) {
+    int unit = 2;
+    std::optional<TestMemAPI> memory(std::in_place);
+    QWidget strips;
+    const auto boundSwitch = [&](const char* name) {
+        addStripModules(*memory);
+        // Patch value 5 reaches the converter input on unit.
+        memory->hx716Target = [&unit](unsigned source, short element, short parameter,
+                                      IMemAPI::TSingleBaseAddress* target) {
+            if (source != 5 || element != M::kHX716)
+                return false;
+            *target = {M::kHX716, short(unit), parameter};
+            return true;
+        };
+        memory->poke(M::kPatchInInput, 0, 3, 5, 0);
+        auto* key = new C48V_zel7a(&strips, name);
+        key->setXtraInfo(QStringLiteral("kHX716/kHX716Phantom1"));
+        key->setProperty("namedAddress", QStringLiteral("FEkPatchInInput/kPatchIn"));
+        memory->MAPI_bindChildProxies(key, 3);
+        return key;
+    };
+    C48V_zel7a* first = boundSwitch("first");
+    ASSERT_EQ(first->writesTo().channel, 2);
+    const IMemAPI* firstAt = &*memory;
+    memory.reset();
+    memory.emplace();
+    ASSERT_EQ(&*memory, firstAt);
+    C48V_zel7a* key = boundSwitch("now");
+    ASSERT_EQ(key->writesTo().channel, 2);
+    const struct {
+        const char* change;
+        short element;
+        short channel;
+        int unit;
+    } changes[] = {{"a port assigned", M::kSetupHX716, 4, 6}, {"the host", M::kHX716Host, 0, 7}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        unit = c.unit;
+        memory->MAPI_setValue(c.element, 0, c.channel, 1, kDirtyMaskAll, 0);
+        EXPECT_TRUE(processUntil([&] { return key->writesTo().channel == c.unit; }));
     }
 }
 
