@@ -358,8 +358,9 @@ public:
 };
 
 // A strip form's section shows what a plain frame made alike shows, with and without a
-// background picture and whatever shape it is given later; while it has no shape (as the strips'
-// sections have), painting it asks the style for no border.
+// background picture, whatever shape it is given later and under a style sheet that draws
+// frames; while it has no shape (as the strips' sections have) and no style sheet, painting it
+// asks the style for no border.
 TEST(StripFormSections, ShowWhatAPlainFrameShowsWithoutAskingTheStyleForABorderTheyLack) {
     QPixmap picture(38, 26);
     picture.fill(Qt::transparent);
@@ -373,15 +374,20 @@ TEST(StripFormSections, ShowWhatAPlainFrameShowsWithoutAskingTheStyleForABorderT
         bool withPicture;
         QFrame::Shape shape;
         int lineWidth;
-    } rows[] = {{"no shape, a picture", true, QFrame::NoFrame, 0},
-                {"no shape, no picture", false, QFrame::NoFrame, 0},
-                {"given a box", false, QFrame::Box, 2},
-                {"given a panel over its picture", true, QFrame::Panel, 1}};
+        const char* styleSheet;
+    } rows[] = {{"no shape, a picture", true, QFrame::NoFrame, 0, nullptr},
+                {"no shape, no picture", false, QFrame::NoFrame, 0, nullptr},
+                {"given a box", false, QFrame::Box, 2, nullptr},
+                {"given a panel over its picture", true, QFrame::Panel, 1, nullptr},
+                {"no shape, a style sheet's border", false, QFrame::NoFrame, 0,
+                 "QFrame { border: 2px solid rgba(200, 0, 0, 128); }"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QWidget form;
         form.resize(80, 40);
         NSStripForm::setColours(&form, QColor(165, 207, 211), QColor(31, 32, 42));
+        if (row.styleSheet)
+            form.setStyleSheet(QString::fromLatin1(row.styleSheet));
         QFrame* section = NSStripForm::makeSection(&form, "section", 0, 38, 26, true, nullptr);
         auto* plain = new QFrame(&form);
         plain->setLineWidth(0);
@@ -394,12 +400,19 @@ TEST(StripFormSections, ShowWhatAPlainFrameShowsWithoutAskingTheStyleForABorderT
                 frame->setLineWidth(row.lineWidth);
             }
         }
+        const QImage shown = section->grab().toImage();
+        EXPECT_EQ(shown, plain->grab().toImage());
+        if (row.styleSheet) {
+            EXPECT_NE(shown.pixelColor(0, 0), shown.pixelColor(19, 13))
+                << "the style sheet's border is drawn";
+            continue;
+        }
         BorderCountingStyle sectionStyle;
         BorderCountingStyle plainStyle;
         section->setStyle(&sectionStyle);
         plain->setStyle(&plainStyle);
-        const QImage shown = section->grab().toImage();
-        EXPECT_EQ(shown, plain->grab().toImage());
+        section->grab();
+        plain->grab();
         EXPECT_GT(plainStyle.borders, 0) << "a plain frame asks for its border on every paint";
         if (row.shape == QFrame::NoFrame)
             EXPECT_EQ(sectionStyle.borders, 0);
