@@ -92,11 +92,27 @@ inline void setLabelColours(QWidget* widget) {
     setColours(widget, QColor(165, 207, 211), QColor(48, 48, 112));
 }
 
+// A frame of a strip form (its outline, its sections): borderless, and shown by the hundred in a
+// strip window. Qt's frame opens a painter on every paint and asks the style for a border that a
+// frame without a shape does not have, all for nothing drawn; the form's frames skip that while
+// they have no shape. Their backgrounds are painted before the paint event reaches them and are
+// not touched. (No Q_OBJECT: to Qt the frame stays a QFrame.)
+class Section : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (frameShape() != QFrame::NoFrame)
+            QFrame::paintEvent(event);
+    }
+};
+
 // A borderless section at (0, y), width by height; a fixed section keeps
 // that size whatever its contents. background: an image name or null.
 inline QFrame* makeSection(QWidget* parent, const char* name, int y, int width, int height, bool fixed,
                            const char* background) {
-    auto* frame = new QFrame(parent);
+    auto* frame = new Section(parent);
     frame->setObjectName(QString::fromLatin1(name));
     // A new frame has no shape and a plain shadow already: setting them
     // again lays out its frame width anew, hundreds of times per window.

@@ -98,7 +98,7 @@ void CLayerChannel::buildForm() {
     CLayerChannelLayout->setContentsMargins(0, 0, 0, 0);
     CLayerChannelLayout->setSpacing(0);
 
-    frmMainOutline = new QFrame(this);
+    frmMainOutline = new NSStripForm::Section(this);
     frmMainOutline->setObjectName(QStringLiteral("frmMainOutline"));
     frmMainOutline->setFixedSize(kStripWidth, kStripHeight);
     frmMainOutline->setFrameShape(QFrame::NoFrame);

@@ -8,8 +8,11 @@
 #include "tests/support/memapi/TestMemAPI.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -339,6 +342,85 @@ TEST(StripFormColours, EachWidgetKeepsTheColoursItSetItself) {
             EXPECT_EQ(widget->palette(), expected);
             EXPECT_EQ(widget->palette().resolveMask(), expected.resolveMask());
         }
+}
+
+// The application's style, counting the frame borders it is asked to draw.
+class BorderCountingStyle : public QProxyStyle {
+public:
+    mutable int borders = 0;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ShapedFrame)
+            ++borders;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// A strip form's section shows what a plain frame made alike shows, with and without a
+// background picture, whatever shape it is given later and under a style sheet that draws
+// frames; while it has no shape (as the strips' sections have) and no style sheet, painting it
+// asks the style for no border.
+TEST(StripFormSections, ShowWhatAPlainFrameShowsWithoutAskingTheStyleForABorderTheyLack) {
+    QPixmap picture(38, 26);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(0, 0, 38, 13, QColor(200, 40, 40));
+        painter.fillRect(4, 13, 30, 10, QColor(40, 200, 90));
+    }
+    const struct {
+        const char* name;
+        bool withPicture;
+        QFrame::Shape shape;
+        int lineWidth;
+        const char* styleSheet;
+    } rows[] = {{"no shape, a picture", true, QFrame::NoFrame, 0, nullptr},
+                {"no shape, no picture", false, QFrame::NoFrame, 0, nullptr},
+                {"given a box", false, QFrame::Box, 2, nullptr},
+                {"given a panel over its picture", true, QFrame::Panel, 1, nullptr},
+                {"no shape, a style sheet's border", false, QFrame::NoFrame, 0,
+                 "QFrame { border: 2px solid rgba(200, 0, 0, 128); }"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget form;
+        form.resize(80, 40);
+        NSStripForm::setColours(&form, QColor(165, 207, 211), QColor(31, 32, 42));
+        if (row.styleSheet)
+            form.setStyleSheet(QString::fromLatin1(row.styleSheet));
+        QFrame* section = NSStripForm::makeSection(&form, "section", 0, 38, 26, true, nullptr);
+        auto* plain = new QFrame(&form);
+        plain->setLineWidth(0);
+        plain->setGeometry(40, 0, 38, 26);
+        for (QFrame* frame : {section, plain}) {
+            if (row.withPicture)
+                NS_Utilities::setBackgroundPixmap(frame, picture);
+            if (row.shape != QFrame::NoFrame) {
+                frame->setFrameShape(row.shape);
+                frame->setLineWidth(row.lineWidth);
+            }
+        }
+        const QImage shown = section->grab().toImage();
+        EXPECT_EQ(shown, plain->grab().toImage());
+        if (row.styleSheet) {
+            EXPECT_NE(shown.pixelColor(0, 0), shown.pixelColor(19, 13))
+                << "the style sheet's border is drawn";
+            continue;
+        }
+        BorderCountingStyle sectionStyle;
+        BorderCountingStyle plainStyle;
+        section->setStyle(&sectionStyle);
+        plain->setStyle(&plainStyle);
+        section->grab();
+        plain->grab();
+        EXPECT_GT(plainStyle.borders, 0) << "a plain frame asks for its border on every paint";
+        if (row.shape == QFrame::NoFrame)
+            EXPECT_EQ(sectionStyle.borders, 0);
+        else
+            EXPECT_EQ(sectionStyle.borders, plainStyle.borders);
+        section->setStyle(nullptr);
+        plain->setStyle(nullptr);
+    }
 }
 
 } // namespace
