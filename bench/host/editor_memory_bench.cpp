@@ -483,8 +483,8 @@ int main(int argc, char** argv) {
         const Resident closed = resident();
         printHolders("closed");
         if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
-            std::printf("editor holders: closed observers %d, of them unwatched %d\n",
-                        memory->observerCount(), memory->observerCount(true));
+            std::printf("editor holders: closed observers %d, of them unwatched %d, library slot objects %d\n",
+                        memory->observerCount(), memory->observerCount(true), memory->libraryInfoCount());
         printHeapCensus("closed");
         print("closed", closed);
 
@@ -507,8 +507,8 @@ int main(int argc, char** argv) {
         std::printf("editor give-back: trim %.1f ms\n", giveBack->lastTrimMs());
         printHolders("given");
         if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
-            std::printf("editor holders: given observers %d, of them unwatched %d\n", memory->observerCount(),
-                        memory->observerCount(true));
+            std::printf("editor holders: given observers %d, of them unwatched %d, library slot objects %d\n",
+                        memory->observerCount(), memory->observerCount(true), memory->libraryInfoCount());
         printHeapCensus("given");
         print("given", resident());
 #ifdef __GLIBC__
