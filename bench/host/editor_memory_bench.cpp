@@ -483,8 +483,9 @@ int main(int argc, char** argv) {
         const Resident closed = resident();
         printHolders("closed");
         if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
-            std::printf("editor holders: closed observers %d, of them unwatched %d, library slot objects %d\n",
-                        memory->observerCount(), memory->observerCount(true), memory->libraryInfoCount());
+            std::printf(
+                "editor holders: closed observers %d, of them unwatched %d, library slot objects %d\n",
+                memory->observerCount(), memory->observerCount(true), memory->libraryInfoCount());
         printHeapCensus("closed");
         print("closed", closed);
 

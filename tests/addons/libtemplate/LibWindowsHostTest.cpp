@@ -1769,7 +1769,6 @@ TEST_F(LibWindowsHost, AChangeInOneFilePaneIsSeenInEveryOtherWindowOfTheLibrary)
     NSControls::setTiming(TimingPolicy());
 }
 
-
 // The slot object of a library entry, as a window's row gets it (console pane or file pane).
 QObject* slotObject(IMemAPI* memory, int library, int entry, bool fromFile = false) {
     COrlanLibInfoBase* object = nullptr;
