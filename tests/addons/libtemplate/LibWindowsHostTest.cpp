@@ -1809,6 +1809,10 @@ TEST_F(LibWindowsHost, TheSlotObjectsAClosedWindowAskedForGoWhenTheEditorGivesBa
     QObject* withUndo = slotObject(host->memAPI(), kCompLibrary, kStored);
     ASSERT_NE(withUndo, nullptr);
     ASSERT_TRUE(withUndo->property("lib_has_undo").toBool());
+    // A row of the open window that holds no undo: the object its row follows stays too.
+    QObject* followed = slotObject(host->memAPI(), kCompLibrary, consoleList(comp)->row(0)->slotNumber());
+    ASSERT_NE(followed, nullptr);
+    ASSERT_FALSE(followed->property("lib_has_undo").toBool());
     console_host::runFor(kSettleMs);
     const QImage compBefore = comp->grab().toImage();
 
@@ -1824,6 +1828,7 @@ TEST_F(LibWindowsHost, TheSlotObjectsAClosedWindowAskedForGoWhenTheEditorGivesBa
     EXPECT_LE(memory->libraryInfoCount(), consoleList(comp)->rowCount() + fileList(comp)->rowCount());
     EXPECT_LT(memory->libraryInfoCount(), opened);
     EXPECT_EQ(slotObject(host->memAPI(), kCompLibrary, kStored), withUndo);
+    EXPECT_EQ(slotObject(host->memAPI(), kCompLibrary, consoleList(comp)->row(0)->slotNumber()), followed);
     EXPECT_TRUE(comp->grab().toImage() == compBefore);
     emit consoleList(comp)->selectionChanged();
     auto* undo = comp->findChild<COnOffButton_zel7a*>(QStringLiteral("onoffUndo"));
