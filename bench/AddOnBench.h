@@ -11,8 +11,10 @@
 #include "console/link/OrlanMemAPIFactory_zel7a.h"
 #include "host/AddOnLoader.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/StdIMemAPI_zel7a.h"
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
+#include "platform/utilities/IdleGiveBack.h"
 
 #include <QDir>
 #include <QLibrary>
@@ -35,6 +37,12 @@ struct MemAPIHolder {
         api = static_cast<IMemAPI*>(made);
         if (!api)
             qFatal("no memory API");
+        // The host's idle give-back lets go of the library slot objects a closed window's rows
+        // asked for: a reopening after a give-back makes them again.
+        NS_Utilities::letGoWhenGivingBack([memory = dynamic_cast<StdIMemAPI_zel7a*>(api)] {
+            if (memory)
+                memory->releaseUnheldLibraryInfo();
+        });
     }
     ~MemAPIHolder() { api->Release(); }
 };

@@ -74,6 +74,13 @@ public:
     int releaseUnwatchedObservers();
     // How many observers the dictionary holds; unwatchedOnly: those no bound object is connected to.
     int observerCount(bool unwatchedOnly = false);
+    // Deletes the library slot objects that hold nothing a fresh one would not (no undo steps, no
+    // entry image, no row of an open list following them), so that what a closed window's rows
+    // asked for goes with the window; the next ask makes one afresh. Answers how many went. On the
+    // GUI thread, outside any library operation. This memory API makes no slot objects.
+    virtual int releaseUnheldLibraryInfo() { return 0; }
+    // How many library slot objects the memory API holds.
+    virtual int libraryInfoCount() { return 0; }
     unsigned MAPI_dirtyMaskAll(long* status) override;
     unsigned MAPI_dirtyMaskObservers(long* status) override;
     unsigned MAPI_dirtyMaskConsole(long* status) override;

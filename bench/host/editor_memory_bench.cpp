@@ -36,7 +36,9 @@
 // bytes are charged to the live blocks on it, and a block is named by a word
 // that points into a loaded file (its vtable, a slot's function: module and
 // offset, for nm) or into a named block. ZEL7A_BENCH_HEAP_DUMP=176,48 prints
-// a few such unnamed blocks of those sizes word by word.
+// a few such unnamed blocks of those sizes word by word. At idle and given it
+// adds the census of the heap and the resident set by mapping (the heap, the
+// anonymous mappings outside it, each file's pages), to tell them apart.
 //
 // ZEL7A_BENCH_STOP_AT=idle or =closed ends the process at once after that
 // figure, with everything it holds still allocated: run under heaptrack, the
@@ -57,6 +59,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPixmapCache>
@@ -327,6 +330,37 @@ void printHeapCensus(const char* what) {
 #endif
 }
 
+// ZEL7A_BENCH_HEAP_CENSUS=1: the resident set by mapping: the heap, anonymous mappings outside it
+// (large blocks, thread stacks, pictures such as the window's backing store), and each file's pages.
+void printMappings(const char* what) {
+    if (!qEnvironmentVariableIsSet("ZEL7A_BENCH_HEAP_CENSUS"))
+        return;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, QPair<long, long>> byName;
+    QByteArray name;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 5 && f[0].contains('-') && !f[0].endsWith(':')) {
+            name = f.size() >= 6 ? f[5] : QByteArray("[anonymous]");
+            if (name.startsWith('/') && f[1].contains('w'))
+                name += " (writable)";
+            byName[name].second += 1;
+        } else if (f.size() >= 2 && f[0] == "Rss:") {
+            byName[name].first += f[1].toLong();
+        }
+    }
+    QList<QPair<long, QByteArray>> order;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        order.append({it.value().first, it.key()});
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (int i = 0; i < std::min<int>(40, int(order.size())); ++i)
+        std::printf("mappings: %s %ld kB in %ld %s\n", what, order[i].first, byName[order[i].second].second,
+                    order[i].second.constData());
+    std::fflush(stdout);
+}
+
 void print(const char* what, const Resident& r) {
     std::printf("editor memory: %s %ld %ld %ld\n", what, r.total, r.anonymous, r.file);
     if (qEnvironmentVariable("ZEL7A_BENCH_STOP_AT") == QLatin1String(what)) {
@@ -464,6 +498,8 @@ int main(int argc, char** argv) {
         }
         runFor(kIdleMs);
         printHolders("idle");
+        printHeapCensus("idle");
+        printMappings("idle");
         print("idle", resident());
 
         QMenu* windows = host.menus()->findMenu(QStringLiteral("&Windows"));
@@ -483,8 +519,9 @@ int main(int argc, char** argv) {
         const Resident closed = resident();
         printHolders("closed");
         if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
-            std::printf("editor holders: closed observers %d, of them unwatched %d\n",
-                        memory->observerCount(), memory->observerCount(true));
+            std::printf(
+                "editor holders: closed observers %d, of them unwatched %d, library slot objects %d\n",
+                memory->observerCount(), memory->observerCount(true), memory->libraryInfoCount());
         printHeapCensus("closed");
         print("closed", closed);
 
@@ -507,9 +544,10 @@ int main(int argc, char** argv) {
         std::printf("editor give-back: trim %.1f ms\n", giveBack->lastTrimMs());
         printHolders("given");
         if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
-            std::printf("editor holders: given observers %d, of them unwatched %d\n", memory->observerCount(),
-                        memory->observerCount(true));
+            std::printf("editor holders: given observers %d, of them unwatched %d, library slot objects %d\n",
+                        memory->observerCount(), memory->observerCount(true), memory->libraryInfoCount());
         printHeapCensus("given");
+        printMappings("given");
         print("given", resident());
 #ifdef __GLIBC__
         malloc_trim(0);

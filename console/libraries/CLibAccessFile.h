@@ -19,6 +19,9 @@ public:
     int isFileAccessor() override { return 1; }
 
     const TEntryImage& image() const { return m_image; }
+    bool holdsState() const override {
+        return ILibAccessor::holdsState() || !m_image.isEmpty() || !m_channelCopy.isEmpty();
+    }
 
 private:
     quint8 recordCode() const;

@@ -6,6 +6,7 @@
 #include "memapi/IMemAPI.h"
 #include "memapi/MemAPITask_zel7a.h"
 
+#include <QMetaMethod>
 #include <QMutexLocker>
 #include "memapi/MemoryMutex.h"
 #include <cstring>
@@ -161,6 +162,12 @@ COrlanLibInfoBase::~COrlanLibInfoBase() {
         emit undoHeldChanged(false);
     qDeleteAll(m_undo);
     delete m_accessor;
+}
+
+bool COrlanLibInfoBase::holdsNothingOfItsOwn() const {
+    return m_undo.isEmpty() && !m_undoRunning && !m_announcing &&
+           !isSignalConnected(QMetaMethod::fromSignal(&COrlanLibInfoBase::undoHeldChanged)) &&
+           (m_accessor == nullptr || !m_accessor->holdsState());
 }
 
 void COrlanLibInfoBase::announceFileChange() {

@@ -99,6 +99,10 @@ public:
     Q_INVOKABLE int lib_check_buffer(const QByteArray& record);
     IMemAPI* memAPI() const { return m_api; }
     int undoStepCount() const { return int(m_undo.size()); }
+    // Whether the object holds nothing a fresh one for its entry would not: no undo steps, no
+    // announcement on its way, no row of an open list following it, and an accessor that holds
+    // no entry image nor a target of its own. Such an object may go; the next ask makes it anew.
+    bool holdsNothingOfItsOwn() const;
 
 public slots:
     void set_lib_recallsafeonoff(const bool on);

@@ -156,6 +156,9 @@ public:
     // on, or (kNoTarget) nowhere.
     void holdTarget(int target) { m_held = target; }
     void releaseTarget() { m_held = kNotHeld; }
+    // Whether the accessor holds anything of its own beyond what it reads from the library: a
+    // held target, or (a file's entry) an entry image or the channel's settings kept for an undo.
+    virtual bool holdsState() const { return m_held != kNotHeld; }
     // Six bytes of a scene's date and time, and back.
     static void packDateTime(const QDate& date, const QTime& time, quint8* six);
     static void unpackDateTime(const quint8* six, QDate* date, QTime* time);

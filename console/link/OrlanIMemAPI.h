@@ -171,6 +171,8 @@ public:
 
     bool MAPI_canUndo() override;
     bool MAPI_canRedo() override;
+    int releaseUnheldLibraryInfo() override;
+    int libraryInfoCount() override;
 
     // Services whose console side is not in this library yet: they answer
     // kMAPI_NotImplemented (or 0 / false / null) and change nothing.

@@ -22,6 +22,27 @@ void OrlanIMemAPI::deleteLibraryInfo() {
     m_libraryInfo.clear();
 }
 
+int OrlanIMemAPI::releaseUnheldLibraryInfo() {
+    // Under the memory mutex, as every ask for a slot object is.
+    QMutexLocker lock(m_mutex);
+    int released = 0;
+    for (auto it = m_libraryInfo.begin(); it != m_libraryInfo.end();) {
+        if (!it.value()->holdsNothingOfItsOwn()) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_libraryInfo.erase(it);
+        ++released;
+    }
+    return released;
+}
+
+int OrlanIMemAPI::libraryInfoCount() {
+    QMutexLocker lock(m_mutex);
+    return int(m_libraryInfo.size());
+}
+
 long OrlanIMemAPI::MAPI_libraryInfo(int library, int entry, COrlanLibInfoBase** info,
                                     TLibraryGeometry* geometry, unsigned accessorKind, qint8 slotCode) {
     if (info)

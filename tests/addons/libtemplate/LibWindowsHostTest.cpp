@@ -12,8 +12,10 @@
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/StdIMemAPI_zel7a.h"
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "memapi/host/IPrefsQuery.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/UserPrompts.h"
 #include "tests/addons/support/QueuedPrompts.h"
 #include "tests/host/ConsoleHostSupport.h"
@@ -23,6 +25,7 @@
 #include "widgets/controls/CListWidge_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
+#include "console/libraries/COrlanLibInfo.h"
 #include "console/model/map/MapNumbers.h"
 
 #include <QApplication>
@@ -1764,6 +1767,81 @@ TEST_F(LibWindowsHost, AChangeInOneFilePaneIsSeenInEveryOtherWindowOfTheLibrary)
         EXPECT_TRUE(host->windows()->closeWindow(fresh));
     }
     NSControls::setTiming(TimingPolicy());
+}
+
+// The slot object of a library entry, as a window's row gets it (console pane or file pane).
+QObject* slotObject(IMemAPI* memory, int library, int entry, bool fromFile = false) {
+    COrlanLibInfoBase* object = nullptr;
+    memory->MAPI_libraryInfo(library, entry, &object, nullptr, fromFile ? 1 : 0, 0);
+    return object;
+}
+
+// The slot objects a closed library window's rows asked for go once the editor, left alone, gives
+// back; never inside the close, and never one that holds something of its own: the rows of a
+// window still open, an entry's undo steps. A window opened again shows what it showed when first
+// opened, and the window left open still takes its store back.
+TEST_F(LibWindowsHost, TheSlotObjectsAClosedWindowAskedForGoWhenTheEditorGivesBack) {
+    auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host->memAPI());
+    ASSERT_NE(memory, nullptr);
+    const NS_Utilities::CIdleGiveBack& giveBack = *host->idleGiveBack();
+    constexpr int kOutputEqWindow = 7;
+    constexpr int kInputPatchWindow = 2;
+    constexpr int kCompLibrary = 8;
+    constexpr int kStored = 40;
+    // chosen: long enough for a library window's first repaints.
+    constexpr int kSettleMs = 400;
+
+    QWidget* eq = open(kOutputEqWindow);
+    ASSERT_NE(eq, nullptr);
+    console_host::runFor(kSettleMs);
+    const QImage firstOpened = eq->grab().toImage();
+    QWidget* patch = open(kInputPatchWindow);
+    ASSERT_NE(patch, nullptr);
+    // The compressor library stays open, with a store to take back.
+    QWidget* comp = open(kCompressorWindow);
+    ASSERT_NE(comp, nullptr);
+    const bool storedBefore = consoleList(comp)->rowOfSlot(kStored)->isValid();
+    comp->activateWindow();
+    selectRow(consoleList(comp), kStored);
+    prompts.fallback = QMessageBox::Yes;
+    click(comp, "onoffStore");
+    ASSERT_TRUE(test_support::processUntil([&] { return consoleList(comp)->rowOfSlot(kStored)->isValid(); }));
+    QObject* withUndo = slotObject(host->memAPI(), kCompLibrary, kStored);
+    ASSERT_NE(withUndo, nullptr);
+    ASSERT_TRUE(withUndo->property("lib_has_undo").toBool());
+    // A row of the open window that holds no undo: the object its row follows stays too.
+    QObject* followed = slotObject(host->memAPI(), kCompLibrary, consoleList(comp)->row(0)->slotNumber());
+    ASSERT_NE(followed, nullptr);
+    ASSERT_FALSE(followed->property("lib_has_undo").toBool());
+    console_host::runFor(kSettleMs);
+    const QImage compBefore = comp->grab().toImage();
+
+    const int givenBefore = giveBack.givenBack();
+    const int opened = memory->libraryInfoCount();
+    ASSERT_TRUE(host->windows()->closeWindow(eq));
+    ASSERT_TRUE(host->windows()->closeWindow(patch));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(memory->libraryInfoCount(), opened) << "nothing goes inside the close";
+    ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() > givenBefore; }, 20000));
+
+    // Left: at most the objects of the open window's rows, a console and a file pane.
+    EXPECT_LE(memory->libraryInfoCount(), consoleList(comp)->rowCount() + fileList(comp)->rowCount());
+    EXPECT_LT(memory->libraryInfoCount(), opened);
+    EXPECT_EQ(slotObject(host->memAPI(), kCompLibrary, kStored), withUndo);
+    EXPECT_EQ(slotObject(host->memAPI(), kCompLibrary, consoleList(comp)->row(0)->slotNumber()), followed);
+    EXPECT_TRUE(comp->grab().toImage() == compBefore);
+    emit consoleList(comp)->selectionChanged();
+    auto* undo = comp->findChild<COnOffButton_zel7a*>(QStringLiteral("onoffUndo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    click(comp, "onoffUndo");
+    EXPECT_EQ(consoleList(comp)->rowOfSlot(kStored)->isValid(), storedBefore);
+
+    // Opened again, the window shows what it showed when first opened.
+    eq = open(kOutputEqWindow);
+    ASSERT_NE(eq, nullptr);
+    console_host::runFor(kSettleMs);
+    EXPECT_TRUE(eq->grab().toImage() == firstOpened);
 }
 
 } // namespace
