@@ -597,8 +597,8 @@ int main(int argc, char** argv) {
             std::printf("editor give-back: after %lld ms, took %.1f ms, processor %.1f ms\n",
                         static_cast<long long>(waited.elapsed()), giveBack->lastTookMs(),
                         processorMs() - cpuBefore);
-            std::printf("editor give-back: trim %.1f ms in %d turns\n", giveBack->lastTrimMs(),
-                        giveBack->lastTrimTurns());
+            std::printf("editor give-back: trim %.1f ms in %d turns, longest turn %.1f ms\n",
+                        giveBack->lastTrimMs(), giveBack->lastTrimTurns(), giveBack->lastLongestTurnMs());
         } else {
             runFor(idleGiveBackMs);
             QElapsedTimer took;
@@ -626,10 +626,13 @@ int main(int argc, char** argv) {
                 runFor(5);
             if (worker.joinable())
                 worker.join();
+            // What arrived during a trim on this thread is handled now.
+            runFor(50);
             std::printf("editor give-back: %s trim took %.1f ms, processor %.1f ms\n", otherwise.constData(),
                         double(took.nsecsElapsed()) / 1e6, processorMs() - cpuBefore);
         }
         probe->stop();
+        // Each: the longest of all, and how many events the thread posted were handled meanwhile.
         std::printf("editor give-back: input waited longest %.1f ms (timer gap %.1f ms, posted %.1f ms, "
                     "%d posted handled)\n",
                     std::max(probe->longestGapMs() - kProbeEveryMs, probe->longestPostedMs()),

@@ -30,9 +30,11 @@ constexpr int kNestedLoopPollMs = 250;
 // chosen: what the heap keeps freed for the next window (setUpHeap) is not worth a trim.
 constexpr qint64 kWorthATrim = 8 << 20;
 
-// chosen: how long one turn of a trim may keep the event loop: a quarter of a frame at 60 Hz, so
-// that what arrives meanwhile is handled within the frame.
-constexpr qint64 kTurnNs = 4'000'000;
+// chosen: how long one turn of a trim is to keep the event loop: half a frame at 60 Hz, so that
+// what arrives meanwhile is handled within the frame though a turn can take longer. Each turn's
+// trim also looks again at every range handed back already (some 5 ms after Close All on a
+// loaded virtual machine), so a shorter turn makes the give-back far longer in all.
+constexpr qint64 kTurnNs = 8'000'000;
 // chosen: the sizes the heap's free ranges are held with, largest first. The smallest holds every
 // free range with a page to give (a range gives a page only beyond its header), and none reaches
 // the size the allocator maps on its own.
@@ -52,8 +54,6 @@ std::vector<std::function<void()>>& processSteps() {
 }
 
 void letGoOfPictures() {
-    for (const auto& step : processSteps())
-        step();
     letGoOfUnusedPictures();
     // Controls keep what they cut from a picture in the pixmap cache under the picture's cache key.
     // A picture let go gets a new key when it is read again, so those entries would never be found
@@ -155,9 +155,10 @@ private:
             m_next = 0;
             return true;
         }
-        // The next turn lets go of as many as fit a turn at this one's pace, at most twice as many.
+        // The next turn lets go of as many as fit a turn at this one's pace, at most half as many
+        // again: the ranges' cost varies with their pages.
         const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
-        m_batch = std::clamp<size_t>(size_t(qint64(m_batch) * kTurnNs / ns), 1, 2 * m_batch);
+        m_batch = std::clamp<size_t>(size_t(qint64(m_batch) * kTurnNs / ns), 1, m_batch + m_batch / 2 + 1);
         return false;
     }
 
@@ -171,7 +172,7 @@ CIdleGiveBack::CIdleGiveBack(int idleMs, QObject* parent) : QObject(parent), m_i
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &CIdleGiveBack::waited);
     m_turn.setSingleShot(true);
-    connect(&m_turn, &QTimer::timeout, this, &CIdleGiveBack::trimTurn);
+    connect(&m_turn, &QTimer::timeout, this, &CIdleGiveBack::turn);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -185,13 +186,13 @@ bool CIdleGiveBack::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Close:
         if (isAWindow(watched)) {
-            m_userActed = true;
+            putOff();
             arm();
         }
         break;
     case QEvent::Show:
-        if ((m_wait.isActive() || m_trim) && isAWindow(watched)) {
-            m_userActed = true;
+        if ((m_wait.isActive() || underWay()) && isAWindow(watched)) {
+            putOff();
             m_sinceActive.restart();
         }
         break;
@@ -206,8 +207,8 @@ bool CIdleGiveBack::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchUpdate:
     case QEvent::TabletPress:
     case QEvent::TabletMove:
-        if (m_wait.isActive() || m_trim) {
-            m_userActed = true;
+        if (m_wait.isActive() || underWay()) {
+            putOff();
             m_sinceActive.restart();
         }
         break;
@@ -217,7 +218,7 @@ bool CIdleGiveBack::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void CIdleGiveBack::addStep(std::function<void()> step) {
+void CIdleGiveBack::addStep(std::function<bool()> step) {
     if (step)
         m_steps.push_back(std::move(step));
 }
@@ -240,56 +241,83 @@ void CIdleGiveBack::waited() {
         m_wait.start(std::max(m_idleMs, kNestedLoopPollMs));
         return;
     }
-    if (m_trim)
+    if (underWay())
         return;
-    QElapsedTimer took;
-    took.start();
-    for (const auto& step : m_steps)
-        step();
-    letGoOfPictures();
-    m_stepsNs = took.nsecsElapsed();
+    // One turn of the event loop for each step, and as many as a step or the trim asks for.
+    m_todo = m_steps;
+    for (const auto& step : processSteps())
+        m_todo.push_back([step] {
+            step();
+            return true;
+        });
+    m_todo.push_back([] {
+        letGoOfPictures();
+        return true;
+    });
+    m_next = 0;
+    m_stepsNs = 0;
     m_trimNs = 0;
     m_trimTurns = 0;
-    // A trim costs the kernel's time for every free range of the heap: worth it only where the
-    // editor holds much more than after the last one.
-    if (residentBytes() - m_residentAfterTrim < kWorthATrim) {
-        finish();
-        return;
-    }
-    m_userActed = false;
-    m_trim = std::make_unique<CHeapSlices>();
+    m_longestTurnNs = 0;
     m_turn.start(0);
 }
 
-void CIdleGiveBack::trimTurn() {
-    if (!m_trim)
+bool CIdleGiveBack::underWay() const {
+    return m_next < m_todo.size() || m_trim;
+}
+
+void CIdleGiveBack::putOff() {
+    if (!underWay())
         return;
-    // The user came back, or a dialog's loop runs: what is held goes back to the heap as it was,
-    // for what the user does now, and the trim starts over once the editor is left alone again.
-    if (m_userActed || QThread::currentThread()->loopLevel() > 1) {
-        m_trim.reset();
-        ++m_putOff;
-        arm();
+    // Before the user's input is handled (a window it opens takes the heap's free ranges, not
+    // fresh pages), what the trim holds goes back to the heap as it was; the give-back starts
+    // over once the editor is left alone again.
+    m_todo.clear();
+    m_next = 0;
+    m_trim.reset();
+    m_turn.stop();
+    ++m_putOff;
+    arm();
+}
+
+void CIdleGiveBack::turn() {
+    if (!underWay())
+        return;
+    if (QThread::currentThread()->loopLevel() > 1) {
+        putOff();
         return;
     }
     QElapsedTimer took;
     took.start();
-    const bool done = m_trim->turn();
-    m_trimNs += took.nsecsElapsed();
-    ++m_trimTurns;
-    if (!done) {
+    const qint64 before = m_stepsNs + m_trimNs;
+    if (m_next < m_todo.size()) {
+        if (m_todo[m_next]())
+            ++m_next;
+        m_stepsNs += took.nsecsElapsed();
+        // A trim costs the kernel's time for every free range of the heap: worth it only where
+        // the editor holds much more than after the last one.
+        if (m_next == m_todo.size() && residentBytes() - m_residentAfterTrim >= kWorthATrim)
+            m_trim = std::make_unique<CHeapSlices>();
+    } else {
+        const bool done = m_trim->turn();
+        m_trimNs += took.nsecsElapsed();
+        ++m_trimTurns;
+        if (done) {
+            m_trim.reset();
+            m_residentAfterTrim = residentBytes();
+        }
+    }
+    m_longestTurnNs = std::max(m_longestTurnNs, m_stepsNs + m_trimNs - before);
+    if (underWay()) {
         m_turn.start(0);
         return;
     }
-    m_trim.reset();
-    m_residentAfterTrim = residentBytes();
-    finish();
-}
-
-void CIdleGiveBack::finish() {
+    m_todo.clear();
+    m_next = 0;
     m_lastTrimMs = double(m_trimNs) / 1e6;
     m_lastTrimTurns = m_trimTurns;
     m_lastTookMs = double(m_stepsNs + m_trimNs) / 1e6;
+    m_lastLongestTurnMs = double(m_longestTurnNs) / 1e6;
     ++m_givenBack;
 }
 
@@ -299,6 +327,8 @@ void letGoWhenGivingBack(std::function<void()> step) {
 }
 
 void giveBackUnusedMemory() {
+    for (const auto& step : processSteps())
+        step();
     letGoOfPictures();
     trimHeap();
 }

@@ -37,18 +37,21 @@ public:
 
     // What another part of the editor lets go of each time, before the pictures and the trim:
     // what windows made that outlives them, so that the pages it holds among the freed ones are
-    // freed too.
-    void addStep(std::function<void()> step);
+    // freed too. Each step has a turn of the event loop to itself; one that has more to let go of
+    // than fits a few milliseconds answers false and is called again in the next turn, until it
+    // answers true.
+    void addStep(std::function<bool()> step);
 
     // How often memory was given back, and how long the last time kept the event loop, its turns
     // added up.
     int givenBack() const { return m_givenBack; }
     double lastTookMs() const { return m_lastTookMs; }
+    double lastLongestTurnMs() const { return m_lastLongestTurnMs; }
     // Of that, how long the trim took (0 when there was none), and in how many turns.
     double lastTrimMs() const { return m_lastTrimMs; }
     int lastTrimTurns() const { return m_lastTrimTurns; }
-    // How often the user (input, a window shown or closed) put a trim under way off.
-    int putOff() const { return m_putOff; }
+    // How often the user (input, a window shown or closed) put a give-back under way off.
+    int putOffs() const { return m_putOff; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,8 +59,9 @@ protected:
 private:
     void arm();
     void waited();
-    void trimTurn();
-    void finish();
+    void turn();
+    bool underWay() const;
+    void putOff();
 
     const int m_idleMs;
     QTimer m_wait;
@@ -65,17 +69,20 @@ private:
     QElapsedTimer m_sinceActive;
     int m_givenBack = 0;
     double m_lastTookMs = 0;
+    double m_lastLongestTurnMs = 0;
     double m_lastTrimMs = 0;
     int m_lastTrimTurns = 0;
     int m_putOff = 0;
     qint64 m_residentAfterTrim = 0;
-    std::vector<std::function<void()>> m_steps;
-    // The trim under way, and what its turns took so far.
+    std::vector<std::function<bool()>> m_steps;
+    // The give-back under way: the steps still to take, the trim, and what their turns took so far.
+    std::vector<std::function<bool()>> m_todo;
+    size_t m_next = 0;
     std::unique_ptr<CHeapSlices> m_trim;
-    bool m_userActed = false;
     qint64 m_stepsNs = 0;
     qint64 m_trimNs = 0;
     int m_trimTurns = 0;
+    qint64 m_longestTurnNs = 0;
 };
 
 // A process-wide cache of what windows drew or made (a library's looks) lets go of what no window

@@ -221,7 +221,7 @@ TEST_F(IdleGiveBack, GivesTheHeapsFreeRangesBackOverTurnsThatLetWhatArrivesBeHan
     ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000));
     EXPECT_LT(freed.residentPages(), before / 20);
     EXPECT_TRUE(handledWhilePartGiven);
-    EXPECT_EQ(giveBack.putOff(), 0);
+    EXPECT_EQ(giveBack.putOffs(), 0);
 }
 
 // A key pressed while the ranges go back: what the give-back held of the heap goes back to it
@@ -254,7 +254,7 @@ TEST_F(IdleGiveBack, InputPutsTheRestOffAndItComesOnceTheEditorIsLeftAlone) {
     ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000));
     EXPECT_TRUE(heldBeforePress);
     EXPECT_TRUE(pressed);
-    EXPECT_EQ(giveBack.putOff(), 1);
+    EXPECT_EQ(giveBack.putOffs(), 1);
     EXPECT_TRUE(letGoAfterPress) << "what the give-back held stayed held after the press";
     EXPECT_LT(freed.residentPages(), before / 20);
     EXPECT_LE(heapInUse(), inUse + kOtherUse);
