@@ -30,11 +30,12 @@ constexpr int kNestedLoopPollMs = 250;
 // chosen: what the heap keeps freed for the next window (setUpHeap) is not worth a trim.
 constexpr qint64 kWorthATrim = 8 << 20;
 
-// chosen: how long one turn of a trim is to keep the event loop: half a frame at 60 Hz, so that
-// what arrives meanwhile is handled within the frame though a turn can take longer. Each turn's
-// trim also looks again at every range handed back already (some 5 ms after Close All on a
-// loaded virtual machine), so a shorter turn makes the give-back far longer in all.
-constexpr qint64 kTurnNs = 8'000'000;
+// chosen: how long one turn of a trim is to keep the event loop: a third of a frame at 60 Hz, so
+// that what arrives meanwhile is handled within the frame though a turn can take twice as long
+// (the ranges' cost varies with their pages and the machine's load). Each turn's trim also looks
+// again at every range handed back already (some 5 ms after Close All on a loaded virtual
+// machine), so a shorter turn makes the give-back far longer in all.
+constexpr qint64 kTurnNs = 6'000'000;
 // chosen: the sizes the heap's free ranges are held with, largest first. The smallest holds every
 // free range with a page to give (a range gives a page only beyond its header), and none reaches
 // the size the allocator maps on its own.
@@ -155,10 +156,10 @@ private:
             m_next = 0;
             return true;
         }
-        // The next turn lets go of as many as fit a turn at this one's pace, at most half as many
-        // again: the ranges' cost varies with their pages.
+        // The next turn lets go of as many as fit a turn at this one's pace, at most a quarter more:
+        // the ranges' cost varies with their pages.
         const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
-        m_batch = std::clamp<size_t>(size_t(qint64(m_batch) * kTurnNs / ns), 1, m_batch + m_batch / 2 + 1);
+        m_batch = std::clamp<size_t>(size_t(qint64(m_batch) * kTurnNs / ns), 1, m_batch + m_batch / 4 + 1);
         return false;
     }
 
