@@ -100,13 +100,19 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
       m_console(std::make_unique<CConsoleLibrary>()), m_indicator(new COnlineIndicator),
       m_racksDeadline(new QTimer(this)),
       m_giveBack(new NS_Utilities::CIdleGiveBack(options.idleGiveBackMs, this)) {
-    // The observers a closed window's bindings made, and the library slot objects its rows asked
-    // for, go with the window when the editor is idle.
+    // The library slot objects a closed window's rows asked for, and then the observers its
+    // bindings made, go with the window when the editor is idle.
     m_giveBack->addStep([this] {
-        if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(m_memAPI)) {
-            memory->releaseUnwatchedObservers();
+        if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(m_memAPI))
             memory->releaseUnheldLibraryInfo();
-        }
+        return true;
+    });
+    // The observers go a share at a time: all of every window take some 20 ms.
+    m_giveBack->addStep([this] {
+        // chosen: about 2 ms of deleting them.
+        constexpr int kObserversATurn = 1000;
+        auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(m_memAPI);
+        return !memory || memory->releaseUnwatchedObservers(kObserversATurn) < kObserversATurn;
     });
     m_racksDeadline->setSingleShot(true);
     connect(m_racksDeadline, &QTimer::timeout, this, &CEditorHost::restoreHeldWindows);

@@ -358,13 +358,15 @@ long StdIMemAPI_zel7a::MAPI_unregisterObserver(TMemProxyBasic_zel7a* binder, qui
     return kMAPI_OK;
 }
 
-int StdIMemAPI_zel7a::releaseUnwatchedObservers() {
+int StdIMemAPI_zel7a::releaseUnwatchedObservers(int atMost) {
     if (!m_mutex)
         return 0;
     // Under the memory mutex: the worker alerts observers it looks up under it.
     QMutexLocker lock(m_mutex);
     int released = 0;
     for (auto it = m_observers.begin(); it != m_observers.end();) {
+        if (released == atMost)
+            return released;
         TObserverProxy_zel7a* observer = it.value();
         const bool kept = it.key() == kMeterObserverKey || it.key() == kTimeCodeObserverKey ||
                           observer->metaObject() != &TObserverProxy_zel7a::staticMetaObject ||
@@ -377,8 +379,7 @@ int StdIMemAPI_zel7a::releaseUnwatchedObservers() {
         delete observer;
         ++released;
     }
-    if (released > 0)
-        m_observers.squeeze();
+    m_observers.squeeze();
     return released;
 }
 

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QUuid>
+#include <limits>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -70,8 +71,9 @@ public:
     // Deletes the observers it made that no bound object is connected to any more (their windows
     // closed), so that what a window's binding made goes with the window; the next bind to the key
     // makes one afresh. The meter's and the time code's observers stay: the console link holds
-    // them. Answers how many went. On the GUI thread, outside any bind.
-    int releaseUnwatchedObservers();
+    // them. Answers how many went: at most atMost, so that a caller can spread many over turns of
+    // the event loop (fewer than atMost: none is left). On the GUI thread, outside any bind.
+    int releaseUnwatchedObservers(int atMost = std::numeric_limits<int>::max());
     // How many observers the dictionary holds; unwatchedOnly: those no bound object is connected to.
     int observerCount(bool unwatchedOnly = false);
     // Deletes the library slot objects that hold nothing a fresh one would not (no undo steps, no

@@ -9,6 +9,10 @@
 //             the event loop that closing posted has run
 //   given     then once the editor, left alone, gave back what closing freed
 //             (its idle give-back, after the wait a user's pause gives it)
+//             and how long input arriving meanwhile waited: the longest gap
+//             of a timer due every millisecond on the GUI thread, and the
+//             longest wait of an event posted to it every millisecond from
+//             a thread of its own, as the console's messages are
 //   trimmed   then after malloc_trim(0): what the process still uses
 //   cycle     after each further cycle of opening every window and closing
 //             them one by one, as a user does (ZEL7A_BENCH_CYCLES of them,
@@ -40,6 +44,12 @@
 // adds the census of the heap and the resident set by mapping (the heap, the
 // anonymous mappings outside it, each file's pages), to tell them apart.
 //
+// ZEL7A_BENCH_GIVE_BACK=worker or =whole gives back otherwise, for comparison,
+// with the editor's own give-back held off: after the same wait, what its
+// steps let go of is let go of on the GUI thread, and then the heap is trimmed
+// at once by a thread of its own (worker), or on the GUI thread (whole, as the
+// editor did before its trim went in turns).
+//
 // ZEL7A_BENCH_STOP_AT=idle or =closed ends the process at once after that
 // figure, with everything it holds still allocated: run under heaptrack, the
 // two runs' allocations left at the end tell what holds the memory that
@@ -68,9 +78,14 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -97,6 +112,76 @@ constexpr int kCycleSettleMs = 30;
 constexpr int kCycles = 100;
 // chosen: how long the idle give-back may take to come, beyond its own wait.
 constexpr int kGiveBackPatienceMs = 30000;
+
+// chosen: how often the input probe's timer is due and its thread posts.
+constexpr int kProbeEveryMs = 1;
+
+// How long what arrives for the GUI thread waits: a timer due every kProbeEveryMs (its longest gap
+// between two runs), and events posted from a thread of its own as often (the longest time from
+// posting to handling).
+class CInputProbe : public QObject {
+public:
+    CInputProbe() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = nowNs();
+            if (m_lastTick)
+                m_longestGapNs = std::max(m_longestGapNs, now - m_lastTick);
+            m_lastTick = now;
+        });
+        m_timer.start(kProbeEveryMs);
+        m_poster = std::thread([this] {
+            while (!m_stop.load()) {
+                QCoreApplication::postEvent(this, new Stamped(nowNs()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(kProbeEveryMs));
+            }
+        });
+    }
+    ~CInputProbe() override {
+        stop();
+        QCoreApplication::removePostedEvents(this);
+    }
+    CInputProbe(const CInputProbe&) = delete;
+    CInputProbe& operator=(const CInputProbe&) = delete;
+
+    void stop() {
+        m_stop = true;
+        if (m_poster.joinable())
+            m_poster.join();
+        m_timer.stop();
+    }
+    double longestGapMs() const { return double(m_longestGapNs) / 1e6; }
+    double longestPostedMs() const { return double(m_longestPostedNs) / 1e6; }
+    int handled() const { return m_handled; }
+
+protected:
+    void customEvent(QEvent* event) override {
+        if (event->type() != Stamped::kType)
+            return;
+        m_longestPostedNs = std::max(m_longestPostedNs, nowNs() - static_cast<Stamped*>(event)->posted);
+        ++m_handled;
+    }
+
+private:
+    struct Stamped : QEvent {
+        static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 85);
+        explicit Stamped(qint64 at) : QEvent(kType), posted(at) {}
+        qint64 posted;
+    };
+    static qint64 nowNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    QTimer m_timer;
+    std::thread m_poster;
+    std::atomic<bool> m_stop{false};
+    qint64 m_lastTick = 0;
+    qint64 m_longestGapNs = 0;
+    qint64 m_longestPostedNs = 0;
+    int m_handled = 0;
+};
 
 // The resident set and its anonymous and file-backed parts, in kB.
 struct Resident {
@@ -482,6 +567,12 @@ int main(int argc, char** argv) {
         HostOptions options;
         options.settingsFile = scratch.filePath(QStringLiteral("settings.ini"));
         options.restoreWorkspace = false;
+        const QByteArray otherwise = qgetenv("ZEL7A_BENCH_GIVE_BACK");
+        if (!otherwise.isEmpty() && otherwise != "worker" && otherwise != "whole")
+            qFatal("ZEL7A_BENCH_GIVE_BACK is worker or whole");
+        const int idleGiveBackMs = options.idleGiveBackMs;
+        if (!otherwise.isEmpty())
+            options.idleGiveBackMs = std::numeric_limits<int>::max();
         CEditorHost host(options);
         host.start();
         // chosen: a workspace that holds the largest window whole, as the windows tour has it.
@@ -531,17 +622,59 @@ int main(int argc, char** argv) {
         QElapsedTimer waited;
         waited.start();
         const double cpuBefore = processorMs();
-        while (giveBack->givenBack() == givenBefore) {
-            if (waited.hasExpired(kGiveBackPatienceMs))
-                qFatal("the editor never gave back");
+        auto probe = std::make_unique<CInputProbe>();
+        if (otherwise.isEmpty()) {
+            while (giveBack->givenBack() == givenBefore) {
+                if (waited.hasExpired(kGiveBackPatienceMs))
+                    qFatal("the editor never gave back");
+                runFor(50);
+            }
+            // The processor's time over the wait is nearly all the give-back's: its figure apart
+            // from the other processes of a loaded machine, which its time on the clock is not.
+            std::printf("editor give-back: after %lld ms, took %.1f ms, processor %.1f ms\n",
+                        static_cast<long long>(waited.elapsed()), giveBack->lastTookMs(),
+                        processorMs() - cpuBefore);
+            std::printf("editor give-back: trim %.1f ms in %d turns, longest turn %.1f ms\n",
+                        giveBack->lastTrimMs(), giveBack->lastTrimTurns(), giveBack->lastLongestTurnMs());
+        } else {
+            runFor(idleGiveBackMs);
+            QElapsedTimer took;
+            took.start();
+            if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
+                memory->releaseUnwatchedObservers();
+            NS_Utilities::letGoOfUnusedPictures();
+            QPixmapCache::clear();
+            std::atomic<bool> trimmed{false};
+            std::thread worker;
+            if (otherwise == "worker") {
+                worker = std::thread([&trimmed] {
+#ifdef __GLIBC__
+                    malloc_trim(0);
+#endif
+                    trimmed = true;
+                });
+            } else {
+#ifdef __GLIBC__
+                malloc_trim(0);
+#endif
+                trimmed = true;
+            }
+            while (!trimmed.load())
+                runFor(5);
+            if (worker.joinable())
+                worker.join();
+            // What arrived during a trim on this thread is handled now.
             runFor(50);
+            std::printf("editor give-back: %s trim took %.1f ms, processor %.1f ms\n", otherwise.constData(),
+                        double(took.nsecsElapsed()) / 1e6, processorMs() - cpuBefore);
         }
-        // The processor's time over the wait is nearly all the give-back's: its figure apart
-        // from the other processes of a loaded machine, which its time on the clock is not.
-        std::printf("editor give-back: after %lld ms, took %.1f ms, processor %.1f ms\n",
-                    static_cast<long long>(waited.elapsed()), giveBack->lastTookMs(),
-                    processorMs() - cpuBefore);
-        std::printf("editor give-back: trim %.1f ms\n", giveBack->lastTrimMs());
+        probe->stop();
+        // Each: the longest of all, and how many events the thread posted were handled meanwhile.
+        std::printf("editor give-back: input waited longest %.1f ms (timer gap %.1f ms, posted %.1f ms, "
+                    "%d posted handled)\n",
+                    std::max(probe->longestGapMs() - kProbeEveryMs, probe->longestPostedMs()),
+                    probe->longestGapMs(), probe->longestPostedMs(), probe->handled());
+        probe.reset();
         printHolders("given");
         if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
             std::printf("editor holders: given observers %d, of them unwatched %d, library slot objects %d\n",

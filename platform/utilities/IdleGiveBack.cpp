@@ -8,9 +8,16 @@
 #include <QPixmapCache>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
+#include <iterator>
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <unistd.h>
+// The C library's allocator itself, whose heap the trim hands back: where a memory checker serves
+// malloc from a heap of its own, these still reach the C library's.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void __libc_free(void* block);
 #endif
 
 namespace NS_Utilities {
@@ -22,6 +29,19 @@ constexpr int kNestedLoopPollMs = 250;
 
 // chosen: what the heap keeps freed for the next window (setUpHeap) is not worth a trim.
 constexpr qint64 kWorthATrim = 8 << 20;
+
+// chosen: how long one turn of a trim is to keep the event loop: a third of a frame at 60 Hz, so
+// that what arrives meanwhile is handled within the frame though a turn can take twice as long
+// (the ranges' cost varies with their pages and the machine's load). Each turn's trim also looks
+// again at every range handed back already (some 5 ms after Close All on a loaded virtual
+// machine), so a shorter turn makes the give-back far longer in all.
+constexpr qint64 kTurnNs = 6'000'000;
+// chosen: the sizes the heap's free ranges are held with, largest first. The smallest holds every
+// free range with a page to give (a range gives a page only beyond its header), and none reaches
+// the size the allocator maps on its own.
+constexpr size_t kHoldSizes[] = {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12};
+// chosen: how many holds are made between two looks at the clock.
+constexpr int kHoldsPerLook = 32;
 
 void trimHeap() {
 #ifdef __GLIBC__
@@ -35,8 +55,6 @@ std::vector<std::function<void()>>& processSteps() {
 }
 
 void letGoOfPictures() {
-    for (const auto& step : processSteps())
-        step();
     letGoOfUnusedPictures();
     // Controls keep what they cut from a picture in the pixmap cache under the picture's cache key.
     // A picture let go gets a new key when it is read again, so those entries would never be found
@@ -53,9 +71,109 @@ bool isAWindow(QObject* object) {
 
 } // namespace
 
+// The heap's free pages handed back a few ranges at a time. malloc_trim hands back every free
+// range at once, with a call to the kernel for each, while it holds the heap's lock: the event
+// loop that runs it waits for all of them, and so would the GUI thread's next allocation if
+// another thread ran it. Here the free ranges are held first, allocated without touching their
+// pages, over turns of a few milliseconds; then each turn lets go of a few of them and trims,
+// and the trim finds only those to hand back (and those handed back already, which cost it
+// little). What is held is the allocator's free memory only, in blocks nothing reads or writes.
+class CHeapSlices {
+public:
+    ~CHeapSlices() { letGo(); }
+    CHeapSlices() = default;
+    CHeapSlices(const CHeapSlices&) = delete;
+    CHeapSlices& operator=(const CHeapSlices&) = delete;
+
+    // One turn: holds free ranges until the turn is over, or lets go of the next few held ones and
+    // trims. True once everything held was let go and trimmed.
+    bool turn() {
+        if (m_size < std::size(kHoldSizes)) {
+            hold();
+            return false;
+        }
+        return giveBackSome();
+    }
+
+    // Lets go of what is still held, handing nothing back: the heap as it was.
+    void letGo() {
+#ifdef __GLIBC__
+        for (size_t i = m_next; i < m_held.size(); ++i)
+            __libc_free(m_held[i]);
+#endif
+        m_held.clear();
+        m_next = 0;
+    }
+
+private:
+    void hold() {
+#ifdef __GLIBC__
+        QElapsedTimer turn;
+        turn.start();
+        // The heap's free memory besides its top, which the trim hands back whole in one call; a
+        // block that comes from the top (or is mapped on its own, above it) is no free range.
+        const struct mallinfo2 heap = mallinfo2();
+        const auto end = reinterpret_cast<quintptr>(sbrk(0));
+        const quintptr top = end > heap.keepcost ? end - heap.keepcost : 0;
+        size_t room = heap.fordblks > heap.keepcost ? heap.fordblks - heap.keepcost : 0;
+        while (m_size < std::size(kHoldSizes)) {
+            const size_t size = kHoldSizes[m_size];
+            for (int i = 0; i < kHoldsPerLook; ++i) {
+                void* block = size <= room ? __libc_malloc(size) : nullptr;
+                if (block && reinterpret_cast<quintptr>(block) < top) {
+                    m_held.push_back(block);
+                    room -= size;
+                    continue;
+                }
+                __libc_free(block);
+                ++m_size;
+                break;
+            }
+            if (turn.nsecsElapsed() >= kTurnNs)
+                break;
+        }
+        // Let go in the order of their addresses, so that neighbours held from one free range
+        // join again as they go and are handed back in one call.
+        if (m_size == std::size(kHoldSizes))
+            std::sort(m_held.begin(), m_held.end());
+#else
+        m_size = std::size(kHoldSizes);
+#endif
+    }
+
+    bool giveBackSome() {
+        QElapsedTimer took;
+        took.start();
+        const size_t end = std::min(m_held.size(), m_next + m_batch);
+#ifdef __GLIBC__
+        for (; m_next < end; ++m_next)
+            __libc_free(m_held[m_next]);
+#endif
+        m_next = end;
+        trimHeap();
+        if (m_next == m_held.size()) {
+            m_held.clear();
+            m_next = 0;
+            return true;
+        }
+        // The next turn lets go of as many as fit a turn at this one's pace, at most a quarter more:
+        // the ranges' cost varies with their pages.
+        const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
+        m_batch = std::clamp<size_t>(size_t(qint64(m_batch) * kTurnNs / ns), 1, m_batch + m_batch / 4 + 1);
+        return false;
+    }
+
+    std::vector<void*> m_held;
+    size_t m_size = 0;
+    size_t m_next = 0;
+    size_t m_batch = 1;
+};
+
 CIdleGiveBack::CIdleGiveBack(int idleMs, QObject* parent) : QObject(parent), m_idleMs(std::max(0, idleMs)) {
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &CIdleGiveBack::waited);
+    m_turn.setSingleShot(true);
+    connect(&m_turn, &QTimer::timeout, this, &CIdleGiveBack::turn);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -68,12 +186,16 @@ CIdleGiveBack::~CIdleGiveBack() {
 bool CIdleGiveBack::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Close:
-        if (isAWindow(watched))
+        if (isAWindow(watched)) {
+            putOff();
             arm();
+        }
         break;
     case QEvent::Show:
-        if (m_wait.isActive() && isAWindow(watched))
+        if ((m_wait.isActive() || underWay()) && isAWindow(watched)) {
+            putOff();
             m_sinceActive.restart();
+        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -86,8 +208,10 @@ bool CIdleGiveBack::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchUpdate:
     case QEvent::TabletPress:
     case QEvent::TabletMove:
-        if (m_wait.isActive())
+        if (m_wait.isActive() || underWay()) {
+            putOff();
             m_sinceActive.restart();
+        }
         break;
     default:
         break;
@@ -95,7 +219,7 @@ bool CIdleGiveBack::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void CIdleGiveBack::addStep(std::function<void()> step) {
+void CIdleGiveBack::addStep(std::function<bool()> step) {
     if (step)
         m_steps.push_back(std::move(step));
 }
@@ -118,21 +242,83 @@ void CIdleGiveBack::waited() {
         m_wait.start(std::max(m_idleMs, kNestedLoopPollMs));
         return;
     }
+    if (underWay())
+        return;
+    // One turn of the event loop for each step, and as many as a step or the trim asks for.
+    m_todo = m_steps;
+    for (const auto& step : processSteps())
+        m_todo.push_back([step] {
+            step();
+            return true;
+        });
+    m_todo.push_back([] {
+        letGoOfPictures();
+        return true;
+    });
+    m_next = 0;
+    m_stepsNs = 0;
+    m_trimNs = 0;
+    m_trimTurns = 0;
+    m_longestTurnNs = 0;
+    m_turn.start(0);
+}
+
+bool CIdleGiveBack::underWay() const {
+    return m_next < m_todo.size() || m_trim;
+}
+
+void CIdleGiveBack::putOff() {
+    if (!underWay())
+        return;
+    // Before the user's input is handled (a window it opens takes the heap's free ranges, not
+    // fresh pages), what the trim holds goes back to the heap as it was; the give-back starts
+    // over once the editor is left alone again.
+    m_todo.clear();
+    m_next = 0;
+    m_trim.reset();
+    m_turn.stop();
+    ++m_putOff;
+    arm();
+}
+
+void CIdleGiveBack::turn() {
+    if (!underWay())
+        return;
+    if (QThread::currentThread()->loopLevel() > 1) {
+        putOff();
+        return;
+    }
     QElapsedTimer took;
     took.start();
-    for (const auto& step : m_steps)
-        step();
-    letGoOfPictures();
-    // A trim costs the kernel's time for every free page of the heap, given back or not: worth it
-    // only where the editor holds much more than after the last one.
-    m_lastTrimMs = 0;
-    if (residentBytes() - m_residentAfterTrim >= kWorthATrim) {
-        const qint64 before = took.nsecsElapsed();
-        trimHeap();
-        m_lastTrimMs = double(took.nsecsElapsed() - before) / 1e6;
-        m_residentAfterTrim = residentBytes();
+    const qint64 before = m_stepsNs + m_trimNs;
+    if (m_next < m_todo.size()) {
+        if (m_todo[m_next]())
+            ++m_next;
+        m_stepsNs += took.nsecsElapsed();
+        // A trim costs the kernel's time for every free range of the heap: worth it only where
+        // the editor holds much more than after the last one.
+        if (m_next == m_todo.size() && residentBytes() - m_residentAfterTrim >= kWorthATrim)
+            m_trim = std::make_unique<CHeapSlices>();
+    } else {
+        const bool done = m_trim->turn();
+        m_trimNs += took.nsecsElapsed();
+        ++m_trimTurns;
+        if (done) {
+            m_trim.reset();
+            m_residentAfterTrim = residentBytes();
+        }
     }
-    m_lastTookMs = double(took.nsecsElapsed()) / 1e6;
+    m_longestTurnNs = std::max(m_longestTurnNs, m_stepsNs + m_trimNs - before);
+    if (underWay()) {
+        m_turn.start(0);
+        return;
+    }
+    m_todo.clear();
+    m_next = 0;
+    m_lastTrimMs = double(m_trimNs) / 1e6;
+    m_lastTrimTurns = m_trimTurns;
+    m_lastTookMs = double(m_stepsNs + m_trimNs) / 1e6;
+    m_lastLongestTurnMs = double(m_longestTurnNs) / 1e6;
     ++m_givenBack;
 }
 
@@ -142,6 +328,8 @@ void letGoWhenGivingBack(std::function<void()> step) {
 }
 
 void giveBackUnusedMemory() {
+    for (const auto& step : processSteps())
+        step();
     letGoOfPictures();
     trimHeap();
 }

@@ -3,9 +3,14 @@
 // (the close would wait for the kernel), never while the user acts (a press
 // would wait for it), never while a window opens (it would fault the pages
 // in again at once). Each time the pictures no window holds are let go; the
-// heap is trimmed when the editor holds 8 MB more than after the last trim
-// (a trim takes the kernel tens of milliseconds, up to a second on a loaded
-// virtual machine, where each page range it hands back flushes the TLB).
+// heap is trimmed when the editor holds 8 MB more than after the last trim.
+// A trim hands each free range of the heap back with a call of its own, and
+// the kernel flushes the TLB for each (up to a millisecond on a loaded
+// virtual machine): after Close All that is seconds. So the heap's free
+// ranges go back a few at a time, over as many turns of the event loop as
+// it takes, each turn a few milliseconds, and input, a window shown or a
+// close between two turns puts the rest off until the editor is left alone
+// again.
 #pragma once
 
 #include "platform/utilities/utilities_export.h"
@@ -14,9 +19,12 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace NS_Utilities {
+
+class CHeapSlices;
 
 class ZEL7A_UTILITIES_EXPORT CIdleGiveBack : public QObject {
     Q_OBJECT
@@ -29,14 +37,21 @@ public:
 
     // What another part of the editor lets go of each time, before the pictures and the trim:
     // what windows made that outlives them, so that the pages it holds among the freed ones are
-    // freed too.
-    void addStep(std::function<void()> step);
+    // freed too. Each step has a turn of the event loop to itself; one that has more to let go of
+    // than fits a few milliseconds answers false and is called again in the next turn, until it
+    // answers true.
+    void addStep(std::function<bool()> step);
 
-    // How often memory was given back, and how long the last time took.
+    // How often memory was given back, and how long the last time kept the event loop, its turns
+    // added up.
     int givenBack() const { return m_givenBack; }
     double lastTookMs() const { return m_lastTookMs; }
-    // Of that, how long the trim took (0 when there was none).
+    double lastLongestTurnMs() const { return m_lastLongestTurnMs; }
+    // Of that, how long the trim took (0 when there was none), and in how many turns.
     double lastTrimMs() const { return m_lastTrimMs; }
+    int lastTrimTurns() const { return m_lastTrimTurns; }
+    // How often the user (input, a window shown or closed) put a give-back under way off.
+    int putOffs() const { return m_putOff; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,15 +59,30 @@ protected:
 private:
     void arm();
     void waited();
+    void turn();
+    bool underWay() const;
+    void putOff();
 
     const int m_idleMs;
     QTimer m_wait;
+    QTimer m_turn;
     QElapsedTimer m_sinceActive;
     int m_givenBack = 0;
     double m_lastTookMs = 0;
+    double m_lastLongestTurnMs = 0;
     double m_lastTrimMs = 0;
+    int m_lastTrimTurns = 0;
+    int m_putOff = 0;
     qint64 m_residentAfterTrim = 0;
-    std::vector<std::function<void()>> m_steps;
+    std::vector<std::function<bool()>> m_steps;
+    // The give-back under way: the steps still to take, the trim, and what their turns took so far.
+    std::vector<std::function<bool()>> m_todo;
+    size_t m_next = 0;
+    std::unique_ptr<CHeapSlices> m_trim;
+    qint64 m_stepsNs = 0;
+    qint64 m_trimNs = 0;
+    int m_trimTurns = 0;
+    qint64 m_longestTurnNs = 0;
 };
 
 // A process-wide cache of what windows drew or made (a library's looks) lets go of what no window

@@ -6,11 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+// The C library's allocator, whose heap the give-back trims, also where a memory checker serves
+// malloc itself.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void __libc_free(void* block);
+#endif
 
 namespace {
 
@@ -45,6 +60,83 @@ private:
     int m_before = 0;
     int m_during = 0;
 };
+
+#ifdef __GLIBC__
+// What closing windows leaves in the heap: many free ranges of some pages, written to, each
+// between blocks that live on.
+class FreedRanges {
+public:
+    FreedRanges() {
+        for (int i = 0; i < kRanges; ++i) {
+            void* range = __libc_malloc(kRangeBytes);
+            std::memset(range, 1, kRangeBytes);
+            m_ranges.push_back(static_cast<char*>(range));
+            m_live.push_back(__libc_malloc(kLiveBytes));
+        }
+        for (char* range : m_ranges)
+            __libc_free(range);
+    }
+    ~FreedRanges() {
+        for (void* block : m_live)
+            __libc_free(block);
+    }
+    FreedRanges(const FreedRanges&) = delete;
+    FreedRanges& operator=(const FreedRanges&) = delete;
+
+    // The resident pages among the ranges' inner pages (those a trim can give back), and their
+    // number.
+    size_t residentPages() const { return countPages(true); }
+    size_t pages() const { return countPages(false); }
+
+private:
+    static constexpr int kRanges = 600;
+    static constexpr size_t kRangeBytes = 48 << 10;
+    static constexpr size_t kLiveBytes = 256;
+
+    size_t countPages(bool residentOnly) const {
+        const auto page = quintptr(sysconf(_SC_PAGESIZE));
+        size_t count = 0;
+        std::vector<unsigned char> in(kRangeBytes / page);
+        for (char* range : m_ranges) {
+            const quintptr from = (quintptr(range) + 2 * page - 1) & ~(page - 1);
+            const quintptr to = ((quintptr(range) + kRangeBytes) & ~(page - 1)) - page;
+            const size_t n = (to - from) / page;
+            if (!residentOnly) {
+                count += n;
+                continue;
+            }
+            if (mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0)
+                return 0;
+            for (size_t i = 0; i < n; ++i)
+                count += in[i] & 1;
+        }
+        return count;
+    }
+
+    std::vector<char*> m_ranges;
+    std::vector<void*> m_live;
+};
+
+// The heap's bytes in use: what the give-back holds of it while it trims shows here.
+size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+// chosen: what else the GUI thread may allocate while a test watches the heap.
+constexpr size_t kOtherUse = 1 << 20;
+
+// Calls what each turn of the event loop, from its making until its end.
+class EachTurn {
+public:
+    explicit EachTurn(std::function<void()> what) {
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(what));
+        m_timer.start(0);
+    }
+
+private:
+    QTimer m_timer;
+};
+#endif
 
 class IdleGiveBack : public ::testing::Test {
 protected:
@@ -109,5 +201,88 @@ TEST_F(IdleGiveBack, WaitsForANestedEventLoopToEnd) {
     EXPECT_EQ(givenInside, 0);
     EXPECT_TRUE(givenAfter);
 }
+
+#ifdef __GLIBC__
+// After Close All the heap held some 70 MB in 2,000 free ranges, and one trim kept the event loop
+// for up to seconds. The ranges go back over turns of the event loop, and what arrives meanwhile
+// (here a timer of each turn) is handled while part of them is given back.
+TEST_F(IdleGiveBack, GivesTheHeapsFreeRangesBackOverTurnsThatLetWhatArrivesBeHandled) {
+    FreedRanges freed;
+    const size_t before = freed.residentPages();
+    ASSERT_GT(before, freed.pages() * 9 / 10);
+    NS_Utilities::CIdleGiveBack giveBack(0);
+    bool handledWhilePartGiven = false;
+    const EachTurn watch([&] {
+        const size_t resident = freed.residentPages();
+        if (giveBack.givenBack() == 0 && resident < before && resident > before / 10)
+            handledWhilePartGiven = true;
+    });
+    shownWindow()->close();
+    ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000));
+    EXPECT_LT(freed.residentPages(), before / 20);
+    EXPECT_TRUE(handledWhilePartGiven);
+    EXPECT_EQ(giveBack.putOffs(), 0);
+}
+
+// A key pressed while the ranges go back: what the give-back held of the heap goes back to it
+// before anything else happens, and once the editor is left alone again the rest is given back,
+// with nothing left held.
+TEST_F(IdleGiveBack, InputPutsTheRestOffAndItComesOnceTheEditorIsLeftAlone) {
+    FreedRanges freed;
+    const size_t before = freed.residentPages();
+    const size_t inUse = heapInUse();
+    NS_Utilities::CIdleGiveBack giveBack(0);
+    QWidget target;
+    bool pressed = false;
+    bool heldBeforePress = false;
+    bool letGoAfterPress = false;
+    const EachTurn watch([&] {
+        if (giveBack.givenBack() != 0)
+            return;
+        if (!pressed) {
+            heldBeforePress = heldBeforePress || heapInUse() > inUse + kOtherUse;
+            if (freed.residentPages() < before) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+                QCoreApplication::sendEvent(&target, &press);
+                pressed = true;
+            }
+        } else if (heapInUse() <= inUse + kOtherUse) {
+            letGoAfterPress = true;
+        }
+    });
+    shownWindow()->close();
+    ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000));
+    EXPECT_TRUE(heldBeforePress);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(giveBack.putOffs(), 1);
+    EXPECT_TRUE(letGoAfterPress) << "what the give-back held stayed held after the press";
+    EXPECT_LT(freed.residentPages(), before / 20);
+    EXPECT_LE(heapInUse(), inUse + kOtherUse);
+}
+
+// The editor quits while its ranges go back: the event loop ends at the turn, and the give-back,
+// deleted with the editor, leaves nothing of the heap held.
+TEST_F(IdleGiveBack, QuittingWhileTheRangesGoBackEndsAndLeavesNothingHeld) {
+    FreedRanges freed;
+    const size_t before = freed.residentPages();
+    const size_t inUse = heapInUse();
+    auto giveBack = std::make_unique<NS_Utilities::CIdleGiveBack>(0);
+    QEventLoop loop;
+    bool quitWhileHeld = false;
+    const EachTurn watch([&] {
+        if (freed.residentPages() < before && giveBack->givenBack() == 0) {
+            quitWhileHeld = heapInUse() > inUse + kOtherUse;
+            loop.quit();
+        }
+    });
+    // chosen: a bound for a test that fails, never reached by one that passes.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(0, &loop, [] { shownWindow()->close(); });
+    loop.exec();
+    EXPECT_TRUE(quitWhileHeld);
+    giveBack.reset();
+    EXPECT_LE(heapInUse(), inUse + kOtherUse);
+}
+#endif
 
 } // namespace
