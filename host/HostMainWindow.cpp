@@ -27,10 +27,27 @@ constexpr int kHistoryLength = 50;
 // to it (one that keeps a size of its own is not fought for ever).
 constexpr int kFitsAgain = 3;
 
+// The workspace. When the active window goes, the one now in front becomes active, as on a desktop;
+// the workspace's own choice, the next one in the order they were opened, is often a window wholly
+// covered, which then is raised and repaints whole. Every other order the workspace keeps (its
+// window list, cycling through the windows from the keyboard) stays the order they were opened.
+class CWorkspace : public QMdiArea {
+protected:
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() != QEvent::ChildRemoved)
+            return QMdiArea::viewportEvent(event);
+        const WindowOrder kept = activationOrder();
+        setActivationOrder(StackingOrder);
+        const bool handled = QMdiArea::viewportEvent(event);
+        setActivationOrder(kept);
+        return handled;
+    }
+};
+
 } // namespace
 
 CHostMainWindow::CHostMainWindow(QWidget* parent)
-    : QMainWindow(parent), m_workspace(new QMdiArea), m_hint(new QLabel) {
+    : QMainWindow(parent), m_workspace(new CWorkspace), m_hint(new QLabel) {
     setObjectName(QStringLiteral("ZEL7AHostMainWindow"));
     // Windows are made on the screen whose workspace will hold them.
     NS_Utilities::setEditorMainWindow(this);
