@@ -350,7 +350,14 @@ TEST_F(HostWindows, ClosingTheWindowInFrontActivatesTheOneNowInFront) {
     } cases[] = {
         {"each opened in front of the last", {}, 3, 2},
         {"the first brought forward since", {{Does::Activates, 0}}, 0, 3},
-        {"the first minimised", {{Does::Activates, 0}, {Does::Minimises, 0}, {Does::Activates, 3}}, 3, 2},
+        {"the first two minimised",
+         {{Does::Activates, 0},
+          {Does::Minimises, 0},
+          {Does::Activates, 1},
+          {Does::Minimises, 1},
+          {Does::Activates, 3}},
+         3,
+         2},
         // D's window deleted: the workspace lets its frame go at once. The highest one left, not the
         // next the keyboard would go to.
         {"the one in front going",
@@ -426,12 +433,20 @@ TEST_F(HostWindows, ClosingTheWindowInFrontActivatesTheOneNowInFront) {
         // In the next frame's coordinates: its title bar and border, and what was covered of it.
         const QRegion decoration = QRegion(next->rect()) - next->widget()->geometry();
         const QRegion coveredOfIt = (nextShape & above).translated(-next->pos());
+        // The minimised ones stay in their row, in the order they were opened.
+        QList<QRect> minimised;
+        for (QMdiSubWindow* frame : std::as_const(frames))
+            minimised.append(frame && frame->isMinimized() ? frame->geometry() : QRect());
         PaintLog log;
         ASSERT_TRUE(m_host->windows()->closeWindow(windows[c.closed]));
         settle();
         ASSERT_TRUE(windows[c.closed].isNull());
         EXPECT_EQ(m_host->windows()->activeHolder(), next);
         EXPECT_EQ(QApplication::focusWidget(), fields[c.active]);
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            if (frames[i] && frames[i]->isMinimized())
+                EXPECT_EQ(frames[i]->geometry(), minimised[i]) << i;
+        }
 
         const QRegion nextPainted = log.within(next);
         // The field the keyboard comes back to shows it.
@@ -447,16 +462,20 @@ TEST_F(HostWindows, ClosingTheWindowInFrontActivatesTheOneNowInFront) {
             ((QRegion(0, 0, next->width(), titleBar) & nextShape.translated(-next->pos())) - nextPainted)
                 .isEmpty());
         // The others paint only what the closed one uncovered and the next one does not take. Known:
-        // a minimised one repaints its small frame too, as the workspace lowers it under the others
-        // at every activation, though it lies there already.
+        // a minimised one repaints its small frame, and the workspace what its corners leave, as the
+        // workspace lowers it under the others at every activation, though it lies there already.
         const QRegion uncovered = closedShape - nextShape;
+        QRegion lowered;
         for (QMdiSubWindow* frame : std::as_const(frames)) {
-            const QRegion lowered = frame && frame->isMinimized() ? shape(frame) : QRegion();
+            if (frame && frame->isMinimized())
+                lowered += frame->geometry();
+        }
+        for (QMdiSubWindow* frame : std::as_const(frames)) {
             if (frame && frame != next)
                 EXPECT_TRUE((log.within(frame).translated(frame->pos()) - uncovered - lowered).isEmpty())
                     << frame->windowTitle().toStdString();
         }
-        EXPECT_TRUE((log.of(workspace) - (uncovered - others)).isEmpty());
+        EXPECT_TRUE((log.of(workspace) - (uncovered - others) - lowered).isEmpty());
 
         const QImage afterClose = shown();
         afterClose.save(
