@@ -8,12 +8,15 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,10 +30,46 @@ constexpr int kHistoryLength = 50;
 // to it (one that keeps a size of its own is not fought for ever).
 constexpr int kFitsAgain = 3;
 
+// The workspace. When the active window goes, the one now in front becomes active, as on a desktop;
+// the workspace's own choice, the next one in the order they were opened, is often a window wholly
+// covered, which then is raised and repaints whole. It is made active before the workspace takes
+// the other one away, so the workspace chooses none; every order the workspace keeps (its window
+// list, cycling through the windows from the keyboard, the row of minimised ones) stays the order
+// they were opened.
+class CWorkspace : public QMdiArea {
+public:
+    CWorkspace() {
+        connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* frame) {
+            if (frame)
+                m_lastActive = frame;
+        });
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override {
+        // Every frame leaves through here, closed or deleted: the one remembered is never stale.
+        if (event->type() == QEvent::ChildRemoved &&
+            static_cast<QChildEvent*>(event)->child() == m_lastActive) {
+            const QObject* going = std::exchange(m_lastActive, nullptr);
+            const QList<QMdiSubWindow*> stack = subWindowList(StackingOrder);
+            const auto inFront =
+                std::find_if(stack.crbegin(), stack.crend(),
+                             [going](const QMdiSubWindow* f) { return f != going && !f->isHidden(); });
+            if (inFront != stack.crend())
+                setActiveSubWindow(*inFront);
+        }
+        return QMdiArea::viewportEvent(event);
+    }
+
+private:
+    // Only compared with what leaves, never used: it may be on its way out.
+    const QObject* m_lastActive = nullptr;
+};
+
 } // namespace
 
 CHostMainWindow::CHostMainWindow(QWidget* parent)
-    : QMainWindow(parent), m_workspace(new QMdiArea), m_hint(new QLabel) {
+    : QMainWindow(parent), m_workspace(new CWorkspace), m_hint(new QLabel) {
     setObjectName(QStringLiteral("ZEL7AHostMainWindow"));
     // Windows are made on the screen whose workspace will hold them.
     NS_Utilities::setEditorMainWindow(this);

@@ -463,9 +463,9 @@ struct CloseTime {
 
 // What the event loop runs after a close's teardown; a function of its own so
 // that a profiler counts it alone (valgrind --tool=callgrind
-// --collect-atstart=no --toggle-collect='*runWhatTheClosePosted*'; each single
-// close then leaves a dump of its own, named by the window closed and the one
-// active after it).
+// --collect-atstart=no --toggle-collect='*runWhatTheClosePosted*'; Close All
+// and each single close then leave a dump of their own, a single one named by
+// the window closed and the one active after it).
 [[gnu::noinline]] void runWhatTheClosePosted() {
     QCoreApplication::processEvents();
 }
@@ -607,6 +607,9 @@ int main(int argc, char** argv) {
         // next turn of the event loop, and nothing later is waited for.
         const CloseTime all = timedClose([&] { return host.windows()->closeAll(); });
         std::printf("editor close: all %.1f ms, after it %.1f ms\n", all.teardown, all.after);
+#ifdef ZEL7A_BENCH_CALLGRIND
+        CALLGRIND_DUMP_STATS_AT("closing all");
+#endif
         const Resident closed = resident();
         printHolders("closed");
         if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
@@ -625,8 +628,17 @@ int main(int argc, char** argv) {
         auto probe = std::make_unique<CInputProbe>();
         if (otherwise.isEmpty()) {
             while (giveBack->givenBack() == givenBefore) {
-                if (waited.hasExpired(kGiveBackPatienceMs))
+                if (waited.hasExpired(kGiveBackPatienceMs)) {
+#ifdef ZEL7A_BENCH_CALLGRIND
+                    // Under the profiler, which slows every turn of the event loop, the closes are
+                    // still counted; the memory figures are not the editor's anyway.
+                    if (RUNNING_ON_VALGRIND) {
+                        std::printf("editor give-back: none under the profiler\n");
+                        break;
+                    }
+#endif
                     qFatal("the editor never gave back");
+                }
                 runFor(50);
             }
             // The processor's time over the wait is nearly all the give-back's: its figure apart
@@ -640,8 +652,10 @@ int main(int argc, char** argv) {
             runFor(idleGiveBackMs);
             QElapsedTimer took;
             took.start();
-            if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI()))
+            if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host.memAPI())) {
+                memory->releaseUnheldLibraryInfo();
                 memory->releaseUnwatchedObservers();
+            }
             NS_Utilities::letGoOfUnusedPictures();
             QPixmapCache::clear();
             std::atomic<bool> trimmed{false};

@@ -320,90 +320,166 @@ TEST_F(HostWindows, ClosingAWindowRepaintsOnlyWhatItUncovers) {
     EXPECT_EQ(afterClose, paintedWhole());
 }
 
-// Closing the active window makes the workspace activate the first one opened, raising it over
-// the others: it repaints what they covered of it and its frame, which turns active, and nothing it
-// showed already; the others paint only what the closed one uncovered of them. The picture is the
-// one a whole repaint gives, and the keyboard is back in the field the user left in that window.
-TEST_F(HostWindows, ClosingTheActiveWindowRepaintsOfTheNextOnlyWhatWasCovered) {
+// Closing the window in front makes the one now in front active, as on a desktop, whatever order
+// the windows were opened in: raised, it repaints what the closed one covered of it and its frame,
+// which turns active, and nothing it showed already; the others paint only what the closed one
+// uncovered of them. The picture is the one a whole repaint gives, and the keyboard is back in the
+// field the user left in that window.
+TEST_F(HostWindows, ClosingTheWindowInFrontActivatesTheOneNowInFront) {
     CHostMainWindow* main = m_host->mainWindow();
     main->resize(900, 700);
     main->show();
     ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
-    QWidget* workspace = main->workspace()->viewport();
+    QMdiArea* area = main->workspace();
+    QWidget* workspace = area->viewport();
     const auto shown = [&] { return workspace_paints::shown(main, workspace); };
     const auto paintedWhole = [&] { return workspace_paints::paintedWhole(main, workspace); };
+    // What the user does with window A, B, C or D (0 to 3) after opening them, in turn.
+    enum class Does { Activates, Minimises, DeletesItsWindow };
+    struct Step {
+        Does does;
+        int window;
+    };
+    const QRect placed[] = {QRect(0, 0, 420, 300), QRect(140, 90, 420, 300), QRect(280, 180, 420, 300),
+                            QRect(420, 270, 420, 300)};
     const struct {
         const char* name;
-        QRect next;
-        QRect other;
-        QRect closed;
+        QList<Step> then;
+        int closed;
+        int active;
     } cases[] = {
-        {"under the closed one", QRect(0, 0, 400, 300), QRect(450, 50, 300, 250), QRect(100, 80, 250, 180)},
-        {"under it and another", QRect(0, 0, 400, 300), QRect(250, 150, 350, 300), QRect(60, 60, 300, 200)},
-        {"wholly under another", QRect(100, 100, 200, 150), QRect(50, 50, 400, 300),
-         QRect(500, 300, 200, 150)},
-        {"beside them", QRect(0, 0, 250, 200), QRect(300, 0, 250, 200), QRect(300, 250, 250, 200)},
+        {"each opened in front of the last", {}, 3, 2},
+        {"the first brought forward since", {{Does::Activates, 0}}, 0, 3},
+        {"the first two minimised",
+         {{Does::Activates, 0},
+          {Does::Minimises, 0},
+          {Does::Activates, 1},
+          {Does::Minimises, 1},
+          {Does::Activates, 3}},
+         3,
+         2},
+        // D's window deleted: the workspace lets its frame go at once. The highest one left, not the
+        // next the keyboard would go to.
+        {"the one in front going",
+         {{Does::Activates, 2},
+          {Does::Activates, 0},
+          {Does::Activates, 3},
+          {Does::Activates, 1},
+          {Does::DeletesItsWindow, 3}},
+         1,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget* next = open(3);
-        ASSERT_NE(next, nullptr);
-        // As the editor's windows do, it paints all its pixels, so that its frame's repaint leaves it out.
-        next->setAutoFillBackground(true);
-        // What the user worked in there: a field, left with the keyboard in it.
-        auto* field = new QLineEdit(QStringLiteral("level"), next);
-        field->setGeometry(8, 8, 120, field->sizeHint().height());
-        auto* label = new QLabel(QStringLiteral("CH 1"), next);
-        label->setGeometry(8, 40, 120, 20);
-        field->show();
-        label->show();
-        field->setFocus(Qt::MouseFocusReason);
-        QWidget* other = open(3);
-        const QPointer<QWidget> closed = open(3);
-        ASSERT_TRUE(other && closed);
-        QWidget* nextFrame = next->parentWidget();
-        QWidget* otherFrame = other->parentWidget();
-        nextFrame->setGeometry(c.next);
-        otherFrame->setGeometry(c.other);
-        closed->parentWidget()->setGeometry(c.closed);
+        QList<QPointer<QWidget>> windows;
+        QList<QPointer<QMdiSubWindow>> frames;
+        QList<QLineEdit*> fields;
+        for (int i = 0; i < 4; ++i) {
+            QWidget* window = open(3);
+            ASSERT_NE(window, nullptr);
+            // As the editor's windows do, it paints all its pixels, so that its frame's repaint leaves it
+            // out.
+            window->setAutoFillBackground(true);
+            // What the user worked in there: a field, left with the keyboard in it.
+            auto* field = new QLineEdit(QStringLiteral("level %1").arg(i), window);
+            field->setGeometry(8, 8, 120, field->sizeHint().height());
+            auto* label = new QLabel(QStringLiteral("CH %1").arg(i + 1), window);
+            label->setGeometry(8, 40, 120, 20);
+            field->show();
+            label->show();
+            field->setFocus(Qt::MouseFocusReason);
+            auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+            ASSERT_NE(frame, nullptr);
+            frame->setGeometry(placed[i]);
+            windows.append(window);
+            frames.append(frame);
+            fields.append(field);
+        }
         settle();
-        ASSERT_EQ(m_host->windows()->activeHolder(), closed->parentWidget());
-        ASSERT_NE(QApplication::focusWidget(), field);
+        for (const Step& step : c.then) {
+            switch (step.does) {
+            case Does::Activates:
+                area->setActiveSubWindow(frames[step.window]);
+                break;
+            case Does::Minimises:
+                frames[step.window]->showMinimized();
+                break;
+            case Does::DeletesItsWindow:
+                delete windows[step.window].data();
+                ASSERT_TRUE(frames[step.window] && frames[step.window]->isHidden());
+                break;
+            }
+            settle();
+        }
+        QMdiSubWindow* closedFrame = frames[c.closed];
+        QMdiSubWindow* next = frames[c.active];
+        ASSERT_EQ(m_host->windows()->activeHolder(), closedFrame);
+        ASSERT_NE(QApplication::focusWidget(), fields[c.active]);
 
-        const QRegion nextShape = shape(nextFrame);
-        const QRegion closedShape = shape(closed->parentWidget());
-        const QRegion covered = nextShape & (shape(otherFrame) + closedShape);
+        // What is in front of the next one, and the others shown.
+        QRegion above;
+        QRegion others;
+        const QObjectList& stack = workspace->children();
+        for (qsizetype i = stack.indexOf(next) + 1; i < stack.size(); ++i) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(stack.at(i)); frame && frame->isVisible())
+                above += shape(frame);
+        }
+        for (QMdiSubWindow* frame : std::as_const(frames)) {
+            if (frame && frame != next && frame != closedFrame && frame->isVisible())
+                others += shape(frame);
+        }
+        const QRegion nextShape = shape(next);
+        const QRegion closedShape = shape(closedFrame);
         // In the next frame's coordinates: its title bar and border, and what was covered of it.
-        const QRegion decoration = QRegion(nextFrame->rect()) - next->geometry();
-        const QRegion coveredOfIt = covered.translated(-nextFrame->pos());
+        const QRegion decoration = QRegion(next->rect()) - next->widget()->geometry();
+        const QRegion coveredOfIt = (nextShape & above).translated(-next->pos());
+        // The minimised ones stay in their row, in the order they were opened.
+        QList<QRect> minimised;
+        for (QMdiSubWindow* frame : std::as_const(frames))
+            minimised.append(frame && frame->isMinimized() ? frame->geometry() : QRect());
         PaintLog log;
-        ASSERT_TRUE(m_host->windows()->closeWindow(closed));
+        ASSERT_TRUE(m_host->windows()->closeWindow(windows[c.closed]));
         settle();
-        ASSERT_TRUE(closed.isNull());
-        EXPECT_EQ(m_host->windows()->activeHolder(), nextFrame);
-        EXPECT_EQ(QApplication::focusWidget(), field);
+        ASSERT_TRUE(windows[c.closed].isNull());
+        EXPECT_EQ(m_host->windows()->activeHolder(), next);
+        EXPECT_EQ(QApplication::focusWidget(), fields[c.active]);
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            if (frames[i] && frames[i]->isMinimized())
+                EXPECT_EQ(frames[i]->geometry(), minimised[i]) << i;
+        }
 
-        const QRegion nextPainted = log.within(nextFrame);
+        const QRegion nextPainted = log.within(next);
         // The field the keyboard comes back to shows it.
+        QLineEdit* field = fields[c.active];
         const QRegion changed =
-            decoration + coveredOfIt + QRect(field->mapTo(nextFrame, QPoint(0, 0)), field->size());
+            decoration + coveredOfIt + QRect(field->mapTo(next, QPoint(0, 0)), field->size());
         EXPECT_TRUE((nextPainted - changed).isEmpty())
             << testing::PrintToString((nextPainted - changed).boundingRect());
         EXPECT_TRUE((coveredOfIt - nextPainted).isEmpty());
         // Its title bar, now active.
-        const int titleBar = nextFrame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, nextFrame);
+        const int titleBar = next->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, next);
         EXPECT_TRUE(
-            ((QRegion(0, 0, nextFrame->width(), titleBar) & shape(nextFrame).translated(-nextFrame->pos())) -
-             nextPainted)
+            ((QRegion(0, 0, next->width(), titleBar) & nextShape.translated(-next->pos())) - nextPainted)
                 .isEmpty());
-        // The others paint only what the closed one uncovered and the next one does not take.
+        // The others paint only what the closed one uncovered and the next one does not take. Known:
+        // a minimised one repaints its small frame, and the workspace what its corners leave, as the
+        // workspace lowers it under the others at every activation, though it lies there already.
         const QRegion uncovered = closedShape - nextShape;
-        EXPECT_TRUE((log.within(otherFrame).translated(otherFrame->pos()) - uncovered).isEmpty());
-        EXPECT_TRUE((log.of(workspace) - (uncovered - shape(otherFrame))).isEmpty());
+        QRegion lowered;
+        for (QMdiSubWindow* frame : std::as_const(frames)) {
+            if (frame && frame->isMinimized())
+                lowered += frame->geometry();
+        }
+        for (QMdiSubWindow* frame : std::as_const(frames)) {
+            if (frame && frame != next)
+                EXPECT_TRUE((log.within(frame).translated(frame->pos()) - uncovered - lowered).isEmpty())
+                    << frame->windowTitle().toStdString();
+        }
+        EXPECT_TRUE((log.of(workspace) - (uncovered - others) - lowered).isEmpty());
 
         const QImage afterClose = shown();
         afterClose.save(
-            artefact(QStringLiteral("workspace_after_active_close_%1x_%2.png")
+            artefact(QStringLiteral("workspace_after_front_close_%1x_%2.png")
                          .arg(main->devicePixelRatio())
                          .arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')))));
         EXPECT_EQ(afterClose, paintedWhole());

@@ -167,9 +167,9 @@ TEST_F(WorkspaceHost, OpeningASavedShowTwiceGivesTheFilesWindowsOnce) {
 }
 
 // With every window open, the one in front closed again and again: each time the workspace
-// activates the next one opened, a strip window from far down, which repaints what others hid of it,
-// its frame and the field the keyboard lands in, and not what it showed already; the other windows
-// paint only what the closed one uncovered; the workspace shows what a whole repaint gives.
+// activates the one now in front, which repaints what the closed one hid of it, its frame and the
+// field the keyboard lands in, and not what it showed already; the other windows paint only what the
+// closed one uncovered; the workspace shows what a whole repaint gives.
 TEST_F(WorkspaceHost, ClosingTheWindowInFrontRepaintsOfTheNextOnlyWhatWasHidden) {
     QMenu* windows = host->menus()->findMenu(QStringLiteral("&Windows"));
     ASSERT_NE(windows, nullptr);
@@ -186,12 +186,20 @@ TEST_F(WorkspaceHost, ClosingTheWindowInFrontRepaintsOfTheNextOnlyWhatWasHidden)
                 hidden[w.holder] = workspace_paints::overlapped(w.holder);
         }
         const QRegion closedShape = workspace_paints::shape(front);
+        // The one now in front: the highest shown below the closed one.
+        QWidget* below = nullptr;
+        for (QObject* child : workspace->children()) {
+            auto* frame = qobject_cast<QMdiSubWindow*>(child);
+            if (frame && frame != front && frame->isVisible())
+                below = frame;
+        }
         workspace_paints::PaintLog log;
         ASSERT_TRUE(host->windows()->closeWindow(front));
         workspace_paints::settle();
         auto* next = qobject_cast<QMdiSubWindow*>(host->windows()->activeHolder());
         ASSERT_TRUE(next && next->widget());
         SCOPED_TRACE(next->windowTitle().toStdString());
+        EXPECT_EQ(next, below);
         QRegion changed = QRegion(next->rect()) - next->widget()->geometry() + hidden.value(next);
         if (QWidget* focus = QApplication::focusWidget(); focus && next->isAncestorOf(focus))
             changed += QRect(focus->mapTo(next, QPoint(0, 0)), focus->size());
