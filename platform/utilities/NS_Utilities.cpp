@@ -6,10 +6,23 @@
 #include <QWidget>
 #include <atomic>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZEL7A_HEAP_IS_THE_SANITIZERS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEL7A_HEAP_IS_THE_SANITIZERS 1
 #endif
 
 long InterlockedExchangeAdd(long* target, long delta) {
@@ -76,6 +89,8 @@ namespace {
 // chosen: about what a large window builds (a strip window of 48 channels
 // builds some 30 MB, a small one 1 to 4 MB).
 constexpr int kKeptForTheNextWindow = 8 << 20;
+// Only with those thresholds does a block of that size lie in the heap and stay there when freed.
+std::atomic<bool> heapSetUp{false};
 } // namespace
 
 void setUpHeap() {
@@ -87,6 +102,64 @@ void setUpHeap() {
     // them costs the letting go tens of milliseconds.
     mallopt(M_TRIM_THRESHOLD, kKeptForTheNextWindow);
     mallopt(M_MMAP_THRESHOLD, kKeptForTheNextWindow);
+    heapSetUp.store(true, std::memory_order_relaxed);
+#endif
+}
+
+namespace {
+// chosen: how far below the trim threshold the heap's free end is filled, so that the block freed
+// again, with the allocator's own padding (128 KB) and the headers, never reaches it (a free that
+// reaches it would hand the whole end back at once).
+[[maybe_unused]] constexpr std::size_t kBelowTheTrimThreshold = 256 << 10;
+// Linux before 5.14 has no populating advice: asked once.
+std::atomic<bool> populatingRefused{false};
+} // namespace
+
+bool makeResident(void* start, std::size_t bytes) {
+#ifdef __linux__
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0 || populatingRefused.load(std::memory_order_relaxed))
+        return false;
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
+    if (end <= first)
+        return true;
+    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
+        return true;
+    // Any other error (memory short) leaves the pages to come in as they are touched.
+    if (errno == EINVAL || errno == ENOSYS || errno == EPERM)
+        populatingRefused.store(true, std::memory_order_relaxed);
+    return false;
+#else
+    Q_UNUSED(start);
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
+std::size_t readyHeapForAWindow() {
+#if defined(__GLIBC__) && !defined(ZEL7A_HEAP_IS_THE_SANITIZERS)
+    if (!heapSetUp.load(std::memory_order_relaxed))
+        return 0;
+    // keepcost: the free end of the heap, what freeing there would hand back.
+    const std::size_t freeEnd = mallinfo2().keepcost;
+    const std::size_t kept = kKeptForTheNextWindow;
+    if (freeEnd + kBelowTheTrimThreshold >= kept)
+        return 0;
+    // Below the mapping threshold (the same size), so the block lies in the heap, taken from its
+    // free end (or a free stretch as large inside it), and returns there when freed.
+    const std::size_t bytes = kept - kBelowTheTrimThreshold - freeEnd;
+    void* block = std::malloc(bytes);
+    if (!block)
+        return 0;
+    const bool resident = makeResident(block, bytes);
+    std::free(block);
+    return resident ? bytes : 0;
+#else
+    return 0;
 #endif
 }
 
