@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 
 #include <cerrno>
@@ -155,7 +156,15 @@ std::size_t readyHeapForAWindow() {
     void* block = std::malloc(bytes);
     if (!block)
         return 0;
-    const bool resident = makeResident(block, bytes);
+    // Only the heap's end, where the opening's blocks go once the free stretches inside the heap
+    // are used up: a stretch as large inside it (what a give-back handed back among live blocks)
+    // would be brought in for blocks the opening may never put there, and stay resident.
+    // Taken from the end, the block leaves of it no more than what was free there beyond it, or
+    // the padding the allocator adds when it grows the heap.
+    const auto end = reinterpret_cast<std::uintptr_t>(block) + bytes;
+    const auto heapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const bool atTheEnd = end <= heapEnd && heapEnd - end <= std::max(freeEnd, kBelowTheTrimThreshold);
+    const bool resident = atTheEnd && makeResident(block, bytes);
     std::free(block);
     return resident ? bytes : 0;
 #else

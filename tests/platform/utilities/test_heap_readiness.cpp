@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,43 @@ TEST(HeapReadiness, AWindowBuildsOnHeapPagesAlreadyInWithoutFaults) {
         std::free(block);
     // Without the readying, every one of these pages would be a fault (hundreds).
     EXPECT_LT(faults, long(readied / 2 / kBlock / 20)) << "of " << readied / 2 / kBlock << " pages";
+#endif
+}
+
+// A free stretch inside the heap as large as the readied block (what a give-back handed back among
+// live blocks) is not brought in: the opening may never put its blocks there, and its pages would
+// stay resident for nothing.
+TEST(HeapReadiness, AFreeStretchInsideTheHeapIsNotBroughtIn) {
+#if !defined(__GLIBC__) || defined(HEAP_IS_THE_SANITIZERS)
+    GTEST_SKIP() << "the heap is not glibc's";
+#else
+    if (!kernelPopulates())
+        GTEST_SKIP() << "the kernel does not populate";
+    NS_Utilities::setUpHeap();
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // Larger than any readied block, below the size that is mapped on its own; a block after it
+    // keeps it inside the heap once freed.
+    const std::size_t stretch = (8 << 20) - (64 << 10);
+    char* inside = static_cast<char*>(std::malloc(stretch));
+    void* after = std::malloc(1 << 20);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(after, nullptr);
+    std::free(inside);
+    // Its whole pages, leaving the allocator's headers at either end.
+    char* first = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(inside) + 2 * page) & ~(page - 1));
+    const std::size_t pages = (stretch - 4 * page) / page;
+    const std::vector<bool> before = residentPages(first, pages, page);
+
+    EXPECT_EQ(NS_Utilities::readyHeapForAWindow(), 0u);
+
+    const std::vector<bool> resident = residentPages(first, pages, page);
+    ASSERT_EQ(resident.size(), pages);
+    std::size_t broughtIn = 0;
+    for (std::size_t i = 0; i < pages; ++i)
+        broughtIn += resident[i] && !before[i] ? 1 : 0;
+    // At most the pages where the allocator writes the headers of the pieces it splits and joins.
+    EXPECT_LE(broughtIn, 2u) << "of " << pages;
+    std::free(after);
 #endif
 }
 
