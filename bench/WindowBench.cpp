@@ -798,6 +798,7 @@ private:
                                        bool watchFinish) {
     const bool split = qEnvironmentVariableIntValue("ZEL7A_BENCH_FAULT_SPLIT") == 1;
     const std::map<std::string, long> residentBefore = split ? residentKbByKind() : std::map<std::string, long>();
+    const long populatedBefore = NS_Utilities::pagesMadeResident();
     const long faults = minorFaults();
     QElapsedTimer clock;
     clock.start();
@@ -807,8 +808,11 @@ private:
     showInWorkspace(workspace, windows);
     sample.nanoseconds = clock.nsecsElapsed();
     sample.faults = minorFaults() - faults;
-    if (split)
+    if (split) {
         printResidentSplit(residentBefore, residentKbByKind());
+        std::fprintf(stderr, "of the faults, pages populated in one call: %ld\n",
+                     NS_Utilities::pagesMadeResident() - populatedBefore);
+    }
     sample.finished = sample.nanoseconds;
     if (watchFinish) {
         FrameWatch watch(windows, clock);

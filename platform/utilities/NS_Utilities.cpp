@@ -114,6 +114,7 @@ namespace {
 [[maybe_unused]] constexpr std::size_t kBelowTheTrimThreshold = 256 << 10;
 // Linux before 5.14 has no populating advice: asked once.
 std::atomic<bool> populatingRefused{false};
+std::atomic<long> pagesPopulated{0};
 } // namespace
 
 bool makeResident(void* start, std::size_t bytes) {
@@ -128,8 +129,10 @@ bool makeResident(void* start, std::size_t bytes) {
     const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
     if (end <= first)
         return true;
-    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0)
+    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) {
+        pagesPopulated.fetch_add(long((end - first) / page), std::memory_order_relaxed);
         return true;
+    }
     // Any other error (memory short) leaves the pages to come in as they are touched.
     if (errno == EINVAL || errno == ENOSYS || errno == EPERM)
         populatingRefused.store(true, std::memory_order_relaxed);
@@ -139,6 +142,10 @@ bool makeResident(void* start, std::size_t bytes) {
     Q_UNUSED(bytes);
     return false;
 #endif
+}
+
+long pagesMadeResident() {
+    return pagesPopulated.load(std::memory_order_relaxed);
 }
 
 std::size_t readyHeapForAWindow() {
