@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifdef __GLIBC__
@@ -129,8 +130,12 @@ bool makeResident(void* start, std::size_t bytes) {
     const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
     if (end <= first)
         return true;
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
     if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) {
-        pagesPopulated.fetch_add(long((end - first) / page), std::memory_order_relaxed);
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        pagesPopulated.fetch_add(after.ru_minflt - before.ru_minflt, std::memory_order_relaxed);
         return true;
     }
     // Any other error (memory short) leaves the pages to come in as they are touched.

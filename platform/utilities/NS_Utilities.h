@@ -63,8 +63,9 @@ ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
 // (before Linux 5.14): the pages then come in as they are touched, as before; after one refusal
 // it is not asked again.
 ZEL7A_UTILITIES_EXPORT bool makeResident(void* start, std::size_t bytes);
-// The pages makeResident brought in so far: the system counts each as a fault, though none was
-// taken where the page was touched (what the benchmarks tell apart).
+// The pages makeResident brought in so far (those already resident not counted): the system counts
+// each as a fault, though none was taken where the page was touched (what the benchmarks tell
+// apart).
 ZEL7A_UTILITIES_EXPORT long pagesMadeResident();
 // Before a window is made and again before it shows: the free part the heap keeps at its end for
 // the next window (setUpHeap) is made resident at once, up to just below the size at which freeing
