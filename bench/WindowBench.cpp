@@ -719,8 +719,8 @@ void printResidentSplit(const std::map<std::string, long>& before, const std::ma
     for (const auto& [kind, kb] : grown)
         if (kind != "anon" && kind != "[heap]" && kind.find("private copies") == std::string::npos)
             files += kb;
-    std::fprintf(stderr, "resident split: heap %+ld kB, anon mappings %+ld kB, files %+ld kB\n", grown["[heap]"],
-                 grown["anon"], files);
+    std::fprintf(stderr, "resident split: heap %+ld kB, anon mappings %+ld kB, files %+ld kB\n",
+                 grown["[heap]"], grown["anon"], files);
     for (const auto& [kind, kb] : grown)
         if (kb >= 64 || kb <= -64)
             std::fprintf(stderr, "  %+7ld kB %s\n", kb, kind.c_str());
@@ -797,14 +797,16 @@ private:
 [[gnu::noinline]] Windows freshOpening(const Opener& open, QMdiArea& workspace, Sample& sample,
                                        bool watchFinish) {
     const bool split = qEnvironmentVariableIntValue("ZEL7A_BENCH_FAULT_SPLIT") == 1;
-    const std::map<std::string, long> residentBefore = split ? residentKbByKind() : std::map<std::string, long>();
+    const std::map<std::string, long> residentBefore =
+        split ? residentKbByKind() : std::map<std::string, long>();
     const long populatedBefore = NS_Utilities::pagesMadeResident();
     const long faults = minorFaults();
     QElapsedTimer clock;
     clock.start();
     Windows windows = open();
     if (split)
-        std::fprintf(stderr, "made and bound: %ld faults, %.1f ms\n", minorFaults() - faults, clock.nsecsElapsed() / 1e6);
+        std::fprintf(stderr, "made and bound: %ld faults, %.1f ms\n", minorFaults() - faults,
+                     clock.nsecsElapsed() / 1e6);
     showInWorkspace(workspace, windows);
     sample.nanoseconds = clock.nsecsElapsed();
     sample.faults = minorFaults() - faults;

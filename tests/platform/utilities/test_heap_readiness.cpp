@@ -148,7 +148,8 @@ TEST(HeapReadiness, AFreeStretchInsideTheHeapIsNotBroughtIn) {
     ASSERT_NE(after, nullptr);
     std::free(inside);
     // Its whole pages, leaving the allocator's headers at either end.
-    char* first = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(inside) + 2 * page) & ~(page - 1));
+    char* first =
+        reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(inside) + 2 * page) & ~(page - 1));
     const std::size_t pages = (stretch - 4 * page) / page;
     const std::vector<bool> before = residentPages(first, pages, page);
 
