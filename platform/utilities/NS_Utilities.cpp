@@ -162,17 +162,17 @@ std::size_t readyHeapForAWindow() {
     const std::size_t kept = kKeptForTheNextWindow;
     if (freeEnd + kBelowTheTrimThreshold >= kept)
         return 0;
-    // Below the mapping threshold (the same size), so the block lies in the heap, taken from its
-    // free end (or a free stretch as large inside it), and returns there when freed.
+    // Below the mapping threshold (the same size), so the block lies in the heap and returns there
+    // when freed.
     const std::size_t bytes = kept - kBelowTheTrimThreshold - freeEnd;
     void* block = std::malloc(bytes);
     if (!block)
         return 0;
-    // Only the heap's end, where the opening's blocks go once the free stretches inside the heap
-    // are used up: a stretch as large inside it (what a give-back handed back among live blocks)
-    // would be brought in for blocks the opening may never put there, and stay resident.
-    // Taken from the end, the block leaves of it no more than what was free there beyond it, or
-    // the padding the allocator adds when it grows the heap.
+    // Only when it was taken from the heap's end, where the opening's blocks go once the free
+    // stretches inside the heap are used up. A stretch as large inside it (what a give-back handed
+    // back among live blocks) would be brought in for blocks the opening may never put there, and
+    // stay resident. Taken from the end, the block leaves of it no more than what was free there
+    // beyond it, or the padding the allocator adds when it grows the heap.
     const auto end = reinterpret_cast<std::uintptr_t>(block) + bytes;
     const auto heapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const bool atTheEnd = end <= heapEnd && heapEnd - end <= std::max(freeEnd, kBelowTheTrimThreshold);

@@ -69,9 +69,10 @@ ZEL7A_UTILITIES_EXPORT bool makeResident(void* start, std::size_t bytes);
 ZEL7A_UTILITIES_EXPORT long pagesMadeResident();
 // Before a window is made and again before it shows: the free part the heap keeps at its end for
 // the next window (setUpHeap) is made resident at once, up to just below the size at which freeing
-// would hand it back, since the opening is about to build on it. Costs no memory beyond what the
-// heap keeps after a close anyway; the idle give-back trims it. The bytes made resident (0 where
-// the heap is not the system's, as under a sanitizer, or the kernel refuses).
+// would hand it back, since the opening is about to build on it. What the opening leaves of it
+// stays resident (at most that size, within what the heap keeps after a close anyway) until the
+// idle give-back trims it. The bytes made resident (0 where the heap is not the system's, as under
+// a sanitizer, where the block came from a free stretch inside the heap, or the kernel refuses).
 ZEL7A_UTILITIES_EXPORT std::size_t readyHeapForAWindow();
 
 // Image collections: each add-on registers the Qt resource folder that holds
