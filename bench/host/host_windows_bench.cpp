@@ -207,7 +207,7 @@ const Entry kEntries[] = {
 const bool registration = [] {
     // Both input windows opened together, as a user opens one after the other from the menu.
     window_bench::registerWindow(
-        "InputWindows",
+        "BothInputWindows",
         [] {
             std::vector<std::unique_ptr<QWidget>> windows;
             for (int index : {1, 2})
