@@ -116,6 +116,10 @@ namespace {
 // Linux before 5.14 has no populating advice: asked once.
 std::atomic<bool> populatingRefused{false};
 std::atomic<long> pagesPopulated{0};
+// The highest the heap's end stood at a readying, and whether a give-back has handed part of it
+// back since.
+std::atomic<std::uintptr_t> highestHeapEnd{0};
+std::atomic<bool> heapEndHandedBack{false};
 } // namespace
 
 bool makeResident(void* start, std::size_t bytes) {
@@ -164,10 +168,35 @@ std::size_t readyHeapForAWindow() {
         return 0;
     // Below the mapping threshold (the same size), so the block lies in the heap and returns there
     // when freed.
-    const std::size_t bytes = kept - kBelowTheTrimThreshold - freeEnd;
+    std::size_t bytes = kept - kBelowTheTrimThreshold - freeEnd;
+    // Once a give-back handed the end back, only up to where the end stood before: the openings
+    // after it build mostly on the stretches the closed windows left inside the heap, and what was
+    // readied beyond that end would stay resident after they close, on top of what the same
+    // windows held before (a step in the memory after closing). Up to there, what is readied is
+    // what the end held resident before the give-back. Where the openings themselves grow the
+    // heap past it, that end rises with them.
+    const auto breakNow = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t highest = std::max(highestHeapEnd.load(std::memory_order_relaxed), breakNow);
+    highestHeapEnd.store(highest, std::memory_order_relaxed);
+    if (breakNow < highest)
+        heapEndHandedBack.store(true, std::memory_order_relaxed);
+    if (heapEndHandedBack.load(std::memory_order_relaxed)) {
+        const std::uintptr_t freeStart = breakNow - freeEnd;
+        // The allocator's headers and the padding it adds when it grows the heap, so that the
+        // end stays where it stood.
+        constexpr std::size_t kMargin = (128 << 10) + 64;
+        const std::size_t room = highest > freeStart + kMargin ? highest - freeStart - kMargin : 0;
+        bytes = std::min(bytes, room);
+        if (bytes < kBelowTheTrimThreshold)
+            return 0;
+    }
     void* block = std::malloc(bytes);
     if (!block)
         return 0;
+    // Where the readying itself grew the heap, before any give-back: the end it stood at.
+    const auto grownTo = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (grownTo > highest)
+        highestHeapEnd.store(grownTo, std::memory_order_relaxed);
     // Only when it was taken from the heap's end, where the opening's blocks go once the free
     // stretches inside the heap are used up. A stretch as large inside it (what a give-back handed
     // back among live blocks) would be brought in for blocks the opening may never put there, and

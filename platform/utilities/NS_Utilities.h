@@ -71,8 +71,10 @@ ZEL7A_UTILITIES_EXPORT long pagesMadeResident();
 // the next window (setUpHeap) is made resident at once, up to just below the size at which freeing
 // would hand it back, since the opening is about to build on it. What the opening leaves of it
 // stays resident (at most that size, within what the heap keeps after a close anyway) until the
-// idle give-back trims it. The bytes made resident (0 where the heap is not the system's, as under
-// a sanitizer, where the block came from a free stretch inside the heap, or the kernel refuses).
+// idle give-back trims it; after a give-back, only up to where the end stood before it, so that
+// closing the same windows again leaves the memory as it was. The bytes made resident (0 where the
+// heap is not the system's, as under a sanitizer, where the block came from a free stretch inside
+// the heap, or the kernel refuses).
 ZEL7A_UTILITIES_EXPORT std::size_t readyHeapForAWindow();
 
 // Image collections: each add-on registers the Qt resource folder that holds

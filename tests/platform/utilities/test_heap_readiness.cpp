@@ -63,6 +63,37 @@ std::vector<bool> residentPages(const char* base, std::size_t pages, std::size_t
     return resident;
 }
 
+// First in this file, before any other readying: once a give-back handed the heap's end back,
+// the next window's readying brings the end in again only up to where it stood, not a readying's
+// worth beyond what the heap's live blocks reach. Beyond it, what the openings after the give-back
+// do not use (they build on what the closed windows left inside the heap) would stay resident
+// after they close: memory after closing one step higher than before the give-back.
+TEST(HeapReadiness, AfterAGiveBackTheEndIsReadiedOnlyUpToWhereItStood) {
+#if !defined(__GLIBC__) || defined(HEAP_IS_THE_SANITIZERS)
+    GTEST_SKIP() << "the heap is not glibc's";
+#else
+    if (!kernelPopulates())
+        GTEST_SKIP() << "the kernel does not populate";
+    NS_Utilities::setUpHeap();
+    malloc_trim(0);
+    ASSERT_GT(NS_Utilities::readyHeapForAWindow(), 0u);
+    const auto stood = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // A window builds on half of it and lives on; the give-back hands the rest of the end back.
+    void* window = std::malloc(4 << 20);
+    ASSERT_NE(window, nullptr);
+    std::memset(window, 1, 4 << 20);
+    malloc_trim(0);
+    ASSERT_LT(reinterpret_cast<std::uintptr_t>(sbrk(0)), stood);
+
+    // What was handed back comes in again for the next window, and no more.
+    EXPECT_GT(NS_Utilities::readyHeapForAWindow(), 0u);
+    EXPECT_LE(reinterpret_cast<std::uintptr_t>(sbrk(0)), stood);
+    // The window closes and the give-back after it leaves the end as short as it found it.
+    std::free(window);
+    malloc_trim(0);
+#endif
+}
+
 // A range that starts and ends inside a page: the whole pages within it come in before any is
 // touched, and a write to them then takes no fault; the pages it only partly covers are left alone.
 TEST(HeapReadiness, TheWholePagesOfARangeComeInAtOnceAndNoneBeyondIt) {
