@@ -687,6 +687,45 @@ long waitsOnOtherThreads() {
     return usage.ru_nvcsw;
 }
 
+// ZEL7A_BENCH_FAULT_SPLIT=1: where a first opening's new resident pages lie, printed to stderr: the
+// heap (brk), anonymous mappings, and each file, from /proc/self/smaps before and after.
+std::map<std::string, long> residentKbByKind() {
+    std::map<std::string, long> kb;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return kb;
+    std::string kind;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.isEmpty() || fields[0].isEmpty())
+            continue;
+        if (fields[0].contains('-') && !fields[0].endsWith(':')) {
+            const std::string path = fields.size() > 5 ? fields[5].toStdString() : std::string();
+            kind = path.empty() ? std::string("anon") : path;
+        } else if (fields[0] == "Rss:" && fields.size() > 1) {
+            kb[kind] += fields[1].toLong();
+        } else if (fields[0] == "Anonymous:" && fields.size() > 1 && kind != "anon" && kind != "[heap]") {
+            kb[kind + " (private copies)"] += fields[1].toLong();
+        }
+    }
+    return kb;
+}
+
+void printResidentSplit(const std::map<std::string, long>& before, const std::map<std::string, long>& after) {
+    std::map<std::string, long> grown;
+    for (const auto& [kind, kb] : after)
+        grown[kind] = kb - (before.count(kind) ? before.at(kind) : 0);
+    long files = 0;
+    for (const auto& [kind, kb] : grown)
+        if (kind != "anon" && kind != "[heap]" && kind.find("private copies") == std::string::npos)
+            files += kb;
+    std::fprintf(stderr, "resident split: heap %+ld kB, anon mappings %+ld kB, files %+ld kB\n",
+                 grown["[heap]"], grown["anon"], files);
+    for (const auto& [kind, kb] : grown)
+        if (kb >= 64 || kb <= -64)
+            std::fprintf(stderr, "  %+7ld kB %s\n", kb, kind.c_str());
+}
+
 struct Sample {
     qint64 nanoseconds = 0;
     long faults = 0;     // pages the process touched for the first time
@@ -757,13 +796,25 @@ private:
 // and the sample keeps when the windows first showed what they show then.
 [[gnu::noinline]] Windows freshOpening(const Opener& open, QMdiArea& workspace, Sample& sample,
                                        bool watchFinish) {
+    const bool split = qEnvironmentVariableIntValue("ZEL7A_BENCH_FAULT_SPLIT") == 1;
+    const std::map<std::string, long> residentBefore =
+        split ? residentKbByKind() : std::map<std::string, long>();
+    const long populatedBefore = NS_Utilities::pagesMadeResident();
     const long faults = minorFaults();
     QElapsedTimer clock;
     clock.start();
     Windows windows = open();
+    if (split)
+        std::fprintf(stderr, "made and bound: %ld faults, %.1f ms\n", minorFaults() - faults,
+                     clock.nsecsElapsed() / 1e6);
     showInWorkspace(workspace, windows);
     sample.nanoseconds = clock.nsecsElapsed();
     sample.faults = minorFaults() - faults;
+    if (split) {
+        printResidentSplit(residentBefore, residentKbByKind());
+        std::fprintf(stderr, "of the faults, pages populated in one call: %ld\n",
+                     NS_Utilities::pagesMadeResident() - populatedBefore);
+    }
     sample.finished = sample.nanoseconds;
     if (watchFinish) {
         FrameWatch watch(windows, clock);

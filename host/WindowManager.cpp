@@ -3,6 +3,7 @@
 
 #include "host/AddOnLoader.h"
 #include "host/FrameFit.h"
+#include "platform/utilities/NS_Utilities.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -565,6 +566,9 @@ QWidget* CWindowManager::open(const Request& request, long* code, IEditorExtensi
         return found;
     }
     IEditorExtensions_zel7a* extensions = nullptr;
+    // A first opening builds most of its window on heap pages never touched before: they come in
+    // together, before it is made and before it shows, rather than one fault each.
+    NS_Utilities::readyHeapForAWindow();
     QWidget* created = create(target.plugIn, target.index, &extensions, code);
     if (!created) {
         emit message(tr("%1 could not be opened (%2).").arg(target.title, hexCode(*code)));
@@ -588,6 +592,7 @@ QWidget* CWindowManager::open(const Request& request, long* code, IEditorExtensi
         target.plugIn->SetWindowUnit(window, target.unitIndex);
     // Before it shows, as the unit: its first frame is the window the state makes.
     handState(window, request.state);
+    NS_Utilities::readyHeapForAWindow();
     if (window && (activate || target.quiet))
         place(window, target.title, target.quiet, target.frameTitled);
     return window;

@@ -205,6 +205,16 @@ const Entry kEntries[] = {
 };
 
 const bool registration = [] {
+    // Both input windows opened together, as a user opens one after the other from the menu.
+    window_bench::registerWindow(
+        "BothInputWindows",
+        [] {
+            std::vector<std::unique_ptr<QWidget>> windows;
+            for (int index : {1, 2})
+                windows.push_back(openEntry("libzel7a_editor_mainLayer_addon.so", index, nullptr));
+            return windows;
+        },
+        window_bench::plainTreeFor, ::prepare);
     for (const Entry& entry : kEntries)
         window_bench::registerWindow(entry.name, window_bench::single([entry] {
                                          entry.prepare();

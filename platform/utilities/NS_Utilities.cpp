@@ -4,12 +4,27 @@
 #include <QFile>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZEL7A_HEAP_IS_THE_SANITIZERS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEL7A_HEAP_IS_THE_SANITIZERS 1
 #endif
 
 long InterlockedExchangeAdd(long* target, long delta) {
@@ -76,6 +91,8 @@ namespace {
 // chosen: about what a large window builds (a strip window of 48 channels
 // builds some 30 MB, a small one 1 to 4 MB).
 constexpr int kKeptForTheNextWindow = 8 << 20;
+// Only with those thresholds does a block of that size lie in the heap and stay there when freed.
+std::atomic<bool> heapSetUp{false};
 } // namespace
 
 void setUpHeap() {
@@ -87,6 +104,112 @@ void setUpHeap() {
     // them costs the letting go tens of milliseconds.
     mallopt(M_TRIM_THRESHOLD, kKeptForTheNextWindow);
     mallopt(M_MMAP_THRESHOLD, kKeptForTheNextWindow);
+    heapSetUp.store(true, std::memory_order_relaxed);
+#endif
+}
+
+namespace {
+// chosen: how far below the trim threshold the heap's free end is filled, so that the block freed
+// again, with the allocator's own padding (128 KB) and the headers, never reaches it (a free that
+// reaches it would hand the whole end back at once).
+[[maybe_unused]] constexpr std::size_t kBelowTheTrimThreshold = 256 << 10;
+// Linux before 5.14 has no populating advice: asked once.
+std::atomic<bool> populatingRefused{false};
+std::atomic<long> pagesPopulated{0};
+// The highest the heap's end stood at a readying, and whether a give-back has handed part of it
+// back since.
+std::atomic<std::uintptr_t> highestHeapEnd{0};
+std::atomic<bool> heapEndHandedBack{false};
+} // namespace
+
+bool makeResident(void* start, std::size_t bytes) {
+#ifdef __linux__
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0 || populatingRefused.load(std::memory_order_relaxed))
+        return false;
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
+    if (end <= first)
+        return true;
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) {
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        pagesPopulated.fetch_add(after.ru_minflt - before.ru_minflt, std::memory_order_relaxed);
+        return true;
+    }
+    // Any other error (memory short) leaves the pages to come in as they are touched.
+    if (errno == EINVAL || errno == ENOSYS || errno == EPERM)
+        populatingRefused.store(true, std::memory_order_relaxed);
+    return false;
+#else
+    Q_UNUSED(start);
+    Q_UNUSED(bytes);
+    return false;
+#endif
+}
+
+long pagesMadeResident() {
+    return pagesPopulated.load(std::memory_order_relaxed);
+}
+
+std::size_t readyHeapForAWindow() {
+#if defined(__GLIBC__) && !defined(ZEL7A_HEAP_IS_THE_SANITIZERS)
+    if (!heapSetUp.load(std::memory_order_relaxed))
+        return 0;
+    // keepcost: the free end of the heap, what freeing there would hand back.
+    const std::size_t freeEnd = mallinfo2().keepcost;
+    const std::size_t kept = kKeptForTheNextWindow;
+    if (freeEnd + kBelowTheTrimThreshold >= kept)
+        return 0;
+    // Below the mapping threshold (the same size), so the block lies in the heap and returns there
+    // when freed.
+    std::size_t bytes = kept - kBelowTheTrimThreshold - freeEnd;
+    // Once a give-back handed the end back, only up to where the end stood before: the openings
+    // after it build mostly on the stretches the closed windows left inside the heap, and what was
+    // readied beyond that end would stay resident after they close, on top of what the same
+    // windows held before (a step in the memory after closing). Up to there, what is readied is
+    // what the end held resident before the give-back. Where the openings themselves grow the
+    // heap past it, that end rises with them.
+    const auto breakNow = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t highest = std::max(highestHeapEnd.load(std::memory_order_relaxed), breakNow);
+    highestHeapEnd.store(highest, std::memory_order_relaxed);
+    if (breakNow < highest)
+        heapEndHandedBack.store(true, std::memory_order_relaxed);
+    if (heapEndHandedBack.load(std::memory_order_relaxed)) {
+        const std::uintptr_t freeStart = breakNow - freeEnd;
+        // The allocator's headers and the padding it adds when it grows the heap, so that the
+        // end stays where it stood.
+        constexpr std::size_t kMargin = (128 << 10) + 64;
+        const std::size_t room = highest > freeStart + kMargin ? highest - freeStart - kMargin : 0;
+        bytes = std::min(bytes, room);
+        if (bytes < kBelowTheTrimThreshold)
+            return 0;
+    }
+    void* block = std::malloc(bytes);
+    if (!block)
+        return 0;
+    // Where the readying itself grew the heap, before any give-back: the end it stood at.
+    const auto grownTo = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (grownTo > highest)
+        highestHeapEnd.store(grownTo, std::memory_order_relaxed);
+    // Only when it was taken from the heap's end, where the opening's blocks go once the free
+    // stretches inside the heap are used up. A stretch as large inside it (what a give-back handed
+    // back among live blocks) would be brought in for blocks the opening may never put there, and
+    // stay resident. Taken from the end, the block leaves of it no more than what was free there
+    // beyond it, or the padding the allocator adds when it grows the heap.
+    const auto end = reinterpret_cast<std::uintptr_t>(block) + bytes;
+    const auto heapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const bool atTheEnd = end <= heapEnd && heapEnd - end <= std::max(freeEnd, kBelowTheTrimThreshold);
+    const bool resident = atTheEnd && makeResident(block, bytes);
+    std::free(block);
+    return resident ? bytes : 0;
+#else
+    return 0;
 #endif
 }
 

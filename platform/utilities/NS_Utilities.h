@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <cstddef>
 
 class QObject;
 class QPainter;
@@ -55,6 +56,26 @@ ZEL7A_UTILITIES_EXPORT bool cancelPopupWidgets();
 ZEL7A_UTILITIES_EXPORT void setUpHeap();
 // The process's resident memory, in bytes (0 where the system does not say).
 ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
+
+// Makes the whole pages within [start, start + bytes) resident and written, in one call to the
+// kernel rather than one fault at the first touch of each (on a virtual machine a fault costs tens
+// of microseconds, half of it in the fault's own way in and out). False where the kernel refuses
+// (before Linux 5.14): the pages then come in as they are touched, as before; after one refusal
+// it is not asked again.
+ZEL7A_UTILITIES_EXPORT bool makeResident(void* start, std::size_t bytes);
+// The pages makeResident brought in so far (those already resident not counted): the system counts
+// each as a fault, though none was taken where the page was touched (what the benchmarks tell
+// apart).
+ZEL7A_UTILITIES_EXPORT long pagesMadeResident();
+// Before a window is made and again before it shows: the free part the heap keeps at its end for
+// the next window (setUpHeap) is made resident at once, up to just below the size at which freeing
+// would hand it back, since the opening is about to build on it. What the opening leaves of it
+// stays resident (at most that size, within what the heap keeps after a close anyway) until the
+// idle give-back trims it; after a give-back, only up to where the end stood before it, so that
+// closing the same windows again leaves the memory as it was. The bytes made resident (0 where the
+// heap is not the system's, as under a sanitizer, where the block came from a free stretch inside
+// the heap, or the kernel refuses).
+ZEL7A_UTILITIES_EXPORT std::size_t readyHeapForAWindow();
 
 // Image collections: each add-on registers the Qt resource folder that holds
 // its images under the collection's name; loadPixmap looks a file name up in

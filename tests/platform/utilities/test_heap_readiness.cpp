@@ -1,0 +1,200 @@
+#include "platform/utilities/NS_Utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HEAP_IS_THE_SANITIZERS 1
+#endif
+#endif
+
+namespace {
+
+long faultsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Linux 5.14 brought the advice that populates pages for writing.
+bool kernelPopulates() {
+    utsname name{};
+    if (uname(&name) != 0)
+        return false;
+    int major = 0;
+    int minor = 0;
+    if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major > 5 || (major == 5 && minor >= 14);
+}
+
+// Writes one byte to each page of [from, to), without the sanitizer's look at its shadow memory,
+// whose own first touches would count as faults.
+#if defined(HEAP_IS_THE_SANITIZERS)
+__attribute__((no_sanitize("address", "thread")))
+#endif
+void writeEachPage(char* base, std::size_t from, std::size_t to, std::size_t page) {
+    for (std::size_t i = from; i < to; ++i)
+        base[i * page] = 1;
+}
+
+std::vector<bool> residentPages(const char* base, std::size_t pages, std::size_t page) {
+    std::vector<unsigned char> flags(pages);
+    if (mincore(const_cast<char*>(base), pages * page, flags.data()) != 0)
+        return {};
+    std::vector<bool> resident;
+    for (unsigned char f : flags)
+        resident.push_back((f & 1) != 0);
+    return resident;
+}
+
+// First in this file, before any other readying: once a give-back handed the heap's end back,
+// the next window's readying brings the end in again only up to where it stood, not a readying's
+// worth beyond what the heap's live blocks reach. Beyond it, what the openings after the give-back
+// do not use (they build on what the closed windows left inside the heap) would stay resident
+// after they close: memory after closing one step higher than before the give-back.
+TEST(HeapReadiness, AfterAGiveBackTheEndIsReadiedOnlyUpToWhereItStood) {
+#if !defined(__GLIBC__) || defined(HEAP_IS_THE_SANITIZERS)
+    GTEST_SKIP() << "the heap is not glibc's";
+#else
+    if (!kernelPopulates())
+        GTEST_SKIP() << "the kernel does not populate";
+    NS_Utilities::setUpHeap();
+    malloc_trim(0);
+    ASSERT_GT(NS_Utilities::readyHeapForAWindow(), 0u);
+    const auto stood = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // A window builds on half of it and lives on; the give-back hands the rest of the end back.
+    void* window = std::malloc(4 << 20);
+    ASSERT_NE(window, nullptr);
+    std::memset(window, 1, 4 << 20);
+    malloc_trim(0);
+    ASSERT_LT(reinterpret_cast<std::uintptr_t>(sbrk(0)), stood);
+
+    // What was handed back comes in again for the next window, and no more.
+    EXPECT_GT(NS_Utilities::readyHeapForAWindow(), 0u);
+    EXPECT_LE(reinterpret_cast<std::uintptr_t>(sbrk(0)), stood);
+    // The window closes and the give-back after it leaves the end as short as it found it.
+    std::free(window);
+    malloc_trim(0);
+#endif
+}
+
+// A range that starts and ends inside a page: the whole pages within it come in before any is
+// touched, and a write to them then takes no fault; the pages it only partly covers are left alone.
+TEST(HeapReadiness, TheWholePagesOfARangeComeInAtOnceAndNoneBeyondIt) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t kPages = 64;
+    void* mapped = mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* base = static_cast<char*>(mapped);
+    // From inside page 1 to inside page 41: pages 2 to 40 lie wholly within.
+    char* start = base + page + 100;
+    const std::size_t bytes = 40 * page;
+    const bool populates = kernelPopulates();
+
+    EXPECT_EQ(NS_Utilities::makeResident(start, bytes), populates);
+
+    const std::vector<bool> resident = residentPages(base, kPages, page);
+    ASSERT_EQ(resident.size(), kPages);
+    for (std::size_t i = 0; i < kPages; ++i)
+        EXPECT_EQ(resident[i], populates && i >= 2 && i <= 40) << "page " << i;
+    if (populates) {
+        const long before = faultsOfThisThread();
+        writeEachPage(base, 2, 41, page);
+        EXPECT_EQ(faultsOfThisThread() - before, 0);
+    }
+    // Nothing there was written: the pages read as fresh ones.
+    for (std::size_t i = 2; i <= 40; ++i)
+        EXPECT_EQ(base[i * page + 1], 0);
+    munmap(mapped, kPages * page);
+}
+
+// What the heap keeps at its end for the next window is resident once a window is about to be
+// made: what the window then builds there is written without a fault, and freeing the readied
+// block handed nothing back (it is still the heap's free end). Under a sanitizer the heap is not
+// the system's, and nothing is readied.
+TEST(HeapReadiness, AWindowBuildsOnHeapPagesAlreadyInWithoutFaults) {
+#if !defined(__GLIBC__) || defined(HEAP_IS_THE_SANITIZERS)
+    NS_Utilities::setUpHeap();
+    EXPECT_EQ(NS_Utilities::readyHeapForAWindow(), 0u);
+#else
+    NS_Utilities::setUpHeap();
+    const std::size_t readied = NS_Utilities::readyHeapForAWindow();
+    if (!kernelPopulates()) {
+        EXPECT_EQ(readied, 0u);
+        return;
+    }
+    // chosen: a quarter of a large window's worth, in the blocks a window's widgets take.
+    ASSERT_GE(readied, std::size_t(2) << 20);
+    EXPECT_GE(mallinfo2().keepcost, readied);
+    constexpr std::size_t kBlock = 4096;
+    std::vector<void*> blocks;
+    const long before = faultsOfThisThread();
+    for (std::size_t made = 0; made < readied / 2; made += kBlock) {
+        void* block = std::malloc(kBlock);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, kBlock);
+        blocks.push_back(block);
+    }
+    const long faults = faultsOfThisThread() - before;
+    for (void* block : blocks)
+        std::free(block);
+    // Without the readying, every one of these pages would be a fault (hundreds).
+    EXPECT_LT(faults, long(readied / 2 / kBlock / 20)) << "of " << readied / 2 / kBlock << " pages";
+#endif
+}
+
+// A free stretch inside the heap as large as the readied block (what a give-back handed back among
+// live blocks) is not brought in: the opening may never put its blocks there, and its pages would
+// stay resident for nothing.
+TEST(HeapReadiness, AFreeStretchInsideTheHeapIsNotBroughtIn) {
+#if !defined(__GLIBC__) || defined(HEAP_IS_THE_SANITIZERS)
+    GTEST_SKIP() << "the heap is not glibc's";
+#else
+    if (!kernelPopulates())
+        GTEST_SKIP() << "the kernel does not populate";
+    NS_Utilities::setUpHeap();
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // Larger than any readied block, below the size that is mapped on its own; a block after it
+    // keeps it inside the heap once freed.
+    const std::size_t stretch = (8 << 20) - (64 << 10);
+    char* inside = static_cast<char*>(std::malloc(stretch));
+    void* after = std::malloc(1 << 20);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(after, nullptr);
+    std::free(inside);
+    // Its whole pages, leaving the allocator's headers at either end.
+    char* first =
+        reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(inside) + 2 * page) & ~(page - 1));
+    const std::size_t pages = (stretch - 4 * page) / page;
+    const std::vector<bool> before = residentPages(first, pages, page);
+
+    EXPECT_EQ(NS_Utilities::readyHeapForAWindow(), 0u);
+
+    const std::vector<bool> resident = residentPages(first, pages, page);
+    ASSERT_EQ(resident.size(), pages);
+    std::size_t broughtIn = 0;
+    for (std::size_t i = 0; i < pages; ++i)
+        broughtIn += resident[i] && !before[i] ? 1 : 0;
+    // At most the pages where the allocator writes the headers of the pieces it splits and joins.
+    EXPECT_LE(broughtIn, 2u) << "of " << pages;
+    std::free(after);
+#endif
+}
+
+} // namespace
