@@ -5,6 +5,7 @@
 // descriptor.
 
 #include "addons/mixer/MixerAddOn.h"
+#include "memapi/MemAPITask_zel7a.h"
 #include "platform/utilities/CLayerHandler.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/link/LinkMemAPI.h"
@@ -87,6 +88,19 @@ protected:
         window->SetMemAPI(api.get());
         EXPECT_TRUE(processUntil([&] { return window->relabelCount() > 0 && window->pending() == 0; }));
         return window;
+    }
+    // A write tells its own parameter's watchers at once; what the console's
+    // rules changed with it (a bus's pair partner, the buses a surround
+    // format makes fixed) the memory API's worker tells on its next scan,
+    // which on a busy machine may come after the relabelling's wait. This
+    // takes those marks here, as the worker would, and delivers what the
+    // worker posted already, so that a burst reaches the window whole.
+    void tellWhatTheRulesChanged() {
+        MemAPITask_zel7a* worker = api->MAPI_task(nullptr);
+        ASSERT_NE(worker, nullptr);
+        for (int module : {23, 29, 246, 247})
+            worker->processSingleElement(module);
+        QCoreApplication::sendPostedEvents();
     }
     void relabelNow(MixerIEditorExtensions& window) {
         const int before = window.relabelCount();
@@ -372,6 +386,7 @@ TEST_F(MixerWindowTest, ABurstOfChangesRelabelsOnce) {
         toggleType(2 * pair);
     setGroup(1);
     setFormat(1);
+    tellWhatTheRulesChanged();
     EXPECT_GE(window->pending(), 10);
     ASSERT_TRUE(processUntil([&] { return window->relabelCount() > before && window->pending() == 0; }));
     EXPECT_EQ(window->relabelCount(), before + 1);
@@ -382,6 +397,7 @@ TEST_F(MixerWindowTest, ABurstOfChangesRelabelsOnce) {
 
     // A change after the relabelling waits for a relabelling of its own.
     toggleType(20);
+    tellWhatTheRulesChanged();
     EXPECT_GE(window->pending(), 1);
     ASSERT_TRUE(processUntil([&] { return window->relabelCount() == before + 2 && window->pending() == 0; }));
     EXPECT_EQ(labels(*window)[20],
