@@ -371,18 +371,21 @@ void CLayerChannel::languageChange() {
     fadFader->setNamedAddress(QStringLiteral("FEkInputFader/kFader"));
 }
 
-// Connections of the form.
+// Connections of the form. Made by member, not by signature: a strip window
+// makes hundreds of them, and a signature is parsed and looked up each time.
 void CLayerChannel::connectForm() {
-    connect(fadFader, SIGNAL(textualValueChange(QString)), labelSliderValue, SLOT(setText(QString)));
-    connect(labelSliderValue, SIGNAL(valueChanged(double)), fadFader, SLOT(acceptNum(double)));
-    connect(CompositeAux, SIGNAL(alternativeDisplayBegin()), lblPan, SLOT(altDisplayBegin()));
-    connect(CompositeAux, SIGNAL(textualValueChange(QString)), lblPan, SLOT(setText(QString)));
-    connect(CompositeAux, SIGNAL(alternativeDisplayEnd()), lblPan, SLOT(altDisplayEnd()));
-    connect(dialHaGain, SIGNAL(valueChanged(int)), this, SLOT(slotHaGainDisplay(int)));
-    connect(lblHaGain, SIGNAL(valueChanged(double)), dialHaGain, SLOT(acceptNum(double)));
-    connect(dialPan, SIGNAL(textualValueChange(QString)), lblPan, SLOT(setText(QString)));
-    connect(dialHaGain, SIGNAL(enabledUpdate(bool)), lblHaGain, SLOT(setEnabled(bool)));
-    connect(dialHaGain, SIGNAL(textualValueChange(QString)), lblHaGain, SLOT(setText(QString)));
+    connect(fadFader, &CFader_zel7a::textualValueChange, labelSliderValue, &CLabelDisplay_zel7a::setText);
+    connect(labelSliderValue, &CLabelDisplay_zel7a::valueChanged, fadFader, &CFader_zel7a::acceptNum);
+    connect(CompositeAux, &CCompositeAux_zel7a::alternativeDisplayBegin, lblPan,
+            &CLabelDisplay_zel7a::altDisplayBegin);
+    connect(CompositeAux, &CCompositeAux_zel7a::textualValueChange, lblPan, &CLabelDisplay_zel7a::setText);
+    connect(CompositeAux, &CCompositeAux_zel7a::alternativeDisplayEnd, lblPan,
+            &CLabelDisplay_zel7a::altDisplayEnd);
+    connect(dialHaGain, &QAbstractSlider::valueChanged, this, &CLayerChannel::slotHaGainDisplay);
+    connect(lblHaGain, &CLabelDisplay_zel7a::valueChanged, dialHaGain, &CDial_zel7a::acceptNum);
+    connect(dialPan, &CDial_zel7a::textualValueChange, lblPan, &CLabelDisplay_zel7a::setText);
+    connect(dialHaGain, &C48VDial_zel7a::enabledUpdate, lblHaGain, &QWidget::setEnabled);
+    connect(dialHaGain, &CDial_zel7a::textualValueChange, lblHaGain, &CLabelDisplay_zel7a::setText);
 }
 
 void CLayerChannel::finishConstruction(unsigned flags) {
@@ -413,12 +416,12 @@ void CLayerChannel::finishConstruction(unsigned flags) {
     m_layerData.appendUILayer(Fader, false, nullptr);
 
     setupNameEdit();
-    connect(patchinput_popup, SIGNAL(dynamicListCreated(CPopup_zel7a*)), this,
-            SLOT(handle_dynamicListCreated(CPopup_zel7a*)));
+    connect(patchinput_popup, &CPopup_zel7a::dynamicListCreated, this,
+            &CLayerChannel::handle_dynamicListCreated);
     patchinput_popup->QWidget::setFont(stripFont());
     hotChannel->setFont(stripFont());
     labelSliderValue->setFont(stripFont());
-    connect(dialHaGain, SIGNAL(enabledUpdate(bool)), this, SLOT(changeEnabledStatus4gain(bool)));
+    connect(dialHaGain, &C48VDial_zel7a::enabledUpdate, this, &CLayerChannel::changeEnabledStatus4gain);
     // The memory API binds with the controls' signals blocked: a dial that
     // loses its converter then would leave the section and label looking
     // usable. The filter sees every change of the dial's state.
@@ -432,7 +435,7 @@ void CLayerChannel::finishConstruction(unsigned flags) {
 
     m_panMode = new CSimpleNotifier_zel7a(this, "panModeNotifier");
     m_panMode->setNamedAddress(QStringLiteral("FEkInputPan/kPanMode"));
-    connect(m_panMode, SIGNAL(valueChanged(int)), this, SLOT(slotInputPanModeChanged(int)));
+    connect(m_panMode, &CSimpleNotifier_zel7a::valueChanged, this, &CLayerChannel::slotInputPanModeChanged);
 }
 
 bool CLayerChannel::eventFilter(QObject* watched, QEvent* event) {
