@@ -98,13 +98,16 @@ void CLayerChannel::buildForm() {
     CLayerChannelLayout->setContentsMargins(0, 0, 0, 0);
     CLayerChannelLayout->setSpacing(0);
 
+    // One font for the strip's texts: it is asked for five times per strip.
+    const QFont font = stripFont();
+
     frmMainOutline = new NSStripForm::Section(this);
     frmMainOutline->setObjectName(QStringLiteral("frmMainOutline"));
     frmMainOutline->setFixedSize(kStripWidth, kStripHeight);
     frmMainOutline->setFrameShape(QFrame::NoFrame);
     frmMainOutline->setFrameShadow(QFrame::Plain);
     frmMainOutline->setLineWidth(0);
-    frmMainOutline->setFont(stripFont());
+    frmMainOutline->setFont(font);
     setColours(frmMainOutline, kLabelText, kStripColour);
     frmMainOutline->setAutoFillBackground(true);
     NS_Utilities::setBackgroundPixmap(frmMainOutline, image("orv3_layr_bgnd_strip.png"));
@@ -126,7 +129,7 @@ void CLayerChannel::buildForm() {
     setColours(patchinput_popup, QColor(0, 0, 0), kLabelBack);
     patchinput_popup->setButtonTextColor(Qt::white);
     patchinput_popup->setgroupMatchCnt(2);
-    patchinput_popup->QWidget::setFont(stripFont());
+    patchinput_popup->QWidget::setFont(font);
     y += 17;
 
     switch_48v = NSStripForm::makeSection(frmMainOutline, "switch_48v", y, kSectionWidth, 13, true,
@@ -237,7 +240,7 @@ void CLayerChannel::buildForm() {
     hotChannel->setAlignment(Qt::AlignCenter);
     hotChannel->setcombinedImage(image("orv3_layr_bak_ch_number.png"));
     hotChannel->setHotSpot(QRect(1, 1, 37, 14));
-    hotChannel->setFont(stripFont());
+    hotChannel->setFont(font);
     setColours(hotChannel, Qt::white, kStripColour);
     y += 15;
 
@@ -313,7 +316,7 @@ void CLayerChannel::buildForm() {
     nameEdName->setDragEnabled(false);
     nameEdName->setAcceptDrops(false);
     nameEdName->setFocusPolicy(Qt::StrongFocus);
-    nameEdName->setFont(stripFont());
+    nameEdName->setFont(font);
     setColours(nameEdName, QColor(0, 255, 0), kLabelBack);
     nameEdName->setAutoFillBackground(true);
     labelSliderValue = new CLabelDisplay_zel7a(Fader, "labelSliderValue");
@@ -321,7 +324,7 @@ void CLayerChannel::buildForm() {
     labelSliderValue->setAlignment(Qt::AlignCenter);
     labelSliderValue->setEditable(true);
     labelSliderValue->setEditFormat(QStringLiteral("%.2f"));
-    labelSliderValue->setFont(stripFont());
+    labelSliderValue->setFont(font);
     setLabelColours(labelSliderValue);
     y += 259;
     Q_ASSERT(y == kStripHeight);
@@ -418,9 +421,6 @@ void CLayerChannel::finishConstruction(unsigned flags) {
     setupNameEdit();
     connect(patchinput_popup, &CPopup_zel7a::dynamicListCreated, this,
             &CLayerChannel::handle_dynamicListCreated);
-    patchinput_popup->QWidget::setFont(stripFont());
-    hotChannel->setFont(stripFont());
-    labelSliderValue->setFont(stripFont());
     connect(dialHaGain, &C48VDial_zel7a::enabledUpdate, this, &CLayerChannel::changeEnabledStatus4gain);
     // The memory API binds with the controls' signals blocked: a dial that
     // loses its converter then would leave the section and label looking
