@@ -362,6 +362,32 @@ TEST_F(StripTest, ControlsCarryTheirNamedAddressesAndSettings) {
     EXPECT_EQ(sends->calcHeight(), 214);
 }
 
+// The strip's outline and the controls that show its texts carry the strip font as their own (a
+// later change of a parent's font does not reach them); the other controls inherit it.
+TEST_F(StripTest, TheStripTextsCarryTheStripFontAsTheirOwn) {
+    CLayerChannel strip;
+    const struct {
+        const char* object;
+        bool own;
+    } rows[] = {{"frmMainOutline", true}, {"patchinput_popup", true}, {"hotChannel", true},
+                {"nameEdName", true},     {"labelSliderValue", true}, {"lblHaGain", false},
+                {"lblPan", false},        {"txstSlideDelay", false},  {"fadFader", false}};
+    // The spacing as a font keeps it (in its own fixed-point steps).
+    QFont spaced;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.object);
+        auto* widget = child<QWidget>(&strip, row.object);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->testAttribute(Qt::WA_SetFont), row.own);
+        const QFont font = widget->font();
+        EXPECT_EQ(font.family(), QStringLiteral("Kestrine Dot Font 1"));
+        EXPECT_EQ(font.pointSize(), 8);
+        EXPECT_EQ(font.letterSpacingType(), QFont::AbsoluteSpacing);
+        EXPECT_EQ(font.letterSpacing(), spaced.letterSpacing());
+    }
+}
+
 // Every image the strip shows comes from the manifest at its stated size.
 TEST_F(StripTest, ImagesComeFromTheManifestAtTheirSizes) {
     CLayerChannel strip;
