@@ -332,8 +332,6 @@ void CLayerChannel::buildForm() {
 
 void CLayerChannel::languageChange() {
     setWindowTitle(QStringLiteral("Form1"));
-    for (QPushButton* button : findChildren<QPushButton*>())
-        button->setText(QString());
 
     patchinput_popup->setNamedAddress(QStringLiteral("FEkPatchInInput/kPatchIn"));
     patchinput_popup->setGroupOverride(QStringLiteral("1;48;8;64;16;6;4"));
