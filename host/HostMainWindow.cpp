@@ -61,6 +61,37 @@ protected:
         return QMdiArea::viewportEvent(event);
     }
 
+    // The workspace watches every event of the application (for the keyboard's window cycling) and
+    // each of its frames. A strip window's opening sends some 75,000 events, nearly all of kinds the
+    // workspace does nothing with, and each was asked what widget it went to. Only the kinds it
+    // acts on reach it: the keyboard's, the application's activation, a scroll bar's hover, and what
+    // happens to one of its own frames.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ApplicationActivate:
+        case QEvent::ApplicationDeactivate:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+            return QMdiArea::eventFilter(watched, event);
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Close:
+        case QEvent::WindowTitleChange:
+        case QEvent::ModifiedChange:
+        case QEvent::WindowIconChange:
+            // A frame of this workspace stands on its viewport.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == viewport())
+                return QMdiArea::eventFilter(watched, event);
+            return false;
+        default:
+            return false;
+        }
+    }
+
 private:
     // Only compared with what leaves, never used: it may be on its way out.
     const QObject* m_lastActive = nullptr;

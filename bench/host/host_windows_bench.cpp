@@ -44,6 +44,9 @@ struct HostStack : window_bench::AppServer {
 
     HostStack() {
         main.setCentralWidget(workspace);
+        // A workspace watches every event of the application; the editor has one, the benchmark's
+        // own (benchWorkspace), and this one, never shown, would double what each event costs.
+        QCoreApplication::instance()->removeEventFilter(workspace);
         windows = new CWindowManager(workspace, &loader, &main);
         menus = new CHostMenus(main.menuBar());
         services = std::make_unique<CClientServices>(&main, workspace, &loader, windows, menus);

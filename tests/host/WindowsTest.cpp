@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -491,6 +493,59 @@ TEST_F(HostWindows, ClosingTheWindowInFrontActivatesTheOneNowInFront) {
 }
 
 // A close the window itself refuses leaves it as it was: whole once brought forward, and painting.
+// The workspace hears only the kinds of event it acts on: what it does with each still happens, its
+// frames moved or sized beyond it and the keyboard's window cycling.
+TEST_F(HostWindows, TheWorkspaceFollowsItsFramesAndTheKeyboard) {
+    CHostMainWindow* main = m_host->mainWindow();
+    main->resize(900, 700);
+    main->show();
+    ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
+    QMdiArea* area = main->workspace();
+    const struct {
+        const char* name;
+        std::function<void(QMdiSubWindow* first, QMdiSubWindow* second)> does;
+        std::function<bool(QMdiSubWindow* first, QMdiSubWindow* second)> then;
+    } cases[] = {
+        {"a frame moved beyond the right edge",
+         [&](QMdiSubWindow* first, QMdiSubWindow*) { first->move(area->viewport()->width() - 50, 0); },
+         [&](QMdiSubWindow*, QMdiSubWindow*) { return area->horizontalScrollBar()->maximum() > 0; }},
+        {"a frame sized beyond the bottom edge",
+         [&](QMdiSubWindow* first, QMdiSubWindow*) {
+             first->resize(first->width(), area->viewport()->height() + 200);
+         },
+         [&](QMdiSubWindow*, QMdiSubWindow*) { return area->verticalScrollBar()->maximum() > 0; }},
+        {"Ctrl+Tab in the window in front",
+         [&](QMdiSubWindow*, QMdiSubWindow* second) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : second->widget(),
+                             Qt::Key_Tab, Qt::ControlModifier);
+         },
+         [&](QMdiSubWindow* first, QMdiSubWindow*) { return area->activeSubWindow() == first; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QPointer<QMdiSubWindow>> frames;
+        for (int i = 0; i < 2; ++i) {
+            QWidget* window = open(3);
+            ASSERT_NE(window, nullptr);
+            auto* field = new QLineEdit(window);
+            field->show();
+            field->setFocus(Qt::MouseFocusReason);
+            auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+            ASSERT_NE(frame, nullptr);
+            frame->setGeometry(40 * i, 40 * i, 300, 200);
+            frames.append(frame);
+        }
+        settle();
+        ASSERT_EQ(area->activeSubWindow(), frames[1]);
+        ASSERT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        ASSERT_EQ(area->verticalScrollBar()->maximum(), 0);
+        c.does(frames[0], frames[1]);
+        EXPECT_TRUE(waitUntil([&] { return c.then(frames[0], frames[1]); }, 3000));
+        m_host->windows()->closeAll();
+        settle();
+    }
+}
+
 TEST_F(HostWindows, AWindowThatRefusesItsCloseStaysWhole) {
     CHostMainWindow* main = m_host->mainWindow();
     main->resize(900, 700);
