@@ -171,6 +171,8 @@ public:
     HostWindows& operator=(const HostWindows&) = delete;
 
     CAddOnLoader& loader() { return m_loader; }
+    const CAddOnLoader& loader() const { return m_loader; }
+    CWindowManager* windows() const { return m_windows; }
     IClientServices* services() const { return m_services.get(); }
 
     // Window index of the loaded add-on plugIn, opened as its menu entry
