@@ -35,9 +35,10 @@ void resolveFormFamilies() {
         return;
     resolved = true;
     for (const auto& form : kFormFamilies) {
-        // Measuring a text loads the face and its shaper, after the search.
+        // Measuring a text loads the face, after the search, and the shaper's code for words: a
+        // single character takes a shorter way through it.
         const QFontMetrics metrics(QFont(QLatin1String(form.family), kFormPointSize));
-        metrics.horizontalAdvance(QLatin1Char('0'));
+        metrics.horizontalAdvance(QStringLiteral("GAIN -10.00dB"));
     }
 }
 
