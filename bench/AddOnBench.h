@@ -1,6 +1,7 @@
 // The memory API and the add-ons of the window benchmarks, made as the host
 // makes them: the console link's memory API offline on the real map, an
-// add-on from its factory, a window from CreateWindow, bound with SetMemAPI.
+// add-on from its factory, a window from CreateWindow, bound with SetMemAPI;
+// the linked add-on's windows opened through the host's own window manager.
 // Beside its own add-on, a binary loads every other add-on of the editor, as
 // the editor loads them: a window is timed in a process that holds what the
 // editor holds (every add-on's code, pictures and classes).
@@ -10,14 +11,21 @@
 #include "bench/GuiBenchFixture.h"
 #include "console/link/OrlanMemAPIFactory_zel7a.h"
 #include "host/AddOnLoader.h"
+#include "host/ClientServices.h"
+#include "host/HostMenus.h"
+#include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/StdIMemAPI_zel7a.h"
 #include "memapi/host/EditorPluginInterfaces.h"
 #include "platform/hostserver/CAppServer_zel7a.h"
 #include "platform/utilities/IdleGiveBack.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QWidget>
 #include <memory>
 
@@ -60,6 +68,20 @@ struct AppServer {
     ~AppServer() { server->release(); }
 };
 
+// The editor plug-in interface of the add-on object the factory makes, not
+// yet initialised.
+inline IGenericEditorPluginInterface_zel7a* plugInOf(zel7a_factory_fn factory) {
+    if (!factory)
+        qFatal("no add-on factory");
+    IUnknown* object = factory();
+    void* found = nullptr;
+    object->QueryInterface(kEditorPluginInterfaceID, &found);
+    object->Release();
+    if (!found)
+        qFatal("the add-on offers no editor plug-in interface");
+    return static_cast<IGenericEditorPluginInterface_zel7a*>(found);
+}
+
 class AddOn {
 public:
     // From the factory of an add-on linked into the binary; host: the
@@ -93,13 +115,7 @@ public:
 
 private:
     void take(zel7a_factory_fn factory, IClientServices* host) {
-        if (!factory)
-            qFatal("no add-on factory");
-        IUnknown* object = factory();
-        void* found = nullptr;
-        object->QueryInterface(kEditorPluginInterfaceID, &found);
-        object->Release();
-        m_plugIn = static_cast<IGenericEditorPluginInterface_zel7a*>(found);
+        m_plugIn = plugInOf(factory);
         m_plugIn->Initialize(&memAPI(), host);
     }
 
@@ -112,32 +128,102 @@ private:
 // ','), loaded as the editor loads them, in name order, with the binary's
 // memory API. An add-on that wants host services the binary does not offer
 // is loaded and refused, its code and pictures in the process all the same.
+inline void loadEveryOtherAddOn(CAddOnLoader& loader, IClientServices* host = nullptr) {
+#ifdef ZEL7A_BENCH_OWN_ADDONS
+    const QStringList own = QStringLiteral(ZEL7A_BENCH_OWN_ADDONS).split(QLatin1Char(','));
+    const QDir folder(QStringLiteral(ZEL7A_ADDON_DIR));
+    const QStringList files = folder.entryList({QStringLiteral("lib*_addon.so")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        qFatal("no add-ons in %s", ZEL7A_ADDON_DIR);
+    for (const QString& file : files)
+        if (!own.contains(file))
+            loader.loadLibrary(folder.filePath(file), &memAPI(), host);
+#else
+    qFatal("the binary names no add-on of its own (ZEL7A_BENCH_OWN_ADDONS)");
+#endif
+}
+
 class EveryOtherAddOn {
 public:
-    EveryOtherAddOn() {
-#ifdef ZEL7A_BENCH_OWN_ADDONS
-        const QStringList own = QStringLiteral(ZEL7A_BENCH_OWN_ADDONS).split(QLatin1Char(','));
-        const QDir folder(QStringLiteral(ZEL7A_ADDON_DIR));
-        const QStringList files =
-            folder.entryList({QStringLiteral("lib*_addon.so")}, QDir::Files, QDir::Name);
-        if (files.isEmpty())
-            qFatal("no add-ons in %s", ZEL7A_ADDON_DIR);
-        for (const QString& file : files)
-            if (!own.contains(file))
-                m_loader.loadLibrary(folder.filePath(file), &memAPI(), nullptr);
-#else
-        qFatal("the binary names no add-on of its own (ZEL7A_BENCH_OWN_ADDONS)");
-#endif
-    }
+    EveryOtherAddOn() { loadEveryOtherAddOn(m_loader); }
 
 private:
     CAddOnLoader m_loader;
 };
 
+// The host's add-on loader, window manager, menus and services over a main
+// window of their own, with the binary's memory API. The main window is never
+// shown: the benchmarks frame the windows in their own workspace.
+class HostWindows {
+public:
+    HostWindows()
+        : m_workspace(new QMdiArea), m_windows(new CWindowManager(m_workspace, &m_loader, &m_main)),
+          m_menus(new CHostMenus(m_main.menuBar())),
+          m_services(std::make_unique<CClientServices>(&m_main, m_workspace, &m_loader, m_windows, m_menus)) {
+        m_main.setCentralWidget(m_workspace);
+        // A workspace watches every event of the application; the editor has one, the benchmark's
+        // own (benchWorkspace), and this one, never shown, would double what each event costs.
+        QCoreApplication::instance()->removeEventFilter(m_workspace);
+        m_windows->setMemAPI(&memAPI());
+    }
+    ~HostWindows() {
+        // The windows the add-ons made go before the add-ons.
+        m_services.reset();
+        m_loader.releaseAll();
+    }
+    HostWindows(const HostWindows&) = delete;
+    HostWindows& operator=(const HostWindows&) = delete;
+
+    CAddOnLoader& loader() { return m_loader; }
+    const CAddOnLoader& loader() const { return m_loader; }
+    CWindowManager* windows() const { return m_windows; }
+    IClientServices* services() const { return m_services.get(); }
+
+    // Window index of the loaded add-on plugIn, opened as its menu entry
+    // opens it (the heap readied, the window made, bound and given its
+    // unit), not framed.
+    std::unique_ptr<QWidget> open(IGenericEditorPluginInterface_zel7a* plugIn, int index) const {
+        for (const auto& addOn : m_loader.addOns()) {
+            if (addOn->plugIn != plugIn)
+                continue;
+            QUuid classGuid = addOn->classGuids.isEmpty() ? QUuid() : addOn->classGuids.first();
+            for (const WindowEntry& entry : addOn->windows)
+                if (entry.index == index)
+                    classGuid = NSHostIds::toUuid(entry.classGuid);
+            long code = kAddOnOK;
+            std::unique_ptr<QWidget> window(m_windows->openEditor(classGuid, index, false, &code));
+            if (!window)
+                qFatal("the host opened no window %d of %s (%lx)", index, qPrintable(addOn->fileName), code);
+            return window;
+        }
+        qFatal("the add-on is not one the host loaded");
+    }
+
+private:
+    // The loader outlives the window manager, which the main window deletes.
+    CAddOnLoader m_loader;
+    QMainWindow m_main;
+    QMdiArea* m_workspace;
+    CWindowManager* m_windows;
+    CHostMenus* m_menus;
+    std::unique_ptr<CClientServices> m_services;
+};
+
 // The add-on linked into the binary, made after Before... (AppServer, or a
-// setting the windows read), and every other add-on: the binary's one fixture.
-template <class... Before> struct LinkedAddOn : Before..., AddOn, EveryOtherAddOn {
-    LinkedAddOn() : AddOn(zel7a_factory) {}
+// setting the windows read), and every other add-on, in the host's loader:
+// the binary's one fixture.
+template <class... Before> struct LinkedAddOn : Before..., HostWindows {
+    LinkedAddOn() : m_plugIn(plugInOf(zel7a_factory)) {
+        // The loader initialises it and releases it with the others.
+        if (!loader().addBuiltIn(QStringLiteral("linked add-on"), m_plugIn, &memAPI(), services()))
+            qFatal("the host refused the linked add-on");
+        loadEveryOtherAddOn(loader(), services());
+    }
+
+    std::unique_ptr<QWidget> open(int index) const { return HostWindows::open(m_plugIn, index); }
+
+private:
+    IGenericEditorPluginInterface_zel7a* m_plugIn;
 };
 
 // Makes what the editor has made before a user can open a window of the

@@ -1,9 +1,10 @@
 // Opening windows of one add-on (the add-on and the windows are the
 // binary's; bench/CMakeLists.txt, zel7a_addon_window_bench) as the host opens
-// them: the add-on from its factory, each window from CreateWindow, bound
-// with SetMemAPI to the console link's memory API over the real map, and
-// painted once; beside their plain reference in the same run
-// (bench/WindowBench.h). Goal: within 2x the reference and under 50 ms.
+// them: the add-on from its factory, in the host's loader beside every other
+// add-on, each window opened by the host's window manager as its menu entry
+// opens it (the heap readied, made with CreateWindow, bound with SetMemAPI to
+// the console link's memory API over the real map), and painted once; beside their plain reference in the
+// same run (bench/WindowBench.h). Goal: within 2x the reference and under 50 ms.
 #include "bench/AddOnBench.h"
 #include "bench/WindowBench.h"
 

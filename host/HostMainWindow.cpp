@@ -2,6 +2,7 @@
 
 #include "host/EditorIcon.h"
 #include "host/EditorStyle.h"
+#include "host/FontSubstitution.h"
 #include "host/FrameFit.h"
 #include "platform/utilities/WindowScreen.h"
 
@@ -108,6 +109,9 @@ CHostMainWindow::CHostMainWindow(QWidget* parent)
     NSEditorIcon::install();
     // Windows that look alike share the pictures the style keeps of their controls.
     NSEditorStyle::install();
+    // The families the forms name are looked for once the editor has shown itself, not in the
+    // first window the user opens.
+    NSHostFonts::resolveFormFamiliesAfterFirstPaint(this);
     setWindowTitle(tr("ZEL7A Editor"));
     m_workspace->setObjectName(QStringLiteral("workspace"));
     m_workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

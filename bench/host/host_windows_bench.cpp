@@ -15,44 +15,23 @@
 #include "bench/addons/PlainLists.h"
 #include "console/model/map/MapNumbers.h"
 #include "host/AddOnLoader.h"
-#include "host/ClientServices.h"
 #include "host/GroupAssignEditor.h"
 #include "host/HostEditors.h"
-#include "host/HostMenus.h"
 #include "host/WindowManager.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMenuBar>
 #include <QUuid>
 
 namespace {
 
 // The host's stack as it stands once the editor has started: its services,
-// window manager and menus over a main window of their own (never shown: the
-// benchmark frames the windows in its own workspace), every add-on loaded
+// window manager and menus (window_bench::HostWindows), every add-on loaded
 // with them, and the host's own editors.
-struct HostStack : window_bench::AppServer {
-    QMainWindow main;
-    QMdiArea* workspace = new QMdiArea;
-    CAddOnLoader loader;
-    CWindowManager* windows = nullptr;
-    CHostMenus* menus = nullptr;
-    std::unique_ptr<CClientServices> services;
-
+struct HostStack : window_bench::AppServer, window_bench::HostWindows {
     HostStack() {
-        main.setCentralWidget(workspace);
-        // A workspace watches every event of the application; the editor has one, the benchmark's
-        // own (benchWorkspace), and this one, never shown, would double what each event costs.
-        QCoreApplication::instance()->removeEventFilter(workspace);
-        windows = new CWindowManager(workspace, &loader, &main);
-        menus = new CHostMenus(main.menuBar());
-        services = std::make_unique<CClientServices>(&main, workspace, &loader, windows, menus);
         IMemAPI* api = &window_bench::memAPI();
-        windows->setMemAPI(api);
-        loader.loadFolder(QStringLiteral(ZEL7A_ADDON_DIR), api, services.get());
+        loader().loadFolder(QStringLiteral(ZEL7A_ADDON_DIR), api, services());
         // The group assign editors the DCA/Mute Group window shows under its tabs, as the host adds them.
         const struct {
             const char* name;
@@ -75,14 +54,9 @@ struct HostStack : window_bench::AppServer {
                 2900,
                 2900,
                 [kind](CHostEditorAddOn* owner) -> QWidget* { return new CGroupAssignEditor(owner, kind); }};
-            loader.addBuiltIn(QLatin1String(e.name), new CHostEditorAddOn(e.classGuid, {editor}), api,
-                              services.get());
+            loader().addBuiltIn(QLatin1String(e.name), new CHostEditorAddOn(e.classGuid, {editor}), api,
+                                services());
         }
-    }
-    ~HostStack() {
-        // The windows the add-ons made go before the add-ons.
-        services.reset();
-        loader.releaseAll();
     }
 };
 
@@ -119,7 +93,7 @@ bool rackBuilt(const QWidget& window) {
 
 // The class of window index of the add-on library file, as the loader read it.
 QUuid classOf(const char* file, int index) {
-    for (const auto& addOn : host().loader.addOns()) {
+    for (const auto& addOn : host().loader().addOns()) {
         if (addOn->fileName != QLatin1String(file))
             continue;
         for (const WindowEntry& entry : addOn->windows)
@@ -136,7 +110,7 @@ QUuid classOf(const char* file, int index) {
 std::unique_ptr<QWidget> openEntry(const char* file, int index, bool (*settled)(const QWidget&)) {
     const QUuid classGuid = classOf(file, index);
     long code = kAddOnOK;
-    std::unique_ptr<QWidget> window(host().windows->openEditor(classGuid, index, false, &code));
+    std::unique_ptr<QWidget> window(host().windows()->openEditor(classGuid, index, false, &code));
     if (!window)
         qFatal("the host opened no window %d of %s (%lx)", index, file, code);
     const QDeadlineTimer patience(10000);

@@ -28,6 +28,20 @@ TEST(HostFonts, FormFontsAreTheInstalledDejaVuFaces) {
     }
 }
 
+// The families the forms name are looked for once the main window has painted: not while the
+// editor starts, nor in the first window the user opens. In host_test an earlier main window has
+// painted; host_form_families_test runs it in a process of its own.
+TEST(HostFonts, FormFamiliesAreResolvedOnceTheMainWindowHasPainted) {
+    if (NSHostFonts::formFamiliesResolved())
+        GTEST_SKIP() << "a main window of this process has painted already";
+    NSHostFonts::installFontSubstitutions();
+    CHostMainWindow main;
+    test_support::deliverPosted();
+    EXPECT_FALSE(NSHostFonts::formFamiliesResolved());
+    main.show();
+    EXPECT_TRUE(test_support::processUntil([] { return NSHostFonts::formFamiliesResolved(); }));
+}
+
 TEST(HostScreens, MainWindowAndTheAboutBoxFromTheHelpMenu) {
     NSHostFonts::installFontSubstitutions();
     AddOnFolder scratch;
