@@ -472,23 +472,34 @@ constexpr int kGivenBackOpenings = 5;
 // The reopening of a user who closed the window and left the editor alone
 // long enough for its idle give-back (giveBack: the window's pictures read
 // again, the heap's pages faulted in again), or only for its pictures to be
-// let go. The median of a few, in ms, and their faults.
-std::pair<double, double> reopenedAfter(const Opener& open, const std::function<void()>& giveBack) {
+// let go. The median of a few: in ms, their faults, and of those the pages
+// the heap's readying brought in with one call (no fault taken where the
+// window touches them).
+struct Reopened {
+    double ms = 0;
+    double faults = 0;
+    double populated = 0;
+};
+Reopened reopenedAfter(const Opener& open, const std::function<void()>& giveBack) {
     std::vector<double> times;
     std::vector<double> faults;
+    std::vector<double> populated;
     for (int i = 0; i < kGivenBackOpenings; ++i) {
         giveBack();
         const long before = minorFaults();
+        const long populatedBefore = NS_Utilities::pagesMadeResident();
         QElapsedTimer clock;
         clock.start();
         Windows windows = openAndPaint(open);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         faults.push_back(double(minorFaults() - before));
+        populated.push_back(double(NS_Utilities::pagesMadeResident() - populatedBefore));
         closeWindows(windows);
     }
-    std::sort(times.begin(), times.end());
-    std::sort(faults.begin(), faults.end());
-    return {times[times.size() / 2], faults[faults.size() / 2]};
+    for (auto* values : {&times, &faults, &populated})
+        std::sort(values->begin(), values->end());
+    const size_t median = times.size() / 2;
+    return {times[median], faults[median], populated[median]};
 }
 
 } // namespace
@@ -511,12 +522,12 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     state.counters["widgets"] = widgets;
     if (qEnvironmentVariableIsSet("ZEL7A_BENCH_REOPENED_ONLY"))
         return;
-    const auto [picturesMs, picturesFaults] =
-        reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); });
-    state.counters["pictures_again_ms"] = picturesMs;
-    const auto [givenBackMs, givenBackFaults] = reopenedAfter(open, NS_Utilities::giveBackUnusedMemory);
-    state.counters["given_back_ms"] = givenBackMs;
-    state.counters["given_back_faults"] = givenBackFaults;
+    state.counters["pictures_again_ms"] =
+        reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); }).ms;
+    const Reopened givenBack = reopenedAfter(open, NS_Utilities::giveBackUnusedMemory);
+    state.counters["given_back_ms"] = givenBack.ms;
+    state.counters["given_back_faults"] = givenBack.faults;
+    state.counters["given_back_populated"] = givenBack.populated;
 }
 
 namespace {

@@ -95,13 +95,24 @@ public:
         return giveBackSome();
     }
 
+    // Every turn at once, the trim only once: what giveBackUnusedMemory does.
+    void giveBackAll() {
+        while (m_size < std::size(kHoldSizes))
+            hold();
+        m_batch = m_held.size();
+        giveBackSome();
+    }
+
     // Lets go of what is still held, handing nothing back: the heap as it was.
     void letGo() {
 #ifdef __GLIBC__
         for (size_t i = m_next; i < m_held.size(); ++i)
             __libc_free(m_held[i]);
+        for (void* block : m_kept)
+            __libc_free(block);
 #endif
         m_held.clear();
+        m_kept.clear();
         m_next = 0;
     }
 
@@ -122,6 +133,7 @@ private:
                 void* block = size <= room ? __libc_malloc(size) : nullptr;
                 if (block && reinterpret_cast<quintptr>(block) < top) {
                     m_held.push_back(block);
+                    ++m_heldOfSize[m_size];
                     room -= size;
                     continue;
                 }
@@ -132,13 +144,33 @@ private:
             if (turn.nsecsElapsed() >= kTurnNs)
                 break;
         }
-        // Let go in the order of their addresses, so that neighbours held from one free range
-        // join again as they go and are handed back in one call.
-        if (m_size == std::size(kHoldSizes))
+        if (m_size == std::size(kHoldSizes)) {
+            keepForTheNextWindow();
+            // Let go in the order of their addresses, so that neighbours held from one free range
+            // join again as they go and are handed back in one call.
             std::sort(m_held.begin(), m_held.end());
+        }
 #else
         m_size = std::size(kHoldSizes);
 #endif
+    }
+
+    // Takes what the next window is to find resident out of what is given back: the blocks held
+    // in the smallest ranges, which come last. Held through the trims and let go after the last.
+    void keepForTheNextWindow() {
+        size_t kept = 0;
+        size_t end = m_held.size();
+        for (size_t size = std::size(kHoldSizes); size-- > 0;) {
+            const size_t first = end - m_heldOfSize[size];
+            for (size_t i = first; i < end && kept + kHoldSizes[size] <= kFreeRangesKeptForTheNextWindow;
+                 ++i) {
+                m_kept.push_back(m_held[i]);
+                m_held[i] = nullptr;
+                kept += kHoldSizes[size];
+            }
+            end = first;
+        }
+        m_held.erase(std::remove(m_held.begin(), m_held.end(), nullptr), m_held.end());
     }
 
     bool giveBackSome() {
@@ -152,8 +184,7 @@ private:
         m_next = end;
         trimHeap();
         if (m_next == m_held.size()) {
-            m_held.clear();
-            m_next = 0;
+            letGo();
             return true;
         }
         // The next turn lets go of as many as fit a turn at this one's pace, at most a quarter more:
@@ -164,6 +195,9 @@ private:
     }
 
     std::vector<void*> m_held;
+    // Of those held, how many of each size, in the order they were held.
+    size_t m_heldOfSize[std::size(kHoldSizes)] = {};
+    std::vector<void*> m_kept;
     size_t m_size = 0;
     size_t m_next = 0;
     size_t m_batch = 1;
@@ -331,7 +365,7 @@ void giveBackUnusedMemory() {
     for (const auto& step : processSteps())
         step();
     letGoOfPictures();
-    trimHeap();
+    CHeapSlices().giveBackAll();
 }
 
 } // namespace NS_Utilities

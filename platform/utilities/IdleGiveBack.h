@@ -3,7 +3,8 @@
 // (the close would wait for the kernel), never while the user acts (a press
 // would wait for it), never while a window opens (it would fault the pages
 // in again at once). Each time the pictures no window holds are let go; the
-// heap is trimmed when the editor holds 8 MB more than after the last trim.
+// heap is trimmed when the editor holds 8 MB more than after the last trim,
+// but for the smallest of its free ranges, where the next window builds.
 // A trim hands each free range of the heap back with a call of its own, and
 // the kernel flushes the TLB for each (up to a millisecond on a loaded
 // virtual machine): after Close All that is seconds. So the heap's free
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,6 +27,13 @@
 namespace NS_Utilities {
 
 class CHeapSlices;
+
+// chosen: how much of the heap's free ranges a give-back keeps resident for the next window, the
+// smallest ranges first: the allocator puts a block in the smallest free range it fits before a
+// larger one, so those are where the next window builds. A reopened pair of strip windows builds
+// some 14 MB on pages a give-back handed back, each a fault of tens of microseconds on a virtual
+// machine. What is kept stays resident once every window closed and the give-back ran.
+inline constexpr std::size_t kFreeRangesKeptForTheNextWindow = std::size_t(12) << 20;
 
 class ZEL7A_UTILITIES_EXPORT CIdleGiveBack : public QObject {
     Q_OBJECT
@@ -91,7 +100,8 @@ private:
 ZEL7A_UTILITIES_EXPORT void letGoWhenGivingBack(std::function<void()> step);
 
 // Lets go of the pictures no window holds and hands the heap's free pages
-// back to the system, at once: the most the idle give-back does.
+// back to the system, but those kept for the next window, at once: the most
+// the idle give-back does.
 ZEL7A_UTILITIES_EXPORT void giveBackUnusedMemory();
 
 } // namespace NS_Utilities

@@ -20,6 +20,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 // The C library's allocator, whose heap the give-back trims, also where a memory checker serves
 // malloc itself.
@@ -66,13 +67,27 @@ private:
 // between blocks that live on.
 class FreedRanges {
 public:
-    FreedRanges() {
-        for (int i = 0; i < kRanges; ++i) {
-            void* range = __libc_malloc(kRangeBytes);
-            std::memset(range, 1, kRangeBytes);
+    // freed: at once; else by letGo, once other ranges were made (whose blocks would otherwise
+    // take the pages of these).
+    explicit FreedRanges(int ranges = 600, size_t rangeBytes = 48 << 10, bool freed = true)
+        : m_rangeBytes(rangeBytes) {
+        for (int i = 0; i < ranges; ++i) {
+            void* range = __libc_malloc(m_rangeBytes);
+            std::memset(range, 1, m_rangeBytes);
             m_ranges.push_back(static_cast<char*>(range));
-            m_live.push_back(__libc_malloc(kLiveBytes));
+            // A block right after it, so that the range stays one of its own once freed (the
+            // first few blocks of that size come from where others were freed before).
+            for (int tries = 0; tries < kLiveTries; ++tries) {
+                m_live.push_back(__libc_malloc(kLiveBytes));
+                const auto at = quintptr(m_live.back());
+                if (at > quintptr(range) && at - quintptr(range) <= m_rangeBytes + kHeaderBytes)
+                    break;
+            }
         }
+        if (freed)
+            letGo();
+    }
+    void letGo() {
         for (char* range : m_ranges)
             __libc_free(range);
     }
@@ -89,30 +104,33 @@ public:
     size_t pages() const { return countPages(false); }
 
 private:
-    static constexpr int kRanges = 600;
-    static constexpr size_t kRangeBytes = 48 << 10;
     static constexpr size_t kLiveBytes = 256;
+    static constexpr int kLiveTries = 64;
+    // The allocator's own words before a block.
+    static constexpr size_t kHeaderBytes = 32;
 
     size_t countPages(bool residentOnly) const {
         const auto page = quintptr(sysconf(_SC_PAGESIZE));
         size_t count = 0;
-        std::vector<unsigned char> in(kRangeBytes / page);
+        std::vector<unsigned char> in(m_rangeBytes / page);
         for (char* range : m_ranges) {
             const quintptr from = (quintptr(range) + 2 * page - 1) & ~(page - 1);
-            const quintptr to = ((quintptr(range) + kRangeBytes) & ~(page - 1)) - page;
+            const quintptr to = ((quintptr(range) + m_rangeBytes) & ~(page - 1)) - page;
             const size_t n = (to - from) / page;
             if (!residentOnly) {
                 count += n;
                 continue;
             }
+            // Unmapped: the heap's end came down over it.
             if (mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0)
-                return 0;
+                continue;
             for (size_t i = 0; i < n; ++i)
                 count += in[i] & 1;
         }
         return count;
     }
 
+    const size_t m_rangeBytes;
     std::vector<char*> m_ranges;
     std::vector<void*> m_live;
 };
@@ -124,6 +142,44 @@ size_t heapInUse() {
 
 // chosen: what else the GUI thread may allocate while a test watches the heap.
 constexpr size_t kOtherUse = 1 << 20;
+
+// The pages a give-back keeps resident for the next window, at most.
+size_t keptPages() {
+    return NS_Utilities::kFreeRangesKeptForTheNextWindow / size_t(sysconf(_SC_PAGESIZE));
+}
+
+long faultsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// What a window builds: blocks of a widget's size, each written. Written without a memory
+// checker's look at its own records, whose first touches would count as the window's faults.
+class BuiltWindow {
+public:
+    explicit BuiltWindow(size_t bytes) {
+        m_blocks.reserve(bytes / kBlockBytes + 1);
+        for (size_t made = 0; made < bytes; made += kBlockBytes) {
+            m_blocks.push_back(__libc_malloc(kBlockBytes));
+            touch(static_cast<char*>(m_blocks.back()));
+        }
+    }
+    ~BuiltWindow() {
+        for (void* block : m_blocks)
+            __libc_free(block);
+    }
+    BuiltWindow(const BuiltWindow&) = delete;
+    BuiltWindow& operator=(const BuiltWindow&) = delete;
+
+private:
+    static constexpr size_t kBlockBytes = 256;
+    __attribute__((no_sanitize("address", "thread"))) static void touch(char* block) {
+        for (size_t i = 0; i < kBlockBytes; i += 64)
+            static_cast<volatile char*>(block)[i] = 1;
+    }
+    std::vector<void*> m_blocks;
+};
 
 // Calls what each turn of the event loop, from its making until its end.
 class EachTurn {
@@ -219,7 +275,7 @@ TEST_F(IdleGiveBack, GivesTheHeapsFreeRangesBackOverTurnsThatLetWhatArrivesBeHan
     });
     shownWindow()->close();
     ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000));
-    EXPECT_LT(freed.residentPages(), before / 20);
+    EXPECT_LT(freed.residentPages(), before / 20 + keptPages());
     EXPECT_TRUE(handledWhilePartGiven);
     EXPECT_EQ(giveBack.putOffs(), 0);
 }
@@ -256,7 +312,7 @@ TEST_F(IdleGiveBack, InputPutsTheRestOffAndItComesOnceTheEditorIsLeftAlone) {
     EXPECT_TRUE(pressed);
     EXPECT_EQ(giveBack.putOffs(), 1);
     EXPECT_TRUE(letGoAfterPress) << "what the give-back held stayed held after the press";
-    EXPECT_LT(freed.residentPages(), before / 20);
+    EXPECT_LT(freed.residentPages(), before / 20 + keptPages());
     EXPECT_LE(heapInUse(), inUse + kOtherUse);
 }
 
@@ -282,6 +338,47 @@ TEST_F(IdleGiveBack, QuittingWhileTheRangesGoBackEndsAndLeavesNothingHeld) {
     EXPECT_TRUE(quitWhileHeld);
     giveBack.reset();
     EXPECT_LE(heapInUse(), inUse + kOtherUse);
+}
+
+// After a give-back the next window builds first on the smallest free ranges of the heap, where
+// the allocator puts a block before it splits a larger one: their pages stay resident, up to the
+// amount kept, so that the window finds them without a fault each; the larger ranges go back.
+// Alike for the idle give-back and the one at once.
+TEST_F(IdleGiveBack, KeepsTheSmallestFreeRangesForTheNextWindowAndGivesTheRestBack) {
+    const struct {
+        const char* way;
+        std::function<bool()> giveBack;
+    } ways[] = {
+        {"idle",
+         [] {
+             NS_Utilities::CIdleGiveBack giveBack(0);
+             shownWindow()->close();
+             return test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000);
+         }},
+        {"at once",
+         [] {
+             NS_Utilities::giveBackUnusedMemory();
+             return true;
+         }},
+    };
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        // chosen: a window's worth of small ranges, and larger ones beyond what is kept, each
+        // below the size the allocator maps on its own.
+        FreedRanges small(256, 24 << 10, false);
+        FreedRanges large(1000, 40 << 10, false);
+        small.letGo();
+        large.letGo();
+        ASSERT_GT(large.pages() * page, NS_Utilities::kFreeRangesKeptForTheNextWindow * 2);
+        ASSERT_TRUE(way.giveBack());
+        EXPECT_GT(small.residentPages(), small.pages() * 9 / 10);
+        EXPECT_LE(large.residentPages(), keptPages());
+
+        const long before = faultsOfThisThread();
+        const BuiltWindow window(small.pages() * page);
+        EXPECT_LT(faultsOfThisThread() - before, long(small.pages() / 10)) << "of " << small.pages();
+    }
 }
 #endif
 
