@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -260,6 +261,19 @@ TEST_F(ProxyBinding, RebindingLeavesEachKeyHeardOnceWhereverTheProxyMoves) {
     api.MAPI_setValue(kInputEQ, 1, 3, value, kDirtyMaskAll, true);
     EXPECT_EQ(label.refreshes, 0);
     EXPECT_EQ(part.refreshes, 0);
+}
+
+// A proxy that outlives the memory API that bound it leaves that one alone as
+// it goes (the sanitizers watch this test).
+TEST(ProxyBindingLifetime, AProxyThatOutlivesTheMemoryAPIThatBoundItLeavesItAloneAsItGoes) {
+    auto api = std::make_unique<TestMemAPI>();
+    addModules(*api);
+    auto label = std::make_unique<BoundLabel>();
+    label->setNamedAddress("FEkInputEQ/kEQ1F");
+    api->MAPI_bindChildProxies(label.get(), 2);
+    ASSERT_EQ(label->writesTo().api, api.get());
+    api.reset();
+    label.reset();
 }
 
 #include "ProxyBindingTest.moc"
