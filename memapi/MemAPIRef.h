@@ -11,14 +11,11 @@
 class MemAPIRef {
 public:
     MemAPIRef() = default;
-    explicit MemAPIRef(IMemAPI* api) : m_api(api) {
-        if (auto* std = dynamic_cast<StdIMemAPI_zel7a*>(api)) {
-            m_anchor = std->lifetimeAnchor();
-            // An implementation of its own (or one not initialised) gives no
-            // way to tell; it is trusted as it stands.
-            m_tracked = !m_anchor.isNull();
-        }
-    }
+    explicit MemAPIRef(IMemAPI* api) : MemAPIRef(api, dynamic_cast<StdIMemAPI_zel7a*>(api)) {}
+    // Known to be one: binding makes a reference for each of a window's
+    // thousands of controls, and the cross cast above costs more than the
+    // rest of the reference.
+    explicit MemAPIRef(StdIMemAPI_zel7a* api) : MemAPIRef(api, api) {}
 
     IMemAPI* get() const {
         if (m_tracked && m_anchor.isNull())
@@ -30,6 +27,15 @@ public:
     IMemAPI* raw() const { return m_api; }
 
 private:
+    MemAPIRef(IMemAPI* api, StdIMemAPI_zel7a* std) : m_api(api) {
+        if (std) {
+            m_anchor = std->lifetimeAnchor();
+            // An implementation of its own (or one not initialised) gives no
+            // way to tell; it is trusted as it stands.
+            m_tracked = !m_anchor.isNull();
+        }
+    }
+
     IMemAPI* m_api = nullptr;
     QPointer<QObject> m_anchor;
     bool m_tracked = false;

@@ -509,6 +509,7 @@ long StdIMemAPI_zel7a::MAPI_bindChildProxies(QObject* root, int channel) {
     QVarLengthArray<TMemProxy_zel7a*, 64> proxies;
     forEachProxy(root, [&proxies](QObject* object, TMemProxy_zel7a* proxy) {
         object->blockSignals(true);
+        proxy->knowAsQObject(object);
         proxies.append(proxy);
     });
     const bool companionBlocked = m_qself && m_qself->blockSignals(true);

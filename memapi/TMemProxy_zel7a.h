@@ -39,6 +39,10 @@ public:
     // The object as a QObject, null when it is none. The cross-cast is made
     // once: every bind registers the object with its observer.
     QObject* asQObject();
+    // Told by a walk of an object tree that reached the proxy through its
+    // object: the cross cast, which costs more than the rest of a bind, is
+    // then never made.
+    void knowAsQObject(QObject* object) { m_asQObject = object; }
 
     // Bookkeeping the memory API reads and writes while binding.
     IMemAPI* m_memAPI = nullptr;

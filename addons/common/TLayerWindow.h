@@ -63,11 +63,12 @@ public:
     int placedStrips = 0;
 
     // The strips in child order (a type test that needs no meta-object of T).
+    // A strip holds no strip: the walk stops at each one found rather than
+    // testing every control of every strip, about a thousand per window,
+    // each time the window binds or re-targets its strips.
     QList<T*> strips() const {
         QList<T*> out;
-        for (QWidget* child : findChildren<QWidget*>())
-            if (T* strip = dynamic_cast<T*>(child))
-                out.append(strip);
+        collectStrips(*this, out);
         return out;
     }
 
@@ -113,6 +114,19 @@ public:
         }
         setMaximumHeight(y);
         resize(width(), y);
+    }
+
+private:
+    // Only widgets hold widgets.
+    static void collectStrips(const QObject& parent, QList<T*>& out) {
+        for (QObject* child : parent.children()) {
+            if (!child->isWidgetType())
+                continue;
+            if (T* strip = dynamic_cast<T*>(static_cast<QWidget*>(child)))
+                out.append(strip);
+            else
+                collectStrips(*child, out);
+        }
     }
 };
 

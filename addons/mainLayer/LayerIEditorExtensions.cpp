@@ -94,11 +94,14 @@ long LayerIEditorExtensions::SetMemAPI(IMemAPI* memAPI) {
         return kAddOnOK;
 
     // The strips in the plain order; the pairing notifier below brings the
-    // paired order when the console is in it.
-    attachStripsToMemAPI(memAPI, CLayerChannel::staticMetaObject.className(), firstChannel() - 1, 1);
+    // paired order when the console is in it. Listed once: finding them by
+    // class name tests every control of every strip.
+    const QList<CLayerChannel*> strips = channelStrips();
+    QObjectList stripObjects(strips.cbegin(), strips.cend());
+    attachStripsToMemAPI(memAPI, nullptr, firstChannel() - 1, 1, &stripObjects);
     m_pairingMode = 0;
 
-    for (CLayerChannel* strip : channelStrips()) {
+    for (CLayerChannel* strip : strips) {
         CPopup_zel7a* popup = strip->patchPopup();
         auto* confirmation = new NSPatchCommon::InPatchIConfirmUserAction(memAPI, this, popup);
         m_confirmations.append(confirmation);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -186,6 +187,39 @@ TEST_F(ProxyBinding, AddressReadinessGuardsValueAccess) {
     }
 }
 
+// A proxy whose object part comes second.
+class ProxyFirst : public TMemProxy_zel7a, public QWidget {
+public:
+    explicit ProxyFirst(QWidget* parent) : QWidget(parent) {}
+    void process(const quint8*, int, quint32) override {}
+    void connectMemAPI() override {}
+};
+
+// A window's bind reaches each proxy as the object it is, at every depth and
+// whichever of its bases comes first, and each hears its own parameter.
+TEST_F(ProxyBinding, WindowBindKnowsEachProxyAsItsOwnObject) {
+    QWidget window;
+    auto* first = new BoundLabel(&window);
+    auto* inner = new QWidget(&window);
+    auto* second = new BoundLabel(inner);
+    auto* reversed = new ProxyFirst(inner);
+    first->setNamedAddress("FEkInputEQ/kEQ1F");
+    second->setNamedAddress("FEkMixEQ/kEQ1F");
+    reversed->setNamedAddress("FEkInputEQ/kEQp0");
+    ASSERT_EQ(api.MAPI_bindChildProxies(&window, 3), kMAPI_OK);
+    for (TMemProxy_zel7a* proxy :
+         {static_cast<TMemProxy_zel7a*>(first), static_cast<TMemProxy_zel7a*>(second),
+          static_cast<TMemProxy_zel7a*>(reversed)})
+        EXPECT_EQ(proxy->asQObject(), dynamic_cast<QObject*>(proxy));
+    first->refreshes = second->refreshes = 0;
+    api.MAPI_setValue(kInputEQ, 9, 3, 11, kDirtyMaskAll, true);
+    EXPECT_EQ(first->refreshes, 1);
+    EXPECT_EQ(second->refreshes, 0);
+    api.MAPI_setValue(kMixEQ, 9, 3, 12, kDirtyMaskAll, true);
+    EXPECT_EQ(first->refreshes, 1);
+    EXPECT_EQ(second->refreshes, 1);
+}
+
 TEST_F(ProxyBinding, WindowBindBindsEveryProxyAndRefreshesThemOnce) {
     QWidget window;
     auto* first = new BoundLabel(&window);
@@ -260,6 +294,19 @@ TEST_F(ProxyBinding, RebindingLeavesEachKeyHeardOnceWhereverTheProxyMoves) {
     api.MAPI_setValue(kInputEQ, 1, 3, value, kDirtyMaskAll, true);
     EXPECT_EQ(label.refreshes, 0);
     EXPECT_EQ(part.refreshes, 0);
+}
+
+// A proxy that outlives the memory API that bound it leaves that one alone as
+// it goes (the sanitizers watch this test).
+TEST(ProxyBindingLifetime, AProxyThatOutlivesTheMemoryAPIThatBoundItLeavesItAloneAsItGoes) {
+    auto api = std::make_unique<TestMemAPI>();
+    addModules(*api);
+    auto label = std::make_unique<BoundLabel>();
+    label->setNamedAddress("FEkInputEQ/kEQ1F");
+    api->MAPI_bindChildProxies(label.get(), 2);
+    ASSERT_EQ(label->writesTo().api, api.get());
+    api.reset();
+    label.reset();
 }
 
 #include "ProxyBindingTest.moc"

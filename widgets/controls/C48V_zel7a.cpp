@@ -117,7 +117,13 @@ void T48VTarget_zel7a::connect(TMemProxy_zel7a& proxy, QObject* receiver) {
             *api, receiver,
             insert ? QStringLiteral("FEkPatchInInsertInput/kPatchIn;24FEkPatchOutInsertInput/kPatchIn")
                    : QStringLiteral("FEkPatchInInput/kPatchIn"),
-            proxy.channel, slot, m_patch);
+            -1, slot, m_patch);
+        // Bound quietly, as the lookup below reads its first value: announced,
+        // that value made the control look its target up and register for it
+        // a second time, inside this first lookup.
+        const QSignalBlocker quiet(m_patch);
+        api->MAPI_bindProxy(m_patch, proxy.channel);
+        m_patch->process(nullptr, kProcessRefresh, 0);
         m_patchChannel = proxy.channel;
     } else if (m_patchChannel != proxy.channel) {
         // Bound again to another channel (a window that follows the selected

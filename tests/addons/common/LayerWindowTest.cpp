@@ -144,6 +144,25 @@ TEST_F(LayerWindowTest, SizesNumbersAndNames) {
     EXPECT_TRUE(window.isLayerCollapsed(33)) << "bits are taken modulo 32";
 }
 
+// The row lists its strips in child order wherever under it they stand,
+// also a strip held by a widget of its own, and nothing else.
+TEST_F(LayerWindowTest, TheRowListsItsStripsInChildOrderAlsoUnderAHolder) {
+    Window window(nullptr, nullptr, 0, 3, QStringLiteral("CH"), 1);
+    TStripGroup<TestStrip>* row = window.stripGroup();
+    auto* holder = new QWidget(row);
+    auto* inner = new QWidget(holder);
+    new TestStrip(inner, "Held");
+    const auto names = [&] {
+        QStringList out;
+        for (TestStrip* strip : row->strips())
+            out << strip->objectName();
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"ChannelStrip1", "ChannelStrip2", "ChannelStrip3", "Held"}));
+    holder->lower();
+    EXPECT_EQ(names(), (QStringList{"Held", "ChannelStrip1", "ChannelStrip2", "ChannelStrip3"}));
+}
+
 // A window whose strips all fit has no scroll bars, even when it is painted
 // before it was ever shown; made smaller, it gets them.
 TEST_F(LayerWindowTest, AWindowThatHoldsItsStripsShowsNoScrollBars) {

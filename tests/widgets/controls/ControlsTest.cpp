@@ -1052,6 +1052,59 @@ TEST_F(ControlsTest, PhantomPowerFollowsThePatchedTarget) {
     EXPECT_TRUE(api.writes().isEmpty());
 }
 
+// A switch and a dial bound where a converter input is patched look their
+// target up once and hear each change of it once; a patch change looks it up
+// once more.
+template <class Control> class Counting : public Control {
+public:
+    using Control::Control;
+    int refreshes = 0;
+    void process(const quint8* data, int op, quint32 key) override {
+        ++refreshes;
+        Control::process(data, op, key);
+    }
+};
+
+TEST_F(ControlsTest, PhantomPowerLooksItsTargetUpOnceAndHearsEachChangeOnce) {
+    int lookups = 0;
+    api.hx716Target = [&lookups](unsigned source, short element, short parameter,
+                                 IMemAPI::TSingleBaseAddress* target) {
+        ++lookups;
+        if (source != 5 || element != M::kHX716)
+            return false;
+        *target = {M::kHX716, 2, parameter};
+        return true;
+    };
+    api.poke(M::kPatchInInput, 0, 3, 5, 0);
+    auto* button = new Counting<C48V_zel7a>(&window, "48v");
+    button->setXtraInfo(QStringLiteral("kHX716/kHX716Phantom1"));
+    auto* gain = new Counting<C48VDial_zel7a>(&window, "gain");
+    gain->setXtraInfo(QStringLiteral("kHX716/kHX716Gain1"));
+    bind(button, QStringLiteral("FEkPatchInInput/kPatchIn"));
+    bind(gain, QStringLiteral("FEkPatchInInput/kPatchIn"));
+    EXPECT_EQ(lookups, 2);
+    ASSERT_TRUE(button->hasTarget());
+    ASSERT_TRUE(gain->hasTarget());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(gain->maximum(), 72);
+
+    for (auto* control : {static_cast<TMemProxy_zel7a*>(button), static_cast<TMemProxy_zel7a*>(gain)}) {
+        const TMemProxy_zel7a::TBoundTo target = control->writesTo();
+        button->refreshes = gain->refreshes = 0;
+        api.MAPI_setValue(target.element, target.parameter, target.channel, 1, kDirtyMaskAll, true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(button->refreshes, control == button ? 1 : 0);
+        EXPECT_EQ(gain->refreshes, control == gain ? 1 : 0);
+    }
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(gain->value(), 1);
+
+    lookups = 0;
+    api.MAPI_setValue(M::kPatchInInput, 0, 3, 0, kDirtyMaskAll, 0);
+    ASSERT_TRUE(processUntil([&] { return !button->isEnabled() && !gain->isEnabled(); }));
+    EXPECT_EQ(lookups, 2);
+}
+
 // Bound again to another channel (a window that follows the selected
 // channel), the switch and the dial take that channel's patch and follow its
 // changes, no longer those of the channel they were first bound to.
