@@ -231,8 +231,9 @@ TEST_F(InputWindows, OpeningBothWindowsChangesNothingOnTheConsole) {
     ASSERT_TRUE(sent.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const std::vector<SysexBytes> all = peer->fromEditor();
     for (std::size_t i = messages; i < all.size(); ++i)
-        sent.write(QByteArray(reinterpret_cast<const char*>(all[i].data()), qsizetype(all[i].size())).toHex() +
-                   '\n');
+        sent.write(
+            QByteArray(reinterpret_cast<const char*>(all[i].data()), qsizetype(all[i].size())).toHex() +
+            '\n');
     savePictures(windows[0], QStringLiteral("input_windows_opened_1_24"));
     savePictures(windows[1], QStringLiteral("input_windows_opened_25_48"));
 }

@@ -762,10 +762,10 @@ TEST_F(ChoiceTest, ABindThatMakesATrimmedListShowsMemorysChoiceOnce) {
         EXPECT_EQ(popup->currentSelection(), c.position);
         EXPECT_EQ(popup->currentRawSelection(), c.value);
         EXPECT_EQ(popup->text(), QStringLiteral("Name %1").arg(c.value));
-        EXPECT_EQ(log.entries, (QStringList{QStringLiteral("sel %1").arg(c.position),
-                                            QStringLiteral("sel* %1").arg(c.position),
-                                            QStringLiteral("raw %1").arg(c.value),
-                                            QStringLiteral("raw* %1").arg(c.value)}));
+        EXPECT_EQ(
+            log.entries,
+            (QStringList{QStringLiteral("sel %1").arg(c.position), QStringLiteral("sel* %1").arg(c.position),
+                         QStringLiteral("raw %1").arg(c.value), QStringLiteral("raw* %1").arg(c.value)}));
         EXPECT_TRUE(api.writes().empty());
         delete popup;
     }

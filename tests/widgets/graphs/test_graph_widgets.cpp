@@ -360,7 +360,8 @@ TEST_F(Online, ThresholdLampIsOffWhileTheConsoleDoesNotAnswerAndKeepsItsPicture)
     api.MAPI_bindChildProxies(fresh, 4);
     QCoreApplication::processEvents();
     ASSERT_EQ(fresh->currentImage(), 1);
-    EXPECT_EQ(NS_Utilities::backgroundPixmap(gate).toImage(), NS_Utilities::backgroundPixmap(fresh).toImage());
+    EXPECT_EQ(NS_Utilities::backgroundPixmap(gate).toImage(),
+              NS_Utilities::backgroundPixmap(fresh).toImage());
 }
 
 TEST(LevelMeter, TablesGiveTheStatedLitPixelsAndTheGainReductionBarHangs) {
