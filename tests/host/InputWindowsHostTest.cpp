@@ -213,6 +213,31 @@ TEST_F(InputWindows, TheWindowsMenuOpensBothWindowsBoundToTheirChannels) {
         EXPECT_FALSE(NS_Utilities::loadPixmap(name).isNull()) << name.toStdString();
 }
 
+// Opening both windows, as the user does one after the other, changes
+// nothing on the console: binding and showing the strips only read. What the
+// editor sent meanwhile (the meter requests) is kept beside the pictures.
+TEST_F(InputWindows, OpeningBothWindowsChangesNothingOnTheConsole) {
+    goOnline();
+    const std::size_t messages = peer->fromEditor().size();
+    const std::size_t changes = peer->changesFromEditor().size();
+    QList<QScrollArea*> windows;
+    for (const char* title : {"CH 1-24", "CH25-48"})
+        windows << openFromMenu(QLatin1String(title));
+    ASSERT_FALSE(windows.contains(nullptr));
+    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(peer->changesFromEditor().size(), changes);
+    QFile sent(artefact(QStringLiteral("input_windows_opened_sent.txt")));
+    ASSERT_TRUE(sent.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const std::vector<SysexBytes> all = peer->fromEditor();
+    for (std::size_t i = messages; i < all.size(); ++i)
+        sent.write(
+            QByteArray(reinterpret_cast<const char*>(all[i].data()), qsizetype(all[i].size())).toHex() +
+            '\n');
+    savePictures(windows[0], QStringLiteral("input_windows_opened_1_24"));
+    savePictures(windows[1], QStringLiteral("input_windows_opened_25_48"));
+}
+
 TEST_F(InputWindows, AFaderDragReachesTheConsoleAndTheConsoleMovesAFader) {
     goOnline();
     QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"));

@@ -306,6 +306,10 @@ void CAuxChild_zel7a::SetValue(int v) {
 }
 
 void CAuxChild_zel7a::SetFixed(bool fixed) {
+    // The window fixes every send of every strip at each bind and surround
+    // change; a send that keeps its state already shows what it should.
+    if (fixed == m_fixed)
+        return;
     m_fixed = fixed;
     process(nullptr, kProcessRefresh, 0);
 }

@@ -164,7 +164,12 @@ void CDial_zel7a::emitValueChanges(bool write) {
         }
     }
     emit altAddressMode(value() == minimum());
+    m_told = toldFor(v);
     update();
+}
+
+CDial_zel7a::Told CDial_zel7a::toldFor(int value) const {
+    return {value, minimum(), m_altMode, m_tableId, element, parameter, channel, firstChannel, m_memAPI};
 }
 
 void CDial_zel7a::deliverPostedEmission() {
@@ -526,11 +531,17 @@ QSize CDial_zel7a::sizeHint() const {
 }
 
 void CDial_zel7a::showEvent(QShowEvent* event) {
-    {
+    if (m_emissionOwed || m_told != toldFor(value())) {
         TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
         emitValueChanges(false);
     }
     QDial::showEvent(event);
+}
+
+void CDial_zel7a::hideEvent(QHideEvent* event) {
+    // Shown again, it tells its value again, as it always did.
+    m_told.reset();
+    QDial::hideEvent(event);
 }
 
 void CDial_zel7a::changeEvent(QEvent* event) {

@@ -14,6 +14,7 @@
 #include <QDial>
 #include <QLabel>
 #include <QPointer>
+#include <optional>
 
 class CDial_zel7a;
 
@@ -146,6 +147,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void sliderChange(SliderChange change) override;
 
@@ -187,6 +189,20 @@ private:
     // emission made meanwhile pays it.
     bool m_emissionPosted = false;
     bool m_emissionOwed = false;
+    // What the last emission was made from. A show tells it again unless the
+    // dial was not hidden since and nothing of it differs (a bind emits just
+    // before the window shows).
+    struct Told {
+        int value = 0;
+        int minimum = 0;
+        bool altMode = false;
+        int tableId = 0;
+        int element = -1, parameter = -1, channel = -1, firstChannel = 0;
+        const IMemAPI* api = nullptr;
+        bool operator==(const Told&) const = default;
+    };
+    Told toldFor(int value) const;
+    std::optional<Told> m_told;
     double m_centreX = 0, m_centreY = 0;
     double m_minAngle = 0, m_maxAngle = 0, m_angle = 0;
     double m_lastX = 0, m_lastY = 0;

@@ -372,6 +372,10 @@ int CPopup_zel7a::choiceTarget() const {
 // ---- memory ----
 
 void CPopup_zel7a::process(const quint8* data, int op, quint32) {
+    // Asked again by a listener that trims the list made below: the choice is
+    // taken once, from the trimmed list.
+    if (m_makingList)
+        return;
     if (!NSControls::beginProcess(*this, this))
         return;
     int v = m_memAPI->MAPI_getValue(element, parameter, channel, false, nullptr);
@@ -379,6 +383,10 @@ void CPopup_zel7a::process(const quint8* data, int op, quint32) {
         NSControls::copyValue(*this, data, v);
         return;
     }
+    // The list first: its listeners may trim it, which moves the choices.
+    m_makingList = true;
+    createDynamicStringList();
+    m_makingList = false;
     v = NSControls::valueForOp(*this, data, op, v, false);
     TMemSilentHelper_zel7a silent(m_silent, op);
     double value = 0, minimum = 0, maximum = 0;

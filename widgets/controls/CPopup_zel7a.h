@@ -261,6 +261,7 @@ private:
     bool m_greyOnDisable = false;
     bool m_alwaysEmit = false;
     bool m_notTaken = true;
+    bool m_makingList = false;
     QMap<unsigned, unsigned> m_forward, m_reverse;
     QMap<int, bool> m_itemStates;
     QRect m_labelContains;

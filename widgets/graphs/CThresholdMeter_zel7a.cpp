@@ -70,7 +70,6 @@ void CThresholdMeter_zel7a::setCurrentImage(int index) {
         return;
     m_currentImage = index;
     updateErasePixmap(nullptr);
-    update();
 }
 
 void CThresholdMeter_zel7a::repaintScreenPrimitive(QPainter& painter) const {
@@ -79,9 +78,25 @@ void CThresholdMeter_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 }
 
 void CThresholdMeter_zel7a::updateErasePixmap(QPixmap* pixmap) {
+    if (pixmap) {
+        m_look.fix(*pixmap);
+    } else {
+        if (m_look.isFixed())
+            m_look.markStale();
+        NSControls::LookKey key;
+        key.kind = "CThresholdMeter_zel7a";
+        key.size = size();
+        key.ratio = devicePixelRatioF();
+        key.picture = m_image.cacheKey();
+        key.cells = m_subImages;
+        key.flags = m_currentImage;
+        const qint64 shown = m_look.kept().cacheKey();
+        m_look.picture(this, key, [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+        if (m_look.kept().cacheKey() == shown && !NS_Utilities::backgroundPixmap(this).isNull())
+            return;
+    }
     ++m_renders;
-    NSGraphs::installErasePicture(this, pixmap,
-                                  [this](QPainter& painter) { repaintScreenPrimitive(painter); });
+    NS_Utilities::setBackgroundPixmap(this, m_look.kept());
 }
 
 void CThresholdMeter_zel7a::triggerUpdate() {
@@ -136,7 +151,10 @@ void CThresholdMeter_zel7a::connectMemAPI() {
     if (m_bound) {
         m_meterRequest.post(this, *this, true);
         m_memAPI->MAPI_signalSlot("2onlineChanged(bool)", this, "1onlineChange(bool)", true);
-        m_online = m_memAPI->MAPI_online() != 0;
+        // Online as the signal tells it: the link wanted and the console
+        // answering. A link still waiting for the console is not, or each
+        // opening would light the lamps until the link's next word.
+        m_online = (m_memAPI->MAPI_online() & 3) == 3;
         delete m_stateNotifier;
         m_stateNotifier = nullptr;
         if (!m_stateAddress.isEmpty())

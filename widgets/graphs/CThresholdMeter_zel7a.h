@@ -48,7 +48,7 @@ public:
     int meterThresholdTableId() const { return m_tableId; }
     int thresholdLevel() const { return m_thresholdLevel; }
     int currentImage() const { return m_currentImage; }
-    // How often the picture was rendered (a test probe).
+    // How often the meter took a new picture (a test probe).
     int renderCount() const { return m_renders; }
 
     void setCombinedImage(const QPixmap& image);
@@ -98,6 +98,10 @@ private:
     int m_state = 0;
     bool m_online = false;
     int m_renders = 0;
+    // The picture of the image shown. The lamps of a window's strips look
+    // alike when they bind, and every bind and change of the online state
+    // asks again for the image shown.
+    NSControls::TKeptLook m_look;
     CSimpleNotifier_zel7a* m_stateNotifier = nullptr;
     CSimpleNotifier_zel7a* m_thresholdNotifier = nullptr;
 };

@@ -738,6 +738,39 @@ TEST_F(ChoiceTest, ADynamicListIsAnnouncedOnlyWhenLoaded) {
     EXPECT_EQ(popup->labelList().last(), QStringLiteral("Name 249"));
 }
 
+// A window trims the list when it is first made, which a bind's refresh
+// does; the choice shown is then taken from the trimmed list, once, and
+// nothing is written. A trim inside the list moves the choices above it.
+TEST_F(ChoiceTest, ABindThatMakesATrimmedListShowsMemorysChoiceOnce) {
+    const struct {
+        int value;
+        int position; // in the trimmed list (-1: removed)
+    } cases[] = {{5, 5}, {99, 99}, {104, -1}, {110, 100}, {150, 140}, {255, 245}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto* popup = new CPopup_zel7a(&window, "source");
+        popup->resize(60, 18);
+        popup->setTableId(kTable);
+        QObject::connect(popup, &CPopup_zel7a::dynamicListCreated, popup,
+                         [](CPopup_zel7a* announcer) { announcer->removeMenuRange(100, 109); });
+        api.poke(kChoices, 0, 3, c.value, 0);
+        api.clearRecords();
+        const SignalLog log(popup);
+        popup->setProperty("namedAddress", QStringLiteral("FEkChoices/kChoice"));
+        api.MAPI_bindChildProxies(popup, 3);
+        EXPECT_EQ(popup->labelList().size(), 246);
+        EXPECT_EQ(popup->currentSelection(), c.position);
+        EXPECT_EQ(popup->currentRawSelection(), c.value);
+        EXPECT_EQ(popup->text(), QStringLiteral("Name %1").arg(c.value));
+        EXPECT_EQ(
+            log.entries,
+            (QStringList{QStringLiteral("sel %1").arg(c.position), QStringLiteral("sel* %1").arg(c.position),
+                         QStringLiteral("raw %1").arg(c.value), QStringLiteral("raw* %1").arg(c.value)}));
+        EXPECT_TRUE(api.writes().empty());
+        delete popup;
+    }
+}
+
 TEST_F(ChoiceWindowTest, DynamicListLoadsOnceAndReloadsWhenForced) {
     CPopup_zel7a* bound = boundPopup();
     popup = bound;

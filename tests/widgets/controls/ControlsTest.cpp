@@ -9,6 +9,7 @@
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/CNumEdit_zel7a.h"
 #include "widgets/controls/C48V_zel7a.h"
+#include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CFader_zel7a.h"
 #include "widgets/controls/CFrame_zel7a.h"
@@ -254,6 +255,80 @@ TEST_F(ControlsTest, DialEmissionWhileBlockedIsPostedOnceAndEmittedAfterUnblocki
     QCoreApplication::processEvents();
     EXPECT_EQ(texts.count(), 1);
     EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("321"));
+}
+
+// A window binds its dials, which tells their texts, and then shows them:
+// the show tells again only what the bind's emission was not made from, and a
+// dial shown again after it was hidden tells its text again.
+TEST_F(ControlsTest, DialShownRightAfterItsBindTellsOnlyWhatChangedSince) {
+    const struct {
+        const char* change;
+        std::function<void(CDial_zel7a*)> apply;
+        QStringList texts; // told at the bind, at the show, at a second show
+    } cases[] = {
+        {"nothing", [](CDial_zel7a*) {}, {"100", "100"}},
+        {"the alternative mode", [](CDial_zel7a* d) { d->changeAltAddressMode(true); }, {"100", "ON", "ON"}},
+        {"a change met with the signals blocked",
+         [this](CDial_zel7a* d) {
+             const QSignalBlocker blocked(d);
+             api.poke(M::kInputEQ, 3, 3, 200, 0);
+             d->process(nullptr, kProcessRefresh, 0);
+         },
+         {"100", "200", "200"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        QWidget holder;
+        auto* dial = new CDial_zel7a(&holder, "eq");
+        dial->resize(30, 30);
+        api.poke(M::kInputEQ, 3, 3, 100, 0);
+        QSignalSpy texts(dial, &CDial_zel7a::textualValueChange);
+        bind(dial, QStringLiteral("FEkInputEQ/kEQ1F"));
+        c.apply(dial);
+        holder.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+        dial->hide();
+        dial->show();
+        QStringList told;
+        for (const QList<QVariant>& args : texts)
+            told << args.at(0).toString();
+        EXPECT_EQ(told, c.texts);
+        EXPECT_EQ(dial->toolTip(), c.texts.last());
+    }
+}
+
+// The input windows fix the surround sends of every strip at each bind. Only
+// a send whose fixed state changes reads memory again: a level the console
+// changed without a word (poked) shows whether the send read it.
+TEST_F(ControlsTest, OnlyAChangedFixedStateReadsTheSendAgain) {
+    const short level = NSMapParam::kInputToMix::kMix1Level;
+    api.addModule(M::kInputToMix, QStringLiteral("kInputToMix"), 64,
+                  {QStringLiteral("kToMix0"), QStringLiteral("kToMix1"), QStringLiteral("kToMix2"),
+                   QStringLiteral("kMix1On"), QStringLiteral("kMix1Pre"), QStringLiteral("kMix1Level")});
+    api.setLimits(M::kInputToMix, level, 0, 1023);
+    const struct {
+        bool before, after;
+        int shown;
+    } cases[] = {{false, false, 40},
+                 {true, true, CAuxChild_zel7a::kFixedLevel},
+                 {true, false, 100},
+                 {false, true, CAuxChild_zel7a::kFixedLevel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after);
+        QWidget holder;
+        auto* aux = new CCompositeAux_zel7a(&holder, "aux");
+        aux->setNumChildren(1);
+        aux->setAddrMode(CCompositeAux_zel7a::eInputs);
+        aux->setNamedAddress(QStringLiteral("FEkInputToMix/kMix%1Level"));
+        api.poke(M::kInputToMix, level, 3, 40, 0);
+        api.MAPI_bindChildProxies(&holder, 3);
+        aux->setFixed(c.before, 0);
+        ASSERT_EQ(aux->send(0)->value(), c.before ? CAuxChild_zel7a::kFixedLevel : 40);
+        api.poke(M::kInputToMix, level, 3, 100, 0);
+        aux->setFixed(c.after, 0);
+        EXPECT_EQ(aux->send(0)->value(), c.shown);
+        EXPECT_TRUE(api.writes().isEmpty());
+    }
 }
 
 TEST_F(ControlsTest, DialWheelSumsSmallDeltasAndKeysStep) {

@@ -310,6 +310,60 @@ TEST_F(Online, CompressorAndGateLampsFollowLevelStateAndLadder) {
     EXPECT_EQ(gate->currentImage(), 0);
 }
 
+// A gate lamp bound while the link waits for a console that does not answer
+// is off, as the online signal then says; the signal that comes with every
+// word of the link draws nothing again. Online again it lights, and a new
+// picture strip draws it anew as a lamp made with that strip shows it.
+TEST_F(Online, ThresholdLampIsOffWhileTheConsoleDoesNotAnswerAndKeepsItsPicture) {
+    GraphImages images;
+    Window window(QSize(60, 40));
+    const auto lamp = [&](const char* name, const QString& strip, int x) {
+        auto* gate = new CThresholdMeter_zel7a(&window, name);
+        gate->move(x, 10);
+        gate->setFixedSize(8, 14);
+        gate->setnSubImages(3);
+        gate->setCombinedImage(images.get(strip));
+        gate->setThresholdLevel(4095);
+        gate->setStateNamedAddress(QStringLiteral("FEkInputGate/kGateOn"));
+        gate->setNamedAddress(QStringLiteral("FEkMeterInputRaw"));
+        return gate;
+    };
+    CThresholdMeter_zel7a* gate = lamp("gate", QStringLiteral("graphs_gate_lamp.png"), 10);
+    set(M::kInputGate, P::kInputGate::kGateOn, 4, 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    online.api->consoleNotResponding();
+    ASSERT_NE(api.MAPI_online() & 3, 3u);
+    ASSERT_NE(api.MAPI_online(), 0u);
+    api.MAPI_bindChildProxies(&window, 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gate->currentImage(), 0);
+    const int renders = gate->renderCount();
+    online.api->consoleNotResponding();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gate->currentImage(), 0);
+    EXPECT_EQ(gate->renderCount(), renders);
+
+    online.api->consoleAlive();
+    ASSERT_TRUE(processUntil([&] { return gate->currentImage() == 1; }));
+    EXPECT_EQ(gate->renderCount(), renders + 1);
+    gate->triggerUpdate();
+    EXPECT_EQ(gate->renderCount(), renders + 1) << "the same image of the same strip stays";
+
+    // Another strip: drawn anew, as a lamp made with it draws.
+    const QString other = QStringLiteral("graphs_comp_lamps.png");
+    gate->setCombinedImage(images.get(other));
+    gate->triggerUpdate();
+    EXPECT_EQ(gate->renderCount(), renders + 2);
+    CThresholdMeter_zel7a* fresh = lamp("fresh", other, 30);
+    fresh->show();
+    api.MAPI_bindChildProxies(fresh, 4);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fresh->currentImage(), 1);
+    EXPECT_EQ(NS_Utilities::backgroundPixmap(gate).toImage(),
+              NS_Utilities::backgroundPixmap(fresh).toImage());
+}
+
 TEST(LevelMeter, TablesGiveTheStatedLitPixelsAndTheGainReductionBarHangs) {
     Window window(QSize(40, 130));
     CMeter_zel7a meter(&window, "meter");
