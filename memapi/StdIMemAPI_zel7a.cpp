@@ -124,9 +124,10 @@ template <typename Visit> void forEachProxy(QObject* root, const Visit& visit) {
 } // namespace
 
 StdIMemAPI_zel7a::StdIMemAPI_zel7a() {
-    // chosen: the dictionary starts with room for 17 keys, as the table it
-    // replaces had 17 buckets; it grows as observers register.
-    m_observers.reserve(17);
+    // chosen: room for the observers the first windows register (both input windows register
+    // about 5,700), so that the first opening does not grow the table step by step, moving every
+    // key each time; the empty room is about 18 KB. It grows further as observers register.
+    m_observers.reserve(6144);
 }
 
 StdIMemAPI_zel7a::~StdIMemAPI_zel7a() {

@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QVector>
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <unordered_map>
 #include <vector>
@@ -46,17 +45,32 @@ const std::array<qint16, kFaderPositions>& secondLevelTable() {
     return law;
 }
 
-// A value in hundredths as text with the given number of decimals (1 or 2).
-QString hundredths(int value, int decimals) {
-    // Formatted by hand: the level tables hold a thousand of these, made as a window first opens.
-    const char* sign = value < 0 ? "-" : "";
-    const int magnitude = value < 0 ? -value : value;
-    char text[24];
-    if (decimals == 1)
-        std::snprintf(text, sizeof text, "%s%d.%d", sign, magnitude / 100, (magnitude % 100) / 10);
-    else
-        std::snprintf(text, sizeof text, "%s%d.%02d", sign, magnitude / 100, magnitude % 100);
-    return QString::fromLatin1(text);
+// A value in hundredths as text with the given number of decimals (1 or 2), then suffix.
+QString hundredths(int value, int decimals, const char* suffix = "") {
+    // Written digit by digit: the level tables hold a thousand of these, made as a window first
+    // opens, and a formatted print costs several times what the table is otherwise.
+    char text[32];
+    char* end = text + 12;
+    char* p = end;
+    const unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    const unsigned fraction = magnitude % 100;
+    if (decimals == 1) {
+        *--p = char('0' + fraction / 10);
+    } else {
+        *--p = char('0' + fraction % 10);
+        *--p = char('0' + fraction / 10);
+    }
+    *--p = '.';
+    unsigned whole = magnitude / 100;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (value < 0)
+        *--p = '-';
+    while (*suffix && end < text + sizeof text)
+        *end++ = *suffix++;
+    return QString::fromLatin1(p, end - p);
 }
 
 // Texts of a level law: positions up to coarseEnd move in whole dB and show
@@ -66,7 +80,7 @@ QStringList levelTexts(const std::array<qint16, kFaderPositions>& law, int coars
     out.reserve(kFaderPositions);
     out << QStringLiteral("-InfdB");
     for (int p = 1; p < kFaderPositions; ++p)
-        out << hundredths(law[std::size_t(p)], p <= coarseEnd ? 1 : 2) + QStringLiteral("dB");
+        out << hundredths(law[std::size_t(p)], p <= coarseEnd ? 1 : 2, "dB");
     return out;
 }
 

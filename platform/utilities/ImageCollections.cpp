@@ -86,8 +86,9 @@ public:
 };
 
 // The names a resource folder's aliases file lists, each with the picture it
-// is stored as (only those the folder holds).
-QHash<QString, QString> aliasesIn(const QString& folder, const QStringList& names) {
+// is stored as (only those the folder holds: names, a list or a table keyed
+// by name).
+template <typename Names> QHash<QString, QString> aliasesIn(const QString& folder, const Names& names) {
     QHash<QString, QString> aliases;
     const QString file = QLatin1String(NS_Utilities::kPictureAliasesFile);
     if (!names.contains(file))
@@ -114,10 +115,18 @@ bool holds(const QString& folder, const QString& file, QString* stored) {
     auto it = r.listed.find(folder);
     if (it == r.listed.end()) {
         const QStringList names = ResourceFolder(folder).children();
-        QHash<QString, QString> files = aliasesIn(folder, names);
+        QHash<QString, QString> files;
+        files.reserve(names.size());
         for (const QString& name : names)
             files.insert(name, name);
-        it = r.listed.insert(folder, files);
+        // Each alias is checked against the table, not the list: a folder of a hundred pictures
+        // with half as many aliases would otherwise compare thousands of names.
+        // A file of the alias's own name comes first.
+        const QHash<QString, QString> aliases = aliasesIn(folder, files);
+        for (auto alias = aliases.cbegin(); alias != aliases.cend(); ++alias)
+            if (!files.contains(alias.key()))
+                files.insert(alias.key(), alias.value());
+        it = r.listed.insert(folder, std::move(files));
     }
     const auto found = it->constFind(file);
     if (found == it->constEnd())

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <span>
+
 using namespace link_test;
 
 namespace {
@@ -160,6 +163,51 @@ TEST(ValueNames, StatedEntriesInsideTheTables) {
     for (const auto& c : cases)
         EXPECT_EQ(NSValueNames::texts(c.type, c.variant)->at(c.index), QString::fromLatin1(c.text))
             << c.type << "/" << c.index;
+}
+
+// Every text of the level tables and the Q scales, each written as a plain print of its value
+// would write it: hundredths of a dB with one decimal up to the coarse boundary and two after it,
+// a sign only below zero (also between -1 and 0 dB), the fraction's zeros kept.
+TEST(ValueNames, LevelAndQTextsPrintTheirValuesDigitForDigit) {
+    const auto printed = [](int hundredths, int decimals, const char* suffix) {
+        const int magnitude = std::abs(hundredths);
+        const QString fraction = decimals == 1 ? QString::number(magnitude % 100 / 10)
+                                               : QString::asprintf("%02d", magnitude % 100);
+        return QString::asprintf("%s%d.", hundredths < 0 ? "-" : "", magnitude / 100) + fraction +
+               QLatin1String(suffix);
+    };
+    const auto& law = NSValueNames::faderLevelTable();
+    const QStringList& fader = *NSValueNames::texts(3, 0);
+    ASSERT_EQ(fader.size(), NSValueNames::kFaderPositions);
+    for (int p = 1; p < NSValueNames::kFaderPositions; ++p)
+        ASSERT_EQ(fader.at(p), printed(law[std::size_t(p)], p <= 33 ? 1 : 2, "dB")) << "fader position " << p;
+
+    // The second scale's law is its own: each text reads back as a value that prints to the same
+    // text, and the values rise to 0 dB through the fractions of the last dB.
+    const QStringList& second = *NSValueNames::texts(13, 0);
+    ASSERT_EQ(second.size(), NSValueNames::kFaderPositions);
+    int previous = -32768;
+    for (int p = 1; p < NSValueNames::kFaderPositions; ++p) {
+        const QString& text = second.at(p);
+        ASSERT_TRUE(text.endsWith(QLatin1String("dB"))) << text.toStdString();
+        const int hundredths = qRound(text.chopped(2).toDouble() * 100);
+        ASSERT_EQ(text, printed(hundredths, p <= 22 ? 1 : 2, "dB")) << "second scale position " << p;
+        ASSERT_GE(hundredths, previous) << "second scale position " << p;
+        previous = hundredths;
+    }
+    EXPECT_EQ(second.at(NSValueNames::kFaderPositions - 2), QStringLiteral("-0.05dB"));
+
+    // The Q scales print what their numbers hold: one decimal from 1.00 up, two below.
+    for (const int type : {9, 109}) {
+        const std::span<const float> numbers = NSValueNames::numbers(type);
+        const QStringList& texts = *NSValueNames::texts(type, 0);
+        ASSERT_FALSE(numbers.empty());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const int hundredths = qRound(numbers[i] * 100);
+            EXPECT_EQ(texts.at(qsizetype(i)), printed(hundredths, hundredths >= 100 ? 1 : 2, ""))
+                << "type " << type << " entry " << i;
+        }
+    }
 }
 
 // Choice s of the effect-type list names the type that selection s loads

@@ -24,6 +24,7 @@ protected:
     void TearDown() override {
         NS_Utilities::unregisterImageCollection("first");
         NS_Utilities::unregisterImageCollection("second");
+        NS_Utilities::unregisterImageCollection("aliased");
     }
 };
 
@@ -46,6 +47,25 @@ TEST_F(ImageCollections, AnswersANullPixmapForUnknownNames) {
     NS_Utilities::registerImageCollection("first", ":/test-images/first");
     EXPECT_TRUE(NS_Utilities::loadPixmap("missing.png").isNull());
     EXPECT_TRUE(NS_Utilities::loadPixmap("").isNull());
+}
+
+// A folder's aliases file names pictures stored once under another name: each alias finds the
+// stored picture (with or without its suffix), a file of the alias's own name comes before the
+// alias, and an alias of a picture the folder does not hold finds nothing.
+TEST_F(ImageCollections, AnAliasFindsItsStoredPictureUnlessAFileHasItsName) {
+    NS_Utilities::registerImageCollection("aliased", ":/test-images/aliased");
+
+    const QPixmap stored = NS_Utilities::loadPixmap("stored.png");
+    ASSERT_FALSE(stored.isNull());
+    for (const char* name : {"alias.png", "alias"}) {
+        const QPixmap alias = NS_Utilities::loadPixmap(QLatin1String(name));
+        EXPECT_EQ(alias.cacheKey(), stored.cacheKey()) << name;
+    }
+    const QPixmap real = NS_Utilities::loadPixmap("real.png");
+    EXPECT_EQ(real.size(), QSize(3, 1));
+    EXPECT_EQ(firstPixel(real), qRgb(0, 255, 0));
+    EXPECT_TRUE(NS_Utilities::loadPixmap("ghost.png").isNull());
+    EXPECT_TRUE(NS_Utilities::loadPixmap("missing.png").isNull());
 }
 
 // Pictures stored as their pixels (storedPicture), as the add-ons' image
