@@ -162,7 +162,8 @@ std::size_t readyHeapForAWindow() {
     if (!heapSetUp.load(std::memory_order_relaxed))
         return 0;
     // keepcost: the free end of the heap, what freeing there would hand back.
-    const std::size_t freeEnd = mallinfo2().keepcost;
+    const struct mallinfo2 heap = mallinfo2();
+    const std::size_t freeEnd = heap.keepcost;
     const std::size_t kept = kKeptForTheNextWindow;
     if (freeEnd + kBelowTheTrimThreshold >= kept)
         return 0;
@@ -186,7 +187,14 @@ std::size_t readyHeapForAWindow() {
         // end stays where it stood.
         constexpr std::size_t kMargin = (128 << 10) + 64;
         const std::size_t room = highest > freeStart + kMargin ? highest - freeStart - kMargin : 0;
-        bytes = std::min(bytes, room);
+        // And only what the free stretches the closed windows left inside the heap cannot hold of a
+        // window's worth: the allocator puts a block in a free stretch it fits before it takes from
+        // the end, and the give-back kept the smallest of them resident for the next window. With
+        // more than a window's worth free inside, the end readied would stay untouched, brought in
+        // for nothing and kept resident until the next give-back.
+        const std::size_t freeInside = heap.fordblks > freeEnd ? heap.fordblks - freeEnd : 0;
+        const std::size_t beyondInside = bytes > freeInside ? bytes - freeInside : 0;
+        bytes = std::min({bytes, room, beyondInside});
         if (bytes < kBelowTheTrimThreshold)
             return 0;
     }
