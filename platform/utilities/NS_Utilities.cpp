@@ -120,6 +120,8 @@ std::atomic<long> pagesPopulated{0};
 // back since.
 std::atomic<std::uintptr_t> highestHeapEnd{0};
 std::atomic<bool> heapEndHandedBack{false};
+// The heap's free bytes inside it (besides its end) at the last readying after a give-back.
+std::atomic<std::size_t> freeInsideAtTheLastReadying{0};
 } // namespace
 
 bool makeResident(void* start, std::size_t bytes) {
@@ -188,12 +190,17 @@ std::size_t readyHeapForAWindow() {
         constexpr std::size_t kMargin = (128 << 10) + 64;
         const std::size_t room = highest > freeStart + kMargin ? highest - freeStart - kMargin : 0;
         // And only what the free stretches the closed windows left inside the heap cannot hold of a
-        // window's worth: the allocator puts a block in a free stretch it fits before it takes from
-        // the end, and the give-back kept the smallest of them resident for the next window. With
-        // more than a window's worth free inside, the end readied would stay untouched, brought in
-        // for nothing and kept resident until the next give-back.
+        // window's worth, less what the opening built there since the readying before its making:
+        // the allocator puts a block in a free stretch it fits before it takes from the end, and
+        // the give-back kept the smallest of them resident for the next window. Beyond that, the
+        // end readied would stay untouched, brought in for nothing and kept resident until the
+        // next give-back.
         const std::size_t freeInside = heap.fordblks > freeEnd ? heap.fordblks - freeEnd : 0;
-        const std::size_t beyondInside = bytes > freeInside ? bytes - freeInside : 0;
+        const std::size_t before =
+            freeInsideAtTheLastReadying.exchange(freeInside, std::memory_order_relaxed);
+        const std::size_t built = before > freeInside ? before - freeInside : 0;
+        const std::size_t needed = bytes > built ? bytes - built : 0;
+        const std::size_t beyondInside = needed > freeInside ? needed - freeInside : 0;
         bytes = std::min({bytes, room, beyondInside});
         if (bytes < kBelowTheTrimThreshold)
             return 0;

@@ -250,6 +250,18 @@ TEST(HeapReadiness, AfterAGiveBackTheEndIsNotReadiedWhileTheHeapHoldsAWindowsWor
     EXPECT_EQ(NS_Utilities::readyHeapForAWindow(), 0u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), givenBackTo);
 
+    // The window is made in those stretches; before it shows, what is left to build of a window's
+    // worth fits what is still free inside: nothing is readied at the end either.
+    std::vector<void*> made;
+    made.reserve(kStretches);
+    for (int i = 0; i < kStretches * 3 / 4; ++i)
+        made.push_back(std::malloc(kStretchBytes - 64));
+    ASSERT_LT(mallinfo2().fordblks - mallinfo2().keepcost, std::size_t(4) << 20);
+    EXPECT_EQ(NS_Utilities::readyHeapForAWindow(), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), givenBackTo);
+
+    for (void* block : made)
+        std::free(block);
     for (void* block : live)
         std::free(block);
     std::free(window);
