@@ -9,9 +9,11 @@
 #pragma once
 
 #include "bench/GuiBenchFixture.h"
+#include "bench/WindowBench.h"
 #include "console/link/OrlanMemAPIFactory_zel7a.h"
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
+#include "host/EditorHost.h"
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
@@ -27,6 +29,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QWidget>
+#include <limits>
 #include <memory>
 
 // The factory of the add-on linked into a window benchmark (every add-on
@@ -45,12 +48,6 @@ struct MemAPIHolder {
         api = static_cast<IMemAPI*>(made);
         if (!api)
             qFatal("no memory API");
-        // The host's idle give-back lets go of the library slot objects a closed window's rows
-        // asked for: a reopening after a give-back makes them again.
-        NS_Utilities::letGoWhenGivingBack([memory = dynamic_cast<StdIMemAPI_zel7a*>(api)] {
-            if (memory)
-                memory->releaseUnheldLibraryInfo();
-        });
     }
     ~MemAPIHolder() { api->Release(); }
 };
@@ -159,14 +156,21 @@ public:
     HostWindows()
         : m_workspace(new QMdiArea), m_windows(new CWindowManager(m_workspace, &m_loader, &m_main)),
           m_menus(new CHostMenus(m_main.menuBar())),
-          m_services(std::make_unique<CClientServices>(&m_main, m_workspace, &m_loader, m_windows, m_menus)) {
+          m_services(std::make_unique<CClientServices>(&m_main, m_workspace, &m_loader, m_windows, m_menus)),
+          m_giveBack(new NS_Utilities::CIdleGiveBack(std::numeric_limits<int>::max(), &m_main)) {
         m_main.setCentralWidget(m_workspace);
+        // The editor's give-back, with what it lets go of in the memory API: a reopening after it
+        // meets what a user meets after the editor was left alone. Never idle here: the
+        // benchmarks give back at once.
+        CEditorHost::addMemoryGiveBackSteps(*m_giveBack, [] { return &memAPI(); });
+        setGiveBack([giveBack = m_giveBack] { giveBack->giveBackNow(); });
         // A workspace watches every event of the application; the editor has one, the benchmark's
         // own (benchWorkspace), and this one, never shown, would double what each event costs.
         QCoreApplication::instance()->removeEventFilter(m_workspace);
         m_windows->setMemAPI(&memAPI());
     }
     ~HostWindows() {
+        setGiveBack({});
         // The windows the add-ons made go before the add-ons.
         m_services.reset();
         m_loader.releaseAll();
@@ -207,6 +211,7 @@ private:
     CWindowManager* m_windows;
     CHostMenus* m_menus;
     std::unique_ptr<CClientServices> m_services;
+    NS_Utilities::CIdleGiveBack* m_giveBack;
 };
 
 // The add-on linked into the binary, made after Before... (AppServer, or a

@@ -502,7 +502,16 @@ Reopened reopenedAfter(const Opener& open, const std::function<void()>& giveBack
     return {times[median], faults[median], populated[median]};
 }
 
+std::function<void()>& giveBackOfTheBinary() {
+    static std::function<void()> giveBack;
+    return giveBack;
+}
+
 } // namespace
+
+void setGiveBack(std::function<void()> giveBack) {
+    giveBackOfTheBinary() = std::move(giveBack);
+}
 
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
     // Untimed (and not counted as openAndPaint), the first opening of the
@@ -524,7 +533,12 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
         return;
     state.counters["pictures_again_ms"] =
         reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); }).ms;
-    const Reopened givenBack = reopenedAfter(open, NS_Utilities::giveBackUnusedMemory);
+    const Reopened givenBack = reopenedAfter(open, [] {
+        if (giveBackOfTheBinary())
+            giveBackOfTheBinary()();
+        else
+            NS_Utilities::giveBackUnusedMemory();
+    });
     state.counters["given_back_ms"] = givenBack.ms;
     state.counters["given_back_faults"] = givenBack.faults;
     state.counters["given_back_populated"] = givenBack.populated;

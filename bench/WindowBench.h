@@ -117,6 +117,11 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
 void runReference(benchmark::State& state, const std::string& key, const Opener& open,
                   const Substitute& substitute = {});
 
+// The give-back runWindows's reopening after the idle give-back ("given_back") follows: the
+// host's own once the binary holds the host's windows (HostWindows), else giveBackUnusedMemory.
+// Empty: giveBackUnusedMemory again.
+void setGiveBack(std::function<void()> giveBack);
+
 // One window of an opener.
 template <class Make> Opener single(Make make) {
     return [make] {

@@ -100,25 +100,29 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
       m_console(std::make_unique<CConsoleLibrary>()), m_indicator(new COnlineIndicator),
       m_racksDeadline(new QTimer(this)),
       m_giveBack(new NS_Utilities::CIdleGiveBack(options.idleGiveBackMs, this)) {
-    // The library slot objects a closed window's rows asked for, and then the observers its
-    // bindings made, go with the window when the editor is idle.
-    m_giveBack->addStep([this] {
-        if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(m_memAPI))
-            memory->releaseUnheldLibraryInfo();
-        return true;
-    });
-    // The observers go a share at a time: all of every window take some 20 ms.
-    m_giveBack->addStep([this] {
-        // chosen: about 2 ms of deleting them.
-        constexpr int kObserversATurn = 1000;
-        auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(m_memAPI);
-        return !memory || memory->releaseUnwatchedObservers(kObserversATurn) < kObserversATurn;
-    });
+    // What closed windows had the memory API make goes with them when the editor is idle.
+    addMemoryGiveBackSteps(*m_giveBack, [this] { return m_memAPI; });
     m_racksDeadline->setSingleShot(true);
     connect(m_racksDeadline, &QTimer::timeout, this, &CEditorHost::restoreHeldWindows);
     connect(m_windows, &CWindowManager::message, m_mainWindow.get(), &CHostMainWindow::showMessage);
     m_mainWindow->setCloseHandler([this] { return quitQuery() && saveAndCloseWindows(); });
     m_mainWindow->addIndicator(m_indicator);
+}
+
+void CEditorHost::addMemoryGiveBackSteps(NS_Utilities::CIdleGiveBack& giveBack,
+                                         std::function<IMemAPI*()> memAPI) {
+    giveBack.addStep([memAPI] {
+        if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(memAPI()))
+            memory->releaseUnheldLibraryInfo();
+        return true;
+    });
+    // The observers go a share at a time: all of every window take some 20 ms.
+    giveBack.addStep([memAPI] {
+        // chosen: about 2 ms of deleting them.
+        constexpr int kObserversATurn = 1000;
+        auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(memAPI());
+        return !memory || memory->releaseUnwatchedObservers(kObserversATurn) < kObserversATurn;
+    });
 }
 
 CEditorHost::~CEditorHost() {

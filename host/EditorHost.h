@@ -47,6 +47,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <memory>
 
 class CAddOnLoader;
@@ -107,6 +108,12 @@ public:
     // What the editor does to its application once made, before the host:
     // the names its settings are kept under, the fonts the forms name.
     static void setUpApplication();
+
+    // The steps of the editor's give-back that let go of what the memory API (memAPI(), asked
+    // each time) kept for closed windows: the library slot objects their rows asked for, then the
+    // observers their bindings made.
+    static void addMemoryGiveBackSteps(NS_Utilities::CIdleGiveBack& giveBack,
+                                       std::function<IMemAPI*()> memAPI);
 
     void start();
     // Saves and closes the windows (false, with nothing released, when one

@@ -279,22 +279,42 @@ void CIdleGiveBack::waited() {
     if (underWay())
         return;
     // One turn of the event loop for each step, and as many as a step or the trim asks for.
-    m_todo = m_steps;
-    for (const auto& step : processSteps())
-        m_todo.push_back([step] {
-            step();
-            return true;
-        });
-    m_todo.push_back([] {
-        letGoOfPictures();
-        return true;
-    });
+    m_todo = stepsOfAGiveBack();
     m_next = 0;
     m_stepsNs = 0;
     m_trimNs = 0;
     m_trimTurns = 0;
     m_longestTurnNs = 0;
     m_turn.start(0);
+}
+
+std::vector<std::function<bool()>> CIdleGiveBack::stepsOfAGiveBack() const {
+    std::vector<std::function<bool()>> steps = m_steps;
+    for (const auto& step : processSteps())
+        steps.push_back([step] {
+            step();
+            return true;
+        });
+    steps.push_back([] {
+        letGoOfPictures();
+        return true;
+    });
+    return steps;
+}
+
+void CIdleGiveBack::giveBackNow() {
+    // One under way is done here instead.
+    m_todo.clear();
+    m_next = 0;
+    m_trim.reset();
+    m_turn.stop();
+    m_wait.stop();
+    for (const auto& step : stepsOfAGiveBack())
+        while (!step()) {
+        }
+    CHeapSlices().giveBackAll();
+    m_residentAfterTrim = residentBytes();
+    ++m_givenBack;
 }
 
 bool CIdleGiveBack::underWay() const {

@@ -51,6 +51,11 @@ public:
     // answers true.
     void addStep(std::function<bool()> step);
 
+    // Everything a give-back does, at once and whatever the editor holds: each step to its end,
+    // the pictures, and the heap's free ranges but those kept for the next window. What a
+    // reopening after the idle give-back is measured against.
+    void giveBackNow();
+
     // How often memory was given back, and how long the last time kept the event loop, its turns
     // added up.
     int givenBack() const { return m_givenBack; }
@@ -71,6 +76,8 @@ private:
     void turn();
     bool underWay() const;
     void putOff();
+    // The steps of one give-back, in their order, before the trim.
+    std::vector<std::function<bool()>> stepsOfAGiveBack() const;
 
     const int m_idleMs;
     QTimer m_wait;

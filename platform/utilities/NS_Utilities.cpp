@@ -120,6 +120,8 @@ std::atomic<long> pagesPopulated{0};
 // back since.
 std::atomic<std::uintptr_t> highestHeapEnd{0};
 std::atomic<bool> heapEndHandedBack{false};
+// The heap's free bytes inside it (besides its end) at the last readying after a give-back.
+std::atomic<std::size_t> freeInsideAtTheLastReadying{0};
 } // namespace
 
 bool makeResident(void* start, std::size_t bytes) {
@@ -162,7 +164,8 @@ std::size_t readyHeapForAWindow() {
     if (!heapSetUp.load(std::memory_order_relaxed))
         return 0;
     // keepcost: the free end of the heap, what freeing there would hand back.
-    const std::size_t freeEnd = mallinfo2().keepcost;
+    const struct mallinfo2 heap = mallinfo2();
+    const std::size_t freeEnd = heap.keepcost;
     const std::size_t kept = kKeptForTheNextWindow;
     if (freeEnd + kBelowTheTrimThreshold >= kept)
         return 0;
@@ -186,7 +189,19 @@ std::size_t readyHeapForAWindow() {
         // end stays where it stood.
         constexpr std::size_t kMargin = (128 << 10) + 64;
         const std::size_t room = highest > freeStart + kMargin ? highest - freeStart - kMargin : 0;
-        bytes = std::min(bytes, room);
+        // And only what the free stretches the closed windows left inside the heap cannot hold of a
+        // window's worth, less what the opening built there since the readying before its making:
+        // the allocator puts a block in a free stretch it fits before it takes from the end, and
+        // the give-back kept the smallest of them resident for the next window. Beyond that, the
+        // end readied would stay untouched, brought in for nothing and kept resident until the
+        // next give-back.
+        const std::size_t freeInside = heap.fordblks > freeEnd ? heap.fordblks - freeEnd : 0;
+        const std::size_t before =
+            freeInsideAtTheLastReadying.exchange(freeInside, std::memory_order_relaxed);
+        const std::size_t built = before > freeInside ? before - freeInside : 0;
+        const std::size_t needed = bytes > built ? bytes - built : 0;
+        const std::size_t beyondInside = needed > freeInside ? needed - freeInside : 0;
+        bytes = std::min({bytes, room, beyondInside});
         if (bytes < kBelowTheTrimThreshold)
             return 0;
     }

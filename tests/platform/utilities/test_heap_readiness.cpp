@@ -197,4 +197,76 @@ TEST(HeapReadiness, AFreeStretchInsideTheHeapIsNotBroughtIn) {
 #endif
 }
 
+// Last in this file: it leaves stretches handed back inside the heap.
+// After a give-back the closed windows' free stretches inside the heap take the next window's
+// blocks before the end does: with more than a window's worth of them, nothing is readied at the
+// end, which the window would not touch and which would stay resident until the next give-back.
+TEST(HeapReadiness, AfterAGiveBackTheEndIsNotReadiedWhileTheHeapHoldsAWindowsWorthFreeInside) {
+#if !defined(__GLIBC__) || defined(HEAP_IS_THE_SANITIZERS)
+    GTEST_SKIP() << "the heap is not glibc's";
+#else
+    if (!kernelPopulates())
+        GTEST_SKIP() << "the kernel does not populate";
+    // What closed windows leave: stretches between blocks that live on (12 MB, more than a
+    // window's worth), below a window that lives on, below what the give-back hands back at the
+    // end.
+    constexpr int kStretches = 96;
+    constexpr std::size_t kStretchBytes = 128 << 10;
+    std::vector<void*> stretches;
+    std::vector<void*> live;
+    stretches.reserve(kStretches);
+    // chosen: room for the blocks taken before one lands after its stretch.
+    live.reserve(64 * kStretches);
+    NS_Utilities::setUpHeap();
+    malloc_trim(0);
+    for (int i = 0; i < kStretches; ++i) {
+        stretches.push_back(std::malloc(kStretchBytes));
+        // One right after it, so that it stays a stretch of its own once freed (the first blocks
+        // of that size come from where others were freed before).
+        const auto stretch = reinterpret_cast<std::uintptr_t>(stretches.back());
+        std::uintptr_t after = 0;
+        while (after < stretch || after - stretch > kStretchBytes + 64) {
+            live.push_back(std::malloc(256));
+            after = reinterpret_cast<std::uintptr_t>(live.back());
+        }
+    }
+    void* window = std::malloc(4 << 20);
+    void* freedAtTheEnd = std::malloc(4 << 20);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(freedAtTheEnd, nullptr);
+    std::memset(window, 1, 4 << 20);
+    std::memset(freedAtTheEnd, 1, 4 << 20);
+    // The end the heap stood at before the give-back.
+    NS_Utilities::readyHeapForAWindow();
+    const auto stood = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    std::free(freedAtTheEnd);
+    for (void* stretch : stretches)
+        std::free(stretch);
+    malloc_trim(0);
+    const auto givenBackTo = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    ASSERT_LT(givenBackTo, stood);
+    ASSERT_GE(mallinfo2().fordblks - mallinfo2().keepcost, kStretches * kStretchBytes);
+
+    EXPECT_EQ(NS_Utilities::readyHeapForAWindow(), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), givenBackTo);
+
+    // The window is made in those stretches; before it shows, what is left to build of a window's
+    // worth fits what is still free inside: nothing is readied at the end either.
+    std::vector<void*> made;
+    made.reserve(kStretches);
+    for (int i = 0; i < kStretches * 3 / 4; ++i)
+        made.push_back(std::malloc(kStretchBytes - 64));
+    ASSERT_LT(mallinfo2().fordblks - mallinfo2().keepcost, std::size_t(4) << 20);
+    EXPECT_EQ(NS_Utilities::readyHeapForAWindow(), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sbrk(0)), givenBackTo);
+
+    for (void* block : made)
+        std::free(block);
+    for (void* block : live)
+        std::free(block);
+    std::free(window);
+    malloc_trim(0);
+#endif
+}
+
 } // namespace

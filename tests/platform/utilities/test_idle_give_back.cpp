@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -340,6 +342,44 @@ TEST_F(IdleGiveBack, QuittingWhileTheRangesGoBackEndsAndLeavesNothingHeld) {
     EXPECT_LE(heapInUse(), inUse + kOtherUse);
 }
 
+// The editor's give-back at once (what a reopening after the idle one is measured against) is
+// the idle one whole, within the call: each step of the editor's to its end, however many calls
+// it asks for, in their order, then the pictures no window holds, and the heap's free ranges given
+// back; with nothing of it left to come when the editor is left alone.
+TEST_F(IdleGiveBack, AtOnceTakesEveryStepToItsEndThenThePicturesAndTheHeap) {
+    NS_Utilities::CIdleGiveBack giveBack(std::numeric_limits<int>::max());
+    std::vector<QString> taken;
+    int sharesLeft = 3;
+    giveBack.addStep([&] {
+        taken.push_back(QStringLiteral("share"));
+        return --sharesLeft == 0;
+    });
+    giveBack.addStep([&] {
+        // The pictures go after every step: what a step lets go of may hold the last copy.
+        taken.push_back(NS_Utilities::pictureStoreSize().unused > 0 ? QStringLiteral("pictures held")
+                                                                    : QStringLiteral("pictures gone"));
+        return true;
+    });
+    NS_Utilities::loadPixmap(QStringLiteral("only_first.png"));
+    ASSERT_GT(NS_Utilities::pictureStoreSize().unused, 0);
+    QPixmapCache::insert(QStringLiteral("cut"), QPixmap(8, 8));
+    const FreedRanges freed;
+    const size_t before = freed.residentPages();
+
+    giveBack.giveBackNow();
+
+    EXPECT_EQ(taken, (std::vector<QString>{QStringLiteral("share"), QStringLiteral("share"),
+                                           QStringLiteral("share"), QStringLiteral("pictures held")}));
+    EXPECT_EQ(NS_Utilities::pictureStoreSize().unused, 0);
+    QPixmap cut;
+    EXPECT_FALSE(QPixmapCache::find(QStringLiteral("cut"), &cut));
+    EXPECT_LE(freed.residentPages(), keptPages());
+    EXPECT_LT(freed.residentPages(), before);
+    EXPECT_EQ(giveBack.givenBack(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taken.size(), 4u) << "nothing left to come";
+}
+
 // After a give-back the next window builds first on the smallest free ranges of the heap, where
 // the allocator puts a block before it splits a larger one: their pages stay resident, up to the
 // amount kept, so that the window finds them without a fault each; the larger ranges go back.
@@ -359,6 +399,12 @@ TEST_F(IdleGiveBack, KeepsTheSmallestFreeRangesForTheNextWindowAndGivesTheRestBa
          [] {
              NS_Utilities::giveBackUnusedMemory();
              return true;
+         }},
+        {"the editor's at once",
+         [] {
+             NS_Utilities::CIdleGiveBack giveBack(std::numeric_limits<int>::max());
+             giveBack.giveBackNow();
+             return giveBack.givenBack() == 1;
          }},
     };
     const auto page = size_t(sysconf(_SC_PAGESIZE));
