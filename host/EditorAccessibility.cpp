@@ -30,8 +30,11 @@ public:
 
     // Every stand-in out of Qt's cache (which deletes it), so that the next ask makes the real one.
     static void dropAll() {
-        while (s_first)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(s_first));
+        while (CUnheard* first = s_first) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(first));
+            if (s_first == first)
+                break; // not deleted: nothing more can be done for the rest
+        }
     }
 
     bool isValid() const override { return false; }
