@@ -1,5 +1,6 @@
 #include "host/HostMainWindow.h"
 
+#include "host/EditorAccessibility.h"
 #include "host/EditorIcon.h"
 #include "host/EditorStyle.h"
 #include "host/FontSubstitution.h"
@@ -109,6 +110,8 @@ CHostMainWindow::CHostMainWindow(QWidget* parent)
     NSEditorIcon::install();
     // Windows that look alike share the pictures the style keeps of their controls.
     NSEditorStyle::install();
+    // Widgets make no accessible interface while no assistive technology listens.
+    NSEditorAccessibility::install();
     // The families the forms name are looked for once the editor has shown itself, not in the
     // first window the user opens.
     NSHostFonts::resolveFormFamiliesAfterFirstPaint(this);

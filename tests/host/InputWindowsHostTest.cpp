@@ -21,6 +21,8 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QMdiSubWindow>
@@ -624,6 +626,65 @@ TEST_F(InputWindows, APatchConfirmedWhileThePairModeSwitchesLandsOnTheChannelAsk
     EXPECT_EQ(heard(3), 0);
     // The strip shows the patch of the channel it is bound to now.
     EXPECT_TRUE(waitUntil([&] { return popup->currentRawSelection() == other; }));
+}
+
+// While nobody listens a shown strip makes no accessible interface; once the platform's
+// accessibility turns on, every strip control has the interface Qt makes for its kind, and an event
+// told of it carries that interface, in windows opened before as well as after.
+TEST_F(InputWindows, StripsMakeAccessibleInterfacesOnlyOnceSomeoneListens) {
+    const struct {
+        const char* name;
+        QAccessible::Role role;
+    } controls[] = {{"fadFader", QAccessible::Client},
+                    {"dialHaGain", QAccessible::Dial},
+                    {"onof48v", QAccessible::CheckBox},
+                    {"hotChannel", QAccessible::StaticText},
+                    {"nameEdName", QAccessible::EditableText}};
+    QList<QAccessible::Role> kinds;
+    for (const auto& c : controls)
+        kinds << c.role;
+    const QList<QAccessible::Role> none(kinds.size(), QAccessible::NoRole);
+    // The interfaces a listener gets for the controls of strip number in window: asked for, and as
+    // an event of their showing carries them.
+    const auto heardOf = [&](QWidget* window, int number) {
+        QList<QAccessible::Role> asked;
+        QList<QAccessible::Role> told;
+        const auto roleOf = [](QAccessibleInterface* iface, QWidget* widget) {
+            return iface && iface->isValid() && iface->object() == widget ? iface->role()
+                                                                          : QAccessible::NoRole;
+        };
+        for (const auto& c : controls) {
+            QWidget* widget = control<QWidget>(window, number, c.name);
+            EXPECT_NE(widget, nullptr) << c.name;
+            if (!widget)
+                continue;
+            QAccessibleEvent shown(widget, QAccessible::ObjectShow);
+            told << roleOf(shown.accessibleInterface(), widget);
+            asked << roleOf(QAccessible::queryAccessibleInterface(widget), widget);
+        }
+        EXPECT_EQ(told, asked);
+        return asked;
+    };
+
+    QPointer<QScrollArea> first = openFromMenu(QStringLiteral("CH 1-24"));
+    ASSERT_NE(first, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(QAccessible::isActive());
+    EXPECT_EQ(heardOf(first, 5), none) << "nobody listens";
+
+    QAccessible::setActive(true);
+    EXPECT_EQ(heardOf(first, 5), kinds) << "a window opened before a listener came";
+    QPointer<QScrollArea> second = openFromMenu(QStringLiteral("CH25-48"));
+    ASSERT_NE(second, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heardOf(second, 30), kinds) << "a window opened while a listener listens";
+    ASSERT_TRUE(host->windows()->closeWindow(second));
+
+    QAccessible::setActive(false);
+    QPointer<QScrollArea> third = openFromMenu(QStringLiteral("CH25-48"));
+    ASSERT_NE(third, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heardOf(third, 30), none) << "the listener went";
 }
 
 TEST_F(InputWindows, ClosingAWindowFreesItAndASecondBindingCreatesNothing) {
