@@ -709,7 +709,9 @@ int main(int argc, char** argv) {
                                : kCycles;
         CloseTime longest;
         QList<NamedClose> slowest;
-        long least = closed.total, most = closed.total;
+        // Flat over the cycles is what counts: the first close came before any give-back, with the
+        // heap's end still readied for the windows of the first opening, so it is shown apart.
+        long least = std::numeric_limits<long>::max(), most = std::numeric_limits<long>::min();
         Resident last = closed;
         for (int cycle = 1; cycle <= cycles; ++cycle) {
             openEvery(entries, kCycleSettleMs);
@@ -730,8 +732,9 @@ int main(int argc, char** argv) {
         if (cycles > 0) {
             printCloses("one", longest, slowest);
             print("cycled", last);
-            std::printf("editor memory: after %d cycles %+ld kB, range %ld kB\n", cycles,
-                        last.total - closed.total, most - least);
+            std::printf("editor memory: after %d cycles %+ld kB against the first close, range over the "
+                        "cycles %ld kB\n",
+                        cycles, last.total - closed.total, most - least);
         }
         // As a user closes what is in front: the active window each time, so that the workspace
         // activates the next after every close.
