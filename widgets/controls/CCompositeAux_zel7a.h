@@ -171,7 +171,8 @@ public:
     int available() const;
     // Brings the background up to date: only the bars whose length or
     // state changed are drawn again, over the bands kept apart (the whole
-    // picture when bands, bars, layout or size changed).
+    // picture when bands, bars, layout or size changed). A column not shown
+    // builds it at its next paint.
     void updateErasePixmap(QPixmap* given);
     // The whole picture, bands then bars, drawn with painter.
     void repaintScreenPrimitive(QPainter& painter);
@@ -241,6 +242,12 @@ private:
     void paintBands(QPainter& painter);
     // What the background's rebuild keeps between rebuilds.
     struct Canvas;
+    struct BandsKey;
+    // Builds the background now; answers the part of the widget it changed.
+    QRect buildPicture();
+    // What the bands are drawn from, as it holds now.
+    BandsKey bandsKey() const;
+    void placeSends();
     void rebuildAll(Canvas& canvas, int full);
     QRect rebuildChanged(Canvas& canvas, int full);
     // Forgets what the background's bars were drawn from: the next rebuild
