@@ -1,9 +1,11 @@
 #include "widgets/controls/CCompositeAux_zel7a.h"
 
 #include "memapi/TParamInfo.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QDataStream>
 #include <QImage>
 #include <QMouseEvent>
@@ -761,6 +763,57 @@ CCompositeAux_zel7a::BandsKey CCompositeAux_zel7a::bandsKey() const {
             palette().color(QPalette::Window).rgba()};
 }
 
+size_t qHash(const CCompositeAux_zel7a::BandsKey& key, size_t seed) {
+    return qHashMulti(seed, key.device.width(), key.device.height(), key.ratio, key.picture, key.header,
+                      qHashRange(key.layers.cbegin(), key.layers.cend()), key.mask, key.window);
+}
+
+namespace {
+
+// chosen: the memory the kept bands may hold, in kilobytes (a strip's
+// column at twice the pixels takes about 130 kB; the editor's windows have a
+// few kinds of columns).
+constexpr int kKeptBandsKilobytes = 2 * 1024;
+
+} // namespace
+
+QImage CCompositeAux_zel7a::bands(const BandsKey& key) {
+    // The columns of a window's strips, and of every window opened after,
+    // draw the same bands.
+    static QCache<BandsKey, QImage> kept(kKeptBandsKilobytes);
+    static const bool registered = [] {
+        // The pictures go with the application, not after it.
+        qAddPostRoutine([] { kept.clear(); });
+        // A band picture the store lets go gets a new cache key when it is
+        // read again: the bands drawn from it would never be found again.
+        NS_Utilities::letGoWhenGivingBack([] {
+            for (const BandsKey& stored : kept.keys()) {
+                const QImage* image = kept.object(stored);
+                if (image && image->isDetached())
+                    kept.remove(stored);
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    if (const QImage* drawn = kept.object(key))
+        return *drawn;
+    // In the window's colour where none reaches.
+    QImage made(key.device, pixmapFormat());
+    made.setDevicePixelRatio(key.ratio);
+    if (made.isNull())
+        return made;
+    made.fill(QColor::fromRgba(key.window));
+    {
+        QPainter painter(&made);
+        paintBands(painter);
+    }
+    const qint64 kilobytes = std::max<qint64>(1, made.sizeInBytes() / 1024);
+    if (kilobytes <= kept.maxCost())
+        kept.insert(key, new QImage(made), int(kilobytes));
+    return made;
+}
+
 void CCompositeAux_zel7a::updateErasePixmap(QPixmap* given) {
     Canvas& canvas = *m_canvas;
     if (given) {
@@ -795,15 +848,8 @@ QRect CCompositeAux_zel7a::buildPicture() {
     Canvas::Key key = bandsKey();
     const qreal ratio = key.ratio;
     if (!(key == canvas.key)) {
-        // The bands, in the window's colour where none reaches.
         canvas.key = std::move(key);
-        canvas.bands = QImage(canvas.key.device, pixmapFormat());
-        canvas.bands.setDevicePixelRatio(ratio);
-        if (!canvas.bands.isNull()) {
-            canvas.bands.fill(palette().color(QPalette::Window));
-            QPainter painter(&canvas.bands);
-            paintBands(painter);
-        }
+        canvas.bands = bands(canvas.key);
         canvas.current = false;
     }
     const int full = NSControls::logicalSize(m_images[2]).width();

@@ -128,6 +128,8 @@ class ZEL7A_WIDGETS_EXPORT CCompositeAux_zel7a : public QWidget, public TMemProx
 public:
     enum EAddressingMode { eMix = 0, eInputs = 1, eMatrix = 2 };
     Q_ENUM(EAddressingMode)
+    // What the header and layer bands are drawn from.
+    struct BandsKey;
 
     CCompositeAux_zel7a(QWidget* parent, const char* name);
     ~CCompositeAux_zel7a() override;
@@ -242,12 +244,13 @@ private:
     void paintBands(QPainter& painter);
     // What the background's rebuild keeps between rebuilds.
     struct Canvas;
-    struct BandsKey;
     // Builds the background now; answers the part of the widget it changed.
     QRect buildPicture();
     // What the bands are drawn from, as it holds now.
     BandsKey bandsKey() const;
     void placeSends();
+    // The bands for key, drawn or kept from a column that drew them.
+    QImage bands(const BandsKey& key);
     void rebuildAll(Canvas& canvas, int full);
     QRect rebuildChanged(Canvas& canvas, int full);
     // Forgets what the background's bars were drawn from: the next rebuild
