@@ -1,9 +1,11 @@
 #include "widgets/controls/CCompositeAux_zel7a.h"
 
 #include "memapi/TParamInfo.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QDataStream>
 #include <QImage>
 #include <QMouseEvent>
@@ -128,18 +130,20 @@ void restore(uchar* target, const Pixels& shape, const Pixels& bands, const Area
 
 } // namespace
 
+// What the bands are drawn from.
+struct CCompositeAux_zel7a::BandsKey {
+    QSize device;
+    qreal ratio = 0;
+    qint64 picture = 0;
+    int header = -1;
+    QList<int> layers;
+    quint8 mask = 0;
+    QRgb window = 0;
+    bool operator==(const BandsKey&) const = default;
+};
+
 struct CCompositeAux_zel7a::Canvas {
-    // What the bands are drawn from.
-    struct Key {
-        QSize device;
-        qreal ratio = 0;
-        qint64 picture = 0;
-        int header = -1;
-        QList<int> layers;
-        quint8 mask = 0;
-        QRgb window = 0;
-        bool operator==(const Key&) const = default;
-    };
+    using Key = BandsKey;
     // A bar or tip image, ready to be copied into the background.
     struct Stamp {
         QImage image;
@@ -170,6 +174,10 @@ struct CCompositeAux_zel7a::Canvas {
     QList<Area> rows;
     // The drawn list tells what shown holds.
     bool current = false;
+    // A rebuild was asked for while the column was not shown.
+    bool waiting = false;
+    // shown is a picture given from outside, kept until the next rebuild.
+    bool given = false;
     // No two sends' rows meet.
     bool apart = false;
 };
@@ -634,6 +642,11 @@ void CCompositeAux_zel7a::requestUpdate() {
 }
 
 void CCompositeAux_zel7a::ylayout() {
+    placeSends();
+    requestUpdate();
+}
+
+void CCompositeAux_zel7a::placeSends() {
     // A layout run before its time answers the requests that are waiting.
     m_layoutRequests = 0;
     m_layoutTimer->stop();
@@ -651,7 +664,6 @@ void CCompositeAux_zel7a::ylayout() {
         y += m_separation;
     }
     redrawAll();
-    requestUpdate();
 }
 
 bool CCompositeAux_zel7a::layerCollapsed(int layer) const {
@@ -744,48 +756,118 @@ void CCompositeAux_zel7a::redrawAll() {
     m_canvas->current = false;
 }
 
+CCompositeAux_zel7a::BandsKey CCompositeAux_zel7a::bandsKey() const {
+    const qreal ratio = devicePixelRatioF();
+    return {size() * ratio,
+            ratio,
+            m_pixmap.cacheKey(),
+            m_headerHeight,
+            m_layerHeights,
+            m_layerMask,
+            palette().color(QPalette::Window).rgba()};
+}
+
+size_t qHash(const CCompositeAux_zel7a::BandsKey& key, size_t seed) {
+    return qHashMulti(seed, key.device.width(), key.device.height(), key.ratio, key.picture, key.header,
+                      qHashRange(key.layers.cbegin(), key.layers.cend()), key.mask, key.window);
+}
+
+namespace {
+
+// chosen: the memory the kept bands may hold, in kilobytes (a strip's
+// column at twice the pixels takes about 130 kB; the editor's windows have a
+// few kinds of columns).
+constexpr int kKeptBandsKilobytes = 2 * 1024;
+
+} // namespace
+
+QImage CCompositeAux_zel7a::bands(const BandsKey& key) {
+    // The columns of a window's strips, and of every window opened after,
+    // draw the same bands.
+    static QCache<BandsKey, QImage> kept(kKeptBandsKilobytes);
+    static const bool registered = [] {
+        // The pictures go with the application, not after it.
+        qAddPostRoutine([] { kept.clear(); });
+        // A band picture the store lets go gets a new cache key when it is
+        // read again: the bands drawn from it would never be found again.
+        NS_Utilities::letGoWhenGivingBack([] {
+            for (const BandsKey& stored : kept.keys()) {
+                const QImage* image = kept.object(stored);
+                if (image && image->isDetached())
+                    kept.remove(stored);
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    if (const QImage* drawn = kept.object(key))
+        return *drawn;
+    // In the window's colour where none reaches.
+    QImage made(key.device, pixmapFormat());
+    made.setDevicePixelRatio(key.ratio);
+    if (made.isNull())
+        return made;
+    made.fill(QColor::fromRgba(key.window));
+    {
+        QPainter painter(&made);
+        paintBands(painter);
+    }
+    const qint64 kilobytes = std::max<qint64>(1, made.sizeInBytes() / 1024);
+    if (kilobytes <= kept.maxCost())
+        kept.insert(key, new QImage(made), int(kilobytes));
+    return made;
+}
+
 void CCompositeAux_zel7a::updateErasePixmap(QPixmap* given) {
     Canvas& canvas = *m_canvas;
     if (given) {
         canvas.shown = given->toImage();
         canvas.current = false;
+        canvas.given = true;
+        canvas.waiting = false;
         update();
         return;
     }
+    if (!isVisible()) {
+        // Built when it is next painted, from what holds then: a column is
+        // polished, bound and laid out before it is first shown, and each of
+        // those asks for the picture again.
+        canvas.waiting = true;
+        return;
+    }
+    const QRect changed = buildPicture();
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+QRect CCompositeAux_zel7a::buildPicture() {
+    Canvas& canvas = *m_canvas;
+    canvas.waiting = false;
+    canvas.given = false;
+    // Bars are drawn where the last layout put them: one that waits is made
+    // first.
+    if (m_layoutRequests > 0)
+        placeSends();
     ++m_backgroundBuilds;
-    const qreal ratio = devicePixelRatioF();
-    Canvas::Key key{size() * ratio,
-                    ratio,
-                    m_pixmap.cacheKey(),
-                    m_headerHeight,
-                    m_layerHeights,
-                    m_layerMask,
-                    palette().color(QPalette::Window).rgba()};
+    Canvas::Key key = bandsKey();
+    const qreal ratio = key.ratio;
     if (!(key == canvas.key)) {
-        // The bands, in the window's colour where none reaches.
         canvas.key = std::move(key);
-        canvas.bands = QImage(canvas.key.device, pixmapFormat());
-        canvas.bands.setDevicePixelRatio(ratio);
-        if (!canvas.bands.isNull()) {
-            canvas.bands.fill(palette().color(QPalette::Window));
-            QPainter painter(&canvas.bands);
-            paintBands(painter);
-        }
+        canvas.bands = bands(canvas.key);
         canvas.current = false;
     }
     const int full = NSControls::logicalSize(m_images[2]).width();
     if (canvas.current && canvas.apart && canvas.shown.size() == canvas.bands.size() &&
         canvas.drawn.size() == m_sends.size()) {
         const QRect changed = rebuildChanged(canvas, full);
-        if (!changed.isEmpty()) {
-            update(QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio,
-                          changed.height() / ratio)
-                       .toAlignedRect());
-        }
-        return;
+        if (changed.isEmpty())
+            return {};
+        return QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio,
+                      changed.height() / ratio)
+            .toAlignedRect();
     }
     rebuildAll(canvas, full);
-    update();
+    return rect();
 }
 
 void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
@@ -959,9 +1041,17 @@ bool CCompositeAux_zel7a::event(QEvent* e) {
     return result;
 }
 
-void CCompositeAux_zel7a::paintEvent(QPaintEvent*) {
-    if (!m_canvas->shown.isNull())
-        QPainter(this).drawImage(0, 0, m_canvas->shown);
+void CCompositeAux_zel7a::paintEvent(QPaintEvent* event) {
+    Canvas& canvas = *m_canvas;
+    // The picture waited for the column to be shown, or was made for another
+    // pixel ratio, window colour, size or band picture than holds now.
+    if (!canvas.given && (canvas.waiting || !(bandsKey() == canvas.key))) {
+        const QRect changed = buildPicture();
+        if (!event->rect().contains(changed))
+            update(changed);
+    }
+    if (!canvas.shown.isNull())
+        QPainter(this).drawImage(0, 0, canvas.shown);
 }
 
 // ---- mouse

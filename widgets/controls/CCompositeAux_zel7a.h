@@ -128,6 +128,8 @@ class ZEL7A_WIDGETS_EXPORT CCompositeAux_zel7a : public QWidget, public TMemProx
 public:
     enum EAddressingMode { eMix = 0, eInputs = 1, eMatrix = 2 };
     Q_ENUM(EAddressingMode)
+    // What the header and layer bands are drawn from.
+    struct BandsKey;
 
     CCompositeAux_zel7a(QWidget* parent, const char* name);
     ~CCompositeAux_zel7a() override;
@@ -171,7 +173,8 @@ public:
     int available() const;
     // Brings the background up to date: only the bars whose length or
     // state changed are drawn again, over the bands kept apart (the whole
-    // picture when bands, bars, layout or size changed).
+    // picture when bands, bars, layout or size changed). A column not shown
+    // builds it at its next paint.
     void updateErasePixmap(QPixmap* given);
     // The whole picture, bands then bars, drawn with painter.
     void repaintScreenPrimitive(QPainter& painter);
@@ -241,6 +244,13 @@ private:
     void paintBands(QPainter& painter);
     // What the background's rebuild keeps between rebuilds.
     struct Canvas;
+    // Builds the background now; answers the part of the widget it changed.
+    QRect buildPicture();
+    // What the bands are drawn from, as it holds now.
+    BandsKey bandsKey() const;
+    void placeSends();
+    // The bands for key, drawn or kept from a column that drew them.
+    QImage bands(const BandsKey& key);
     void rebuildAll(Canvas& canvas, int full);
     QRect rebuildChanged(Canvas& canvas, int full);
     // Forgets what the background's bars were drawn from: the next rebuild

@@ -1,15 +1,16 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 
 #include "memapi/TParamInfo.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QDataStream>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QCache>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QTimer>
-#include <bit>
+#include <algorithm>
 #include <iterator>
 
 COnOffButton_zel7a::COnOffConfirm::~COnOffConfirm() = default;
@@ -275,6 +276,74 @@ QSize COnOffButton_zel7a::imageSize() const {
     return size;
 }
 
+namespace {
+
+// What a button's images are cut from: buttons that agree in all of it show
+// the same images.
+struct CutKey {
+    qint64 combined = 0;
+    qint64 own = 0;
+    int column = 0;
+    int categories = 0;
+    int rows = 0;
+    // The row of the disabled image, -1 without one.
+    int disabledRow = -1;
+    QSize size;
+    qreal ratio = 1;
+    bool operator==(const CutKey&) const = default;
+};
+
+size_t qHash(const CutKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.combined, key.own, key.column, key.categories, key.rows, key.disabledRow,
+                      key.size.width(), key.size.height(), key.ratio);
+}
+
+// The rows cut: 0, 1 and 2 as far as there are rows, and the disabled row
+// when it is none of those.
+struct CutImages {
+    QPixmap rows[3];
+    QPixmap disabled;
+};
+
+// chosen: the memory the kept cuts may hold, in kilobytes (every button
+// picture of the editor's windows, cut at twice the pixels, takes well
+// under 1 MB).
+constexpr int kKeptCutsKilobytes = 4 * 1024;
+
+int letGoOfUnusedCuts();
+
+QCache<CutKey, CutImages>& keptCuts() {
+    static QCache<CutKey, CutImages> cuts(kKeptCutsKilobytes);
+    // The pictures go with the application, not after it.
+    static const bool cleared = (qAddPostRoutine([] { keptCuts().clear(); }), true);
+    Q_UNUSED(cleared);
+    // A picture the store lets go gets a new cache key when it is read
+    // again: the cuts made from it would never be found again.
+    static const bool givenBack = (NS_Utilities::letGoWhenGivingBack([] { letGoOfUnusedCuts(); }), true);
+    Q_UNUSED(givenBack);
+    return cuts;
+}
+
+int letGoOfUnusedCuts() {
+    QCache<CutKey, CutImages>& cuts = keptCuts();
+    int letGo = 0;
+    for (const CutKey& key : cuts.keys()) {
+        const CutImages* cut = cuts.object(key);
+        const auto unused = [](const QPixmap& image) { return image.isNull() || image.isDetached(); };
+        if (cut && std::all_of(std::begin(cut->rows), std::end(cut->rows), unused) && unused(cut->disabled)) {
+            cuts.remove(key);
+            ++letGo;
+        }
+    }
+    return letGo;
+}
+
+} // namespace
+
+int COnOffButton_zel7a::keptCutCount() {
+    return int(keptCuts().size());
+}
+
 void COnOffButton_zel7a::reloadImage() {
     COnOffButton_PD& pd = *m_pd;
     if (pd.nSubImages == 0 || pd.m_refCount > 1 || pd.combinedImage.isNull() || pd.nImageCategories == 0)
@@ -284,58 +353,55 @@ void COnOffButton_zel7a::reloadImage() {
     setFixedSize(size);
     const qreal ratio = pd.combinedImage.devicePixelRatio();
     const int column = std::min<int>(m_category, pd.nImageCategories - 1);
-    const QPoint at((size.width() - cell.width()) / 2, (size.height() - cell.height()) / 2);
+    const bool disabledImage = pd.hasDisableImage || pd.nSubImages == 4;
     // Every button of the same picture shares its cut images: a window's
     // buttons come in dozens of copies, and a window opens again and again.
-    auto cut = [&](int row) {
-        // The key names the pictures and the cut, each number in hex digits,
-        // low digit first (written by hand: formatting them cost more than
-        // finding the cut).
-        const quint64 fields[] = {quint64(pd.combinedImage.cacheKey()),
-                                  quint64(m_ownPixmap.cacheKey()),
-                                  quint64(column),
-                                  quint64(row),
-                                  quint64(pd.nImageCategories),
-                                  quint64(pd.nSubImages),
-                                  quint64(size.width()),
-                                  quint64(size.height()),
-                                  std::bit_cast<quint64>(double(ratio))};
-        char16_t text[std::size(fields) * 17];
-        qsizetype length = 0;
-        for (quint64 n : fields) {
-            do {
-                text[length++] = u"0123456789abcdef"[n & 15];
-                n >>= 4;
-            } while (n != 0);
-            text[length++] = u'-';
-        }
-        QString key = QStringLiteral("zel7a-COnOff-");
-        key.append(QStringView(text, length));
-        QPixmap image;
-        if (QPixmapCache::find(key, &image))
-            return image;
-        image = QPixmap(size * ratio);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        {
+    const CutKey key{pd.combinedImage.cacheKey(),
+                     m_ownPixmap.cacheKey(),
+                     column,
+                     pd.nImageCategories,
+                     pd.nSubImages,
+                     disabledImage ? pd.nSubImages - 1 : -1,
+                     size,
+                     ratio};
+    QCache<CutKey, CutImages>& cuts = keptCuts();
+    const CutImages* cut = cuts.object(key);
+    CutImages made;
+    if (!cut) {
+        const QPoint at((size.width() - cell.width()) / 2, (size.height() - cell.height()) / 2);
+        auto cutRow = [&](int row) {
+            QPixmap image(size * ratio);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
             QPainter painter(&image);
             if (!m_ownPixmap.isNull())
                 painter.drawPixmap(0, 0, m_ownPixmap);
             NS_Utilities::drawPartialPixmap(painter, QPoint(column, row), pd.combinedImage,
                                             QSize(pd.nImageCategories, pd.nSubImages), &at);
-        }
-        QPixmapCache::insert(key, image);
-        return image;
-    };
-    pd.row0 = cut(0);
-    pd.row1 = pd.nSubImages > 1 ? cut(1) : pd.row0;
+            return image;
+        };
+        const int rows = std::min<int>(pd.nSubImages, 3);
+        for (int row = 0; row < rows; ++row)
+            made.rows[row] = cutRow(row);
+        if (key.disabledRow >= 3)
+            made.disabled = cutRow(key.disabledRow);
+        const qint64 bytes = qint64(made.rows[0].width()) * made.rows[0].height() * 4 *
+                             (rows + (key.disabledRow >= 3 ? 1 : 0));
+        const int cost = int(std::max<qint64>(1, bytes / 1024));
+        // Kept for the next buttons, unless larger than all kept cuts together.
+        if (cost <= cuts.maxCost())
+            cuts.insert(key, new CutImages(made), cost);
+        cut = &made;
+    }
+    pd.row0 = cut->rows[0];
+    pd.row1 = pd.nSubImages > 1 ? cut->rows[1] : pd.row0;
     if (pd.nSubImages < 3)
         pd.tracking = pd.imagesSwapped ? pd.row1 : pd.row0;
     else
-        pd.tracking = cut(2);
+        pd.tracking = cut->rows[2];
     pd.disabled = pd.row0;
-    if (pd.hasDisableImage || pd.nSubImages == 4)
-        pd.disabled = cut(pd.nSubImages - 1);
+    if (disabledImage)
+        pd.disabled = key.disabledRow < 3 ? cut->rows[key.disabledRow] : cut->disabled;
     if (pd.nImageCategories == 1)
         pd.combinedImage = QPixmap();
 }

@@ -140,6 +140,9 @@ public:
     virtual bool blinkingMode() const { return false; }
     // The rendered look (tests read it).
     QPixmap background() const { return m_background; }
+    // How many sets of cut images are kept for buttons to share (kept until
+    // memory is given back while no button shows them).
+    static int keptCutCount();
 
 public slots:
     void process(const quint8* data, int op, quint32 key) override;

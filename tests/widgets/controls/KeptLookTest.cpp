@@ -393,4 +393,139 @@ TEST(KeptLook, AFittedSizeFoundOnOneScreenIsNotTakenOnAScreenOfAnotherDpi) {
     }
 }
 
+// A picture of lamps in a grid of columns by rows, each cell 24x18 at ratio 2, on a transparent
+// ground; tone tells two pictures of one size apart.
+QPixmap lampGrid(int columns, int rows, int tone) {
+    QPixmap image(48 * columns, 36 * rows);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            painter.setBrush(QColor::fromHsv((c * 90 + r * 40 + tone) % 360, 220, 120 + 40 * r));
+            painter.drawEllipse(QRectF(24 * c + 5, 18 * r + 2, 14, 14));
+        }
+    }
+    return image;
+}
+
+// The image a button shows for one cell of its picture, made here for it alone: the cell at its
+// own pixels, centred over the button's own pixmap in a box that holds both.
+QImage cutByHand(const QPixmap& picture, int columns, int rows, QPoint cell, const QPixmap& own) {
+    const qreal ratio = picture.devicePixelRatio();
+    const QSize device(picture.width() / columns, picture.height() / rows);
+    QSize box = (QSizeF(device) / ratio).toSize();
+    if (!own.isNull())
+        box = box.expandedTo((QSizeF(own.size()) / own.devicePixelRatio()).toSize());
+    QImage image((QSizeF(box) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (!own.isNull())
+        painter.drawPixmap(0, 0, own);
+    const QPointF at((box.width() - device.width() / ratio) / 2,
+                     (box.height() - device.height() / ratio) / 2);
+    painter.drawImage(
+        at, picture.copy(QRect(QPoint(cell.x() * device.width(), cell.y() * device.height()), device))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return image;
+}
+
+QImage shownImage(const QPixmap& image) {
+    return image.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Buttons of one picture share the images cut from it, kept for the windows opened after. A
+// button shows the cut made from everything it is cut from: its picture, its own pixmap, its
+// column, its rows (a last row of a disabled image among them) and the picture's pixel ratio;
+// one that differs from the buttons before it in any of these shows its own cut.
+TEST(KeptLook, ButtonsShareTheImagesCutForWhatTheyAreCutFrom) {
+    const QPixmap grid = lampGrid(2, 3, 0);
+    const QPixmap other = lampGrid(2, 3, 150);
+    QPixmap atOne = grid.scaled(grid.size() / 2);
+    atOne.setDevicePixelRatio(1);
+    QPixmap ring(grid.width() / 2, grid.height() / 3);
+    ring.setDevicePixelRatio(2);
+    ring.fill(QColor(20, 40, 200, 160));
+    QPixmap wide(grid.width(), grid.height() / 3);
+    wide.setDevicePixelRatio(2);
+    wide.fill(QColor(200, 200, 20));
+    const struct Case {
+        const char* name;
+        QPixmap picture;
+        int columns, rows, column;
+        QPixmap own;
+        bool disabledImage;
+    } cases[] = {
+        {"first", grid, 2, 3, 0, {}, false},
+        {"second column", grid, 2, 3, 1, {}, false},
+        {"another picture", other, 2, 3, 0, {}, false},
+        {"pixel ratio 1", atOne, 2, 3, 0, {}, false},
+        {"own pixmap under the cell", grid, 2, 3, 0, ring, false},
+        {"own pixmap wider than the cell", grid, 2, 3, 0, wide, false},
+        {"rows cut as four", lampGrid(2, 4, 0), 2, 4, 0, {}, false},
+        {"last row disabled", grid, 2, 3, 0, {}, true},
+        {"one column", lampGrid(1, 3, 0), 1, 3, 0, {}, false},
+    };
+    NS_Utilities::giveBackUnusedMemory();
+    const int keptBefore = COnOffButton_zel7a::keptCutCount();
+    auto window = std::make_unique<QWidget>();
+    QList<COnOffButton_zel7a*> firsts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each made twice: the second takes the first's images.
+        for (int copy = 0; copy < 2; ++copy) {
+            auto* button = new COnOffButton_zel7a(window.get(), copy == 0 ? "first" : "copy");
+            button->setCombinedImage(c.picture);
+            button->setnImageCategories(c.columns);
+            button->setnSubImages(c.rows);
+            button->setHasDisableImage(c.disabledImage);
+            if (!c.own.isNull())
+                button->setPixmap(c.own);
+            button->ensurePolished();
+            if (c.column != 0)
+                button->setCurrentImage(c.column);
+            if (copy == 0) {
+                firsts << button;
+            } else {
+                EXPECT_EQ(button->background().cacheKey(), firsts.last()->background().cacheKey())
+                    << "the copy shares the images";
+            }
+            const struct {
+                const char* state;
+                bool checked, enabled;
+                int row;
+            } looks[] = {{"on", true, true, 0},
+                         {"off", false, true, 1},
+                         {"disabled", false, false, c.disabledImage || c.rows == 4 ? c.rows - 1 : 0}};
+            for (const auto& look : looks) {
+                SCOPED_TRACE(look.state);
+                button->setChecked(look.checked);
+                button->setEnabled(look.enabled);
+                const QImage expected =
+                    cutByHand(c.picture, c.columns, c.rows, QPoint(c.column, look.row), c.own);
+                EXPECT_EQ(button->background().devicePixelRatio(), expected.devicePixelRatio());
+                EXPECT_TRUE(shownImage(button->background()) == expected);
+                EXPECT_EQ(button->size(), button->background().deviceIndependentSize().toSize());
+            }
+            button->setEnabled(true);
+        }
+    }
+    // No two cases share a first button's images.
+    for (qsizetype i = 0; i < firsts.size(); ++i)
+        for (qsizetype j = i + 1; j < firsts.size(); ++j)
+            EXPECT_NE(firsts[i]->background().cacheKey(), firsts[j]->background().cacheKey())
+                << cases[i].name << " and " << cases[j].name;
+
+    // The cuts stay while buttons show them, and go with memory given back once none does.
+    EXPECT_GE(COnOffButton_zel7a::keptCutCount(), keptBefore + int(std::size(cases)));
+    NS_Utilities::giveBackUnusedMemory();
+    EXPECT_GE(COnOffButton_zel7a::keptCutCount(), keptBefore + int(std::size(cases)));
+    window.reset();
+    NS_Utilities::giveBackUnusedMemory();
+    EXPECT_EQ(COnOffButton_zel7a::keptCutCount(), 0);
+}
+
 } // namespace

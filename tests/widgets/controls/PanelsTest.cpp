@@ -733,7 +733,9 @@ struct AuxColumn {
     static constexpr int kBarWidth = 44;
     static constexpr int kBarHeight = 5;
 
-    explicit AuxColumn(bool bind = true) : api(makeMemAPI()) {
+    // laidOut: the layout is made at once; else it waits for its timer, as
+    // in a strip just made.
+    explicit AuxColumn(bool bind = true, bool laidOut = true) : api(makeMemAPI()) {
         darkWindow(window, QStringLiteral("Channel 4"));
         aux = new CCompositeAux_zel7a(&window, "aux");
         aux->move(8, 8);
@@ -752,7 +754,8 @@ struct AuxColumn {
         aux->setPixmap(background());
         aux->resize(64, aux->calcHeight());
         aux->setNamedAddress(QStringLiteral("FEkInputToMix/kMix%1Level"));
-        aux->ylayout();
+        if (laidOut)
+            aux->ylayout();
         for (int s = 0; s < 24; ++s)
             setLevelQuietly(s, 0);
         if (bind)
@@ -1099,6 +1102,90 @@ TEST(AuxColumn, ARebuildOfTheChangedBarsShowsWhatAWholeRedrawShows) {
             f.aux->forceAnUpdate();
             EXPECT_EQ(difference(f.aux->background().toImage(), wholeColumn(f.aux)), "") << "round " << round;
         }
+    }
+}
+
+// Levels, on/off and pre/post of every send, some bars shorter than their tip.
+void setSends(AuxColumn& f) {
+    for (int s = 0; s < 24; ++s) {
+        f.setLevelQuietly(s, (s * 211 + 37) % 1024);
+        f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 2), kStrip, s % 5 != 2, kDirtyMaskAll, 0);
+        f.api->MAPI_setValue(kToMix, short(f.levelOf(s) - 1), kStrip, s % 3 == 1, kDirtyMaskAll, 0);
+    }
+}
+
+QImage shownColumn(CCompositeAux_zel7a* aux) {
+    return aux->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A column shown, bound and settled, made with every setting it will have.
+QImage settledColumn(const std::function<void(CCompositeAux_zel7a*)>& change) {
+    AuxColumn fresh(false);
+    setSends(fresh);
+    // Wider than its picture: the window's colour shows at the right.
+    fresh.aux->resize(72, fresh.aux->height());
+    if (change)
+        change(fresh.aux);
+    fresh.api->MAPI_bindChildProxies(&fresh.window, kStrip);
+    fresh.window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&fresh.window));
+    QTest::qWait(40);
+    return shownColumn(fresh.aux);
+}
+
+// A strip makes its column, polishes it (its size hint asks), binds it and
+// then shows it, before the layout its setters asked for is due: the first
+// frame shows every bar at its level, in its state, where the layout puts it.
+TEST(AuxColumn, AColumnBoundBeforeItIsShownShowsItsSendsInItsFirstFrame) {
+    const QImage settled = settledColumn({});
+    AuxColumn f(false, false);
+    f.aux->resize(72, f.aux->height());
+    f.aux->ensurePolished();
+    setSends(f);
+    f.api->MAPI_bindChildProxies(&f.window, kStrip);
+    f.window.show();
+    // The first paint, before the event loop turns.
+    const QImage first = shownColumn(f.aux);
+    f.window.grab().save(artefact(QStringLiteral("widgets_aux_first_frame@%1x.png").arg(pictureScale())));
+    EXPECT_EQ(difference(first, settled), "");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    QTest::qWait(40);
+    EXPECT_EQ(difference(shownColumn(f.aux), settled), "") << "settled";
+}
+
+// The picture kept by a column that lived through a change of what its bands
+// are drawn from, with no send changing, against one made after the change.
+TEST(AuxColumn, AColumnThatLivedThroughAColourOrSizeChangeLooksAsOneMadeAfterIt) {
+    const struct {
+        const char* name;
+        std::function<void(CCompositeAux_zel7a*)> apply;
+    } changes[] = {
+        {"window colour",
+         [](CCompositeAux_zel7a* aux) {
+             QPalette colours = aux->palette();
+             colours.setColor(QPalette::Window, QColor(0x30, 0x20, 0x40));
+             aux->setPalette(colours);
+         }},
+        {"width", [](CCompositeAux_zel7a* aux) { aux->resize(80, aux->height()); }},
+        {"band picture",
+         [](CCompositeAux_zel7a* aux) { aux->setPixmap(AuxColumn::background().copy(0, 0, 60, 120)); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        const QImage fresh = settledColumn(change.apply);
+        AuxColumn lived(false);
+        setSends(lived);
+        lived.aux->resize(72, lived.aux->height());
+        lived.api->MAPI_bindChildProxies(&lived.window, kStrip);
+        lived.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&lived.window));
+        QTest::qWait(40);
+        const QImage before = shownColumn(lived.aux);
+        change.apply(lived.aux);
+        QTest::qWait(40);
+        const QImage after = shownColumn(lived.aux);
+        EXPECT_NE(difference(before, fresh), "") << "the change shows";
+        EXPECT_EQ(difference(after, fresh), "");
     }
 }
 
