@@ -13,6 +13,7 @@
 #include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/support/TouchDrag.h"
 #include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CDial_zel7a.h"
@@ -791,39 +792,8 @@ TEST_F(InputWindows, ThePhantomKeysOfBothWindowsFollowAMovedConverterPort) {
     EXPECT_EQ(int(peer->value(patched[1].phantom.element, patched[1].phantom.parameter, 2)), unit2);
 }
 
-// Two fingers laid on over at (its coordinates) and moved together by by, as a
-// touch screen sends them.
-void twoFingerDrag(QWidget* over, QPoint at, QPoint by) {
-    static QPointingDevice* const screen = QTest::createTouchDevice();
-    const QPoint other = at + QPoint(24, 0);
-    QTest::touchEvent(over, screen).press(0, at).press(1, other);
-    constexpr int kSteps = 4;
-    for (int step = 1; step <= kSteps; ++step)
-        QTest::touchEvent(over, screen).move(0, at + by * step / kSteps).move(1, other + by * step / kSteps);
-    QTest::touchEvent(over, screen).release(0, at + by).release(1, other + by);
-    QCoreApplication::processEvents();
-}
-
-// A widget that keeps every touch it is given, as a touch-aware control does.
-class TouchTaker : public QWidget {
-public:
-    using QWidget::QWidget;
-    int touches = 0;
-
-protected:
-    bool event(QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            ++touches;
-            event->accept();
-            return true;
-        default:
-            return QWidget::event(event);
-        }
-    }
-};
+using touch_test::TouchTaker;
+using touch_test::twoFingerDrag;
 
 class TouchPan : public InputWindows {
 protected:
@@ -899,7 +869,6 @@ TEST_F(TouchPan, ATouchKeptByAWidgetInsideStartsNoPan) {
         QWidget* parent = inside.parent();
         ASSERT_NE(parent, nullptr) << inside.what;
         auto* taker = new TouchTaker(parent);
-        taker->setAttribute(Qt::WA_AcceptTouchEvents);
         taker->setGeometry(10, 10, 120, 120);
         taker->show();
         taker->raise();
