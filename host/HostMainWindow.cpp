@@ -5,6 +5,7 @@
 #include "host/EditorStyle.h"
 #include "host/FontSubstitution.h"
 #include "host/FrameFit.h"
+#include "platform/utilities/TouchPan.h"
 #include "platform/utilities/WindowScreen.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ constexpr int kFitsAgain = 3;
 class CWorkspace : public QMdiArea {
 public:
     CWorkspace() {
+        NS_Utilities::panFromViewportOnly(this);
         connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* frame) {
             if (frame)
                 m_lastActive = frame;

@@ -4,6 +4,7 @@
 #include "addons/common/StripForm.h"
 #include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/TouchPan.h"
 #include "widgets/controls/CGrid_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
@@ -220,6 +221,7 @@ CPatchEditor::CPatchEditor(QObject* parentWidget, const char* name, const QStrin
     layout->addWidget(m_scrollView, 1, columnOfGrid);
     createGrid(name, namedAddress, ballImage, rowPattern, columnPattern);
     m_scrollView->setWidget(m_grid);
+    NS_Utilities::panFromViewportOnly(m_scrollView);
     connect(m_scrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &CPatchEditor::announceScroll);
     connect(m_scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this,

@@ -22,6 +22,7 @@
 #include "platform/utilities/CLayerData_zel7a.h"
 #include "platform/utilities/CLayerHandler.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/TouchPan.h"
 #include "platform/utilities/WindowScreen.h"
 #include "platform/utilities/layerBase_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -159,6 +160,7 @@ public:
         // not need.
         setViewportMargins(0, 0, 0, 0);
         setWidget(m_group);
+        NS_Utilities::panFromViewportOnly(this);
         m_handler = new CLayerHandler(this);
     }
 

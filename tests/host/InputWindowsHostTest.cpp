@@ -13,6 +13,7 @@
 #include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/support/TouchDrag.h"
 #include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
 #include "widgets/controls/CDial_zel7a.h"
@@ -25,11 +26,13 @@
 #include <QAccessibleInterface>
 #include <QContextMenuEvent>
 #include <QDirIterator>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <functional>
@@ -787,6 +790,93 @@ TEST_F(InputWindows, ThePhantomKeysOfBothWindowsFollowAMovedConverterPort) {
     const int unit2 = int(peer->value(patched[1].phantom.element, patched[1].phantom.parameter, 2));
     EXPECT_TRUE(clickSwitches(key30, second, patched[1].phantom, 5));
     EXPECT_EQ(int(peer->value(patched[1].phantom.element, patched[1].phantom.parameter, 2)), unit2);
+}
+
+using touch_test::TouchTaker;
+using touch_test::twoFingerDrag;
+
+class TouchPan : public InputWindows {
+protected:
+    // CH 1-24 opened in a frame lower than its strips and reaching below the workspace, so that
+    // both the window and the workspace scroll, both standing at their start. The main window
+    // stays within the offscreen screen, where touches find their window.
+    void SetUp() override {
+        InputWindows::SetUp();
+        host->mainWindow()->resize(760, 540);
+        goOnline();
+        window = openFromMenu(QStringLiteral("CH 1-24"));
+        ASSERT_NE(window, nullptr);
+        workspace = host->mainWindow()->workspace();
+        view = workspace->viewport();
+        frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        frame->setGeometry(QRect(QPoint(200, 260), QSize(560, 400)));
+        QCoreApplication::processEvents();
+        ASSERT_GT(workspace->verticalScrollBar()->maximum(), 0);
+        ASSERT_GT(window->verticalScrollBar()->maximum(), 0);
+        ASSERT_TRUE(atStart());
+    }
+    bool atStart() const {
+        return workspace->verticalScrollBar()->value() == 0 && window->verticalScrollBar()->value() == 0;
+    }
+    void backToStart() {
+        workspace->verticalScrollBar()->setValue(0);
+        window->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+    }
+
+    QScrollArea* window = nullptr;
+    QMdiArea* workspace = nullptr;
+    QWidget* view = nullptr;
+    QMdiSubWindow* frame = nullptr;
+};
+
+// Two fingers moved together up the workspace pan it down, begun on its free part or on a window's
+// frame, which leaves the touch to the workspace.
+TEST_F(TouchPan, TwoFingersPanTheWorkspaceFromItsFreePartAndAFrame) {
+    const struct {
+        const char* what;
+        QPoint at; // in the workspace's viewport
+    } starts[] = {
+        {"the free part", QPoint(40, 40)},
+        {"the frame's title bar", frame->geometry().topLeft() + QPoint(frame->width() / 2, 6)},
+    };
+    for (const auto& start : starts) {
+        backToStart();
+        twoFingerDrag(view, start.at, QPoint(0, -60));
+        EXPECT_GT(workspace->verticalScrollBar()->value(), 0) << start.what;
+    }
+}
+
+// A widget inside the workspace or a strip window that keeps the touch starts no pan of either: the
+// pan is recognised from what the viewports themselves receive, not from every event to every
+// widget under them.
+TEST_F(TouchPan, ATouchKeptByAWidgetInsideStartsNoPan) {
+    const struct {
+        const char* what;
+        std::function<QWidget*()> parent;
+    } insides[] = {
+        {"a window of the workspace",
+         [&] {
+             QMdiSubWindow* holder = workspace->addSubWindow(new QWidget);
+             holder->setGeometry(20, 20, 220, 220);
+             holder->show();
+             return holder->widget();
+         }},
+        {"a strip window", [&] { return window->widget(); }},
+    };
+    for (const auto& inside : insides) {
+        QWidget* parent = inside.parent();
+        ASSERT_NE(parent, nullptr) << inside.what;
+        auto* taker = new TouchTaker(parent);
+        taker->setGeometry(10, 10, 120, 120);
+        taker->show();
+        taker->raise();
+        backToStart();
+        twoFingerDrag(taker, QPoint(20, 60), QPoint(0, -60));
+        EXPECT_GT(taker->touches, 0) << inside.what;
+        EXPECT_TRUE(atStart()) << inside.what;
+    }
 }
 
 } // namespace

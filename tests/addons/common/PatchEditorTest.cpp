@@ -4,6 +4,7 @@
 // name binding, on the console link's memory API over the real map.
 #include "addons/common/CPatchEditor.h"
 #include "memapi/TNameObserver_zel7a.h"
+#include "tests/support/TouchDrag.h"
 #include "tests/support/link/LinkMemAPI.h"
 #include "widgets/controls/CGrid_zel7a.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
@@ -153,6 +154,31 @@ TEST(PatchEditor, OutputRowHeaderLabelsTheBusesAndBindsTheirNamesOnce) {
         EXPECT_TRUE(name->isReadOnly()) << row;
         EXPECT_EQ(name->findChild<TNameObserver_zel7a*>(), nullptr) << row;
     }
+}
+
+// Two fingers pan the grid's view from the grid, which leaves them the touch; a widget on the grid
+// that keeps the touch starts no pan: the pan is recognised from what the viewport itself receives.
+TEST(PatchEditor, TwoFingersPanFromTheViewOnlyNotFromAWidgetKeepingTheTouch) {
+    QWidget site;
+    new QHBoxLayout(&site);
+    CPatchEditor* editor = makeEditor(&site, false, nullptr);
+    site.resize(300, 200);
+    site.show();
+    QApplication::processEvents();
+    QScrollArea* view = editor->scrollView();
+    QScrollBar* bar = view->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    auto* taker = new touch_test::TouchTaker(editor->grid());
+    taker->setGeometry(0, 0, 80, 40);
+    taker->show();
+    touch_test::twoFingerDrag(taker, QPoint(10, 20), QPoint(-60, 0));
+    EXPECT_GT(taker->touches, 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    // The grid itself leaves the touch to its view, which pans.
+    touch_test::twoFingerDrag(editor->grid(), QPoint(120, 100), QPoint(-60, 0));
+    EXPECT_GT(bar->value(), 0);
 }
 
 } // namespace
