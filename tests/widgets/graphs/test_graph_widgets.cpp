@@ -763,9 +763,9 @@ TEST_F(WithPeer, AKeptCurvePaintsWhatAFreshOneDoesAfterEveryChange) {
         lived->repaint();
 
         // Band values as the console sends them: gain, frequency, Q, type, on.
-        const short changes[][2] = {{P::kInputEQ::kEQ2G, 120}, {P::kInputEQ::kEQ2F, 40},
-                                    {P::kInputEQ::kEQ2Q, 30},  {P::kInputEQ::kEQ1G, 90},
-                                    {P::kInputEQ::kEQ1Type, 1}, {P::kInputEQ::kEQ3G, -150},
+        const short changes[][2] = {{P::kInputEQ::kEQ2G, 120},   {P::kInputEQ::kEQ2F, 40},
+                                    {P::kInputEQ::kEQ2Q, 30},    {P::kInputEQ::kEQ1G, 90},
+                                    {P::kInputEQ::kEQ1Type, 1},  {P::kInputEQ::kEQ3G, -150},
                                     {P::kInputEQ::kEQ3Bypass, 1}};
         std::vector<int> before = lived->curvePoints();
         for (const auto& change : changes) {
