@@ -213,9 +213,12 @@ void CLayerChannel::buildForm() {
     cEqCurve1->setGeometry(1, 12, 36, 31);
     cEqCurve1->setFixedSize(36, 31);
     // The curve is drawn over its own canvas; the section's picture stands
-    // behind it from the curve's origin.
-    NS_Utilities::setBackgroundPixmap(cEqCurve1, image("orv3_layr_bak_ch_eq.png"));
-    cEqCurve1->setPixmap(image("orv3_mstr_bak_mix_eq_gr.png"));
+    // behind it from the curve's origin, where the canvas lets it show: an
+    // opaque canvas of the curve's size hides it wholly.
+    const QPixmap canvas = image("orv3_mstr_bak_mix_eq_gr.png");
+    if (canvas.hasAlphaChannel() || NSControls::logicalSize(canvas) != cEqCurve1->size())
+        NS_Utilities::setBackgroundPixmap(cEqCurve1, image("orv3_layr_bak_ch_eq.png"));
+    cEqCurve1->setPixmap(canvas);
     y += 44;
 
     Delay = NSStripForm::makeSection(frmMainOutline, "Delay", y, kSectionWidth, 23, true,

@@ -1,6 +1,7 @@
 #include "widgets/graphs/CEqCurve_zel7a.h"
 
 #include "memapi/TObserverProxy_zel7a.h"
+#include "platform/utilities/BackgroundPixmap.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "widgets/graphs/GraphsCommon.h"
 
@@ -311,19 +312,23 @@ void CEqCurve_zel7a::paintEvent(QPaintEvent*) {
 
 void CEqCurve_zel7a::drawGraph(QPainter& painter) {
     buildDataset();
-    if (!m_pixmap.isNull())
-        painter.drawPixmap(0, 0, m_pixmap);
-    else
-        painter.fillRect(rect(), palette().color(backgroundRole()));
-    m_handles.clear();
-    m_points.clear();
     const int n = width() - 1;
-    if (n < 1 || n > kEqMaxPoints)
+    const bool drawn = n >= 1 && n <= kEqMaxPoints;
+    // Where the picture mixed with the fill is opaque and lands pixel for
+    // pixel, it hides the plain picture wholly.
+    const bool mixedCovers = drawn && blendsIntoPicture() && !m_pixmap.hasAlphaChannel() &&
+                             NS_Utilities::plainPixelRatio(painter) == m_pixmap.devicePixelRatio();
+    if (m_pixmap.isNull())
+        painter.fillRect(rect(), palette().color(backgroundRole()));
+    else if (!mixedCovers)
+        painter.drawPixmap(0, 0, m_pixmap);
+    m_handles.clear();
+    if (!drawn) {
+        m_points.clear();
+        m_curveInputs.reset();
         return;
-    m_curve.n = n;
-    std::fill(m_buffer.begin(), m_buffer.end(), 0);
-    EqCurveCalculator(m_curve, m_dataset);
-    m_points.assign(m_buffer.begin(), m_buffer.begin() + n);
+    }
+    updateCurve(n);
     pointCalculation(painter);
     if (width() < 100)
         return;
@@ -358,6 +363,21 @@ void CEqCurve_zel7a::drawGraph(QPainter& painter) {
     }
 }
 
+void CEqCurve_zel7a::updateCurve(int n) {
+    TCurveInputs inputs{m_dataset, n, m_curve.minimum, m_curve.maximum};
+    if (m_curveInputs == inputs)
+        return;
+    m_curve.n = n;
+    std::fill(m_buffer.begin(), m_buffer.end(), 0);
+    EqCurveCalculator(m_curve, m_dataset);
+    m_points.assign(m_buffer.begin(), m_buffer.begin() + n);
+    m_curveInputs = std::move(inputs);
+}
+
+bool CEqCurve_zel7a::blendsIntoPicture() const {
+    return m_blendFactor < 1.0 && !m_pixmap.isNull() && NSControls::logicalSize(m_pixmap) == size();
+}
+
 void CEqCurve_zel7a::pointCalculation(QPainter& painter) {
     const int n = int(m_points.size());
     const int mid = midY();
@@ -369,8 +389,7 @@ void CEqCurve_zel7a::pointCalculation(QPainter& painter) {
         line.append(QPoint(i + 1, ys[std::size_t(i)]));
     }
     const int lineScale = wholeDeviceScale(painter);
-    const QSize size = NSControls::logicalSize(m_pixmap);
-    if (m_blendFactor < 1.0 && !m_pixmap.isNull() && size == this->size()) {
+    if (blendsIntoPicture()) {
         // The fill mixed into the background: fill × blend + background × (1 − blend).
         const qreal ratio = m_pixmap.devicePixelRatio();
         QImage mixed = m_pixmap.toImage().convertToFormat(QImage::Format_ARGB32);

@@ -1,8 +1,9 @@
 // The frequency response of one channel's parametric EQ as the console draws
 // it, with a draggable handle per band. Bound to a whole EQ module (input,
 // mix, matrix or stereo EQ) of one channel, and for input channels also to
-// the channel's high-pass filter. Every paint reads the band parameters,
-// builds the band list, adds the bands' shapes with EqCurveCalculator, fills
+// the channel's high-pass filter. Every paint reads the band parameters and
+// builds the band list; the bands' shapes are added up with
+// EqCurveCalculator only when the list, the width or the span changed. It fills
 // the area between 0 dB and the curve and draws the line and the handles
 // (on curves at least 100 pixels wide). Dragging a handle writes the band's
 // frequency and gain.
@@ -16,6 +17,7 @@
 #include "widgets/graphs/EqCurveCalculator.h"
 
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class ZEL7A_WIDGETS_EXPORT CEqCurve_zel7a : public QWidget, public TMemProxy_zel7a {
@@ -107,6 +109,8 @@ private:
     void disp_GetParamOUTEQ();
     void updateGainRange();
     void drawGraph(QPainter& painter);
+    void updateCurve(int n);
+    bool blendsIntoPicture() const;
     void pointCalculation(QPainter& painter);
     bool fillRuns(int scale, int lineScale, const std::vector<int>& ys, int mid, QList<QRect>& runs) const;
     void drawFill(QPainter& painter, int lineScale, const std::vector<int>& ys, int mid);
@@ -122,6 +126,16 @@ private:
     std::vector<int> m_points;
     T_EQ_CURVE m_curve;
     T_EQ_DATASET m_dataset;
+    // What the points in m_points were computed from: the band list, the
+    // point count and the frequency span. Heights, gain range and pictures
+    // are applied at paint time, so they are not part of it.
+    struct TCurveInputs {
+        T_EQ_DATASET dataset;
+        int n = 0;
+        quint16 minimum = 0, maximum = 0;
+        bool operator==(const TCurveInputs&) const = default;
+    };
+    std::optional<TCurveInputs> m_curveInputs;
     QPixmap m_pixmap;
     QPixmap m_handleImage;
     int m_nHandleImages = 1;

@@ -20,6 +20,7 @@ struct T_EQ_BAND {
     std::uint8_t unityCarrier = 0; // 1: adds its linear gain to a parallel sum, 0: gain − 1
     std::uint8_t on = 0;           // 0: adds nothing
     std::uint8_t bypassed = 0;     // 1: adds nothing
+    bool operator==(const T_EQ_BAND&) const = default;
 };
 
 constexpr int kEqMaxBands = 16;
@@ -29,6 +30,7 @@ struct T_EQ_DATASET {
     std::uint8_t count = 0; // records in use, 0 … 16
     std::uint8_t mode = 0;  // 1: a parallel group's negative linear sum is taken by magnitude
     T_EQ_BAND bands[kEqMaxBands];
+    bool operator==(const T_EQ_DATASET&) const = default;
 };
 
 // Point i shows the frequency index minimum + i × (maximum − minimum)/(n − 1).

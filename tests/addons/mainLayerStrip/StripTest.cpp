@@ -34,6 +34,7 @@
 #include <QFrame>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -859,6 +860,36 @@ TEST_F(StripTest, WindowOfTwentyFourStripsCollapsesLayers) {
 }
 
 // ---- the look ----
+
+// The section's picture behind the EQ curve is left out where the curve's
+// own canvas hides it wholly: the section shows the same pixels as with the
+// picture behind the curve, flat and with a band raised, at 1x and 2x.
+TEST_F(StripTest, TheEqSectionShowsTheSamePixelsWithoutThePictureTheCanvasHides) {
+    CLayerChannel strip;
+    auto* section = child<QWidget>(&strip, "Equalizer");
+    auto* curve = child<CEqCurve_zel7a>(&strip, "cEqCurve1");
+    ASSERT_TRUE(section && curve);
+    EXPECT_TRUE(NS_Utilities::backgroundPixmap(curve).isNull()) << "the canvas hides the section's picture";
+    const QPixmap behind = NS_Utilities::loadPixmap(QStringLiteral("orv3_layr_bak_ch_eq.png"));
+    ASSERT_FALSE(behind.isNull());
+    ASSERT_EQ(api->MAPI_bindChildProxies(&strip, 0), kMAPI_OK);
+    const auto shown = [&](qreal ratio) {
+        QImage image(section->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        section->render(&painter);
+        return image;
+    };
+    for (int gain : {0, 120}) {
+        setFromConsole(QStringLiteral("kInputEQ/kEQ2G"), 0, gain);
+        const QImage without[] = {shown(1), shown(2)};
+        NS_Utilities::setBackgroundPixmap(curve, behind);
+        EXPECT_EQ(shown(1), without[0]) << gain;
+        EXPECT_EQ(shown(2), without[1]) << gain;
+        NS_Utilities::setBackgroundPixmap(curve, QPixmap());
+    }
+}
 
 TEST_F(StripTest, ScreenshotOfBoundStrips) {
     InputWindow window(nullptr, "inputs", 0, 6, QStringLiteral("CH 1-6"), 1);

@@ -701,6 +701,103 @@ TEST_F(WithPeer, DraggingAHandleWritesItsBandAndTheConsoleGetsIt) {
     window.grab().save(artefact(QStringLiteral("graphs_eq_dragged@%1x.png").arg(pictureScale())));
 }
 
+// The curve is kept between paints: one that lived through a band change the
+// console sent, a resize and a change of pixel ratio paints what a curve made
+// fresh at that moment paints. Both forms the windows use: the strip's, with
+// the section's picture behind it, and the selected channel's, its picture
+// mixed with the fill.
+TEST_F(WithPeer, AKeptCurvePaintsWhatAFreshOneDoesAfterEveryChange) {
+    GraphImages images;
+    struct Form {
+        QSize size, resized;
+        double blend;
+    };
+    const Form forms[] = {{{36, 31}, {44, 27}, 1.0}, {{191, 89}, {150, 60}, 0.6}};
+    ASSERT_TRUE(comeOnline());
+    std::mt19937 random(85);
+    short ch = 5;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.blend);
+        ++ch; // each form on values of its own
+        Window window(QSize(220, 120));
+        const QPixmap section = speckled(QSize(38, 44), random());
+        QPixmap picture = speckled(form.size, random());
+        const auto make = [&](const QSize& size) {
+            auto* curve = new CEqCurve_zel7a(&window, "curve");
+            curve->setGeometry(QRect(QPoint(1, 12), size));
+            if (form.blend == 1.0)
+                NS_Utilities::setBackgroundPixmap(curve, section);
+            curve->setPixmap(picture);
+            curve->setHandleImage(images.get(QStringLiteral("graphs_eq_handles.png")));
+            curve->setnHandleImages(5);
+            curve->setBlendFactor(form.blend);
+            curve->setNamedAddress(QStringLiteral("FEkInputEQ"));
+            api->MAPI_bindChildProxies(curve, ch);
+            EXPECT_TRUE(curve->m_bound);
+            curve->show();
+            return curve;
+        };
+        const auto at = [](CEqCurve_zel7a* curve, qreal ratio) {
+            QImage image(curve->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            QPainter painter(&image);
+            curve->render(&painter);
+            return image;
+        };
+        const auto samePictures = [&](CEqCurve_zel7a* lived, const char* after) {
+            SCOPED_TRACE(after);
+            std::unique_ptr<CEqCurve_zel7a> fresh(make(lived->size()));
+            for (qreal ratio : {qreal(pictureScale()), 3 - qreal(pictureScale()), qreal(3)}) {
+                const QImage kept = at(lived, ratio);
+                EXPECT_EQ(kept, at(fresh.get(), ratio)) << "at ratio " << ratio;
+                // The kept picture paints again as it did.
+                EXPECT_EQ(kept, at(lived, ratio)) << "at ratio " << ratio;
+            }
+            EXPECT_EQ(lived->curvePoints(), fresh->curvePoints());
+            EXPECT_EQ(lived->handlePositions(), fresh->handlePositions());
+        };
+        auto* lived = make(form.size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        lived->repaint();
+
+        // Band values as the console sends them: gain, frequency, Q, type, on.
+        const short changes[][2] = {{P::kInputEQ::kEQ2G, 120},   {P::kInputEQ::kEQ2F, 40},
+                                    {P::kInputEQ::kEQ2Q, 30},    {P::kInputEQ::kEQ1G, 90},
+                                    {P::kInputEQ::kEQ1Type, 1},  {P::kInputEQ::kEQ3G, -150},
+                                    {P::kInputEQ::kEQ3Bypass, 1}};
+        std::vector<int> before = lived->curvePoints();
+        for (const auto& change : changes) {
+            ASSERT_TRUE(peer.sendParamChange(M::kInputEQ, change[0], ch, change[1]));
+            ASSERT_TRUE(processUntil([&] { return value(M::kInputEQ, change[0], ch) == change[1]; }));
+            samePictures(lived, "a band change from the console");
+            EXPECT_NE(lived->curvePoints(), before) << change[0];
+            before = lived->curvePoints();
+        }
+        ASSERT_TRUE(peer.sendParamChange(M::kInputHPF, P::kInputHPF::kEQHPFOn, ch, 1));
+        ASSERT_TRUE(processUntil([&] { return value(M::kInputHPF, P::kInputHPF::kEQHPFOn, ch) == 1; }));
+        samePictures(lived, "the high-pass filter on");
+
+        lived->resize(form.resized);
+        samePictures(lived, "a resize");
+        picture = speckled(form.resized, random());
+        lived->setPixmap(picture);
+        samePictures(lived, "a picture of the new size");
+        lived->setMinFrequency(40);
+        lived->setMaxFrequency(200);
+        lived->setMinGain(-1200);
+        lived->setMaxGain(1200);
+        std::unique_ptr<CEqCurve_zel7a> fresh(make(lived->size()));
+        fresh->setMinFrequency(40);
+        fresh->setMaxFrequency(200);
+        fresh->setMinGain(-1200);
+        fresh->setMaxGain(1200);
+        for (qreal ratio : {qreal(1), qreal(2), qreal(3)})
+            EXPECT_EQ(at(lived, ratio), at(fresh.get(), ratio)) << "spans changed, at ratio " << ratio;
+    }
+}
+
 // ---- paste and reset on every graph
 
 // Copies what the widget copies, then changes the values: a short or foreign
