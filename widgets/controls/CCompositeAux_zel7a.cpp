@@ -467,15 +467,49 @@ void CCompositeAux_zel7a::setNamedAddress(const QString& text) {
     if (text == m_template)
         return;
     m_template = text;
+    // A column names hundreds of sends per opening: the template is cut once
+    // and each address joined from its pieces and the send's code.
+    const QStringList pieces = text.split(QStringLiteral("%1"));
+    const qsizetype fixed = text.size() - 2 * (pieces.size() - 1);
+    const auto fill = [&](const char16_t* code, qsizetype codeLength) {
+        QString address;
+        address.reserve(fixed + codeLength * (pieces.size() - 1));
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            if (k > 0)
+                address.append(QStringView(code, codeLength));
+            address.append(pieces[k]);
+        }
+        return address;
+    };
     for (qsizetype i = 0; i < m_sends.size(); ++i) {
         const int number = int(i) + m_childIndexStart;
-        const QString code =
-            m_addrMode == eMatrix ? QString::asprintf("%02x", number - 1) : QString::number(number);
-        m_sends[i]->setNamedAddress(QString(text).replace(QStringLiteral("%1"), code));
+        char16_t code[8];
+        qsizetype length = 0;
+        if (m_addrMode == eMatrix) {
+            // Two hex digits at least, as "%02x" writes them.
+            unsigned value = unsigned(number - 1);
+            char16_t digits[8];
+            do {
+                digits[length++] = u"0123456789abcdef"[value % 16];
+                value /= 16;
+            } while (value != 0);
+            if (length < 2)
+                digits[length++] = u'0';
+            std::reverse_copy(digits, digits + length, code);
+        } else {
+            unsigned value = unsigned(number);
+            char16_t digits[8];
+            do {
+                digits[length++] = char16_t(u'0' + value % 10);
+                value /= 10;
+            } while (value != 0);
+            std::reverse_copy(digits, digits + length, code);
+        }
+        m_sends[i]->setNamedAddress(fill(code, length));
     }
     QString own = m_addrMode == eMatrix && !m_sends.isEmpty()
                       ? m_sends.first()->TMemProxy_zel7a::namedAddress()
-                      : QString(text).replace(QStringLiteral("%1"), QStringLiteral("1"));
+                      : fill(u"1", 1);
     TMemProxy_zel7a::setNamedAddress(own);
     parseSymbolicAddress();
 }
