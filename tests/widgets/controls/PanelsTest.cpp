@@ -1196,8 +1196,9 @@ TEST(AuxColumn, AColumnBoundBeforeItIsShownShowsItsSendsInItsFirstFrame) {
 }
 
 // The picture kept by a column that lived through a change of what its bands
-// are drawn from, with no send changing, against one made after the change.
-TEST(AuxColumn, AColumnThatLivedThroughAColourOrSizeChangeLooksAsOneMadeAfterIt) {
+// or its bars are drawn from, with no send changing, against one made after
+// the change.
+TEST(AuxColumn, AColumnThatLivedThroughAColourSizeOrImageChangeLooksAsOneMadeAfterIt) {
     const struct {
         const char* name;
         std::function<void(CCompositeAux_zel7a*)> apply;
@@ -1211,6 +1212,17 @@ TEST(AuxColumn, AColumnThatLivedThroughAColourOrSizeChangeLooksAsOneMadeAfterIt)
         {"width", [](CCompositeAux_zel7a* aux) { aux->resize(80, aux->height()); }},
         {"band picture",
          [](CCompositeAux_zel7a* aux) { aux->setPixmap(AuxColumn::background().copy(0, 0, 60, 120)); }},
+        // Bar and tip images of the same size as before, other pixels.
+        {"bar image",
+         [](CCompositeAux_zel7a* aux) { aux->setThumbImage(AuxColumn::bar(QColor(0x30, 0x80, 0xe0))); }},
+        {"tips",
+         [](CCompositeAux_zel7a* aux) {
+             const QPixmap red = picture(QSize(2, AuxColumn::kBarHeight), [](QPainter& p) {
+                 p.fillRect(0, 0, 2, AuxColumn::kBarHeight, Qt::red);
+             });
+             aux->setThumbNailPostImage(red);
+             aux->setThumbNailPreImage(red);
+         }},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
