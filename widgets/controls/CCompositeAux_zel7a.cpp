@@ -549,12 +549,14 @@ void CCompositeAux_zel7a::setNamedAddress(const QString& text) {
     const QStringList pieces = text.split(QStringLiteral("%1"));
     const qsizetype fixed = text.size() - 2 * (pieces.size() - 1);
     const auto fill = [&](const char16_t* code, qsizetype codeLength) {
-        QString address;
-        address.reserve(fixed + codeLength * (pieces.size() - 1));
+        QString address(fixed + codeLength * (pieces.size() - 1), Qt::Uninitialized);
+        QChar* out = address.data();
         for (qsizetype k = 0; k < pieces.size(); ++k) {
-            if (k > 0)
-                address.append(QStringView(code, codeLength));
-            address.append(pieces[k]);
+            if (k > 0) {
+                std::copy_n(code, codeLength, reinterpret_cast<char16_t*>(out));
+                out += codeLength;
+            }
+            out = std::copy_n(pieces[k].constData(), pieces[k].size(), out);
         }
         return address;
     };
