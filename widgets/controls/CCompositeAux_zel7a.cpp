@@ -130,6 +130,93 @@ void restore(uchar* target, const Pixels& shape, const Pixels& bands, const Area
 
 } // namespace
 
+namespace {
+
+// A bar or tip image, ready to be copied into the background.
+struct ImageStamp {
+    QImage image;
+    Pixels pixels;
+    bool null = true;
+    bool copyable = false;
+    // Its logical width and, for a bar, the device rows a painter takes
+    // from it.
+    int width = -1;
+    int rows = 0;
+};
+
+// What a stamp is made from: the image (its pixels and ratio) and the
+// background's ratio and pixel format.
+struct StampKey {
+    qint64 image = 0;
+    qreal imageRatio = 0;
+    qreal ratio = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    bool operator==(const StampKey&) const = default;
+};
+
+size_t qHash(const StampKey& key, size_t seed) {
+    return qHashMulti(seed, key.image, key.imageRatio, key.ratio, int(key.format));
+}
+
+// chosen: the memory the kept stamps may hold, in kilobytes (a column's six
+// images take a few kilobytes at twice the pixels).
+constexpr int kKeptStampsKilobytes = 256;
+
+ImageStamp makeStamp(const QPixmap& image, qreal ratio, QImage::Format format) {
+    const bool whole = ratio == qreal(qRound(ratio));
+    const bool copies =
+        whole && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied);
+    ImageStamp made;
+    made.null = image.isNull();
+    made.width = NSControls::logicalSize(image).width();
+    made.rows = NSControls::logicalSize(image).height() * qRound(ratio);
+    if (copies && !image.isNull() && image.devicePixelRatio() == ratio) {
+        const QImage pixels = image.toImage();
+        if (allOpaque(pixels)) {
+            made.image = pixels.convertToFormat(format);
+            made.pixels = Pixels(made.image);
+            made.copyable = true;
+            // As a painter takes a source rectangle of no height: the
+            // image's.
+            if (made.rows <= 0)
+                made.rows = made.image.height();
+        }
+    }
+    return made;
+}
+
+// The stamp of image for a background of ratio and format. Every strip's
+// column, in every window opened, stamps the same few images.
+ImageStamp stampOf(const QPixmap& image, qreal ratio, QImage::Format format) {
+    if (image.isNull())
+        return makeStamp(image, ratio, format);
+    static QCache<StampKey, ImageStamp> kept(kKeptStampsKilobytes);
+    static const bool registered = [] {
+        qAddPostRoutine([] { kept.clear(); });
+        // An image the store lets go gets a new cache key when it is read
+        // again: its stamp would never be found again.
+        NS_Utilities::letGoWhenGivingBack([] {
+            for (const StampKey& stored : kept.keys()) {
+                const ImageStamp* stamp = kept.object(stored);
+                if (stamp && stamp->image.isDetached())
+                    kept.remove(stored);
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    const StampKey key{image.cacheKey(), image.devicePixelRatio(), ratio, format};
+    if (const ImageStamp* stamp = kept.object(key))
+        return *stamp;
+    ImageStamp made = makeStamp(image, ratio, format);
+    const qint64 kilobytes = std::max<qint64>(1, made.image.sizeInBytes() / 1024);
+    if (kilobytes <= kept.maxCost())
+        kept.insert(key, new ImageStamp(made), int(kilobytes));
+    return made;
+}
+
+} // namespace
+
 // What the bands are drawn from.
 struct CCompositeAux_zel7a::BandsKey {
     QSize device;
@@ -144,17 +231,7 @@ struct CCompositeAux_zel7a::BandsKey {
 
 struct CCompositeAux_zel7a::Canvas {
     using Key = BandsKey;
-    // A bar or tip image, ready to be copied into the background.
-    struct Stamp {
-        QImage image;
-        Pixels pixels;
-        bool null = true;
-        bool copyable = false;
-        // Its logical width and, for a bar, the device rows a painter takes
-        // from it.
-        int width = -1;
-        int rows = 0;
-    };
+    using Stamp = ImageStamp;
     // What a send drew last: its bar length, state and device pixels (rows
     // of its band when a painter drew it).
     struct Drawn {
@@ -467,15 +544,51 @@ void CCompositeAux_zel7a::setNamedAddress(const QString& text) {
     if (text == m_template)
         return;
     m_template = text;
+    // A column names hundreds of sends per opening: the template is cut once
+    // and each address joined from its pieces and the send's code.
+    const QStringList pieces = text.split(QStringLiteral("%1"));
+    const qsizetype fixed = text.size() - 2 * (pieces.size() - 1);
+    const auto fill = [&](const char16_t* code, qsizetype codeLength) {
+        QString address(fixed + codeLength * (pieces.size() - 1), Qt::Uninitialized);
+        QChar* out = address.data();
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            if (k > 0) {
+                std::copy_n(code, codeLength, reinterpret_cast<char16_t*>(out));
+                out += codeLength;
+            }
+            out = std::copy_n(pieces[k].constData(), pieces[k].size(), out);
+        }
+        return address;
+    };
     for (qsizetype i = 0; i < m_sends.size(); ++i) {
         const int number = int(i) + m_childIndexStart;
-        const QString code =
-            m_addrMode == eMatrix ? QString::asprintf("%02x", number - 1) : QString::number(number);
-        m_sends[i]->setNamedAddress(QString(text).replace(QStringLiteral("%1"), code));
+        char16_t code[8];
+        qsizetype length = 0;
+        if (m_addrMode == eMatrix) {
+            // Two hex digits at least, as "%02x" writes them.
+            unsigned value = unsigned(number - 1);
+            char16_t digits[8];
+            do {
+                digits[length++] = u"0123456789abcdef"[value % 16];
+                value /= 16;
+            } while (value != 0);
+            if (length < 2)
+                digits[length++] = u'0';
+            std::reverse_copy(digits, digits + length, code);
+        } else {
+            unsigned value = unsigned(number);
+            char16_t digits[8];
+            do {
+                digits[length++] = char16_t(u'0' + value % 10);
+                value /= 10;
+            } while (value != 0);
+            std::reverse_copy(digits, digits + length, code);
+        }
+        m_sends[i]->setNamedAddress(fill(code, length));
     }
     QString own = m_addrMode == eMatrix && !m_sends.isEmpty()
                       ? m_sends.first()->TMemProxy_zel7a::namedAddress()
-                      : QString(text).replace(QStringLiteral("%1"), QStringLiteral("1"));
+                      : fill(u"1", 1);
     TMemProxy_zel7a::setNamedAddress(own);
     parseSymbolicAddress();
 }
@@ -887,31 +1000,10 @@ void CCompositeAux_zel7a::rebuildAll(Canvas& canvas, int full) {
     // The images as the copies need them.
     const qreal ratio = bands.devicePixelRatio();
     const bool whole = ratio == qreal(qRound(ratio));
-    const bool copies = whole && (bands.format() == QImage::Format_RGB32 ||
-                                  bands.format() == QImage::Format_ARGB32_Premultiplied);
-    auto stamp = [&](const QPixmap& image) {
-        Canvas::Stamp made;
-        made.null = image.isNull();
-        made.width = NSControls::logicalSize(image).width();
-        made.rows = NSControls::logicalSize(image).height() * qRound(ratio);
-        if (copies && !image.isNull() && image.devicePixelRatio() == ratio) {
-            const QImage pixels = image.toImage();
-            if (allOpaque(pixels)) {
-                made.image = pixels.convertToFormat(bands.format());
-                made.pixels = Pixels(made.image);
-                made.copyable = true;
-                // As a painter takes a source rectangle of no height: the
-                // image's.
-                if (made.rows <= 0)
-                    made.rows = made.image.height();
-            }
-        }
-        return made;
-    };
     for (int state = 0; state < 4; ++state)
-        canvas.bars[state] = stamp(m_images[state]);
-    canvas.tipPost = stamp(m_tipPost);
-    canvas.tipPre = stamp(m_tipPre);
+        canvas.bars[state] = stampOf(m_images[state], ratio, bands.format());
+    canvas.tipPost = stampOf(m_tipPost, ratio, bands.format());
+    canvas.tipPre = stampOf(m_tipPre, ratio, bands.format());
 
     // The rows each shown send may draw in: as high as the highest image.
     qreal high = 0;

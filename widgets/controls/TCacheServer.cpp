@@ -1,6 +1,9 @@
 #include "widgets/controls/TCacheServer.h"
 
+#include <QHash>
 #include <QWidget>
+
+#include <typeinfo>
 
 TCachedData::TCachedData() = default;
 TCachedData::~TCachedData() = default;
@@ -19,8 +22,30 @@ TCacheServer::~TCacheServer() {
     m_data.clear();
 }
 
+namespace {
+
+// Whether widgets of a class are cache servers, by the class. A failing cross
+// cast walks the whole class tree of a deep widget class, and every control's
+// polish asks it of each widget between the control and its window; the answer
+// for one class never changes, so the cast is made only where it succeeds.
+// Controls are polished on the thread that owns their widgets: one table each.
+bool mayServe(const QWidget& widget) {
+    thread_local QHash<const std::type_info*, bool> serves;
+    const std::type_info* type = &typeid(widget);
+    const auto known = serves.constFind(type);
+    if (known != serves.cend())
+        return *known;
+    const bool result = dynamic_cast<const TCacheServer*>(&widget) != nullptr;
+    serves.insert(type, result);
+    return result;
+}
+
+} // namespace
+
 TCacheServer* TCacheServer::findCacheServer(QWidget* start, QString* caption) {
     for (QWidget* widget = start; widget; widget = widget->parentWidget()) {
+        if (!mayServe(*widget))
+            continue;
         if (auto* server = dynamic_cast<TCacheServer*>(widget)) {
             if (caption)
                 *caption = widget->windowTitle();

@@ -17,11 +17,13 @@
 #include "widgets/controls/CRadioButton_zel7a.h"
 #include "widgets/controls/CSelectButton_zel7a.h"
 #include "widgets/controls/CStateDisplayMulti_zel7a.h"
+#include "widgets/controls/TCacheServer.h"
 
 #include <QBuffer>
 #include <QProxyStyle>
 #include <QDataStream>
 #include <QFontInfo>
+#include <QFrame>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -681,6 +683,49 @@ TEST_F(ControlsTest, LikeLampsShareTheirSettingsInOneWindowOnly) {
     // Children outlive the cache of their window.
     window.reset();
     other.reset();
+}
+
+// A frame of its own class that serves a cache, beside plain frames that do not.
+class ServingFrame : public QFrame, public TCacheServer {
+public:
+    explicit ServingFrame(QWidget* parent) : QFrame(parent) { setWindowTitle(QStringLiteral("Frame")); }
+};
+
+// The nearest server up the chain, whatever was asked before: the same
+// classes of widget serve or not wherever they stand, and a class derived
+// from a plain one serves when it is a server.
+TEST_F(ControlsTest, TheCacheServerIsTheNearestServingWidgetUpTheChain) {
+    CacheWindow window;
+    auto* outer = new QFrame(&window);
+    auto* serving = new ServingFrame(outer);
+    auto* inner = new QFrame(serving);
+    auto* leaf = new QWidget(inner);
+    auto* beside = new QFrame(&window);
+    auto* besideLeaf = new QWidget(beside);
+    QWidget loose;
+    auto* looseFrame = new QFrame(&loose);
+    auto* looseLeaf = new QWidget(looseFrame);
+    const struct {
+        QWidget* start;
+        TCacheServer* server;
+        QString caption;
+    } cases[] = {
+        {leaf, serving, QStringLiteral("Frame")},          {inner, serving, QStringLiteral("Frame")},
+        {serving, serving, QStringLiteral("Frame")},       {outer, &window, QStringLiteral("Strip")},
+        {besideLeaf, &window, QStringLiteral("Strip")},    {&window, &window, QStringLiteral("Strip")},
+        {looseLeaf, nullptr, QStringLiteral("untouched")}, {&loose, nullptr, QStringLiteral("untouched")},
+        {nullptr, nullptr, QStringLiteral("untouched")},
+    };
+    // Twice over: the second round asks about classes seen in the first.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            QString caption = QStringLiteral("untouched");
+            EXPECT_EQ(TCacheServer::findCacheServer(c.start, &caption), c.server)
+                << round << " " << (c.start ? c.start->metaObject()->className() : "null");
+            EXPECT_EQ(caption, c.caption);
+            EXPECT_EQ(TCacheServer::findCacheServer(c.start, nullptr), c.server);
+        }
+    }
 }
 
 TEST_F(ControlsTest, ButtonFramesDifferByState) {

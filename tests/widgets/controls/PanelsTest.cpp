@@ -882,6 +882,48 @@ TEST(AuxColumn, TheTemplateNamesEverySend) {
     EXPECT_EQ(matrix.send(23)->namedAddress(), QStringLiteral("17kMixToMatrix/kLevel"));
 }
 
+// Every send's address as the template with each "%1" replaced by the send's
+// code, for each way of numbering, the first and last send of each range.
+TEST(AuxColumn, EverySendsAddressIsTheTemplateWithItsCodeInEachPlace) {
+    struct Case {
+        CCompositeAux_zel7a::EAddressingMode mode;
+        int start;
+        int children;
+        QString text;
+    };
+    const Case cases[] = {
+        {CCompositeAux_zel7a::eMix, 1, 24, QStringLiteral("FEkInputToMix/kMix%1Level")},
+        {CCompositeAux_zel7a::eMix, 17, 8, QStringLiteral("FEkMixToMatrixLevel/kToMatrix%1Level")},
+        {CCompositeAux_zel7a::eInputs, 1, 24, QStringLiteral("FEkMix%1/kLevel%1;18FE%1")},
+        {CCompositeAux_zel7a::eInputs, 250, 12, QStringLiteral("%1kLevel")},
+        {CCompositeAux_zel7a::eMix, 3, 4, QStringLiteral("FEkInputToMix/kMixLevel")},
+        {CCompositeAux_zel7a::eMatrix, 1, 24, QStringLiteral("%1kMixToMatrixLevel/@kToMatrix1Level")},
+        {CCompositeAux_zel7a::eMatrix, 9, 20, QStringLiteral("%1kStereo/%1kTo%1")},
+        {CCompositeAux_zel7a::eMatrix, 255, 3, QStringLiteral("%1k")},
+        {CCompositeAux_zel7a::eMatrix, 1, 4, QStringLiteral("%%1%1%")},
+    };
+    for (const Case& c : cases) {
+        CCompositeAux_zel7a aux(nullptr, "aux");
+        aux.setNumChildren(c.children);
+        aux.setChildIndexStart(c.start);
+        aux.setAddrMode(c.mode);
+        aux.setNamedAddress(c.text);
+        for (int s = 0; s < c.children; ++s) {
+            const int number = s + c.start;
+            const QString code = c.mode == CCompositeAux_zel7a::eMatrix
+                                     ? QString::asprintf("%02x", number - 1)
+                                     : QString::number(number);
+            EXPECT_EQ(aux.send(s)->namedAddress(), QString(c.text).replace(QStringLiteral("%1"), code))
+                << c.text.toStdString() << " start " << c.start << " send " << s;
+        }
+        const QString own =
+            c.mode == CCompositeAux_zel7a::eMatrix
+                ? QString(c.text).replace(QStringLiteral("%1"), QString::asprintf("%02x", c.start - 1))
+                : QString(c.text).replace(QStringLiteral("%1"), QStringLiteral("1"));
+        EXPECT_EQ(aux.TMemProxy_zel7a::namedAddress(), own) << c.text.toStdString();
+    }
+}
+
 TEST(AuxColumn, AStripWhoseChannelHasNoSendsHidesTheColumn) {
     AuxColumn f(false);
     // Input sends only: a mix strip has none of them.
@@ -1154,8 +1196,9 @@ TEST(AuxColumn, AColumnBoundBeforeItIsShownShowsItsSendsInItsFirstFrame) {
 }
 
 // The picture kept by a column that lived through a change of what its bands
-// are drawn from, with no send changing, against one made after the change.
-TEST(AuxColumn, AColumnThatLivedThroughAColourOrSizeChangeLooksAsOneMadeAfterIt) {
+// or its bars are drawn from, with no send changing, against one made after
+// the change.
+TEST(AuxColumn, AColumnThatLivedThroughAColourSizeOrImageChangeLooksAsOneMadeAfterIt) {
     const struct {
         const char* name;
         std::function<void(CCompositeAux_zel7a*)> apply;
@@ -1169,6 +1212,17 @@ TEST(AuxColumn, AColumnThatLivedThroughAColourOrSizeChangeLooksAsOneMadeAfterIt)
         {"width", [](CCompositeAux_zel7a* aux) { aux->resize(80, aux->height()); }},
         {"band picture",
          [](CCompositeAux_zel7a* aux) { aux->setPixmap(AuxColumn::background().copy(0, 0, 60, 120)); }},
+        // Bar and tip images of the same size as before, other pixels.
+        {"bar image",
+         [](CCompositeAux_zel7a* aux) { aux->setThumbImage(AuxColumn::bar(QColor(0x30, 0x80, 0xe0))); }},
+        {"tips",
+         [](CCompositeAux_zel7a* aux) {
+             const QPixmap red = picture(QSize(2, AuxColumn::kBarHeight), [](QPainter& p) {
+                 p.fillRect(0, 0, 2, AuxColumn::kBarHeight, Qt::red);
+             });
+             aux->setThumbNailPostImage(red);
+             aux->setThumbNailPreImage(red);
+         }},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
