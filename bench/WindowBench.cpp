@@ -421,6 +421,7 @@ QMdiArea& benchWorkspace() {
 // ZEL7A_BENCH_REOPENED_ONLY=1 the reopenings after a give-back, which read
 // their pictures again, are left out).
 [[gnu::noinline]] Windows openAndPaint(const Opener& open) {
+    if (qEnvironmentVariableIsSet("H93E_COUNT")) fprintf(stderr, "openAndPaint\n");
     Windows windows = open();
     showInWorkspace(benchWorkspace(), windows);
     return windows;
@@ -480,7 +481,14 @@ struct Reopened {
     double faults = 0;
     double populated = 0;
 };
-Reopened reopenedAfter(const Opener& open, const std::function<void()>& giveBack) {
+// The reopening after the editor's whole give-back, a function of its own so that a profiler can
+// count it alone (--toggle-collect='window_bench::*openGivenBack*').
+[[gnu::noinline]] Windows openGivenBack(const Opener& open) {
+    if (qEnvironmentVariableIsSet("H93E_COUNT")) fprintf(stderr, "openGivenBack\n");
+    return openAndPaint(open);
+}
+
+Reopened reopenedAfter(const Opener& open, const std::function<void()>& giveBack, bool whole) {
     std::vector<double> times;
     std::vector<double> faults;
     std::vector<double> populated;
@@ -490,7 +498,7 @@ Reopened reopenedAfter(const Opener& open, const std::function<void()>& giveBack
         const long populatedBefore = NS_Utilities::pagesMadeResident();
         QElapsedTimer clock;
         clock.start();
-        Windows windows = openAndPaint(open);
+        Windows windows = whole ? openGivenBack(open) : openAndPaint(open);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         faults.push_back(double(minorFaults() - before));
         populated.push_back(double(NS_Utilities::pagesMadeResident() - populatedBefore));
@@ -532,13 +540,13 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     if (qEnvironmentVariableIsSet("ZEL7A_BENCH_REOPENED_ONLY"))
         return;
     state.counters["pictures_again_ms"] =
-        reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); }).ms;
+        reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); }, false).ms;
     const Reopened givenBack = reopenedAfter(open, [] {
         if (giveBackOfTheBinary())
             giveBackOfTheBinary()();
         else
             NS_Utilities::giveBackUnusedMemory();
-    });
+    }, true);
     state.counters["given_back_ms"] = givenBack.ms;
     state.counters["given_back_faults"] = givenBack.faults;
     state.counters["given_back_populated"] = givenBack.populated;

@@ -85,11 +85,10 @@ void CBaseListItem::setCell(int column, CBaseListItemElem* cell) {
         delete cell;
         return;
     }
-    if (column >= int(m_cells.size())) {
-        // chosen: room for the widest row (a scene's 30 data columns) at once.
-        m_cells.reserve(std::max<std::size_t>(std::size_t(column) + 1, 32));
-        m_cells.resize(std::size_t(column) + 1, nullptr);
-    }
+    // chosen: room for the widest row (a scene's 30 data columns) at once; an empty place reads
+    // as no cell.
+    if (column >= int(m_cells.size()))
+        m_cells.resize(std::max<std::size_t>(std::size_t(column) + 1, 30), nullptr);
     CBaseListItemElem*& held = m_cells[std::size_t(column)];
     if (held == cell)
         return;
@@ -144,7 +143,7 @@ QString CBaseListItem::columnText(int column, bool selected) {
 
 QPixmap CBaseListItem::columnPixmap(int column, bool selected) {
     CBaseListItemElem* c = cell(column);
-    return c != nullptr ? c->pixmap(selected) : m_defaultPixmap;
+    return c != nullptr ? c->pixmap(selected) : QPixmap();
 }
 
 bool CBaseListItem::columnIsText(int column, bool selected) {

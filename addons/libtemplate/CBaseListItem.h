@@ -140,6 +140,5 @@ private:
     QPointer<QObject> m_undoSource;
     QPointer<CUndoFollowers> m_undoFollowers;
     IMemAPI::TLibraryGeometry m_geometry;
-    QPixmap m_defaultPixmap;
     QString m_defaultText;
 };

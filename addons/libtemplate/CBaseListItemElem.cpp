@@ -63,7 +63,7 @@ QString CBaseListItemElem::text(bool) {
 }
 
 QPixmap CBaseListItemElem::pixmap(bool) {
-    return m_picture;
+    return QPixmap();
 }
 
 void CBaseListItemElem::setText(const QString& text) {

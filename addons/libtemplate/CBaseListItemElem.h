@@ -58,7 +58,6 @@ protected:
     QString m_displayText;
     int m_number = -1;
     int m_tableId = 0;
-    QPixmap m_picture;
     bool m_shown = true;
 };
 

@@ -105,8 +105,9 @@ QPixmap CItemElemPix::pixmap(bool selected) {
     if (m_row == nullptr || !m_row->isValid())
         return QPixmap();
     updateState();
-    makePixmap(m_current, m_imageNames.value(m_state), selected);
-    return m_current;
+    QPixmap shown;
+    makePixmap(shown, m_imageNames.value(m_state), selected);
+    return shown;
 }
 
 void CItemElemPix::writeStateProperty(bool value) {

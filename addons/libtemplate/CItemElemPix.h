@@ -31,7 +31,6 @@ protected:
 
     int m_state = 0;
     QStringList m_imageNames;
-    QPixmap m_current;
     bool m_clickable;
 };
 

@@ -80,16 +80,7 @@ void CLibTemplateFile::setLibraryKind(int kind) {
         m_list->setContentType(kind);
         FileGeometry g;
         geometry(&g);
-        const bool drag = !m_list->bDoCentreSel();
-        // Each row enters the list at its end: ascending order puts the first entry on top.
-        for (int n = g.first; n <= g.last; ++n) {
-            auto* row = new CLibTemplateListItem(n, m_list, m_memAPI, drag);
-            row->setFromFile(true);
-            row->setKind(kind);
-            row->buildCells(n);
-            row->libraryFile = this;
-            m_list->insertItem(row);
-        }
+        CLibTemplateListItem::fillList(m_list, m_memAPI, kind, g.first, g.last, this);
     }
     // A window built again shows the file of the one before it (its unsaved changes are the memory
     // API's mark, which the document reads).

@@ -6,6 +6,7 @@
 #include "platform/utilities/UserPrompts.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -79,6 +80,28 @@ CLibTemplateListItem::CLibTemplateListItem(int entry, CListWidge_zel7a* list, IM
                                            bool dragEnabled)
     : CBaseListItem(entry, list, memApi) {
     setFlags(flags().setFlag(Qt::ItemIsDragEnabled, dragEnabled));
+}
+
+CLibTemplateListItem::CLibTemplateListItem(int entry, CListWidge_zel7a* list, IMemAPI* memApi,
+                                           bool dragEnabled, CListWidgeItem_zel7a::Detached detached)
+    : CBaseListItem(entry, list, memApi, detached) {
+    setFlags(flags().setFlag(Qt::ItemIsDragEnabled, dragEnabled));
+}
+
+void CLibTemplateListItem::fillList(CListWidge_zel7a* list, IMemAPI* memApi, int kind, int first, int last,
+                                    CLibTemplateFile* file) {
+    const bool drag = !list->bDoCentreSel();
+    QList<CListWidgeItem_zel7a*> rows;
+    rows.reserve(std::max(0, last - first + 1));
+    for (int n = first; n <= last; ++n) {
+        auto* row = new CLibTemplateListItem(n, list, memApi, drag, CListWidgeItem_zel7a::Detached{});
+        row->setFromFile(file != nullptr);
+        row->setKind(kind);
+        row->buildCells(n);
+        row->libraryFile = file;
+        rows.append(row);
+    }
+    list->insertItems(rows);
 }
 
 void CLibTemplateListItem::setLibBuffer(const QByteArray& buffer) {
@@ -227,13 +250,5 @@ void ConsoleListBinding::populate(int kind) {
         first = geometry.firstEntry;
         last = geometry.lastEntry;
     }
-    const bool drag = !m_list->bDoCentreSel();
-    // Each row enters the list at its end: ascending order puts entry first on top.
-    for (int n = first; n <= last; ++n) {
-        auto* row = new CLibTemplateListItem(n, m_list, memAPI, drag);
-        row->setFromFile(false);
-        row->setKind(kind);
-        row->buildCells(n);
-        m_list->insertItem(row);
-    }
+    CLibTemplateListItem::fillList(m_list, memAPI, kind, first, last, nullptr);
 }

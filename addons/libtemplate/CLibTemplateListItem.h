@@ -10,6 +10,15 @@ class CLibTemplateFile;
 class CLibTemplateListItem : public CBaseListItem {
 public:
     CLibTemplateListItem(int entry, CListWidge_zel7a* list, IMemAPI* memApi, bool dragEnabled);
+    // Made for list but not yet in it (CListWidge_zel7a::insertItems puts it there).
+    CLibTemplateListItem(int entry, CListWidge_zel7a* list, IMemAPI* memApi, bool dragEnabled,
+                         CListWidgeItem_zel7a::Detached detached);
+
+    // Fills list with one row per entry from first to last of library kind, in ascending entry
+    // order, from the console (file null) or from file. The rows enter the list together: one
+    // entering each time would have the list announce and lay out every row on its own.
+    static void fillList(CListWidge_zel7a* list, IMemAPI* memApi, int kind, int first, int last,
+                         CLibTemplateFile* file);
 
     void setLibBuffer(const QByteArray& buffer) override;
     void setLibBufferAll(const QByteArray& buffer) override;

@@ -133,6 +133,12 @@ void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixe
     for (CListWidge_zel7a* list : {cListInternal2, cListFile2}) {
         list->setColTitles(scrollingTitles);
         list->setColSizes(scrollingSizes);
+        // Hidden columns take no width. Hidden before the rows come: a list lays out every row
+        // again for each column it hides.
+        for (int column : kHiddenColumns) {
+            list->header()->setSectionResizeMode(column, QHeaderView::Fixed);
+            list->hideColumn(column);
+        }
     }
     // 2. Console pane.
     struct {
@@ -167,25 +173,18 @@ void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixe
     cListFile2->oppositeList = cListInternal;
     cListInternal->oppositeList = cListFile;
     cListInternal2->oppositeList = cListFile;
-    // 6. Hidden columns take no width.
-    for (CListWidge_zel7a* list : {cListFile2, cListInternal2}) {
-        for (int column : kHiddenColumns) {
-            list->header()->setSectionResizeMode(column, QHeaderView::Fixed);
-            list->hideColumn(column);
-        }
-    }
-    // 7. Pairing; the fixed lists hand Left and Right on.
+    // 6. Pairing; the fixed lists hand Left and Right on.
     cListFile->setPair(cListFile2);
     cListFile2->setPair(cListFile);
     cListFile->installEventFilter(this);
     cListInternal->installEventFilter(this);
     cListInternal->setPair(cListInternal2);
     cListInternal2->setPair(cListInternal);
-    // 8. Scene library changes repaint the console pane.
+    // 7. Scene library changes repaint the console pane.
     if (api)
         api->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this, SLOT(libAttrChanged(int, int, int)),
                              true);
-    // 9. Guards of the console pane.
+    // 8. Guards of the console pane.
     for (CListWidge_zel7a* list : {cListInternal, cListInternal2})
         guardConsoleList(list, api, this);
 }
