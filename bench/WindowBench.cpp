@@ -421,7 +421,6 @@ QMdiArea& benchWorkspace() {
 // ZEL7A_BENCH_REOPENED_ONLY=1 the reopenings after a give-back, which read
 // their pictures again, are left out).
 [[gnu::noinline]] Windows openAndPaint(const Opener& open) {
-    if (qEnvironmentVariableIsSet("H93E_COUNT")) fprintf(stderr, "openAndPaint\n");
     Windows windows = open();
     showInWorkspace(benchWorkspace(), windows);
     return windows;
@@ -484,7 +483,6 @@ struct Reopened {
 // The reopening after the editor's whole give-back, a function of its own so that a profiler can
 // count it alone (--toggle-collect='window_bench::*openGivenBack*').
 [[gnu::noinline]] Windows openGivenBack(const Opener& open) {
-    if (qEnvironmentVariableIsSet("H93E_COUNT")) fprintf(stderr, "openGivenBack\n");
     return openAndPaint(open);
 }
 
