@@ -133,11 +133,12 @@ void CLibTemplateScene::goSetupWindow(IMemAPI* api, const int kind, QString fixe
     for (CListWidge_zel7a* list : {cListInternal2, cListFile2}) {
         list->setColTitles(scrollingTitles);
         list->setColSizes(scrollingSizes);
-        // Hidden columns take no width. Hidden before the rows come: a list lays out every row
-        // again for each column it hides.
+        // Hidden columns take no width. Hidden in the header before the rows come: the list's own
+        // hideColumn lays the list out again (its rows, its header's size) for each column, and
+        // the rows entering lay it out once anyway.
         for (int column : kHiddenColumns) {
             list->header()->setSectionResizeMode(column, QHeaderView::Fixed);
-            list->hideColumn(column);
+            list->header()->hideSection(column);
         }
     }
     // 2. Console pane.
