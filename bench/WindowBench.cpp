@@ -527,14 +527,19 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     showInWorkspace(benchWorkspace(), first);
     closeWindows(first);
     WaitCounter waits;
+    long faults = 0;
     for (auto _ : state) {
         waits.start();
+        const long faultsBefore = minorFaults();
         Windows windows = openAndPaint(open);
+        faults += minorFaults() - faultsBefore;
         waits.stop();
         closeUntimed(state, windows, "open-" + key);
     }
     waits.report(state);
     state.counters["widgets"] = widgets;
+    // The pages a reopening faults in, beside those after a give-back (given_back_faults).
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     if (qEnvironmentVariableIsSet("ZEL7A_BENCH_REOPENED_ONLY"))
         return;
     state.counters["pictures_again_ms"] =
