@@ -542,14 +542,18 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     if (qEnvironmentVariableIsSet("ZEL7A_BENCH_REOPENED_ONLY"))
         return;
-    state.counters["pictures_again_ms"] =
-        reopenedAfter(open, [] { NS_Utilities::letGoOfUnusedPictures(); }, false).ms;
-    const Reopened givenBack = reopenedAfter(open, [] {
-        if (giveBackOfTheBinary())
-            giveBackOfTheBinary()();
-        else
-            NS_Utilities::giveBackUnusedMemory();
-    }, true);
+    state.counters["pictures_again_ms"] = reopenedAfter(
+                                              open, [] { NS_Utilities::letGoOfUnusedPictures(); }, false)
+                                              .ms;
+    const Reopened givenBack = reopenedAfter(
+        open,
+        [] {
+            if (giveBackOfTheBinary())
+                giveBackOfTheBinary()();
+            else
+                NS_Utilities::giveBackUnusedMemory();
+        },
+        true);
     state.counters["given_back_ms"] = givenBack.ms;
     state.counters["given_back_faults"] = givenBack.faults;
     state.counters["given_back_populated"] = givenBack.populated;
