@@ -480,13 +480,15 @@ struct Reopened {
     double faults = 0;
     double populated = 0;
 };
+
 // The reopening after the editor's whole give-back, a function of its own so that a profiler can
 // count it alone (--toggle-collect='window_bench::*openGivenBack*').
 [[gnu::noinline]] Windows openGivenBack(const Opener& open) {
     return openAndPaint(open);
 }
 
-Reopened reopenedAfter(const Opener& open, const std::function<void()>& giveBack, bool whole) {
+// whole: giveBack is the editor's whole give-back, its reopenings counted apart.
+Reopened reopenedAfter(const Opener& open, bool whole, const std::function<void()>& giveBack) {
     std::vector<double> times;
     std::vector<double> faults;
     std::vector<double> populated;
@@ -542,18 +544,14 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     if (qEnvironmentVariableIsSet("ZEL7A_BENCH_REOPENED_ONLY"))
         return;
-    state.counters["pictures_again_ms"] = reopenedAfter(
-                                              open, [] { NS_Utilities::letGoOfUnusedPictures(); }, false)
-                                              .ms;
-    const Reopened givenBack = reopenedAfter(
-        open,
-        [] {
-            if (giveBackOfTheBinary())
-                giveBackOfTheBinary()();
-            else
-                NS_Utilities::giveBackUnusedMemory();
-        },
-        true);
+    state.counters["pictures_again_ms"] =
+        reopenedAfter(open, false, [] { NS_Utilities::letGoOfUnusedPictures(); }).ms;
+    const Reopened givenBack = reopenedAfter(open, true, [] {
+        if (giveBackOfTheBinary())
+            giveBackOfTheBinary()();
+        else
+            NS_Utilities::giveBackUnusedMemory();
+    });
     state.counters["given_back_ms"] = givenBack.ms;
     state.counters["given_back_faults"] = givenBack.faults;
     state.counters["given_back_populated"] = givenBack.populated;
