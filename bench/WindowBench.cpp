@@ -430,6 +430,7 @@ namespace {
 using Windows = std::vector<std::unique_ptr<QWidget>>;
 
 void showInWorkspace(QMdiArea& workspace, Windows& windows);
+CWindowManager& framerOf(QMdiArea& workspace);
 void showPainted(QWidget& window);
 
 // The main window the windows of BM_Open and BM_Plain open in, shown once
@@ -438,6 +439,8 @@ QMdiArea& benchWorkspace() {
     static CHostMainWindow* main = nullptr;
     if (!main) {
         main = new CHostMainWindow;
+        // Its window manager is there before any window opens, as the editor's.
+        framerOf(*main->workspace());
         showPainted(*main);
         // Gone with the application, while what a window needs is still there.
         qAddPostRoutine([] {
@@ -677,6 +680,7 @@ constexpr int kWaitedMs = 1000;
 // the user looks; else the clock starts at once.
 std::unique_ptr<CHostMainWindow> editorStarted(BeforeClock& before, bool waited) {
     auto main = std::make_unique<CHostMainWindow>();
+    framerOf(*main->workspace());
     showPainted(*main);
     QElapsedTimer clock;
     clock.start();

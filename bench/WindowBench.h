@@ -1,9 +1,13 @@
 // What the window benchmarks share. A window is opened as the host opens it:
-// made, bound to a memory API and painted once; closing it is not timed.
+// made, bound to a memory API, framed and shown in the workspace of the
+// host's main window by the host's own window manager (CWindowManager::place)
+// and painted once; closing it, through its frame as the user closes it, is
+// not timed.
 //
 // Its reference in the same run is a plain Qt window of as many children,
 // laid out the same (the same parents, places, sizes and visibility), each a
-// stock QLabel showing the picture its widget draws of itself. Making and
+// stock QLabel showing the picture its widget draws of itself, framed and
+// shown the same way under the title the window's frame has. Making and
 // painting that takes what any window of those pictures takes; what the
 // window takes beyond it is what its controls, their binding and their own
 // drawing cost.
