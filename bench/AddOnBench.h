@@ -164,6 +164,13 @@ public:
         // benchmarks give back at once.
         CEditorHost::addMemoryGiveBackSteps(*m_giveBack, [] { return &memAPI(); });
         setGiveBack([giveBack = m_giveBack] { giveBack->giveBackNow(); });
+        // Framed under the titles the window manager gave the windows it opened, as the editor's.
+        setFrameTitles([windows = m_windows](const QWidget& window) {
+            for (const CWindowManager::OpenWindow& w : windows->openWindows())
+                if (w.widget == &window)
+                    return FrameTitle{w.title, w.frameTitled};
+            return FrameTitle();
+        });
         // A workspace watches every event of the application; the editor has one, the benchmark's
         // own (benchWorkspace), and this one, never shown, would double what each event costs.
         QCoreApplication::instance()->removeEventFilter(m_workspace);
@@ -171,6 +178,7 @@ public:
     }
     ~HostWindows() {
         setGiveBack({});
+        setFrameTitles({});
         // The windows the add-ons made go before the add-ons.
         m_services.reset();
         m_loader.releaseAll();

@@ -1,5 +1,7 @@
 #include "bench/WindowBench.h"
+#include "host/AddOnLoader.h"
 #include "host/HostMainWindow.h"
+#include "host/WindowManager.h"
 #include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/PictureStore.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
@@ -72,9 +75,38 @@ void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>
 }
 
 void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows) {
+    for (auto& window : windows) {
+        // A frame in a workspace closes as the user closes it: it asks its window, masks what it
+        // uncovers and deletes itself later; one refused (or a window never framed) is deleted.
+        auto* frame = qobject_cast<QMdiSubWindow*>(window.get());
+        if (!frame || !frame->mdiArea())
+            continue;
+        const QPointer<QMdiSubWindow> closing(frame);
+        if (frame->close() && closing && closing->testAttribute(Qt::WA_DeleteOnClose))
+            (void)window.release();
+    }
     windows.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+namespace {
+
+std::function<FrameTitle(const QWidget&)>& frameTitles() {
+    static std::function<FrameTitle(const QWidget&)> titleOf;
+    return titleOf;
+}
+
+// What the frame of window shows, as the host titles it.
+QString frameTitleOf(const QWidget& window) {
+    const FrameTitle title = frameTitles() ? frameTitles()(window) : FrameTitle();
+    return title.always || window.windowTitle().isEmpty() ? title.title : window.windowTitle();
+}
+
+} // namespace
+
+void setFrameTitles(std::function<FrameTitle(const QWidget&)> titleOf) {
+    frameTitles() = std::move(titleOf);
 }
 
 namespace {
@@ -290,7 +322,8 @@ StandIn PlainReference::stockStandIn(QWidget& widget) {
     return {};
 }
 
-PlainReference::PlainReference(QWidget& window, const Substitute& substitute) {
+PlainReference::PlainReference(QWidget& window, const Substitute& substitute)
+    : m_title(frameTitleOf(window)) {
     take(window, -1, substitute);
 }
 
@@ -332,7 +365,7 @@ void PlainReference::takeChildren(QWidget& widget, int index, const Substitute& 
 
 PlainReference::PlainReference(QDataStream& in) {
     qint32 count = 0;
-    in >> count;
+    in >> m_title >> count;
     for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         Node node{-1, {}, false, {}, {}, {}};
         qint32 parent = -1;
@@ -346,7 +379,7 @@ PlainReference::PlainReference(QDataStream& in) {
 }
 
 void PlainReference::save(QDataStream& out, const QString& pictures, const QString& prefix) const {
-    out << qint32(m_nodes.size());
+    out << m_title << qint32(m_nodes.size());
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {
         const Node& node = m_nodes[i];
         QString name;
@@ -388,6 +421,7 @@ std::unique_ptr<QWidget> PlainReference::make() const {
         if (!window)
             window.reset(widget);
     }
+    window->setWindowTitle(m_title);
     return window;
 }
 
@@ -396,6 +430,7 @@ namespace {
 using Windows = std::vector<std::unique_ptr<QWidget>>;
 
 void showInWorkspace(QMdiArea& workspace, Windows& windows);
+CWindowManager& framerOf(QMdiArea& workspace);
 void showPainted(QWidget& window);
 
 // The main window the windows of BM_Open and BM_Plain open in, shown once
@@ -404,6 +439,8 @@ QMdiArea& benchWorkspace() {
     static CHostMainWindow* main = nullptr;
     if (!main) {
         main = new CHostMainWindow;
+        // Its window manager is there before any window opens, as the editor's.
+        framerOf(*main->workspace());
         showPainted(*main);
         // Gone with the application, while what a window needs is still there.
         qAddPostRoutine([] {
@@ -656,6 +693,7 @@ constexpr int kWaitedMs = 1000;
 // the user looks; else the clock starts at once.
 std::unique_ptr<CHostMainWindow> editorStarted(BeforeClock& before, bool waited) {
     auto main = std::make_unique<CHostMainWindow>();
+    framerOf(*main->workspace());
     showPainted(*main);
     QElapsedTimer clock;
     clock.start();
@@ -682,24 +720,37 @@ protected:
     }
 };
 
-// Shows the windows in the main window's workspace as the host shows them
-// (in a frame, a form keeping the size it gave itself) and turns the event
-// loop until they are painted: a frame paints itself, then what it holds.
-// Each window is then held by its frame, which is what windows own.
+// The host's window manager of a workspace, which frames and shows what the
+// benchmarks open there as the editor's own window manager does; it loads no
+// add-on (the windows are opened by their own fixture's). Gone with the
+// workspace.
+CWindowManager& framerOf(QMdiArea& workspace) {
+    static CAddOnLoader* none = new CAddOnLoader;
+    static std::map<QMdiArea*, QPointer<CWindowManager>> framers;
+    QPointer<CWindowManager>& framer = framers[&workspace];
+    if (!framer)
+        framer = new CWindowManager(&workspace, none, &workspace);
+    return *framer;
+}
+
+// Shows the windows in the main window's workspace through the host's own
+// path (CWindowManager::place: its frame, its title, fitted and activated)
+// and turns the event loop until they are painted: a frame paints itself,
+// then what it holds. Each window is then held by its frame, which is what
+// windows own.
 void showInWorkspace(QMdiArea& workspace, Windows& windows) {
+    CWindowManager& framer = framerOf(workspace);
     std::vector<std::unique_ptr<PaintWatch>> watches;
     for (auto& window : windows) {
-        const QSize formSize = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
         QWidget* form = window.release();
-        QMdiSubWindow* frame = workspace.addSubWindow(form);
+        const FrameTitle title = frameTitles() ? frameTitles()(*form) : FrameTitle();
+        QMdiSubWindow* frame = framer.place(form, title.title, false, title.always);
+        if (!frame)
+            qFatal("a window went as it was shown");
         window.reset(frame);
+        // Its first paint comes once the event loop turns.
         watches.push_back(std::make_unique<PaintWatch>());
         frame->installEventFilter(watches.back().get());
-        form->show();
-        frame->show();
-        if (formSize.isValid())
-            frame->resize(frame->size() + (formSize - form->size()).expandedTo(QSize(0, 0)));
-        workspace.setActiveSubWindow(frame);
     }
     QDeadlineTimer patience(60000);
     while (!std::all_of(watches.begin(), watches.end(), [](const auto& watch) { return watch->painted; })) {

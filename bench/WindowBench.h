@@ -1,9 +1,13 @@
 // What the window benchmarks share. A window is opened as the host opens it:
-// made, bound to a memory API and painted once; closing it is not timed.
+// made, bound to a memory API, framed and shown in the workspace of the
+// host's main window by the host's own window manager (CWindowManager::place)
+// and painted once; closing it, through its frame as the user closes it, is
+// not timed.
 //
 // Its reference in the same run is a plain Qt window of as many children,
 // laid out the same (the same parents, places, sizes and visibility), each a
-// stock QLabel showing the picture its widget draws of itself. Making and
+// stock QLabel showing the picture its widget draws of itself, framed and
+// shown the same way under the title the window's frame has. Making and
 // painting that takes what any window of those pictures takes; what the
 // window takes beyond it is what its controls, their binding and their own
 // drawing cost.
@@ -35,13 +39,25 @@ namespace window_bench {
 // Paints the window once, as the screen would get it the first time.
 void paintOnce(QWidget& window);
 
-// Deletes the windows and runs what deleting them leaves for the event loop,
-// as the editor does once windows have gone.
+// Closes the windows as the editor closes them (a window shown in the
+// workspace through its frame, which asks it and goes with it; one never
+// shown is deleted) and runs what closing them leaves for the event loop.
 void closeWindows(std::vector<std::unique_ptr<QWidget>>& windows);
 // The same outside the timing. name: what the windows are, for
 // ZEL7A_BENCH_PICTURES (WindowBench.cpp).
 void closeUntimed(benchmark::State& state, std::vector<std::unique_ptr<QWidget>>& windows,
                   const std::string& name = {});
+
+// How the host titles the frame of a window it opened: its entry's title,
+// where the window has no caption of its own, or always.
+struct FrameTitle {
+    QString title;
+    bool always = false;
+};
+// The titles of the binary's windows as the host that opened them gives them
+// (HostWindows: its window manager's); without one, or for a window it did not
+// open, a frame shows its window's caption. Empty: none.
+void setFrameTitles(std::function<FrameTitle(const QWidget&)> titleOf);
 
 // Classes of the window's own that draw exactly as the stock control they
 // derive from (they add no painting): in the reference they stand as that
@@ -100,6 +116,9 @@ private:
     void takeChildren(QWidget& widget, int index, const Substitute& substitute);
 
     std::vector<Node> m_nodes; // each node after its parent
+    // What the window's frame shows: the plain window takes it as its caption, so that its frame
+    // is titled alike.
+    QString m_title;
 };
 
 // Opens one or more windows (made and bound, ready for their first paint).

@@ -277,7 +277,7 @@ const CWindowManager::HostOffer* CWindowManager::offerOf(const QUuid& classGuid,
     return nullptr;
 }
 
-void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bool frameTitled) {
+QMdiSubWindow* CWindowManager::place(QWidget* window, const QString& title, bool quiet, bool frameTitled) {
     const QPointer<QWidget> guard(window);
     // A form that sized itself keeps that size: the frame would otherwise take the form's size
     // hint, which is smaller than the size a window opens at.
@@ -299,7 +299,7 @@ void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bo
     if (OpenWindow* record = recordOf(guard))
         record->holder = holder;
     if (!holder)
-        return;
+        return nullptr;
     if (guard && formSize.isValid())
         holder->resize(holder->size() + (formSize - guard->size()).expandedTo(QSize(0, 0)));
     fitInWorkspace(holder);
@@ -307,6 +307,7 @@ void CWindowManager::place(QWidget* window, const QString& title, bool quiet, bo
         m_workspace->setActiveSubWindow(holder);
     else if (m_workspace->activeSubWindow() == holder)
         m_workspace->setActiveSubWindow(before);
+    return holder;
 }
 
 void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {
@@ -587,6 +588,8 @@ QWidget* CWindowManager::open(const Request& request, long* code, IEditorExtensi
     opened.widget = window;
     opened.extensions = extensions;
     opened.shared = target.shared;
+    opened.title = target.title;
+    opened.frameTitled = target.frameTitled;
     m_open.append(opened);
     if (target.unitIndex > 0)
         target.plugIn->SetWindowUnit(window, target.unitIndex);

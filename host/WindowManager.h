@@ -108,6 +108,10 @@ public:
         QString shared;
         // Closed outside the workspace and waiting for its deletion.
         bool closed = false;
+        // What its frame is titled where the window has no caption of its own (its entry's, or
+        // the host's offer), and whether whatever its caption (frameTitled of place).
+        QString title;
+        bool frameTitled = false;
     };
 
     CWindowManager(QMdiArea* workspace, CAddOnLoader* loader, QObject* parent = nullptr);
@@ -158,6 +162,15 @@ public:
     enum class HeldFate { Open, Drop, Hold };
     // Decides every held-back record with fate, then opens those to open.
     void settleHeld(const std::function<HeldFate(const WindowRecord&)>& fate);
+
+    // Frames window in the workspace and shows it there as every window the editor opens is
+    // shown: in the editor's own frame (which holds its repaints while it is activated, is masked
+    // to what it uncovers as it closes, and goes with its window), watched by this manager (asked
+    // before it closes), fitted into the workspace's visible area, a form keeping the size it gave
+    // itself. The frame shows title where the window has no caption of its own, or always with
+    // frameTitled; activated unless quiet. Whatever is to show and cost as the editor's windows do
+    // comes this way. The frame, or null when showing took the window away.
+    QMdiSubWindow* place(QWidget* window, const QString& title, bool quiet = false, bool frameTitled = false);
 
     // The workspace frame of the active window, or null.
     QWidget* activeHolder() const;
@@ -227,9 +240,6 @@ private:
     OpenWindow* recordOf(const QWidget* window);
     QWidget* create(IGenericEditorPluginInterface_zel7a* plugIn, int index,
                     IEditorExtensions_zel7a** extensions, long* code);
-    // Frames the window in the workspace; activated unless quiet. The frame
-    // goes with its window.
-    void place(QWidget* window, const QString& title, bool quiet, bool frameTitled = false);
     // Moves (and where it must, shrinks) a frame into the workspace's visible area.
     void fitInWorkspace(QMdiSubWindow* holder);
     void fitUnfitted();
