@@ -29,7 +29,6 @@
 #include "widgets/controls/TCacheServer.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QPointer>
 #include <QResizeEvent>
@@ -186,17 +185,6 @@ public:
                               m_group->height() > maximumViewportSize().height();
         setMaximumWidth(m_group->stripWidth * m_group->count + 2 +
                         (barShown ? verticalScrollBar()->sizeHint().width() : 0));
-    }
-
-    // Qt posts a polish request for every new widget; delivered once the window shows, a button's
-    // request lays out its section again, now visible, and the layout request Qt posts for that is
-    // first compared with every event still pending, thousands in a window of strips. The window is
-    // polished as it is first shown, while still hidden: the requests delivered then post nothing.
-    bool event(QEvent* event) override {
-        const bool done = NS_Utilities::OnEditorScreen<QScrollArea>::event(event);
-        if (event->type() == QEvent::Polish)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-        return done;
     }
 
     TStripGroup<T>* stripGroup() const { return m_group; }
