@@ -69,20 +69,28 @@ std::optional<qreal> plainPixelRatio(const QPainter& painter) {
 }
 
 void drawPixmapIn(QPainter& painter, const QRegion& region, const QPixmap& pixmap) {
-    painter.save();
-    // Widgets paint with smoothing on. Where the picture lands pixel for pixel on the device, smoothing
-    // changes nothing, but a painter that smooths blends even a plain copy through the general path.
-    if (plainPixelRatio(painter) == pixmap.devicePixelRatio())
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (region.rectCount() <= 1) {
-        painter.drawPixmap(0, 0, pixmap);
-    } else {
+    if (region.rectCount() > 1) {
+        painter.save();
+        // Widgets paint with smoothing on. Where the picture lands pixel for pixel on the device, smoothing
+        // changes nothing, but a painter that smooths blends even a plain copy through the general path.
+        if (plainPixelRatio(painter) == pixmap.devicePixelRatio())
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         for (const QRect& part : region) {
             painter.setClipRect(part);
             painter.drawPixmap(0, 0, pixmap);
         }
+        painter.restore();
+        return;
     }
-    painter.restore();
+    // One rectangle changes only the smoothing hint, and gives it back: saving the whole painter for it
+    // costs about a third of copying a strip's small picture.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    const bool plain = smooth && plainPixelRatio(painter) == pixmap.devicePixelRatio();
+    if (plain)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(0, 0, pixmap);
+    if (plain)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 namespace {

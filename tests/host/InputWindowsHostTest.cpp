@@ -243,6 +243,36 @@ TEST_F(InputWindows, OpeningBothWindowsChangesNothingOnTheConsole) {
     savePictures(windows[1], QStringLiteral("input_windows_opened_25_48"));
 }
 
+// A strip's sections lay nothing out: a layout request Qt posts to one, once
+// the window shows, is compared with every event still pending (thousands
+// while a window of strips opens) and then does nothing. A button's polish
+// request (a push button has its parent lay it out again on one) posts none
+// to a section; what the strips show, first frame included, stays the same.
+TEST_F(InputWindows, AButtonsPolishRequestPostsNoLayoutRequestToItsSection) {
+    struct SectionRequests : QObject {
+        QStringList receivers;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* section = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::LayoutRequest && section && !section->layout() &&
+                section->parentWidget() &&
+                section->parentWidget()->objectName() == QLatin1String("frmMainOutline") &&
+                section->findChild<QAbstractButton*>())
+                receivers << section->objectName();
+            return false;
+        }
+    } requests;
+    qApp->installEventFilter(&requests);
+    QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"));
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&requests);
+    EXPECT_EQ(requests.receivers, QStringList());
+    EXPECT_EQ(control<CLabelDisplay_zel7a>(window, 1, "hotChannel")->text(), QStringLiteral("1"));
+    ASSERT_NE(control<CPopup_zel7a>(window, 1, "patchinput_popup"), nullptr);
+    EXPECT_TRUE(control<CPopup_zel7a>(window, 1, "patchinput_popup")->isVisible());
+}
+
 TEST_F(InputWindows, AFaderDragReachesTheConsoleAndTheConsoleMovesAFader) {
     goOnline();
     QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"));

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QCache>
+#include <QFrame>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -484,6 +485,17 @@ bool COnOffButton_zel7a::event(QEvent* e) {
     // held now goes to the dialog or nowhere, so the press ends here.
     if (e->type() == QEvent::WindowBlocked)
         endTakenPress(*this);
+    // On its polish request a push button has its parent lay it out again. A plain frame or widget
+    // without a layout (a strip's section) lays nothing out, yet once it shows Qt posts it a layout
+    // request for that, first comparing it with every event still pending: thousands while a window of
+    // strips opens. Such a parent is spared it.
+    if (e->type() == QEvent::PolishRequest) {
+        const QWidget* parent = parentWidget();
+        if (parent && !parent->layout() &&
+            (parent->metaObject() == &QFrame::staticMetaObject ||
+             parent->metaObject() == &QWidget::staticMetaObject))
+            return QAbstractButton::event(e);
+    }
     const bool result = QPushButton::event(e);
     if (e->type() == QEvent::Polish)
         polish();

@@ -1,7 +1,9 @@
 #include "addons/common/BackgroundPixmap.h"
+#include "platform/utilities/BackgroundPixmap.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <gtest/gtest.h>
 
@@ -77,6 +79,48 @@ TEST(BackgroundPixmap, PaintsAroundAnOpaqueChildAtTheSameOrigin) {
                             QPoint(69, 59), QPoint(0, 59), QPoint(99, 59)})
         EXPECT_EQ(shot.pixelColor(at), gradient.pixelColor(at)) << at.x() << "," << at.y();
     EXPECT_EQ(shot.pixelColor(50, 10), QColor(Qt::green));
+}
+
+// The picture a widget's painter draws at ratios 1 and 2, over its whole rectangle
+// and over several, is the picture copied pixel for pixel, and the painter
+// keeps its hints: drawn with a clip of the same region and no smoothing.
+TEST(BackgroundPixmap, DrawsItsPicturePixelForPixelAndLeavesThePainterAsItWas) {
+    const QRegion several = QRegion(0, 0, 40, 30) - QRegion(10, 5, 12, 9);
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImage source(QSize(40, 30) * ratio, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixelColor(x, y,
+                                     QColor(5 * x % 256, 7 * y % 256, (x * y) % 256, 128 + (x + y) % 128));
+        QPixmap picture = QPixmap::fromImage(source);
+        picture.setDevicePixelRatio(ratio);
+        for (const QRegion& region : {QRegion(0, 0, 40, 30), several}) {
+            const auto canvas = [ratio] {
+                QImage image(QSize(48, 36) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(20, 90, 40));
+                return image;
+            };
+            QImage drawn = canvas();
+            {
+                QPainter painter(&drawn);
+                painter.translate(4, 3);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                NS_Utilities::drawPixmapIn(painter, region, picture);
+                EXPECT_TRUE(painter.testRenderHint(QPainter::SmoothPixmapTransform));
+                EXPECT_FALSE(painter.hasClipping());
+                EXPECT_EQ(painter.transform(), QTransform::fromTranslate(4, 3));
+            }
+            QImage expected = canvas();
+            {
+                QPainter painter(&expected);
+                painter.translate(4, 3);
+                painter.setClipRegion(region);
+                painter.drawPixmap(0, 0, picture);
+            }
+            EXPECT_EQ(drawn, expected) << "ratio " << ratio << ", " << region.rectCount() << " rectangles";
+        }
+    }
 }
 
 } // namespace
