@@ -38,17 +38,28 @@ namespace {
 // The method index of process(const quint8*, int, quint32) in the class, -1
 // when it has none.
 int processSlotOf(const QMetaObject* meta) {
+    // A window registers its controls class after class, each for several keys: the class asked
+    // last on this thread answers without the lock and the table.
+    thread_local const QMetaObject* lastClass = nullptr;
+    thread_local int lastSlot = -1;
+    if (meta == lastClass)
+        return lastSlot;
     static std::mutex guard;
     static QHash<const QMetaObject*, int> known;
     std::lock_guard lock(guard);
     const auto found = known.constFind(meta);
-    if (found != known.constEnd())
-        return *found;
+    if (found != known.constEnd()) {
+        lastClass = meta;
+        lastSlot = *found;
+        return lastSlot;
+    }
     const int index = meta->indexOfSlot("process(const quint8*,int,quint32)");
     if (index < 0)
         qWarning("TObserverProxy_zel7a: %s has no slot process(const quint8*,int,quint32)",
                  meta->className());
     known.insert(meta, index);
+    lastClass = meta;
+    lastSlot = index;
     return index;
 }
 

@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QVarLengthArray>
 #include <QVector>
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +21,51 @@ namespace NSValueNames {
 namespace {
 
 constexpr int kSampleRates[] = {44100, 48000, 88200, 96000};
+
+// A text written in place from its pieces. The tables hold thousands of short texts, made as a
+// window first opens; QString::arg parses its pattern and makes a new string for every piece.
+class TText {
+public:
+    TText& operator<<(QStringView text) {
+        m_text.append(text.utf16(), text.size());
+        return *this;
+    }
+    TText& operator<<(const char* latin1) {
+        while (*latin1)
+            m_text.append(char16_t(uchar(*latin1++)));
+        return *this;
+    }
+    // A value (not negative) in base 10 or 16 (upper-case digits), right-aligned in width with fill.
+    struct Digits {
+        qint64 value;
+        int width = 0;
+        char16_t fill = u' ';
+        int base = 10;
+    };
+    TText& operator<<(const Digits& number) {
+        Q_ASSERT(number.value >= 0 && (number.base == 10 || number.base == 16));
+        char16_t digits[24];
+        int count = 0;
+        auto rest = quint64(number.value);
+        const auto base = unsigned(number.base);
+        do {
+            digits[count++] = u"0123456789ABCDEF"[rest % base];
+            rest /= base;
+        } while (rest != 0);
+        for (int pad = number.width - count; pad > 0; --pad)
+            m_text.append(number.fill);
+        while (count > 0)
+            m_text.append(digits[--count]);
+        return *this;
+    }
+    operator QString() const {
+        return QString(reinterpret_cast<const QChar*>(m_text.constData()), m_text.size());
+    }
+
+private:
+    QVarLengthArray<char16_t, 48> m_text;
+};
+using TDigits = TText::Digits;
 
 // Segments of a level law in hundredths of a dB: from position `from` the
 // level rises by `step` per position up to position `to`.
@@ -86,10 +133,9 @@ QStringList levelTexts(const std::array<qint16, kFaderPositions>& law, int coars
 
 // Tenths of a dB as "-18.0dB" / "+0.1dB" (plus sign when asked).
 QString tenthsDb(int tenths, bool plusSign) {
-    const QString sign =
-        tenths < 0 ? QStringLiteral("-") : (plusSign && tenths > 0 ? QStringLiteral("+") : QString());
+    const char* sign = tenths < 0 ? "-" : (plusSign && tenths > 0 ? "+" : "");
     const int magnitude = tenths < 0 ? -tenths : tenths;
-    return QStringLiteral("%1%2.%3dB").arg(sign).arg(magnitude / 10).arg(magnitude % 10);
+    return TText() << sign << TDigits{magnitude / 10} << "." << TDigits{magnitude % 10} << "dB";
 }
 
 // Samples of the hold and decay scales: one per step up to 32, then the step
@@ -112,13 +158,13 @@ QStringList holdTimes(int sampleRate) {
         if (a >= 180)
             t = (samples * 10000 + sampleRate / 2) / sampleRate * 10;
         if (t < 1000)
-            out << QStringLiteral("%1.%2ms").arg(t / 100).arg(t % 100, 2, 10, QChar(u'0'));
+            out << (TText() << TDigits{t / 100} << "." << TDigits{t % 100, 2, u'0'} << "ms");
         else if (t < 10000)
-            out << QStringLiteral("%1.%2ms").arg(t / 100).arg((t % 100) / 10);
+            out << (TText() << TDigits{t / 100} << "." << TDigits{(t % 100) / 10} << "ms");
         else if (t < 100000)
-            out << QStringLiteral("%1ms").arg(t / 100);
+            out << (TText() << TDigits{t / 100} << "ms");
         else
-            out << QStringLiteral("%1.%2 s").arg(t / 100000).arg((t % 100000) / 1000, 2, 10, QChar(u'0'));
+            out << (TText() << TDigits{t / 100000} << "." << TDigits{(t % 100000) / 1000, 2, u'0'} << " s");
     }
     return out;
 }
@@ -131,13 +177,13 @@ QStringList decayTimes(int sampleRate) {
         const qint64 samples = 256 * qint64(scaleSamples(a));
         const qint64 ms = (samples * 1000 + sampleRate / 2) / sampleRate;
         if (ms < 1000) {
-            out << QStringLiteral("%1ms").arg(ms);
+            out << (TText() << TDigits{ms} << "ms");
         } else if (ms < 10000) {
             const qint64 centi = (ms + 5) / 10;
-            out << QStringLiteral("%1.%2 s").arg(centi / 100).arg(centi % 100, 2, 10, QChar(u'0'));
+            out << (TText() << TDigits{centi / 100} << "." << TDigits{centi % 100, 2, u'0'} << " s");
         } else {
             const qint64 deci = (ms + 50) / 100;
-            out << QStringLiteral("%1.%2 s").arg(deci / 10).arg(deci % 10);
+            out << (TText() << TDigits{deci / 10} << "." << TDigits{deci % 10} << " s");
         }
     }
     return out;
@@ -161,12 +207,12 @@ int eqFrequencyTenths(int i) {
 // two decimals, and one from 10 kHz.
 QString frequencyText(int tenths) {
     if (tenths < 1000)
-        return QStringLiteral("%1.%2Hz").arg(tenths / 10).arg(tenths % 10);
+        return TText() << TDigits{tenths / 10} << "." << TDigits{tenths % 10} << "Hz";
     if (tenths < 10000)
-        return QStringLiteral("%1Hz").arg(tenths / 10);
+        return TText() << TDigits{tenths / 10} << "Hz";
     if (tenths < 100000)
-        return QStringLiteral("%1.%2kHz").arg(tenths / 10000).arg((tenths % 10000) / 100, 2, 10, QChar(u'0'));
-    return QStringLiteral("%1.%2kHz").arg(tenths / 10000).arg((tenths % 10000) / 1000);
+        return TText() << TDigits{tenths / 10000} << "." << TDigits{(tenths % 10000) / 100, 2, u'0'} << "kHz";
+    return TText() << TDigits{tenths / 10000} << "." << TDigits{(tenths % 10000) / 1000} << "kHz";
 }
 
 // chosen: the Q scale between the stated ends, in hundredths. The short
@@ -209,7 +255,7 @@ public:
     // prefix + n for n = 1..count (n right-aligned in width when given).
     Names& numbered(const QString& prefix, int count, int width = 0, const QString& suffix = QString()) {
         for (int n = 1; n <= count; ++n)
-            m_out << prefix + QStringLiteral("%1").arg(n, width) + suffix;
+            m_out << (TText() << prefix << TDigits{n, width} << suffix);
         return *this;
     }
     // The 48 mono input channels; in pair order each channel is followed by
@@ -217,20 +263,20 @@ public:
     Names& inputChannels(const QString& prefix, bool pairOrder, int width = 0) {
         for (int i = 0; i < 48; ++i) {
             const int n = pairOrder ? (i % 2 == 0 ? i / 2 + 1 : i / 2 + 25) : i + 1;
-            m_out << prefix + QStringLiteral("%1").arg(n, width);
+            m_out << (TText() << prefix << TDigits{n, width});
         }
         return *this;
     }
     // prefix + 1L, 1R ... countL, countR.
     Names& stereoPairs(const QString& prefix, int count) {
         for (int n = 1; n <= count; ++n)
-            m_out << prefix + QStringLiteral("%1L").arg(n) << prefix + QStringLiteral("%1R").arg(n);
+            m_out << (TText() << prefix << TDigits{n} << "L") << (TText() << prefix << TDigits{n} << "R");
         return *this;
     }
     Names& slotPorts(const QString& prefix) {
         for (int s = 1; s <= 4; ++s)
             for (int c = 1; c <= 16; ++c)
-                m_out << prefix + QStringLiteral("S%1-%2").arg(s).arg(c);
+                m_out << (TText() << prefix << "S" << TDigits{s} << "-" << TDigits{c});
         return *this;
     }
     Names& empties(int count) {
@@ -339,7 +385,7 @@ QStringList inputSources() {
     n.add({"2TR D1L", "2TR D1R", "2TR D2L", "2TR D2R", "2TR D3L", "2TR D3R", "2TR A1L", "2TR A1R", "2TR A2L",
            "2TR A2R"});
     for (int g = 13; g <= 20; ++g)
-        n.add(QStringLiteral("GEQOUT%1").arg(g));
+        n.add(TText() << "GEQOUT" << TDigits{g});
     return n.list();
 }
 
@@ -386,7 +432,7 @@ QStringList levels256() {
 QStringList numbersWithZeros(int count, int width) {
     QStringList out;
     for (int v = 0; v < count; ++v)
-        out << QStringLiteral("%1").arg(v, width, 10, QChar(u'0'));
+        out << (TText() << TDigits{v, width, u'0'});
     return out;
 }
 
@@ -431,10 +477,10 @@ const QHash<int, TBuilder>& textBuilders() {
          [] {
              QStringList pan;
              for (int n = 63; n >= 1; --n)
-                 pan << QStringLiteral("L%1").arg(n);
+                 pan << (TText() << "L" << TDigits{n});
              pan << QStringLiteral("Center");
              for (int n = 1; n <= 63; ++n)
-                 pan << QStringLiteral("R%1").arg(n);
+                 pan << (TText() << "R" << TDigits{n});
              return one(pan);
          }},
         {3, [] { return one(levelTexts(faderLevelTable(), 33)); }},
@@ -510,7 +556,7 @@ const QHash<int, TBuilder>& textBuilders() {
          [] {
              QStringList midi;
              for (int v = 0; v < 256; ++v)
-                 midi << QStringLiteral("%1").arg(v, 2, 16, QChar(u'0')).toUpper();
+                 midi << (TText() << TDigits{v, 2, u'0', 16});
              return one(midi + Names().add({"SW", "ENC/FAD", "NOP", "END"}).list());
          }},
         {23, [] { return paired([](bool pairOrder) { return stripLabels(pairOrder); }); }},
@@ -521,7 +567,7 @@ const QHash<int, TBuilder>& textBuilders() {
          [] {
              QStringList levels{QStringLiteral("-InfdB")};
              for (int db : coarseLevelScale())
-                 levels << (db > 0 ? QStringLiteral("+%1dB").arg(db) : QStringLiteral("%1dB").arg(db));
+                 levels << (TText() << (db > 0 ? "+" : db < 0 ? "-" : "") << TDigits{std::abs(db)} << "dB");
              return one(levels);
          }},
         {31, [] { return one(levels256()); }},
@@ -563,7 +609,7 @@ const QHash<int, TBuilder>& textBuilders() {
          [] {
              QStringList knee;
              for (int db = 1; db <= 90; ++db)
-                 knee << QStringLiteral("%1dB").arg(db);
+                 knee << (TText() << TDigits{db} << "dB");
              return one(knee);
          }},
     };

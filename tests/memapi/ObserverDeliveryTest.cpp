@@ -102,4 +102,61 @@ TEST(ObserverProxy, ValueEventTriggersWithItsLow16Bits) {
     EXPECT_EQ(seen, QList<quint16>{0x5678});
 }
 
+namespace {
+
+// Receivers whose process slots lie at different method indices, and one without it.
+class FirstReceiver : public QObject {
+    Q_OBJECT
+public:
+    QList<quint32> seen;
+public slots:
+    void process(const quint8*, int, quint32 key) { seen << key + 1; }
+};
+
+class SecondReceiver : public QObject {
+    Q_OBJECT
+public:
+    QList<quint32> seen;
+    QList<int> others;
+public slots:
+    void other(int value) { others << value; }
+    void another() { others << -1; }
+    void process(const quint8*, int, quint32 key) { seen << key + 2; }
+};
+
+class NoProcessReceiver : public QObject {
+    Q_OBJECT
+public slots:
+    void unrelated() {}
+};
+
+} // namespace
+
+// The slot each class connects is its own, asked for in any order: the class asked last is
+// remembered, and a different class is looked up again.
+TEST(ObserverProxy, EachReceiverClassConnectsItsOwnProcessSlotInAnyOrder) {
+    FirstReceiver first;
+    SecondReceiver second;
+    SecondReceiver secondAgain;
+    NoProcessReceiver none;
+    TObserverProxy_zel7a observer;
+    EXPECT_TRUE(observer.connectProcess(&first));
+    EXPECT_TRUE(observer.connectProcess(&second));
+    EXPECT_FALSE(observer.connectProcess(&none));
+    EXPECT_TRUE(observer.connectProcess(&secondAgain));
+    EXPECT_FALSE(observer.connectProcess(&none));
+    EXPECT_TRUE(observer.disconnectProcess(&first));
+    EXPECT_TRUE(observer.connectProcess(&first));
+    emit observer.trigger(nullptr, 0, 10);
+    EXPECT_EQ(first.seen, QList<quint32>{11});
+    EXPECT_EQ(second.seen, QList<quint32>{12});
+    EXPECT_EQ(secondAgain.seen, QList<quint32>{12});
+    EXPECT_TRUE(second.others.isEmpty());
+    EXPECT_TRUE(observer.disconnectProcess(&second));
+    EXPECT_FALSE(observer.disconnectProcess(&none));
+    emit observer.trigger(nullptr, 0, 20);
+    EXPECT_EQ(second.seen, QList<quint32>{12});
+    EXPECT_EQ(secondAgain.seen, (QList<quint32>{12, 22}));
+}
+
 #include "ObserverDeliveryTest.moc"

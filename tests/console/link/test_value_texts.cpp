@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 
@@ -208,6 +211,65 @@ TEST(ValueNames, LevelAndQTextsPrintTheirValuesDigitForDigit) {
                 << "type " << type << " entry " << i;
         }
     }
+}
+
+// Every text of every table as it was when the tables were still printed piece by piece with
+// QString::arg (their texts are now written in place): each table's count and a digest of its texts
+// joined with a separator none holds, recorded from the printed tables. A digit, space, zero or
+// sign written differently anywhere changes its table's digest.
+TEST(ValueNames, EveryTableKeepsTheTextsItsPrintedFormHad) {
+    const struct {
+        int type, variant;
+        qsizetype count;
+        const char* digest;
+    } tables[] = {
+        {1, 0, 4, "11d1fa8e502e6ac2"},     {2, 0, 127, "79ddc3588ef9645c"},
+        {3, 0, 1024, "7c4dd9c8f3a2ed09"},  {4, 0, 216, "ae5448fb5bc3d257"},
+        {4, 1, 216, "a12179dcbb25c3b8"},   {4, 2, 216, "a1bf014f536b6161"},
+        {4, 3, 216, "cf00be705764023d"},   {5, 0, 160, "f673ae1c2c6fc70f"},
+        {5, 1, 160, "17fb3a67b6818e4a"},   {5, 2, 160, "e07dc37dfdc84779"},
+        {5, 3, 160, "7718a7c416fe2322"},   {6, 0, 16, "b7a502e1e065b5c5"},
+        {7, 0, 181, "c96051d33419a2ab"},   {8, 0, 6, "40a5c098dc0a5775"},
+        {9, 0, 45, "9bd665d0c1c07ab3"},    {10, 0, 132, "6412df3e21f1c119"},
+        {13, 0, 1024, "70e7cd452a03b9bc"}, {14, 0, 131, "615e20d97d44b042"},
+        {15, 0, 167, "072d1e0c9e4cd6f2"},  {16, 0, 120, "caee15475edd4a93"},
+        {16, 1, 120, "5ed310c3d593493f"},  {17, 0, 195, "bf93ea1298c38f0f"},
+        {17, 1, 193, "60939b2d38aba486"},  {18, 0, 96, "fdd73d4246693678"},
+        {18, 1, 96, "8e4f7a6d55fc01c4"},   {20, 0, 260, "ad6070cd51df936c"},
+        {23, 0, 100, "b53864bbcf9f0633"},  {23, 1, 100, "74ad9a7d9cb96884"},
+        {24, 0, 71, "e5de21c3f8cd9449"},   {25, 0, 111, "b011af75df20dc0a"},
+        {29, 0, 426, "0ceb05a79ccbc705"},  {29, 1, 426, "032ebad3c88a35d3"},
+        {30, 0, 48, "50637c95d2a695b1"},   {31, 0, 258, "851c7f9bafba09e2"},
+        {37, 0, 160, "9aa853b933781dde"},  {37, 1, 160, "bfae03207ef97d46"},
+        {40, 0, 134, "f97a0f6aae8ceedd"},  {40, 1, 134, "6130bb368a2b88cb"},
+        {109, 0, 45, "ccdd35b8277ec149"},  {123, 0, 100, "01e31d742c004bba"},
+        {123, 1, 100, "59464993c6cf5b19"}, {151, 0, 167, "1b4920e80e097761"},
+        {256, 0, 100, "842c1bcc4d9e9f54"}, {257, 0, 200, "144da6cf39143e6b"},
+        {258, 0, 3, "5cbe22c3dd5ff405"},   {259, 0, 22, "120659b943aa43a6"},
+        {260, 0, 55, "f5e057ff81696e85"},  {1000, 0, 181, "5f482aef60b866b8"},
+        {1001, 0, 90, "948f42d9b4ca823c"},
+    };
+    const auto digest = [](const QStringList& texts) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(texts.join(QChar(0x1F)).toUtf8(), QCryptographicHash::Sha1)
+                .toHex()
+                .left(16));
+    };
+    int found = 0;
+    for (int type = 0; type <= 1100; ++type)
+        for (int variant = 0; variant < 4; ++variant) {
+            const QStringList* texts = NSValueNames::texts(type, variant);
+            if (!texts || (variant > 0 && texts == NSValueNames::texts(type, 0)))
+                continue;
+            ++found;
+            const auto known = std::find_if(std::begin(tables), std::end(tables), [&](const auto& t) {
+                return t.type == type && t.variant == variant;
+            });
+            ASSERT_NE(known, std::end(tables)) << "a table not recorded: " << type << "/" << variant;
+            EXPECT_EQ(texts->size(), known->count) << type << "/" << variant;
+            EXPECT_EQ(digest(*texts), QLatin1String(known->digest)) << type << "/" << variant;
+        }
+    EXPECT_EQ(found, int(std::size(tables)));
 }
 
 // Choice s of the effect-type list names the type that selection s loads
