@@ -108,13 +108,13 @@ template <typename Names> QHash<QString, QString> aliasesIn(const QString& folde
     return aliases;
 }
 
-// The file index says name's picture is stored in; null when the folder does not answer name.
-const char* storedIn(const NS_Utilities::PictureIndex& index, QStringView name) {
+// The entry of name in index; null when the folder does not answer name.
+const NS_Utilities::PictureIndexEntry* entryOf(const NS_Utilities::PictureIndex& index, QStringView name) {
     const auto* end = index.entries + index.count;
     const auto* at = std::lower_bound(index.entries, end, name, [](const auto& entry, QStringView wanted) {
         return wanted.compare(QLatin1String(entry.name)) > 0;
     });
-    return at != end && name.compare(QLatin1String(at->name)) == 0 ? at->stored : nullptr;
+    return at != end && name.compare(QLatin1String(at->name)) == 0 ? at : nullptr;
 }
 
 // Whether collection's folder holds file, and the file its picture is stored
@@ -124,10 +124,11 @@ bool holds(const Collection& collection, const QString& file, QString* stored) {
     *stored = file;
     const QString& folder = collection.folder;
     if (collection.index) {
-        const char* found = storedIn(*collection.index, file);
-        if (found)
-            *stored = QLatin1String(found);
-        return found;
+        const NS_Utilities::PictureIndexEntry* entry = entryOf(*collection.index, file);
+        // Most names are stored under themselves: file serves as it is.
+        if (entry && std::strcmp(entry->stored, entry->name) != 0)
+            *stored = QLatin1String(entry->stored);
+        return entry;
     }
     if (!folder.startsWith(QLatin1Char(':')))
         return QFileInfo::exists(folder + QLatin1Char('/') + file);
