@@ -793,8 +793,8 @@ QByteArray pictureIndexSource(const QString& function, const QString& collection
 }
 
 bool writeCollection(const Manifest& manifest, const QString& folder, const QString& collection,
-                     const QString& qrcPath, const QString& indexPath, const QString& indexFunction,
-                     QStringList* errors) {
+                     const QString& qrcPath, QStringList* errors, const QString& indexPath,
+                     const QString& indexFunction) {
     if (!QDir().mkpath(folder)) {
         errors->append(QStringLiteral("%1: cannot be made").arg(folder));
         return false;
@@ -847,9 +847,11 @@ bool writeCollection(const Manifest& manifest, const QString& folder, const QStr
         QFile::remove(out.filePath(QLatin1String(NS_Utilities::kPictureAliasesFile)));
     }
     qrc += QStringLiteral("</qresource>\n</RCC>\n");
-    const QByteArray index =
-        pictureIndexSource(indexFunction, collection, pictureIndex(files, aliased), errors);
-    good = !index.isEmpty() && writeIfChanged(indexPath, index, errors) && good;
+    if (!indexPath.isEmpty()) {
+        const QByteArray index =
+            pictureIndexSource(indexFunction, collection, pictureIndex(files, aliased), errors);
+        good = !index.isEmpty() && writeIfChanged(indexPath, index, errors) && good;
+    }
     return writeIfChanged(qrcPath, qrc.toUtf8(), errors) && good;
 }
 

@@ -59,11 +59,11 @@ QByteArray pictureIndexSource(const QString& function, const QString& collection
 // with a Qt resource file listing them by their names under the prefix
 // "/<collection>". A picture whose stored bytes an earlier one has is listed
 // once, its other names in NS_Utilities::kPictureAliasesFile. From the same
-// lists, the source at indexPath defines indexFunction, answering the
-// folder's index (pictureIndexSource). Files whose bytes are unchanged are
-// left alone.
+// lists, the source at indexPath (unless empty) defines indexFunction,
+// answering the folder's index (pictureIndexSource). Files whose bytes are
+// unchanged are left alone.
 bool writeCollection(const Manifest& manifest, const QString& folder, const QString& collection,
-                     const QString& qrcPath, const QString& indexPath, const QString& indexFunction,
-                     QStringList* errors);
+                     const QString& qrcPath, QStringList* errors, const QString& indexPath = QString(),
+                     const QString& indexFunction = QString());
 
 } // namespace NSArtGen

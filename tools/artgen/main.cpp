@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     const NSArtGen::Manifest manifest = NSArtGen::loadManifest(parser.value(manifestOption), &errors);
     if (errors.isEmpty())
         NSArtGen::writeCollection(manifest, parser.value(outOption), parser.value(collectionOption),
-                                  parser.value(qrcOption), parser.value(indexOption),
-                                  parser.value(indexFunctionOption), &errors);
+                                  parser.value(qrcOption), &errors, parser.value(indexOption),
+                                  parser.value(indexFunctionOption));
     for (const QString& error : errors)
         std::fprintf(stderr, "%s\n", qPrintable(error));
     return errors.isEmpty() ? 0 : 1;
