@@ -108,13 +108,25 @@ template <typename Names> QHash<QString, QString> aliasesIn(const QString& folde
     return aliases;
 }
 
+// name against an index's name, in the order the index is sorted in (its names are ASCII): unit by
+// unit, as a name is asked of every folder in turn.
+int compareName(QStringView name, const char* indexed) {
+    const QChar* unit = name.begin();
+    for (; unit != name.end() && *indexed; ++unit, ++indexed)
+        if (unit->unicode() != uchar(*indexed))
+            return unit->unicode() < uchar(*indexed) ? -1 : 1;
+    if (unit != name.end())
+        return 1;
+    return *indexed ? -1 : 0;
+}
+
 // The entry of name in index; null when the folder does not answer name.
 const NS_Utilities::PictureIndexEntry* entryOf(const NS_Utilities::PictureIndex& index, QStringView name) {
     const auto* end = index.entries + index.count;
     const auto* at = std::lower_bound(index.entries, end, name, [](const auto& entry, QStringView wanted) {
-        return wanted.compare(QLatin1String(entry.name)) > 0;
+        return compareName(wanted, entry.name) > 0;
     });
-    return at != end && name.compare(QLatin1String(at->name)) == 0 ? at : nullptr;
+    return at != end && compareName(name, at->name) == 0 ? at : nullptr;
 }
 
 // Whether collection's folder holds file, and the file its picture is stored
