@@ -11,7 +11,9 @@
 #include <QResource>
 #include <QThread>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -120,23 +122,36 @@ int compareName(QStringView name, const char* indexed) {
     return *indexed ? -1 : 0;
 }
 
+// A name asked of the folders, hashed once for all of them.
+struct Asked {
+    QString name;
+    std::uint32_t hash = 0;
+
+    explicit Asked(const QString& asked)
+        : name(asked),
+          hash(NS_Utilities::pictureNameHash(QStringView(asked).utf16(), std::size_t(asked.size()))) {}
+};
+
 // The entry of name in index; null when the folder does not answer name.
-const NS_Utilities::PictureIndexEntry* entryOf(const NS_Utilities::PictureIndex& index, QStringView name) {
+const NS_Utilities::PictureIndexEntry* entryOf(const NS_Utilities::PictureIndex& index, const Asked& name) {
     const auto* end = index.entries + index.count;
-    const auto* at = std::lower_bound(index.entries, end, name, [](const auto& entry, QStringView wanted) {
-        return compareName(wanted, entry.name) > 0;
-    });
-    return at != end && compareName(name, at->name) == 0 ? at : nullptr;
+    auto* at = std::lower_bound(index.entries, end, name.hash,
+                                [](const auto& entry, std::uint32_t hash) { return entry.hash < hash; });
+    for (; at != end && at->hash == name.hash; ++at)
+        if (compareName(name.name, at->name) == 0)
+            return at;
+    return nullptr;
 }
 
 // Whether collection's folder holds file, and the file its picture is stored
 // in. A resource folder does not change while it is registered; a folder on
 // disk is asked each time.
-bool holds(const Collection& collection, const QString& file, QString* stored) {
+bool holds(const Collection& collection, const Asked& asked, QString* stored) {
+    const QString& file = asked.name;
     *stored = file;
     const QString& folder = collection.folder;
     if (collection.index) {
-        const NS_Utilities::PictureIndexEntry* entry = entryOf(*collection.index, file);
+        const NS_Utilities::PictureIndexEntry* entry = entryOf(*collection.index, asked);
         // Most names are stored under themselves: file serves as it is.
         if (entry && std::strcmp(entry->stored, entry->name) != 0)
             *stored = QLatin1String(entry->stored);
@@ -284,11 +299,22 @@ QPixmap loadFound(const Found& place) {
     return pixmap;
 }
 
-QPixmap loadFrom(const Collection& collection, const QString& name, bool highDpi, Found* place) {
+// A name as the folders are asked for it: itself and, on a high-DPI screen, its @2x picture first.
+struct AskedName {
+    Asked plain;
+    std::optional<Asked> highDpi;
+
+    AskedName(const QString& name, bool highDpi) : plain(name) {
+        if (highDpi)
+            this->highDpi.emplace(highDpiName(name));
+    }
+};
+
+QPixmap loadFrom(const Collection& collection, const AskedName& name, Found* place) {
     const QString& folder = collection.folder;
     QString stored;
-    if (highDpi) {
-        if (holds(collection, highDpiName(name), &stored)) {
+    if (name.highDpi) {
+        if (holds(collection, *name.highDpi, &stored)) {
             const Found hi{folder + QLatin1Char('/') + stored, true};
             QPixmap pixmap = loadFound(hi);
             if (!pixmap.isNull()) {
@@ -297,7 +323,7 @@ QPixmap loadFrom(const Collection& collection, const QString& name, bool highDpi
             }
         }
     }
-    if (!holds(collection, name, &stored))
+    if (!holds(collection, name.plain, &stored))
         return QPixmap();
     const Found plain{folder + QLatin1Char('/') + stored, false};
     *place = plain;
@@ -383,11 +409,14 @@ QPixmap loadPixmap(const QString& name) {
     }
     const bool bare = QFileInfo(name).suffix().isEmpty();
     quint64 generation = 0;
+    const AskedName asked(name, highDpi);
+    // chosen: a name given without suffix also finds its PNG.
+    const std::optional<AskedName> png =
+        bare ? std::optional<AskedName>(std::in_place, name + QStringLiteral(".png"), highDpi) : std::nullopt;
     for (const Collection& collection : foldersNewestFirst(&generation)) {
-        QPixmap pixmap = loadFrom(collection, name, highDpi, &place);
-        // chosen: a name given without suffix also finds its PNG.
-        if (pixmap.isNull() && bare)
-            pixmap = loadFrom(collection, name + QStringLiteral(".png"), highDpi, &place);
+        QPixmap pixmap = loadFrom(collection, asked, &place);
+        if (pixmap.isNull() && png)
+            pixmap = loadFrom(collection, *png, &place);
         if (!pixmap.isNull()) {
             rememberPlace(name, highDpi, place, generation);
             return pixmap;

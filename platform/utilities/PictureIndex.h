@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace NS_Utilities {
 
@@ -13,12 +14,22 @@ namespace NS_Utilities {
 // itself, or the picture it is an alias of (kPictureAliasesFile), a file of
 // the alias's own name coming first.
 struct PictureIndexEntry {
+    std::uint32_t hash; // pictureNameHash of name
     const char* name;
     const char* stored;
 };
 
-// Every name the folder answers, sorted by name as bytes; names are printable
-// ASCII.
+// The hash of a name given as its UTF-16 units (FNV-1a over the units): a
+// lookup hashes a name once and finds it in folder after folder by the hash.
+constexpr std::uint32_t pictureNameHash(const char16_t* units, std::size_t size) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ units[i]) * 16777619u;
+    return hash;
+}
+
+// Every name the folder answers, sorted by hash, then by name as bytes; names
+// are printable ASCII.
 struct PictureIndex {
     const PictureIndexEntry* entries;
     std::size_t count;

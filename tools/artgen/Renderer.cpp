@@ -2,6 +2,7 @@
 
 #include "tools/artgen/Palette.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/PictureIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -739,6 +740,10 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, QStringList* e
 
 } // namespace
 
+std::uint32_t nameHash(const QString& name) {
+    return NS_Utilities::pictureNameHash(QStringView(name).utf16(), std::size_t(name.size()));
+}
+
 QList<IndexEntry> pictureIndex(const QStringList& files, const QList<IndexEntry>& aliases) {
     QHash<QString, QString> answers;
     for (const QString& file : files)
@@ -749,8 +754,9 @@ QList<IndexEntry> pictureIndex(const QStringList& files, const QList<IndexEntry>
     QList<IndexEntry> entries;
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         entries.append({it.key(), it.value()});
-    std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
-        return a.first.toLatin1() < b.first.toLatin1();
+    const auto hash = [](const QString& name) { return nameHash(name); };
+    std::sort(entries.begin(), entries.end(), [&](const IndexEntry& a, const IndexEntry& b) {
+        return std::pair(hash(a.first), a.first.toLatin1()) < std::pair(hash(b.first), b.first.toLatin1());
     });
     return entries;
 }
@@ -770,7 +776,8 @@ QByteArray pictureIndexSource(const QString& function, const QString& collection
             errors->append(QStringLiteral("%1: the name %2 cannot be indexed").arg(collection, name));
             return QByteArray();
         }
-        rows += "    {\"" + name.toLatin1() + "\", \"" + stored.toLatin1() + "\"},\n";
+        rows += "    {" + QByteArray::number(nameHash(name)) + "u, \"" + name.toLatin1() + "\", \"" +
+                stored.toLatin1() + "\"},\n";
     }
     const QByteArray fn = function.toLatin1();
     QByteArray source = "// Written by zel7a_artgen: the names of the image collection " +

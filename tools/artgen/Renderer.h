@@ -10,6 +10,7 @@
 #include <QList>
 #include <QRectF>
 
+#include <cstdint>
 #include <utility>
 
 namespace NSArtGen {
@@ -42,10 +43,13 @@ QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QSt
 // A name of a collection's folder and the file its picture is stored in.
 using IndexEntry = std::pair<QString, QString>;
 
+// NS_Utilities::pictureNameHash of name.
+std::uint32_t nameHash(const QString& name);
+
 // The index of a resource folder holding files under their own names and
 // aliases (name, stored file), answering every name as the folder's listing
 // does: a file under its own name, an alias whose stored file the folder holds
-// unless a file has the alias's name; sorted by name.
+// unless a file has the alias's name; sorted as PictureIndex is.
 QList<IndexEntry> pictureIndex(const QStringList& files, const QList<IndexEntry>& aliases);
 
 // The C++ source defining `const NS_Utilities::PictureIndex& <function>()`,

@@ -277,7 +277,8 @@ public:
         for (const auto& [name, stored] : entries)
             m_strings.append({name.toLatin1(), stored.toLatin1()});
         for (qsizetype i = 0; i < m_strings.size(); i += 2)
-            m_entries.push_back({m_strings[i].constData(), m_strings[i + 1].constData()});
+            m_entries.push_back({NSArtGen::nameHash(entries[i / 2].first), m_strings[i].constData(),
+                                 m_strings[i + 1].constData()});
         m_index = {m_entries.data(), m_entries.size()};
     }
     const NS_Utilities::PictureIndex* index() const { return &m_index; }
@@ -321,7 +322,9 @@ TEST(PictureIndex, AliasesAndFolderPrecedenceAnswerAsTheListings) {
         {QLatin1String(NS_Utilities::kPictureAliasesFile), QLatin1String(NS_Utilities::kPictureAliasesFile)},
         {QStringLiteral("real.png"), QStringLiteral("real.png")},
         {QStringLiteral("stored.png"), QStringLiteral("stored.png")}};
-    EXPECT_EQ(entriesOf(*aliased.index()), expected);
+    QList<NSArtGen::IndexEntry> indexed = entriesOf(*aliased.index());
+    std::sort(indexed.begin(), indexed.end());
+    EXPECT_EQ(indexed, expected);
     const HeldIndex first(listingOf(root + QStringLiteral("first")));
     const HeldIndex second(listingOf(root + QStringLiteral("second")));
     expectTheIndexesAnswerAsTheListings(

@@ -189,7 +189,10 @@ TEST(ArtRenderer, PicturesDrawnAlikeAreStoredOnceAndNamedAsAliases) {
         expected.append({QLatin1String(name), QLatin1String(name)});
     expected.append({{QStringLiteral("b.png"), QStringLiteral("a.png")},
                      {QStringLiteral("b@2x.png"), QStringLiteral("a@2x.png")}});
-    std::sort(expected.begin(), expected.end());
+    // In the order the collections search: by hash, then by name.
+    std::sort(expected.begin(), expected.end(), [](const IndexEntry& a, const IndexEntry& b) {
+        return std::pair(nameHash(a.first), a.first) < std::pair(nameHash(b.first), b.first);
+    });
     EXPECT_EQ(written, pictureIndexSource(QStringLiteral("indexOfT"),
                                           QStringLiteral("MimeSourceFactory_zel7a_t"), expected, &errors));
     for (const QString& name :
