@@ -2,7 +2,8 @@
 
 #include "platform/utilities/NS_Utilities.h"
 
-CAddOnImages::CAddOnImages(const char* addOnName, void (*initResources)()) : m_addOnName(addOnName) {
+CAddOnImages::CAddOnImages(const char* addOnName, void (*initResources)(), Index index)
+    : m_addOnName(addOnName), m_index(index) {
     if (initResources)
         initResources();
     ensureRegistered();
@@ -15,7 +16,7 @@ CAddOnImages::~CAddOnImages() {
 void CAddOnImages::ensureRegistered() {
     if (m_registered)
         return;
-    NS_Utilities::registerImageCollection(collectionName(), resourceFolder());
+    NS_Utilities::registerImageCollection(collectionName(), resourceFolder(), m_index ? &m_index() : nullptr);
     m_registered = true;
 }
 

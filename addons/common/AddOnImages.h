@@ -9,12 +9,18 @@
 // and hands &s_images to CAddOnFrame.
 #pragma once
 
+#include "platform/utilities/PictureIndex.h"
+
 #include <QString>
 
 class CAddOnImages {
 public:
-    // initResources makes the add-on's compiled resources known to Qt.
-    CAddOnImages(const char* addOnName, void (*initResources)());
+    using Index = const NS_Utilities::PictureIndex& (*)();
+
+    // initResources makes the add-on's compiled resources known to Qt; index
+    // answers the index the build wrote of their names (without one, the
+    // folder is listed when first asked).
+    CAddOnImages(const char* addOnName, void (*initResources)(), Index index = nullptr);
     ~CAddOnImages();
     CAddOnImages(const CAddOnImages&) = delete;
     CAddOnImages& operator=(const CAddOnImages&) = delete;
@@ -31,13 +37,16 @@ public:
 
 private:
     const char* m_addOnName;
+    Index m_index;
     bool m_registered = false;
 };
 
-// Resources are named "<name>_images" by the build (zel7a_addon_images).
-// Q_INIT_RESOURCE must stand outside any namespace, hence the function.
+// Resources are named "<name>_images" by the build (zel7a_addon_images), their
+// index zel7a_pictureIndex_<name>. Q_INIT_RESOURCE must stand outside any
+// namespace, hence the function.
 #define ZEL7A_ADDON_IMAGES(variable, addOnName)                                                              \
+    const NS_Utilities::PictureIndex& zel7a_pictureIndex_##addOnName();                                      \
     static void zel7a_initImages_##addOnName() {                                                             \
         Q_INIT_RESOURCE(addOnName##_images);                                                                 \
     }                                                                                                        \
-    static CAddOnImages variable(#addOnName, &zel7a_initImages_##addOnName);
+    static CAddOnImages variable(#addOnName, &zel7a_initImages_##addOnName, &zel7a_pictureIndex_##addOnName);

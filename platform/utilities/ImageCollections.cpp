@@ -1,4 +1,5 @@
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/PictureIndex.h"
 #include "platform/utilities/PictureStore.h"
 
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <QResource>
 #include <QThread>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,15 +25,22 @@ struct Found {
     bool highDpi = false;
 };
 
+// A registered collection: its folder and, where the build wrote one, the index of the folder's names.
+struct Collection {
+    QString name;
+    QString folder;
+    const NS_Utilities::PictureIndex* index = nullptr;
+};
+
 struct CollectionRegistry {
     QMutex mutex;
     // Oldest first; lookups walk it backwards so the newest wins.
-    std::vector<std::pair<QString, QString>> folders;
+    std::vector<Collection> folders;
     // Names already found (keyed by name and DPI), so that a picture loaded
     // again goes straight to the pixmap cache instead of asking every folder
     // for its file. Emptied whenever the folders change.
     QHash<QString, Found> found;
-    // The files of each resource folder asked so far, listed once: asking
+    // The files of each resource folder without an index asked so far, listed once: asking
     // Qt's resources for one path asks every resource of the process (every
     // add-on's) in turn, and a name is looked for in folder after folder.
     // Each name maps to the file its picture is stored in (itself, or the
@@ -67,14 +77,11 @@ void rememberPlace(const QString& name, bool highDpi, const Found& place, quint6
         r.found.insert(foundKey(name, highDpi), place);
 }
 
-std::vector<QString> foldersNewestFirst(quint64* generation) {
+std::vector<Collection> foldersNewestFirst(quint64* generation) {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
     *generation = r.generation;
-    std::vector<QString> out;
-    for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it)
-        out.push_back(it->second);
-    return out;
+    return {r.folders.rbegin(), r.folders.rend()};
 }
 
 // The names a resource folder holds, read from the resource itself in one
@@ -103,11 +110,53 @@ template <typename Names> QHash<QString, QString> aliasesIn(const QString& folde
     return aliases;
 }
 
-// Whether folder holds file, and the file its picture is stored in. A
-// resource folder does not change while it is registered; a folder on disk is
-// asked each time.
-bool holds(const QString& folder, const QString& file, QString* stored) {
+// name against an index's name, in the order the index is sorted in (its names are ASCII): unit by
+// unit, as a name is asked of every folder in turn.
+int compareName(QStringView name, const char* indexed) {
+    const QChar* unit = name.begin();
+    for (; unit != name.end() && *indexed; ++unit, ++indexed)
+        if (unit->unicode() != uchar(*indexed))
+            return unit->unicode() < uchar(*indexed) ? -1 : 1;
+    if (unit != name.end())
+        return 1;
+    return *indexed ? -1 : 0;
+}
+
+// A name asked of the folders, hashed once for all of them.
+struct Asked {
+    QString name;
+    std::uint32_t hash = 0;
+
+    explicit Asked(const QString& asked)
+        : name(asked),
+          hash(NS_Utilities::pictureNameHash(QStringView(asked).utf16(), std::size_t(asked.size()))) {}
+};
+
+// The entry of name in index; null when the folder does not answer name.
+const NS_Utilities::PictureIndexEntry* entryOf(const NS_Utilities::PictureIndex& index, const Asked& name) {
+    const auto* end = index.entries + index.count;
+    auto* at = std::lower_bound(index.entries, end, name.hash,
+                                [](const auto& entry, std::uint32_t hash) { return entry.hash < hash; });
+    for (; at != end && at->hash == name.hash; ++at)
+        if (compareName(name.name, at->name) == 0)
+            return at;
+    return nullptr;
+}
+
+// Whether collection's folder holds file, and the file its picture is stored
+// in. A resource folder does not change while it is registered; a folder on
+// disk is asked each time.
+bool holds(const Collection& collection, const Asked& asked, QString* stored) {
+    const QString& file = asked.name;
     *stored = file;
+    const QString& folder = collection.folder;
+    if (collection.index) {
+        const NS_Utilities::PictureIndexEntry* entry = entryOf(*collection.index, asked);
+        // Most names are stored under themselves: file serves as it is.
+        if (entry && std::strcmp(entry->stored, entry->name) != 0)
+            *stored = QLatin1String(entry->stored);
+        return entry;
+    }
     if (!folder.startsWith(QLatin1Char(':')))
         return QFileInfo::exists(folder + QLatin1Char('/') + file);
     CollectionRegistry& r = registry();
@@ -250,10 +299,22 @@ QPixmap loadFound(const Found& place) {
     return pixmap;
 }
 
-QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi, Found* place) {
+// A name as the folders are asked for it: itself and, on a high-DPI screen, its @2x picture first.
+struct AskedName {
+    Asked plain;
+    std::optional<Asked> highDpi;
+
+    AskedName(const QString& name, bool highDpi) : plain(name) {
+        if (highDpi)
+            this->highDpi.emplace(highDpiName(name));
+    }
+};
+
+QPixmap loadFrom(const Collection& collection, const AskedName& name, Found* place) {
+    const QString& folder = collection.folder;
     QString stored;
-    if (highDpi) {
-        if (holds(folder, highDpiName(name), &stored)) {
+    if (name.highDpi) {
+        if (holds(collection, *name.highDpi, &stored)) {
             const Found hi{folder + QLatin1Char('/') + stored, true};
             QPixmap pixmap = loadFound(hi);
             if (!pixmap.isNull()) {
@@ -262,7 +323,7 @@ QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi, Found
             }
         }
     }
-    if (!holds(folder, name, &stored))
+    if (!holds(collection, name.plain, &stored))
         return QPixmap();
     const Found plain{folder + QLatin1Char('/') + stored, false};
     *place = plain;
@@ -273,23 +334,32 @@ QPixmap loadFrom(const QString& folder, const QString& name, bool highDpi, Found
 
 namespace NS_Utilities {
 
-void registerImageCollection(const QString& collection, const QString& resourceFolder) {
+void registerImageCollection(const QString& collection, const QString& resourceFolder,
+                             const PictureIndex* index) {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
-    std::erase_if(r.folders, [&](const auto& entry) { return entry.first == collection; });
+    std::erase_if(r.folders, [&](const auto& entry) { return entry.name == collection; });
     r.found.clear();
     r.listed.clear();
     ++r.generation;
     QString folder = resourceFolder;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    r.folders.emplace_back(collection, folder);
+    r.folders.push_back({collection, folder, index});
+}
+
+const PictureIndex* pictureIndexOf(const QString& collection) {
+    CollectionRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const auto it = std::find_if(r.folders.cbegin(), r.folders.cend(),
+                                 [&](const auto& entry) { return entry.name == collection; });
+    return it == r.folders.cend() ? nullptr : it->index;
 }
 
 void unregisterImageCollection(const QString& collection) {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
-    std::erase_if(r.folders, [&](const auto& entry) { return entry.first == collection; });
+    std::erase_if(r.folders, [&](const auto& entry) { return entry.name == collection; });
     r.found.clear();
     r.listed.clear();
     ++r.generation;
@@ -339,11 +409,14 @@ QPixmap loadPixmap(const QString& name) {
     }
     const bool bare = QFileInfo(name).suffix().isEmpty();
     quint64 generation = 0;
-    for (const QString& folder : foldersNewestFirst(&generation)) {
-        QPixmap pixmap = loadFrom(folder, name, highDpi, &place);
-        // chosen: a name given without suffix also finds its PNG.
-        if (pixmap.isNull() && bare)
-            pixmap = loadFrom(folder, name + QStringLiteral(".png"), highDpi, &place);
+    const AskedName asked(name, highDpi);
+    // chosen: a name given without suffix also finds its PNG.
+    const std::optional<AskedName> png =
+        bare ? std::optional<AskedName>(std::in_place, name + QStringLiteral(".png"), highDpi) : std::nullopt;
+    for (const Collection& collection : foldersNewestFirst(&generation)) {
+        QPixmap pixmap = loadFrom(collection, asked, &place);
+        if (pixmap.isNull() && png)
+            pixmap = loadFrom(collection, *png, &place);
         if (!pixmap.isNull()) {
             rememberPlace(name, highDpi, place, generation);
             return pixmap;

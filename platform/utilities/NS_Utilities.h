@@ -80,12 +80,18 @@ ZEL7A_UTILITIES_EXPORT std::size_t readyHeapForAWindow();
 // Image collections: each add-on registers the Qt resource folder that holds
 // its images under the collection's name; loadPixmap looks a file name up in
 // every registered collection, newest first, and answers a null pixmap when
-// none has it. A name@2x.png beside name.png serves high-DPI screens. A
+// none has it. A collection registered with the index the build wrote of its
+// folder (PictureIndex.h) finds a name in the index; one without has its
+// folder listed when first asked. A name@2x.png beside name.png serves high-DPI screens. A
 // picture is read once and shared by every window that loads it, until no
 // window holds it any more (PictureStore.h); one read
 // from a resource stored uncompressed uses the resource's bytes in place, so
 // the resource must stay registered.
-ZEL7A_UTILITIES_EXPORT void registerImageCollection(const QString& collection, const QString& resourceFolder);
+struct PictureIndex;
+ZEL7A_UTILITIES_EXPORT void registerImageCollection(const QString& collection, const QString& resourceFolder,
+                                                    const PictureIndex* index = nullptr);
+// The index collection is registered with; null when it has none or is not registered.
+ZEL7A_UTILITIES_EXPORT const PictureIndex* pictureIndexOf(const QString& collection);
 ZEL7A_UTILITIES_EXPORT void unregisterImageCollection(const QString& collection);
 ZEL7A_UTILITIES_EXPORT QPixmap loadPixmap(const QString& name);
 // The picture a collection's file holds (a resource or a file path), in the

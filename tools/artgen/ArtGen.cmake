@@ -3,7 +3,9 @@
 # Draws the add-on's images from tools/artgen/manifest/<add-on name>.txt at
 # build time and compiles them into the deliverable as the Qt resource
 # "<add-on name>_images" under ":/MimeSourceFactory_zel7a_<add-on name>"
-# (the add-on declares ZEL7A_ADDON_IMAGES(variable, <add-on name>)).
+# (the add-on declares ZEL7A_ADDON_IMAGES(variable, <add-on name>)), with the
+# index of the folder's names, zel7a_pictureIndex_<add-on name>(), written
+# from the same lists as the resources (platform/utilities/PictureIndex.h).
 # SCAN names the source folders whose image names the checks compare with
 # the manifest (default: the calling folder).
 set(ZEL7A_ARTGEN_MANIFEST_DIR ${CMAKE_CURRENT_LIST_DIR}/manifest CACHE INTERNAL "")
@@ -33,6 +35,8 @@ function(zel7a_addon_images target addon)
     set(collection MimeSourceFactory_zel7a_${addon})
     set(qrc ${out}/${addon}_images.qrc)
     set(cpp ${out}/qrc_${addon}_images.cpp)
+    set(index ${out}/${addon}_picture_index.cpp)
+    set(index_function zel7a_pictureIndex_${addon})
     file(STRINGS ${manifest} rows REGEX "^[ \t]*[^# \t]")
     if(NOT rows)
         # A collection without images: Qt's resource compiler would warn of an empty resource
@@ -47,19 +51,32 @@ int qCleanupResources_${addon}_images();
 int qInitResources_${addon}_images() { return 1; }
 int qCleanupResources_${addon}_images() { return 1; }
 ")
+        set(index ${out}/${addon}_no_picture_index.cpp)
+        file(CONFIGURE OUTPUT ${index} CONTENT
+"// The image collection ${addon} holds no image: its index names none.
+#include \"platform/utilities/PictureIndex.h\"
+
+const NS_Utilities::PictureIndex& ${index_function}();
+const NS_Utilities::PictureIndex& ${index_function}() {
+    static constexpr NS_Utilities::PictureIndex index{nullptr, 0};
+    return index;
+}
+")
     else()
         add_custom_command(
-            OUTPUT ${cpp}
+            OUTPUT ${cpp} ${index}
             COMMAND ${CMAKE_COMMAND} -E env ${ZEL7A_ARTGEN_ENV}
                     $<TARGET_FILE:zel7a_artgen> --manifest ${manifest} --out ${out}/pictures
                     --collection ${collection} --qrc ${qrc}
+                    --index ${index} --index-function ${index_function}
             COMMAND $<TARGET_FILE:Qt6::rcc> ${ZEL7A_PICTURE_RCC_OPTIONS} --name ${addon}_images --output ${cpp} ${qrc}
             DEPENDS zel7a_artgen ${manifest}
             COMMENT "Drawing the images of ${addon}"
             VERBATIM)
     endif()
-    set_source_files_properties(${cpp} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
-    target_sources(${target}_obj PRIVATE ${cpp})
+    set_source_files_properties(${cpp} ${index} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
+    target_sources(${target}_obj PRIVATE ${cpp} ${index})
+    target_include_directories(${target}_obj PRIVATE ${PROJECT_SOURCE_DIR})
     if(A_STATIC)
         return()
     endif()

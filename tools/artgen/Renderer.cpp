@@ -2,6 +2,7 @@
 
 #include "tools/artgen/Palette.h"
 #include "platform/utilities/NS_Utilities.h"
+#include "platform/utilities/PictureIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QTransform>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -738,8 +740,68 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, QStringList* e
 
 } // namespace
 
+std::uint32_t nameHash(const QString& name) {
+    return NS_Utilities::pictureNameHash(QStringView(name).utf16(), std::size_t(name.size()));
+}
+
+QList<IndexEntry> pictureIndex(const QStringList& files, const QList<IndexEntry>& aliases) {
+    QHash<QString, QString> answers;
+    for (const QString& file : files)
+        answers.insert(file, file);
+    for (const auto& [name, stored] : aliases)
+        if (files.contains(stored) && !answers.contains(name))
+            answers.insert(name, stored);
+    QList<IndexEntry> entries;
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        entries.append({it.key(), it.value()});
+    const auto hash = [](const QString& name) { return nameHash(name); };
+    std::sort(entries.begin(), entries.end(), [&](const IndexEntry& a, const IndexEntry& b) {
+        return std::pair(hash(a.first), a.first.toLatin1()) < std::pair(hash(b.first), b.first.toLatin1());
+    });
+    return entries;
+}
+
+QByteArray pictureIndexSource(const QString& function, const QString& collection,
+                              const QList<IndexEntry>& entries, QStringList* errors) {
+    // Compared as Latin-1 by the collections, held in a C string here.
+    const auto plain = [](const QString& name) {
+        return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.unicode() > 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') &&
+                   c != QLatin1Char('\\');
+        });
+    };
+    QByteArray rows;
+    for (const auto& [name, stored] : entries) {
+        if (!plain(name) || !plain(stored)) {
+            errors->append(QStringLiteral("%1: the name %2 cannot be indexed").arg(collection, name));
+            return QByteArray();
+        }
+        rows += "    {" + QByteArray::number(nameHash(name)) + "u, \"" + name.toLatin1() + "\", \"" +
+                stored.toLatin1() + "\"},\n";
+    }
+    const QByteArray fn = function.toLatin1();
+    QByteArray source = "// Written by zel7a_artgen: the names of the image collection " +
+                        collection.toLatin1() +
+                        ".\n#include \"platform/utilities/PictureIndex.h\"\n\n"
+                        "const NS_Utilities::PictureIndex& " +
+                        fn + "();\n\n";
+    if (rows.isEmpty()) {
+        source +=
+            "const NS_Utilities::PictureIndex& " + fn +
+            "() {\n    static constexpr NS_Utilities::PictureIndex index{nullptr, 0};\n    return index;\n}\n";
+        return source;
+    }
+    source +=
+        "namespace {\n\nconstexpr NS_Utilities::PictureIndexEntry kEntries[] = {\n" + rows +
+        "};\n\n} // namespace\n\nconst NS_Utilities::PictureIndex& " + fn +
+        "() {\n    static constexpr NS_Utilities::PictureIndex index{kEntries, sizeof kEntries / sizeof *kEntries};\n"
+        "    return index;\n}\n";
+    return source;
+}
+
 bool writeCollection(const Manifest& manifest, const QString& folder, const QString& collection,
-                     const QString& qrcPath, QStringList* errors) {
+                     const QString& qrcPath, QStringList* errors, const QString& indexPath,
+                     const QString& indexFunction) {
     if (!QDir().mkpath(folder)) {
         errors->append(QStringLiteral("%1: cannot be made").arg(folder));
         return false;
@@ -754,6 +816,8 @@ bool writeCollection(const Manifest& manifest, const QString& folder, const QStr
     // stored, so a window that shows both reads and holds it once.
     QHash<QByteArray, QString> storedAs;
     QString aliases;
+    QStringList files;
+    QList<IndexEntry> aliased;
     for (const ImageRow& row : manifest.rows) {
         for (int scale : {1, 2}) {
             QString error;
@@ -770,9 +834,11 @@ bool writeCollection(const Manifest& manifest, const QString& folder, const QStr
             good = writeIfChanged(out.filePath(name), bytes, errors) && good;
             if (const auto same = storedAs.constFind(bytes); same != storedAs.constEnd()) {
                 aliases += name + QLatin1Char('\t') + *same + QLatin1Char('\n');
+                aliased.append({name, *same});
                 continue;
             }
             storedAs.insert(bytes, name);
+            files.append(name);
             qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n")
                        .arg(name, qrcDir.relativeFilePath(out.filePath(name)));
         }
@@ -782,10 +848,17 @@ bool writeCollection(const Manifest& manifest, const QString& folder, const QStr
         good = writeIfChanged(list, aliases.toUtf8(), errors) && good;
         qrc += QStringLiteral("  <file alias=\"%1\">%2</file>\n")
                    .arg(QLatin1String(NS_Utilities::kPictureAliasesFile), qrcDir.relativeFilePath(list));
+        // A name the folder answers as any other (it holds no picture).
+        files.append(QLatin1String(NS_Utilities::kPictureAliasesFile));
     } else {
         QFile::remove(out.filePath(QLatin1String(NS_Utilities::kPictureAliasesFile)));
     }
     qrc += QStringLiteral("</qresource>\n</RCC>\n");
+    if (!indexPath.isEmpty()) {
+        const QByteArray index =
+            pictureIndexSource(indexFunction, collection, pictureIndex(files, aliased), errors);
+        good = !index.isEmpty() && writeIfChanged(indexPath, index, errors) && good;
+    }
     return writeIfChanged(qrcPath, qrc.toUtf8(), errors) && good;
 }
 

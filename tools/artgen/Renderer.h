@@ -10,6 +10,9 @@
 #include <QList>
 #include <QRectF>
 
+#include <cstdint>
+#include <utility>
+
 namespace NSArtGen {
 
 // A text a panel writes centred in its box (frame coordinates).
@@ -37,13 +40,34 @@ struct WrittenText {
 QImage renderImage(const Manifest& manifest, const ImageRow& row, int scale, QString* error,
                    QList<WrittenText>* written = nullptr);
 
+// A name of a collection's folder and the file its picture is stored in.
+using IndexEntry = std::pair<QString, QString>;
+
+// NS_Utilities::pictureNameHash of name.
+std::uint32_t nameHash(const QString& name);
+
+// The index of a resource folder holding files under their own names and
+// aliases (name, stored file), answering every name as the folder's listing
+// does: a file under its own name, an alias whose stored file the folder holds
+// unless a file has the alias's name; sorted as PictureIndex is.
+QList<IndexEntry> pictureIndex(const QStringList& files, const QList<IndexEntry>& aliases);
+
+// The C++ source defining `const NS_Utilities::PictureIndex& <function>()`,
+// answering entries (pictureIndex); empty, with *errors told, when a name is
+// not printable ASCII or holds a quote or a backslash.
+QByteArray pictureIndexSource(const QString& function, const QString& collection,
+                              const QList<IndexEntry>& entries, QStringList* errors);
+
 // Writes every image of the manifest at 1x and 2x into folder, stored as the
 // image collections read them without decoding (NS_Utilities::storedPicture),
 // with a Qt resource file listing them by their names under the prefix
 // "/<collection>". A picture whose stored bytes an earlier one has is listed
-// once, its other names in NS_Utilities::kPictureAliasesFile. Files whose
-// bytes are unchanged are left alone.
+// once, its other names in NS_Utilities::kPictureAliasesFile. From the same
+// lists, the source at indexPath (unless empty) defines indexFunction,
+// answering the folder's index (pictureIndexSource). Files whose bytes are
+// unchanged are left alone.
 bool writeCollection(const Manifest& manifest, const QString& folder, const QString& collection,
-                     const QString& qrcPath, QStringList* errors);
+                     const QString& qrcPath, QStringList* errors, const QString& indexPath = QString(),
+                     const QString& indexFunction = QString());
 
 } // namespace NSArtGen

@@ -1,5 +1,6 @@
 // Draws one add-on's image collection from its manifest at build time:
 //   zel7a_artgen --manifest <file> --out <folder> --collection <name> --qrc <file>
+//                --index <file> --index-function <name>
 #include "tools/artgen/Manifest.h"
 #include "tools/artgen/Renderer.h"
 
@@ -22,9 +23,17 @@ int main(int argc, char** argv) {
                                               QStringLiteral("name"));
     const QCommandLineOption qrcOption(QStringLiteral("qrc"), QStringLiteral("Resource file to write."),
                                        QStringLiteral("file"));
-    parser.addOptions({manifestOption, outOption, collectionOption, qrcOption});
+    const QCommandLineOption indexOption(QStringLiteral("index"),
+                                         QStringLiteral("Source file to write the index of the names to."),
+                                         QStringLiteral("file"));
+    const QCommandLineOption indexFunctionOption(QStringLiteral("index-function"),
+                                                 QStringLiteral("Function the index source defines."),
+                                                 QStringLiteral("name"));
+    const QList<QCommandLineOption> options = {manifestOption, outOption,   collectionOption,
+                                               qrcOption,      indexOption, indexFunctionOption};
+    parser.addOptions(options);
     parser.process(app);
-    for (const QCommandLineOption& option : {manifestOption, outOption, collectionOption, qrcOption}) {
+    for (const QCommandLineOption& option : options) {
         if (!parser.isSet(option)) {
             std::fprintf(stderr, "zel7a_artgen: --%s is missing\n", qPrintable(option.names().constFirst()));
             return 2;
@@ -34,7 +43,8 @@ int main(int argc, char** argv) {
     const NSArtGen::Manifest manifest = NSArtGen::loadManifest(parser.value(manifestOption), &errors);
     if (errors.isEmpty())
         NSArtGen::writeCollection(manifest, parser.value(outOption), parser.value(collectionOption),
-                                  parser.value(qrcOption), &errors);
+                                  parser.value(qrcOption), &errors, parser.value(indexOption),
+                                  parser.value(indexFunctionOption));
     for (const QString& error : errors)
         std::fprintf(stderr, "%s\n", qPrintable(error));
     return errors.isEmpty() ? 0 : 1;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace NSArtGen;
 
 namespace {
@@ -169,12 +171,30 @@ TEST(ArtRenderer, PicturesDrawnAlikeAreStoredOnceAndNamedAsAliases) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("png"));
     const QString qrc = dir.filePath(QStringLiteral("t.qrc"));
+    const QString indexSource = dir.filePath(QStringLiteral("t_index.cpp"));
     QStringList errors;
-    ASSERT_TRUE(writeCollection(m, folder, QStringLiteral("MimeSourceFactory_zel7a_t"), qrc, &errors))
+    ASSERT_TRUE(writeCollection(m, folder, QStringLiteral("MimeSourceFactory_zel7a_t"), qrc, &errors,
+                                indexSource, QStringLiteral("indexOfT")))
         << errors.join(QLatin1Char('\n')).toStdString();
     QFile resource(qrc);
     ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
     const QString listing = QString::fromUtf8(resource.readAll());
+    // The index answers every name, an alias with the picture it is stored as.
+    QFile index(indexSource);
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QByteArray written = index.readAll();
+    EXPECT_TRUE(written.contains("const NS_Utilities::PictureIndex& indexOfT() {"));
+    QList<IndexEntry> expected;
+    for (const char* name : {"a.png", "a@2x.png", "c.png", "c@2x.png", NS_Utilities::kPictureAliasesFile})
+        expected.append({QLatin1String(name), QLatin1String(name)});
+    expected.append({{QStringLiteral("b.png"), QStringLiteral("a.png")},
+                     {QStringLiteral("b@2x.png"), QStringLiteral("a@2x.png")}});
+    // In the order the collections search: by hash, then by name.
+    std::sort(expected.begin(), expected.end(), [](const IndexEntry& a, const IndexEntry& b) {
+        return std::pair(nameHash(a.first), a.first) < std::pair(nameHash(b.first), b.first);
+    });
+    EXPECT_EQ(written, pictureIndexSource(QStringLiteral("indexOfT"),
+                                          QStringLiteral("MimeSourceFactory_zel7a_t"), expected, &errors));
     for (const QString& name :
          {QStringLiteral("a.png"), QStringLiteral("a@2x.png"), QStringLiteral("c.png"),
           QStringLiteral("c@2x.png"), QString::fromLatin1(NS_Utilities::kPictureAliasesFile)})
