@@ -40,29 +40,9 @@ inline QPixmap image(const char* name) {
     return NS_Utilities::loadPixmap(QString::fromLatin1(name));
 }
 
-// Text colour on background colour, in every colour group; the widget paints
-// its background itself from the palette's window colour.
-inline void setColours(QWidget* widget, const QColor& text, const QColor& back) {
-    // A form colours hundreds of its labels alike on palettes they inherit
-    // alike: a palette made for the same palette and colours is given again.
-    // Each child inherits a palette object of its own, so the palette is
-    // matched by its colours and by which of them are set, not by its key.
-    struct Made {
-        QPalette from;
-        QColor text, back;
-        QPalette palette;
-    };
-    // chosen: room for the colour pairs and parent palettes of a form.
-    static Made made[16];
-    static int next = 0;
-    const QPalette& from = widget->palette();
-    for (const Made& m : made)
-        if (m.text == text && m.back == back && m.from.resolveMask() == from.resolveMask() &&
-            m.from == from) {
-            widget->setPalette(m.palette);
-            return;
-        }
-    QPalette palette = from;
+// The palette a widget with palette from is given for text colour on background colour, in every
+// colour group.
+inline QPalette colouredPalette(QPalette palette, const QColor& text, const QColor& back) {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::WindowText, text);
         palette.setColor(group, QPalette::Text, text);
@@ -71,9 +51,47 @@ inline void setColours(QWidget* widget, const QColor& text, const QColor& back) 
         palette.setColor(group, QPalette::Base, back);
         palette.setColor(group, QPalette::Button, back);
     }
-    made[next] = Made{from, text, back, palette};
+    return palette;
+}
+
+// Text colour on background colour, in every colour group; the widget paints
+// its background itself from the palette's window colour.
+inline void setColours(QWidget* widget, const QColor& text, const QColor& back) {
+    const QPalette& from = widget->palette();
+    // A widget that has colours of its own keeps them.
+    if (from.resolveMask() != 0) {
+        widget->setPalette(colouredPalette(from, text, back));
+        return;
+    }
+    // A form colours hundreds of widgets that have set no colour of their own yet. Of the palette it
+    // is given, a widget keeps the brushes the palette has set and the no-role brushes (never taken
+    // from the parent); every other brush it takes from its parent. So a palette made for the same
+    // two colours and no-role brushes is given again, whatever palette the widget inherits.
+    struct Made {
+        QColor text, back;
+        QBrush noRole[QPalette::NColorGroups];
+        QPalette palette;
+    };
+    // chosen: room for the colour pairs of a form.
+    static Made made[16];
+    static int next = 0;
+    const auto sameNoRole = [&from](const Made& m) {
+        for (int group = 0; group < QPalette::NColorGroups; ++group)
+            if (m.noRole[group] != from.brush(QPalette::ColorGroup(group), QPalette::NoRole))
+                return false;
+        return true;
+    };
+    for (const Made& m : made)
+        if (m.text == text && m.back == back && m.palette.resolveMask() != 0 && sameNoRole(m)) {
+            widget->setPalette(m.palette);
+            return;
+        }
+    Made m{text, back, {}, colouredPalette(from, text, back)};
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        m.noRole[group] = from.brush(QPalette::ColorGroup(group), QPalette::NoRole);
+    made[next] = m;
     next = (next + 1) % int(std::size(made));
-    widget->setPalette(palette);
+    widget->setPalette(m.palette);
 }
 
 // Several colour roles, in every colour group, in one palette change: each

@@ -98,7 +98,10 @@ void CLayerChannel::buildForm() {
     CLayerChannelLayout->setContentsMargins(0, 0, 0, 0);
     CLayerChannelLayout->setSpacing(0);
 
-    // One font for the strip's texts: it is asked for five times per strip.
+    // The strip font goes to the controls that show texts and to the sections whose dials show
+    // their tips beside them, not to the outline: a widget made under a parent with a font of its
+    // own is told of the font it inherits, about fifty widgets per strip, most of which draw no
+    // text.
     const QFont font = stripFont();
 
     frmMainOutline = new NSStripForm::Section(this);
@@ -107,7 +110,6 @@ void CLayerChannel::buildForm() {
     frmMainOutline->setFrameShape(QFrame::NoFrame);
     frmMainOutline->setFrameShadow(QFrame::Plain);
     frmMainOutline->setLineWidth(0);
-    frmMainOutline->setFont(font);
     setColours(frmMainOutline, kLabelText, kStripColour);
     frmMainOutline->setAutoFillBackground(true);
     NS_Utilities::setBackgroundPixmap(frmMainOutline, image("orv3_layr_bgnd_strip.png"));
@@ -140,6 +142,7 @@ void CLayerChannel::buildForm() {
     y += 13;
 
     HA_Gain = NSStripForm::makeSection(frmMainOutline, "HA_Gain", y, kSectionWidth, 66, true, nullptr);
+    HA_Gain->setFont(font);
     lblHaGain = new CLabelDisplay_zel7a(HA_Gain, "lblHaGain");
     lblHaGain->setGeometry(1, 51, 36, 13); // chosen: under the knob
     lblHaGain->setAlignment(Qt::AlignCenter);
@@ -165,6 +168,7 @@ void CLayerChannel::buildForm() {
     txstSlideDelay_2->setUseTableId(true);
     txstSlideDelay_2->setEditable(true);
     txstSlideDelay_2->setFocusPolicy(Qt::ClickFocus);
+    txstSlideDelay_2->setFont(font);
     setLabelColours(txstSlideDelay_2);
     y += 26;
 
@@ -231,6 +235,7 @@ void CLayerChannel::buildForm() {
     txstSlideDelay->setUseTableId(false);
     txstSlideDelay->setEditable(true);
     txstSlideDelay->setFocusPolicy(Qt::ClickFocus);
+    txstSlideDelay->setFont(font);
     setLabelColours(txstSlideDelay);
     y += 23;
 
@@ -243,8 +248,7 @@ void CLayerChannel::buildForm() {
     hotChannel->setAlignment(Qt::AlignCenter);
     hotChannel->setcombinedImage(image("orv3_layr_bak_ch_number.png"));
     hotChannel->setHotSpot(QRect(1, 1, 37, 14));
-    hotChannel->setFont(font);
-    setColours(hotChannel, Qt::white, kStripColour);
+    hotChannel->setFont(font); // its colours are its section's
     y += 15;
 
     CompositeAux = new CCompositeAux_zel7a(frmMainOutline, "CompositeAux");
@@ -269,6 +273,7 @@ void CLayerChannel::buildForm() {
 
     Pan = NSStripForm::makeSection(frmMainOutline, "Pan", y, kSectionWidth, 54, true,
                                    "orv3_layr_bak_ch_pan.png");
+    Pan->setFont(font);
     dialPan = new CDial_zel7a(Pan, "dialPan");
     dialPan->setGeometry(2, 3, 34, 34); // chosen
     dialPan->setnSubImages(61);

@@ -329,11 +329,17 @@ TEST_F(LayerWindowTest, ClosingAWindowWhoseButtonsShareTheCache) {
 }
 
 // Colouring a form's widgets gives each the palette it had with the two
-// colours, also where an earlier widget was coloured alike: a widget that set
-// another colour of its own keeps it, and one that set a colour to the value
-// it inherits keeps it set (it no longer follows its parent there).
+// colours, also where an earlier widget was coloured alike under another
+// parent: a widget takes every other colour from its own parent, a widget
+// that set another colour of its own keeps it, and one that set a colour to
+// the value it inherits keeps it set (it no longer follows its parent there).
+// Coloured again, it shows the new colours as one coloured once.
 TEST(StripFormColours, EachWidgetKeepsTheColoursItSetItself) {
     QWidget form;
+    QWidget* parents[] = {new QWidget(&form), new QWidget(&form)};
+    NSStripForm::setColours(parents[1], QColor(200, 10, 10), QColor(10, 200, 10));
+    NSStripForm::setRoleColours(parents[1],
+                                {{QPalette::Highlight, QColor(1, 2, 3)}, {QPalette::Dark, Qt::red}});
     const QColor text(165, 207, 211);
     const QColor back(48, 48, 112);
     const QColor inheritedHighlight = form.palette().color(QPalette::Highlight);
@@ -343,23 +349,33 @@ TEST(StripFormColours, EachWidgetKeepsTheColoursItSetItself) {
     } rows[] = {{"inherits every colour", std::nullopt},
                 {"sets its own highlight", QColor(10, 20, 30)},
                 {"sets the highlight it inherits", inheritedHighlight}};
-    // Each row twice, so that every widget meets palettes made for the others.
-    for (int round = 0; round < 2; ++round)
+    const auto coloured = [](QPalette palette, const QColor& text, const QColor& back) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(group, role, text);
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+                palette.setColor(group, role, back);
+        }
+        return palette;
+    };
+    // Each row twice under each parent, so that every widget meets palettes made for the others.
+    for (int round = 0; round < 4; ++round)
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
-            auto* widget = new QWidget(&form);
+            SCOPED_TRACE(round);
+            auto* widget = new QWidget(parents[round % 2]);
             if (row.ownHighlight)
                 NSStripForm::setRoleColours(widget, {{QPalette::Highlight, *row.ownHighlight}});
-            QPalette expected = widget->palette();
-            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-                for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                    expected.setColor(group, role, text);
-                for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-                    expected.setColor(group, role, back);
-            }
+            const QPalette before = widget->palette();
+            const QPalette expected = coloured(before, text, back);
             NSStripForm::setColours(widget, text, back);
             EXPECT_EQ(widget->palette(), expected);
             EXPECT_EQ(widget->palette().resolveMask(), expected.resolveMask());
+            // Coloured again: its colours set, and every other as before.
+            const QPalette again = coloured(before, QColor(255, 150, 0), QColor(32, 33, 43));
+            NSStripForm::setColours(widget, QColor(255, 150, 0), QColor(32, 33, 43));
+            EXPECT_EQ(widget->palette(), again);
+            EXPECT_EQ(widget->palette().resolveMask(), again.resolveMask());
         }
 }
 

@@ -28,6 +28,7 @@
 #include "widgets/graphs/CThresholdMeter_zel7a.h"
 #include "tests/support/Artefacts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -363,30 +364,81 @@ TEST_F(StripTest, ControlsCarryTheirNamedAddressesAndSettings) {
     EXPECT_EQ(sends->calcHeight(), 214);
 }
 
-// The strip's outline and the controls that show its texts carry the strip font as their own (a
-// later change of a parent's font does not reach them); the other controls inherit it.
-TEST_F(StripTest, TheStripTextsCarryTheStripFontAsTheirOwn) {
+// The strip's texts and its dials' value tips show the strip font; the controls that show no text
+// are told of no font (they keep the application's): the font is set on the text controls and on
+// the sections whose dials show tips, not on the outline over every control.
+TEST_F(StripTest, TheStripTextsAndTipsCarryTheStripFontAndNoOtherControlIsToldOfIt) {
     CLayerChannel strip;
     const struct {
         const char* object;
         bool own;
-    } rows[] = {{"frmMainOutline", true}, {"patchinput_popup", true}, {"hotChannel", true},
-                {"nameEdName", true},     {"labelSliderValue", true}, {"lblHaGain", false},
-                {"lblPan", false},        {"txstSlideDelay", false},  {"fadFader", false}};
+    } rows[] = {{"patchinput_popup", true}, {"hotChannel", true},     {"nameEdName", true},
+                {"labelSliderValue", true}, {"txstSlideDelay", true}, {"txstSlideDelay_2", true},
+                {"HA_Gain", true},          {"lblHaGain", false},     {"Pan", true},
+                {"lblPan", false}};
     // The spacing as a font keeps it (in its own fixed-point steps).
     QFont spaced;
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    const auto expectStripFont = [&](const QFont& font) {
+        EXPECT_EQ(font.family(), QStringLiteral("Kestrine Dot Font 1"));
+        EXPECT_EQ(font.pointSize(), 8);
+        EXPECT_EQ(font.letterSpacingType(), QFont::AbsoluteSpacing);
+        EXPECT_EQ(font.letterSpacing(), spaced.letterSpacing());
+    };
+    QList<QWidget*> told;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.object);
         auto* widget = child<QWidget>(&strip, row.object);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->testAttribute(Qt::WA_SetFont), row.own);
-        const QFont font = widget->font();
-        EXPECT_EQ(font.family(), QStringLiteral("Kestrine Dot Font 1"));
-        EXPECT_EQ(font.pointSize(), 8);
-        EXPECT_EQ(font.letterSpacingType(), QFont::AbsoluteSpacing);
-        EXPECT_EQ(font.letterSpacing(), spaced.letterSpacing());
+        expectStripFont(widget->font());
+        told << widget << widget->findChildren<QWidget*>();
     }
+    for (const char* name : {"dialHaGain", "dialPan"}) {
+        SCOPED_TRACE(name);
+        auto* dial = child<CDial_zel7a>(&strip, name);
+        ASSERT_NE(dial, nullptr);
+        dial->setNumberToolTip(true);
+        ASSERT_NE(dial->valueTip(), nullptr);
+        expectStripFont(dial->valueTip()->font());
+        dial->setNumberToolTip(false);
+    }
+    for (QWidget* widget : strip.findChildren<QWidget*>()) {
+        if (told.contains(widget))
+            continue;
+        SCOPED_TRACE(widget->objectName().toStdString());
+        EXPECT_FALSE(widget->testAttribute(Qt::WA_SetFont));
+        EXPECT_EQ(widget->font(), QApplication::font(widget));
+    }
+}
+
+// A bound strip shows the same pixels as when every one of its controls carries the strip font, at
+// 1x and 2x: no control that shows a text is left without it.
+TEST_F(StripTest, TheStripShowsWhatItShowsWhenEveryControlCarriesTheStripFont) {
+    CLayerChannel strip;
+    strip.setLayerNumber(7);
+    setFromConsole(QStringLiteral("kInputFader/kFader"), 0, 700);
+    setFromConsole(QStringLiteral("kInputPan/kChannelPan"), 0, 12);
+    setFromConsole(QStringLiteral("kInputDelay/kDelayTime"), 0, 480);
+    setFromConsole(QStringLiteral("kInputHPF/kEQHPFFreq"), 0, 30);
+    setFromConsole(QStringLiteral("kNameInputChannel/kNameShort"), 0, int(0x4b49434b)); // "KICK"
+    ASSERT_EQ(api->MAPI_bindChildProxies(&strip, 0), kMAPI_OK);
+    QCoreApplication::processEvents();
+    const auto shown = [&](qreal ratio) {
+        QImage image(strip.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        strip.render(&painter);
+        return image;
+    };
+    const QImage made[] = {shown(1), shown(2)};
+    auto* outline = child<QWidget>(&strip, "frmMainOutline");
+    ASSERT_NE(outline, nullptr);
+    outline->setFont(child<QWidget>(&strip, "labelSliderValue")->font());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(1) == made[0]);
+    EXPECT_TRUE(shown(2) == made[1]);
 }
 
 // Every image the strip shows comes from the manifest at its stated size.

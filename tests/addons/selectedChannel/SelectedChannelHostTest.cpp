@@ -562,6 +562,70 @@ TEST_F(SelectedChannelHost, OpensOnTheConsolesChannelFromItsFirstFrame) {
     }
 }
 
+// The channel's number and name take the colours of the channel's kind whenever the view moves to
+// another channel: moved from an input to an output and back, they show what a view opened on that
+// channel shows, in the same palette, at 1x and 2x.
+TEST_F(SelectedChannelHost, TheChannelsNumberAndNameRecolouredForAnotherKindLookAsInAViewOpenedThere) {
+    goOnline();
+    const QString names[] = {QStringLiteral("ch_label"), QStringLiteral("customname_display")};
+    struct Look {
+        QPalette palette;
+        QImage at[2];
+    };
+    const auto lookOf = [&](QWidget* window, const QString& name) {
+        Look look;
+        QWidget* widget = part<QWidget>(window, name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        if (!widget)
+            return look;
+        look.palette = widget->palette();
+        // Without the name's text cursor, which blinks.
+        widget->clearFocus();
+        look.at[0] = picture(widget, 1).toImage();
+        look.at[1] = picture(widget, 2).toImage();
+        return look;
+    };
+    const auto close = [&](QWidget* window) {
+        QPointer<QWidget> gone(window);
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        ASSERT_TRUE(processUntil([&] { return gone.isNull(); }));
+    };
+    // The number in the colour of its kind: an input's, then an output's.
+    const struct {
+        int from, to;
+        QColor number;
+    } moves[] = {{0, 70, QColor(255, 150, 0)}, {70, 0, QColor(165, 207, 211)}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.to);
+        consoleSelects(move.from);
+        QWidget* moved = openView(1);
+        ASSERT_NE(moved, nullptr);
+        ASSERT_TRUE(showsChannel(moved, move.from));
+        consoleSelects(move.to);
+        ASSERT_TRUE(showsChannel(moved, move.to));
+        settled(moved);
+        Look lived[2];
+        for (int i = 0; i < 2; ++i)
+            lived[i] = lookOf(moved, names[i]);
+        close(moved);
+        ASSERT_FALSE(HasFatalFailure());
+        QWidget* fresh = openView(1);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_TRUE(showsChannel(fresh, move.to));
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const Look made = lookOf(fresh, names[i]);
+            EXPECT_EQ(lived[i].palette, made.palette);
+            EXPECT_EQ(lived[i].palette.resolveMask(), made.palette.resolveMask());
+            EXPECT_TRUE(lived[i].at[0] == made.at[0]);
+            EXPECT_TRUE(lived[i].at[1] == made.at[1]);
+        }
+        EXPECT_EQ(lived[0].palette.color(QPalette::WindowText), move.number);
+        close(fresh);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
 TEST_F(SelectedChannelHost, ALockedViewKeepsItsChannel) {
     goOnline();
     QWidget* window = openView(2);
