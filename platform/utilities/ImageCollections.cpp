@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,6 +47,13 @@ struct CollectionRegistry {
     // Each name maps to the file its picture is stored in (itself, or the
     // picture it is an alias of). Emptied whenever the folders change.
     QHash<QString, QHash<QString, QString>> listed;
+    // The resource each picture read from the resources was found in, kept when its pixels are let
+    // go: a picture read again is uncompressed from it instead of being looked up in every
+    // resource of the process (every add-on's) once more. No pixels, a few hundred bytes each, at
+    // most one per picture file of the registered collections. A kept resource holds on to the
+    // resource data it was found in, so they go whenever the folders change: a collection replaced
+    // or an add-on's unregistered is never read through its old resources. GUI thread only.
+    QHash<QString, std::shared_ptr<const QResource>> resources;
     // Counts the changes of the folders.
     quint64 generation = 0;
 };
@@ -281,6 +289,36 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The picture of a file's bytes: stored as its pixels, or decoded as QPixmap decodes a file.
+QImage pictureOf(const QByteArray& bytes) {
+    if (QImage stored = storedImage(bytes); !stored.isNull())
+        return stored;
+    return pixmapForm(QImage::fromData(bytes));
+}
+
+// The resource of path, kept for the next reading (GUI thread); null for a file on disk or a path
+// no resource holds.
+std::shared_ptr<const QResource> keptResource(const QString& path) {
+    if (!path.startsWith(QLatin1Char(':')))
+        return nullptr;
+    CollectionRegistry& r = registry();
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&r.mutex);
+        if (const auto it = r.resources.constFind(path); it != r.resources.constEnd())
+            return *it;
+        generation = r.generation;
+    }
+    auto resource = std::make_shared<const QResource>(path);
+    if (!resource->isValid())
+        return nullptr;
+    QMutexLocker lock(&r.mutex);
+    // Only while the resources are those it was found among.
+    if (r.generation == generation)
+        r.resources.insert(path, resource);
+    return resource;
+}
+
 QPixmap loadFound(const Found& place) {
     // Pixmaps are kept for the GUI thread only.
     const bool cached = QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -291,7 +329,10 @@ QPixmap loadFound(const Found& place) {
             return *found;
     }
     // Read in the form the pixmap keeps: nothing for it to look at or convert.
-    QPixmap pixmap = QPixmap::fromImage(NS_Utilities::readPicture(place.path), Qt::NoOpaqueDetection);
+    const std::shared_ptr<const QResource> resource = cached ? keptResource(place.path) : nullptr;
+    QPixmap pixmap = QPixmap::fromImage(resource ? pictureOf(resource->uncompressedData())
+                                                 : NS_Utilities::readPicture(place.path),
+                                        Qt::NoOpaqueDetection);
     if (place.highDpi && !pixmap.isNull())
         pixmap.setDevicePixelRatio(2.0);
     if (cached && !pixmap.isNull())
@@ -341,6 +382,7 @@ void registerImageCollection(const QString& collection, const QString& resourceF
     std::erase_if(r.folders, [&](const auto& entry) { return entry.name == collection; });
     r.found.clear();
     r.listed.clear();
+    r.resources.clear();
     ++r.generation;
     QString folder = resourceFolder;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
@@ -362,6 +404,7 @@ void unregisterImageCollection(const QString& collection) {
     std::erase_if(r.folders, [&](const auto& entry) { return entry.name == collection; });
     r.found.clear();
     r.listed.clear();
+    r.resources.clear();
     ++r.generation;
 }
 
@@ -376,10 +419,7 @@ QImage readPicture(const QString& path) {
         if (!stored.isEmpty())
             bytes = fileBytes(folder + QLatin1Char('/') + stored);
     }
-    if (QImage stored = storedImage(bytes); !stored.isNull())
-        return stored;
-    // Any other picture, decoded as QPixmap decodes a file.
-    return pixmapForm(QImage::fromData(bytes));
+    return pictureOf(bytes);
 }
 
 QByteArray storedPicture(const QImage& image) {
@@ -435,6 +475,9 @@ PictureStoreSize pictureStoreSize() {
         size.unused += unused(picture) ? bytes : 0;
         ++size.pictures;
     }
+    CollectionRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    size.resources = int(r.resources.size());
     return size;
 }
 

@@ -15,6 +15,8 @@ struct PictureStoreSize {
     qint64 held = 0;
     qint64 unused = 0;
     int pictures = 0;
+    // The resources kept to read a picture again from once its pixels are let go.
+    int resources = 0;
 };
 ZEL7A_UTILITIES_EXPORT PictureStoreSize pictureStoreSize();
 

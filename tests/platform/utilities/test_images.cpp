@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QResource>
 #include <QTemporaryDir>
 #include <QThread>
 #include <iterator>
@@ -66,6 +67,36 @@ TEST_F(ImageCollections, AnAliasFindsItsStoredPictureUnlessAFileHasItsName) {
     EXPECT_EQ(firstPixel(real), qRgb(0, 255, 0));
     EXPECT_TRUE(NS_Utilities::loadPixmap("ghost.png").isNull());
     EXPECT_TRUE(NS_Utilities::loadPixmap("missing.png").isNull());
+}
+
+// A picture whose pixels were let go is read again through the resource it was found in, as a
+// fresh read gives it; once its collection is replaced by another whose own resources hold other
+// pixels under the same path (an add-on unloaded and another loaded), the new picture is read.
+TEST_F(ImageCollections, APictureReadAgainIsTheResourcesPictureOfNow) {
+    const QString collection = QStringLiteral("first");
+    const QString path = QStringLiteral(":/test-swap/picture.png");
+    const auto letGo = [] {
+        NS_Utilities::letGoOfUnusedPictures();
+        EXPECT_EQ(NS_Utilities::pictureStoreSize().pictures, 0);
+    };
+    ASSERT_TRUE(QResource::registerResource(QStringLiteral(ZEL7A_TEST_SWAP_A)));
+    NS_Utilities::registerImageCollection(collection, QStringLiteral(":/test-swap"));
+    EXPECT_EQ(firstPixel(NS_Utilities::loadPixmap("picture.png")), qRgb(255, 0, 0));
+    letGo();
+    EXPECT_EQ(NS_Utilities::pictureStoreSize().resources, 1);
+    EXPECT_EQ(NS_Utilities::loadPixmap("picture").toImage(),
+              QPixmap::fromImage(NS_Utilities::readPicture(path)).toImage());
+    letGo();
+
+    NS_Utilities::unregisterImageCollection(collection);
+    EXPECT_TRUE(QResource::unregisterResource(QStringLiteral(ZEL7A_TEST_SWAP_A)));
+    ASSERT_TRUE(QResource::registerResource(QStringLiteral(ZEL7A_TEST_SWAP_B)));
+    NS_Utilities::registerImageCollection(collection, QStringLiteral(":/test-swap"));
+    EXPECT_EQ(firstPixel(NS_Utilities::loadPixmap("picture.png")), qRgb(0, 0, 255));
+    letGo();
+    NS_Utilities::unregisterImageCollection(collection);
+    EXPECT_EQ(NS_Utilities::pictureStoreSize().resources, 0);
+    EXPECT_TRUE(QResource::unregisterResource(QStringLiteral(ZEL7A_TEST_SWAP_B)));
 }
 
 // Pictures stored as their pixels (storedPicture), as the add-ons' image
