@@ -252,6 +252,8 @@ void printHolders(const char* what) {
                 what, static_cast<long long>(pictures.held / 1024),
                 static_cast<long long>(pictures.unused / 1024), heapUsed, heapFree, freeBlocks,
                 QPixmapCache::cacheLimit());
+    // Kept while their collections stay registered, pixels let go or not.
+    std::printf("editor holders: %s picture resources kept %d\n", what, pictures.resources);
 }
 
 // ZEL7A_BENCH_HEAP_CENSUS=1: at closed, given and trimmed, which live blocks of the heap (the main
