@@ -11,6 +11,7 @@
 #include <QResource>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -54,8 +55,9 @@ struct CollectionRegistry {
     // resource data it was found in, so they go whenever the folders change: a collection replaced
     // or an add-on's unregistered is never read through its old resources. GUI thread only.
     QHash<QString, std::shared_ptr<const QResource>> resources;
-    // Counts the changes of the folders.
-    quint64 generation = 0;
+    // Counts the changes of the folders; changed under the mutex, read without it by the pictures
+    // read, which are only served under the folders they were read under.
+    std::atomic<quint64> generation = 0;
 };
 
 CollectionRegistry& registry() {
@@ -207,14 +209,36 @@ QString highDpiName(const QString& name) {
 // lets those go, and a window opened later reads its pictures again. Kept
 // apart from Qt's pixmap cache, which evicts pictures windows still show once
 // other pictures fill it.
-QHash<QString, QPixmap>& readPictures() {
+//
+// A picture is kept by its path under the folders it was read under: a collection registered or
+// unregistered may change what a path holds (an add-on's resources replaced by another's under the
+// same folder), so a picture read before is never served after, even while windows still hold
+// copies of it (those stay the pictures they were).
+struct ReadPicture {
+    QPixmap pixmap;
+    quint64 generation = 0;
+};
+
+QHash<QString, ReadPicture>& readPictures() {
     // Emptied with the application: pixmaps go before it.
-    static QHash<QString, QPixmap>* read = [] {
-        auto* made = new QHash<QString, QPixmap>;
+    static QHash<QString, ReadPicture>* read = [] {
+        auto* made = new QHash<QString, ReadPicture>;
         qAddPostRoutine([] { readPictures().clear(); });
         return made;
     }();
     return *read;
+}
+
+// The folders changed (the registry's mutex held): what was found or read through them may stand
+// for something else now. On the GUI thread the pictures read go at once; a change made elsewhere
+// leaves them to go at the next read of their path or at the give-back, never served again.
+void forgetWhatTheFoldersGave(CollectionRegistry& r) {
+    r.found.clear();
+    r.listed.clear();
+    r.resources.clear();
+    r.generation.fetch_add(1, std::memory_order_release);
+    if (NS_Utilities::mainThreadRunning())
+        readPictures().clear();
 }
 
 qint64 pictureBytes(const QPixmap& pixmap) {
@@ -322,11 +346,15 @@ std::shared_ptr<const QResource> keptResource(const QString& path) {
 QPixmap loadFound(const Found& place) {
     // Pixmaps are kept for the GUI thread only.
     const bool cached = QThread::currentThread() == QCoreApplication::instance()->thread();
-    QHash<QString, QPixmap>& read = readPictures();
+    QHash<QString, ReadPicture>& read = readPictures();
+    // Taken before the read: a picture read while the folders change is not served again.
+    const quint64 generation = registry().generation.load(std::memory_order_acquire);
     if (cached) {
-        const auto found = read.constFind(place.path);
-        if (found != read.constEnd())
-            return *found;
+        if (const auto found = read.find(place.path); found != read.end()) {
+            if (found->generation == generation)
+                return found->pixmap;
+            read.erase(found);
+        }
     }
     // Read in the form the pixmap keeps: nothing for it to look at or convert.
     const std::shared_ptr<const QResource> resource = cached ? keptResource(place.path) : nullptr;
@@ -336,7 +364,7 @@ QPixmap loadFound(const Found& place) {
     if (place.highDpi && !pixmap.isNull())
         pixmap.setDevicePixelRatio(2.0);
     if (cached && !pixmap.isNull())
-        read.insert(place.path, pixmap);
+        read.insert(place.path, {pixmap, generation});
     return pixmap;
 }
 
@@ -380,10 +408,7 @@ void registerImageCollection(const QString& collection, const QString& resourceF
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
     std::erase_if(r.folders, [&](const auto& entry) { return entry.name == collection; });
-    r.found.clear();
-    r.listed.clear();
-    r.resources.clear();
-    ++r.generation;
+    forgetWhatTheFoldersGave(r);
     QString folder = resourceFolder;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
@@ -402,10 +427,7 @@ void unregisterImageCollection(const QString& collection) {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
     std::erase_if(r.folders, [&](const auto& entry) { return entry.name == collection; });
-    r.found.clear();
-    r.listed.clear();
-    r.resources.clear();
-    ++r.generation;
+    forgetWhatTheFoldersGave(r);
 }
 
 QImage readPicture(const QString& path) {
@@ -469,7 +491,8 @@ PictureStoreSize pictureStoreSize() {
     PictureStoreSize size;
     if (!mainThreadRunning())
         return size;
-    for (const QPixmap& picture : std::as_const(readPictures())) {
+    for (const ReadPicture& read : std::as_const(readPictures())) {
+        const QPixmap& picture = read.pixmap;
         const qint64 bytes = pictureBytes(picture);
         size.held += bytes;
         size.unused += unused(picture) ? bytes : 0;
@@ -493,10 +516,12 @@ qint64 letGoOfUnusedPictures() {
         r.found = {};
     }
     qint64 letGo = 0;
-    QHash<QString, QPixmap>& pictures = readPictures();
+    const quint64 generation = registry().generation.load(std::memory_order_acquire);
+    QHash<QString, ReadPicture>& pictures = readPictures();
     for (auto it = pictures.begin(); it != pictures.end();) {
-        if (unused(*it)) {
-            letGo += pictureBytes(*it);
+        // One read under folders since changed serves no later load either.
+        if (unused(it->pixmap) || it->generation != generation) {
+            letGo += unused(it->pixmap) ? pictureBytes(it->pixmap) : 0;
             it = pictures.erase(it);
         } else {
             ++it;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QLibrary>
@@ -237,20 +238,31 @@ QStringList namesAskedOf(const std::vector<Collection>& collections) {
     return names;
 }
 
-// The collections registered in this order, with their indexes or without; the answer of each name
-// (the picture's key: a picture is read once per place it is found at, so one key is one place,
-// and 0 is none), the pictures held meanwhile in held.
-std::vector<qint64> lookUp(const std::vector<Collection>& collections, bool indexed, const QStringList& names,
-                           QList<QPixmap>& held) {
+// What a name is answered with: the picture's pixels (none: null) and the first name answered with
+// the same picture while the collections stayed as they were (a picture is read once per place it
+// is found at, so names sharing one share a place).
+struct Answer {
+    QImage picture;
+    qsizetype sharesWith = -1;
+    bool operator==(const Answer&) const = default;
+};
+
+// The collections registered in this order, with their indexes or without; the answer of each name.
+std::vector<Answer> lookUp(const std::vector<Collection>& collections, bool indexed,
+                           const QStringList& names) {
     for (const Collection& collection : collections)
         NS_Utilities::unregisterImageCollection(collection.name);
     for (const Collection& collection : collections)
         NS_Utilities::registerImageCollection(collection.name, collection.folder,
                                               indexed ? collection.index : nullptr);
-    std::vector<qint64> answers;
-    for (const QString& name : names) {
-        held.append(NS_Utilities::loadPixmap(name));
-        answers.push_back(held.constLast().cacheKey());
+    std::vector<Answer> answers;
+    QHash<qint64, qsizetype> firstNamed;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QPixmap picture = NS_Utilities::loadPixmap(names[i]);
+        auto first = firstNamed.constFind(picture.cacheKey());
+        if (first == firstNamed.constEnd())
+            first = firstNamed.insert(picture.cacheKey(), i);
+        answers.push_back({picture.toImage(), picture.isNull() ? -1 : *first});
     }
     return answers;
 }
@@ -259,13 +271,12 @@ std::vector<qint64> lookUp(const std::vector<Collection>& collections, bool inde
 // order, then in the reverse order.
 void expectTheIndexesAnswerAsTheListings(std::vector<Collection> collections) {
     const QStringList names = namesAskedOf(collections);
-    QList<QPixmap> held;
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "in order" : "reversed");
-        const std::vector<qint64> listed = lookUp(collections, false, names, held);
-        const std::vector<qint64> indexed = lookUp(collections, true, names, held);
+        const std::vector<Answer> listed = lookUp(collections, false, names);
+        const std::vector<Answer> indexed = lookUp(collections, true, names);
         for (qsizetype i = 0; i < names.size(); ++i)
-            EXPECT_EQ(indexed[std::size_t(i)], listed[std::size_t(i)]) << names[i].toStdString();
+            EXPECT_TRUE(indexed[std::size_t(i)] == listed[std::size_t(i)]) << names[i].toStdString();
         std::reverse(collections.begin(), collections.end());
     }
 }

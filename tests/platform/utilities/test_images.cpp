@@ -11,6 +11,7 @@
 #include <QResource>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -97,6 +98,63 @@ TEST_F(ImageCollections, APictureReadAgainIsTheResourcesPictureOfNow) {
     NS_Utilities::unregisterImageCollection(collection);
     EXPECT_EQ(NS_Utilities::pictureStoreSize().resources, 0);
     EXPECT_TRUE(QResource::unregisterResource(QStringLiteral(ZEL7A_TEST_SWAP_B)));
+}
+
+// A collection replaced by another whose resources hold other pixels under the same path (an
+// add-on's resources let go and another's registered under its folder): the picture loaded
+// afterwards is the new one, whether a window still holds the old picture (which stays what it
+// was) or not, with no give-back in between, and whichever thread changed the collections.
+TEST_F(ImageCollections, APictureLoadedAfterItsCollectionIsReplacedIsTheNewCollections) {
+    const QString path = QStringLiteral(":/test-swap/picture.png");
+    const struct {
+        const char* what;
+        const char* replacedBy;
+        bool onAnotherThread;
+        bool held;
+    } kCases[] = {
+        {"same name, held by a window", "first", false, true},
+        {"another name, held by no window", "second", false, false},
+        {"same name from another thread, held by a window", "first", true, true},
+        {"another name from another thread, held by no window", "second", true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const auto change = [&](const std::function<void()>& step) {
+            if (!c.onAnotherThread)
+                return step();
+            std::unique_ptr<QThread> worker(QThread::create(step));
+            worker->start();
+            worker->wait();
+        };
+        ASSERT_TRUE(QResource::registerResource(QStringLiteral(ZEL7A_TEST_SWAP_A)));
+        NS_Utilities::registerImageCollection("first", ":/test-swap");
+        QLabel window;
+        {
+            const QPixmap red = NS_Utilities::loadPixmap("picture.png");
+            ASSERT_EQ(firstPixel(red), qRgb(255, 0, 0));
+            if (c.held)
+                window.setPixmap(red);
+        }
+
+        change([] { NS_Utilities::unregisterImageCollection("first"); });
+        EXPECT_TRUE(QResource::unregisterResource(QStringLiteral(ZEL7A_TEST_SWAP_A)));
+        ASSERT_TRUE(QResource::registerResource(QStringLiteral(ZEL7A_TEST_SWAP_B)));
+        change([&] { NS_Utilities::registerImageCollection(QLatin1String(c.replacedBy), ":/test-swap"); });
+        // Changed on the GUI thread, the store keeps no picture read before.
+        if (!c.onAnotherThread)
+            EXPECT_EQ(NS_Utilities::pictureStoreSize().pictures, 0);
+
+        for (const char* name : {"picture.png", "picture"}) {
+            const QPixmap now = NS_Utilities::loadPixmap(QLatin1String(name));
+            EXPECT_EQ(now.toImage(), QPixmap::fromImage(NS_Utilities::readPicture(path)).toImage()) << name;
+            EXPECT_EQ(firstPixel(now), qRgb(0, 0, 255)) << name;
+        }
+        if (c.held)
+            EXPECT_EQ(firstPixel(window.pixmap()), qRgb(255, 0, 0));
+        NS_Utilities::unregisterImageCollection(QLatin1String(c.replacedBy));
+        EXPECT_TRUE(QResource::unregisterResource(QStringLiteral(ZEL7A_TEST_SWAP_B)));
+        NS_Utilities::letGoOfUnusedPictures();
+    }
 }
 
 // Pictures stored as their pixels (storedPicture), as the add-ons' image
