@@ -6,6 +6,7 @@
 #include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -204,31 +205,54 @@ void CListWidge_zel7a::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+namespace {
+
+// The first selected row in list order, read from the selection's few ranges instead of asking
+// every row whether it is selected.
+CListWidgeItem_zel7a* firstSelectedRow(const CListWidge_zel7a& list) {
+    int first = -1;
+    for (const QItemSelectionRange& range : list.selectionModel()->selection())
+        if (!range.parent().isValid() && (first < 0 || range.top() < first))
+            first = range.top();
+    return first < 0 ? nullptr : list.row(first);
+}
+
+} // namespace
+
 void CListWidge_zel7a::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
     if (!m_bDoCentreSel)
         return;
     const bool wasInternal = m_internalScroll;
     m_internalScroll = true;
-    const QList<CListWidgeItem_zel7a*> rows = selectedRows();
-    if (!rows.isEmpty())
-        scrollABit(rows.first());
+    // The rows through the root, which hands each out as it holds it; topLevelItem looks the list
+    // up anew for every row.
+    const QTreeWidgetItem* root = invisibleRootItem();
+    const int count = root->childCount();
+    const auto rowAt = [root](int i) { return static_cast<CListWidgeItem_zel7a*>(root->child(i)); };
     CListWidgeItem_zel7a* visible = nullptr;
-    for (int i = 0; i < rowCount() && visible == nullptr; ++i)
-        if (row(i) != nullptr && !row(i)->isHidden())
-            visible = row(i);
+    for (int i = 0; i < count && visible == nullptr; ++i)
+        if (!rowAt(i)->isHidden())
+            visible = rowAt(i);
     if (visible != nullptr && visible->height() > 0) {
         const int half = (visibleHeight() / visible->height()) / 2;
         int above = 0, below = 0;
-        for (int i = 0; i < rowCount(); ++i) {
-            CListWidgeItem_zel7a* r = row(i);
-            if (r == nullptr || !r->isFiller())
+        for (int i = 0; i < count; ++i) {
+            CListWidgeItem_zel7a* r = rowAt(i);
+            if (!r->isFiller())
                 continue;
-            int& count = r->libSlotNumber() < 0 ? above : below;
-            r->setHidden(count >= half);
-            ++count;
+            int& shown = r->libSlotNumber() < 0 ? above : below;
+            // Hiding a row as it is hidden already lays every row out again at the next resize.
+            if (const bool hide = shown >= half; r->isHidden() != hide)
+                r->setHidden(hide);
+            ++shown;
         }
     }
+    // Centred once the fillers above it show as many as fit the new height: centred before, a
+    // list made smaller kept the place the larger one had, its selection far below the middle or
+    // out of sight.
+    if (CListWidgeItem_zel7a* selected = firstSelectedRow(*this))
+        scrollABit(selected);
     m_internalScroll = wasInternal;
 }
 

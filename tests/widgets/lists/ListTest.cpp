@@ -114,13 +114,18 @@ protected:
     void SetUp() override {
         ListFixture::SetUp();
         window.resize(420, 360);
+        list = makeList(window);
+    }
+    // The list of a window: its columns, selection mode and content, filling the window.
+    static CListWidge_zel7a* makeList(QWidget& window) {
         auto* layout = new QHBoxLayout(&window);
-        list = new CListWidge_zel7a(&window, "list");
-        layout->addWidget(list);
-        list->setColTitles(QStringLiteral("No.;TITLE;STATE"));
-        list->setColSizes(QStringLiteral("40.3;150.6;60.3"));
-        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->setContentType(kLibraryGate);
+        auto* made = new CListWidge_zel7a(&window, "list");
+        layout->addWidget(made);
+        made->setColTitles(QStringLiteral("No.;TITLE;STATE"));
+        made->setColSizes(QStringLiteral("40.3;150.6;60.3"));
+        made->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        made->setContentType(kLibraryGate);
+        return made;
     }
     void TearDown() override {
         // The rows go before the memory API that holds their slots.
@@ -673,15 +678,20 @@ class ListNavigation : public ListWindow {
 protected:
     void SetUp() override {
         ListWindow::SetUp();
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setDoCentreSel(true);
-        for (int i = 0; i < 50; ++i)
-            new SlotRow(list, nullptr, kLibraryGate, -1);
-        real = fill(*list, 8, 8);
-        for (int i = 0; i < 50; ++i)
-            new SlotRow(list, nullptr, kLibraryGate, 10000);
+        real = fillCentred(*list);
         show();
         list->setFocus();
+    }
+    // Eight real rows between 50 fillers above and 50 below, the selection centred between them.
+    std::vector<SlotRow*> fillCentred(CListWidge_zel7a& l) {
+        l.setSelectionMode(QAbstractItemView::SingleSelection);
+        l.setDoCentreSel(true);
+        for (int i = 0; i < 50; ++i)
+            new SlotRow(&l, nullptr, kLibraryGate, -1);
+        std::vector<SlotRow*> rows = fill(l, 8, 8);
+        for (int i = 0; i < 50; ++i)
+            new SlotRow(&l, nullptr, kLibraryGate, 10000);
+        return rows;
     }
     CListWidgeItem_zel7a* selected() const {
         const auto rows = list->selectedRows();
@@ -698,6 +708,39 @@ TEST_F(ListNavigation, AFillerLeadsToTheNearestRealRow) {
     // the real row sits in the middle of the view
     const QRect r = list->visualItemRect(real.back());
     EXPECT_LE(qAbs(r.center().y() - list->visibleHeight() / 2), list->iRowHeight());
+}
+
+// However a list is resized (taller, shorter, narrower, to the same size), it shows what its new
+// height asks for, as if it had been made at it: half a view of fillers on each side of the real
+// rows, no more and no fewer, every column as wide as set, and the selected row in the middle of
+// the view.
+TEST_F(ListNavigation, AResizedListShowsWhatItsNewHeightAsksFor) {
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(selected(), real[1]);
+    const QSize sizes[] = {{420, 640}, {420, 200}, {300, 215}, {520, 480},
+                           {520, 480}, {520, 330}, {420, 900}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        ASSERT_TRUE(test_support::processUntil([&] { return window.size() == size; }));
+        QCoreApplication::processEvents();
+        const int half = list->visibleHeight() / list->iRowHeight() / 2;
+        QList<bool> hidden, expected;
+        int above = 0, below = 0;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            CListWidgeItem_zel7a* r = list->row(i);
+            hidden.append(r->isHidden());
+            expected.append(r->isFiller() && (r->libSlotNumber() < 0 ? above++ : below++) >= half);
+        }
+        EXPECT_EQ(hidden, expected);
+        EXPECT_EQ(list->columnWidth(0), 40);
+        EXPECT_EQ(list->columnWidth(1), 150);
+        EXPECT_EQ(list->columnWidth(2), 60);
+        ASSERT_EQ(selected(), real[1]);
+        // The view moves by whole rows: the row's top stands within a row of the middle.
+        EXPECT_LT(qAbs(list->visualItemRect(real[1]).top() - list->visibleHeight() / 2), list->iRowHeight());
+    }
 }
 
 TEST_F(ListNavigation, AClickOnAFillerNeverReachesTheList) {
