@@ -256,13 +256,14 @@ std::vector<Answer> lookUp(const std::vector<Collection>& collections, bool inde
         NS_Utilities::registerImageCollection(collection.name, collection.folder,
                                               indexed ? collection.index : nullptr);
     std::vector<Answer> answers;
-    QHash<qint64, qsizetype> firstNamed;
+    // Each picture's pixels taken once, with the first name answered with it.
+    QHash<qint64, Answer> firstNamed;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QPixmap picture = NS_Utilities::loadPixmap(names[i]);
         auto first = firstNamed.constFind(picture.cacheKey());
         if (first == firstNamed.constEnd())
-            first = firstNamed.insert(picture.cacheKey(), i);
-        answers.push_back({picture.toImage(), picture.isNull() ? -1 : *first});
+            first = firstNamed.insert(picture.cacheKey(), {picture.toImage(), picture.isNull() ? -1 : i});
+        answers.push_back(*first);
     }
     return answers;
 }
