@@ -20,8 +20,9 @@ struct PictureStoreSize {
 };
 ZEL7A_UTILITIES_EXPORT PictureStoreSize pictureStoreSize();
 
-// Lets go of the pictures no window holds a copy of and answers the bytes let
-// go; a window that loads one again reads it anew. GUI thread only.
+// Lets go of the pictures no window holds a copy of, and of those read before the
+// collections last changed (never served again), and answers the bytes let go; a
+// window that loads one again reads it anew. GUI thread only.
 ZEL7A_UTILITIES_EXPORT qint64 letGoOfUnusedPictures();
 
 } // namespace NS_Utilities
