@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -675,7 +676,29 @@ TEST(EditorStyle, TitleBarButtonIconsAreKeptAndLookAsTheStyleMakesThem) {
         EXPECT_EQ(second[i].cacheKey(), first[i].cacheKey());
         EXPECT_TRUE(looksAlike(second[i], plain->standardIcon(menu[i], nullptr, nullptr)));
     }
+
+    // A titled frame looks as it does under the application's style, at 1x and 2x.
+    const auto framed = [&](const QString& name) {
+        QMdiArea area;
+        area.resize(420, 300);
+        auto* frame = new QMdiSubWindow;
+        auto* inside = new QWidget;
+        inside->setMinimumSize(260, 140);
+        frame->setWidget(inside);
+        frame->setWindowTitle(QStringLiteral("Input Channel 1-24 and a title too long for its bar"));
+        area.addSubWindow(frame);
+        area.show();
+        frame->show();
+        frame->resize(300, 190);
+        area.setActiveSubWindow(frame);
+        savePictures(frame, name);
+        return std::pair(picture(frame, 1).toImage(), picture(frame, 2).toImage());
+    };
+    const auto underEditor = framed(QStringLiteral("title-bar-editor-style"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto underPlain = framed(QStringLiteral("title-bar-plain-style"));
+    EXPECT_TRUE(underEditor.first == underPlain.first);
+    EXPECT_TRUE(underEditor.second == underPlain.second);
 }
 
 } // namespace
