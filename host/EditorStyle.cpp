@@ -13,6 +13,7 @@
 #include <QStyleOptionSlider>
 #include <QStyleOptionSpinBox>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -123,6 +124,28 @@ QCache<ScrollBarLook, QPixmap>& keptScrollBars() {
 } // namespace
 
 CEditorStyle::CEditorStyle(QStyle* base) : QProxyStyle(base) {}
+
+QIcon CEditorStyle::standardIcon(StandardPixmap pixmap, const QStyleOption* option,
+                                 const QWidget* widget) const {
+    // A title bar button's icon is drawn from the base style's own picture or the icon theme, with
+    // the application's direction where no option gives one; the widget asking does not change it.
+    constexpr StandardPixmap kTitleBarButtons[] = {SP_TitleBarMenuButton,    SP_TitleBarMinButton,
+                                                   SP_TitleBarMaxButton,     SP_TitleBarCloseButton,
+                                                   SP_TitleBarNormalButton,  SP_TitleBarShadeButton,
+                                                   SP_TitleBarUnshadeButton, SP_TitleBarContextHelpButton};
+    if (option || std::find(std::begin(kTitleBarButtons), std::end(kTitleBarButtons), pixmap) ==
+                      std::end(kTitleBarButtons))
+        return QProxyStyle::standardIcon(pixmap, option, widget);
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    const QString theme = QIcon::themeName() + QLatin1Char('\n') + QIcon::fallbackThemeName();
+    for (const KeptIcon& kept : std::as_const(m_keptIcons)) {
+        if (kept.pixmap == pixmap && kept.direction == direction && kept.theme == theme)
+            return kept.icon;
+    }
+    const QIcon icon = QProxyStyle::standardIcon(pixmap, option, widget);
+    m_keptIcons.append({pixmap, direction, theme, icon});
+    return icon;
+}
 
 bool CEditorStyle::drawKeptScrollBar(const QStyleOptionComplex* option, QPainter* painter,
                                      const QWidget* widget) const {

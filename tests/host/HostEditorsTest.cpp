@@ -21,6 +21,7 @@
 #include <QBitArray>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -602,6 +604,101 @@ TEST(EditorStyle, AScrollBarShownFromItsKeptPictureIsTheOneTheStyleDraws) {
         EXPECT_TRUE(again == expected) << "shown again from the kept picture";
         EXPECT_EQ(counted->drawn - before, look.drawn);
     }
+}
+
+// The icons of a title bar's buttons that a workspace frame's window menu shows are made once and
+// look as the application's style makes them, in either direction and for any frame; the style's
+// other icons, and icons asked for with an option, are made as the style makes them. (Also run at
+// twice the pixels.)
+TEST(EditorStyle, TitleBarButtonIconsAreKeptAndLookAsTheStyleMakesThem) {
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto looksAlike = [](const QIcon& icon, const QIcon& expected) {
+        for (const qreal ratio : {qreal(1), qApp->devicePixelRatio(), qreal(2)}) {
+            for (const int side : {10, 16, 24}) {
+                const QImage shown = icon.pixmap(QSize(side, side), ratio).toImage();
+                const QImage made = expected.pixmap(QSize(side, side), ratio).toImage();
+                if (shown != made || shown.isNull() != made.isNull())
+                    return false;
+            }
+        }
+        return true;
+    };
+    const QStyle::StandardPixmap buttons[] = {
+        QStyle::SP_TitleBarMenuButton,    QStyle::SP_TitleBarMinButton,        QStyle::SP_TitleBarMaxButton,
+        QStyle::SP_TitleBarCloseButton,   QStyle::SP_TitleBarNormalButton,     QStyle::SP_TitleBarShadeButton,
+        QStyle::SP_TitleBarUnshadeButton, QStyle::SP_TitleBarContextHelpButton};
+    QWidget rightToLeft;
+    rightToLeft.setLayoutDirection(Qt::RightToLeft);
+    QPalette colours = rightToLeft.palette();
+    colours.setColor(QPalette::Window, QColor(20, 90, 160));
+    rightToLeft.setPalette(colours);
+    CEditorStyle editor(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        QGuiApplication::setLayoutDirection(direction);
+        for (const QStyle::StandardPixmap button : buttons) {
+            SCOPED_TRACE(int(button));
+            const QIcon first = editor.standardIcon(button, nullptr, nullptr);
+            EXPECT_TRUE(looksAlike(first, plain->standardIcon(button, nullptr, nullptr)));
+            const QIcon forAFrame = editor.standardIcon(button, nullptr, &rightToLeft);
+            EXPECT_EQ(forAFrame.cacheKey(), first.cacheKey()) << "kept";
+            EXPECT_TRUE(looksAlike(forAFrame, plain->standardIcon(button, nullptr, &rightToLeft)));
+            QStyleOption option;
+            option.initFrom(&rightToLeft);
+            EXPECT_TRUE(looksAlike(editor.standardIcon(button, &option, &rightToLeft),
+                                   plain->standardIcon(button, &option, &rightToLeft)));
+        }
+        for (const QStyle::StandardPixmap other : {QStyle::SP_ArrowBack, QStyle::SP_DialogOkButton})
+            EXPECT_TRUE(looksAlike(editor.standardIcon(other), plain->standardIcon(other)));
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+
+    // Two frames made under the editor's style show the same icons in their window menus.
+    QApplication::setStyle(new CEditorStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    QMdiArea workspace;
+    const auto menuIcons = [&] {
+        auto* frame = new QMdiSubWindow;
+        workspace.addSubWindow(frame);
+        QList<QIcon> icons;
+        for (const QAction* action : frame->systemMenu()->actions()) {
+            if (!action->icon().isNull())
+                icons << action->icon();
+        }
+        return icons;
+    };
+    const QList<QIcon> first = menuIcons();
+    const QList<QIcon> second = menuIcons();
+    ASSERT_EQ(first.size(), 4);
+    ASSERT_EQ(second.size(), first.size());
+    const QStyle::StandardPixmap menu[] = {QStyle::SP_TitleBarNormalButton, QStyle::SP_TitleBarMinButton,
+                                           QStyle::SP_TitleBarMaxButton, QStyle::SP_TitleBarCloseButton};
+    for (int i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].cacheKey(), first[i].cacheKey());
+        EXPECT_TRUE(looksAlike(second[i], plain->standardIcon(menu[i], nullptr, nullptr)));
+    }
+
+    // A titled frame looks as it does under the application's style, at 1x and 2x.
+    const auto framed = [&](const QString& name) {
+        QMdiArea area;
+        area.resize(420, 300);
+        auto* frame = new QMdiSubWindow;
+        auto* inside = new QWidget;
+        inside->setMinimumSize(260, 140);
+        frame->setWidget(inside);
+        frame->setWindowTitle(QStringLiteral("Input Channel 1-24 and a title too long for its bar"));
+        area.addSubWindow(frame);
+        area.show();
+        frame->show();
+        frame->resize(300, 190);
+        area.setActiveSubWindow(frame);
+        savePictures(frame, name);
+        return std::pair(picture(frame, 1).toImage(), picture(frame, 2).toImage());
+    };
+    const auto underEditor = framed(QStringLiteral("title-bar-editor-style"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto underPlain = framed(QStringLiteral("title-bar-plain-style"));
+    EXPECT_TRUE(underEditor.first == underPlain.first);
+    EXPECT_TRUE(underEditor.second == underPlain.second);
 }
 
 } // namespace
