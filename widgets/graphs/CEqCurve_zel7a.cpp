@@ -402,7 +402,8 @@ NSControls::LookKey CEqCurve_zel7a::lookKey(const QPainter& painter, qreal ratio
     key.values.reserve(qsizetype(sizeof(scale) + sizeof(m_blendFactor) + m_points.size() * sizeof(int)));
     key.values.append(reinterpret_cast<const char*>(scale), sizeof(scale));
     key.values.append(reinterpret_cast<const char*>(&m_blendFactor), sizeof(m_blendFactor));
-    key.values.append(reinterpret_cast<const char*>(m_points.data()), qsizetype(m_points.size() * sizeof(int)));
+    key.values.append(reinterpret_cast<const char*>(m_points.data()),
+                      qsizetype(m_points.size() * sizeof(int)));
     return key;
 }
 
