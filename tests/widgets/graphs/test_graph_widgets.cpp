@@ -518,14 +518,14 @@ QImage outlinedColumnsPicture(const CEqCurve_zel7a& curve, const QPixmap& backgr
 
 // A picture with a different colour on every pixel, so that a fill mixed in
 // at the wrong place shows.
-QPixmap speckled(const QSize& size, quint32 seed) {
-    QImage image(size * pictureScale(), QImage::Format_RGB32);
+QPixmap speckled(const QSize& size, quint32 seed, qreal ratio = pictureScale()) {
+    QImage image(size * ratio, QImage::Format_RGB32);
     std::mt19937 random(seed);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
     QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(pictureScale());
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
@@ -701,6 +701,16 @@ TEST_F(WithPeer, DraggingAHandleWritesItsBandAndTheConsoleGetsIt) {
     window.grab().save(artefact(QStringLiteral("graphs_eq_dragged@%1x.png").arg(pictureScale())));
 }
 
+// The curve as it renders onto a picture of ratio, over magenta.
+QImage at(CEqCurve_zel7a* curve, qreal ratio) {
+    QImage image(curve->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    curve->render(&painter);
+    return image;
+}
+
 // The curve is kept between paints: one that lived through a band change the
 // console sent, a resize and a change of pixel ratio paints what a curve made
 // fresh at that moment paints. Both forms the windows use: the strip's, with
@@ -736,14 +746,6 @@ TEST_F(WithPeer, AKeptCurvePaintsWhatAFreshOneDoesAfterEveryChange) {
             EXPECT_TRUE(curve->m_bound);
             curve->show();
             return curve;
-        };
-        const auto at = [](CEqCurve_zel7a* curve, qreal ratio) {
-            QImage image(curve->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::magenta);
-            QPainter painter(&image);
-            curve->render(&painter);
-            return image;
         };
         const auto samePictures = [&](CEqCurve_zel7a* lived, const char* after) {
             SCOPED_TRACE(after);
@@ -812,23 +814,6 @@ TEST(EqCurve, CurvesAlikeShareAPictureThatFollowsEveryChange) {
     std::mt19937 random(94);
     Window window(QSize(120, 80));
     const QSize size(36, 31);
-    const auto at = [](CEqCurve_zel7a* curve, qreal ratio) {
-        QImage image(curve->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::magenta);
-        QPainter painter(&image);
-        curve->render(&painter);
-        return image;
-    };
-    const auto canvas = [&](const QSize& of, qreal ratio) {
-        QImage image(of * ratio, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
-        QPixmap pixmap = QPixmap::fromImage(image);
-        pixmap.setDevicePixelRatio(ratio);
-        return pixmap;
-    };
     const auto colouredBy = [](CEqCurve_zel7a* curve, const QColor& colour) {
         QPalette colours = curve->palette();
         colours.setColor(QPalette::Window, colour);
@@ -877,7 +862,7 @@ TEST(EqCurve, CurvesAlikeShareAPictureThatFollowsEveryChange) {
         for (const Change& change : changes) {
             SCOPED_TRACE(change.what);
             SCOPED_TRACE(ratio);
-            shared = canvas(size, ratio);
+            shared = speckled(size, random(), ratio);
             gainOfBand2(60);
             std::unique_ptr<CEqCurve_zel7a> lived(make());
             const QImage before = at(lived.get(), ratio);
