@@ -432,6 +432,8 @@ public:
             EXPECT_TRUE(closes && entry.path.contains(QLatin1String(closes)))
                 << "closed by the change: " << opened.names.join(QLatin1Char(',')).toStdString();
         closeAll(windows);
+        // The fresh window draws every look anew, none taken from the looks the lived one's controls share.
+        NSControls::forgetSharedLooks();
         QList<QPointer<QWidget>> fresh = openEntry(entry.action);
         for (qsizetype i = 1; i < opened.entries.size(); ++i)
             opened.entries[i].action->trigger();

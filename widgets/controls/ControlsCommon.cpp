@@ -89,14 +89,14 @@ bool LookKey::operator==(const LookKey& other) const {
     return kind == other.kind && size == other.size && ratio == other.ratio &&
            std::equal(std::begin(colours), std::end(colours), std::begin(other.colours)) &&
            flags == other.flags && picture == other.picture && cells == other.cells &&
-           textBox == other.textBox && text == other.text && font == other.font &&
+           textBox == other.textBox && text == other.text && values == other.values && font == other.font &&
            fontDpi(font) == fontDpi(other.font);
 }
 
 size_t qHash(const LookKey& key, size_t seed) {
     seed = qHashRange(std::begin(key.colours), std::end(key.colours), seed);
     return qHashMulti(seed, quintptr(key.kind), key.size.width(), key.size.height(), key.ratio, key.flags,
-                      key.picture, key.cells, key.text, key.font, fontDpi(key.font));
+                      key.picture, key.cells, key.text, key.values, key.font, fontDpi(key.font));
 }
 
 void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
@@ -126,6 +126,10 @@ int letGoOfUnusedLooks() {
 
 int sharedLookCount() {
     return int(sharedLooks().size());
+}
+
+void forgetSharedLooks() {
+    sharedLooks().clear();
 }
 
 const QPixmap& TKeptLook::picture(const QWidget* widget, const LookKey& key,

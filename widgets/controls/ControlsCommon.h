@@ -28,6 +28,7 @@
 #include "memapi/TimingPolicy.h"
 #include "widgets/widgets_export.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -92,6 +93,7 @@ struct ZEL7A_WIDGETS_EXPORT LookKey {
     QFont font;
     QRect textBox;
     QString text;
+    QByteArray values; // what else the drawing is drawn from (a curve's points)
     bool operator==(const LookKey& other) const;
 };
 ZEL7A_WIDGETS_EXPORT size_t qHash(const LookKey& key, size_t seed = 0);
@@ -111,6 +113,9 @@ ZEL7A_WIDGETS_EXPORT void renderSharedLook(const QWidget* widget, const LookKey&
 ZEL7A_WIDGETS_EXPORT int letGoOfUnusedLooks();
 // How many shared looks are kept.
 ZEL7A_WIDGETS_EXPORT int sharedLookCount();
+// Drops every shared look, shown or not (a control keeps the picture it shows): the next control to
+// ask draws its look afresh. A comparison with a freshly drawn look starts here.
+ZEL7A_WIDGETS_EXPORT void forgetSharedLooks();
 
 // A control's kept picture and the key it was drawn for. The picture is
 // shown again only while the control would draw it alike: a font, a palette

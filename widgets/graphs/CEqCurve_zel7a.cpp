@@ -314,23 +314,26 @@ void CEqCurve_zel7a::drawGraph(QPainter& painter) {
     buildDataset();
     const int n = width() - 1;
     const bool drawn = n >= 1 && n <= kEqMaxPoints;
-    // Where the picture mixed with the fill is opaque and lands pixel for
-    // pixel, it hides the plain picture wholly.
-    const bool mixedCovers = drawn && blendsIntoPicture() && !m_pixmap.hasAlphaChannel() &&
-                             NS_Utilities::plainPixelRatio(painter) == m_pixmap.devicePixelRatio();
-    if (m_pixmap.isNull())
-        painter.fillRect(rect(), palette().color(backgroundRole()));
-    else if (!mixedCovers)
-        painter.drawPixmap(0, 0, m_pixmap);
     m_handles.clear();
-    if (!drawn) {
+    if (drawn) {
+        updateCurve(n);
+    } else {
         m_points.clear();
         m_curveInputs.reset();
-        return;
     }
-    updateCurve(n);
-    pointCalculation(painter);
-    if (width() < 100)
+    const std::optional<qreal> ratio = NS_Utilities::plainPixelRatio(painter);
+    if (keepsLook(painter, ratio)) {
+        const QPainter::RenderHints hints = painter.renderHints();
+        const QPixmap& look = m_look.picture(this, lookKey(painter, *ratio), [&](QPainter& into) {
+            into.setRenderHints(into.renderHints(), false);
+            into.setRenderHints(hints);
+            drawCurve(into, drawn);
+        });
+        NS_Utilities::drawPixmapIn(painter, QRegion(rect()), look);
+    } else {
+        drawCurve(painter, drawn);
+    }
+    if (!drawn || width() < 100)
         return;
     // Handles: the records with a type, in record order; positions from the memory.
     QList<int> typed;
@@ -361,6 +364,47 @@ void CEqCurve_zel7a::drawGraph(QPainter& painter) {
         m_handles.prepend(QPoint(x, y));
         drawHandles(painter, k, x, y);
     }
+}
+
+void CEqCurve_zel7a::drawCurve(QPainter& painter, bool drawn) {
+    // Where the picture mixed with the fill is opaque and lands pixel for
+    // pixel, it hides the plain picture wholly.
+    const bool mixedCovers = drawn && blendsIntoPicture() && !m_pixmap.hasAlphaChannel() &&
+                             NS_Utilities::plainPixelRatio(painter) == m_pixmap.devicePixelRatio();
+    if (m_pixmap.isNull())
+        painter.fillRect(rect(), palette().color(backgroundRole()));
+    else if (!mixedCovers)
+        painter.drawPixmap(0, 0, m_pixmap);
+    if (drawn)
+        pointCalculation(painter);
+}
+
+bool CEqCurve_zel7a::keepsLook(const QPainter& painter, std::optional<qreal> ratio) const {
+    // A kept look drawn over what is behind lands as the drawing would only where it is copied pixel
+    // for pixel and what it was drawn from lands so too: an opaque colour, or a canvas of the ratio.
+    if (!ratio || (*ratio != 1 && *ratio != 2) || painter.opacity() != 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    return m_pixmap.isNull() ? palette().color(backgroundRole()).alpha() == 255
+                             : m_pixmap.devicePixelRatio() == *ratio;
+}
+
+NSControls::LookKey CEqCurve_zel7a::lookKey(const QPainter& painter, qreal ratio) const {
+    NSControls::LookKey key;
+    key.kind = "CEqCurve_zel7a";
+    key.size = size();
+    key.ratio = ratio;
+    key.colours[0] = m_pixmap.isNull() ? palette().color(backgroundRole()).rgba() : 0;
+    key.picture = m_pixmap.cacheKey();
+    key.flags = int(painter.renderHints());
+    // The curve's levels and how they are scaled and mixed.
+    const int scale[] = {m_minGain, m_maxGain, m_gainRangeUnits};
+    key.values.reserve(qsizetype(sizeof(scale) + sizeof(m_blendFactor) + m_points.size() * sizeof(int)));
+    key.values.append(reinterpret_cast<const char*>(scale), sizeof(scale));
+    key.values.append(reinterpret_cast<const char*>(&m_blendFactor), sizeof(m_blendFactor));
+    key.values.append(reinterpret_cast<const char*>(m_points.data()),
+                      qsizetype(m_points.size() * sizeof(int)));
+    return key;
 }
 
 void CEqCurve_zel7a::updateCurve(int n) {

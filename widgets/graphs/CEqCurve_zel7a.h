@@ -109,6 +109,9 @@ private:
     void disp_GetParamOUTEQ();
     void updateGainRange();
     void drawGraph(QPainter& painter);
+    void drawCurve(QPainter& painter, bool drawn);
+    bool keepsLook(const QPainter& painter, std::optional<qreal> ratio) const;
+    NSControls::LookKey lookKey(const QPainter& painter, qreal ratio) const;
     void updateCurve(int n);
     bool blendsIntoPicture() const;
     void pointCalculation(QPainter& painter);
@@ -141,6 +144,9 @@ private:
     int m_nHandleImages = 1;
     double m_blendFactor = 1.0;
     QList<QPoint> m_handles;
+    // The canvas, fill and line as last drawn (the handles are drawn over it each time): the strips'
+    // curves look alike, flat ones above all, and share one picture.
+    NSControls::TKeptLook m_look;
     // Module numbers, resolved when bound.
     short m_inputEQ = -1, m_mixEQ = -1, m_matrixEQ = -1, m_stereoEQ = -1;
     IMemAPI::TSingleBaseAddress m_hpfOn, m_hpfFreq, m_eqUpper;

@@ -518,14 +518,14 @@ QImage outlinedColumnsPicture(const CEqCurve_zel7a& curve, const QPixmap& backgr
 
 // A picture with a different colour on every pixel, so that a fill mixed in
 // at the wrong place shows.
-QPixmap speckled(const QSize& size, quint32 seed) {
-    QImage image(size * pictureScale(), QImage::Format_RGB32);
+QPixmap speckled(const QSize& size, quint32 seed, qreal ratio = pictureScale()) {
+    QImage image(size * ratio, QImage::Format_RGB32);
     std::mt19937 random(seed);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
     QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(pictureScale());
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
@@ -701,6 +701,16 @@ TEST_F(WithPeer, DraggingAHandleWritesItsBandAndTheConsoleGetsIt) {
     window.grab().save(artefact(QStringLiteral("graphs_eq_dragged@%1x.png").arg(pictureScale())));
 }
 
+// The curve as it renders onto a picture of ratio, over magenta.
+QImage at(CEqCurve_zel7a* curve, qreal ratio) {
+    QImage image(curve->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    curve->render(&painter);
+    return image;
+}
+
 // The curve is kept between paints: one that lived through a band change the
 // console sent, a resize and a change of pixel ratio paints what a curve made
 // fresh at that moment paints. Both forms the windows use: the strip's, with
@@ -737,16 +747,10 @@ TEST_F(WithPeer, AKeptCurvePaintsWhatAFreshOneDoesAfterEveryChange) {
             curve->show();
             return curve;
         };
-        const auto at = [](CEqCurve_zel7a* curve, qreal ratio) {
-            QImage image(curve->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::magenta);
-            QPainter painter(&image);
-            curve->render(&painter);
-            return image;
-        };
         const auto samePictures = [&](CEqCurve_zel7a* lived, const char* after) {
             SCOPED_TRACE(after);
+            // The reference is drawn afresh, not taken from the looks the curves share.
+            NSControls::forgetSharedLooks();
             std::unique_ptr<CEqCurve_zel7a> fresh(make(lived->size()));
             for (qreal ratio : {qreal(pictureScale()), 3 - qreal(pictureScale()), qreal(3)}) {
                 const QImage kept = at(lived, ratio);
@@ -788,6 +792,7 @@ TEST_F(WithPeer, AKeptCurvePaintsWhatAFreshOneDoesAfterEveryChange) {
         lived->setMaxFrequency(200);
         lived->setMinGain(-1200);
         lived->setMaxGain(1200);
+        NSControls::forgetSharedLooks();
         std::unique_ptr<CEqCurve_zel7a> fresh(make(lived->size()));
         fresh->setMinFrequency(40);
         fresh->setMaxFrequency(200);
@@ -796,6 +801,80 @@ TEST_F(WithPeer, AKeptCurvePaintsWhatAFreshOneDoesAfterEveryChange) {
         for (qreal ratio : {qreal(1), qreal(2), qreal(3)})
             EXPECT_EQ(at(lived, ratio), at(fresh.get(), ratio)) << "spans changed, at ratio " << ratio;
     }
+}
+
+// Curves alike (the strips' flat ones) share one picture of their canvas, fill and line. A curve that
+// showed a picture, then had one thing it is drawn from changed, paints what a curve made fresh with
+// that change paints, drawn with no shared picture kept: at both whole pixel ratios, for each thing.
+TEST(EqCurve, CurvesAlikeShareAPictureThatFollowsEveryChange) {
+    MemAPIPtr api = makeMemAPI();
+    const auto gainOfBand2 = [&](int gain) {
+        api->MAPI_setValue(M::kInputEQ, P::kInputEQ::kEQ2G, 3, gain, kDirtyMaskAll, 0);
+    };
+    std::mt19937 random(94);
+    Window window(QSize(120, 80));
+    const QSize size(36, 31);
+    const auto colouredBy = [](CEqCurve_zel7a* curve, const QColor& colour) {
+        QPalette colours = curve->palette();
+        colours.setColor(QPalette::Window, colour);
+        curve->setPalette(colours);
+    };
+    const auto make = [&] {
+        auto* curve = new CEqCurve_zel7a(&window, "curve");
+        curve->setGeometry(QRect(QPoint(1, 12), size));
+        colouredBy(curve, QColor(40, 60, 80));
+        curve->setNamedAddress(QStringLiteral("FEkInputEQ"));
+        api->MAPI_bindChildProxies(curve, 3);
+        EXPECT_TRUE(curve->m_bound);
+        return curve;
+    };
+    gainOfBand2(60);
+
+    NSControls::forgetSharedLooks();
+    std::unique_ptr<CEqCurve_zel7a> first(make()), second(make());
+    const QImage firstLook = at(first.get(), pictureScale());
+    EXPECT_EQ(NSControls::sharedLookCount(), 1);
+    EXPECT_EQ(at(second.get(), pictureScale()), firstLook);
+    EXPECT_EQ(NSControls::sharedLookCount(), 1) << "the second curve drew a picture of its own";
+
+    struct Change {
+        const char* what;
+        std::function<void(CEqCurve_zel7a*, qreal)> apply;
+    };
+    QPixmap shared;
+    const Change changes[] = {
+        {"the palette's colour", [&](CEqCurve_zel7a* c, qreal) { colouredBy(c, QColor(90, 20, 30)); }},
+        {"the size", [&](CEqCurve_zel7a* c, qreal) { c->resize(44, 27); }},
+        {"a canvas", [&](CEqCurve_zel7a* c, qreal) { c->setPixmap(shared); }},
+        {"a canvas mixed with the fill",
+         [&](CEqCurve_zel7a* c, qreal) {
+             c->setPixmap(shared);
+             c->setBlendFactor(0.6);
+         }},
+        {"the curve's values", [&](CEqCurve_zel7a*, qreal) { gainOfBand2(-90); }},
+        {"the gain range",
+         [&](CEqCurve_zel7a* c, qreal) {
+             c->setMinGain(-300);
+             c->setMaxGain(300);
+         }},
+    };
+    for (qreal ratio : {qreal(1), qreal(2)})
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            SCOPED_TRACE(ratio);
+            shared = speckled(size, random(), ratio);
+            gainOfBand2(60);
+            std::unique_ptr<CEqCurve_zel7a> lived(make());
+            const QImage before = at(lived.get(), ratio);
+            change.apply(lived.get(), ratio);
+            NSControls::forgetSharedLooks();
+            std::unique_ptr<CEqCurve_zel7a> fresh(make());
+            change.apply(fresh.get(), ratio);
+            const QImage expected = at(fresh.get(), ratio);
+            const QImage shown = at(lived.get(), ratio);
+            EXPECT_NE(shown, before);
+            EXPECT_EQ(shown, expected);
+        }
 }
 
 // ---- paste and reset on every graph
