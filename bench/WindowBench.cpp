@@ -558,6 +558,12 @@ void setGiveBack(std::function<void()> giveBack) {
     giveBackOfTheBinary() = std::move(giveBack);
 }
 
+void openedAndClosed(const Opener& open) {
+    Windows windows = open();
+    showInWorkspace(benchWorkspace(), windows);
+    closeWindows(windows);
+}
+
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
     // Untimed (and not counted as openAndPaint), the first opening of the
     // process: what it loads once is timed by BM_FirstOpen.
