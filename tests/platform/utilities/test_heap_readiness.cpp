@@ -227,7 +227,9 @@ TEST(HeapReadiness, ABlockAboutToBeWrittenWholeFindsItsPagesInWhereAGiveBackHand
     std::free(stretch);
     malloc_trim(0);
     constexpr std::size_t kBlock = 2 << 20;
-    const std::vector<bool> handedBack = residentPages(stretch + 2 * page, kBlock / page - 4, page);
+    char* firstWhole =
+        reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(stretch) + 2 * page) & ~(page - 1));
+    const std::vector<bool> handedBack = residentPages(firstWhole, kBlock / page - 4, page);
     ASSERT_FALSE(handedBack.empty());
     ASSERT_EQ(std::count(handedBack.begin(), handedBack.end(), true), 0);
 
