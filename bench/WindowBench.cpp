@@ -485,6 +485,7 @@ namespace {
 
 long minorFaults();
 long waitsOnOtherThreads();
+qint64 threadCpuNanoseconds();
 
 // The times per opening the process's threads gave up the processor to wait
 // (Qt hands large blends, smooth scales and conversions to its thread pool, and
@@ -514,6 +515,8 @@ constexpr int kGivenBackOpenings = 5;
 // window touches them).
 struct Reopened {
     double ms = 0;
+    // Of the GUI thread's processor time: what a loaded machine's other work leaves out.
+    double cpuMs = 0;
     double faults = 0;
     double populated = 0;
 };
@@ -527,6 +530,7 @@ struct Reopened {
 // whole: giveBack is the editor's whole give-back, its reopenings counted apart.
 Reopened reopenedAfter(const Opener& open, bool whole, const std::function<void()>& giveBack) {
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     std::vector<double> faults;
     std::vector<double> populated;
     for (int i = 0; i < kGivenBackOpenings; ++i) {
@@ -535,16 +539,18 @@ Reopened reopenedAfter(const Opener& open, bool whole, const std::function<void(
         const long populatedBefore = NS_Utilities::pagesMadeResident();
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpuBefore = threadCpuNanoseconds();
         Windows windows = whole ? openGivenBack(open) : openAndPaint(open);
+        cpuTimes.push_back(double(threadCpuNanoseconds() - cpuBefore) / 1e6);
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
         faults.push_back(double(minorFaults() - before));
         populated.push_back(double(NS_Utilities::pagesMadeResident() - populatedBefore));
         closeWindows(windows);
     }
-    for (auto* values : {&times, &faults, &populated})
+    for (auto* values : {&times, &cpuTimes, &faults, &populated})
         std::sort(values->begin(), values->end());
     const size_t median = times.size() / 2;
-    return {times[median], faults[median], populated[median]};
+    return {times[median], cpuTimes[median], faults[median], populated[median]};
 }
 
 std::function<void()>& giveBackOfTheBinary() {
@@ -556,6 +562,12 @@ std::function<void()>& giveBackOfTheBinary() {
 
 void setGiveBack(std::function<void()> giveBack) {
     giveBackOfTheBinary() = std::move(giveBack);
+}
+
+void openedAndClosed(const Opener& open) {
+    Windows windows = open();
+    showInWorkspace(benchWorkspace(), windows);
+    closeWindows(windows);
 }
 
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open) {
@@ -590,6 +602,7 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
             NS_Utilities::giveBackUnusedMemory();
     });
     state.counters["given_back_ms"] = givenBack.ms;
+    state.counters["given_back_cpu_ms"] = givenBack.cpuMs;
     state.counters["given_back_faults"] = givenBack.faults;
     state.counters["given_back_populated"] = givenBack.populated;
 }

@@ -130,6 +130,9 @@ using Prepare = std::function<void()>;
 // Per iteration: opens the windows, paints each once and closes them untimed.
 // key names the windows (see ZEL7A_BENCH_PICTURES in WindowBench.cpp).
 void runWindows(benchmark::State& state, const std::string& key, const Opener& open);
+// What a user did earlier in the process, untimed: the windows open opens, shown in the workspace,
+// painted and closed, as runWindows's own first opening.
+void openedAndClosed(const Opener& open);
 // The plain reference of the windows open opens (taken once per key,
 // untimed, from windows it opens), made and painted per iteration the same
 // way.

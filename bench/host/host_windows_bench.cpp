@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QUuid>
+#include <string_view>
 
 namespace {
 
@@ -150,7 +151,7 @@ struct Entry {
     void (*prepare)() = ::prepare;
 };
 
-const Entry kEntries[] = {
+constexpr Entry kEntries[] = {
     {"AdditionalView", "libzel7a_selectedChannel_addon.so", 2, channelApplied},
     {"InputCH25to48", "libzel7a_editor_mainLayer_addon.so", 2, nullptr},
     {"TimeCodeEventList", "libzel7a_libtemplate_addon.so", 13, nullptr},
@@ -181,23 +182,55 @@ const Entry kEntries[] = {
     {"EffectEditor1Hall", "libzel7a_effect_addon.so", 1, rackBuilt, prepareDedicatedEditor},
 };
 
+// Both input windows opened together, as a user opens one after the other from the menu.
+std::vector<std::unique_ptr<QWidget>> openBothInputWindows() {
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (int index : {1, 2})
+        windows.push_back(openEntry("libzel7a_editor_mainLayer_addon.so", index, nullptr));
+    return windows;
+}
+
+window_bench::Opener openerOf(const Entry& entry) {
+    return window_bench::single([entry] {
+        entry.prepare();
+        return openEntry(entry.file, entry.index, entry.settled);
+    });
+}
+
+// The Additional View as a user meets it who opened both input windows, closed them and left the
+// editor alone, then opened it: its blocks land among the free stretches the input windows left
+// inside the heap, which the give-back handed back (its given_back counters). Beside
+// BM_PlainAdditionalView's reference, made again in this process.
+void registerAdditionalViewAfterBothInputWindows() {
+    static_assert(std::string_view(kEntries[0].name) == "AdditionalView");
+    static const std::string name = "AdditionalViewAfterBothInputWindows";
+    const window_bench::Opener open = openerOf(kEntries[0]);
+    const auto inputWindowsClosedBefore = [] {
+        static const bool closed = [] {
+            prepare();
+            window_bench::openedAndClosed(openBothInputWindows);
+            return true;
+        }();
+        (void)closed;
+    };
+    benchmark::RegisterBenchmark(("BM_Open" + name).c_str(), [open, inputWindowsClosedBefore](
+                                                                 benchmark::State& state) {
+        inputWindowsClosedBefore();
+        window_bench::runWindows(state, name, open);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Plain" + name).c_str(), [open, inputWindowsClosedBefore](
+                                                                  benchmark::State& state) {
+        inputWindowsClosedBefore();
+        window_bench::runReference(state, kEntries[0].name, open, window_bench::plainTreeFor);
+    })->Unit(benchmark::kMillisecond);
+}
+
 const bool registration = [] {
-    // Both input windows opened together, as a user opens one after the other from the menu.
-    window_bench::registerWindow(
-        "BothInputWindows",
-        [] {
-            std::vector<std::unique_ptr<QWidget>> windows;
-            for (int index : {1, 2})
-                windows.push_back(openEntry("libzel7a_editor_mainLayer_addon.so", index, nullptr));
-            return windows;
-        },
-        window_bench::plainTreeFor, ::prepare);
+    window_bench::registerWindow("BothInputWindows", openBothInputWindows, window_bench::plainTreeFor,
+                                 ::prepare);
     for (const Entry& entry : kEntries)
-        window_bench::registerWindow(entry.name, window_bench::single([entry] {
-                                         entry.prepare();
-                                         return openEntry(entry.file, entry.index, entry.settled);
-                                     }),
-                                     window_bench::plainTreeFor, entry.prepare);
+        window_bench::registerWindow(entry.name, openerOf(entry), window_bench::plainTreeFor, entry.prepare);
+    registerAdditionalViewAfterBothInputWindows();
     return true;
 }();
 

@@ -43,9 +43,12 @@ constexpr size_t kHoldSizes[] = {size_t(1) << 20, size_t(1) << 16, size_t(1) << 
 // chosen: how many holds are made between two looks at the clock.
 constexpr int kHoldsPerLook = 32;
 
-void trimHeap() {
+// keptAtTheEnd: how much of the heap's free end stays.
+void trimHeap(size_t keptAtTheEnd) {
 #ifdef __GLIBC__
-    malloc_trim(0);
+    malloc_trim(keptAtTheEnd);
+#else
+    (void)keptAtTheEnd;
 #endif
 }
 
@@ -157,6 +160,8 @@ private:
 
     // Takes what the next window is to find resident out of what is given back: the blocks held
     // in the smallest ranges, which come last. Held through the trims and let go after the last.
+    // What they leave of the amount kept stays at the heap's free end, where a block goes that no
+    // kept range holds (a large picture uncompressed again).
     void keepForTheNextWindow() {
         size_t kept = 0;
         size_t end = m_held.size();
@@ -171,6 +176,7 @@ private:
             end = first;
         }
         m_held.erase(std::remove(m_held.begin(), m_held.end(), nullptr), m_held.end());
+        m_keptAtTheEnd = kFreeRangesKeptForTheNextWindow - kept;
     }
 
     bool giveBackSome() {
@@ -182,7 +188,7 @@ private:
             __libc_free(m_held[m_next]);
 #endif
         m_next = end;
-        trimHeap();
+        trimHeap(m_keptAtTheEnd);
         if (m_next == m_held.size()) {
             letGo();
             return true;
@@ -198,6 +204,7 @@ private:
     // Of those held, how many of each size, in the order they were held.
     size_t m_heldOfSize[std::size(kHoldSizes)] = {};
     std::vector<void*> m_kept;
+    size_t m_keptAtTheEnd = 0;
     size_t m_size = 0;
     size_t m_next = 0;
     size_t m_batch = 1;

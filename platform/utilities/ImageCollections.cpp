@@ -302,12 +302,20 @@ QImage storedImage(const QByteArray& bytes) {
         [](void* info) { delete static_cast<QByteArray*>(info); }, held);
 }
 
-// The bytes of a collection's file: a resource's, uncompressed when rcc
-// compressed it (else its own bytes, not copied), or a file's.
+// A resource's bytes, uncompressed when rcc compressed it (else its own bytes, not copied).
+QByteArray resourceBytes(const QResource& resource) {
+    // Uncompressing writes every page of a block just made, which after a give-back mostly lies
+    // where pages were handed back: they come in at once.
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        NS_Utilities::readyHeapForABlock(std::size_t(std::max<qint64>(resource.uncompressedSize(), 0)));
+    return resource.uncompressedData();
+}
+
+// The bytes of a collection's file: a resource's (resourceBytes), or a file's.
 QByteArray fileBytes(const QString& path) {
     if (path.startsWith(QLatin1Char(':'))) {
         const QResource resource(path);
-        return resource.isValid() ? resource.uncompressedData() : QByteArray();
+        return resource.isValid() ? resourceBytes(resource) : QByteArray();
     }
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -358,7 +366,7 @@ QPixmap loadFound(const Found& place) {
     }
     // Read in the form the pixmap keeps: nothing for it to look at or convert.
     const std::shared_ptr<const QResource> resource = cached ? keptResource(place.path) : nullptr;
-    QPixmap pixmap = QPixmap::fromImage(resource ? pictureOf(resource->uncompressedData())
+    QPixmap pixmap = QPixmap::fromImage(resource ? pictureOf(resourceBytes(*resource))
                                                  : NS_Utilities::readPicture(place.path),
                                         Qt::NoOpaqueDetection);
     if (place.highDpi && !pixmap.isNull())

@@ -113,6 +113,9 @@ namespace {
 // again, with the allocator's own padding (128 KB) and the headers, never reaches it (a free that
 // reaches it would hand the whole end back at once).
 [[maybe_unused]] constexpr std::size_t kBelowTheTrimThreshold = 256 << 10;
+// chosen: the smallest block readied before it is written: below it, what the calls to the kernel
+// cost is about what the faults of its few pages would.
+[[maybe_unused]] constexpr std::size_t kSmallestBlockReadied = 16 << 10;
 // Linux before 5.14 has no populating advice: asked once.
 std::atomic<bool> populatingRefused{false};
 std::atomic<long> pagesPopulated{0};
@@ -224,6 +227,28 @@ std::size_t readyHeapForAWindow() {
     std::free(block);
     return resident ? bytes : 0;
 #else
+    return 0;
+#endif
+}
+
+std::size_t readyHeapForABlock(std::size_t bytes) {
+#if defined(__GLIBC__) && !defined(ZEL7A_HEAP_IS_THE_SANITIZERS)
+    // From the mapping threshold a block is mapped on its own and unmapped when freed; just below
+    // it, a block taken from the heap's end would, freed, make that end reach the trim threshold
+    // and be handed back at once.
+    if (!heapSetUp.load(std::memory_order_relaxed) || bytes < kSmallestBlockReadied ||
+        bytes + kBelowTheTrimThreshold >= std::size_t(kKeptForTheNextWindow))
+        return 0;
+    // The allocator puts the block where it put this one, freed again just before: in the smallest
+    // free stretch it fits (it joins that stretch again when freed) or at the heap's end.
+    void* block = std::malloc(bytes);
+    if (!block)
+        return 0;
+    const bool resident = makeResident(block, bytes);
+    std::free(block);
+    return resident ? bytes : 0;
+#else
+    Q_UNUSED(bytes);
     return 0;
 #endif
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -193,6 +195,54 @@ TEST(HeapReadiness, AFreeStretchInsideTheHeapIsNotBroughtIn) {
         broughtIn += resident[i] && !before[i] ? 1 : 0;
     // At most the pages where the allocator writes the headers of the pieces it splits and joins.
     EXPECT_LE(broughtIn, 2u) << "of " << pages;
+    std::free(after);
+#endif
+}
+
+// A block about to be written whole (a picture uncompressed) where a give-back handed back a free
+// stretch inside the heap: the pages it is to take come in at once before it is made, and writing
+// it then takes no fault for each. A block of a few pages, or one the allocator maps on its own or
+// that would bring the heap's end to the trim threshold, is left alone.
+TEST(HeapReadiness, ABlockAboutToBeWrittenWholeFindsItsPagesInWhereAGiveBackHandedThemBack) {
+#if !defined(__GLIBC__) || defined(HEAP_IS_THE_SANITIZERS)
+    NS_Utilities::setUpHeap();
+    EXPECT_EQ(NS_Utilities::readyHeapForABlock(1 << 20), 0u);
+#else
+    if (!kernelPopulates())
+        GTEST_SKIP() << "the kernel does not populate";
+    NS_Utilities::setUpHeap();
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (const std::size_t left :
+         {std::size_t(4) << 10, std::size_t(8) << 20, (std::size_t(8) << 20) - (64 << 10)})
+        EXPECT_EQ(NS_Utilities::readyHeapForABlock(left), 0u) << left << " bytes";
+
+    // What closed windows leave: a stretch between blocks that live on, written, freed and handed
+    // back.
+    constexpr std::size_t kStretch = 3 << 20;
+    char* stretch = static_cast<char*>(std::malloc(kStretch));
+    void* after = std::malloc(1 << 20);
+    ASSERT_NE(stretch, nullptr);
+    ASSERT_NE(after, nullptr);
+    std::memset(stretch, 1, kStretch);
+    std::free(stretch);
+    malloc_trim(0);
+    constexpr std::size_t kBlock = 2 << 20;
+    char* firstWhole =
+        reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(stretch) + 2 * page) & ~(page - 1));
+    const std::vector<bool> handedBack = residentPages(firstWhole, kBlock / page - 4, page);
+    ASSERT_FALSE(handedBack.empty());
+    ASSERT_EQ(std::count(handedBack.begin(), handedBack.end(), true), 0);
+
+    EXPECT_EQ(NS_Utilities::readyHeapForABlock(kBlock), kBlock);
+    char* block = static_cast<char*>(std::malloc(kBlock));
+    ASSERT_NE(block, nullptr);
+    ASSERT_GE(block, stretch) << "the block went elsewhere";
+    ASSERT_LE(block + kBlock, stretch + kStretch) << "the block went elsewhere";
+    const long before = faultsOfThisThread();
+    std::memset(block, 2, kBlock);
+    // Without the readying, every one of its pages (512) would be a fault; the edges' pages may be.
+    EXPECT_LE(faultsOfThisThread() - before, 2) << "of " << kBlock / page << " pages";
+    std::free(block);
     std::free(after);
 #endif
 }

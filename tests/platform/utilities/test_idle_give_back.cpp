@@ -426,6 +426,49 @@ TEST_F(IdleGiveBack, KeepsTheSmallestFreeRangesForTheNextWindowAndGivesTheRestBa
         EXPECT_LT(faultsOfThisThread() - before, long(small.pages() / 10)) << "of " << small.pages();
     }
 }
+
+// What the smallest free ranges leave of the amount kept for the next window stays at the heap's
+// free end: a block that no kept range holds (a large picture uncompressed again) goes there, and
+// finds its pages resident. The rest of the end goes back.
+TEST_F(IdleGiveBack, WhatTheSmallestRangesLeaveOfTheAmountKeptStaysAtTheHeapsEnd) {
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    // chosen: a few free ranges inside the heap, far less than the amount kept.
+    const FreedRanges small(64, 24 << 10);
+    // What a closed window leaves at the heap's end: written, then freed.
+    constexpr size_t kEndBytes = 96 << 10;
+    void* end = __libc_malloc(kEndBytes);
+    ASSERT_NE(end, nullptr);
+    std::memset(end, 1, kEndBytes);
+    __libc_free(end);
+    const struct mallinfo2 before = mallinfo2();
+    // Where what the tests before left free inside the heap fills the amount kept (the C library's
+    // heap serves the whole process, not only these blocks, unless a memory checker serves it),
+    // nothing of the end is to stay.
+    if (before.fordblks - before.keepcost > NS_Utilities::kFreeRangesKeptForTheNextWindow - (1 << 20))
+        GTEST_SKIP() << "the heap holds " << (before.fordblks - before.keepcost) << " bytes free inside";
+    ASSERT_GE(before.keepcost, kEndBytes);
+
+    // The end's pages the window wrote.
+    const quintptr from = (quintptr(end) + 2 * page - 1) & ~quintptr(page - 1);
+    const quintptr to = (quintptr(end) + kEndBytes) & ~quintptr(page - 1);
+    if (from < quintptr(sbrk(0)) - before.keepcost)
+        GTEST_SKIP() << "a free range inside the heap took the block";
+    const auto residentOfTheEnd = [&] {
+        std::vector<unsigned char> in((to - from) / page);
+        if (mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0)
+            return size_t(0); // unmapped: the end came down over it
+        size_t resident = 0;
+        for (unsigned char flags : in)
+            resident += flags & 1;
+        return resident;
+    };
+    ASSERT_EQ(residentOfTheEnd(), (to - from) / page);
+
+    NS_Utilities::giveBackUnusedMemory();
+
+    EXPECT_GE(mallinfo2().keepcost + page, before.keepcost);
+    EXPECT_EQ(residentOfTheEnd(), (to - from) / page);
+}
 #endif
 
 } // namespace
