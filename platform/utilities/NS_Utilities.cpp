@@ -155,6 +155,41 @@ bool makeResident(void* start, std::size_t bytes) {
 #endif
 }
 
+namespace {
+// The size of a large page the kernel makes on request, 0 where it makes none (never asked for, or
+// no such pages): read once.
+std::uintptr_t largePageBytes() {
+    static const std::uintptr_t bytes = [] {
+        QFile enabled(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+        QFile size(QStringLiteral("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size"));
+        if (!enabled.open(QIODevice::ReadOnly) || enabled.readAll().contains("[never]") ||
+            !size.open(QIODevice::ReadOnly))
+            return std::uintptr_t(0);
+        const qulonglong read = size.readAll().trimmed().toULongLong();
+        // Only a power of two is a size pages align to.
+        return (read & (read - 1)) == 0 ? std::uintptr_t(read) : std::uintptr_t(0);
+    }();
+    return bytes;
+}
+} // namespace
+
+bool makeResidentInLargePages(void* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    const std::uintptr_t large = largePageBytes();
+    const auto from = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = large ? (from + large - 1) & ~(large - 1) : 0;
+    const std::uintptr_t end = large ? (from + bytes) & ~(large - 1) : 0;
+    const bool asked =
+        end > first && madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+    const bool resident = makeResident(start, bytes);
+    if (asked)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
+    return resident;
+#else
+    return makeResident(start, bytes);
+#endif
+}
+
 long pagesMadeResident() {
     return pagesPopulated.load(std::memory_order_relaxed);
 }
@@ -220,7 +255,12 @@ std::size_t readyHeapForAWindow() {
     const auto end = reinterpret_cast<std::uintptr_t>(block) + bytes;
     const auto heapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const bool atTheEnd = end <= heapEnd && heapEnd - end <= std::max(freeEnd, kBelowTheTrimThreshold);
-    const bool resident = atTheEnd && makeResident(block, bytes);
+    // Before any give-back the block lies beyond every page the process has touched: what a first
+    // opening builds there comes in as large pages where the system offers them. After one, small
+    // pages as before: each give-back would leave more large pages whole but mostly handed back.
+    const bool resident = atTheEnd && (heapEndHandedBack.load(std::memory_order_relaxed)
+                                           ? makeResident(block, bytes)
+                                           : makeResidentInLargePages(block, bytes));
     std::free(block);
     return resident ? bytes : 0;
 #else

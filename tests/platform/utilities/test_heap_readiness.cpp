@@ -124,6 +124,90 @@ TEST(HeapReadiness, TheWholePagesOfARangeComeInAtOnceAndNoneBeyondIt) {
     munmap(mapped, kPages * page);
 }
 
+// The large page size the kernel makes on request, 0 where it makes none.
+std::size_t largePagesOnRequest() {
+    std::FILE* enabled = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    std::FILE* size = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r");
+    char modes[128] = {};
+    unsigned long bytes = 0;
+    const bool offered = enabled && size && std::fgets(modes, sizeof modes, enabled) &&
+                         !std::strstr(modes, "[never]") && std::fscanf(size, "%lu", &bytes) == 1;
+    if (enabled)
+        std::fclose(enabled);
+    if (size)
+        std::fclose(size);
+    return offered ? bytes : 0;
+}
+
+// What /proc/self/smaps says of the mappings that meet [from, to): the kilobytes in large pages,
+// and whether any of them still asks for large pages (VmFlags "hg") or refuses them ("nh").
+struct LargePagesSeen {
+    long kilobytes = 0;
+    bool asked = false;
+    bool refused = false;
+};
+LargePagesSeen largePagesIn(std::uintptr_t from, std::uintptr_t to) {
+    LargePagesSeen seen;
+    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps)
+        return seen;
+    char line[512];
+    bool inside = false;
+    while (std::fgets(line, sizeof line, smaps)) {
+        unsigned long start = 0, end = 0;
+        long kilobytes = 0;
+        if (std::sscanf(line, "%lx-%lx ", &start, &end) == 2 &&
+            std::strchr(line, '-') < std::strchr(line, ' '))
+            inside = start < to && end > from;
+        else if (inside && std::sscanf(line, "AnonHugePages: %ld kB", &kilobytes) == 1)
+            seen.kilobytes += kilobytes;
+        else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+            seen.asked = seen.asked || std::strstr(line, " hg") != nullptr;
+            seen.refused = seen.refused || std::strstr(line, " nh") != nullptr;
+        }
+    }
+    std::fclose(smaps);
+    return seen;
+}
+
+// The large pages wholly within a range come in as large pages, the small pages at its ends as
+// small ones and nothing beyond it; once in, the range no longer asks for large pages, so that the
+// kernel never gathers what a give-back hands back there into large pages again.
+TEST(HeapReadiness, TheWholeLargePagesOfARangeComeInAsLargePagesAndAreAskedForNoMore) {
+    const std::size_t large = largePagesOnRequest();
+    if (large == 0 || !kernelPopulates())
+        GTEST_SKIP() << "the kernel makes no large pages on request";
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // Room for two large pages wholly within the range wherever the mapping lands.
+    const std::size_t mappedBytes = 5 * large;
+    void* mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto base = reinterpret_cast<std::uintptr_t>(mapped);
+    // From a few pages past a large page's start to a few pages past the third's after it.
+    const std::uintptr_t aligned = (base + large - 1) & ~(large - 1);
+    char* start = reinterpret_cast<char*>(aligned + 3 * page + 100);
+    const std::size_t bytes = 3 * large;
+
+    EXPECT_TRUE(NS_Utilities::makeResidentInLargePages(start, bytes));
+
+    const LargePagesSeen seen = largePagesIn(base, base + mappedBytes);
+    EXPECT_EQ(seen.kilobytes, long(2 * large / 1024));
+    EXPECT_FALSE(seen.asked);
+    EXPECT_TRUE(seen.refused);
+    // Resident: the whole pages within the range, none outside it.
+    const std::size_t pages = mappedBytes / page;
+    const std::vector<bool> resident = residentPages(static_cast<char*>(mapped), pages, page);
+    ASSERT_EQ(resident.size(), pages);
+    const std::size_t first = (reinterpret_cast<std::uintptr_t>(start) - base + page - 1) / page;
+    const std::size_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes - base) / page;
+    for (std::size_t i = 0; i < pages; ++i)
+        EXPECT_EQ(resident[i], i >= first && i < end) << "page " << i;
+    const long before = faultsOfThisThread();
+    writeEachPage(static_cast<char*>(mapped), first, end, page);
+    EXPECT_EQ(faultsOfThisThread() - before, 0);
+    munmap(mapped, mappedBytes);
+}
+
 // What the heap keeps at its end for the next window is resident once a window is about to be
 // made: what the window then builds there is written without a fault, and freeing the readied
 // block handed nothing back (it is still the heap's free end). Under a sanitizer the heap is not
