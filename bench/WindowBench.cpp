@@ -777,7 +777,10 @@ long waitsOnOtherThreads() {
 }
 
 // ZEL7A_BENCH_FAULT_SPLIT=1: where a first opening's new resident pages lie, printed to stderr: the
-// heap (brk), anonymous mappings, and each file, from /proc/self/smaps before and after.
+// heap (brk) and how much of it lies in large pages, anonymous mappings, and each file, from
+// /proc/self/smaps before and after; and the faults and the GUI thread's processor time to the
+// windows made and bound and to their first paint (a page's first touch may cost the processor
+// time of a fault though none is counted, as on a virtual machine that maps each page anew).
 std::map<std::string, long> residentKbByKind() {
     std::map<std::string, long> kb;
     QFile smaps(QStringLiteral("/proc/self/smaps"));
@@ -903,10 +906,9 @@ private:
     showInWorkspace(workspace, windows);
     sample.nanoseconds = clock.nsecsElapsed();
     sample.faults = minorFaults() - faults;
-    if (split)
+    if (split) {
         std::fprintf(stderr, "shown: %ld faults, %.1f ms, cpu %.1f ms\n", sample.faults,
                      sample.nanoseconds / 1e6, (threadCpuNanoseconds() - cpu) / 1e6);
-    if (split) {
         printResidentSplit(residentBefore, residentKbByKind());
         std::fprintf(stderr, "of the faults, pages populated in one call: %ld\n",
                      NS_Utilities::pagesMadeResident() - populatedBefore);

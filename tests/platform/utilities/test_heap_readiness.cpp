@@ -139,6 +139,19 @@ std::size_t largePagesOnRequest() {
     return offered ? bytes : 0;
 }
 
+// How often the kernel found no large page free where one was asked for (/proc/vmstat).
+long largePagesRefused() {
+    std::FILE* vmstat = std::fopen("/proc/vmstat", "r");
+    if (!vmstat)
+        return 0;
+    char line[256];
+    long refused = 0;
+    while (std::fgets(line, sizeof line, vmstat))
+        std::sscanf(line, "thp_fault_fallback %ld", &refused);
+    std::fclose(vmstat);
+    return refused;
+}
+
 // What /proc/self/smaps says of the mappings that meet [from, to): the kilobytes in large pages,
 // and whether any of them still asks for large pages (VmFlags "hg") or refuses them ("nh").
 struct LargePagesSeen {
@@ -188,10 +201,13 @@ TEST(HeapReadiness, TheWholeLargePagesOfARangeComeInAsLargePagesAndAreAskedForNo
     char* start = reinterpret_cast<char*>(aligned + 3 * page + 100);
     const std::size_t bytes = 3 * large;
 
+    const long refusedBefore = largePagesRefused();
     EXPECT_TRUE(NS_Utilities::makeResidentInLargePages(start, bytes));
 
     const LargePagesSeen seen = largePagesIn(base, base + mappedBytes);
-    EXPECT_EQ(seen.kilobytes, long(2 * large / 1024));
+    // Memory too scattered for a large page falls back to small ones, as it may.
+    if (largePagesRefused() == refusedBefore)
+        EXPECT_EQ(seen.kilobytes, long(2 * large / 1024));
     EXPECT_FALSE(seen.asked);
     EXPECT_TRUE(seen.refused);
     // Resident: the whole pages within the range, none outside it.
