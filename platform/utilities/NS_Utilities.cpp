@@ -1,11 +1,15 @@
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <cstdint>
@@ -171,6 +175,30 @@ std::uintptr_t largePageBytes() {
     }();
     return bytes;
 }
+
+// chosen: how many ranges brought in as large pages are remembered until a give-back splits them.
+// One more widens the newest to reach the new one: the readyings that bring them in all lie at the
+// heap's end, which only grows until the first give-back, so the span stays within the heap.
+constexpr std::size_t kLargePageRangesKept = 16;
+
+struct LargePageRanges {
+    std::mutex mutex;
+    // [first, end), each a whole number of large pages.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+};
+LargePageRanges& largePageRanges() {
+    static LargePageRanges kept;
+    return kept;
+}
+
+void rememberLargePages(std::uintptr_t first, std::uintptr_t end) {
+    LargePageRanges& kept = largePageRanges();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.ranges.size() < kLargePageRangesKept)
+        kept.ranges.emplace_back(first, end);
+    else
+        kept.ranges.back() = {std::min(kept.ranges.back().first, first), std::max(kept.ranges.back().second, end)};
+}
 } // namespace
 
 bool makeResidentInLargePages(void* start, std::size_t bytes) {
@@ -182,12 +210,43 @@ bool makeResidentInLargePages(void* start, std::size_t bytes) {
     const bool asked =
         end > first && madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
     const bool resident = makeResident(start, bytes);
-    if (asked)
+    if (asked) {
         madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
+        rememberLargePages(first, end);
+    }
     return resident;
 #else
     return makeResident(start, bytes);
 #endif
+}
+
+bool splitLargePagesHandedBack(qint64 budgetNs) {
+    LargePageRanges& kept = largePageRanges();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+#if defined(__linux__) && defined(MADV_COLD)
+    QElapsedTimer took;
+    took.start();
+    const std::uintptr_t large = largePageBytes();
+    while (large && !kept.ranges.empty()) {
+        auto& [first, end] = kept.ranges.back();
+        // A large page the give-back handed back in part is still one page to the kernel, mapped
+        // only where it is in use: all of it stays taken until the system runs short of memory.
+        // Marking it as not needed soon makes the kernel split it and free what is not mapped; a
+        // large page mapped whole is only marked. The pages stay mapped, with their contents (the
+        // marking takes nothing away where there is no swap, and only orders what goes first to
+        // swap where there is). Where the heap was handed back past the page, the part beyond it
+        // is no longer mapped and is passed over.
+        madvise(reinterpret_cast<void*>(first), large, MADV_COLD);
+        first += large;
+        if (first >= end)
+            kept.ranges.pop_back();
+        if (took.nsecsElapsed() >= budgetNs)
+            return kept.ranges.empty();
+    }
+#endif
+    // Where the kernel cannot be told, the pages stay whole until it splits them itself.
+    kept.ranges.clear();
+    return true;
 }
 
 long pagesMadeResident() {

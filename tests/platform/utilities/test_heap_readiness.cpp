@@ -224,6 +224,98 @@ TEST(HeapReadiness, TheWholeLargePagesOfARangeComeInAsLargePagesAndAreAskedForNo
     munmap(mapped, mappedBytes);
 }
 
+// How many large pages the kernel has split so far (/proc/vmstat), each freeing what of it was no
+// longer mapped.
+long largePagesSplit() {
+    std::FILE* vmstat = std::fopen("/proc/vmstat", "r");
+    if (!vmstat)
+        return 0;
+    char line[256];
+    long split = 0;
+    while (std::fgets(line, sizeof line, vmstat))
+        std::sscanf(line, "thp_split_page %ld", &split);
+    std::fclose(vmstat);
+    return split;
+}
+
+// The resident kilobytes of the mappings that meet [from, to) (/proc/self/smaps Rss).
+long residentKilobytesIn(std::uintptr_t from, std::uintptr_t to) {
+    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps)
+        return -1;
+    char line[512];
+    bool inside = false;
+    long resident = 0;
+    while (std::fgets(line, sizeof line, smaps)) {
+        unsigned long start = 0, end = 0;
+        long kilobytes = 0;
+        if (std::sscanf(line, "%lx-%lx ", &start, &end) == 2 && std::strchr(line, '-') < std::strchr(line, ' '))
+            inside = start < to && end > from;
+        else if (inside && std::sscanf(line, "Rss: %ld kB", &kilobytes) == 1)
+            resident += kilobytes;
+    }
+    std::fclose(smaps);
+    return resident;
+}
+
+// Large pages a give-back handed back in part are split after it, so that what was handed back is
+// free for the system and not only off the process's count (the kernel keeps a large page whole,
+// all of it taken, while any part of it is mapped). A large page still whole in use stays one, and
+// what is still in use keeps its contents.
+TEST(HeapReadiness, WhatAGiveBackHandsBackOfALargePageIsFreedAndWhatIsKeptStays) {
+    const std::size_t large = largePagesOnRequest();
+    if (large == 0 || !kernelPopulates())
+        GTEST_SKIP() << "the kernel makes no large pages on request";
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // What earlier tests brought in as large pages is not this test's to count.
+    while (!NS_Utilities::splitLargePagesHandedBack(INT64_MAX)) {
+    }
+    const std::size_t mappedBytes = 4 * large;
+    void* mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto base = reinterpret_cast<std::uintptr_t>(mapped);
+    char* start = reinterpret_cast<char*>((base + large - 1) & ~(large - 1));
+    const auto from = reinterpret_cast<std::uintptr_t>(start);
+    const long refusedBefore = largePagesRefused();
+    ASSERT_TRUE(NS_Utilities::makeResidentInLargePages(start, 3 * large));
+    if (largePagesRefused() != refusedBefore || largePagesIn(from, from + 3 * large).kilobytes != long(3 * large / 1024)) {
+        munmap(mapped, mappedBytes);
+        GTEST_SKIP() << "memory too scattered for a large page";
+    }
+
+    // Live blocks at the start of the first large page and the end of the third, the second in use
+    // whole; the rest of the first and third handed back as the trim does inside the heap.
+    constexpr std::size_t kLive = 64 << 10;
+    const std::size_t keptBytes[][2] = {{0, kLive}, {large, 2 * large}, {3 * large - kLive, 3 * large}};
+    for (const auto& kept : keptBytes)
+        for (std::size_t at = kept[0]; at < kept[1]; ++at)
+            start[at] = char(at * 7 + 1);
+    ASSERT_EQ(madvise(start + kLive, large - kLive, MADV_DONTNEED), 0);
+    ASSERT_EQ(madvise(start + 2 * large, large - kLive, MADV_DONTNEED), 0);
+
+    const long splitBefore = largePagesSplit();
+    while (!NS_Utilities::splitLargePagesHandedBack(INT64_MAX)) {
+    }
+    // The two large pages handed back in part were split (which frees their unmapped pages), the
+    // one in use whole was not; nothing handed back came in again.
+    EXPECT_GE(largePagesSplit() - splitBefore, 2);
+    EXPECT_EQ(largePagesIn(from, from + 3 * large).kilobytes, long(large / 1024));
+    EXPECT_EQ(residentKilobytesIn(from, from + 3 * large), long((large + 2 * kLive) / 1024));
+    const std::vector<bool> resident = residentPages(start, 3 * large / page, page);
+    ASSERT_EQ(resident.size(), 3 * large / page);
+    for (std::size_t i = 0; i < resident.size(); ++i) {
+        const std::size_t at = i * page;
+        const bool live = at < kLive || (at >= large && at < 2 * large) || at >= 3 * large - kLive;
+        EXPECT_EQ(resident[i], live) << "page " << i;
+    }
+    std::size_t changed = 0;
+    for (const auto& kept : keptBytes)
+        for (std::size_t at = kept[0]; at < kept[1]; ++at)
+            changed += start[at] != char(at * 7 + 1);
+    EXPECT_EQ(changed, 0u);
+    munmap(mapped, mappedBytes);
+}
+
 // What the heap keeps at its end for the next window is resident once a window is about to be
 // made: what the window then builds there is written without a fault, and freeing the readied
 // block handed nothing back (it is still the heap's free end). Under a sanitizer the heap is not
