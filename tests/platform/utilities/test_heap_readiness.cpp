@@ -1,4 +1,5 @@
 #include "platform/utilities/NS_Utilities.h"
+#include "tests/support/LargePages.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #endif
 
 namespace {
+
+using namespace test_support;
 
 long faultsOfThisThread() {
     rusage usage{};
@@ -124,65 +127,6 @@ TEST(HeapReadiness, TheWholePagesOfARangeComeInAtOnceAndNoneBeyondIt) {
     munmap(mapped, kPages * page);
 }
 
-// The large page size the kernel makes on request, 0 where it makes none.
-std::size_t largePagesOnRequest() {
-    std::FILE* enabled = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
-    std::FILE* size = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r");
-    char modes[128] = {};
-    unsigned long bytes = 0;
-    const bool offered = enabled && size && std::fgets(modes, sizeof modes, enabled) &&
-                         !std::strstr(modes, "[never]") && std::fscanf(size, "%lu", &bytes) == 1;
-    if (enabled)
-        std::fclose(enabled);
-    if (size)
-        std::fclose(size);
-    return offered ? bytes : 0;
-}
-
-// How often the kernel found no large page free where one was asked for (/proc/vmstat).
-long largePagesRefused() {
-    std::FILE* vmstat = std::fopen("/proc/vmstat", "r");
-    if (!vmstat)
-        return 0;
-    char line[256];
-    long refused = 0;
-    while (std::fgets(line, sizeof line, vmstat))
-        std::sscanf(line, "thp_fault_fallback %ld", &refused);
-    std::fclose(vmstat);
-    return refused;
-}
-
-// What /proc/self/smaps says of the mappings that meet [from, to): the kilobytes in large pages,
-// and whether any of them still asks for large pages (VmFlags "hg") or refuses them ("nh").
-struct LargePagesSeen {
-    long kilobytes = 0;
-    bool asked = false;
-    bool refused = false;
-};
-LargePagesSeen largePagesIn(std::uintptr_t from, std::uintptr_t to) {
-    LargePagesSeen seen;
-    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
-    if (!smaps)
-        return seen;
-    char line[512];
-    bool inside = false;
-    while (std::fgets(line, sizeof line, smaps)) {
-        unsigned long start = 0, end = 0;
-        long kilobytes = 0;
-        if (std::sscanf(line, "%lx-%lx ", &start, &end) == 2 &&
-            std::strchr(line, '-') < std::strchr(line, ' '))
-            inside = start < to && end > from;
-        else if (inside && std::sscanf(line, "AnonHugePages: %ld kB", &kilobytes) == 1)
-            seen.kilobytes += kilobytes;
-        else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
-            seen.asked = seen.asked || std::strstr(line, " hg") != nullptr;
-            seen.refused = seen.refused || std::strstr(line, " nh") != nullptr;
-        }
-    }
-    std::fclose(smaps);
-    return seen;
-}
-
 // The large pages wholly within a range come in as large pages, the small pages at its ends as
 // small ones and nothing beyond it; once in, the range no longer asks for large pages, so that the
 // kernel never gathers what a give-back hands back there into large pages again.
@@ -222,40 +166,6 @@ TEST(HeapReadiness, TheWholeLargePagesOfARangeComeInAsLargePagesAndAreAskedForNo
     writeEachPage(static_cast<char*>(mapped), first, end, page);
     EXPECT_EQ(faultsOfThisThread() - before, 0);
     munmap(mapped, mappedBytes);
-}
-
-// How many large pages the kernel has split so far (/proc/vmstat), each freeing what of it was no
-// longer mapped.
-long largePagesSplit() {
-    std::FILE* vmstat = std::fopen("/proc/vmstat", "r");
-    if (!vmstat)
-        return 0;
-    char line[256];
-    long split = 0;
-    while (std::fgets(line, sizeof line, vmstat))
-        std::sscanf(line, "thp_split_page %ld", &split);
-    std::fclose(vmstat);
-    return split;
-}
-
-// The resident kilobytes of the mappings that meet [from, to) (/proc/self/smaps Rss).
-long residentKilobytesIn(std::uintptr_t from, std::uintptr_t to) {
-    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
-    if (!smaps)
-        return -1;
-    char line[512];
-    bool inside = false;
-    long resident = 0;
-    while (std::fgets(line, sizeof line, smaps)) {
-        unsigned long start = 0, end = 0;
-        long kilobytes = 0;
-        if (std::sscanf(line, "%lx-%lx ", &start, &end) == 2 && std::strchr(line, '-') < std::strchr(line, ' '))
-            inside = start < to && end > from;
-        else if (inside && std::sscanf(line, "Rss: %ld kB", &kilobytes) == 1)
-            resident += kilobytes;
-    }
-    std::fclose(smaps);
-    return resident;
 }
 
 // Large pages a give-back handed back in part are split after it, so that what was handed back is
@@ -300,7 +210,7 @@ TEST(HeapReadiness, WhatAGiveBackHandsBackOfALargePageIsFreedAndWhatIsKeptStays)
     // one in use whole was not; nothing handed back came in again.
     EXPECT_GE(largePagesSplit() - splitBefore, 2);
     EXPECT_EQ(largePagesIn(from, from + 3 * large).kilobytes, long(large / 1024));
-    EXPECT_EQ(residentKilobytesIn(from, from + 3 * large), long((large + 2 * kLive) / 1024));
+    EXPECT_EQ(largePagesIn(from, from + 3 * large).resident, long((large + 2 * kLive) / 1024));
     const std::vector<bool> resident = residentPages(start, 3 * large / page, page);
     ASSERT_EQ(resident.size(), 3 * large / page);
     for (std::size_t i = 0; i < resident.size(); ++i) {
