@@ -177,8 +177,9 @@ std::uintptr_t largePageBytes() {
 }
 
 // chosen: how many ranges brought in as large pages are remembered until a give-back splits them.
-// One more widens the newest to reach the new one: the readyings that bring them in all lie at the
-// heap's end, which only grows until the first give-back, so the span stays within the heap.
+// One more widens the newest to reach the new one: the readyings that bring them in all lie in the
+// heap, so the span stays within it, and splitting a large page still whole in use there only
+// marks it.
 constexpr std::size_t kLargePageRangesKept = 16;
 
 struct LargePageRanges {
@@ -197,7 +198,8 @@ void rememberLargePages(std::uintptr_t first, std::uintptr_t end) {
     if (kept.ranges.size() < kLargePageRangesKept)
         kept.ranges.emplace_back(first, end);
     else
-        kept.ranges.back() = {std::min(kept.ranges.back().first, first), std::max(kept.ranges.back().second, end)};
+        kept.ranges.back() = {std::min(kept.ranges.back().first, first),
+                              std::max(kept.ranges.back().second, end)};
 }
 } // namespace
 
@@ -233,9 +235,9 @@ bool splitLargePagesHandedBack(qint64 budgetNs) {
         // only where it is in use: all of it stays taken until the system runs short of memory.
         // Marking it as not needed soon makes the kernel split it and free what is not mapped; a
         // large page mapped whole is only marked. The pages stay mapped, with their contents (the
-        // marking takes nothing away where there is no swap, and only orders what goes first to
-        // swap where there is). Where the heap was handed back past the page, the part beyond it
-        // is no longer mapped and is passed over.
+        // marking only orders what goes first to swap when the system runs short). Where the heap
+        // was handed back past the page, the part beyond it is no longer mapped and is passed
+        // over. Some 0.3 ms a large page on a virtual machine.
         madvise(reinterpret_cast<void*>(first), large, MADV_COLD);
         first += large;
         if (first >= end)

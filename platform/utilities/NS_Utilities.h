@@ -69,8 +69,8 @@ ZEL7A_UTILITIES_EXPORT bool makeResident(void* start, std::size_t bytes);
 // was brought in beforehand, a large page's a few. The request is withdrawn once they are in, so
 // the kernel never gathers pages into large ones there later (not even what a give-back handed
 // back). A large page a give-back hands back in part stays whole, off the process's resident
-// count, until the system runs short and splits it (splitLargePagesHandedBack). False as
-// makeResident.
+// count, until the system runs short and splits it, or the give-back does
+// (splitLargePagesHandedBack). False as makeResident.
 ZEL7A_UTILITIES_EXPORT bool makeResidentInLargePages(void* start, std::size_t bytes);
 // After a give-back: the large pages makeResidentInLargePages brought in are split, so that what
 // the give-back handed back of them is free for the system at once, then forgotten. A large page

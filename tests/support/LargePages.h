@@ -70,7 +70,8 @@ inline LargePagesSeen largePagesIn(std::uintptr_t from, std::uintptr_t to) {
     while (std::fgets(line, sizeof line, smaps)) {
         unsigned long start = 0, end = 0;
         long kilobytes = 0;
-        if (std::sscanf(line, "%lx-%lx ", &start, &end) == 2 && std::strchr(line, '-') < std::strchr(line, ' '))
+        if (std::sscanf(line, "%lx-%lx ", &start, &end) == 2 &&
+            std::strchr(line, '-') < std::strchr(line, ' '))
             inside = start < to && end > from;
         else if (inside && std::sscanf(line, "AnonHugePages: %ld kB", &kilobytes) == 1)
             seen.kilobytes += kilobytes;

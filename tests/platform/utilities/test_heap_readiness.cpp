@@ -188,7 +188,8 @@ TEST(HeapReadiness, WhatAGiveBackHandsBackOfALargePageIsFreedAndWhatIsKeptStays)
     const auto from = reinterpret_cast<std::uintptr_t>(start);
     const long refusedBefore = largePagesRefused();
     ASSERT_TRUE(NS_Utilities::makeResidentInLargePages(start, 3 * large));
-    if (largePagesRefused() != refusedBefore || largePagesIn(from, from + 3 * large).kilobytes != long(3 * large / 1024)) {
+    if (largePagesRefused() != refusedBefore ||
+        largePagesIn(from, from + 3 * large).kilobytes != long(3 * large / 1024)) {
         munmap(mapped, mappedBytes);
         GTEST_SKIP() << "memory too scattered for a large page";
     }
