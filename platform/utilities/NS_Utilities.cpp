@@ -178,8 +178,7 @@ std::uintptr_t largePageBytes() {
 
 // chosen: how many ranges brought in as large pages are remembered until a give-back splits them.
 // One more widens the newest to reach the new one: the readyings that bring them in all lie in the
-// heap, so the span stays within it, and splitting a large page still whole in use there only
-// marks it.
+// heap, so the span stays within it, and a large page still whole in use there is not split.
 constexpr std::size_t kLargePageRangesKept = 16;
 
 struct LargePageRanges {
@@ -195,11 +194,37 @@ LargePageRanges& largePageRanges() {
 void rememberLargePages(std::uintptr_t first, std::uintptr_t end) {
     LargePageRanges& kept = largePageRanges();
     const std::lock_guard<std::mutex> lock(kept.mutex);
+    // Each readying readies the heap's free end again, mostly where the last one did: one range
+    // for both, so that no large page is split twice.
+    for (auto& [from, to] : kept.ranges)
+        if (first <= to && end >= from) {
+            from = std::min(from, first);
+            to = std::max(to, end);
+            return;
+        }
     if (kept.ranges.size() < kLargePageRangesKept)
         kept.ranges.emplace_back(first, end);
     else
         kept.ranges.back() = {std::min(kept.ranges.back().first, first),
                               std::max(kept.ranges.back().second, end)};
+}
+
+// chosen: a large page is split only where at least a quarter of it was handed back. Splitting
+// one costs the kernel some milliseconds for every few hundred pages still mapped in it, more
+// than a turn of the give-back for one mostly in use; one kept whole takes less than a quarter
+// of it (512 kB) from the system beyond what is in use.
+constexpr std::size_t kHandedBackWorthASplit = 4;
+
+// Whether at least that part of the large page at first is no longer resident (or mapped).
+bool worthASplit(std::uintptr_t first, std::uintptr_t large) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(large / page);
+    if (mincore(reinterpret_cast<void*>(first), large, resident.data()) != 0)
+        return true;
+    std::size_t out = 0;
+    for (const unsigned char in : resident)
+        out += !(in & 1);
+    return out * kHandedBackWorthASplit >= resident.size();
 }
 } // namespace
 
@@ -233,12 +258,12 @@ bool splitLargePagesHandedBack(qint64 budgetNs) {
         auto& [first, end] = kept.ranges.back();
         // A large page the give-back handed back in part is still one page to the kernel, mapped
         // only where it is in use: all of it stays taken until the system runs short of memory.
-        // Marking it as not needed soon makes the kernel split it and free what is not mapped; a
-        // large page mapped whole is only marked. The pages stay mapped, with their contents (the
-        // marking only orders what goes first to swap when the system runs short). Where the heap
-        // was handed back past the page, the part beyond it is no longer mapped and is passed
-        // over. Some 0.3 ms a large page on a virtual machine.
-        madvise(reinterpret_cast<void*>(first), large, MADV_COLD);
+        // Marking it as not needed soon makes the kernel split it and free what is not mapped. The pages stay
+        // mapped, with their contents (the marking only orders what goes first to swap when the system runs
+        // short). Where the heap was handed back past the page, the part beyond it is no longer mapped and is
+        // passed over.
+        if (worthASplit(first, large))
+            madvise(reinterpret_cast<void*>(first), large, MADV_COLD);
         first += large;
         if (first >= end)
             kept.ranges.pop_back();
