@@ -790,7 +790,10 @@ long waitsOnOtherThreads() {
 }
 
 // ZEL7A_BENCH_FAULT_SPLIT=1: where a first opening's new resident pages lie, printed to stderr: the
-// heap (brk), anonymous mappings, and each file, from /proc/self/smaps before and after.
+// heap (brk) and how much of it lies in large pages, anonymous mappings, and each file, from
+// /proc/self/smaps before and after; and the faults and the GUI thread's processor time to the
+// windows made and bound and to their first paint (a page's first touch may cost the processor
+// time of a fault though none is counted, as on a virtual machine that maps each page anew).
 std::map<std::string, long> residentKbByKind() {
     std::map<std::string, long> kb;
     QFile smaps(QStringLiteral("/proc/self/smaps"));
@@ -806,6 +809,8 @@ std::map<std::string, long> residentKbByKind() {
             kind = path.empty() ? std::string("anon") : path;
         } else if (fields[0] == "Rss:" && fields.size() > 1) {
             kb[kind] += fields[1].toLong();
+        } else if (fields[0] == "AnonHugePages:" && fields.size() > 1 && kind == "[heap]") {
+            kb["[heap] in large pages"] += fields[1].toLong();
         } else if (fields[0] == "Anonymous:" && fields.size() > 1 && kind != "anon" && kind != "[heap]") {
             kb[kind + " (private copies)"] += fields[1].toLong();
         }
@@ -819,7 +824,8 @@ void printResidentSplit(const std::map<std::string, long>& before, const std::ma
         grown[kind] = kb - (before.count(kind) ? before.at(kind) : 0);
     long files = 0;
     for (const auto& [kind, kb] : grown)
-        if (kind != "anon" && kind != "[heap]" && kind.find("private copies") == std::string::npos)
+        if (kind != "anon" && kind.rfind("[heap]", 0) != 0 &&
+            kind.find("private copies") == std::string::npos)
             files += kb;
     std::fprintf(stderr, "resident split: heap %+ld kB, anon mappings %+ld kB, files %+ld kB\n",
                  grown["[heap]"], grown["anon"], files);
@@ -903,16 +909,19 @@ private:
         split ? residentKbByKind() : std::map<std::string, long>();
     const long populatedBefore = NS_Utilities::pagesMadeResident();
     const long faults = minorFaults();
+    const qint64 cpu = threadCpuNanoseconds();
     QElapsedTimer clock;
     clock.start();
     Windows windows = open();
     if (split)
-        std::fprintf(stderr, "made and bound: %ld faults, %.1f ms\n", minorFaults() - faults,
-                     clock.nsecsElapsed() / 1e6);
+        std::fprintf(stderr, "made and bound: %ld faults, %.1f ms, cpu %.1f ms\n", minorFaults() - faults,
+                     clock.nsecsElapsed() / 1e6, (threadCpuNanoseconds() - cpu) / 1e6);
     showInWorkspace(workspace, windows);
     sample.nanoseconds = clock.nsecsElapsed();
     sample.faults = minorFaults() - faults;
     if (split) {
+        std::fprintf(stderr, "shown: %ld faults, %.1f ms, cpu %.1f ms\n", sample.faults,
+                     sample.nanoseconds / 1e6, (threadCpuNanoseconds() - cpu) / 1e6);
         printResidentSplit(residentBefore, residentKbByKind());
         std::fprintf(stderr, "of the faults, pages populated in one call: %ld\n",
                      NS_Utilities::pagesMadeResident() - populatedBefore);

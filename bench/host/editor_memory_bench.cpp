@@ -74,6 +74,7 @@
 #include <QMenu>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -82,6 +83,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -448,6 +450,49 @@ void printMappings(const char* what) {
     std::fflush(stdout);
 }
 
+// ZEL7A_BENCH_LARGE_PAGES=1 (needs the right to read /proc/kpageflags): the large pages the heap's
+// resident pages lie in, all of each taken from the system though a give-back unmapped part of it,
+// until the kernel splits it; and how much of them is still mapped.
+void printLargePagesTaken(const char* what) {
+    if (!qEnvironmentVariableIsSet("ZEL7A_BENCH_LARGE_PAGES"))
+        return;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    QFile flags(QStringLiteral("/proc/kpageflags"));
+    if (!maps.open(QIODevice::ReadOnly) || !pagemap.open(QIODevice::ReadOnly) ||
+        !flags.open(QIODevice::ReadOnly)) {
+        std::printf("editor large pages: %s not readable\n", what);
+        return;
+    }
+    const auto page = quint64(sysconf(_SC_PAGESIZE));
+    constexpr quint64 kThp = quint64(1) << 22, kPfnMask = (quint64(1) << 55) - 1, kPresent = quint64(1) << 63;
+    QSet<quint64> large;
+    long mapped = 0;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (!line.endsWith("[heap]"))
+            continue;
+        const QList<QByteArray> range = line.split(' ').value(0).split('-');
+        const quint64 from = range.value(0).toULongLong(nullptr, 16),
+                      to = range.value(1).toULongLong(nullptr, 16);
+        pagemap.seek(qint64(from / page * 8));
+        const QByteArray entries = pagemap.read(qint64((to - from) / page * 8));
+        for (qsizetype i = 0; i + 8 <= entries.size(); i += 8) {
+            quint64 entry = 0, flag = 0;
+            std::memcpy(&entry, entries.constData() + i, 8);
+            if (!(entry & kPresent) || !(entry & kPfnMask))
+                continue;
+            flags.seek(qint64((entry & kPfnMask) * 8));
+            if (flags.read(reinterpret_cast<char*>(&flag), 8) != 8 || !(flag & kThp))
+                continue;
+            ++mapped;
+            large.insert((entry & kPfnMask) / 512);
+        }
+    }
+    std::printf("editor large pages: %s heap in %lld large pages, %lld kB taken, %ld kB of it mapped\n", what,
+                static_cast<long long>(large.size()), static_cast<long long>(large.size()) * 2048,
+                mapped * long(page / 1024));
+}
+
 void print(const char* what, const Resident& r) {
     std::printf("editor memory: %s %ld %ld %ld\n", what, r.total, r.anonymous, r.file);
     if (qEnvironmentVariable("ZEL7A_BENCH_STOP_AT") == QLatin1String(what)) {
@@ -593,6 +638,7 @@ int main(int argc, char** argv) {
         printHolders("idle");
         printHeapCensus("idle");
         printMappings("idle");
+        printLargePagesTaken("idle");
         print("idle", resident());
 
         QMenu* windows = host.menus()->findMenu(QStringLiteral("&Windows"));
@@ -619,6 +665,7 @@ int main(int argc, char** argv) {
                 "editor holders: closed observers %d, of them unwatched %d, library slot objects %d\n",
                 memory->observerCount(), memory->observerCount(true), memory->libraryInfoCount());
         printHeapCensus("closed");
+        printLargePagesTaken("closed");
         print("closed", closed);
 
         // Left alone as a user who paused, until the editor gave back.
@@ -697,6 +744,7 @@ int main(int argc, char** argv) {
                         memory->observerCount(), memory->observerCount(true), memory->libraryInfoCount());
         printHeapCensus("given");
         printMappings("given");
+        printLargePagesTaken("given");
         print("given", resident());
 #ifdef __GLIBC__
         malloc_trim(0);
@@ -733,6 +781,7 @@ int main(int argc, char** argv) {
         }
         if (cycles > 0) {
             printCloses("one", longest, slowest);
+            printLargePagesTaken("cycled");
             print("cycled", last);
             std::printf("editor memory: after %d cycles %+ld kB against the first close, range over the "
                         "cycles %ld kB\n",

@@ -95,6 +95,8 @@ public:
             hold();
             return false;
         }
+        if (m_handedBack)
+            return splitLargePagesHandedBack(kTurnNs);
         return giveBackSome();
     }
 
@@ -104,6 +106,8 @@ public:
             hold();
         m_batch = m_held.size();
         giveBackSome();
+        while (!splitLargePagesHandedBack(kTurnNs)) {
+        }
     }
 
     // Lets go of what is still held, handing nothing back: the heap as it was.
@@ -191,7 +195,10 @@ private:
         trimHeap(m_keptAtTheEnd);
         if (m_next == m_held.size()) {
             letGo();
-            return true;
+            // The large pages the heap was readied in, split in the turns that follow: what was
+            // handed back of them is then free for the system, not only off the resident count.
+            m_handedBack = true;
+            return false;
         }
         // The next turn lets go of as many as fit a turn at this one's pace, at most a quarter more:
         // the ranges' cost varies with their pages.
@@ -208,6 +215,7 @@ private:
     size_t m_size = 0;
     size_t m_next = 0;
     size_t m_batch = 1;
+    bool m_handedBack = false;
 };
 
 CIdleGiveBack::CIdleGiveBack(int idleMs, QObject* parent) : QObject(parent), m_idleMs(std::max(0, idleMs)) {

@@ -1,11 +1,15 @@
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <cstdint>
@@ -158,6 +162,123 @@ bool makeResident(void* start, std::size_t bytes) {
 #endif
 }
 
+namespace {
+// The size of a large page the kernel makes on request, 0 where it makes none (never asked for, or
+// no such pages): read once.
+std::uintptr_t largePageBytes() {
+    static const std::uintptr_t bytes = [] {
+        QFile enabled(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+        QFile size(QStringLiteral("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size"));
+        if (!enabled.open(QIODevice::ReadOnly) || enabled.readAll().contains("[never]") ||
+            !size.open(QIODevice::ReadOnly))
+            return std::uintptr_t(0);
+        const qulonglong read = size.readAll().trimmed().toULongLong();
+        // Only a power of two is a size pages align to.
+        return (read & (read - 1)) == 0 ? std::uintptr_t(read) : std::uintptr_t(0);
+    }();
+    return bytes;
+}
+
+// chosen: how many ranges brought in as large pages are remembered until a give-back splits them.
+// One more widens the newest to reach the new one: the readyings that bring them in all lie in the
+// heap, so the span stays within it, and a large page still whole in use there is not split.
+constexpr std::size_t kLargePageRangesKept = 16;
+
+struct LargePageRanges {
+    std::mutex mutex;
+    // [first, end), each a whole number of large pages.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+};
+LargePageRanges& largePageRanges() {
+    static LargePageRanges kept;
+    return kept;
+}
+
+void rememberLargePages(std::uintptr_t first, std::uintptr_t end) {
+    LargePageRanges& kept = largePageRanges();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    // Each readying readies the heap's free end again, mostly where the last one did: one range
+    // for both, so that no large page is split twice.
+    for (auto& [from, to] : kept.ranges)
+        if (first <= to && end >= from) {
+            from = std::min(from, first);
+            to = std::max(to, end);
+            return;
+        }
+    if (kept.ranges.size() < kLargePageRangesKept)
+        kept.ranges.emplace_back(first, end);
+    else
+        kept.ranges.back() = {std::min(kept.ranges.back().first, first),
+                              std::max(kept.ranges.back().second, end)};
+}
+
+// chosen: a large page is split only where at least a quarter of it was handed back. Splitting
+// one costs the kernel some milliseconds for every few hundred pages still mapped in it, more
+// than a turn of the give-back for one mostly in use; one kept whole takes less than a quarter
+// of it (512 kB) from the system beyond what is in use.
+constexpr std::size_t kHandedBackWorthASplit = 4;
+
+// Whether at least that part of the large page at first is no longer resident (or mapped).
+bool worthASplit(std::uintptr_t first, std::uintptr_t large) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(large / page);
+    if (mincore(reinterpret_cast<void*>(first), large, resident.data()) != 0)
+        return true;
+    std::size_t out = 0;
+    for (const unsigned char in : resident)
+        out += !(in & 1);
+    return out * kHandedBackWorthASplit >= resident.size();
+}
+} // namespace
+
+bool makeResidentInLargePages(void* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    const std::uintptr_t large = largePageBytes();
+    const auto from = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = large ? (from + large - 1) & ~(large - 1) : 0;
+    const std::uintptr_t end = large ? (from + bytes) & ~(large - 1) : 0;
+    const bool asked =
+        end > first && madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+    const bool resident = makeResident(start, bytes);
+    if (asked) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
+        rememberLargePages(first, end);
+    }
+    return resident;
+#else
+    return makeResident(start, bytes);
+#endif
+}
+
+bool splitLargePagesHandedBack(qint64 budgetNs) {
+    LargePageRanges& kept = largePageRanges();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+#if defined(__linux__) && defined(MADV_COLD)
+    QElapsedTimer took;
+    took.start();
+    const std::uintptr_t large = largePageBytes();
+    while (large && !kept.ranges.empty()) {
+        auto& [first, end] = kept.ranges.back();
+        // A large page the give-back handed back in part is still one page to the kernel, mapped
+        // only where it is in use: all of it stays taken until the system runs short of memory.
+        // Marking it as not needed soon makes the kernel split it and free what is not mapped. The pages stay
+        // mapped, with their contents (the marking only orders what goes first to swap when the system runs
+        // short). Where the heap was handed back past the page, the part beyond it is no longer mapped and is
+        // passed over.
+        if (worthASplit(first, large))
+            madvise(reinterpret_cast<void*>(first), large, MADV_COLD);
+        first += large;
+        if (first >= end)
+            kept.ranges.pop_back();
+        if (took.nsecsElapsed() >= budgetNs)
+            return kept.ranges.empty();
+    }
+#endif
+    // Where the kernel cannot be told, the pages stay whole until it splits them itself.
+    kept.ranges.clear();
+    return true;
+}
+
 long pagesMadeResident() {
     return pagesPopulated.load(std::memory_order_relaxed);
 }
@@ -223,7 +344,12 @@ std::size_t readyHeapForAWindow() {
     const auto end = reinterpret_cast<std::uintptr_t>(block) + bytes;
     const auto heapEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const bool atTheEnd = end <= heapEnd && heapEnd - end <= std::max(freeEnd, kBelowTheTrimThreshold);
-    const bool resident = atTheEnd && makeResident(block, bytes);
+    // Before any give-back the block lies beyond every page the process has touched: what a first
+    // opening builds there comes in as large pages where the system offers them. After one, small
+    // pages as before: each give-back would leave more large pages whole but mostly handed back.
+    const bool resident = atTheEnd && (heapEndHandedBack.load(std::memory_order_relaxed)
+                                           ? makeResident(block, bytes)
+                                           : makeResidentInLargePages(block, bytes));
     std::free(block);
     return resident ? bytes : 0;
 #else

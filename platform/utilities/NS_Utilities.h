@@ -63,6 +63,20 @@ ZEL7A_UTILITIES_EXPORT qint64 residentBytes();
 // (before Linux 5.14): the pages then come in as they are touched, as before; after one refusal
 // it is not asked again.
 ZEL7A_UTILITIES_EXPORT bool makeResident(void* start, std::size_t bytes);
+// As makeResident, but the parts of the range that hold whole large pages (2 MB on x86-64) come in
+// as large pages where the system offers them on request: one fault and one mapping each instead
+// of 512. On a virtual machine each page's first touch costs some 15 microseconds even when it
+// was brought in beforehand, a large page's a few. The request is withdrawn once they are in, so
+// the kernel never gathers pages into large ones there later (not even what a give-back handed
+// back). A large page a give-back hands back in part stays whole, off the process's resident
+// count, until the system runs short and splits it, or the give-back does
+// (splitLargePagesHandedBack). False as makeResident.
+ZEL7A_UTILITIES_EXPORT bool makeResidentInLargePages(void* start, std::size_t bytes);
+// After a give-back: the large pages makeResidentInLargePages brought in are split, so that what
+// the give-back handed back of them is free for the system at once, then forgotten. A large page
+// still whole in use stays as it is, and every page still in use keeps its contents. One large
+// page at a time until budgetNs has passed (at least one each call); true once none is left.
+ZEL7A_UTILITIES_EXPORT bool splitLargePagesHandedBack(qint64 budgetNs);
 // The pages makeResident brought in so far (those already resident not counted): the system counts
 // each as a fault, though none was taken where the page was touched (what the benchmarks tell
 // apart).

@@ -1,4 +1,5 @@
 #include "platform/utilities/NS_Utilities.h"
+#include "tests/support/LargePages.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #endif
 
 namespace {
+
+using namespace test_support;
 
 long faultsOfThisThread() {
     rusage usage{};
@@ -124,6 +127,106 @@ TEST(HeapReadiness, TheWholePagesOfARangeComeInAtOnceAndNoneBeyondIt) {
     for (std::size_t i = 2; i <= 40; ++i)
         EXPECT_EQ(base[i * page + 1], 0);
     munmap(mapped, kPages * page);
+}
+
+// The large pages wholly within a range come in as large pages, the small pages at its ends as
+// small ones and nothing beyond it; once in, the range no longer asks for large pages, so that the
+// kernel never gathers what a give-back hands back there into large pages again.
+TEST(HeapReadiness, TheWholeLargePagesOfARangeComeInAsLargePagesAndAreAskedForNoMore) {
+    const std::size_t large = largePagesOnRequest();
+    if (large == 0 || !kernelPopulates())
+        GTEST_SKIP() << "the kernel makes no large pages on request";
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // Room for two large pages wholly within the range wherever the mapping lands.
+    const std::size_t mappedBytes = 5 * large;
+    void* mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto base = reinterpret_cast<std::uintptr_t>(mapped);
+    // From a few pages past a large page's start to a few pages past the third's after it.
+    const std::uintptr_t aligned = (base + large - 1) & ~(large - 1);
+    char* start = reinterpret_cast<char*>(aligned + 3 * page + 100);
+    const std::size_t bytes = 3 * large;
+
+    const long refusedBefore = largePagesRefused();
+    EXPECT_TRUE(NS_Utilities::makeResidentInLargePages(start, bytes));
+
+    const LargePagesSeen seen = largePagesIn(base, base + mappedBytes);
+    // Memory too scattered for a large page falls back to small ones, as it may.
+    if (largePagesRefused() == refusedBefore)
+        EXPECT_EQ(seen.kilobytes, long(2 * large / 1024));
+    EXPECT_FALSE(seen.asked);
+    EXPECT_TRUE(seen.refused);
+    // Resident: the whole pages within the range, none outside it.
+    const std::size_t pages = mappedBytes / page;
+    const std::vector<bool> resident = residentPages(static_cast<char*>(mapped), pages, page);
+    ASSERT_EQ(resident.size(), pages);
+    const std::size_t first = (reinterpret_cast<std::uintptr_t>(start) - base + page - 1) / page;
+    const std::size_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes - base) / page;
+    for (std::size_t i = 0; i < pages; ++i)
+        EXPECT_EQ(resident[i], i >= first && i < end) << "page " << i;
+    const long before = faultsOfThisThread();
+    writeEachPage(static_cast<char*>(mapped), first, end, page);
+    EXPECT_EQ(faultsOfThisThread() - before, 0);
+    munmap(mapped, mappedBytes);
+}
+
+// Large pages a give-back handed back in part are split after it, so that what was handed back is
+// free for the system and not only off the process's count (the kernel keeps a large page whole,
+// all of it taken, while any part of it is mapped). A large page still whole in use stays one, and
+// what is still in use keeps its contents.
+TEST(HeapReadiness, WhatAGiveBackHandsBackOfALargePageIsFreedAndWhatIsKeptStays) {
+    const std::size_t large = largePagesOnRequest();
+    if (large == 0 || !kernelPopulates())
+        GTEST_SKIP() << "the kernel makes no large pages on request";
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // What earlier tests brought in as large pages is not this test's to count.
+    while (!NS_Utilities::splitLargePagesHandedBack(INT64_MAX)) {
+    }
+    const std::size_t mappedBytes = 4 * large;
+    void* mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto base = reinterpret_cast<std::uintptr_t>(mapped);
+    char* start = reinterpret_cast<char*>((base + large - 1) & ~(large - 1));
+    const auto from = reinterpret_cast<std::uintptr_t>(start);
+    const long refusedBefore = largePagesRefused();
+    ASSERT_TRUE(NS_Utilities::makeResidentInLargePages(start, 3 * large));
+    if (largePagesRefused() != refusedBefore ||
+        largePagesIn(from, from + 3 * large).kilobytes != long(3 * large / 1024)) {
+        munmap(mapped, mappedBytes);
+        GTEST_SKIP() << "memory too scattered for a large page";
+    }
+
+    // Live blocks at the start of the first large page and the end of the third, the second in use
+    // whole; the rest of the first and third handed back as the trim does inside the heap.
+    constexpr std::size_t kLive = 64 << 10;
+    const std::size_t keptBytes[][2] = {{0, kLive}, {large, 2 * large}, {3 * large - kLive, 3 * large}};
+    for (const auto& kept : keptBytes)
+        for (std::size_t at = kept[0]; at < kept[1]; ++at)
+            start[at] = char(at * 7 + 1);
+    ASSERT_EQ(madvise(start + kLive, large - kLive, MADV_DONTNEED), 0);
+    ASSERT_EQ(madvise(start + 2 * large, large - kLive, MADV_DONTNEED), 0);
+
+    const long splitBefore = largePagesSplit();
+    while (!NS_Utilities::splitLargePagesHandedBack(INT64_MAX)) {
+    }
+    // The two large pages handed back in part were split (which frees their unmapped pages), the
+    // one in use whole was not; nothing handed back came in again.
+    EXPECT_GE(largePagesSplit() - splitBefore, 2);
+    EXPECT_EQ(largePagesIn(from, from + 3 * large).kilobytes, long(large / 1024));
+    EXPECT_EQ(largePagesIn(from, from + 3 * large).resident, long((large + 2 * kLive) / 1024));
+    const std::vector<bool> resident = residentPages(start, 3 * large / page, page);
+    ASSERT_EQ(resident.size(), 3 * large / page);
+    for (std::size_t i = 0; i < resident.size(); ++i) {
+        const std::size_t at = i * page;
+        const bool live = at < kLive || (at >= large && at < 2 * large) || at >= 3 * large - kLive;
+        EXPECT_EQ(resident[i], live) << "page " << i;
+    }
+    std::size_t changed = 0;
+    for (const auto& kept : keptBytes)
+        for (std::size_t at = kept[0]; at < kept[1]; ++at)
+            changed += start[at] != char(at * 7 + 1);
+    EXPECT_EQ(changed, 0u);
+    munmap(mapped, mappedBytes);
 }
 
 // What the heap keeps at its end for the next window is resident once a window is about to be

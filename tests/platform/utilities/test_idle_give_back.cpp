@@ -2,6 +2,7 @@
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/PictureStore.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/LargePages.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,72 @@ TEST_F(IdleGiveBack, WaitsForANestedEventLoopToEnd) {
 }
 
 #ifdef __GLIBC__
+// A large page a give-back handed back in part stays whole and all of it taken until it is split:
+// the give-back splits the large pages the heap was readied in once it has handed back its ranges,
+// in a turn after the close, never inside it; what is still in use stays, with its contents. Alike
+// for the idle give-back and those at once.
+TEST_F(IdleGiveBack, SplitsTheLargePagesItHandedBackInPartAfterTheCloseKeepingWhatIsInUse) {
+    const std::size_t large = test_support::largePagesOnRequest();
+    if (large == 0)
+        GTEST_SKIP() << "the kernel makes no large pages on request";
+    const struct {
+        const char* way;
+        std::function<bool(std::function<void()>)> giveBack;
+    } ways[] = {
+        {"idle",
+         [](const std::function<void()>& afterTheClose) {
+             NS_Utilities::CIdleGiveBack giveBack(0);
+             shownWindow()->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             afterTheClose();
+             return test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000);
+         }},
+        {"at once",
+         [](const std::function<void()>&) {
+             NS_Utilities::giveBackUnusedMemory();
+             return true;
+         }},
+        {"the editor's at once",
+         [](const std::function<void()>&) {
+             NS_Utilities::CIdleGiveBack giveBack(std::numeric_limits<int>::max());
+             giveBack.giveBackNow();
+             return giveBack.givenBack() == 1;
+         }},
+    };
+    // What earlier tests brought in as large pages is not this test's to count.
+    while (!NS_Utilities::splitLargePagesHandedBack(std::numeric_limits<qint64>::max())) {
+    }
+    constexpr std::size_t kLive = 64 << 10;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        void* mapped = mmap(nullptr, 2 * large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        auto* start = reinterpret_cast<char*>((quintptr(mapped) + large - 1) & ~quintptr(large - 1));
+        const auto from = quintptr(start);
+        NS_Utilities::makeResidentInLargePages(start, large);
+        if (test_support::largePagesIn(from, from + large).kilobytes != long(large / 1024)) {
+            munmap(mapped, 2 * large);
+            GTEST_SKIP() << "no large page made here";
+        }
+        for (std::size_t at = 0; at < kLive; ++at)
+            start[at] = char(at * 7 + 1);
+        ASSERT_EQ(madvise(start + kLive, large - kLive, MADV_DONTNEED), 0);
+
+        const long splitBefore = test_support::largePagesSplit();
+        long splitInTheClose = -1;
+        ASSERT_TRUE(way.giveBack([&] { splitInTheClose = test_support::largePagesSplit() - splitBefore; }));
+        EXPECT_GE(test_support::largePagesSplit() - splitBefore, 1);
+        if (splitInTheClose >= 0)
+            EXPECT_EQ(splitInTheClose, 0);
+        EXPECT_EQ(test_support::largePagesIn(from, from + large).resident, long(kLive / 1024));
+        std::size_t changed = 0;
+        for (std::size_t at = 0; at < kLive; ++at)
+            changed += start[at] != char(at * 7 + 1);
+        EXPECT_EQ(changed, 0u);
+        munmap(mapped, 2 * large);
+    }
+}
+
 // After Close All the heap held some 70 MB in 2,000 free ranges, and one trim kept the event loop
 // for up to seconds. The ranges go back over turns of the event loop, and what arrives meanwhile
 // (here a timer of each turn) is handled while part of them is given back.
