@@ -78,28 +78,26 @@ thread_local const TObserverProxy_zel7a* t_triggering = nullptr;
 
 } // namespace
 
-bool TObserverProxy_zel7a::connectProcess(const QObject* receiver) {
+bool TObserverProxy_zel7a::addReceiver(const QObject* receiver, bool once) {
     const ProcessSlot slot = receiver ? processSlotOf(receiver->metaObject()) : ProcessSlot{};
     if (!slot.call)
         return false;
     const QMutexLocker lock(&m_lock);
     // A receiver destroyed while connected leaves its place here.
     m_receivers.removeIf([](const Receiver& r) { return r.object.isNull(); });
+    if (once && std::any_of(m_receivers.cbegin(), m_receivers.cend(),
+                            [receiver](const Receiver& r) { return r.object == receiver; }))
+        return false;
     m_receivers.append({QPointer<QObject>(const_cast<QObject*>(receiver)), slot.call, slot.index});
     return true;
 }
 
+bool TObserverProxy_zel7a::connectProcess(const QObject* receiver) {
+    return addReceiver(receiver, false);
+}
+
 bool TObserverProxy_zel7a::connectProcessOnce(const QObject* receiver) {
-    const ProcessSlot slot = receiver ? processSlotOf(receiver->metaObject()) : ProcessSlot{};
-    if (!slot.call)
-        return false;
-    const QMutexLocker lock(&m_lock);
-    m_receivers.removeIf([](const Receiver& r) { return r.object.isNull(); });
-    for (const Receiver& r : m_receivers)
-        if (r.object == receiver)
-            return false;
-    m_receivers.append({QPointer<QObject>(const_cast<QObject*>(receiver)), slot.call, slot.index});
-    return true;
+    return addReceiver(receiver, true);
 }
 
 bool connectProcessOnce(TObserverProxy_zel7a& observer, const QObject* receiver) {

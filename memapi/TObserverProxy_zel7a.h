@@ -69,6 +69,7 @@ private:
         StaticMetacall call = nullptr;
         int index = -1;
     };
+    bool addReceiver(const QObject* receiver, bool once);
     bool stillConnected(const Receiver& receiver) const;
 
     // Guards the receivers: the worker triggers while the GUI thread connects.
