@@ -97,9 +97,9 @@ void CKeyWatch_zel7a::process(const quint8*, int op, quint32 key) {
     if (!api || m_watched.empty())
         return;
     if (m_changedAt) {
-        // Only an observer's own call has it as sender: a queued refresh
+        // Only an observer's own call names the observer: a queued refresh
         // stands for any number of changes.
-        tellChanged(*api, key == kProcessKeyObserver ? sender() : nullptr);
+        tellChanged(*api, key == kProcessKeyObserver ? TObserverProxy_zel7a::triggering() : nullptr);
         return;
     }
     // An observer tells of a change; a refresh of the tree tells nothing, so

@@ -169,7 +169,7 @@ void CMeterObserverElement::updateMeter() {
         m_changed = false;
         m_hasData = false;
     }
-    emit trigger(m_delivered, 0, 0);
+    trigger(m_delivered, 0, 0);
 }
 
 // ---- TMeterObserverProxy

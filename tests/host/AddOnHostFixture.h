@@ -52,7 +52,7 @@ inline QAction* windowsEntry(CEditorHost& host, const QStringList& path) {
 // A parameter's observer that shows how many objects stay connected to it.
 class ConnectionCountingObserver : public TObserverProxy_zel7a {
 public:
-    int connected() const { return receivers(SIGNAL(trigger(const quint8*, int, quint32))); }
+    int connected() const { return receiverCount(); }
 };
 
 // Enters a counting observer for the key into api, which owns it from then

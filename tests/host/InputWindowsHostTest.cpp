@@ -318,6 +318,45 @@ TEST_F(InputWindows, AFaderDragReachesTheConsoleAndTheConsoleMovesAFader) {
 // What a window's bindings made in the memory API (an observer per address its controls watch)
 // goes once the window is closed and the editor, left alone, gives back; never inside the close.
 // The window opened again makes them afresh and follows the console as the first one did.
+// A strip the pairing rebinds follows the console for its new channel and no longer for its old
+// one, and again the other way once the pairing ends: the parameters' observers deliver to the
+// controls bound to them, and only while they are.
+TEST_F(InputWindows, AReboundStripFollowsItsNewChannelAndNoLongerItsOldOne) {
+    goOnline();
+    QScrollArea* window = openFromMenu(QStringLiteral("CH25-48"));
+    ASSERT_NE(window, nullptr);
+    const IMemAPI::TSingleAddress fader = address("FEkInputFader/kFader");
+    // The console moves the fader of a channel, and the editor's memory has taken it.
+    const auto consoleMoves = [&](int channel, int value) {
+        ASSERT_TRUE(peer->sendParamChange(fader.element, fader.parameter, channel, value));
+        ASSERT_TRUE(waitUntil([&] {
+            return host->memAPI()->MAPI_getValue(fader.element, fader.parameter, channel, false, nullptr) ==
+                   value;
+        }));
+        QCoreApplication::processEvents();
+    };
+    auto* strip26 = control<CFader_zel7a>(window, 26, "fadFader");
+    ASSERT_NE(strip26, nullptr);
+    ASSERT_EQ(strip26->channel, 25);
+    consoleMoves(25, 100);
+    EXPECT_TRUE(waitUntil([&] { return strip26->value() == 100; }));
+
+    consoleSets("00kSetupPairMode/kPairMode", 1);
+    ASSERT_TRUE(waitUntil([&] { return strip26->channel == 3; }));
+    consoleMoves(3, 600);
+    EXPECT_TRUE(waitUntil([&] { return strip26->value() == 600; }));
+    consoleMoves(25, 200);
+    EXPECT_EQ(strip26->value(), 600) << "the channel it showed before";
+
+    consoleSets("00kSetupPairMode/kPairMode", 0);
+    ASSERT_TRUE(waitUntil([&] { return strip26->channel == 25; }));
+    EXPECT_TRUE(waitUntil([&] { return strip26->value() == 200; }));
+    consoleMoves(3, 700);
+    EXPECT_EQ(strip26->value(), 200) << "the channel it showed while paired";
+    consoleMoves(25, 300);
+    EXPECT_TRUE(waitUntil([&] { return strip26->value() == 300; }));
+}
+
 TEST_F(InputWindows, TheObserversAClosedWindowMadeGoWhenTheEditorGivesBack) {
     goOnline();
     auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host->memAPI());
