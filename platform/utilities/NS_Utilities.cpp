@@ -261,10 +261,10 @@ bool splitLargePagesHandedBack(qint64 budgetNs) {
         auto& [first, end] = kept.ranges.back();
         // A large page the give-back handed back in part is still one page to the kernel, mapped
         // only where it is in use: all of it stays taken until the system runs short of memory.
-        // Marking it as not needed soon makes the kernel split it and free what is not mapped. The pages stay
-        // mapped, with their contents (the marking only orders what goes first to swap when the system runs
-        // short). Where the heap was handed back past the page, the part beyond it is no longer mapped and is
-        // passed over.
+        // Marking it as not needed soon makes the kernel split it and free what is not mapped.
+        // The pages stay mapped, with their contents (the marking only orders what goes first to
+        // swap when the system runs short). Where the heap was handed back past the page, the
+        // part beyond it is no longer mapped and is passed over.
         if (worthASplit(first, large))
             madvise(reinterpret_cast<void*>(first), large, MADV_COLD);
         first += large;

@@ -96,10 +96,9 @@ ZEL7A_UTILITIES_EXPORT std::size_t readyHeapForAWindow();
 // After a give-back such a block often lands on pages handed back: in a free stretch inside the
 // heap, which readyHeapForAWindow leaves alone since which of them a window's blocks take cannot
 // be known beforehand, or at the heap's end; this block's place is known, and every page of it is
-// written. It costs no memory
-// beyond the block's own pages. The bytes made resident: 0 for a block of a few pages, one the
-// allocator maps on its own or that would bring the heap's free end to the trim threshold, where
-// the heap is not the system's or the kernel refuses.
+// written. It costs no memory beyond the block's own pages. The bytes made resident: 0 for a
+// block of a few pages, one the allocator maps on its own or that would bring the heap's free end
+// to the trim threshold, where the heap is not the system's or the kernel refuses.
 ZEL7A_UTILITIES_EXPORT std::size_t readyHeapForABlock(std::size_t bytes);
 
 // Image collections: each add-on registers the Qt resource folder that holds
