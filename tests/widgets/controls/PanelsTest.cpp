@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <thread>
 
 using namespace link_test;
@@ -1160,6 +1162,15 @@ QImage shownColumn(CCompositeAux_zel7a* aux) {
     return aux->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// Until the layout and the rebuild a column's setters asked for have run,
+// however long a loaded machine takes to come to them.
+bool settle(CCompositeAux_zel7a* aux) {
+    const QList<QTimer*> timers = aux->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+    return processUntil([&] {
+        return std::none_of(timers.cbegin(), timers.cend(), [](const QTimer* t) { return t->isActive(); });
+    });
+}
+
 // A column shown, bound and settled, made with every setting it will have.
 QImage settledColumn(const std::function<void(CCompositeAux_zel7a*)>& change) {
     AuxColumn fresh(false);
@@ -1171,7 +1182,7 @@ QImage settledColumn(const std::function<void(CCompositeAux_zel7a*)>& change) {
     fresh.api->MAPI_bindChildProxies(&fresh.window, kStrip);
     fresh.window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&fresh.window));
-    QTest::qWait(40);
+    EXPECT_TRUE(settle(fresh.aux));
     return shownColumn(fresh.aux);
 }
 
@@ -1191,7 +1202,7 @@ TEST(AuxColumn, AColumnBoundBeforeItIsShownShowsItsSendsInItsFirstFrame) {
     f.window.grab().save(artefact(QStringLiteral("widgets_aux_first_frame@%1x.png").arg(pictureScale())));
     EXPECT_EQ(difference(first, settled), "");
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&f.window));
-    QTest::qWait(40);
+    EXPECT_TRUE(settle(f.aux));
     EXPECT_EQ(difference(shownColumn(f.aux), settled), "") << "settled";
 }
 
@@ -1233,10 +1244,10 @@ TEST(AuxColumn, AColumnThatLivedThroughAColourSizeOrImageChangeLooksAsOneMadeAft
         lived.api->MAPI_bindChildProxies(&lived.window, kStrip);
         lived.window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&lived.window));
-        QTest::qWait(40);
+        ASSERT_TRUE(settle(lived.aux));
         const QImage before = shownColumn(lived.aux);
         change.apply(lived.aux);
-        QTest::qWait(40);
+        ASSERT_TRUE(settle(lived.aux));
         const QImage after = shownColumn(lived.aux);
         EXPECT_NE(difference(before, fresh), "") << "the change shows";
         EXPECT_EQ(difference(after, fresh), "");
@@ -1266,14 +1277,14 @@ TEST(AuxColumn, ScreenshotsExpandedAndCollapsed) {
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     ASSERT_TRUE(processUntil([&] { return f.aux->send(23)->value() == 990; }));
-    QTest::qWait(40);
+    ASSERT_TRUE(settle(f.aux));
     EXPECT_EQ(f.aux->send(1)->shownState(), 3);
     EXPECT_EQ(f.aux->send(2)->shownState(), 0);
     f.window.grab().save(artefact(QStringLiteral("widgets_aux_expanded@%1x.png").arg(pictureScale())));
     f.aux->setLayerCollapsed(0x05);
     f.window.resize(80, f.aux->height() + 16);
     f.aux->ylayout();
-    QTest::qWait(40);
+    ASSERT_TRUE(settle(f.aux));
     f.window.grab().save(artefact(QStringLiteral("widgets_aux_collapsed@%1x.png").arg(pictureScale())));
     // The third layer's first bar now stands where the second layer's did.
     const QImage shot = f.aux->grab().toImage();
