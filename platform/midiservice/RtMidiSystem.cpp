@@ -246,7 +246,15 @@ private:
 class JackInput : public RealInput, public JackConnection {
 public:
     explicit JackInput(MessageSink sink) : m_sink(std::move(sink)) {}
-    ~JackInput() override { close(); }
+    ~JackInput() override {
+        // The process thread leaves the sink before the client closes:
+        // libjack ends that thread by cancelling it, which must not catch it
+        // inside the sink (holding a lock of the service).
+        m_closing = true;
+        while (m_receiving)
+            std::this_thread::yield();
+        close();
+    }
 
     bool open(const QString& source, const QString& clientName, const QString& portName) {
         return JackConnection::open(clientName, portName, true, &JackInput::process) &&
@@ -259,11 +267,17 @@ private:
         static_cast<JackInput*>(static_cast<JackConnection*>(self))->receive(frames);
         return 0;
     }
+    void receive(jack_nframes_t frames) {
+        m_receiving = true;
+        if (!m_closing)
+            deliver(frames);
+        m_receiving = false;
+    }
     // Each event is a message, but for a system-exclusive message, which may
     // come in several events: it goes to the sink whole, once the event that
     // ends with 0xF7 came. What comes between (real-time bytes among them)
     // stays in it, as in any byte stream of MIDI.
-    void receive(jack_nframes_t frames) {
+    void deliver(jack_nframes_t frames) {
         void* buffer = jack_port_get_buffer(m_port, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
         for (uint32_t i = 0; i < count; ++i) {
@@ -281,6 +295,10 @@ private:
     }
 
     const MessageSink m_sink;
+    // Both sequentially consistent: the process thread either sees the
+    // close coming or is waited for.
+    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_receiving{false};
     // Used by the process callback alone.
     std::vector<quint8> m_message;
     bool m_inSysex = false;
@@ -301,7 +319,8 @@ public:
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         close();
-        jack_ringbuffer_free(m_ring);
+        if (m_ring)
+            jack_ringbuffer_free(m_ring);
     }
 
     bool open(const QString& destination, const QString& clientName, const QString& portName) {

@@ -14,8 +14,7 @@ std::mutex s_mutex;
 std::set<jack_client_t*> s_running;
 int s_unregisteredFromRunning = 0;
 
-template <typename F>
-F libjack(const char* name) {
+template <typename F> F libjack(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 

@@ -223,4 +223,35 @@ TEST_F(TransportOnJack, ConnectionsEndWithoutTakingAPortFromARunningClient) {
     EXPECT_EQ(peer->received(), (std::vector<QByteArray>{message}));
 }
 
+// A system-exclusive message may come in several JACK events; the service hands it on whole,
+// and what follows it as a message of its own.
+TEST_F(TransportOnJack, ASysexSplitOverEventsReachesTheServiceWhole) {
+    ms::EndpointRef source = 0;
+    for (int i = 0; i < ms::numberOfSources() && !source; ++i)
+        if (ms::endpointName(ms::sourceAt(i)) == "zel7a-peer-out:to-editor")
+            source = ms::sourceAt(i);
+    ASSERT_NE(source, 0u);
+    MessageLog log;
+    ms::ClientRef client = 0;
+    ms::PortRef in = 0;
+    ASSERT_EQ(ms::createClient("jack test", &client), ms::kNoError);
+    ASSERT_EQ(ms::createInputPort(
+                  client, "in",
+                  [&log](const ms::PacketList& list, void*) {
+                      for (const ms::Packet& p : list)
+                          log.add(QByteArray(reinterpret_cast<const char*>(p.data), p.length));
+                  },
+                  &in),
+              ms::kNoError);
+    ASSERT_EQ(ms::connectSource(in, source, nullptr), ms::kNoError);
+    const QByteArray whole = sysex(48, 0x0D), noteOn("\x90\x40\x7f", 3);
+    peer->send(whole.left(20));
+    peer->send(whole.mid(20, 20));
+    peer->send(whole.mid(40));
+    peer->send(noteOn);
+    ASSERT_TRUE(log.waitFor(2));
+    ms::disposeClient(client);
+    EXPECT_EQ(log.received(), (std::vector<QByteArray>{whole, noteOn}));
+}
+
 } // namespace
