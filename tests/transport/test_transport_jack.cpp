@@ -176,7 +176,7 @@ TEST_F(TransportOnJack, TheEditorsOwnPortsAreNeverOffered) {
         EXPECT_FALSE(name.startsWith("MIDI Client")) << name.toStdString();
 }
 
-// JACK carries up to 16,379 bytes a message through RtMidi; the service
+// A JACK output carries up to 16,379 bytes a message; the service
 // refuses a longer packet instead of letting it vanish.
 TEST_F(TransportOnJack, TheServiceRefusesWhatJackWouldDrop) {
     ms::EndpointRef destination = 0;
