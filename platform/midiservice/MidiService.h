@@ -18,7 +18,8 @@
 //
 // Threads: every function may be called from any thread. A read handler
 // runs on the thread that delivers: the sender's thread for the loopback,
-// RtMidi's receive thread for a real port; several threads may call one
+// the system's receive thread for a real port (JACK's process thread on
+// JACK); several threads may call one
 // handler at the same time, and each call carries whole packet lists. Once
 // disposePort, disconnectSource, disposeEndpoint or disposeClient has
 // returned, the handlers they concern are never called again (a handler that

@@ -1,12 +1,13 @@
 // The transport on a real MIDI system: a JACK server on the dummy driver,
-// started for this test by with-jackd.sh, and a peer made of plain RtMidi
+// started for this test by with-jackd.sh, and a peer made of plain JACK
 // ports in the same server.
 #include "transport/MIDITransportFactory.h"
 #include "transport/TMacMIDI_zel7a.h"
 
+#include "JackCallWatch.h"
+#include "JackTestPort.h"
 #include "TransportTestSupport.h"
 
-#include <RtMidi.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
@@ -18,26 +19,18 @@ namespace ms = NSMidiService;
 
 namespace {
 
-class JackPeer : public MessageLog {
+// The peer: what it receives from the editor is its log.
+class JackPeer {
 public:
-    JackPeer() : m_in(RtMidi::UNIX_JACK, "zel7a-peer-in"), m_out(RtMidi::UNIX_JACK, "zel7a-peer-out") {
-        m_in.ignoreTypes(false, false, false);
-        m_in.setCallback(&JackPeer::onMessage, this);
-        m_in.openVirtualPort("from-editor");
-        m_out.openVirtualPort("to-editor");
-    }
-    void send(const QByteArray& m) {
-        m_out.sendMessage(reinterpret_cast<const unsigned char*>(m.constData()), size_t(m.size()));
-    }
+    JackPeer() : m_in("zel7a-peer-in", "from-editor", true), m_out("zel7a-peer-out", "to-editor", false) {}
+    bool isOpen() const { return m_in.isOpen() && m_out.isOpen(); }
+    void send(const QByteArray& m) { ASSERT_TRUE(m_out.send(m)); }
+    bool waitFor(size_t n) { return m_in.waitFor(n); }
+    std::vector<QByteArray> received() const { return m_in.received(); }
 
 private:
-    static void onMessage(double, std::vector<unsigned char>* m, void* user) {
-        static_cast<JackPeer*>(user)->add(
-            QByteArray(reinterpret_cast<const char*>(m->data()), qsizetype(m->size())));
-    }
-
-    RtMidiIn m_in;
-    RtMidiOut m_out;
+    JackTestPort m_in;
+    JackTestPort m_out;
 };
 
 // The test's own client of the server, to see which connections the graph
@@ -52,6 +45,16 @@ public:
     int connectionsOf(const char* portName) const {
         jack_port_t* port = m_client ? jack_port_by_name(m_client, portName) : nullptr;
         return port ? jack_port_connected(port) : -1;
+    }
+    // The full names of the ports whose names match the pattern.
+    QStringList ports(const char* pattern) const {
+        QStringList names;
+        const char** list = m_client ? jack_get_ports(m_client, pattern, nullptr, 0) : nullptr;
+        for (const char** name = list; name && *name; ++name)
+            names << QString::fromUtf8(*name);
+        if (list)
+            jack_free(list);
+        return names;
     }
 
 private:
@@ -90,6 +93,7 @@ protected:
         ASSERT_TRUE(ms::realSystems().contains("JACK"))
             << "a JACK server runs but the MIDI service does not see it";
         peer = std::make_unique<JackPeer>();
+        ASSERT_TRUE(peer->isOpen());
         ports = MIDIPortAccessor("zel7a-tests", "jack");
         transport = MIDITransportInstance(ports);
         transport->registerMIDIobserver(&observer);
@@ -172,7 +176,7 @@ TEST_F(TransportOnJack, TheEditorsOwnPortsAreNeverOffered) {
         EXPECT_FALSE(name.startsWith("MIDI Client")) << name.toStdString();
 }
 
-// JACK carries up to 16,379 bytes a message through RtMidi; the service
+// A JACK output carries up to 16,379 bytes a message; the service
 // refuses a longer packet instead of letting it vanish.
 TEST_F(TransportOnJack, TheServiceRefusesWhatJackWouldDrop) {
     ms::EndpointRef destination = 0;
@@ -199,6 +203,55 @@ TEST_F(TransportOnJack, TheServiceRefusesWhatJackWouldDrop) {
     ASSERT_TRUE(peer->waitFor(2));
     EXPECT_EQ(peer->received(), (std::vector<QByteArray>{largest, marker}));
     ms::disposeClient(client);
+}
+
+// A connection ends by closing its client, never by taking the port from the running client (see
+// JackCallWatch.h): the crash this makes is rare, the call that makes it is not. The server drops
+// the ports with the client.
+TEST_F(TransportOnJack, ConnectionsEndWithoutTakingAPortFromARunningClient) {
+    RunningGraph graph;
+    const int unregisteredBefore = jack_watch::portsUnregisteredFromRunningClients();
+    const QByteArray message = sysex(16, 0x0B);
+    openOnPeer();
+    EXPECT_EQ(transport->outputData(int(message.size()), message.constData()), 1);
+    ASSERT_TRUE(peer->waitFor(1));
+    EXPECT_EQ(graph.ports("^MIDI Client").size(), 2);
+    transport->Release();
+    transport = nullptr;
+    EXPECT_EQ(jack_watch::portsUnregisteredFromRunningClients() - unregisteredBefore, 0);
+    EXPECT_EQ(graph.ports("^MIDI Client"), QStringList());
+    EXPECT_EQ(peer->received(), (std::vector<QByteArray>{message}));
+}
+
+// A system-exclusive message may come in several JACK events; the service hands it on whole,
+// and what follows it as a message of its own.
+TEST_F(TransportOnJack, ASysexSplitOverEventsReachesTheServiceWhole) {
+    ms::EndpointRef source = 0;
+    for (int i = 0; i < ms::numberOfSources() && !source; ++i)
+        if (ms::endpointName(ms::sourceAt(i)) == "zel7a-peer-out:to-editor")
+            source = ms::sourceAt(i);
+    ASSERT_NE(source, 0u);
+    MessageLog log;
+    ms::ClientRef client = 0;
+    ms::PortRef in = 0;
+    ASSERT_EQ(ms::createClient("jack test", &client), ms::kNoError);
+    ASSERT_EQ(ms::createInputPort(
+                  client, "in",
+                  [&log](const ms::PacketList& list, void*) {
+                      for (const ms::Packet& p : list)
+                          log.add(QByteArray(reinterpret_cast<const char*>(p.data), p.length));
+                  },
+                  &in),
+              ms::kNoError);
+    ASSERT_EQ(ms::connectSource(in, source, nullptr), ms::kNoError);
+    const QByteArray whole = sysex(48, 0x0D), noteOn("\x90\x40\x7f", 3);
+    peer->send(whole.left(20));
+    peer->send(whole.mid(20, 20));
+    peer->send(whole.mid(40));
+    peer->send(noteOn);
+    ASSERT_TRUE(log.waitFor(2));
+    ms::disposeClient(client);
+    EXPECT_EQ(log.received(), (std::vector<QByteArray>{whole, noteOn}));
 }
 
 } // namespace

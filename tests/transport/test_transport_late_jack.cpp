@@ -1,9 +1,8 @@
 // A JACK server that starts after the editor first listed the MIDI ports. The server of
 // with-jackd.sh runs from the start; the first listing looks for it under a name no server has,
 // which is to libjack what a server not yet started is.
-#include "platform/midiservice/MidiService.h"
+#include "JackTestPort.h"
 
-#include <RtMidi.h>
 #include <gtest/gtest.h>
 
 namespace ms = NSMidiService;
@@ -22,8 +21,8 @@ TEST(LateJack, AServerStartedAfterTheFirstListingIsOfferedAtTheNext) {
         GTEST_SKIP() << "JACK cannot start here: " << why.toStdString();
     const QByteArray server = qgetenv("JACK_DEFAULT_SERVER");
     ASSERT_FALSE(server.isEmpty());
-    RtMidiOut console(RtMidi::UNIX_JACK, "zel7a-late-console");
-    console.openVirtualPort("to-editor");
+    transport_test::JackTestPort console("zel7a-late-console", "to-editor", false);
+    ASSERT_TRUE(console.isOpen());
 
     qputenv("JACK_DEFAULT_SERVER", server + "-not-started");
     ms::setRealDevicesEnabled(true);
