@@ -82,7 +82,8 @@ QMetaObject::Connection connectMembers(const QObject* sender, const char* signal
     return QMetaObject::connect(sender, signalIndex, receiver, memberIndexFound, type);
 }
 
-bool disconnectMembers(const QObject* sender, const char* signal, const QObject* receiver, const char* member) {
+bool disconnectMembers(const QObject* sender, const char* signal, const QObject* receiver,
+                       const char* member) {
     if (!sender || !receiver || !signal || !member || !*signal || !*member)
         return false;
     int signalIndex = -1;

@@ -242,7 +242,8 @@ TEST(StockOperations, CompanionConnectionsByNameDoWhatQtsOwnDo) {
         Listener listener, referenceListener;
         int passedOn = 0, referencePassedOn = 0;
         QObject::connect(&listener, &Listener::pinged, [&passedOn] { ++passedOn; });
-        QObject::connect(&referenceListener, &Listener::pinged, [&referencePassedOn] { ++referencePassedOn; });
+        QObject::connect(&referenceListener, &Listener::pinged,
+                         [&referencePassedOn] { ++referencePassedOn; });
         for (int i = 0; i < c.connects; ++i) {
             const bool made = bool(QObject::connect(&reference, c.signal, &referenceListener, c.member));
             EXPECT_EQ(api.MAPI_signalSlot(c.signal, &listener, c.member, true),
@@ -265,7 +266,8 @@ TEST(StockOperations, CompanionConnectionsByNameDoWhatQtsOwnDo) {
     ASSERT_EQ(api.MAPI_slotSignal("1toggleBlinkOnOffState( )", &listener, SIGNAL(pinged()), true), kMAPI_OK);
     emit listener.pinged();
     EXPECT_TRUE(api.blinkState());
-    EXPECT_EQ(api.MAPI_slotSignal(SLOT(toggleBlinkOnOffState()), &listener, SIGNAL(pinged()), false), kMAPI_OK);
+    EXPECT_EQ(api.MAPI_slotSignal(SLOT(toggleBlinkOnOffState()), &listener, SIGNAL(pinged()), false),
+              kMAPI_OK);
     emit listener.pinged();
     EXPECT_TRUE(api.blinkState());
     EXPECT_EQ(api.MAPI_slotSignal(SLOT(toggleBlinkOnOffState()), &listener, SIGNAL(pinged()), false),
