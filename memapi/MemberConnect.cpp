@@ -82,6 +82,23 @@ QMetaObject::Connection connectMembers(const QObject* sender, const char* signal
     return QMetaObject::connect(sender, signalIndex, receiver, memberIndexFound, type);
 }
 
+bool disconnectMembers(const QObject* sender, const char* signal, const QObject* receiver,
+                       const char* member) {
+    if (!sender || !receiver || !signal || !member || !*signal || !*member)
+        return false;
+    int signalIndex = -1;
+    int memberIndexFound = -1;
+    {
+        Known& k = known();
+        std::lock_guard lock(k.guard);
+        signalIndex = memberIndex(k, sender->metaObject(), signal, true);
+        memberIndexFound = memberIndex(k, receiver->metaObject(), member, true);
+    }
+    if (signalIndex < 0 || memberIndexFound < 0)
+        return false;
+    return QMetaObject::disconnect(sender, signalIndex, receiver, memberIndexFound);
+}
+
 bool hasMember(const QObject* object, const char* text) {
     if (!object || !text || !*text)
         return false;

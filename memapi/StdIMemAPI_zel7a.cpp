@@ -4,6 +4,7 @@
 #include "memapi/FaderLaw.h"
 #include "memapi/HeldGesture.h"
 #include "memapi/MemAPITask_zel7a.h"
+#include "memapi/MemberConnect.h"
 #include "memapi/ObserverConnection.h"
 #include "memapi/TMemProxy_zel7a.h"
 #include "memapi/TObserverProxy_zel7a.h"
@@ -725,8 +726,8 @@ long StdIMemAPI_zel7a::MAPI_signalSlot(const char* signal, QObject* receiver, co
     QMutexLocker lock(m_mutex);
     if (!m_qself || !receiver || !signal || !slot)
         return kMAPI_Failed;
-    const bool done = connect ? bool(QObject::connect(m_qself, signal, receiver, slot))
-                              : QObject::disconnect(m_qself, signal, receiver, slot);
+    const bool done = connect ? bool(connectMembers(m_qself, signal, receiver, slot))
+                              : disconnectMembers(m_qself, signal, receiver, slot);
     return codeStyle(done);
 }
 
@@ -734,8 +735,8 @@ long StdIMemAPI_zel7a::MAPI_slotSignal(const char* slot, QObject* sender, const 
     QMutexLocker lock(m_mutex);
     if (!m_qself || !sender || !signal || !slot)
         return kMAPI_Failed;
-    const bool done = connect ? bool(QObject::connect(sender, signal, m_qself, slot))
-                              : QObject::disconnect(sender, signal, m_qself, slot);
+    const bool done = connect ? bool(connectMembers(sender, signal, m_qself, slot))
+                              : disconnectMembers(sender, signal, m_qself, slot);
     return codeStyle(done);
 }
 

@@ -37,6 +37,7 @@ public:
     int pings = 0;
 public slots:
     void ping() { ++pings; }
+    void take(int) { ++pings; }
 signals:
     void pinged();
 };
@@ -212,6 +213,66 @@ TEST(StockOperations, CompanionSignalsAndSlotsConnectByName) {
               kMAPI_OK);
     emit listener.pinged();
     EXPECT_TRUE(api.blinkState());
+}
+
+// The companion's connections by name answer and deliver as Qt's own connect and disconnect by the
+// same texts do: spacing in the texts, a member missing on either side, a slot that wants more than
+// the signal gives, a signal passed on as another signal, a connection made twice (two deliveries,
+// one disconnect ends both) and a disconnect of what is not connected.
+TEST(StockOperations, CompanionConnectionsByNameDoWhatQtsOwnDo) {
+    const struct {
+        const char* name;
+        const char* signal;
+        const char* member;
+        int connects;
+    } cases[] = {
+        {"plain", SIGNAL(frequentServiceEvent()), SLOT(ping()), 1},
+        {"spaced texts", "2frequentServiceEvent( )", "1ping ( )", 1},
+        {"no such signal", SIGNAL(noSuchSignal()), SLOT(ping()), 1},
+        {"no such slot", SIGNAL(frequentServiceEvent()), SLOT(noSuchSlot()), 1},
+        {"slot wants an argument", SIGNAL(frequentServiceEvent()), SLOT(take(int)), 1},
+        {"passed on as a signal", SIGNAL(frequentServiceEvent()), SIGNAL(pinged()), 1},
+        {"connected twice", SIGNAL(frequentServiceEvent()), SLOT(ping()), 2},
+        {"never connected", SIGNAL(frequentServiceEvent()), SLOT(ping()), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMemAPI api;
+        TestMemAPIQObject reference(&api);
+        Listener listener, referenceListener;
+        int passedOn = 0, referencePassedOn = 0;
+        QObject::connect(&listener, &Listener::pinged, [&passedOn] { ++passedOn; });
+        QObject::connect(&referenceListener, &Listener::pinged,
+                         [&referencePassedOn] { ++referencePassedOn; });
+        for (int i = 0; i < c.connects; ++i) {
+            const bool made = bool(QObject::connect(&reference, c.signal, &referenceListener, c.member));
+            EXPECT_EQ(api.MAPI_signalSlot(c.signal, &listener, c.member, true),
+                      made ? kMAPI_OK : kMAPI_Failed);
+        }
+        emit api.companion()->frequentServiceEvent();
+        emit reference.frequentServiceEvent();
+        EXPECT_EQ(listener.pings, referenceListener.pings);
+        EXPECT_EQ(passedOn, referencePassedOn);
+        const bool ended = QObject::disconnect(&reference, c.signal, &referenceListener, c.member);
+        EXPECT_EQ(api.MAPI_signalSlot(c.signal, &listener, c.member, false), ended ? kMAPI_OK : kMAPI_Failed);
+        emit api.companion()->frequentServiceEvent();
+        emit reference.frequentServiceEvent();
+        EXPECT_EQ(listener.pings, referenceListener.pings);
+        EXPECT_EQ(passedOn, referencePassedOn);
+    }
+    // And from another object's signal to the companion's slot.
+    TestMemAPI api;
+    Listener listener;
+    ASSERT_EQ(api.MAPI_slotSignal("1toggleBlinkOnOffState( )", &listener, SIGNAL(pinged()), true), kMAPI_OK);
+    emit listener.pinged();
+    EXPECT_TRUE(api.blinkState());
+    EXPECT_EQ(api.MAPI_slotSignal(SLOT(toggleBlinkOnOffState()), &listener, SIGNAL(pinged()), false),
+              kMAPI_OK);
+    emit listener.pinged();
+    EXPECT_TRUE(api.blinkState());
+    EXPECT_EQ(api.MAPI_slotSignal(SLOT(toggleBlinkOnOffState()), &listener, SIGNAL(pinged()), false),
+              kMAPI_Failed);
+    EXPECT_EQ(api.MAPI_slotSignal(SLOT(noSuchSlot()), &listener, SIGNAL(pinged()), true), kMAPI_Failed);
 }
 
 TEST(StockOperations, LockWithoutMutexIsRefused) {

@@ -291,10 +291,11 @@ EditorOpener_zel7a::EditorOpener_zel7a(CHotspotLabel_zel7a* label, TMemProxy_zel
                                        int channelOffset)
     : QObject(label), m_guid(classGuid), m_windowIndex(windowIndex), m_requiredState(requiredState),
       m_proxy(proxy), m_channelOffset(channelOffset) {
-    if (label && proxy) {
-        if (!connect(label, SIGNAL(hotspotDoubleClicked(int)), this, SLOT(openAnEditor(int))))
-            connect(label, SIGNAL(hotspotDoubleClicked()), this, SLOT(openAnEditor()));
-    }
+    // Connected by member, not by name: a strip makes two openers, and Qt's connect by name searches
+    // both classes for the texts each time.
+    if (label && proxy)
+        connect(label, qOverload<int>(&CHotspotLabel_zel7a::hotspotDoubleClicked), this,
+                qOverload<int>(&EditorOpener_zel7a::openAnEditor));
 }
 
 EditorOpener_zel7a::~EditorOpener_zel7a() = default;
