@@ -1198,12 +1198,23 @@ TEST(AuxColumn, AColumnBoundBeforeItIsShownShowsItsSendsInItsFirstFrame) {
 // A strip's column bound just before its window is shown, as a reopened
 // window's: the rebuild its binding asked for is still due when the window
 // is shown. In sight, the first paint builds the picture and answers that
-// rebuild; under another window it is built when it comes into sight. Either
-// way it is built once and shows what a settled column shows.
+// rebuild; wholly under another window it is built when it comes into
+// sight. Either way it is built once and shows what a settled column shows.
 TEST(AuxColumn, AColumnShownWithARebuildDueBuildsItsPictureOnceWhenItIsPainted) {
     const QImage settled = settledColumn({});
-    for (const bool covered : {false, true}) {
-        SCOPED_TRACE(covered ? "under another window" : "in sight");
+    const struct {
+        const char* name;
+        // The part of the column under another window (none when empty).
+        QRect covered;
+        // Builds while it is covered.
+        int builds;
+    } cases[] = {
+        {"in sight", {}, 1},
+        {"under another window", QRect(-2, -2, 76, 400), 0},
+        {"half under another window", QRect(36, -2, 40, 400), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         AuxColumn f(false, false);
         f.aux->resize(72, f.aux->height());
         f.aux->ensurePolished();
@@ -1215,10 +1226,11 @@ TEST(AuxColumn, AColumnShownWithARebuildDueBuildsItsPictureOnceWhenItIsPainted) 
         timing.auxRepaintMs = 300;
         ScopedTiming slow(timing);
         QWidget* cover = nullptr;
-        if (covered) {
+        if (!c.covered.isEmpty()) {
             cover = new QWidget(&f.window);
             cover->setAutoFillBackground(true);
-            cover->setGeometry(f.aux->geometry().adjusted(-2, -2, 2, 2));
+            cover->setGeometry(
+                c.covered.translated(f.aux->pos()).intersected(f.aux->geometry().adjusted(-2, -2, 2, 2)));
         }
         f.api->MAPI_bindChildProxies(&f.window, kStrip);
         const int before = f.aux->backgroundBuilds();
@@ -1226,7 +1238,7 @@ TEST(AuxColumn, AColumnShownWithARebuildDueBuildsItsPictureOnceWhenItIsPainted) 
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
         QTest::qWait(400);
         if (cover) {
-            EXPECT_EQ(f.aux->backgroundBuilds(), before) << "nothing of it is in sight";
+            EXPECT_EQ(f.aux->backgroundBuilds(), before + c.builds);
             cover->hide();
             ASSERT_TRUE(processUntil([&] { return f.aux->backgroundBuilds() > before; }));
             QTest::qWait(400);
