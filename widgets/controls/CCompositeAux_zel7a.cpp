@@ -251,7 +251,8 @@ struct CCompositeAux_zel7a::Canvas {
     QList<Area> rows;
     // The drawn list tells what shown holds.
     bool current = false;
-    // A rebuild was asked for while the column was not shown.
+    // A rebuild was asked for while the column was not shown: the next paint
+    // builds the picture.
     bool waiting = false;
     // shown is a picture given from outside, kept until the next rebuild.
     bool given = false;
@@ -941,10 +942,12 @@ void CCompositeAux_zel7a::updateErasePixmap(QPixmap* given) {
         update();
         return;
     }
-    if (!isVisible()) {
+    if (!isVisible() || canvas.waiting) {
         // Built when it is next painted, from what holds then: a column is
         // polished, bound and laid out before it is first shown, and each of
-        // those asks for the picture again.
+        // those asks for the picture again. Once shown it keeps waiting for
+        // that paint, which its showing asked for: a column covered by
+        // another window is built when it comes into sight.
         canvas.waiting = true;
         return;
     }
@@ -957,6 +960,10 @@ QRect CCompositeAux_zel7a::buildPicture() {
     Canvas& canvas = *m_canvas;
     canvas.waiting = false;
     canvas.given = false;
+    // The picture is drawn from what holds now: the rebuilds asked for so far
+    // are answered.
+    m_repaintRequests = 0;
+    m_repaintTimer->stop();
     // Bars are drawn where the last layout put them: one that waits is made
     // first.
     if (m_layoutRequests > 0)

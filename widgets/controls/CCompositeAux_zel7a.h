@@ -173,8 +173,8 @@ public:
     int available() const;
     // Brings the background up to date: only the bars whose length or
     // state changed are drawn again, over the bands kept apart (the whole
-    // picture when bands, bars, layout or size changed). A column not shown
-    // builds it at its next paint.
+    // picture when bands, bars, layout or size changed). A column not shown,
+    // or not painted since it was shown, builds it at its next paint.
     void updateErasePixmap(QPixmap* given);
     // The whole picture, bands then bars, drawn with painter.
     void repaintScreenPrimitive(QPainter& painter);

@@ -1206,6 +1206,60 @@ TEST(AuxColumn, AColumnBoundBeforeItIsShownShowsItsSendsInItsFirstFrame) {
     EXPECT_EQ(difference(shownColumn(f.aux), settled), "") << "settled";
 }
 
+// A strip's column bound just before its window is shown, as a reopened
+// window's: the rebuild its binding asked for is still due when the window
+// is shown. In sight, the first paint builds the picture and answers that
+// rebuild; wholly under another window it is built when it comes into
+// sight. Either way it is built once and shows what a settled column shows.
+TEST(AuxColumn, AColumnShownWithARebuildDueBuildsItsPictureOnceWhenItIsPainted) {
+    const QImage settled = settledColumn({});
+    const struct {
+        const char* name;
+        // The part of the column under another window (none when empty).
+        QRect covered;
+        // Builds while it is covered.
+        int builds;
+    } cases[] = {
+        {"in sight", {}, 1},
+        {"under another window", QRect(-2, -2, 76, 400), 0},
+        {"half under another window", QRect(36, -2, 40, 400), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuxColumn f(false, false);
+        f.aux->resize(72, f.aux->height());
+        f.aux->ensurePolished();
+        setSends(f);
+        // What the column asked for while it was made is done with.
+        QTest::qWait(50);
+        // Due well after the first paint.
+        TimingPolicy timing = auxTiming();
+        timing.auxRepaintMs = 300;
+        ScopedTiming slow(timing);
+        QWidget* cover = nullptr;
+        if (!c.covered.isEmpty()) {
+            cover = new QWidget(&f.window);
+            cover->setAutoFillBackground(true);
+            cover->setGeometry(
+                c.covered.translated(f.aux->pos()).intersected(f.aux->geometry().adjusted(-2, -2, 2, 2)));
+        }
+        f.api->MAPI_bindChildProxies(&f.window, kStrip);
+        const int before = f.aux->backgroundBuilds();
+        f.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+        QTest::qWait(400);
+        if (cover) {
+            EXPECT_EQ(f.aux->backgroundBuilds(), before + c.builds);
+            cover->hide();
+            ASSERT_TRUE(processUntil([&] { return f.aux->backgroundBuilds() > before; }));
+            QTest::qWait(400);
+        }
+        EXPECT_EQ(f.aux->backgroundBuilds(), before + 1);
+        EXPECT_EQ(difference(shownColumn(f.aux), settled), "");
+        EXPECT_EQ(f.aux->backgroundBuilds(), before + 1);
+    }
+}
+
 // The picture kept by a column that lived through a change of what its bands
 // or its bars are drawn from, with no send changing, against one made after
 // the change.
