@@ -1231,7 +1231,7 @@ TEST(AuxColumn, AColumnShownWithARebuildDueBuildsItsPictureOnceWhenItIsPainted) 
         f.aux->ensurePolished();
         setSends(f);
         // What the column asked for while it was made is done with.
-        QTest::qWait(50);
+        ASSERT_TRUE(settle(f.aux));
         // Due well after the first paint.
         TimingPolicy timing = auxTiming();
         timing.auxRepaintMs = 300;
