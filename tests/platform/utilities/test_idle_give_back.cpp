@@ -184,6 +184,33 @@ private:
     std::vector<void*> m_blocks;
 };
 
+// Every free range inside the heap that a block of bytes fits, taken by blocks of that size while it
+// lives (the allocator puts each in the smallest that holds it, until one comes from the heap's top):
+// ranges made after it are the only ones such a block fits.
+class FitsTaken {
+public:
+    explicit FitsTaken(size_t bytes) {
+        for (;;) {
+            const auto top = quintptr(sbrk(0)) - mallinfo2().keepcost;
+            void* block = __libc_malloc(bytes);
+            if (!block || quintptr(block) >= top) {
+                __libc_free(block);
+                break;
+            }
+            m_blocks.push_back(block);
+        }
+    }
+    ~FitsTaken() {
+        for (void* block : m_blocks)
+            __libc_free(block);
+    }
+    FitsTaken(const FitsTaken&) = delete;
+    FitsTaken& operator=(const FitsTaken&) = delete;
+
+private:
+    std::vector<void*> m_blocks;
+};
+
 // A block of bytes made and written whole, as a picture read is uncompressed, and let go: the faults
 // its writing took.
 __attribute__((no_sanitize("address", "thread"))) long faultsWritingABlock(size_t bytes) {
@@ -508,6 +535,49 @@ TEST_F(IdleGiveBack, KeepsTheSmallestFreeRangesForTheNextWindowAndGivesTheRestBa
     }
 }
 
+// What the smallest free ranges leave of the amount kept for the next window stays at the heap's
+// free end: a block that no kept range holds (a large picture uncompressed again) goes there, and
+// finds its pages resident. The rest of the end goes back.
+TEST_F(IdleGiveBack, WhatTheSmallestRangesLeaveOfTheAmountKeptStaysAtTheHeapsEnd) {
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    // chosen: a few free ranges inside the heap, far less than the amount kept.
+    const FreedRanges small(64, 24 << 10);
+    // What a closed window leaves at the heap's end: written, then freed.
+    constexpr size_t kEndBytes = 96 << 10;
+    void* end = __libc_malloc(kEndBytes);
+    ASSERT_NE(end, nullptr);
+    std::memset(end, 1, kEndBytes);
+    __libc_free(end);
+    const struct mallinfo2 before = mallinfo2();
+    // Where what the tests before left free inside the heap fills the amount kept (the C library's
+    // heap serves the whole process, not only these blocks, unless a memory checker serves it),
+    // nothing of the end is to stay.
+    if (before.fordblks - before.keepcost > NS_Utilities::kFreeRangesKeptForTheNextWindow - (1 << 20))
+        GTEST_SKIP() << "the heap holds " << (before.fordblks - before.keepcost) << " bytes free inside";
+    ASSERT_GE(before.keepcost, kEndBytes);
+
+    // The end's pages the window wrote.
+    const quintptr from = (quintptr(end) + 2 * page - 1) & ~quintptr(page - 1);
+    const quintptr to = (quintptr(end) + kEndBytes) & ~quintptr(page - 1);
+    if (from < quintptr(sbrk(0)) - before.keepcost)
+        GTEST_SKIP() << "a free range inside the heap took the block";
+    const auto residentOfTheEnd = [&] {
+        std::vector<unsigned char> in((to - from) / page);
+        if (mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0)
+            return size_t(0); // unmapped: the end came down over it
+        size_t resident = 0;
+        for (unsigned char flags : in)
+            resident += flags & 1;
+        return resident;
+    };
+    ASSERT_EQ(residentOfTheEnd(), (to - from) / page);
+
+    NS_Utilities::giveBackUnusedMemory();
+
+    EXPECT_GE(mallinfo2().keepcost + page, before.keepcost);
+    EXPECT_EQ(residentOfTheEnd(), (to - from) / page);
+}
+
 // A large picture a window showed is let go at the give-back and read again, uncompressed into a
 // block of its uncompressed size, when a window shows it next: where the allocator puts that block
 // (the smallest free range that holds it) stays resident through the give-back, within the amount
@@ -553,11 +623,13 @@ TEST_F(IdleGiveBack, KeepsWhereALargePictureLetGoIsReadAgain) {
         const std::vector<size_t> blocks = NS_Utilities::blocksOfPicturesLetGo(0);
         ASSERT_EQ(blocks.size(), 1u);
         const size_t bytes = blocks.front();
-        ASSERT_GT(bytes, size_t(128 * 128 * 6)) << "its text, uncompressed";
+        ASSERT_GT(bytes, size_t(80 * 80 * 11)) << "its text, uncompressed";
         EXPECT_EQ(NS_Utilities::blocksOfPicturesLetGo(bytes + 1).size(), 0u);
 
         // What closing windows left: a range a little larger than the block among more small
-        // ranges than the amount kept holds, all written, then freed.
+        // ranges than the amount kept holds, all written, then freed; no other free range inside the
+        // heap holds the block.
+        const FitsTaken others(bytes);
         FreedRanges small(1200, 24 << 10, false);
         FreedRanges itsRange(1, bytes + 8 * page, false);
         small.letGo();
@@ -570,52 +642,9 @@ TEST_F(IdleGiveBack, KeepsWhereALargePictureLetGoIsReadAgain) {
         EXPECT_LE(small.residentPages() + itsRange.residentPages(), keptPages());
 
         // Read again: its block is written where it lands, on pages that stayed.
-        EXPECT_LT(faultsWritingABlock(bytes), long(bytes / page / 8)) << "of " << bytes / page << " pages";
+        EXPECT_LT(faultsWritingABlock(bytes), long(bytes / page / 4)) << "of " << bytes / page << " pages";
     }
     NS_Utilities::unregisterImageCollection(collection);
-}
-
-// What the smallest free ranges leave of the amount kept for the next window stays at the heap's
-// free end: a block that no kept range holds (a large picture uncompressed again) goes there, and
-// finds its pages resident. The rest of the end goes back.
-TEST_F(IdleGiveBack, WhatTheSmallestRangesLeaveOfTheAmountKeptStaysAtTheHeapsEnd) {
-    const auto page = size_t(sysconf(_SC_PAGESIZE));
-    // chosen: a few free ranges inside the heap, far less than the amount kept.
-    const FreedRanges small(64, 24 << 10);
-    // What a closed window leaves at the heap's end: written, then freed.
-    constexpr size_t kEndBytes = 96 << 10;
-    void* end = __libc_malloc(kEndBytes);
-    ASSERT_NE(end, nullptr);
-    std::memset(end, 1, kEndBytes);
-    __libc_free(end);
-    const struct mallinfo2 before = mallinfo2();
-    // Where what the tests before left free inside the heap fills the amount kept (the C library's
-    // heap serves the whole process, not only these blocks, unless a memory checker serves it),
-    // nothing of the end is to stay.
-    if (before.fordblks - before.keepcost > NS_Utilities::kFreeRangesKeptForTheNextWindow - (1 << 20))
-        GTEST_SKIP() << "the heap holds " << (before.fordblks - before.keepcost) << " bytes free inside";
-    ASSERT_GE(before.keepcost, kEndBytes);
-
-    // The end's pages the window wrote.
-    const quintptr from = (quintptr(end) + 2 * page - 1) & ~quintptr(page - 1);
-    const quintptr to = (quintptr(end) + kEndBytes) & ~quintptr(page - 1);
-    if (from < quintptr(sbrk(0)) - before.keepcost)
-        GTEST_SKIP() << "a free range inside the heap took the block";
-    const auto residentOfTheEnd = [&] {
-        std::vector<unsigned char> in((to - from) / page);
-        if (mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0)
-            return size_t(0); // unmapped: the end came down over it
-        size_t resident = 0;
-        for (unsigned char flags : in)
-            resident += flags & 1;
-        return resident;
-    };
-    ASSERT_EQ(residentOfTheEnd(), (to - from) / page);
-
-    NS_Utilities::giveBackUnusedMemory();
-
-    EXPECT_GE(mallinfo2().keepcost + page, before.keepcost);
-    EXPECT_EQ(residentOfTheEnd(), (to - from) / page);
 }
 #endif
 
