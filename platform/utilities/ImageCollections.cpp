@@ -218,7 +218,8 @@ QString highDpiName(const QString& name) {
 struct ReadPicture {
     QPixmap pixmap;
     quint64 generation = 0;
-    // The bytes of the heap block its pixels were uncompressed into from its resource (0: none).
+    // The bytes of the heap block its reading uncompressed its resource into, where a stored
+    // picture's pixels stay (0: none, the bytes read in place or from a file).
     std::size_t block = 0;
 };
 
@@ -233,7 +234,8 @@ QHash<QString, ReadPicture>& readPictures() {
 }
 
 // Of the pictures let go, those not read again since the heap was last given back: their paths and
-// the bytes of the blocks they were uncompressed into, which a reading takes again (GUI thread).
+// the bytes of the blocks their resources were uncompressed into, which a reading takes again (GUI
+// thread).
 QHash<QString, std::size_t>& blocksLetGo() {
     static QHash<QString, std::size_t> blocks;
     return blocks;

@@ -28,9 +28,9 @@ ZEL7A_UTILITIES_EXPORT PictureStoreSize pictureStoreSize();
 ZEL7A_UTILITIES_EXPORT qint64 letGoOfUnusedPictures();
 
 // Of the pictures let go and not read again since the heap was last given back, the bytes of the
-// heap blocks their pixels were uncompressed into, those of atLeast bytes or more, largest first:
-// a window that shows such a picture again reads it into a block of that size, written whole.
-// Empty off the GUI thread.
+// heap blocks their resources were uncompressed into (where a stored picture's pixels stay), those
+// of atLeast bytes or more, largest first: a window that shows such a picture again uncompresses
+// it into a block of that size, written whole. Empty off the GUI thread.
 ZEL7A_UTILITIES_EXPORT std::vector<std::size_t> blocksOfPicturesLetGo(std::size_t atLeast);
 // Once the heap was given back (the give-back, after its last trim): the blocks of the pictures let
 // go so far are no longer told.
