@@ -197,32 +197,50 @@ window_bench::Opener openerOf(const Entry& entry) {
     });
 }
 
-// The Additional View as a user meets it who opened both input windows, closed them and left the
-// editor alone, then opened it: its blocks land among the free stretches the input windows left
-// inside the heap, which the give-back handed back (its given_back counters). Beside
-// BM_PlainAdditionalView's reference, made again in this process.
-void registerAdditionalViewAfterBothInputWindows() {
+// The Additional View reopened after the windows a user opened and closed before it (before()),
+// once the editor was left alone long enough for its give-back (its given_back counters), beside
+// BM_PlainAdditionalView's reference, made again in this process. What came before is done once
+// per process and shapes the heap every later benchmark meets: each order is measured alone
+// (--benchmark_filter on its pair), and a second order in the same process is skipped.
+void registerAdditionalViewAfter(const std::string& order, void (*before)()) {
     static_assert(std::string_view(kEntries[0].name) == "AdditionalView");
-    static const std::string name = "AdditionalViewAfterBothInputWindows";
+    const std::string name = "AdditionalView" + order;
     const window_bench::Opener open = openerOf(kEntries[0]);
-    const auto inputWindowsClosedBefore = [] {
-        static const bool closed = [] {
+    // True where this order came first in the process.
+    const auto cameBefore = [order, before](benchmark::State& state) {
+        static const std::string first = [&] {
             prepare();
-            window_bench::openedAndClosed(openBothInputWindows);
-            return true;
+            before();
+            return order;
         }();
-        (void)closed;
+        if (first == order)
+            return true;
+        state.SkipWithError(("the heap holds what " + first + " left: run this order alone").c_str());
+        return false;
     };
-    benchmark::RegisterBenchmark(("BM_Open" + name).c_str(), [open, inputWindowsClosedBefore](
-                                                                 benchmark::State& state) {
-        inputWindowsClosedBefore();
-        window_bench::runWindows(state, name, open);
+    benchmark::RegisterBenchmark(("BM_Open" + name).c_str(), [name, open,
+                                                              cameBefore](benchmark::State& state) {
+        if (cameBefore(state))
+            window_bench::runWindows(state, name, open);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Plain" + name).c_str(), [open, inputWindowsClosedBefore](
-                                                                  benchmark::State& state) {
-        inputWindowsClosedBefore();
-        window_bench::runReference(state, kEntries[0].name, open, window_bench::plainTreeFor);
+    benchmark::RegisterBenchmark(("BM_Plain" + name).c_str(), [open, cameBefore](benchmark::State& state) {
+        if (cameBefore(state))
+            window_bench::runReference(state, kEntries[0].name, open, window_bench::plainTreeFor);
     })->Unit(benchmark::kMillisecond);
+}
+
+// Both input windows opened, closed and left: the Additional View's blocks land among the free
+// stretches they left inside the heap, which the give-back handed back.
+void bothInputWindows() {
+    window_bench::openedAndClosed(openBothInputWindows);
+}
+
+// The Additional View opened and closed first, then both input windows: its pictures, let go at the
+// give-back, are read again into the stretch inside the heap they were first read into, which the
+// input windows built around.
+void additionalViewThenBothInputWindows() {
+    window_bench::openedAndClosed(openerOf(kEntries[0]));
+    bothInputWindows();
 }
 
 const bool registration = [] {
@@ -230,7 +248,8 @@ const bool registration = [] {
                                  ::prepare);
     for (const Entry& entry : kEntries)
         window_bench::registerWindow(entry.name, openerOf(entry), window_bench::plainTreeFor, entry.prepare);
-    registerAdditionalViewAfterBothInputWindows();
+    registerAdditionalViewAfter("AfterBothInputWindows", bothInputWindows);
+    registerAdditionalViewAfter("BeforeAndAfterBothInputWindows", additionalViewThenBothInputWindows);
     return true;
 }();
 

@@ -40,6 +40,11 @@ constexpr qint64 kTurnNs = 6'000'000;
 // free range with a page to give (a range gives a page only beyond its header), and none reaches
 // the size the allocator maps on its own.
 constexpr size_t kHoldSizes[] = {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12};
+// chosen: how much of the amount kept for the next window the places of the large pictures let go
+// may take: after many windows closed at once the next one reads only its own pictures, and builds
+// its widgets on the smallest ranges, which keep the rest. One window's large pictures fit it (the
+// Additional View's take 4.5 MB).
+constexpr size_t kPicturesShareOfTheAmountKept = kFreeRangesKeptForTheNextWindow / 2;
 // chosen: how many holds are made between two looks at the clock.
 constexpr int kHoldsPerLook = 32;
 
@@ -130,9 +135,15 @@ private:
         turn.start();
         // The heap's free memory besides its top, which the trim hands back whole in one call; a
         // block that comes from the top (or is mapped on its own, above it) is no free range.
+        const auto topOfTheHeap = [] {
+            const auto end = reinterpret_cast<quintptr>(sbrk(0));
+            const size_t topBytes = mallinfo2().keepcost;
+            return end > topBytes ? end - topBytes : 0;
+        };
+        if (m_size == 0 && !m_heldForPictures)
+            holdForPicturesLetGo(topOfTheHeap());
         const struct mallinfo2 heap = mallinfo2();
-        const auto end = reinterpret_cast<quintptr>(sbrk(0));
-        const quintptr top = end > heap.keepcost ? end - heap.keepcost : 0;
+        const quintptr top = topOfTheHeap();
         size_t room = heap.fordblks > heap.keepcost ? heap.fordblks - heap.keepcost : 0;
         while (m_size < std::size(kHoldSizes)) {
             const size_t size = kHoldSizes[m_size];
@@ -162,17 +173,48 @@ private:
 #endif
     }
 
-    // Takes what the next window is to find resident out of what is given back: the blocks held
-    // in the smallest ranges, which come last. Held through the trims and let go after the last.
-    // What they leave of the amount kept stays at the heap's free end, where a block goes that no
-    // kept range holds (a large picture uncompressed again).
+#ifdef __GLIBC__
+    // Before the free ranges are held in pieces: for each large picture let go, the place its
+    // block takes when a window reads it again, where the allocator puts a block of that size (the
+    // smallest free range that holds it, or the heap's end), so that the block is written whole on
+    // resident pages rather than on pages brought in again. A block of a hold size or more lands in
+    // a range held in pieces of that size or larger, which the amount kept reaches only after the
+    // pieces of all smaller ranges: where those fill it, the block would land where nothing was
+    // kept. Largest first, within their share of the amount kept.
+    void holdForPicturesLetGo(quintptr top) {
+        m_heldForPictures = true;
+        size_t left = kPicturesShareOfTheAmountKept;
+        for (const size_t bytes : blocksOfPicturesLetGo(kHoldSizes[1])) {
+            if (bytes > left)
+                continue;
+            void* block = __libc_malloc(bytes);
+            if (!block)
+                continue;
+            left -= bytes;
+            if (reinterpret_cast<quintptr>(block) < top) {
+                m_kept.push_back(block);
+                m_keptForPictures += bytes;
+                continue;
+            }
+            // From the heap's top: what stays at the heap's end is to hold it.
+            __libc_free(block);
+            m_atTheEndForPictures += bytes;
+        }
+    }
+#endif
+
+    // Takes what the next window is to find resident out of what is given back: the places of the
+    // large pictures let go, then the blocks held in the smallest ranges, which come last. Held
+    // through the trims and let go after the last. What they leave of the amount kept stays at the
+    // heap's free end, where a block goes that no kept range holds (a large picture uncompressed
+    // again), at least what those pictures' blocks taken from the top need.
     void keepForTheNextWindow() {
+        const size_t amount = kFreeRangesKeptForTheNextWindow - m_keptForPictures - m_atTheEndForPictures;
         size_t kept = 0;
         size_t end = m_held.size();
         for (size_t size = std::size(kHoldSizes); size-- > 0;) {
             const size_t first = end - m_heldOfSize[size];
-            for (size_t i = first; i < end && kept + kHoldSizes[size] <= kFreeRangesKeptForTheNextWindow;
-                 ++i) {
+            for (size_t i = first; i < end && kept + kHoldSizes[size] <= amount; ++i) {
                 m_kept.push_back(m_held[i]);
                 m_held[i] = nullptr;
                 kept += kHoldSizes[size];
@@ -180,7 +222,7 @@ private:
             end = first;
         }
         m_held.erase(std::remove(m_held.begin(), m_held.end(), nullptr), m_held.end());
-        m_keptAtTheEnd = kFreeRangesKeptForTheNextWindow - kept;
+        m_keptAtTheEnd = kFreeRangesKeptForTheNextWindow - m_keptForPictures - kept;
     }
 
     bool giveBackSome() {
@@ -195,6 +237,9 @@ private:
         trimHeap(m_keptAtTheEnd);
         if (m_next == m_held.size()) {
             letGo();
+            // The pictures let go since have their places kept, now resident and free; another
+            // give-back keeps those of the pictures let go after this one.
+            forgetBlocksOfPicturesLetGo();
             // The large pages the heap was readied in, split in the turns that follow: what was
             // handed back of them is then free for the system, not only off the resident count.
             m_handedBack = true;
@@ -211,6 +256,11 @@ private:
     // Of those held, how many of each size, in the order they were held.
     size_t m_heldOfSize[std::size(kHoldSizes)] = {};
     std::vector<void*> m_kept;
+    // Of the amount kept, the blocks held for the large pictures let go inside the heap, and what
+    // those from its top take of the heap's end.
+    size_t m_keptForPictures = 0;
+    size_t m_atTheEndForPictures = 0;
+    bool m_heldForPictures = false;
     size_t m_keptAtTheEnd = 0;
     size_t m_size = 0;
     size_t m_next = 0;

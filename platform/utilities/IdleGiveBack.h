@@ -32,9 +32,9 @@ class CHeapSlices;
 // smallest ranges first: the allocator puts a block in the smallest free range it fits before a
 // larger one, so those are where the next window builds. A reopened pair of strip windows builds
 // some 14 MB on pages a give-back handed back, each a fault of tens of microseconds on a virtual
-// machine. What the smallest ranges leave of it stays at the heap's free end, where the blocks go
-// that none of them holds. What is kept stays resident once every window closed and the give-back
-// ran.
+// machine. The places where the large pictures let go are read again come first, up to half of
+// it; what the smallest ranges leave of it stays at the heap's free end, where the blocks go that
+// none of them holds. What is kept stays resident once every window closed and the give-back ran.
 inline constexpr std::size_t kFreeRangesKeptForTheNextWindow = std::size_t(12) << 20;
 
 class ZEL7A_UTILITIES_EXPORT CIdleGiveBack : public QObject {

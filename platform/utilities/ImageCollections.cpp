@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -217,6 +218,9 @@ QString highDpiName(const QString& name) {
 struct ReadPicture {
     QPixmap pixmap;
     quint64 generation = 0;
+    // The bytes of the heap block its reading uncompressed its resource into, where a stored
+    // picture's pixels stay (0: none, the bytes read in place or from a file).
+    std::size_t block = 0;
 };
 
 QHash<QString, ReadPicture>& readPictures() {
@@ -229,6 +233,14 @@ QHash<QString, ReadPicture>& readPictures() {
     return *read;
 }
 
+// Of the pictures let go, those not read again since the heap was last given back: their paths and
+// the bytes of the blocks their resources were uncompressed into, which a reading takes again (GUI
+// thread).
+QHash<QString, std::size_t>& blocksLetGo() {
+    static QHash<QString, std::size_t> blocks;
+    return blocks;
+}
+
 // The folders changed (the registry's mutex held): what was found or read through them may stand
 // for something else now. On the GUI thread the pictures read go at once; a change made elsewhere
 // leaves them to go at the next read of their path or at the give-back, never served again.
@@ -237,8 +249,10 @@ void forgetWhatTheFoldersGave(CollectionRegistry& r) {
     r.listed.clear();
     r.resources.clear();
     r.generation.fetch_add(1, std::memory_order_release);
-    if (NS_Utilities::mainThreadRunning())
+    if (NS_Utilities::mainThreadRunning()) {
         readPictures().clear();
+        blocksLetGo().clear();
+    }
 }
 
 qint64 pictureBytes(const QPixmap& pixmap) {
@@ -302,12 +316,20 @@ QImage storedImage(const QByteArray& bytes) {
         [](void* info) { delete static_cast<QByteArray*>(info); }, held);
 }
 
+// The bytes of the heap block a resource's bytes are uncompressed into: 0 where rcc left them as
+// they are (read in place).
+std::size_t uncompressedBlock(const QResource& resource) {
+    return resource.compressionAlgorithm() != QResource::NoCompression
+               ? std::size_t(std::max<qint64>(resource.uncompressedSize(), 0))
+               : 0;
+}
+
 // A resource's bytes, uncompressed when rcc compressed it (else its own bytes, not copied).
 QByteArray resourceBytes(const QResource& resource) {
     // Uncompressing writes every page of a block just made, which after a give-back mostly lies
     // where pages were handed back: they come in at once.
-    if (resource.compressionAlgorithm() != QResource::NoCompression)
-        NS_Utilities::readyHeapForABlock(std::size_t(std::max<qint64>(resource.uncompressedSize(), 0)));
+    if (const std::size_t block = uncompressedBlock(resource))
+        NS_Utilities::readyHeapForABlock(block);
     return resource.uncompressedData();
 }
 
@@ -371,8 +393,10 @@ QPixmap loadFound(const Found& place) {
                                         Qt::NoOpaqueDetection);
     if (place.highDpi && !pixmap.isNull())
         pixmap.setDevicePixelRatio(2.0);
-    if (cached && !pixmap.isNull())
-        read.insert(place.path, {pixmap, generation});
+    if (cached && !pixmap.isNull()) {
+        read.insert(place.path, {pixmap, generation, resource ? uncompressedBlock(*resource) : 0});
+        blocksLetGo().remove(place.path);
+    }
     return pixmap;
 }
 
@@ -529,13 +553,34 @@ qint64 letGoOfUnusedPictures() {
     for (auto it = pictures.begin(); it != pictures.end();) {
         // One read under folders since changed serves no later load either.
         if (unused(it->pixmap) || it->generation != generation) {
-            letGo += unused(it->pixmap) ? pictureBytes(it->pixmap) : 0;
+            // A picture still shown keeps its block; one read under other folders is not read again.
+            if (unused(it->pixmap)) {
+                letGo += pictureBytes(it->pixmap);
+                if (it->block != 0 && it->generation == generation)
+                    blocksLetGo().insert(it.key(), it->block);
+            }
             it = pictures.erase(it);
         } else {
             ++it;
         }
     }
     return letGo;
+}
+
+std::vector<std::size_t> blocksOfPicturesLetGo(std::size_t atLeast) {
+    std::vector<std::size_t> blocks;
+    if (!mainThreadRunning())
+        return blocks;
+    for (const std::size_t block : std::as_const(blocksLetGo()))
+        if (block >= atLeast)
+            blocks.push_back(block);
+    std::sort(blocks.begin(), blocks.end(), std::greater<>());
+    return blocks;
+}
+
+void forgetBlocksOfPicturesLetGo() {
+    if (mainThreadRunning())
+        blocksLetGo().clear();
 }
 
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& image, const QSize& grid,

@@ -6,6 +6,8 @@
 #include "platform/utilities/utilities_export.h"
 
 #include <QtGlobal>
+#include <cstddef>
+#include <vector>
 
 namespace NS_Utilities {
 
@@ -24,5 +26,14 @@ ZEL7A_UTILITIES_EXPORT PictureStoreSize pictureStoreSize();
 // collections last changed (never served again), and answers the bytes let go; a
 // window that loads one again reads it anew. GUI thread only.
 ZEL7A_UTILITIES_EXPORT qint64 letGoOfUnusedPictures();
+
+// Of the pictures let go and not read again since the heap was last given back, the bytes of the
+// heap blocks their resources were uncompressed into (where a stored picture's pixels stay), those
+// of atLeast bytes or more, largest first: a window that shows such a picture again uncompresses
+// it into a block of that size, written whole. Empty off the GUI thread.
+ZEL7A_UTILITIES_EXPORT std::vector<std::size_t> blocksOfPicturesLetGo(std::size_t atLeast);
+// Once the heap was given back (the give-back, after its last trim): the blocks of the pictures let
+// go so far are no longer told.
+ZEL7A_UTILITIES_EXPORT void forgetBlocksOfPicturesLetGo();
 
 } // namespace NS_Utilities

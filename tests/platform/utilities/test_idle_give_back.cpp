@@ -184,6 +184,47 @@ private:
     std::vector<void*> m_blocks;
 };
 
+// Every free range inside the heap that a block of bytes fits, taken by blocks of that size while it
+// lives (the allocator puts each in the smallest that holds it, until one comes from the heap's top):
+// ranges made after it are the only ones such a block fits.
+class FitsTaken {
+public:
+    explicit FitsTaken(size_t bytes) {
+        for (;;) {
+            const auto top = quintptr(sbrk(0)) - mallinfo2().keepcost;
+            void* block = __libc_malloc(bytes);
+            if (!block || quintptr(block) >= top) {
+                __libc_free(block);
+                break;
+            }
+            m_blocks.push_back(block);
+        }
+    }
+    ~FitsTaken() {
+        for (void* block : m_blocks)
+            __libc_free(block);
+    }
+    FitsTaken(const FitsTaken&) = delete;
+    FitsTaken& operator=(const FitsTaken&) = delete;
+
+private:
+    std::vector<void*> m_blocks;
+};
+
+// A block of bytes made and written whole, as a picture read is uncompressed, and let go: the faults
+// its writing took.
+__attribute__((no_sanitize("address", "thread"))) long faultsWritingABlock(size_t bytes) {
+    auto* block = static_cast<char*>(__libc_malloc(bytes));
+    if (!block)
+        return std::numeric_limits<long>::max();
+    const long before = faultsOfThisThread();
+    for (size_t i = 0; i < bytes; i += 64)
+        static_cast<volatile char*>(block)[i] = 1;
+    const long faults = faultsOfThisThread() - before;
+    __libc_free(block);
+    return faults;
+}
+
 // Calls what each turn of the event loop, from its making until its end.
 class EachTurn {
 public:
@@ -535,6 +576,75 @@ TEST_F(IdleGiveBack, WhatTheSmallestRangesLeaveOfTheAmountKeptStaysAtTheHeapsEnd
 
     EXPECT_GE(mallinfo2().keepcost + page, before.keepcost);
     EXPECT_EQ(residentOfTheEnd(), (to - from) / page);
+}
+
+// A large picture a window showed is let go at the give-back and read again, uncompressed into a
+// block of its uncompressed size, when a window shows it next: where the allocator puts that block
+// (the smallest free range that holds it) stays resident through the give-back, within the amount
+// kept, though the smallest free ranges alone would fill that amount. Alike for the idle
+// give-back and the ones at once.
+TEST_F(IdleGiveBack, KeepsWhereALargePictureLetGoIsReadAgain) {
+    const QString collection = QStringLiteral("large");
+    NS_Utilities::registerImageCollection(collection, QStringLiteral(":/test-large"));
+    const QString name = QStringLiteral("flat.ppm");
+    const struct {
+        const char* way;
+        std::function<bool()> giveBack;
+    } ways[] = {
+        {"idle",
+         [] {
+             NS_Utilities::CIdleGiveBack giveBack(0);
+             shownWindow()->close();
+             return test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000);
+         }},
+        {"at once",
+         [] {
+             NS_Utilities::giveBackUnusedMemory();
+             return true;
+         }},
+        {"the editor's at once",
+         [] {
+             NS_Utilities::CIdleGiveBack giveBack(std::numeric_limits<int>::max());
+             giveBack.giveBackNow();
+             return giveBack.givenBack() == 1;
+         }},
+    };
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        // Shown, then no longer: what the give-back lets go tells the block it is read into.
+        {
+            const QPixmap shown = NS_Utilities::loadPixmap(name);
+            ASSERT_FALSE(shown.isNull());
+            NS_Utilities::letGoOfUnusedPictures();
+            EXPECT_TRUE(NS_Utilities::blocksOfPicturesLetGo(0).empty()) << "a picture still shown";
+        }
+        NS_Utilities::letGoOfUnusedPictures();
+        const std::vector<size_t> blocks = NS_Utilities::blocksOfPicturesLetGo(0);
+        ASSERT_EQ(blocks.size(), 1u);
+        const size_t bytes = blocks.front();
+        ASSERT_GT(bytes, size_t(80 * 80 * 11)) << "its text, uncompressed";
+        EXPECT_EQ(NS_Utilities::blocksOfPicturesLetGo(bytes + 1).size(), 0u);
+
+        // What closing windows left: a range a little larger than the block among more small
+        // ranges than the amount kept holds, all written, then freed; no other free range inside the
+        // heap holds the block.
+        const FitsTaken others(bytes);
+        FreedRanges small(1200, 24 << 10, false);
+        FreedRanges itsRange(1, bytes + 8 * page, false);
+        small.letGo();
+        itsRange.letGo();
+        ASSERT_GT(small.pages() * page, NS_Utilities::kFreeRangesKeptForTheNextWindow);
+
+        ASSERT_TRUE(way.giveBack());
+        EXPECT_TRUE(NS_Utilities::blocksOfPicturesLetGo(0).empty())
+            << "told to the give-back that kept its place";
+        EXPECT_LE(small.residentPages() + itsRange.residentPages(), keptPages());
+
+        // Read again: its block is written where it lands, on pages that stayed.
+        EXPECT_LT(faultsWritingABlock(bytes), long(bytes / page / 4)) << "of " << bytes / page << " pages";
+    }
+    NS_Utilities::unregisterImageCollection(collection);
 }
 #endif
 
