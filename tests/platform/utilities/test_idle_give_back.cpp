@@ -43,6 +43,31 @@ QPointer<QWidget> shownWindow() {
     return window;
 }
 
+// The ways a give-back comes: idle after a window's close, at once, and the editor's at once.
+struct WayOfGivingBack {
+    const char* way;
+    std::function<bool()> giveBack;
+};
+const WayOfGivingBack kWaysOfGivingBack[] = {
+    {"idle",
+     [] {
+         NS_Utilities::CIdleGiveBack giveBack(0);
+         shownWindow()->close();
+         return test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000);
+     }},
+    {"at once",
+     [] {
+         NS_Utilities::giveBackUnusedMemory();
+         return true;
+     }},
+    {"the editor's at once",
+     [] {
+         NS_Utilities::CIdleGiveBack giveBack(std::numeric_limits<int>::max());
+         giveBack.giveBackNow();
+         return giveBack.givenBack() == 1;
+     }},
+};
+
 // Counts the give-backs that happen while a window closes.
 class DuringTheClose : public QObject {
 public:
@@ -493,30 +518,8 @@ TEST_F(IdleGiveBack, AtOnceTakesEveryStepToItsEndThenThePicturesAndTheHeap) {
 // amount kept, so that the window finds them without a fault each; the larger ranges go back.
 // Alike for the idle give-back and the one at once.
 TEST_F(IdleGiveBack, KeepsTheSmallestFreeRangesForTheNextWindowAndGivesTheRestBack) {
-    const struct {
-        const char* way;
-        std::function<bool()> giveBack;
-    } ways[] = {
-        {"idle",
-         [] {
-             NS_Utilities::CIdleGiveBack giveBack(0);
-             shownWindow()->close();
-             return test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000);
-         }},
-        {"at once",
-         [] {
-             NS_Utilities::giveBackUnusedMemory();
-             return true;
-         }},
-        {"the editor's at once",
-         [] {
-             NS_Utilities::CIdleGiveBack giveBack(std::numeric_limits<int>::max());
-             giveBack.giveBackNow();
-             return giveBack.givenBack() == 1;
-         }},
-    };
     const auto page = size_t(sysconf(_SC_PAGESIZE));
-    for (const auto& way : ways) {
+    for (const auto& way : kWaysOfGivingBack) {
         SCOPED_TRACE(way.way);
         // chosen: a window's worth of small ranges, and larger ones beyond what is kept, each
         // below the size the allocator maps on its own.
@@ -587,30 +590,8 @@ TEST_F(IdleGiveBack, KeepsWhereALargePictureLetGoIsReadAgain) {
     const QString collection = QStringLiteral("large");
     NS_Utilities::registerImageCollection(collection, QStringLiteral(":/test-large"));
     const QString name = QStringLiteral("flat.ppm");
-    const struct {
-        const char* way;
-        std::function<bool()> giveBack;
-    } ways[] = {
-        {"idle",
-         [] {
-             NS_Utilities::CIdleGiveBack giveBack(0);
-             shownWindow()->close();
-             return test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000);
-         }},
-        {"at once",
-         [] {
-             NS_Utilities::giveBackUnusedMemory();
-             return true;
-         }},
-        {"the editor's at once",
-         [] {
-             NS_Utilities::CIdleGiveBack giveBack(std::numeric_limits<int>::max());
-             giveBack.giveBackNow();
-             return giveBack.givenBack() == 1;
-         }},
-    };
     const auto page = size_t(sysconf(_SC_PAGESIZE));
-    for (const auto& way : ways) {
+    for (const auto& way : kWaysOfGivingBack) {
         SCOPED_TRACE(way.way);
         // Shown, then no longer: what the give-back lets go tells the block it is read into.
         {
