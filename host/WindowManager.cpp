@@ -54,9 +54,16 @@ QString sharedKey(const WindowEntry* entry) {
 // strip window repainted every strip it already showed, and every frame its title bar. So from the
 // moment a frame is about to become active until it has been raised, it and the inactive frames
 // hold their repaints; then it repaints what was covered of it, and the activation its title bar.
+//
+// The workspace takes a frame by giving it again the parent it was made in, with the flags it has:
+// Qt's frame then works out anew its flags, margins, minimum size, mask and title-bar parts, all as
+// they are, eliding its title for each (about 1.1 M instructions a frame, more than the rest of its
+// set-up before it shows). A frame that stays where and as it was set up keeps what it worked out;
+// a new parent or new flags are worked out as Qt does.
 class CWorkspaceFrame : public QMdiSubWindow {
 public:
-    explicit CWorkspaceFrame(QWidget* parent) : QMdiSubWindow(parent) {
+    explicit CWorkspaceFrame(QWidget* parent)
+        : QMdiSubWindow(parent), m_setUpIn(parent), m_setUpFlags(windowFlags()) {
         connect(this, &QMdiSubWindow::aboutToActivate, this, &CWorkspaceFrame::holdRaise);
     }
     ~CWorkspaceFrame() override {
@@ -73,6 +80,12 @@ protected:
         // Sent once the raise has marked what it marks.
         if (event->type() == QEvent::ZOrderChange)
             endRaise();
+        if (event->type() == QEvent::ParentChange) {
+            if (parentWidget() == m_setUpIn && windowFlags() == m_setUpFlags)
+                return QWidget::event(event);
+            m_setUpIn = parentWidget();
+            m_setUpFlags = windowFlags();
+        }
         return QMdiSubWindow::event(event);
     }
     void closeEvent(QCloseEvent* event) override {
@@ -197,6 +210,9 @@ private:
     }
 
     QList<Held> m_held;
+    // Where and as what the frame last worked out its parts.
+    QPointer<QWidget> m_setUpIn;
+    Qt::WindowFlags m_setUpFlags;
 };
 
 } // namespace

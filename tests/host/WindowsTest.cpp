@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -129,6 +130,90 @@ TEST_F(HostWindows, TheMainWindowAndEveryFrameShowTheEditorsIcon) {
                 EXPECT_EQ(frame->windowIcon().cacheKey(), m_host->mainWindow()->windowIcon().cacheKey());
             }
         }
+    }
+}
+
+// A frame the host places a window in is set up as the frame Qt's workspace makes for a like window:
+// the same flags, margins, least size, rounded corners and system menu, the same picture active and
+// not, at 1x and 2x, and its title bar and corner move and resize it alike.
+TEST_F(HostWindows, AFramePlacedIsSetUpAsTheWorkspacesOwnFrame) {
+    CHostMainWindow* main = m_host->mainWindow();
+    main->resize(900, 700);
+    main->show();
+    ASSERT_TRUE(waitUntil([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
+    QMdiArea* workspace = main->workspace();
+    const auto likeWindow = [] {
+        auto* window = new QWidget;
+        window->setWindowTitle(QStringLiteral("A window whose title runs on far enough to be elided"));
+        (new QLabel(QStringLiteral("inside"), window))->move(10, 10);
+        window->setMinimumSize(120, 80);
+        window->resize(320, 200);
+        return window;
+    };
+    QMdiSubWindow* placed = m_host->windows()->place(likeWindow(), QString());
+    ASSERT_NE(placed, nullptr);
+    QMdiSubWindow* own = workspace->addSubWindow(likeWindow());
+    own->show();
+    for (QMdiSubWindow* frame : {placed, own})
+        frame->setGeometry(QRect(QPoint(10, 10), QSize(360, 260)));
+    ASSERT_TRUE(placed->isVisible() && own->isVisible());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(placed->windowFlags(), own->windowFlags());
+    EXPECT_EQ(placed->windowTitle(), own->windowTitle());
+    EXPECT_EQ(placed->contentsMargins(), own->contentsMargins());
+    EXPECT_EQ(placed->minimumSizeHint(), own->minimumSizeHint());
+    EXPECT_EQ(placed->mask(), own->mask());
+    const auto menuOf = [](QMdiSubWindow* frame) {
+        QStringList items;
+        for (const QAction* action : frame->systemMenu()->actions())
+            items << QStringLiteral("%1 %2 %3")
+                         .arg(action->text())
+                         .arg(action->isEnabled())
+                         .arg(action->isVisible());
+        return items;
+    };
+    EXPECT_EQ(menuOf(placed), menuOf(own));
+    // Each frame's picture, active and not, at 1x and 2x.
+    QMap<QString, QImage> pictures;
+    for (QMdiSubWindow* active : {placed, own}) {
+        workspace->setActiveSubWindow(active);
+        QCoreApplication::processEvents();
+        for (QMdiSubWindow* frame : {placed, own})
+            for (qreal ratio : {1.0, 2.0})
+                pictures[QStringLiteral("%1 %2 %3x")
+                             .arg(frame == placed ? "placed" : "own", frame == active ? "active" : "inactive")
+                             .arg(ratio)] = picture(frame, ratio).toImage();
+    }
+    for (const QString& state : {QStringLiteral("active"), QStringLiteral("inactive")})
+        for (qreal ratio : {1.0, 2.0}) {
+            const QString which = QStringLiteral("%1 %2x").arg(state).arg(ratio);
+            SCOPED_TRACE(which.toStdString());
+            EXPECT_EQ(pictures.value(QStringLiteral("placed ") + which),
+                      pictures.value(QStringLiteral("own ") + which));
+        }
+
+    // Dragged by the title bar, then by the lower right corner.
+    const auto drag = [](QMdiSubWindow* frame, const QPoint& from, const QPoint& by) {
+        const QPoint global = frame->mapToGlobal(from);
+        QMouseEvent hover(QEvent::MouseMove, from, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &hover);
+        QMouseEvent press(QEvent::MouseButtonPress, from, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(frame, &press);
+        QMouseEvent move(QEvent::MouseMove, from + by, global + by, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(frame, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, from + by, global + by, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(frame, &release);
+    };
+    for (QMdiSubWindow* frame : {placed, own}) {
+        SCOPED_TRACE(frame == placed ? "placed" : "own");
+        drag(frame, QPoint(frame->width() / 3, frame->contentsMargins().top() / 2), QPoint(30, 20));
+        EXPECT_EQ(frame->geometry(), QRect(QPoint(40, 30), QSize(360, 260)));
+        drag(frame, QPoint(frame->width() - 2, frame->height() - 2), QPoint(24, 16));
+        EXPECT_EQ(frame->geometry(), QRect(QPoint(40, 30), QSize(384, 276)));
     }
 }
 
