@@ -113,14 +113,16 @@ inline void setLabelColours(QWidget* widget) {
 // A frame of a strip form (its outline, its sections): borderless, and shown by the hundred in a
 // strip window. Qt's frame opens a painter on every paint and asks the style for a border that a
 // frame without a shape does not have, all for nothing drawn; the form's frames skip that while
-// they have no shape. Their backgrounds are painted before the paint event reaches them and are
-// not touched. (No Q_OBJECT: to Qt the frame stays a QFrame.)
-class Section : public QFrame {
+// they have no shape. A frame keeps its background picture itself and paints it before anything
+// else, as a painter object of its own would, without one per frame. (No Q_OBJECT: to Qt the
+// frame stays a QFrame.)
+class Section : public QFrame, public NS_Utilities::OwnBackgroundPixmap {
 public:
     using QFrame::QFrame;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        paintOwnBackground(this, event);
         if (frameShape() != QFrame::NoFrame)
             QFrame::paintEvent(event);
     }

@@ -107,8 +107,7 @@ void CLayerChannel::buildForm() {
     frmMainOutline = new NSStripForm::Section(this);
     frmMainOutline->setObjectName(QStringLiteral("frmMainOutline"));
     frmMainOutline->setFixedSize(kStripWidth, kStripHeight);
-    frmMainOutline->setFrameShape(QFrame::NoFrame);
-    frmMainOutline->setFrameShadow(QFrame::Plain);
+    // A new frame has no shape and a plain shadow already (see makeSection).
     frmMainOutline->setLineWidth(0);
     setColours(frmMainOutline, kLabelText, kStripColour);
     frmMainOutline->setAutoFillBackground(true);

@@ -40,9 +40,23 @@ CBackgroundPainter* painterOf(const QWidget* widget) {
 
 namespace NS_Utilities {
 
+OwnBackgroundPixmap::~OwnBackgroundPixmap() = default;
+
+void OwnBackgroundPixmap::paintOwnBackground(QWidget* self, const QPaintEvent* event) const {
+    if (m_backgroundPixmap.isNull())
+        return;
+    QPainter painter(self);
+    drawPixmapIn(painter, event->region(), m_backgroundPixmap);
+}
+
 void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap) {
     if (!widget)
         return;
+    if (auto* own = dynamic_cast<OwnBackgroundPixmap*>(widget)) {
+        own->m_backgroundPixmap = pixmap;
+        widget->update();
+        return;
+    }
     CBackgroundPainter* painter = painterOf(widget);
     if (pixmap.isNull()) {
         delete painter;
@@ -55,6 +69,8 @@ void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap) {
 }
 
 QPixmap backgroundPixmap(const QWidget* widget) {
+    if (const auto* own = dynamic_cast<const OwnBackgroundPixmap*>(widget))
+        return own->m_backgroundPixmap;
     const CBackgroundPainter* painter = painterOf(widget);
     return painter ? painter->m_pixmap : QPixmap();
 }

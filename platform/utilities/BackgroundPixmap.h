@@ -10,14 +10,35 @@
 #include <optional>
 
 class QPainter;
+class QPaintEvent;
 class QRegion;
 class QWidget;
 
 namespace NS_Utilities {
 
-// A null pixmap removes the picture.
+// A null pixmap removes the picture. A widget is given the picture by a painter object of its
+// own that sees its paint events first, unless its class keeps the picture itself (below).
 ZEL7A_UTILITIES_EXPORT void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap);
 ZEL7A_UTILITIES_EXPORT QPixmap backgroundPixmap(const QWidget* widget);
+
+// A widget class made by the hundred (a strip form's sections) keeps its background picture
+// itself and paints it first thing in its paintEvent, with paintOwnBackground: giving it a
+// picture then makes no painter object and installs no event filter on it. The picture is still
+// set and read with setBackgroundPixmap and backgroundPixmap.
+class ZEL7A_UTILITIES_EXPORT OwnBackgroundPixmap {
+public:
+    virtual ~OwnBackgroundPixmap();
+
+protected:
+    // Draws the picture over what event leaves to paint, as a painter object would; nothing
+    // without a picture.
+    void paintOwnBackground(QWidget* self, const QPaintEvent* event) const;
+
+private:
+    friend void setBackgroundPixmap(QWidget* widget, const QPixmap& pixmap);
+    friend QPixmap backgroundPixmap(const QWidget* widget);
+    QPixmap m_backgroundPixmap;
+};
 
 // The pixel ratio of the painter's device, when all the painter adds to it is a move by whole device
 // pixels (a picture of that ratio lands on the device pixel for pixel); none otherwise.

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 COnOffButton_zel7a::COnOffConfirm::~COnOffConfirm() = default;
 
@@ -367,8 +368,10 @@ void COnOffButton_zel7a::reloadImage() {
                      ratio};
     QCache<CutKey, CutImages>& cuts = keptCuts();
     const CutImages* cut = cuts.object(key);
-    CutImages made;
+    // Made only when not kept: most buttons find their cuts, and a picture costs even null.
+    std::optional<CutImages> made;
     if (!cut) {
+        made.emplace();
         const QPoint at((size.width() - cell.width()) / 2, (size.height() - cell.height()) / 2);
         auto cutRow = [&](int row) {
             QPixmap image(size * ratio);
@@ -383,16 +386,16 @@ void COnOffButton_zel7a::reloadImage() {
         };
         const int rows = std::min<int>(pd.nSubImages, 3);
         for (int row = 0; row < rows; ++row)
-            made.rows[row] = cutRow(row);
+            made->rows[row] = cutRow(row);
         if (key.disabledRow >= 3)
-            made.disabled = cutRow(key.disabledRow);
-        const qint64 bytes = qint64(made.rows[0].width()) * made.rows[0].height() * 4 *
+            made->disabled = cutRow(key.disabledRow);
+        const qint64 bytes = qint64(made->rows[0].width()) * made->rows[0].height() * 4 *
                              (rows + (key.disabledRow >= 3 ? 1 : 0));
         const int cost = int(std::max<qint64>(1, bytes / 1024));
         // Kept for the next buttons, unless larger than all kept cuts together.
         if (cost <= cuts.maxCost())
-            cuts.insert(key, new CutImages(made), cost);
-        cut = &made;
+            cuts.insert(key, new CutImages(*made), cost);
+        cut = &*made;
     }
     pd.row0 = cut->rows[0];
     pd.row1 = pd.nSubImages > 1 ? cut->rows[1] : pd.row0;

@@ -393,9 +393,9 @@ public:
 };
 
 // A strip form's section shows what a plain frame made alike shows, with and without a
-// background picture, whatever shape it is given later and under a style sheet that draws
-// frames; while it has no shape (as the strips' sections have) and no style sheet, painting it
-// asks the style for no border.
+// background picture (also one replaced or taken away, which a section keeps itself), whatever
+// shape it is given later and under a style sheet that draws frames; while it has no shape (as the strips'
+// sections have) and no style sheet, painting it asks the style for no border.
 TEST(StripFormSections, ShowWhatAPlainFrameShowsWithoutAskingTheStyleForABorderTheyLack) {
     QPixmap picture(38, 26);
     picture.fill(Qt::transparent);
@@ -404,18 +404,24 @@ TEST(StripFormSections, ShowWhatAPlainFrameShowsWithoutAskingTheStyleForABorderT
         painter.fillRect(0, 0, 38, 13, QColor(200, 40, 40));
         painter.fillRect(4, 13, 30, 10, QColor(40, 200, 90));
     }
-    const struct {
+    struct Row {
         const char* name;
         bool withPicture;
         QFrame::Shape shape;
         int lineWidth;
         const char* styleSheet;
-    } rows[] = {{"no shape, a picture", true, QFrame::NoFrame, 0, nullptr},
-                {"no shape, no picture", false, QFrame::NoFrame, 0, nullptr},
-                {"given a box", false, QFrame::Box, 2, nullptr},
-                {"given a panel over its picture", true, QFrame::Panel, 1, nullptr},
-                {"no shape, a style sheet's border", false, QFrame::NoFrame, 0,
-                 "QFrame { border: 2px solid rgba(200, 0, 0, 128); }"}};
+        // What happens to the picture after it is given and the frame painted.
+        enum { Kept, Replaced, TakenAway } after = Kept;
+    };
+    const Row rows[] = {
+        {"no shape, a picture", true, QFrame::NoFrame, 0, nullptr},
+        {"no shape, no picture", false, QFrame::NoFrame, 0, nullptr},
+        {"given a box", false, QFrame::Box, 2, nullptr},
+        {"given a panel over its picture", true, QFrame::Panel, 1, nullptr},
+        {"no shape, a style sheet's border", false, QFrame::NoFrame, 0,
+         "QFrame { border: 2px solid rgba(200, 0, 0, 128); }"},
+        {"no shape, its picture replaced", true, QFrame::NoFrame, 0, nullptr, Row::Replaced},
+        {"no shape, its picture taken away", true, QFrame::NoFrame, 0, nullptr, Row::TakenAway}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QWidget form;
@@ -435,8 +441,20 @@ TEST(StripFormSections, ShowWhatAPlainFrameShowsWithoutAskingTheStyleForABorderT
                 frame->setLineWidth(row.lineWidth);
             }
         }
-        const QImage shown = section->grab().toImage();
+        QImage shown = section->grab().toImage();
         EXPECT_EQ(shown, plain->grab().toImage());
+        if (row.after != Row::Kept) {
+            QPixmap other(20, 20);
+            other.fill(QColor(30, 90, 220));
+            const QPixmap next = row.after == Row::Replaced ? other : QPixmap();
+            for (QFrame* frame : {section, plain})
+                NS_Utilities::setBackgroundPixmap(frame, next);
+            EXPECT_EQ(NS_Utilities::backgroundPixmap(section).cacheKey(), next.cacheKey());
+            const QImage before = shown;
+            shown = section->grab().toImage();
+            EXPECT_EQ(shown, plain->grab().toImage());
+            EXPECT_NE(shown, before);
+        }
         if (row.styleSheet) {
             EXPECT_NE(shown.pixelColor(0, 0), shown.pixelColor(19, 13))
                 << "the style sheet's border is drawn";
