@@ -428,7 +428,7 @@ TEST(LevelMeter, AMeterThatLivedThroughAChangeShowsWhatOneMadeAfterItShows) {
         QPixmap meter, background;
         QColor colour; // the window colour where there is no background picture
     };
-    const auto make = [](QWidget* parent, const Setup& setup) {
+    const auto build = [](QWidget* parent, const Setup& setup) {
         auto* meter = new CMeter_zel7a(parent, "meter");
         if (setup.colour.isValid()) {
             QPalette colours = meter->palette();
@@ -438,6 +438,10 @@ TEST(LevelMeter, AMeterThatLivedThroughAChangeShowsWhatOneMadeAfterItShows) {
         if (!setup.background.isNull())
             meter->setMeterBgndImage(setup.background);
         meter->setMeterImage(setup.meter);
+        return meter;
+    };
+    const auto make = [&](QWidget* parent, const Setup& setup) {
+        CMeter_zel7a* meter = build(parent, setup);
         meter->resetMeter();
         return meter;
     };
@@ -477,8 +481,11 @@ TEST(LevelMeter, AMeterThatLivedThroughAChangeShowsWhatOneMadeAfterItShows) {
         lived->resetMeter();
         lived->process(c.level.data(), kProcessRefresh, 0);
 
-        CMeter_zel7a* fresh = make(&window, c.after);
+        // Drawn first in the state it ends in, from no picture drawn before.
+        NSControls::forgetSharedLooks();
+        CMeter_zel7a* fresh = build(&window, c.after);
         fresh->process(c.level.data(), kProcessRefresh, 0);
+        fresh->updateErasePixmap(nullptr);
         EXPECT_EQ(lived->litRect(), fresh->litRect());
         EXPECT_EQ(lived->peakRect(), fresh->peakRect());
         EXPECT_EQ(erasePicture(*lived), erasePicture(*fresh));
