@@ -22,7 +22,9 @@
 #include <QVarLengthArray>
 #include <QVariant>
 #include <QWidget>
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <typeinfo>
@@ -101,16 +103,32 @@ int nearestIndex(std::span<const float> table, float x) {
 // class. Every object of one class holds its proxy part at the same offset.
 TMemProxy_zel7a* proxyPart(QObject* object) {
     constexpr std::ptrdiff_t kNoProxy = std::numeric_limits<std::ptrdiff_t>::min();
-    thread_local QHash<const std::type_info*, std::ptrdiff_t> offsets;
+    // The classes met last answer from a small table indexed by the class's
+    // address; the others from the table of every class met. A window's
+    // tree holds a few dozen classes, walked twice per bind.
+    struct Recent {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+    };
+    struct Offsets {
+        std::array<Recent, 64> recent;
+        QHash<const std::type_info*, std::ptrdiff_t> all;
+    };
+    thread_local Offsets offsets;
     const std::type_info* type = &typeid(*object);
-    auto found = offsets.constFind(type);
-    if (found == offsets.constEnd()) {
-        auto* proxy = dynamic_cast<TMemProxy_zel7a*>(object);
-        found = offsets.insert(type, proxy ? reinterpret_cast<char*>(proxy) - reinterpret_cast<char*>(object)
-                                           : kNoProxy);
+    Recent& slot = offsets.recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % offsets.recent.size()];
+    if (slot.type != type) {
+        auto found = offsets.all.constFind(type);
+        if (found == offsets.all.constEnd()) {
+            auto* proxy = dynamic_cast<TMemProxy_zel7a*>(object);
+            found = offsets.all.insert(
+                type, proxy ? reinterpret_cast<char*>(proxy) - reinterpret_cast<char*>(object) : kNoProxy);
+        }
+        slot = {type, *found};
     }
-    return *found == kNoProxy ? nullptr
-                              : reinterpret_cast<TMemProxy_zel7a*>(reinterpret_cast<char*>(object) + *found);
+    return slot.offset == kNoProxy
+               ? nullptr
+               : reinterpret_cast<TMemProxy_zel7a*>(reinterpret_cast<char*>(object) + slot.offset);
 }
 
 // Visits every object under root, children before their parent.

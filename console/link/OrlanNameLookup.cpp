@@ -31,29 +31,50 @@ void releaseNameDictionary() {
     releaseModuleNames();
 }
 
-bool lookupModuleAndElement(QStringView module, QStringView element, int* globalModule, int* elementNumber) {
-    LatinName name;
-    toLatin1(module, name);
+namespace {
+
+// Both names in Latin-1, null-terminated; element empty for the module alone.
+bool lookupLatin(const char* module, const char* element, int* globalModule, int* elementNumber) {
     TModuleElementRef ref{};
-    if (!lookupModuleElement(&ref, name.constData(), nullptr))
+    if (!lookupModuleElement(&ref, module, nullptr))
         return false;
     const int global = globalModuleNumber(ref);
-    if (element.isEmpty()) {
+    if (!*element) {
         *globalModule = global;
         *elementNumber = 0;
         return true;
     }
     // The parameter of the record itself: where two names share an element
     // number (module 196), each still names its own parameter.
-    toLatin1(element, name);
     for (const TModuleElementRecord* r = gModuleNameTable[global].elements; r && r->name; ++r) {
-        if (std::strcmp(r->name, name.constData()) == 0) {
+        if (std::strcmp(r->name, element) == 0) {
             *globalModule = global;
             *elementNumber = r->parameter;
             return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool lookupModuleAndElement(QStringView module, QStringView element, int* globalModule, int* elementNumber) {
+    LatinName moduleName;
+    toLatin1(module, moduleName);
+    LatinName elementName;
+    toLatin1(element, elementName);
+    return lookupLatin(moduleName.constData(), elementName.constData(), globalModule, elementNumber);
+}
+
+bool lookupModuleAndElement(const char* name, int* globalModule, int* elementNumber) {
+    const char* slash = std::strchr(name, '/');
+    if (!slash)
+        return lookupLatin(name, "", globalModule, elementNumber);
+    LatinName module;
+    module.resize(slash - name + 1);
+    std::memcpy(module.data(), name, std::size_t(slash - name));
+    module[slash - name] = '\0';
+    return lookupLatin(module.constData(), slash + 1, globalModule, elementNumber);
 }
 
 bool MemAPINameLookup::lookup(QStringView module, QStringView element, int* globalModule,

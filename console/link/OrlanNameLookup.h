@@ -13,6 +13,9 @@ void releaseNameDictionary();
 // when either is unknown. An empty element name asks for the module alone
 // (element 0).
 bool lookupModuleAndElement(QStringView module, QStringView element, int* globalModule, int* elementNumber);
+// The same for a Latin-1 "module/element" text (the module alone without a
+// slash), as address tables write them.
+bool lookupModuleAndElement(const char* name, int* globalModule, int* elementNumber);
 
 // What a named address's parse reads, through a memory API: the module-name
 // table and the memory's channel counts and maxima.

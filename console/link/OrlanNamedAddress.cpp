@@ -41,13 +41,9 @@ long OrlanIMemAPI::MAPI_resolveAddressTable(TAddressTableRow* table) {
     if (!table)
         return kMAPI_Failed;
     for (TAddressTableRow* row = table; row->name && row->element == -1; ++row) {
-        const QString text = QString::fromLatin1(row->name);
-        const qsizetype slash = text.indexOf(u'/');
-        const QStringView module = QStringView(text).left(slash < 0 ? text.size() : slash);
-        const QStringView element = slash < 0 ? QStringView() : QStringView(text).sliced(slash + 1);
         int globalModule = 0;
         int number = 0;
-        if (!lookupModuleAndElement(module, element, &globalModule, &number))
+        if (!lookupModuleAndElement(row->name, &globalModule, &number))
             globalModule = number = 0;
         row->element = qint16(globalModule);
         row->parameter = qint16(number);

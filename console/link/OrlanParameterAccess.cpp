@@ -507,11 +507,13 @@ std::span<const float> OrlanIMemAPI::valueNumberTable(int displayType, short) co
 long OrlanIMemAPI::MAPI_stringList(int tableId, QStringList* list) {
     if (!list)
         return kMAPI_Partial;
-    list->clear();
     const QStringList* texts = NSValueNames::texts(tableId, displayVariant(tableId));
-    if (!texts)
+    if (!texts) {
+        list->clear();
         return kMAPI_Partial;
-    list->append(*texts);
+    }
+    // Shared, not copied: a window's pop-ups each ask for the same tables.
+    *list = *texts;
     return kMAPI_OK;
 }
 

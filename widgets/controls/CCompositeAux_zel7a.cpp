@@ -328,8 +328,10 @@ void CAuxChild_zel7a::connectMemAPI() {
     TMemSilentHelper_zel7a silent(m_silent, kProcessRefresh);
     const IMemAPI::TSingleBaseAddress onOff = onOffAddress();
     const IMemAPI::TSingleBaseAddress prePost = prePostAddress();
-    m_keys = {memAPIKey(), observerKey(onOff.element, onOff.parameter, onOff.channel),
-              observerKey(prePost.element, prePost.parameter, prePost.channel)};
+    m_keys.clear();
+    m_keys.append(memAPIKey());
+    m_keys.append(observerKey(onOff.element, onOff.parameter, onOff.channel));
+    m_keys.append(observerKey(prePost.element, prePost.parameter, prePost.channel));
     for (quint32 key : m_keys)
         m_memAPI->MAPI_registerObserver(this, key, nullptr);
 }

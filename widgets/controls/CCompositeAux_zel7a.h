@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QRect>
+#include <QVarLengthArray>
 #include <QWidget>
 #include <memory>
 
@@ -97,7 +98,9 @@ private:
     bool m_pressed = false;
     bool m_hidden = false;
     bool m_fixed = false;
-    QList<quint32> m_keys;
+    // The observer keys registered (level, on/off, pre/post), none while unbound: held in place, as
+    // a window binds more than a thousand sends each time it opens.
+    QVarLengthArray<quint32, 3> m_keys;
     // The level's limits as last read, and for which address.
     mutable int m_min = 0, m_max = 0;
     mutable quint32 m_limitsKey = 0;

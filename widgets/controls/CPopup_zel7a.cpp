@@ -34,6 +34,30 @@ template <class T> void removeDropped(QList<T>& list, const std::vector<bool>& d
     }
 }
 
+// The last trim of a list that had no mapping yet: the strips of a window
+// each take the same table from the memory API (sharing its storage) and trim
+// it by the same range, so that the second and later pop-ups take the result
+// of the first, shared, instead of copying and trimming the table again. The
+// list trimmed is held here, so its storage cannot change or go while the
+// memo stands: a list with that storage and size is that list. GUI thread.
+struct TrimMemo {
+    QStringList from;
+    int first = 0;
+    int last = -1;
+    QStringList labels;
+    QList<int> mapping;
+
+    bool holds(const QStringList& list, int f, int l) const {
+        return f == first && l == last && !from.isEmpty() && list.size() == from.size() &&
+               list.constData() == from.constData();
+    }
+};
+
+TrimMemo& trimMemo() {
+    static TrimMemo memo;
+    return memo;
+}
+
 } // namespace
 
 int CPopup_zel7a::smallBorder = 6;
@@ -165,6 +189,22 @@ void CPopup_zel7a::removeMenuEntry(int n) {
 
 void CPopup_zel7a::removeChoices(int first, int last) {
     createDynamicStringList();
+    const bool untrimmed = !m_mapping;
+    if (untrimmed) {
+        const TrimMemo& memo = trimMemo();
+        if (memo.holds(m_labels, first, last)) {
+            m_labels = memo.labels;
+            m_mapping = memo.mapping;
+            return;
+        }
+    }
+    const QStringList from = untrimmed ? m_labels : QStringList();
+    trimChoices(first, last);
+    if (untrimmed && !from.isEmpty() && m_mapping)
+        trimMemo() = TrimMemo{from, first, last, m_labels, *m_mapping};
+}
+
+void CPopup_zel7a::trimChoices(int first, int last) {
     // Values last, last - 1 .. first go in that order, each skipped while it
     // is at or beyond the number of choices left (known quirk: after a lower
     // range went first, a value still held there can be skipped). All in

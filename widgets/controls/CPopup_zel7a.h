@@ -230,6 +230,8 @@ private:
     bool choicesHold() const;
     // What removeMenuRange removes, without the refresh.
     void removeChoices(int first, int last);
+    // The removal itself, on the list as it stands.
+    void trimChoices(int first, int last);
     bool selectable() const { return isEnabled() || m_greyOnDisable; }
     QString labelAt(int index) const;
 

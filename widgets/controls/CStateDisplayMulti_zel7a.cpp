@@ -3,6 +3,7 @@
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 CStateDisplayMulti_zel7a::CStateDisplayMulti_PD::~CStateDisplayMulti_PD() {
     delete[] ranges.addresses;
@@ -140,20 +141,27 @@ void CStateDisplayMulti_zel7a::reCalc() {
     const QSize size = NSControls::logicalSize(pd.off);
     const int h = pd.imageHeight != 0 ? pd.imageHeight : size.height() / pd.total;
     setFixedSize(size);
-    m_composed = pd.off.copy();
     parseXtraInfo();
-    const qreal ratio = pd.on.devicePixelRatio();
-    QPainter painter(&m_composed);
+    // The lamps lit first: with none (a console at rest) the picture is the unlit one itself, shared.
+    QVarLengthArray<int, 32> litTops;
     int y = 0;
     for (int i = 0; i < pd.total; ++i) {
         const auto start = pd.groupStarts.constFind(i);
         y = start != pd.groupStarts.cend() ? start.value() : y + h;
-        if (lampLit(i)) {
-            const QRectF band(0, y, size.width(), h);
-            painter.drawPixmap(band, pd.on, QRectF(0, y * ratio, size.width() * ratio, h * ratio));
+        if (lampLit(i))
+            litTops.append(y);
+    }
+    if (litTops.isEmpty()) {
+        m_composed = pd.off;
+    } else {
+        m_composed = pd.off.copy();
+        const qreal ratio = pd.on.devicePixelRatio();
+        QPainter painter(&m_composed);
+        for (int top : litTops) {
+            const QRectF band(0, top, size.width(), h);
+            painter.drawPixmap(band, pd.on, QRectF(0, top * ratio, size.width() * ratio, h * ratio));
         }
     }
-    painter.end();
     update();
 }
 

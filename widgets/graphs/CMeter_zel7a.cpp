@@ -431,12 +431,34 @@ void CMeter_zel7a::repaintScreenPrimitive(QPainter& painter) const {
 
 void CMeter_zel7a::updateErasePixmap(QPixmap* pixmap) {
     ++m_renders;
-    // chosen: without a meter image the erase picture is the widget's background colour.
-    NSGraphs::installErasePicture(this, pixmap, [this](QPainter& painter) {
-        if (m_meterImage.width() == 0)
-            painter.fillRect(rect(), palette().color(backgroundRole()));
-        repaintScreenPrimitive(painter);
-    });
+    if (pixmap) {
+        m_look.fix(*pixmap);
+    } else {
+        if (m_look.isFixed())
+            m_look.markStale();
+        // Everything the picture is drawn from: the images, the background colour, and the bar and
+        // peak segment the state lights. The meters of a window's strips bound at rest look alike.
+        NSControls::LookKey key;
+        key.kind = "CMeter_zel7a";
+        key.size = size();
+        key.ratio = devicePixelRatioF();
+        key.picture = m_meterImage.cacheKey();
+        key.colours[0] = palette().color(backgroundRole()).rgba();
+        key.flags = (m_meterImage.width() == 0 ? 1 : 0) | (value() < 0 ? 2 : 0);
+        const QRect lit = litRect();
+        const QRect peak = peakRect();
+        const std::array<qint64, 9> drawn = {m_bgndImage.cacheKey(), lit.x(),  lit.y(),  lit.width(),
+                                             lit.height(),           peak.x(), peak.y(), peak.width(),
+                                             peak.height()};
+        key.values = QByteArray(reinterpret_cast<const char*>(drawn.data()), qsizetype(sizeof(drawn)));
+        // chosen: without a meter image the erase picture is the widget's background colour.
+        m_look.picture(this, key, [this](QPainter& painter) {
+            if (m_meterImage.width() == 0)
+                painter.fillRect(rect(), palette().color(backgroundRole()));
+            repaintScreenPrimitive(painter);
+        });
+    }
+    NS_Utilities::setBackgroundPixmap(this, m_look.kept());
 }
 
 void CMeter_zel7a::paintEvent(QPaintEvent*) {

@@ -122,6 +122,8 @@ private:
     bool m_peakHold = true;
     bool m_online = false;
     int m_renders = 0;
+    // The erase picture and what it was drawn from.
+    NSControls::TKeptLook m_look;
     // Written by process() on any thread, read on the GUI thread.
     std::atomic<int> m_peakCode{0};
     std::atomic<int> m_levelIndex{0};

@@ -124,6 +124,23 @@ TEST(AddressTable, RowsAreFilledUntilTheFirstResolvedOne) {
     EXPECT_EQ(api->MAPI_resolveAddressTable(nullptr), kMAPI_Failed);
 }
 
+TEST(AddressTable, ARowNamesAModuleAloneOrItsElementAndNothingElse) {
+    MemAPIPtr api = makeMemAPI();
+    const struct {
+        const char* name;
+        short element, parameter;
+    } cases[] = {
+        {"kInputEQ/kEQ1F", 48, 9}, {"kInputEQ", 48, 0}, {"kInputEQ/", 48, 0}, {"kInputEQ/kNoSuch", 0, 0},
+        {"kInputEQ/kEQ1F/", 0, 0}, {"kNoSuch", 0, 0},   {"/kEQ1F", 0, 0},     {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        IMemAPI::TAddressTableRow rows[] = {{c.name, -1, -1}, {nullptr, -1, -1}};
+        EXPECT_EQ(api->MAPI_resolveAddressTable(rows), kMAPI_OK) << c.name;
+        EXPECT_EQ(rows[0].element, c.element) << c.name;
+        EXPECT_EQ(rows[0].parameter, c.parameter) << c.name;
+    }
+}
+
 TEST(AddressTable, BrokenTextResolvesToNothing) {
     MemAPIPtr api = makeMemAPI();
     IMemAPI::TAddressList list;

@@ -46,11 +46,18 @@ public:
         ++loads;
         if (tableId != kTable)
             return kMAPI_Partial;
+        if (shared) {
+            // Handed on shared, as the console's memory API hands its tables.
+            *list = table;
+            return kMAPI_OK;
+        }
         for (int i = 0; i < 256; ++i)
             list->append(QStringLiteral("Name %1").arg(i));
         return kMAPI_OK;
     }
     int loads = 0;
+    bool shared = false;
+    QStringList table;
 };
 
 // Records the selection signals of a pop-up in their order.
@@ -288,6 +295,66 @@ TEST_F(ChoiceTest, PopupRemovedRangesKeepTheOtherChoicesInOrder) {
         EXPECT_EQ(labels, expected) << "each name stays with its value";
         delete popup;
     }
+}
+
+TEST_F(ChoiceTest, PopupsTrimmingOneSharedTableAlikeShareTheTrimAndEachShowsWhatAFreshOneShows) {
+    // A window's strips each take the same table and trim it by the same
+    // range. Each pop-up below, one after the other, must end with the
+    // choices (names and values) of a pop-up given the same list as its own
+    // text and trimmed the same way.
+    api.shared = true;
+    api.table = names(256, QStringLiteral("Name "));
+    struct Case {
+        const char* what;
+        QList<QPair<int, int>> ranges;
+        QStringList table; // the memory API's table from this case on, when given
+    };
+    const Case cases[] = {
+        {"the first trim", {{250, 255}}, {}},
+        {"the same trim again", {{250, 255}}, {}},
+        {"another range", {{100, 109}}, {}},
+        {"the first range again", {{250, 255}}, {}},
+        {"a second range after it", {{250, 255}, {10, 12}}, {}},
+        {"another table, of the same size", {{250, 255}}, names(256, QStringLiteral("Other "))},
+        {"a shorter table", {{250, 255}}, names(120, QStringLiteral("Short "))},
+    };
+    const auto choices = [](const CPopup_zel7a* popup) {
+        QStringList shown;
+        for (int i = 0; i < popup->labelList().size(); ++i)
+            shown << QStringLiteral("%1=%2")
+                         .arg(popup->labelList().at(i))
+                         .arg(popup->calculateValueFromIndex(i));
+        return shown;
+    };
+    // The pop-ups trim one after the other; the fresh ones are made after
+    // them all, so that none of them comes between.
+    QList<CPopup_zel7a*> trimmed;
+    QList<QStringList> tables;
+    for (const Case& c : cases) {
+        if (!c.table.isEmpty())
+            api.table = c.table;
+        CPopup_zel7a* popup = boundPopup();
+        for (const auto& [first, last] : c.ranges)
+            popup->removeMenuRange(first, last);
+        trimmed << popup;
+        tables << api.table;
+    }
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        auto* fresh = new CPopup_zel7a(&window, "fresh");
+        fresh->setLabels(tables[i].join(u';'));
+        for (const auto& [first, last] : cases[i].ranges)
+            fresh->removeMenuRange(first, last);
+        EXPECT_EQ(choices(trimmed[i]), choices(fresh));
+        EXPECT_FALSE(choices(fresh).isEmpty());
+    }
+    EXPECT_EQ(trimmed[1]->labelList().constData(), trimmed[0]->labelList().constData())
+        << "the second pop-up took the first one's trim";
+    // A pop-up changed after it took another's trim changes alone.
+    const QStringList first = choices(trimmed[0]);
+    trimmed[1]->removeMenuRange(0, 0);
+    EXPECT_EQ(choices(trimmed[0]), first);
+    EXPECT_EQ(trimmed[1]->labelList().size(), first.size() - 1);
 }
 
 class Hook : public NS_Utilities::IConfirmUserAction {

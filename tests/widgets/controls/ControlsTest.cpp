@@ -1074,6 +1074,15 @@ TEST_F(ControlsTest, MultiStateLampBands) {
     EXPECT_EQ(image.pixelColor(10, 4), QColor(Qt::green));
     EXPECT_EQ(image.pixelColor(10, 13), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(10, 22), QColor(Qt::green));
+    // None lit: the unlit picture as it is. Lit again, the lamps light over
+    // the display's own copy, and the unlit picture stays unlit.
+    api.poke(M::kInputEQ, 1, 3, 0, 0);
+    lamps->process(nullptr, kProcessRefresh, 0);
+    EXPECT_EQ(lamps->composed().toImage(), off.toImage());
+    api.poke(M::kInputEQ, 1, 3, 0x05, 0);
+    lamps->process(nullptr, kProcessRefresh, 0);
+    EXPECT_EQ(lamps->composed().toImage(), image);
+    EXPECT_EQ(off.toImage().pixelColor(10, 4), QColor(Qt::black));
     // A copy leaves the display alone; nothing is ever written.
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);

@@ -411,6 +411,88 @@ TEST(LevelMeter, TablesGiveTheStatedLitPixelsAndTheGainReductionBarHangs) {
     EXPECT_EQ(meter.value(), meter.meterLevelIndex(2001));
 }
 
+// A level meter's erase picture, as it shows it.
+QImage erasePicture(const CMeter_zel7a& meter) {
+    return NS_Utilities::backgroundPixmap(&meter).toImage();
+}
+
+TEST(LevelMeter, AMeterThatLivedThroughAChangeShowsWhatOneMadeAfterItShows) {
+    // Each case changes a meter that showed its rest picture; a meter made
+    // in the state it ends in must show the same picture.
+    const QPixmap lit = solid(QSize(4, 121), Qt::green);
+    const QPixmap unlit = solid(QSize(4, 121), QColor(0x10, 0x12, 0x14));
+    const QPixmap otherLit = solid(QSize(4, 121), Qt::yellow);
+    const QPixmap otherUnlit = solid(QSize(4, 121), Qt::darkBlue);
+    const QPixmap taller = solid(QSize(4, 160), Qt::green);
+    struct Setup {
+        QPixmap meter, background;
+        QColor colour; // the window colour where there is no background picture
+    };
+    const auto build = [](QWidget* parent, const Setup& setup) {
+        auto* meter = new CMeter_zel7a(parent, "meter");
+        if (setup.colour.isValid()) {
+            QPalette colours = meter->palette();
+            colours.setColor(meter->backgroundRole(), setup.colour);
+            meter->setPalette(colours);
+        }
+        if (!setup.background.isNull())
+            meter->setMeterBgndImage(setup.background);
+        meter->setMeterImage(setup.meter);
+        return meter;
+    };
+    const auto make = [&](QWidget* parent, const Setup& setup) {
+        CMeter_zel7a* meter = build(parent, setup);
+        meter->resetMeter();
+        return meter;
+    };
+    const Setup rest{lit, unlit, {}};
+    const Setup plain{lit, {}, QColor(0x30, 0x10, 0x10)};
+    struct Case {
+        const char* what;
+        Setup before, after;
+        std::array<quint8, 4> level; // what the console meters at the end
+    };
+    const Case cases[] = {
+        {"a level", rest, rest, meterBytes(4040)},
+        {"a held peak above the level", rest, rest, meterBytes(2001, 3651)},
+        {"another background picture", rest, {lit, otherUnlit, {}}, meterBytes(0)},
+        {"another lit picture", rest, {otherLit, unlit, {}}, meterBytes(4040)},
+        {"another size", rest, {taller, unlit, {}}, meterBytes(4040)},
+        {"no background picture", rest, plain, meterBytes(2001)},
+        {"another window colour", plain, {lit, {}, QColor(0x10, 0x30, 0x10)}, meterBytes(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NSControls::forgetSharedLooks();
+        Window window(QSize(40, 180));
+        CMeter_zel7a* other = make(&window, c.before);
+        CMeter_zel7a* lived = make(&window, c.before);
+        EXPECT_EQ(NS_Utilities::backgroundPixmap(lived).cacheKey(),
+                  NS_Utilities::backgroundPixmap(other).cacheKey())
+            << "meters at rest share their picture";
+        // The change, as the window and the console make it.
+        if (c.after.colour.isValid()) {
+            QPalette colours = lived->palette();
+            colours.setColor(lived->backgroundRole(), c.after.colour);
+            lived->setPalette(colours);
+        }
+        lived->setMeterBgndImage(c.after.background);
+        lived->setMeterImage(c.after.meter);
+        lived->resetMeter();
+        lived->process(c.level.data(), kProcessRefresh, 0);
+
+        // Drawn first in the state it ends in, from no picture drawn before.
+        NSControls::forgetSharedLooks();
+        CMeter_zel7a* fresh = build(&window, c.after);
+        fresh->process(c.level.data(), kProcessRefresh, 0);
+        fresh->updateErasePixmap(nullptr);
+        EXPECT_EQ(lived->litRect(), fresh->litRect());
+        EXPECT_EQ(lived->peakRect(), fresh->peakRect());
+        EXPECT_EQ(erasePicture(*lived), erasePicture(*fresh));
+        EXPECT_EQ(erasePicture(*other), erasePicture(*make(&window, c.before))) << "the rest picture stays";
+    }
+}
+
 // ---- EQ curve
 
 TEST(EqCurve, FlatInputEqIsALineAtTheMiddleAndA12dBBandPeaksAt6144) {
