@@ -144,6 +144,16 @@ void CThresholdMeter_zel7a::process(const quint8* data, int op, quint32) {
     }
 }
 
+CSimpleNotifier_zel7a* CThresholdMeter_zel7a::makeNotifier(const QString& address,
+                                                           void (CThresholdMeter_zel7a::*slot)(int)) {
+    // Connected by member, not by slot text: a window binds two of these for
+    // each of its lamps, and a connection by text is looked up and checked
+    // each time. Connected before the bind, which tells the first value.
+    auto* notifier = new CSimpleNotifier_zel7a(this, nullptr);
+    connect(notifier, &CSimpleNotifier_zel7a::valueChanged, this, slot);
+    return CSimpleNotifier_zel7a::Create(*m_memAPI, this, address, channel, nullptr, notifier);
+}
+
 void CThresholdMeter_zel7a::connectMemAPI() {
     setupMeterThresholdTable();
     if (!memAPIReady() || !m_memAPI)
@@ -158,13 +168,11 @@ void CThresholdMeter_zel7a::connectMemAPI() {
         delete m_stateNotifier;
         m_stateNotifier = nullptr;
         if (!m_stateAddress.isEmpty())
-            m_stateNotifier =
-                CSimpleNotifier_zel7a::Create(*m_memAPI, this, m_stateAddress, channel, "1changeState(int)");
+            m_stateNotifier = makeNotifier(m_stateAddress, &CThresholdMeter_zel7a::changeState);
         delete m_thresholdNotifier;
         m_thresholdNotifier = nullptr;
         if (!m_thresholdAddress.isEmpty())
-            m_thresholdNotifier = CSimpleNotifier_zel7a::Create(*m_memAPI, this, m_thresholdAddress, channel,
-                                                                "1changeThreshold(int)");
+            m_thresholdNotifier = makeNotifier(m_thresholdAddress, &CThresholdMeter_zel7a::changeThreshold);
     }
     m_level = 0;
     setCurrentImage(0);

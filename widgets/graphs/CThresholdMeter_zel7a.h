@@ -82,6 +82,8 @@ public slots:
 
 private:
     void setupMeterThresholdTable();
+    // A notifier for address on the meter's channel that calls slot with each value.
+    CSimpleNotifier_zel7a* makeNotifier(const QString& address, void (CThresholdMeter_zel7a::*slot)(int));
 
     QPixmap m_image;
     std::atomic<int> m_level{0};
