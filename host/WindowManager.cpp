@@ -7,6 +7,7 @@
 
 #include <QChildEvent>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -308,6 +309,7 @@ QMdiSubWindow* CWindowManager::place(QWidget* window, const QString& title, bool
     holder->installEventFilter(this);
     if (quiet)
         holder->setAttribute(Qt::WA_ShowWithoutActivating);
+    markForRepaint(holder);
     // Showing runs the add-on's code, which may open windows: the list is looked at anew after it.
     window->show();
     if (holder)
@@ -323,7 +325,36 @@ QMdiSubWindow* CWindowManager::place(QWidget* window, const QString& title, bool
         m_workspace->setActiveSubWindow(holder);
     else if (m_workspace->activeSubWindow() == holder)
         m_workspace->setActiveSubWindow(before);
+    // The repaints the frame's widgets posted themselves are taken while the workspace's pending
+    // repaint is still this frame's place alone: Qt counts a widget's repaint as held already only
+    // where a single rectangle of the pending repaint holds it, and the places of two frames that
+    // overlap leave the widgets of either outside the band they share.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     return holder;
+}
+
+// Qt repaints a frame shown in the workspace widget by widget: every widget shown posts itself a
+// repaint of its rectangle, and each one the workspace's pending repaint does not hold already is
+// then worked out alone (clipped, the opaque widgets beside and inside it taken out, its part added
+// to what is repainted), some 7 k instructions a widget, a thousand widgets in a strip window; the
+// frame's place itself is marked whole only when the frame is raised over another, moved or
+// resized. A widget hidden from the workspace marks its whole rectangle at once: a stand-in over
+// the frame's place, shown and hidden before the frame shows, marks the place whole, and the
+// repaints of the frame's widgets, and of what they change as they show, are then held already.
+// What is under the place is repainted as it is; nothing of the stand-in is ever painted.
+void CWindowManager::markForRepaint(const QMdiSubWindow* frame) {
+    if (!frame || !m_workspace->isVisible())
+        return;
+    if (!m_standIn) {
+        m_standIn = new QWidget(m_workspace->viewport());
+        // Never under the mouse nor given the keyboard, even while it stands.
+        m_standIn->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_standIn->setFocusPolicy(Qt::NoFocus);
+        m_standIn->hide();
+    }
+    m_standIn->setGeometry(frame->geometry());
+    m_standIn->show();
+    m_standIn->hide();
 }
 
 void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {

@@ -243,6 +243,8 @@ private:
     // Moves (and where it must, shrinks) a frame into the workspace's visible area.
     void fitInWorkspace(QMdiSubWindow* holder);
     void fitUnfitted();
+    // Marks the place of a frame about to show for repainting whole, in one piece.
+    void markForRepaint(const QMdiSubWindow* frame);
     const HostOffer* offerOf(const QUuid& classGuid, int index) const;
     // Shows an open window asked for again: activates its place in the workspace, places one
     // opened without activation, or brings forward the window an add-on embedded it in.
@@ -265,4 +267,6 @@ private:
     QList<WindowRecord> m_held;
     // Frames placed while the workspace was hidden, to be fitted when it shows.
     QList<QPointer<QMdiSubWindow>> m_unfitted;
+    // A hidden widget of the workspace that stands where a frame is about to show (markForRepaint).
+    QPointer<QWidget> m_standIn;
 };

@@ -146,10 +146,18 @@ protected:
         return out;
     }
 
-    // Opens the entry as a user does and holds the first frame of each window it made against
-    // the window settled, keeping the first frames as picture_first.png (with @2x at ratio 2).
-    // Answers the differences, each with the widgets they lie in.
-    QStringList firstAgainstSettled(const MenuEntry& entry, const QString& picture) {
+    // A window's first frame: where its frame stood and what it showed.
+    struct FirstFrame {
+        QRect geometry;
+        QImage picture;
+    };
+
+    // Opens the entries as a user does, all in one turn of the event loop, and holds the first
+    // frame of each window they made against the window settled, keeping the first frames as
+    // picture_first.png (with @2x at ratio 2), and in firsts where given. Answers the
+    // differences, each with the widgets they lie in.
+    QStringList firstAgainstSettled(const QList<MenuEntry>& entries, const QString& picture,
+                                    QList<FirstFrame>* firsts = nullptr) {
         const QList<QWidget*> before = openFrames();
         FirstPaints first(host->mainWindow(), before);
         qApp->installEventFilter(&first);
@@ -159,7 +167,8 @@ protected:
         // opening window asks for would come after a pending update of the main window, which
         // would then paint the window with only the controls that repainted themselves.
         QCoreApplication::sendPostedEvents();
-        entry.action->trigger();
+        for (const MenuEntry& entry : entries)
+            entry.action->trigger();
         QList<QPointer<QWidget>> frames;
         for (QWidget* frame : openFrames())
             if (!before.contains(frame) && !frames.contains(frame))
@@ -182,6 +191,8 @@ protected:
                 picture + (frames.size() > 1 ? QStringLiteral("_%1").arg(frames.indexOf(frame)) : QString());
             const QString scale = test_support::pictureScale() > 1 ? QStringLiteral("@2x") : QString();
             painted.save(artefact(name + QStringLiteral("_first") + scale + QStringLiteral(".png")));
+            if (firsts)
+                firsts->append({frame->geometry(), painted});
             const QStringList differ = differences(frame, painted, settled);
             if (!differ.isEmpty()) {
                 settled.save(artefact(name + QStringLiteral("_settled") + scale + QStringLiteral(".png")));
@@ -255,8 +266,46 @@ TEST_F(FirstFrames, EveryWindowShowsItsSettledSelfInItsFirstFrame) {
     ASSERT_GE(entries.size(), 20);
     for (const MenuEntry& entry : entries) {
         SCOPED_TRACE(entry.path.toStdString());
-        const QStringList differ = firstAgainstSettled(entry, pictureName(entry.path));
+        const QStringList differ = firstAgainstSettled({entry}, pictureName(entry.path));
         EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A window opened again shows in its first frame what it showed when it was first opened, where it
+// stood then and as large; so do two windows chosen one after the other before the event loop
+// turns, the second frame lying over part of the first and both painting first in one update. Each
+// of those first frames is the window settled.
+TEST_F(FirstFrames, WindowsOpenedAgainShowTheirFirstFrameOfBeforeWhereTheyStood) {
+    QList<MenuEntry> inputs;
+    for (const MenuEntry& entry : console_host::windowsMenuEntries(*host))
+        if (entry.path.endsWith(QLatin1String("/CH 1-24")) || entry.path.endsWith(QLatin1String("/CH25-48")))
+            inputs << entry;
+    ASSERT_EQ(inputs.size(), 2);
+    const struct {
+        const char* name;
+        QList<MenuEntry> entries;
+    } cases[] = {{"input_channels_1_24", {inputs[0]}}, {"both_input_windows", inputs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString picture = QStringLiteral("first_frame_reopened_") + QLatin1String(c.name);
+        QList<FirstFrame> opened;
+        const QStringList differ = firstAgainstSettled(c.entries, picture, &opened);
+        EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(opened.size(), c.entries.size());
+        if (opened.size() == 2)
+            EXPECT_TRUE(opened[0].geometry.intersects(opened[1].geometry)) << "the frames lie side by side";
+
+        QList<FirstFrame> reopened;
+        const QStringList differAgain =
+            firstAgainstSettled(c.entries, picture + QStringLiteral("_again"), &reopened);
+        EXPECT_TRUE(differAgain.isEmpty()) << differAgain.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(reopened.size(), opened.size());
+        for (qsizetype i = 0; i < opened.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(reopened[i].geometry, opened[i].geometry);
+            EXPECT_TRUE(reopened[i].picture == opened[i].picture)
+                << "the reopened window's first frame differs";
+        }
     }
 }
 
