@@ -12,13 +12,39 @@
 #include "addons/mixerSetup/MixerSetupAddOn.h"
 #include <QLayout>
 #endif
+#ifdef ZEL7A_BENCH_RACK_EFFECT
+#include "console/model/map/MapNumbers.h"
+#endif
 
 namespace {
+
+#ifdef ZEL7A_BENCH_RACK_EFFECT
+// An effect editor is opened on a rack that holds its effect (an editor finds
+// another type, or a rack not in use, and closes itself): rack 1 in use,
+// holding the effect named ZEL7A_BENCH_RACK_EFFECT, all eight racks active, as
+// the console sets them.
+struct RackHoldsEffect {
+    RackHoldsEffect() {
+        IMemAPI& api = window_bench::memAPI();
+        const int type =
+            api.MAPI_extension(nullptr)->MAPI_effectTypeFromName(ZEL7A_BENCH_RACK_EFFECT, nullptr, nullptr);
+        if (type < 0)
+            qFatal("no effect type %s", ZEL7A_BENCH_RACK_EFFECT);
+        const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
+        api.MAPI_setValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 8, mask, 0);
+        api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectUtility, 0, 1, mask, 0);
+        api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectType, 0, type, mask, 0);
+    }
+};
+#define ZEL7A_BENCH_BEFORE RackHoldsEffect
+#else
+#define ZEL7A_BENCH_BEFORE
+#endif
 
 std::vector<std::unique_ptr<QWidget>> openWindows() {
     std::vector<std::unique_ptr<QWidget>> windows;
     for (int index : {ZEL7A_BENCH_WINDOWS}) {
-        windows.push_back(window_bench::openLinked(index));
+        windows.push_back(window_bench::openLinked<ZEL7A_BENCH_BEFORE>(index));
 #ifdef ZEL7A_BENCH_MIXERSETUP
         // What RunModal does before the dialog shows: read the fields, lay out.
         auto& dialog = dynamic_cast<MixerSetupIEditorExtensions&>(*windows.back());
@@ -36,6 +62,6 @@ const bool titledRowsDrawAsGroupBoxes = (window_bench::drawsAsItsBase("TitledBut
 #endif
 
 const window_bench::Registration registration(ZEL7A_BENCH_NAME, openWindows, {},
-                                              window_bench::prepareLinked<>);
+                                              window_bench::prepareLinked<ZEL7A_BENCH_BEFORE>);
 
 } // namespace

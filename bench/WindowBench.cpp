@@ -859,11 +859,25 @@ std::vector<QImage> picturesOf(const Windows& frames) {
 // nothing, as a frame's activation, is no later frame).
 class FrameWatch : public QObject {
 public:
-    FrameWatch(const Windows& frames, const QElapsedTimer& clock) : m_frames(frames), m_clock(clock) {}
+    FrameWatch(const Windows& frames, const QElapsedTimer& clock) : m_frames(frames), m_clock(clock) {
+        for (const auto& frame : frames)
+            m_alive.emplace_back(frame.get());
+    }
 
-    void take(qint64 at) { m_seen.push_back({at, picturesOf(m_frames)}); }
+    void take(qint64 at) {
+        checkAlive();
+        m_seen.push_back({at, picturesOf(m_frames)});
+    }
+    // The benchmark holds the frames: one the product deleted meanwhile (a
+    // window that closed itself) would be used after it went.
+    void checkAlive() const {
+        for (const QPointer<QWidget>& frame : m_alive)
+            if (!frame)
+                qFatal("a window closed itself within %d ms of its first opening", kFinishWatchMs);
+    }
     // When the frames first showed what they show now.
     qint64 finished() const {
+        checkAlive();
         const std::vector<QImage> settled = picturesOf(m_frames);
         qint64 since = m_seen.empty() ? 0 : m_seen.back().first;
         for (auto seen = m_seen.rbegin(); seen != m_seen.rend() && seen->second == settled; ++seen)
@@ -875,6 +889,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint || !watched->isWidgetType() || m_pending)
             return false;
+        checkAlive();
         auto* widget = static_cast<QWidget*>(watched);
         for (const auto& frame : m_frames)
             if (frame.get() == widget || frame->isAncestorOf(widget)) {
@@ -892,6 +907,7 @@ protected:
 
 private:
     const Windows& m_frames;
+    std::vector<QPointer<QWidget>> m_alive;
     const QElapsedTimer& m_clock;
     std::vector<std::pair<qint64, std::vector<QImage>>> m_seen;
     bool m_pending = false;
