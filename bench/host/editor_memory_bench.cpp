@@ -282,8 +282,9 @@ void printHeapCensus(const char* what) {
         const QList<QByteArray> range = f[0].split('-');
         const quintptr from = range[0].toULongLong(nullptr, 16), to = range[1].toULongLong(nullptr, 16);
         if (f.size() >= 6 && f[5] == "[heap]") {
-            heapFrom = from;
-            heapTo = to;
+            // The heap's parts told apart (by their advice, large pages or not) are listed apart.
+            heapFrom = heapFrom ? std::min(heapFrom, from) : from;
+            heapTo = std::max(heapTo, to);
         } else if (f.size() >= 6 && f[5].startsWith('/')) {
             images.append({from, to, quintptr(f[2].toULongLong(nullptr, 16)), f[5]});
         }
