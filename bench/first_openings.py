@@ -62,6 +62,9 @@ KINDS = "FirstOpenWaited|FirstOpen|FirstPlain|Open|Plain"
 
 
 def list_windows(binary):
+    # The memory benchmark is a program of its own: it would run whole.
+    if os.path.basename(binary) == "bench_editor_memory":
+        return []
     out = subprocess.run([binary, "--benchmark_list_tests"], capture_output=True, text=True,
                          env=bench_env(1)).stdout
     return [m.group(1) for m in re.finditer(r"^BM_FirstOpen(?!Waited)(\w+)", out, re.M)]
