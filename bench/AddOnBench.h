@@ -11,6 +11,7 @@
 #include "bench/GuiBenchFixture.h"
 #include "bench/WindowBench.h"
 #include "console/link/OrlanMemAPIFactory_zel7a.h"
+#include "console/model/map/MapNumbers.h"
 #include "host/AddOnLoader.h"
 #include "host/ClientServices.h"
 #include "host/EditorHost.h"
@@ -77,6 +78,17 @@ inline IGenericEditorPluginInterface_zel7a* plugInOf(zel7a_factory_fn factory) {
     if (!found)
         qFatal("the add-on offers no editor plug-in interface");
     return static_cast<IGenericEditorPluginInterface_zel7a*>(found);
+}
+
+// Rack 1 in use and holding the effect of type row type, all eight racks active, as the console
+// sets them: where a user meets an effect editor (an editor that finds another type on its rack,
+// or a rack not in use, closes itself).
+inline void rackOneHolds(int type) {
+    IMemAPI& api = memAPI();
+    const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
+    api.MAPI_setValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 8, mask, 0);
+    api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectUtility, 0, 1, mask, 0);
+    api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectType, 0, type, mask, 0);
 }
 
 class AddOn {

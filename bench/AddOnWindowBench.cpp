@@ -12,28 +12,19 @@
 #include "addons/mixerSetup/MixerSetupAddOn.h"
 #include <QLayout>
 #endif
-#ifdef ZEL7A_BENCH_RACK_EFFECT
-#include "console/model/map/MapNumbers.h"
-#endif
 
 namespace {
 
 #ifdef ZEL7A_BENCH_RACK_EFFECT
-// An effect editor is opened on a rack that holds its effect (an editor finds
-// another type, or a rack not in use, and closes itself): rack 1 in use,
-// holding the effect named ZEL7A_BENCH_RACK_EFFECT, all eight racks active, as
-// the console sets them.
+// An effect editor is opened on rack 1 holding its effect, the one named
+// ZEL7A_BENCH_RACK_EFFECT.
 struct RackHoldsEffect {
     RackHoldsEffect() {
-        IMemAPI& api = window_bench::memAPI();
-        const int type =
-            api.MAPI_extension(nullptr)->MAPI_effectTypeFromName(ZEL7A_BENCH_RACK_EFFECT, nullptr, nullptr);
+        const int type = window_bench::memAPI().MAPI_extension(nullptr)->MAPI_effectTypeFromName(
+            ZEL7A_BENCH_RACK_EFFECT, nullptr, nullptr);
         if (type < 0)
             qFatal("no effect type %s", ZEL7A_BENCH_RACK_EFFECT);
-        const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
-        api.MAPI_setValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 8, mask, 0);
-        api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectUtility, 0, 1, mask, 0);
-        api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectType, 0, type, mask, 0);
+        window_bench::rackOneHolds(type);
     }
 };
 #define ZEL7A_BENCH_BEFORE RackHoldsEffect

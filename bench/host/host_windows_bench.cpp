@@ -13,7 +13,6 @@
 #include "bench/AddOnBench.h"
 #include "bench/WindowBench.h"
 #include "bench/addons/PlainLists.h"
-#include "console/model/map/MapNumbers.h"
 #include "host/AddOnLoader.h"
 #include "host/GroupAssignEditor.h"
 #include "host/HostEditors.h"
@@ -124,10 +123,8 @@ std::unique_ptr<QWidget> openEntry(const char* file, int index, bool (*settled)(
 }
 
 // chosen: the effect of rack 1 in the entry that opens a dedicated editor,
-// VRB-Q HALL (the effect type's row), with all eight racks active, as the
-// console sets them.
+// VRB-Q HALL (the effect type's row).
 constexpr int kHallRow = 58;
-constexpr int kRacks = 8;
 
 // The host's stack, and rack 1 holding an effect that has its own editor.
 void prepareDedicatedEditor() {
@@ -136,11 +133,7 @@ void prepareDedicatedEditor() {
     if (set)
         return;
     set = true;
-    IMemAPI& api = window_bench::memAPI();
-    const unsigned mask = api.MAPI_dirtyMaskAll(nullptr);
-    api.MAPI_setValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, kRacks, mask, 0);
-    api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectUtility, 0, 1, mask, 0);
-    api.MAPI_setValue(NSMapModule::kEffect, NSMapParam::kEffect::kEffectType, 0, kHallRow, mask, 0);
+    window_bench::rackOneHolds(kHallRow);
 }
 
 struct Entry {
