@@ -324,6 +324,49 @@ TEST_F(BeyondLimits, ADamagedStreamOrFileLeavesTheOpenShowAsItWas) {
     }
 }
 
+// The console counts record versions of its own (the version words of the library header module)
+// and may send any the range allows: each is taken, and what the editor saves after it still
+// opens, in a new show and over the one it came from, the header naming the layout each record
+// was written in.
+TEST_F(BeyondLimits, RecordVersionsFromTheConsoleLeaveSavesReadable) {
+    constexpr short kVersionModule = M::kBackupLibraryVersion;
+    CElement* versions = memory().element(kVersionModule);
+    ASSERT_NE(versions, nullptr);
+    const int channels = versions->channelCount();
+    std::vector<int> current(std::size_t(channels), 0);
+    for (int c = 0; c < channels; ++c)
+        current[std::size_t(c)] = value(kVersionModule, 0, short(c));
+    // The setup record's version (channel 12) is the one a console was seen to send.
+    ASSERT_EQ(current[12], 2);
+
+    OrlanIMemAPIQObject* document = api->companion();
+    for (const int below : {1, 2}) {
+        SCOPED_TRACE(below);
+        api->MAPI_setValue(kInputFader, 0, 3, 600 + below, kFromConsole, 0);
+        for (int c = 0; c < channels; ++c) {
+            const int v = std::max(0, current[std::size_t(c)] - below);
+            ASSERT_TRUE(peer.sendParamChange(kVersionModule, 0, c, v));
+            ASSERT_TRUE(processUntil([&] { return value(kVersionModule, 0, short(c)) == v; }, 5000)) << c;
+        }
+        ASSERT_EQ(document->DSL_saveFile(nullptr, path(QStringLiteral("show.QNE")), 0), 0);
+        ASSERT_EQ(document->DSL_saveFile(nullptr, path(QStringLiteral("show.ORV")), 1), 0);
+        const QByteArray stream = saveStream();
+        for (const int kind : {0, 1}) {
+            const QString file = path(kind == 0 ? QStringLiteral("show.QNE") : QStringLiteral("show.ORV"));
+            SCOPED_TRACE(file.toStdString());
+            prompts.answer = QMessageBox::Discard;
+            // Over the show it was saved from, then in a new one.
+            EXPECT_FALSE(Document::DSL_failed(document->DSL_loadFile(nullptr, file, kind)));
+            document->DSL_closeDocument();
+            EXPECT_FALSE(Document::DSL_failed(document->DSL_loadFile(nullptr, file, kind)));
+            EXPECT_EQ(value(kInputFader, 0, 3), 600 + below);
+        }
+        document->DSL_closeDocument();
+        EXPECT_EQ(loadStream(stream), 0);
+        EXPECT_EQ(value(kInputFader, 0, 3), 600 + below);
+    }
+}
+
 // Host preferences that cannot save their part, answering as the host interfaces do: the code
 // given unsigned.
 class FailingPrefs : public IPrefsQuery {
