@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QMutexLocker>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace link_test;
@@ -217,6 +218,50 @@ TEST_F(BeyondLimits, ARefusedRecordIsNotAskedForAgain) {
     EXPECT_EQ(std::count(requests.begin(), requests.end(), RecordKey{'M', 512}), 2);
     EXPECT_FALSE(progress.texts.join('\n').contains(QLatin1String("retry")));
     EXPECT_NE(value(kInputFader, 0, 3), 512);
+}
+
+// A download that ends on a record the memory refuses says which: the end text names the library
+// and the entry as the progress named them, after the code.
+TEST_F(BeyondLimits, ADownloadEndingOnARefusedRecordNamesIt) {
+    const int compEntry = library(kLibraryComp)->fixedReadOnlyMax() + 3;
+    const struct {
+        const char* what;
+        std::function<void()> hold;
+        QString named;
+    } cases[] = {
+        {"a fader beyond its stated top in the current scene",
+         [&] {
+             QMutexLocker lock(api->lockableMemoryMutex());
+             ASSERT_EQ(memory().element(kInputFader)->writeRawIfChanged(4, 0, 2000), 0);
+         },
+         QStringLiteral("Current Scene 512")},
+        {"a COMP entry with THRESH at -60 dB, below the stated -54 dB",
+         [&] {
+             QMutexLocker lock(api->lockableMemoryMutex());
+             CLibraryBase* comp = library(kLibraryComp);
+             ASSERT_EQ(comp->storeEntry(0, 3, quint16(compEntry), kFromConsole), 0);
+             ASSERT_EQ(comp->writeEntryValue(quint16(compEntry), M::kInputComp, P::kInputComp::kCompThreshold,
+                                             0, -600),
+                       0);
+         },
+         QStringLiteral("COMP Library %1").arg(compEntry)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        api->rebuildMemory(true);
+        k.hold();
+        peer.clearRecords();
+        seedPeer(peer, *api);
+        api->rebuildMemory(true);
+        RecordingProgress progress;
+        EXPECT_EQ(api->MAPI_runSync(nullptr, false, 0, &progress, nullptr, nullptr), kErrOutOfRange);
+        ASSERT_FALSE(progress.texts.isEmpty());
+        QString reason;
+        api->MAPI_translateErrorCode(kErrOutOfRange, &reason);
+        const QString end = progress.texts.last();
+        EXPECT_TRUE(end.startsWith(QStringLiteral("Failure [%1] [%2 refused] [").arg(reason, k.named)))
+            << end.toStdString();
+    }
 }
 
 // Streams and files that do not read whole, each as the open show meets it: the load is refused
