@@ -612,16 +612,20 @@ int CLibraryBase::readState(int element) const {
     return state != nullptr ? state->readRaw(stateChannel(), element, 2) : 0;
 }
 
+// The library's state words are marks an operation leaves beside what it writes: they go where
+// the operation's side marks go (never to the console for a write the console is not told of).
 TMemResult CLibraryBase::setState(int element, int value, std::uint32_t clientMask) {
     CElement* state = module(kBackupLibrary);
-    return state != nullptr ? state->setValue(stateChannel(), element, value, clientMask, 2)
-                            : kErrNotAvailable;
+    return state != nullptr
+               ? state->setValue(stateChannel(), element, value, clientMask & m_memory->editMarkClients(), 2)
+               : kErrNotAvailable;
 }
 
 TMemResult CLibraryBase::writeState(int element, int value) {
     CElement* state = module(kBackupLibrary);
-    return state != nullptr ? state->writeValue(stateChannel(), element, value, kClientAll, 2)
-                            : kErrNotAvailable;
+    return state != nullptr
+               ? state->writeValue(stateChannel(), element, value, m_memory->editMarkClients(), 2)
+               : kErrNotAvailable;
 }
 
 void CLibraryBase::raise(int event, std::int32_t value2, std::int32_t value3, std::int32_t value4,

@@ -80,9 +80,9 @@ TMemResult CLibraryBase::validateLibraryRecord(const std::uint8_t* record, std::
     if (r != kErrNone)
         return r;
     // What an entry keeps and what a recall applies is what the record check lets in: a value
-    // beyond a chosen limit at that limit.
-    checkScratchValues(false);
-    return kErrNone;
+    // beyond a chosen limit at that limit; one beyond a stated limit refuses the record, as the
+    // show and the console's transfers refuse it.
+    return checkScratchValues(true);
 }
 
 void CLibraryBase::syncPreviewPatchModules(std::uint32_t clientMask) {

@@ -7,6 +7,7 @@
 #include "console/link/BulkTypeTable.h"
 #include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPI.h"
+#include "console/link/SideMarkClients.h"
 #include "console/model/CCollectionBase.h"
 #include "console/model/CPlugin.h"
 #include "console/model/MemoryEvents.h"
@@ -182,6 +183,9 @@ long OrlanIMemAPI::MAPI_writeLibraryEntry(int library, unsigned short entry, int
     long result = kErrNotAvailable;
     {
         QMutexLocker lock(m_mutex);
+        // The write is never the console's to hear of (files, downloads), nor is what it leaves
+        // besides the entry: the edit flags a recall raises, the library's edit and undo state.
+        ScopedSideMarkClients sideMarks(m_model, false);
         result = writeEntryLocked(library, entry, static_cast<const std::uint8_t*>(data), size, flag, false);
     }
     if (result == kErrNone) {

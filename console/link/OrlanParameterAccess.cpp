@@ -4,6 +4,7 @@
 #include "console/link/LinkModules.h"
 #include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPI.h"
+#include "console/link/SideMarkClients.h"
 #include "console/link/SysexMessages.h"
 #include "console/model/map/MapNumbers.h"
 #include "console/link/ValueNameTables.h"
@@ -23,30 +24,6 @@ namespace {
 
 // The fader position of 0 dB: the alternative default of every level below.
 constexpr int kNominalLevel = 823;
-
-// The clients a write's marks beside its own value go to (the library edit flags it raises, the
-// other words of a whole value), without the console's set for a write that does not go to the
-// console; given back at the end of the write.
-class ScopedSideMarkClients {
-public:
-    ScopedSideMarkClients(CMixerMemory& memory, bool toConsole)
-        : m_memory(memory), m_editMarks(memory.editMarkClients()), m_wholeValue(memory.wholeValueClients()) {
-        const std::uint32_t console = toConsole ? kClientConsole : 0u;
-        memory.setEditMarkClients((m_editMarks & ~kClientConsole) | (m_editMarks & console));
-        memory.setWholeValueClients((kClientAll & ~kClientConsole) | console);
-    }
-    ~ScopedSideMarkClients() {
-        m_memory.setEditMarkClients(m_editMarks);
-        m_memory.setWholeValueClients(m_wholeValue);
-    }
-    ScopedSideMarkClients(const ScopedSideMarkClients&) = delete;
-    ScopedSideMarkClients& operator=(const ScopedSideMarkClients&) = delete;
-
-private:
-    CMixerMemory& m_memory;
-    std::uint32_t m_editMarks;
-    std::uint32_t m_wholeValue;
-};
 
 struct TAltDefault {
     short module;
@@ -344,7 +321,7 @@ long OrlanIMemAPI::MAPI_setValue(short element, short parameter, short channel, 
     if (element == NSModule::kEffect && effectRouteFor(parameter, channel, &displayIndex)) {
         // The display answers 1 only when it wrote the value. A unit goes to the console whole, so
         // the words the display writes with the value are marked for it alike.
-        ScopedSideMarkClients sideMarks(*m_model, consoleShare != 0);
+        ScopedSideMarkClients sideMarks(m_model, consoleShare != 0);
         if (effectDisp()->setParam(channel, displayIndex, value,
                                    (mask & ~kDirtyMaskConsole) | consoleShare) != NSEffectDisp::kOk)
             result = kMAPI_Failed;
@@ -353,7 +330,7 @@ long OrlanIMemAPI::MAPI_setValue(short element, short parameter, short channel, 
         // The console keeps these itself; the editor only hears of them.
         written = false;
     } else {
-        ScopedSideMarkClients sideMarks(*m_model, consoleShare != 0);
+        ScopedSideMarkClients sideMarks(m_model, consoleShare != 0);
         result = e->setValue(channel, parameter, value, mask & ~kDirtyMaskConsole, 2);
     }
     if (consoleShare != 0 && written)

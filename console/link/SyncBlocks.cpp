@@ -190,8 +190,14 @@ long receiveEntry(TTotalRecallTask& task, int entry, const TBulkTypeDesc& row) {
         // The record came whole and the memory refused it: asked again, the console sends the
         // same bytes. The refusal is the entry's result, as a transfer's failure would be after
         // its last try.
-        if (refused)
+        if (refused) {
+            const bool current = entry >= row.base && entry < row.base + row.count;
+            task.noteRefusedRecord(result, QStringLiteral("%1%2 %3")
+                                               .arg(current ? QStringLiteral("Current ") : QString(),
+                                                    QString::fromLatin1(row.displayName))
+                                               .arg(entry));
             break;
+        }
         if (task.aborted())
             break;
         // Let the rest of the failed transfer go by before asking again; a cancel ends it at once.

@@ -247,8 +247,12 @@ int bulkPass(TTotalRecallTask& task, long* softCode, bool upload, long* code, bo
                 *code = result;
         }
         api.setLibraryReadOnlyMax(row.owner, geo.g.readOnlyMax, true);
-        if (row.owner == 0)
+        // A download leaves the console's own edit state as it was: the editor's is reset here only.
+        if (row.owner == 0 && upload)
             setAndSend(api, M::kBackupLibrary, P::kBackupLibrary::kLibEditUndoStatus, 0, 0);
+        else if (row.owner == 0)
+            api.MAPI_setValue(M::kBackupLibrary, P::kBackupLibrary::kLibEditUndoStatus, 0, 0,
+                              api.MAPI_dirtyMaskAll(nullptr) & ~api.MAPI_dirtyMaskConsole(nullptr), 2);
     }
     return steps;
 }

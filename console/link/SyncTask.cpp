@@ -100,6 +100,13 @@ bool TTotalRecallTask::cancelled() const {
     QMutexLocker lock(&m_taskMutex);
     return m_cancelled;
 }
+void TTotalRecallTask::noteRefusedRecord(long code, const QString& record) {
+    QMutexLocker lock(&m_taskMutex);
+    if (m_refusedCode != 0)
+        return;
+    m_refusedCode = code;
+    m_refusedRecord = record;
+}
 bool TTotalRecallTask::aborted() const {
     QMutexLocker lock(&m_taskMutex);
     return m_cancelled || NS_Utilities::aborted(m_code);
@@ -226,6 +233,8 @@ void TTotalRecallTask::run() {
         if (!cancelledBefore)
             m_code = 0;
         m_softCode = 0;
+        m_refusedCode = 0;
+        m_refusedRecord.clear();
         m_doneSteps = 0;
         m_totalSteps = 1;
     }
@@ -354,6 +363,7 @@ void TTotalRecallTask::run() {
     // Read before the task's lock: the memory mutex is never taken under it.
     const bool consoleTurnedBusy = api.busyMessages() != busyBefore || api.consoleBusy();
     long final = 0;
+    QString refused;
     {
         QMutexLocker lock(&m_taskMutex);
         if (m_code == 0)
@@ -366,6 +376,8 @@ void TTotalRecallTask::run() {
         if (m_code != 0 && !m_cancelled && !namedByConsole && consoleTurnedBusy)
             m_code = kSyncConsoleBusy;
         final = m_code;
+        if (final != 0 && final == m_refusedCode)
+            refused = m_refusedRecord;
     }
     if (!cancelled()) {
         QString text;
@@ -375,6 +387,9 @@ void TTotalRecallTask::run() {
             QString reason;
             api.MAPI_translateErrorCode(final, &reason);
             text = QStringLiteral("Failure [%1]").arg(reason);
+            // A record the memory refused: which library's entry, as the progress named it.
+            if (!refused.isEmpty())
+                text = QStringLiteral("%1 [%2 refused]").arg(text, refused);
         }
         if (m_progress) {
             text = QStringLiteral("%1 [%2 secs]").arg(text).arg(m_started.elapsed() / 1000);

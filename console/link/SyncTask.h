@@ -73,6 +73,10 @@ public:
     void setSoftCode(long code);
     bool cancelled() const;
     bool aborted() const;
+    // A record the memory refused (code), named as the progress named it ("COMP Library 40",
+    // "Current Scene 512"): the end text names it when the run ends on that code. The first
+    // refusal of a run is kept.
+    void noteRefusedRecord(long code, const QString& record);
     // The block codec while compression is active on the console, else null.
     BulkCodec* activeCodec();
     bool hasCodec() const { return m_codec != nullptr; }
@@ -100,6 +104,8 @@ private:
     IUnknown* m_progressContext;
     long m_code = 0;
     long m_softCode = 0;
+    long m_refusedCode = 0;
+    QString m_refusedRecord;
     bool m_cancelled = false;
     std::atomic<int> m_finished{0};
     int m_totalSteps = 1;

@@ -527,6 +527,10 @@ TMemResult CCollectionBase::serialise(std::uint16_t channel, std::uint8_t* recor
             }
         },
         [](const TRecordLayoutRow&, CElement&) {}, cursor);
+    // The header names the layout the body was written in, whatever version word the memory
+    // holds for the library (the console may set those words to any version it counts).
+    if (length >= NSRecord::kHeaderBytes)
+        NSRecord::writeBE16(record + NSRecord::kVersionOffset, currentVersion());
     return kErrNone;
 }
 

@@ -551,8 +551,9 @@ void writeCompFile(const QString& path, const QList<QPair<int, QByteArray>>& ent
 
 // A COMP library file whose entry holds an attack of 200 ms, as files held it before the editor
 // kept attacks to 120 ms, opens with the attack at 120 ms. A file holding one entry the library
-// refuses (its checksum wrong) is refused whole: the pane keeps what it held.
-TEST_F(LibRows, ALibraryFileTakesAValueBeyondAChosenLimitAtItAndIsRefusedWholeForADamagedEntry) {
+// refuses (its checksum wrong, or a value beyond a stated limit) is refused whole: the pane keeps
+// what it held.
+TEST_F(LibRows, ALibraryFileTakesAValueBeyondAChosenLimitAtItAndIsRefusedWholeForARefusedEntry) {
     namespace M = NSMapModule;
     namespace P = NSMapParam;
     fill(kComp);
@@ -562,14 +563,17 @@ TEST_F(LibRows, ALibraryFileTakesAValueBeyondAChosenLimitAtItAndIsRefusedWholeFo
     const int first = list->row(firstRow)->slotNumber(), second = list->row(firstRow + 1)->slotNumber();
     storeInto(firstRow);
     storeInto(firstRow + 1);
-    const auto rawRecord = [&](int entry, int attack) {
+    // The entry's record with one value written into it as it stands; the entry keeps its own.
+    const auto rawRecord = [&](int entry, int parameter, int value) {
         QMutexLocker lock(api->lockableMemoryMutex());
-        EXPECT_EQ(comp->writeEntryValue(quint16(entry), M::kInputComp, P::kInputComp::kCompAttack, 0, attack),
-                  0);
+        int kept = 0;
+        EXPECT_EQ(comp->readEntryValue(quint16(entry), M::kInputComp, parameter, 0, &kept), 0);
+        EXPECT_EQ(comp->writeEntryValue(quint16(entry), M::kInputComp, parameter, 0, value), 0);
         QByteArray record(qsizetype(comp->recordSize()), 0);
         EXPECT_EQ(comp->getEntryRecord(quint16(entry), reinterpret_cast<quint8*>(record.data()),
                                        quint32(record.size())),
                   0);
+        EXPECT_EQ(comp->writeEntryValue(quint16(entry), M::kInputComp, parameter, 0, kept), 0);
         return record;
     };
     const auto attackIn = [&](const QByteArray& record) {
@@ -581,10 +585,18 @@ TEST_F(LibRows, ALibraryFileTakesAValueBeyondAChosenLimitAtItAndIsRefusedWholeFo
                   0);
         return v;
     };
-    const QByteArray beyond = rawRecord(first, 200);
+    const QByteArray beyond = rawRecord(first, P::kInputComp::kCompAttack, 200);
     ASSERT_EQ(attackIn(beyond), 200);
-    QByteArray damaged = rawRecord(second, 50);
+    QByteArray damaged = rawRecord(second, P::kInputComp::kCompAttack, 50);
     damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x01);
+    const struct {
+        const char* what;
+        QByteArray record;
+    } refused[] = {
+        {"checksum wrong", damaged},
+        {"THRESH -60 dB, below the stated -54 dB", rawRecord(second, P::kInputComp::kCompThreshold, -600)},
+        {"ratio row 200, beyond the stated 15", rawRecord(second, P::kInputComp::kCompRatio, 200)},
+    };
 
     test_support::QueuedPrompts prompts;
     NS_Utilities::ScopedUserPrompts answering(&prompts);
@@ -605,17 +617,21 @@ TEST_F(LibRows, ALibraryFileTakesAValueBeyondAChosenLimitAtItAndIsRefusedWholeFo
     ASSERT_TRUE(static_cast<CLibTemplateListItem*>(pane->rowOfSlot(first))->getLibBuffer(held));
     EXPECT_EQ(attackIn(held), 120);
 
-    const QString bad = folder.filePath(QStringLiteral("bad.ORV"));
-    writeCompFile(bad, {{first, rawRecord(first, 30)}, {second, damaged}});
-    prompts.openPath = bad;
-    file.openFile();
-    EXPECT_FALSE(prompts.boxes.isEmpty());
-    QByteArray still;
-    ASSERT_TRUE(static_cast<CLibTemplateListItem*>(pane->rowOfSlot(first))->getLibBuffer(still));
-    EXPECT_EQ(still, held);
-    QByteArray none;
-    static_cast<CLibTemplateListItem*>(pane->rowOfSlot(second))->getLibBuffer(none);
-    EXPECT_TRUE(none.isEmpty());
-    EXPECT_EQ(file.DSL_documentPath(), old);
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.what);
+        const QString bad = folder.filePath(QStringLiteral("bad.ORV"));
+        writeCompFile(bad, {{first, rawRecord(first, P::kInputComp::kCompAttack, 30)}, {second, k.record}});
+        prompts.boxes.clear();
+        prompts.openPath = bad;
+        file.openFile();
+        EXPECT_FALSE(prompts.boxes.isEmpty());
+        QByteArray still;
+        ASSERT_TRUE(static_cast<CLibTemplateListItem*>(pane->rowOfSlot(first))->getLibBuffer(still));
+        EXPECT_EQ(still, held);
+        QByteArray none;
+        static_cast<CLibTemplateListItem*>(pane->rowOfSlot(second))->getLibBuffer(none);
+        EXPECT_TRUE(none.isEmpty());
+        EXPECT_EQ(file.DSL_documentPath(), old);
+    }
     delete pane;
 }

@@ -4,6 +4,10 @@
 
 #include "console/model/RecordConverters.h"
 #include "console/model/RecordFormat.h"
+#include "console/model/map/MapNumbers.h"
+
+#include <climits>
+#include <functional>
 
 using namespace NSLibraryAccessTest;
 using namespace NSLibModule;
@@ -242,6 +246,111 @@ TEST_F(LibraryAccess, AFileTakesAnOlderRecordConverted) {
     QByteArray still;
     onFile->getEntryData(0, &still);
     EXPECT_EQ(still, current);
+}
+
+// A record from outside passes one check on every door (a record or an image dropped on the
+// console pane or the file pane, the check before a drop, a recall into a channel, the raw entry
+// write): a value beyond a limit chosen where none is stated comes in at that limit; one beyond a
+// stated limit refuses the record, and what the door would have written stays as it was.
+TEST_F(LibraryAccess, EveryDoorOfARecordKeepsTheSameLimits) {
+    namespace M = NSMapModule;
+    namespace P = NSMapParam::kInputComp;
+    constexpr int kKind = kLibraryComp;
+    constexpr int kRefused = INT_MIN;
+    constexpr int kChannel = 6;
+    CLibraryBase& comp = lib(kKind);
+    const int source = comp.fixedReadOnlyMax() + 2, target = source + 1;
+    struct Value {
+        const char* what;
+        int parameter, written, stored;
+    };
+    const Value values[] = {
+        {"attack 200 ms (chosen top 120 ms)", P::kCompAttack, 200, 120},
+        {"THRESH -60 dB (stated bottom -54 dB)", P::kCompThreshold, -600, kRefused},
+        {"ratio row 200 (stated top 15)", P::kCompRatio, 200, kRefused},
+    };
+    const auto valueIn = [&](const QByteArray& record, int parameter) {
+        int v = 0;
+        EXPECT_EQ(comp.readRecordValue(M::kInputComp, parameter, 0, &v, bytes(record)), kErrNone);
+        return v;
+    };
+    // Each door: what it answers (0 taken) and the record (or channel value) it leaves.
+    auto console = live(kKind);
+    auto onFile = file(kKind);
+    struct Door {
+        const char* what;
+        std::function<long(const QByteArray&)> write;
+        std::function<int(int parameter)> held; // the value the door's target holds afterwards
+    };
+    const auto image = [](const QByteArray& record) {
+        TEntryImage i;
+        i.insert(NSEntryImage::blockCode(kKind), record);
+        return NSEntryImage::encode(i);
+    };
+    const auto fileValue = [&](int parameter) {
+        QByteArray r;
+        return onFile->getEntryData(0, &r) == kMAPI_OK ? valueIn(r, parameter) : kRefused;
+    };
+    const Door doors[] = {
+        {"record dropped on the console pane",
+         [&](const QByteArray& r) { return console->setEntryData(target, bytes(r), int(r.size()), 8191, 0); },
+         [&](int parameter) { return valueIn(record(kKind, target), parameter); }},
+        {"image dropped on the console pane",
+         [&](const QByteArray& r) {
+             const QByteArray i = image(r);
+             return console->setEntryImage(target, bytes(i), int(i.size()), 8191, 0);
+         },
+         [&](int parameter) { return valueIn(record(kKind, target), parameter); }},
+        {"raw entry write",
+         [&](const QByteArray& r) {
+             return api->MAPI_writeLibraryEntry(kKind, quint16(target), 0, r.constData(), int(r.size()),
+                                                true);
+         },
+         [&](int parameter) { return valueIn(record(kKind, target), parameter); }},
+        {"record dropped on the file pane",
+         [&](const QByteArray& r) { return onFile->setEntryData(0, bytes(r), int(r.size()), 8191, 0); },
+         fileValue},
+        {"image dropped on the file pane",
+         [&](const QByteArray& r) {
+             const QByteArray i = image(r);
+             return onFile->setEntryImage(0, bytes(i), int(i.size()), 8191, 0);
+         },
+         fileValue},
+        {"recall into a channel",
+         [&](const QByteArray& r) {
+             return long(comp.recall(0, kChannel, 8191, bytes(r), std::uint32_t(r.size()), true));
+         },
+         [&](int parameter) { return e(M::kInputComp).readRaw(kChannel, parameter, 0); }},
+    };
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.what);
+        ASSERT_EQ(store(kKind, source, "beyond", 3), kErrNone);
+        ASSERT_EQ(comp.writeEntryValue(quint16(source), M::kInputComp, v.parameter, 0, v.written), kErrNone);
+        const QByteArray beyond = record(kKind, source);
+        ASSERT_EQ(valueIn(beyond, v.parameter), v.written);
+        const bool refused = v.stored == kRefused;
+        EXPECT_EQ(console->checkEntryData(target, bytes(beyond), int(beyond.size()), 0) == kMAPI_OK,
+                  !refused);
+        EXPECT_EQ(onFile->checkEntryData(0, bytes(beyond), int(beyond.size()), 0) == kMAPI_OK, !refused);
+        for (const Door& door : doors) {
+            SCOPED_TRACE(door.what);
+            // What the door's target holds before: the console's entry and the file's record from
+            // channel 4, the recall's channel its own.
+            ASSERT_EQ(store(kKind, target, "held", 4), kErrNone);
+            const QByteArray held = record(kKind, target);
+            ASSERT_EQ(onFile->setEntryData(0, bytes(held), int(held.size()), 8191, 0), kMAPI_OK);
+            const int before = door.held(v.parameter);
+            const long answer = door.write(beyond);
+            if (refused) {
+                EXPECT_NE(answer, 0);
+                EXPECT_EQ(door.held(v.parameter), before);
+                EXPECT_EQ(record(kKind, target), held);
+            } else {
+                EXPECT_EQ(answer, 0);
+                EXPECT_EQ(door.held(v.parameter), v.stored);
+            }
+        }
+    }
 }
 
 TEST_F(LibraryAccess, AFileEntryBeforeAndAfterItHoldsARecord) {

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QMutexLocker>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace link_test;
@@ -219,6 +220,50 @@ TEST_F(BeyondLimits, ARefusedRecordIsNotAskedForAgain) {
     EXPECT_NE(value(kInputFader, 0, 3), 512);
 }
 
+// A download that ends on a record the memory refuses says which: the end text names the library
+// and the entry as the progress named them, after the code.
+TEST_F(BeyondLimits, ADownloadEndingOnARefusedRecordNamesIt) {
+    const int compEntry = library(kLibraryComp)->fixedReadOnlyMax() + 3;
+    const struct {
+        const char* what;
+        std::function<void()> hold;
+        QString named;
+    } cases[] = {
+        {"a fader beyond its stated top in the current scene",
+         [&] {
+             QMutexLocker lock(api->lockableMemoryMutex());
+             ASSERT_EQ(memory().element(kInputFader)->writeRawIfChanged(4, 0, 2000), 0);
+         },
+         QStringLiteral("Current Scene 512")},
+        {"a COMP entry with THRESH at -60 dB, below the stated -54 dB",
+         [&] {
+             QMutexLocker lock(api->lockableMemoryMutex());
+             CLibraryBase* comp = library(kLibraryComp);
+             ASSERT_EQ(comp->storeEntry(0, 3, quint16(compEntry), kFromConsole), 0);
+             ASSERT_EQ(comp->writeEntryValue(quint16(compEntry), M::kInputComp, P::kInputComp::kCompThreshold,
+                                             0, -600),
+                       0);
+         },
+         QStringLiteral("COMP Library %1").arg(compEntry)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        api->rebuildMemory(true);
+        k.hold();
+        peer.clearRecords();
+        seedPeer(peer, *api);
+        api->rebuildMemory(true);
+        RecordingProgress progress;
+        EXPECT_EQ(api->MAPI_runSync(nullptr, false, 0, &progress, nullptr, nullptr), kErrOutOfRange);
+        ASSERT_FALSE(progress.texts.isEmpty());
+        QString reason;
+        api->MAPI_translateErrorCode(kErrOutOfRange, &reason);
+        const QString end = progress.texts.last();
+        EXPECT_TRUE(end.startsWith(QStringLiteral("Failure [%1] [%2 refused] [").arg(reason, k.named)))
+            << end.toStdString();
+    }
+}
+
 // Streams and files that do not read whole, each as the open show meets it: the load is refused
 // with a negative code and the open show keeps every byte, its path and its modified state.
 TEST_F(BeyondLimits, ADamagedStreamOrFileLeavesTheOpenShowAsItWas) {
@@ -321,6 +366,49 @@ TEST_F(BeyondLimits, ADamagedStreamOrFileLeavesTheOpenShowAsItWas) {
         EXPECT_TRUE(Document::DSL_failed(document->DSL_loadFile(nullptr, out.fileName(), k.kind))) << k.what;
         EXPECT_FALSE(prompts.asked.isEmpty()) << k.what << ": the failure is reported";
         expectTheOpenShow(k.what);
+    }
+}
+
+// The console counts record versions of its own (the version words of the library header module)
+// and may send any the range allows: each is taken, and what the editor saves after it still
+// opens, in a new show and over the one it came from, the header naming the layout each record
+// was written in.
+TEST_F(BeyondLimits, RecordVersionsFromTheConsoleLeaveSavesReadable) {
+    constexpr short kVersionModule = M::kBackupLibraryVersion;
+    CElement* versions = memory().element(kVersionModule);
+    ASSERT_NE(versions, nullptr);
+    const int channels = versions->channelCount();
+    std::vector<int> current(std::size_t(channels), 0);
+    for (int c = 0; c < channels; ++c)
+        current[std::size_t(c)] = value(kVersionModule, 0, short(c));
+    // The setup record's version (channel 12) is the one a console was seen to send.
+    ASSERT_EQ(current[12], 2);
+
+    OrlanIMemAPIQObject* document = api->companion();
+    for (const int below : {1, 2}) {
+        SCOPED_TRACE(below);
+        api->MAPI_setValue(kInputFader, 0, 3, 600 + below, kFromConsole, 0);
+        for (int c = 0; c < channels; ++c) {
+            const int v = std::max(0, current[std::size_t(c)] - below);
+            ASSERT_TRUE(peer.sendParamChange(kVersionModule, 0, c, v));
+            ASSERT_TRUE(processUntil([&] { return value(kVersionModule, 0, short(c)) == v; }, 5000)) << c;
+        }
+        ASSERT_EQ(document->DSL_saveFile(nullptr, path(QStringLiteral("show.QNE")), 0), 0);
+        ASSERT_EQ(document->DSL_saveFile(nullptr, path(QStringLiteral("show.ORV")), 1), 0);
+        const QByteArray stream = saveStream();
+        for (const int kind : {0, 1}) {
+            const QString file = path(kind == 0 ? QStringLiteral("show.QNE") : QStringLiteral("show.ORV"));
+            SCOPED_TRACE(file.toStdString());
+            prompts.answer = QMessageBox::Discard;
+            // Over the show it was saved from, then in a new one.
+            EXPECT_FALSE(Document::DSL_failed(document->DSL_loadFile(nullptr, file, kind)));
+            document->DSL_closeDocument();
+            EXPECT_FALSE(Document::DSL_failed(document->DSL_loadFile(nullptr, file, kind)));
+            EXPECT_EQ(value(kInputFader, 0, 3), 600 + below);
+        }
+        document->DSL_closeDocument();
+        EXPECT_EQ(loadStream(stream), 0);
+        EXPECT_EQ(value(kInputFader, 0, 3), 600 + below);
     }
 }
 

@@ -177,6 +177,34 @@ TEST_F(SyncWithPeer, AnUploadReadsTheConsoleBackAndNothingFollowsTheEnd) {
     EXPECT_EQ(sentAfterTheEnd(), std::vector<std::string>{});
 }
 
+// A download takes the console's state and gives it nothing: the empty scenes of a fresh editor
+// are cleared along the way (and the scene library keeps what an edit leaves), yet no value the
+// console holds has changed once the run and everything it left to send have gone.
+TEST_F(SyncWithPeer, ADownloadChangesNothingAtTheConsole) {
+    makeDistinct();
+    seedPeer(peer, *api);
+    freshMemory();
+    // The desk's scene library in an edit of its own: an entry cut, its number kept for undo.
+    constexpr short kBackupLibrary = 302;
+    peer.setValue(kBackupLibrary, 11, 0, 1);
+    peer.setValue(kBackupLibrary, 12, 0, 9);
+    processUntil([] { return false; }, 200);
+    const auto before = peer.values();
+    peer.clearLog();
+    ASSERT_EQ(api->MAPI_runSync(nullptr, false, 0, nullptr, nullptr, nullptr), 0);
+    processUntil([] { return false; }, 300);
+    ASSERT_EQ(accessWrites(), (std::vector<int>{1, 0}));
+    const auto after = peer.values();
+    const auto at = [](const auto& store, const auto& key) {
+        const auto it = store.find(key);
+        return it == store.end() ? 0 : it->second;
+    };
+    for (const auto& [key, value] : after) {
+        const auto [module, parameter, channel] = key;
+        EXPECT_EQ(value, at(before, key)) << module << '/' << parameter << '/' << channel;
+    }
+}
+
 TEST_F(SyncWithPeer, FastSyncCompressesAndSaysSo) {
     proxy.detach();
     CodecServices services;

@@ -157,6 +157,11 @@ std::vector<ParamWrite> ConsolePeer::changesFromEditor() const {
     return m_changesFromEditor;
 }
 
+std::map<ConsolePeer::ValueKey, std::int32_t> ConsolePeer::values() const {
+    std::lock_guard lock(m_mutex);
+    return m_store;
+}
+
 bool ConsolePeer::metersRequested() const {
     std::lock_guard lock(m_mutex);
     return m_metersRequested;

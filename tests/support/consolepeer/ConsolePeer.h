@@ -199,6 +199,9 @@ public:
     void setValue(int module, int parameter, int channel, std::int32_t value);
     // What the editor wrote, in arrival order.
     std::vector<ParamWrite> changesFromEditor() const;
+    // The whole store, by (module, parameter, channel).
+    using ValueKey = std::tuple<int, int, int>;
+    std::map<ValueKey, std::int32_t> values() const;
     // Whether the editor's last meter message asked for meters (not a stop).
     bool metersRequested() const;
 
@@ -267,7 +270,7 @@ public:
     bool waitToEditor(MessageKind kind, std::size_t count, Milliseconds timeout = kPatience) const;
 
 private:
-    using Key = std::tuple<int, int, int>;
+    using Key = ValueKey;
     // What a message is made from when it leaves (with m_sendMutex held).
     using MakeMessage = std::function<SysexBytes()>;
     struct Pending {
