@@ -483,8 +483,10 @@ void COnOffButton_zel7a::changeEvent(QEvent* event) {
         // Switched off under a held press: its release goes to the parent.
         if (!isEnabled())
             endUnreleasedPress();
+        // Painted with the rest of the window: an enabled change comes in
+        // the middle of a window's change, and a paint now would show the
+        // window half changed.
         renewBackground();
-        repaint();
     }
 }
 
