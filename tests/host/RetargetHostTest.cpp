@@ -901,6 +901,9 @@ TEST_F(RetargetHost, EffectPatchQuestionsLandOnTheRackAskedOrNowhere) {
 // lands nowhere. Clicked where it stands, it lands. A key whose press sends a
 // trigger and whose release takes it back (freeze play) takes it back where
 // the press sent it, once, also when its window closed under the held key.
+// A key the console switches off under the press (disabled by another kind
+// of channel, hidden by another effect) and on again takes the next single
+// click as a click.
 enum class KeyWindow { SelectedChannel, EffectRack, CompT4X, CompT4XS };
 enum class KeyCut {
     ConsoleSelects,
@@ -910,7 +913,8 @@ enum class KeyCut {
     PortMoves,
     HostChanges,
     EditorMoves,
-    WindowCloses
+    WindowCloses,
+    SwitchedOff
 };
 enum class KeyConsole {
     Plain,
@@ -997,6 +1001,14 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
          K::CompT4X, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
         {"COMPT4XS knee on rack 3, the host moves the editor to rack 5", W::CompT4XS, "t4x_swKneeButton",
          K::CompT4XS, C::EditorMoves, 2, 4, {M::kEffect}, nullptr, false},
+        {"EQ upper key of MIX 1, off while the console selects CH1", W::SelectedChannel, "eqUpper", K::Plain,
+         C::SwitchedOff, 64, 0, {M::kBackupKeySelect}, nullptr, false},
+        {"pre key of MIX 1's fader, off while the console selects CH1", W::SelectedChannel, "faderPre", K::Plain,
+         C::SwitchedOff, 64, 0, {M::kMixToStereo}, nullptr, false},
+        {"freeze play on rack 3, hidden while the console loads a reverb into rack 3", W::EffectRack, "playButton",
+         K::Freeze, C::SwitchedOff, 2, 4, {M::kBackupEffect}, "FRZPLAY_", false},
+        {"EQUALIZERK9T flat on rack 3, hidden while the console loads a reverb into rack 3", W::EffectRack,
+         "flat_btn", K::EqualizerK9T, C::SwitchedOff, 2, 4, {M::kEffect}, nullptr, false},
     };
     // clang-format on
     for (const KeyCase& c : cases) {
@@ -1096,18 +1108,65 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
             return wrote(m) + int(std::count(sent.begin(), sent.end(), std::pair(target, 0)));
         };
         const auto releaseAfterClickDelay = [] { runFor(NSControls::timing().controlClickDelayMs + 50); };
+        // Before each click of a key switched off and on, the console gives
+        // it something to write: a key of an exclusive pair (the EQ's upper
+        // bands) cannot be hit while on, the flat writes a gain off its
+        // default only.
+        const auto readyToWrite = [&] {
+            if (c.cut != C::SwitchedOff)
+                return;
+            const auto* onOff = qobject_cast<COnOffButton_zel7a*>(key);
+            const Address at = addressOf(key);
+            if (onOff && onOff->boolClipValue() != 0 && at.module >= 0)
+                consoleSets(at.module, at.parameter, at.channel, 0);
+            if (c.console == K::EqualizerK9T) {
+                const int flat = host->memAPI()->MAPI_defaultValue(M::kEffect, P::kEffect::kEffectParam3,
+                                                                   short(c.began), 0, nullptr);
+                if (stored(M::kEffect, P::kEffect::kEffectParam3, c.began) == flat)
+                    consoleSets(M::kEffect, P::kEffect::kEffectParam3, c.began, flat == 0 ? 1 : 0);
+            }
+        };
+        // The console switches the key off (true) or on again.
+        const auto consoleSwitches = [&](bool off) {
+            if (c.window == W::SelectedChannel) {
+                consoleSelects(off ? c.moved : c.began);
+                ASSERT_TRUE(showsChannel(window, off ? c.moved : c.began));
+            } else {
+                // A reverb has neither key.
+                const int count = rebuilds(window);
+                consoleSets(M::kEffect, P::kEffect::kEffectType, c.began,
+                            off                      ? kReverbHallRow
+                            : c.console == K::Freeze ? kFreezeRow
+                                                     : kEqualizerK9TRow);
+                ASSERT_TRUE(processUntil([&] { return rebuilds(window) > count; }));
+            }
+            if (off)
+                EXPECT_TRUE(processUntil([&] { return !key->isEnabled() || !key->isVisible(); }))
+                    << "the key is switched off under the press";
+            else
+                ASSERT_TRUE(processUntil([&] { return key->isVisible() && key->isEnabled(); }));
+        };
 
-        releaseAfterClickDelay();
-        const Marks clicked = mark();
-        QTest::mouseClick(key, Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return landed(clicked, c.began) > 0; }))
-            << "the click lands where it was made";
+        // A single click where the key began lands there.
+        const auto clickLands = [&](const char* what) {
+            readyToWrite();
+            releaseAfterClickDelay();
+            const Marks clicked = mark();
+            QTest::mouseClick(key, Qt::LeftButton);
+            EXPECT_TRUE(waitUntil([&] { return landed(clicked, c.began) > 0; })) << what;
+        };
+
+        clickLands("the click lands where it was made");
         releaseAfterClickDelay();
 
+        readyToWrite();
         const Marks held = mark();
         QPointer<QAbstractButton> heldKey = key;
         QTest::mousePress(key, Qt::LeftButton);
         switch (c.cut) {
+        case C::SwitchedOff:
+            ASSERT_NO_FATAL_FAILURE(consoleSwitches(true));
+            break;
         case C::ConsoleSelects:
         case C::RackButton:
             if (c.window == W::SelectedChannel) {
@@ -1174,6 +1233,10 @@ TEST_F(RetargetHost, AKeyHeldWhileItsWindowOrTargetMovesClicksNowhere) {
         if (c.trigger) {
             const std::vector<std::pair<int, int>> pressAndRelease{{c.began, 1}, {c.began, 0}};
             EXPECT_EQ(triggers(held), pressAndRelease) << "the release took back the press where it was sent";
+        }
+        if (c.cut == C::SwitchedOff) {
+            ASSERT_NO_FATAL_FAILURE(consoleSwitches(false));
+            clickLands("the next single click lands");
         }
         if (c.cut != C::WindowCloses) {
             ASSERT_TRUE(host->windows()->closeWindow(window));

@@ -172,21 +172,23 @@ void COnOffButton_zel7a::setSelectionObject(CSimpleNotifier* notifier) {
 
 // ---- mouse ----
 
-namespace {
-
-// A press still down that will see no release: a dialog or another window
-// took it. It ends without a click: nothing toggles, no released signal.
-// (Within the click delay after a release the button is up.)
-void endTakenPress(COnOffButton_zel7a& button) {
-    if (!button.clickPending() || !button.isDown())
-        return;
-    button.setClicked(false);
-    button.setDown(false);
-    button.renewBackground();
-    button.update();
+bool COnOffButton_zel7a::clickDelayRunning() const {
+    return m_clickTimer && m_clickTimer->isActive();
 }
 
-} // namespace
+void COnOffButton_zel7a::endUnreleasedPress() {
+    // A click is pending from a press to its release, and after the release
+    // until the click delay is over. Pending with no delay running, the
+    // press will see no release: the key was switched off or hidden under
+    // it, a dialog or another window took it. It ends without a click:
+    // nothing toggles, no released signal, and the next press is a press.
+    if (!m_clickPending || clickDelayRunning())
+        return;
+    setClicked(false);
+    if (isDown())
+        setDown(false);
+    renewBackground();
+}
 
 bool COnOffButton_zel7a::hitButton(const QPoint& pos) const {
     if (!QPushButton::hitButton(pos))
@@ -205,7 +207,7 @@ void COnOffButton_zel7a::mousePressEvent(QMouseEvent* event) {
     }
     // The press before never saw its release: it ended where the release
     // went, and this one is a press of its own.
-    endTakenPress(*this);
+    endUnreleasedPress();
     // A press within the click delay of the last release is not one.
     if (m_clickPending) {
         event->ignore();
@@ -478,16 +480,22 @@ void COnOffButton_zel7a::paintEvent(QPaintEvent*) {
 void COnOffButton_zel7a::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
+        // Switched off under a held press: its release goes to the parent.
+        if (!isEnabled())
+            endUnreleasedPress();
+        // Painted with the rest of the window: an enabled change comes in
+        // the middle of a window's change, and a paint now would show the
+        // window half changed.
         renewBackground();
-        repaint();
     }
 }
 
 bool COnOffButton_zel7a::event(QEvent* e) {
     // A dialog came up over the button's window: the release of a press
-    // held now goes to the dialog or nowhere, so the press ends here.
-    if (e->type() == QEvent::WindowBlocked)
-        endTakenPress(*this);
+    // held now goes to the dialog or nowhere, so the press ends here. A
+    // button hidden under the pointer sees no release either.
+    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::Hide)
+        endUnreleasedPress();
     // On its polish request a push button has its parent lay it out again. A plain frame or widget
     // without a layout (a strip's section) lays nothing out, yet once it shows Qt posts it a layout
     // request for that, first comparing it with every event still pending: thousands while a window of

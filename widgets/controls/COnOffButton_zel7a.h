@@ -198,6 +198,9 @@ private slots:
 
 private:
     void ownRelease(QMouseEvent* event);
+    bool clickDelayRunning() const;
+    // Ends, without a click, a press whose release will not come.
+    void endUnreleasedPress();
     QSize imageSize() const;
 
     COnOffButton_PD* m_pd;

@@ -278,7 +278,6 @@ void CPopup_zel7a::forceDynamicListRecreation(int) {
             m_selection = selection;
     }
     updateErasePixmap(nullptr);
-    repaint();
 }
 
 // ---- selection ----
@@ -529,7 +528,6 @@ void CPopup_zel7a::changeEvent(QEvent* event) {
     else
         setText(QStringLiteral("---"));
     updateErasePixmap(nullptr);
-    repaint();
 }
 
 // ---- look ----

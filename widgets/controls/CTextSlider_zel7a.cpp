@@ -133,7 +133,7 @@ void CTextSlider_zel7a::valueChange() {
     }
     stringForValue(value(), m_text);
     updateErasePixmap();
-    repaint();
+    update();
     emit valueChanged(shown);
 }
 
@@ -147,7 +147,7 @@ void CTextSlider_zel7a::forceUpdate() {
     process(nullptr, kProcessRefresh, kProcessKeyObserver);
     stringForValue(value(), m_text);
     updateErasePixmap();
-    repaint();
+    update();
 }
 
 // ---- text ----
@@ -419,7 +419,7 @@ void CTextSlider_zel7a::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) {
         updateErasePixmap();
-        repaint();
+        update();
     }
 }
 

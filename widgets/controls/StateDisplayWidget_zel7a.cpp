@@ -53,7 +53,6 @@ void StateDisplayWidget_zel7a::setValue(int v) {
         return;
     m_value = v;
     updateErasePixmap(nullptr);
-    repaint();
 }
 
 void StateDisplayWidget_zel7a::setValueFromData(int v) {

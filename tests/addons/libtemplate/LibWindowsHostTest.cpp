@@ -741,7 +741,8 @@ struct SteppingPrompts : FilePrompts {
 // The Store and Recall keys act on the channel or rack the console selected when the user pressed
 // them, whatever the console selects by the release or while the recall question is open, and on
 // nothing once File > New has replaced the memory under the held key. The console's library
-// command names the target.
+// command names the target. A key the console switches off under the press (its rack beyond the
+// racks in use) and on again takes the next single click as a click.
 TEST_F(LibWindowsHost, StoreAndRecallLandOnTheChannelOrRackTheKeyWasPressedOn) {
     namespace K = NSMapParam::kBackupKeySelect;
     ASSERT_TRUE(console_host::takePeerPorts(*host, *peer));
@@ -757,13 +758,17 @@ TEST_F(LibWindowsHost, StoreAndRecallLandOnTheChannelOrRackTheKeyWasPressedOn) {
             return true;
         }));
     };
-    ASSERT_TRUE(peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, 8));
-    ASSERT_TRUE(test_support::processUntil([&] {
-        return api->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, false,
-                                  nullptr) == 8;
-    }));
+    const auto activeRacks = [&](int n) {
+        ASSERT_TRUE(
+            peer->sendParamChange(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0, n));
+        ASSERT_TRUE(test_support::processUntil([&] {
+            return api->MAPI_getValue(NSMapModule::kNumActiveFx, NSMapParam::kNumActiveFx::kActiveFx, 0,
+                                      false, nullptr) == n;
+        }));
+    };
+    ASSERT_NO_FATAL_FAILURE(activeRacks(8));
 
-    enum class Move { AtRelease, AtQuestion, FileNew };
+    enum class Move { AtRelease, AtQuestion, FileNew, SwitchedOff };
     struct Case {
         const char* what;
         int window;
@@ -792,6 +797,10 @@ TEST_F(LibWindowsHost, StoreAndRecallLandOnTheChannelOrRackTheKeyWasPressedOn) {
          {{K::kKeySelectGEQ, 6}}, Move::AtRelease, {0, 3}},
         {"effect recall under File > New", 11, "onoffRecall", "LibRcl__", "EFFECT__", -1, {{K::kKeySelectEff, 2}},
          {}, Move::FileNew, {}},
+        {"effect recall off while 2 racks run", 11, "onoffRecall", "LibRcl__", "EFFECT__", -1,
+         {{K::kKeySelectEff, 2}}, {}, Move::SwitchedOff, {0, 2}},
+        {"effect store off while 2 racks run", 11, "onoffStore", "LibStr__", "EFFECT__", 56,
+         {{K::kKeySelectEff, 2}}, {}, Move::SwitchedOff, {0, 2}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -825,9 +834,21 @@ TEST_F(LibWindowsHost, StoreAndRecallLandOnTheChannelOrRackTheKeyWasPressedOn) {
             select(c.movedTo);
         else if (c.move == Move::AtQuestion)
             asking.atQuestion = [&] { select(c.movedTo); };
-        else
+        else if (c.move == Move::SwitchedOff) {
+            ASSERT_NO_FATAL_FAILURE(activeRacks(2));
+            ASSERT_TRUE(test_support::processUntil([&] { return !key->isEnabled(); }))
+                << "rack 3 is beyond the racks in use";
+        } else
             ASSERT_TRUE(host->documentMenu()->newDocument());
         QTest::mouseRelease(key, Qt::LeftButton, {}, centre);
+        if (c.move == Move::SwitchedOff) {
+            console_host::runFor(200);
+            EXPECT_EQ(sent().size(), before) << "a key switched off under the press sends nothing";
+            ASSERT_NO_FATAL_FAILURE(activeRacks(8));
+            ASSERT_TRUE(test_support::processUntil([&] { return key->isEnabled(); }));
+            console_host::runFor(NSControls::timing().controlClickDelayMs + 50);
+            QTest::mouseClick(key, Qt::LeftButton, {}, centre);
+        }
         host->memAPI()->MAPI_prefs()->setValue(7, false);
         if (c.move == Move::FileNew) {
             // The console gets the command within the release, when there is one.

@@ -562,6 +562,139 @@ TEST_F(SelectedChannelHost, OpensOnTheConsolesChannelFromItsFirstFrame) {
     }
 }
 
+// Every picture of a window the screen is given while the event loop runs. The screen shows what
+// the main window's backing store holds, and that is whole between its updates only: the picture
+// is taken after each update of the main window, and after each paint made outside one (a widget
+// that repaints itself at once paints and flushes the dirty window there) at the next event, once
+// that paint is over. The same picture twice in a row is kept once; the caller takes the picture
+// before and the one settled.
+class ShownFrames : public QObject {
+public:
+    explicit ShownFrames(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~ShownFrames() override { qApp->removeEventFilter(this); }
+    void take() {
+        const QImage now = FirstFrame::shown(m_window);
+        if (frames.isEmpty() || frames.last() != now)
+            frames << now;
+    }
+    QList<QImage> frames;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* top = m_window->window();
+        if (event->type() == QEvent::Paint) {
+            if (!m_updating && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == top)
+                m_paintedAlone = true;
+            return false;
+        }
+        if (std::exchange(m_paintedAlone, false))
+            take();
+        if (event->type() == QEvent::UpdateRequest && watched == top && !m_updating) {
+            m_updating = true;
+            const bool handled = watched->event(event);
+            m_updating = false;
+            take();
+            return handled;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_updating = false;
+    bool m_paintedAlone = false;
+};
+
+// The main view moves from every kind of channel to every other kind as the console selects them,
+// and the screen shows one channel at a time: every frame it is given during a move is the window
+// settled on the channel it leaves or the window settled on the channel it moves to. CH4's head amp
+// gain is turned up, CH6's down: the gain section, hidden on an output, comes back with the gain of
+// the input the view moves to.
+TEST_F(SelectedChannelHost, AMoveBetweenChannelsOfAnyKindShowsOneChannelAtATime) {
+    namespace M = map;
+    namespace P = param;
+    // Nothing repeats during a move: no meter falls, no key blinks.
+    struct HeldStill {
+        HeldStill() {
+            TimingPolicy still = NSControls::timing();
+            for (int* repeats : {&still.blinkIntervalMs, &still.meterUpdateMs, &still.meterRequestMs,
+                                 &still.timeCodeRequestMs, &still.documentTitlePollMs})
+                *repeats = 24 * 3600 * 1000;
+            NSControls::setTiming(still);
+        }
+        ~HeldStill() { NSControls::setTiming(TimingPolicy()); }
+    } heldStill;
+    constexpr int kCh4 = 3, kCh6 = 5;
+    QWidget* window = mainViewOn(kCh4);
+    ASSERT_NE(window, nullptr);
+    // CH4 and CH6 on inputs of two converter units.
+    consoleSets(M::kHX716Host, P::kHX716Host::kHX716HostID, 0, 1);
+    consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, kCh4, 1);
+    consoleSets(M::kPatchInInput, P::kPatchInInput::kPatchIn, kCh6, 9);
+    auto* gain = part<CDial_zel7a>(window, QStringLiteral("HADial"));
+    ASSERT_NE(gain, nullptr);
+    const auto gainOf = [&](int channel, bool up) {
+        consoleSelects(channel);
+        ASSERT_TRUE(showsChannel(window, channel));
+        settled(window);
+        const TMemProxy_zel7a::TBoundTo at = gain->writesTo();
+        ASSERT_GE(at.element, 0) << "the gain reaches a converter input";
+        consoleSets(at.element, at.parameter, at.channel, up ? gain->maximum() - 2 : gain->minimum() + 2);
+        ASSERT_TRUE(
+            processUntil([&] { return gain->value() == (up ? gain->maximum() - 2 : gain->minimum() + 2); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(gainOf(kCh6, false));
+    ASSERT_NO_FATAL_FAILURE(gainOf(kCh4, true));
+
+    // Two channels of each kind, taken in turn: inputs, inputs 49-56, stereo inputs, mixes,
+    // matrices, stereo outputs.
+    const char* const kinds[] = {"input", "high input", "stereo input", "mix", "matrix", "stereo"};
+    const int channels[][2] = {{kCh4, kCh6}, {49, 50}, {57, 58}, {70, 65}, {89, 90}, {96, 98}};
+    // Every kind to every other kind, once each way, from the input the view is on.
+    const int circuit[] = {1, 0, 2, 0, 3, 0, 4, 0, 5, 1, 2, 1, 3, 1, 4,
+                           1, 5, 2, 3, 2, 4, 2, 5, 3, 4, 3, 5, 4, 5, 0};
+    int taken[6] = {1, 0, 0, 0, 0, 0};
+    int from = 0;
+    const auto settle = [&] {
+        settled(window);
+        console_host::runFor(200);
+    };
+    settle();
+    for (int kind : circuit) {
+        const int channel = channels[kind][taken[kind]++ % 2];
+        SCOPED_TRACE(QStringLiteral("%1 to %2 (channel %3)")
+                         .arg(QLatin1String(kinds[from]), QLatin1String(kinds[kind]))
+                         .arg(channel + 1)
+                         .toStdString());
+        std::vector<QImage> shown;
+        {
+            ShownFrames frames(window);
+            frames.take();
+            consoleSelects(channel);
+            ASSERT_TRUE(showsChannel(window, channel));
+            settle();
+            frames.take();
+            shown.assign(frames.frames.begin(), frames.frames.end());
+        }
+        const QImage& before = shown.front();
+        const QImage& after = shown.back();
+        int mixed = 0;
+        for (std::size_t i = 1; i + 1 < shown.size(); ++i)
+            if (shown[i] != before && shown[i] != after) {
+                if (mixed++ == 0) {
+                    shown[i].save(
+                        artefact(QStringLiteral("selected_channel_move_%1_mixed.png").arg(channel)));
+                    after.save(artefact(QStringLiteral("selected_channel_move_%1_settled.png").arg(channel)));
+                }
+            }
+        EXPECT_EQ(mixed, 0) << "frames of the move unlike the window before and after it, of " << shown.size()
+                            << " shown";
+        if (kind == 0)
+            EXPECT_EQ(gain->value(), channel == kCh4 ? gain->maximum() - 2 : gain->minimum() + 2);
+        from = kind;
+    }
+}
+
 // The channel's number and name take the colours of the channel's kind whenever the view moves to
 // another channel: moved from an input to an output and back, they show what a view opened on that
 // channel shows, in the same palette, at 1x and 2x.
