@@ -1058,9 +1058,12 @@ TEST_F(EffectHost, ADisabledKeyWithoutItsOwnPictureIsDarkerThanAtRest) {
 // crossover and the K9T equaliser's band, the console moves another parameter too.
 TEST_F(EffectHost, EveryValueLabelFollowsTheParametersItsTextDependsOn) {
     goOnline();
-    consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, 0);
+    // Rack 3, selected on the console.
+    constexpr int kRack = 2;
+    consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, kRack);
     QWidget* main = openAt(0);
     ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return rackOf(main) == kRack; }));
     // The value labels shown, by name.
     const auto labels = [](QWidget* window) {
         QMap<QString, QString> out;
@@ -1077,19 +1080,21 @@ TEST_F(EffectHost, EveryValueLabelFollowsTheParametersItsTextDependsOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.row << ", parameter " << c.changed);
-        consoleSets(M::kEffect, PE::kEffectType, 0, c.row);
+        consoleSets(M::kEffect, PE::kEffectType, kRack, c.row);
         ASSERT_TRUE(rebuiltFor(main, c.row));
         const int parameter = PE::kEffectParam1 + c.changed - 1;
-        const int lo = api()->MAPI_minValue(M::kEffect, short(parameter), 0, nullptr);
-        const int hi = api()->MAPI_maxValue(M::kEffect, short(parameter), 0, nullptr);
+        const int lo = api()->MAPI_minValue(M::kEffect, short(parameter), kRack, nullptr);
+        const int hi = api()->MAPI_maxValue(M::kEffect, short(parameter), kRack, nullptr);
         for (const int value : {hi, lo + (hi - lo) / 3, lo}) {
             SCOPED_TRACE(value);
-            if (stored(M::kEffect, parameter, 0) == value)
+            if (stored(M::kEffect, parameter, kRack) == value)
                 continue;
-            consoleSets(M::kEffect, parameter, 0, value);
-            QWidget* fresh = openAt(2);
+            consoleSets(M::kEffect, parameter, kRack, value);
+            // "Effect Editor > 3": the rack's own window.
+            QWidget* fresh = openAt(kRack + 2);
             ASSERT_NE(fresh, nullptr);
             ASSERT_NE(fresh, main);
+            ASSERT_TRUE(waitUntil([&] { return rackOf(fresh) == kRack; }));
             ASSERT_TRUE(rebuiltFor(fresh, c.row));
             runFor(60);
             EXPECT_TRUE(waitUntil([&] { return labels(main) == labels(fresh); }, 2000))
