@@ -45,6 +45,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -1625,7 +1626,11 @@ TEST_F(RetargetHost, TheRestOfAScrollOrHeldKeyWhoseWindowClosedWritesNothing) {
         else
             key(QEvent::KeyRelease, false);
         runFor(150);
-        EXPECT_EQ(sentSince(mark), std::vector<ParamWrite>()) << "the console got nothing";
+        std::string written;
+        for (const ParamWrite& w : sentSince(mark))
+            written += " [m" + std::to_string(w.module) + " p" + std::to_string(w.parameter) + " ch" +
+                       std::to_string(w.channel) + " =" + std::to_string(w.value) + "]";
+        EXPECT_EQ(written, "") << "the console got nothing";
         EXPECT_EQ(storedAt(belowAt), belowAtClose);
         EXPECT_EQ(shownValue(below), belowAtClose);
 
