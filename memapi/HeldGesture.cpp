@@ -205,7 +205,8 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() != s_stream->key)
+            // A scroll's stream holds no key.
+            if (s_stream->key == 0 || key->key() != s_stream->key)
                 return false;
             if (!key->isAutoRepeat()) {
                 // The held key's own release ends it; pressed afresh, it
