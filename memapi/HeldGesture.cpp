@@ -167,10 +167,77 @@ bool gestureStep(TMemProxy_zel7a& bound, QObject* watched, QMouseEvent* mouse) {
     }
 }
 
+// The stream was cut, or its control went (its window closed).
+bool streamCut() {
+    return s_stream && (s_stream->cut || !s_stream->widget);
+}
+
+// The rest of a cut stream is taken wherever it lands: once its control has
+// gone, the window system hands the rest of a scroll to whatever lies under
+// the pointer, and the repeats of a key to whatever holds the focus, which
+// the user began nothing on. Only a scroll begun afresh or a key pressed
+// afresh (or the stream's own end) lets go of it. Watches every event of the
+// application, before any widget's own filter; idle unless a stream is cut.
+class CutStreamWatch : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!streamCut())
+            return false;
+        switch (event->type()) {
+        case QEvent::Wheel: {
+            if (s_stream->key != 0)
+                return false;
+            const Qt::ScrollPhase phase = static_cast<QWheelEvent*>(event)->phase();
+            // A wheel notch is a gesture of its own; a scroll begun afresh
+            // ends what was left of the one before.
+            if (phase == Qt::NoScrollPhase)
+                return false;
+            if (phase == Qt::ScrollBegin) {
+                s_stream.reset();
+                return false;
+            }
+            if (phase == Qt::ScrollEnd)
+                s_stream.reset();
+            break;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // A scroll's stream holds no key.
+            if (s_stream->key == 0 || key->key() != s_stream->key)
+                return false;
+            if (!key->isAutoRepeat()) {
+                // The held key's own release ends it; pressed afresh, it
+                // begins a gesture of its own.
+                s_stream.reset();
+                if (event->type() == QEvent::KeyPress)
+                    return false;
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+        event->accept();
+        return true;
+    }
+};
+
+void watchCutStreams() {
+    static QPointer<QObject> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new CutStreamWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+}
+
 // A stream's step: event continues the stream held on watched for key (0:
 // a scroll) or begins one. True when the event is taken: the stream was cut.
 bool streamStep(TMemProxy_zel7a& bound, QObject* watched, int key, bool begins, QEvent* event) {
     if (begins || !s_stream || s_stream->widget != watched || s_stream->key != key) {
+        watchCutStreams();
         s_stream = Stream{watched, &bound, bound.writesTo(), key, false};
         return false;
     }

@@ -22,9 +22,11 @@
 // where the control is bound at that moment. But the repeats of a held key
 // (its auto-repeat) and the updates of a phased scroll (a touchpad's begin,
 // updates and end) continue the gesture of the key's first press or the
-// scroll's first event, on the address that took it: when that moves, or
-// the window re-targets itself, the rest is taken here and writes nothing.
-// A key pressed afresh, or a scroll begun afresh, is a gesture of its own.
+// scroll's first event, on the address that took it: when that moves, the
+// window re-targets itself or the control goes (its window closes), the rest
+// is taken here and writes nothing, wherever the window system hands it (the
+// control under the pointer, the one that holds the focus). A key pressed
+// afresh, or a scroll begun afresh, is a gesture of its own.
 //
 // A release that never comes (the widget was hidden under the pointer) does
 // not hold the next gesture: a new press of the same button begins a new

@@ -50,6 +50,14 @@ constexpr int kDeEsserRow = 62;
 constexpr int kEqualizerK9TRow = 56;
 constexpr int kFreezeSteps = 262143;
 
+// Value texts that read another parameter of the rack besides their own: under the effect type
+// rows first to last, the text of parameter `shown` depends on parameter `read`. The VRB-Q reverb
+// time (Hall, Room, Plate) reads in seconds scaled by the room size.
+struct TextDependency {
+    int first, last, read, shown;
+};
+constexpr TextDependency kTextDependencies[] = {{58, 60, 6, 1}};
+
 const QColor kFormText(165, 207, 211);
 const QColor kPopupBack(30, 20, 49);
 const QColor kMixSideOrange(255, 150, 0);
@@ -582,6 +590,11 @@ void EFFECT::postInitialize(int) {
             &EFFECT::handle_popupTypeChange);
     own(CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkEffect/kEffectType"), -1,
                                       SLOT(handle_typeChange(int))));
+    // Whoever changes a parameter that another text reads (the console, another window, a dial
+    // of this one), that text follows.
+    for (const TextDependency& d : kTextDependencies)
+        own(CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkEffect/kEffectParam%1").arg(d.read),
+                                          -1, SLOT(retellDependentTexts(int, CSimpleNotifier*))));
     own(CSimpleNotifier_zel7a::Create(*api, this, QStringLiteral("FEkBackupEffect/kEffectRecTimer"), 0,
                                       SLOT(handle_FrzPrgBarChanged(int))));
     if (TNameObserver_zel7a* title = TNameObserver_zel7a::CreateAndConnect(
@@ -760,6 +773,18 @@ void EFFECT::retarget(int rack, int row) {
     NSControls::PendingTarget::cancelWithin(this);
     m_targetRack = rack;
     m_targetRow = row;
+}
+
+void EFFECT::retellDependentTexts(int, CSimpleNotifier* notifier) {
+    if (!notifier)
+        return;
+    for (const TextDependency& d : kTextDependencies) {
+        if (m_built.row < d.first || m_built.row > d.last || notifier->parameter != paramOf(d.read))
+            continue;
+        for (CDial_zel7a* dial : dials)
+            if (dial && dial->element == kEffectElement && dial->parameter == paramOf(d.shown))
+                dial->emitValueChanges(false);
+    }
 }
 
 void EFFECT::handle_num_active_fx_change(int n) {

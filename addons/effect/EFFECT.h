@@ -28,6 +28,8 @@ class CNameEditor_zel7a;
 class COnOffButton_zel7a;
 class CPopup_zel7a;
 class CValueRangeProxy_zel7a;
+class CSimpleNotifier_zel7a;
+using CSimpleNotifier = CSimpleNotifier_zel7a;
 class IMemAPI;
 class QFrame;
 class QLabel;
@@ -154,6 +156,11 @@ protected:
     QFrame* dial_group_GR = nullptr;
     QStackedWidget* wstackGR = nullptr;
     CDial_zel7a* dials[32] = {};
+
+private slots:
+    // A parameter that other value texts of the rack read changed: those
+    // texts are told again.
+    void retellDependentTexts(int, CSimpleNotifier* notifier);
 
 private:
     // Whether the window was last built for rack and the type it holds now.

@@ -37,12 +37,15 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -1593,6 +1596,114 @@ TEST_F(RetargetHost, AHeldKeyOrAPhasedScrollEndsWhenTheConsoleSelectsAnotherChan
         ASSERT_TRUE(host->windows()->closeWindow(window));
         QCoreApplication::processEvents();
         consoleSelects(0);
+    }
+}
+
+// The rest of a phased scroll or of a held key whose control went (its
+// window closed under it) writes nothing, wherever the window system hands
+// it: the selected channel's pan on CH1, its window over strip 5's pan of
+// CH 1-24. The scroll's updates then reach strip 5's pan under the pointer,
+// the key's repeats whatever holds the focus. A scroll begun afresh there is
+// a gesture of its own.
+TEST_F(RetargetHost, TheRestOfAScrollOrHeldKeyWhoseWindowClosedWritesNothing) {
+    goOnline();
+    enum class Held { Scroll, Key };
+    const struct {
+        const char* what;
+        Held held;
+    } cases[] = {
+        {"a phased scroll", Held::Scroll},
+        {"Up held", Held::Key},
+    };
+    QWindow* top = host->mainWindow()->windowHandle();
+    ASSERT_NE(top, nullptr);
+    QWidget* strips = openFromMenu({QStringLiteral("INPUT CH"), QStringLiteral("CH 1-24")});
+    ASSERT_NE(strips, nullptr);
+    QWidget* strip5 = strips->findChild<QWidget*>(QStringLiteral("ChannelStrip5"));
+    auto* below = strip5 ? strip5->findChild<CDial_zel7a*>(QStringLiteral("dialPan")) : nullptr;
+    ASSERT_NE(below, nullptr);
+    const Address belowAt = addressOf(below);
+    ASSERT_EQ(belowAt.channel, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* window = selectedChannelOn(false, 0);
+        ASSERT_NE(window, nullptr);
+        QPointer<QWidget> pan = window->findChild<QWidget*>(QStringLiteral("faderStereoPan"));
+        ASSERT_NE(pan, nullptr);
+        const Address began = addressOf(pan);
+        ASSERT_EQ(began, (Address{belowAt.module, belowAt.parameter, 0}));
+        consolePutsQuarterUp(belowAt);
+        const int quarter = consolePutsQuarterUp(began);
+        ASSERT_TRUE(processUntil([&] { return shownValue(pan) == quarter; }));
+
+        // The window moved so that its pan lies over strip 5's.
+        const QPoint spot = below->mapToGlobal(below->rect().center());
+        QWidget* frame = window;
+        while (frame->windowType() != Qt::SubWindow && frame->parentWidget())
+            frame = frame->parentWidget();
+        frame->move(frame->pos() + spot - pan->mapToGlobal(pan->rect().center()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::widgetAt(spot), pan.data());
+        const QPointF at = top->mapFromGlobal(QPointF(spot));
+
+        // What the window system hands on: a scroll to the widget under the
+        // pointer, a key to the one that holds the focus.
+        const auto scroll = [&](Qt::ScrollPhase phase) {
+            QWheelEvent event(at, QPointF(spot), QPoint(),
+                              phase == Qt::ScrollUpdate ? QPoint(0, 120) : QPoint(), Qt::NoButton,
+                              Qt::NoModifier, phase, false);
+            QCoreApplication::sendEvent(top, &event);
+        };
+        const auto key = [&](QEvent::Type type, bool repeat) {
+            qt_handleKeyEvent(top, type, Qt::Key_Up, Qt::NoModifier, QString(), repeat);
+        };
+        const auto more = [&] {
+            if (c.held == Held::Scroll)
+                scroll(Qt::ScrollUpdate);
+            else
+                key(QEvent::KeyRelease, true), key(QEvent::KeyPress, true);
+        };
+
+        std::size_t mark = sentSoFar();
+        if (c.held == Held::Scroll) {
+            scroll(Qt::ScrollBegin);
+        } else {
+            // A click gives the pan the focus and leaves its value.
+            QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            ASSERT_TRUE(pan->hasFocus());
+            key(QEvent::KeyPress, false);
+        }
+        more();
+        ASSERT_TRUE(waitUntil([&] { return sentTo(mark, began); })) << "the scroll or key writes";
+
+        ASSERT_TRUE(host->windows()->closeWindow(window));
+        ASSERT_TRUE(processUntil([&] { return pan.isNull(); }));
+        ASSERT_EQ(QApplication::widgetAt(spot), static_cast<QWidget*>(below))
+            << "strip 5's pan lies under the pointer";
+        const int belowAtClose = storedAt(belowAt);
+        mark = sentSoFar();
+        for (int i = 0; i < 3; ++i)
+            more();
+        if (c.held == Held::Scroll)
+            scroll(Qt::ScrollEnd);
+        else
+            key(QEvent::KeyRelease, false);
+        runFor(150);
+        std::string written;
+        for (const ParamWrite& w : sentSince(mark))
+            written += " [m" + std::to_string(w.module) + " p" + std::to_string(w.parameter) + " ch" +
+                       std::to_string(w.channel) + " =" + std::to_string(w.value) + "]";
+        EXPECT_EQ(written, "") << "the console got nothing";
+        EXPECT_EQ(storedAt(belowAt), belowAtClose);
+        EXPECT_EQ(shownValue(below), belowAtClose);
+
+        if (c.held == Held::Scroll) {
+            scroll(Qt::ScrollBegin);
+            scroll(Qt::ScrollUpdate);
+            scroll(Qt::ScrollEnd);
+            EXPECT_TRUE(waitUntil([&] { return sentTo(mark, belowAt); })) << "begun afresh, it writes there";
+        }
+        QCoreApplication::processEvents();
     }
 }
 

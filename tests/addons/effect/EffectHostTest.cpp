@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -1049,6 +1050,60 @@ TEST_F(EffectHost, ADisabledKeyWithoutItsOwnPictureIsDarkerThanAtRest) {
         EXPECT_LT(greyed, rest * 0.8) << ratio << "x: disabled " << greyed << ", at rest " << rest;
     }
     savePictures(locked, QStringLiteral("effect_locked_library_disabled"));
+}
+
+// The console changes a parameter that another value label's text depends on: every value label
+// of the rack window reads as the same rack opened afresh does. The VRB-Q reverb time (Hall, Room,
+// Plate) reads in seconds scaled by the room size; with the multiband dynamics' threshold and
+// crossover and the K9T equaliser's band, the console moves another parameter too.
+TEST_F(EffectHost, EveryValueLabelFollowsTheParametersItsTextDependsOn) {
+    goOnline();
+    // Rack 3, selected on the console.
+    constexpr int kRack = 2;
+    consoleSets(M::kBackupKeySelect, kSelectedRackParameter, 0, kRack);
+    QWidget* main = openAt(0);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return rackOf(main) == kRack; }));
+    // The value labels shown, by name.
+    const auto labels = [](QWidget* window) {
+        QMap<QString, QString> out;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->objectName().startsWith(QLatin1String("parm_disp_")) && label->isVisibleTo(window))
+                out.insert(label->objectName(), label->text());
+        return out;
+    };
+    // Effect type (its table row) and the parameter the console changes.
+    const struct {
+        int row, changed;
+    } cases[] = {
+        {58, 6}, {59, 6}, {60, 6}, {kMBandDynaRow, 9}, {kMBandDynaRow, 21}, {kEqualizerK9TRow, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.row << ", parameter " << c.changed);
+        consoleSets(M::kEffect, PE::kEffectType, kRack, c.row);
+        ASSERT_TRUE(rebuiltFor(main, c.row));
+        const int parameter = PE::kEffectParam1 + c.changed - 1;
+        const int lo = api()->MAPI_minValue(M::kEffect, short(parameter), kRack, nullptr);
+        const int hi = api()->MAPI_maxValue(M::kEffect, short(parameter), kRack, nullptr);
+        for (const int value : {hi, lo + (hi - lo) / 3, lo}) {
+            SCOPED_TRACE(value);
+            if (stored(M::kEffect, parameter, kRack) == value)
+                continue;
+            consoleSets(M::kEffect, parameter, kRack, value);
+            // "Effect Editor > 3": the rack's own window.
+            QWidget* fresh = openAt(kRack + 2);
+            ASSERT_NE(fresh, nullptr);
+            ASSERT_NE(fresh, main);
+            ASSERT_TRUE(waitUntil([&] { return rackOf(fresh) == kRack; }));
+            ASSERT_TRUE(rebuiltFor(fresh, c.row));
+            runFor(60);
+            EXPECT_TRUE(waitUntil([&] { return labels(main) == labels(fresh); }, 2000))
+                << "shown:  " << QStringList(labels(main).values()).join(QLatin1Char('|')).toStdString()
+                << "\nafresh: " << QStringList(labels(fresh).values()).join(QLatin1Char('|')).toStdString();
+            ASSERT_TRUE(host->windows()->closeWindow(fresh));
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
 } // namespace
