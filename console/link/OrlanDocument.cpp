@@ -5,9 +5,10 @@
 //
 // Reading checks the whole file before anything in memory changes: the format text, the length of
 // the console memory and every record of its exchange stream; the trial read of an open and of the
-// stream slot puts every record to every check its write makes, reads the items after it and lets
-// the host check its preferences and state. A console file loads its records through the memory
-// API's raw entry writes, so a file the trial passed loads whole and a refused one changes nothing.
+// stream slot writes every record as the load does into a memory built fresh, as the load's is,
+// reads the items after it and lets the host check its preferences and state. A console file loads
+// its records through the memory API's raw entry writes, so a file the trial passed loads whole
+// whatever show was open, and a refused one changes nothing.
 #include "console/link/OrlanDocument.h"
 
 #include "console/libraries/CLibraryBase.h"

@@ -165,7 +165,9 @@ public:
 
     // The editor document in a host's stream (editor-file layout), under the memory mutex. A load
     // reads the stream whole on trial first: a stream that does not read whole changes nothing, is
-    // left where it was and gives a negative code.
+    // left where it was and gives a negative code. A stream that does is read into a cleared
+    // memory, as File > Open reads a file (the mutex is let go while the memory is cleared); the
+    // document's path, name and modified mark stay as they were.
     long MAPI_saveViaStream(QDataStream& stream) override;
     long MAPI_loadViaStream(QDataStream& stream) override;
 

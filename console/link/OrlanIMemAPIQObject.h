@@ -57,8 +57,8 @@ public:
     // The console memory as an exchange stream; 0x80000008 when an entry could not be had.
     long writeConsoleMemory(QByteArray* out);
     // Loads a console memory stream checked whole first (0x80000008 when it is none). On trial
-    // every record is put to every check its write makes and nothing is written: the first
-    // refusal is the result.
+    // every record is written as the load writes it into a memory built fresh (makeFreshMemory),
+    // nothing of the open show is touched, and the first refusal is the result.
     long readConsoleMemory(const QByteArray& bytes, bool onTrial = false);
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -83,12 +83,13 @@ public:
     // Replaced by a library: 1.
     virtual std::uint16_t variantCount() const;
     // Checks a record without applying it: validation into the scratch record, then every value
-    // against the widest range its rule can give. The record is judged by itself alone: its own
-    // variant (byte 19) is selected first, and its length is judged against that variant's size. The caller's
-    // record is only read; in the scratch copy a kInputModuleNum outside its limits is corrected, and a value
-    // beyond a limit the map chose (no stated figure fixes it) is put at that limit and the copy sealed
-    // again. -3, -1 (too long, variant, a value beyond a stated limit), -6 (shorter than header and checksum)
-    // or the validation's code.
+    // against the widest range its rule can give. A record is judged by itself alone: its own
+    // variant (byte 19) is selected first, and a record of a smaller variant that comes at the
+    // library's record size, zeros after its own, is judged at its own size. The caller's record
+    // is only read; in the scratch copy a kInputModuleNum outside its limits is corrected, and a
+    // value beyond a limit the map chose (no stated figure fixes it) is put at that limit and the
+    // copy sealed again. -3, -1 (too long, variant, a value beyond a stated limit), -6 (shorter
+    // than header and checksum) or the validation's code.
     virtual TMemResult recallRecord(const std::uint8_t* record, std::uint32_t length);
     // Whether the channel argument names a channel (or bank) the collection has: every row that
     // takes its channels from the argument lies inside its module, and a slice collection has the

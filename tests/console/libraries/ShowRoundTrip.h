@@ -21,8 +21,11 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QMutexLocker>
+#include <QDir>
 #include <QString>
+#include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -112,6 +115,78 @@ inline long loadStream(OrlanIMemAPI& api, const QByteArray& bytes) {
     return api.MAPI_loadViaStream(stream);
 }
 
+// The file kinds as the File menu registers them, and the stream slot.
+constexpr int kEditorFile = 0;
+constexpr int kConsoleFile = 1;
+constexpr int kStreamSlot = 2;
+
+// Saves a show through the doors and opens it through the same doors, into a fresh editor and
+// into one holding another show, in a folder of the caller's.
+class RoundTrip {
+public:
+    explicit RoundTrip(QString folder) : folder(std::move(folder)) {}
+
+    // What the saving editor holds, saved through each door and opened through the same door in
+    // the fresh editor (after File > New) and in the other editor as it stands: every open
+    // succeeds and both leave the same memory. The fresh editor's memory of each door.
+    std::vector<MemoryBytes> run(OrlanIMemAPI& saving, OrlanIMemAPI& fresh, OrlanIMemAPI& other,
+                                 const std::string& what) {
+        std::vector<MemoryBytes> opened;
+        OrlanIMemAPIQObject* document = saving.companion();
+        const QString editorFile = QDir(folder).filePath(QStringLiteral("show.QNE"));
+        const QString consoleFile = QDir(folder).filePath(QStringLiteral("show.ORV"));
+        EXPECT_EQ(document->DSL_saveFile(nullptr, editorFile, kEditorFile), 0) << what;
+        EXPECT_EQ(document->DSL_saveFile(nullptr, consoleFile, kConsoleFile), 0) << what;
+        long saved = -1;
+        const QByteArray stream = saveStream(saving, &saved);
+        EXPECT_EQ(saved, 0) << what;
+        const auto open = [&](OrlanIMemAPI& into, int door) {
+            switch (door) {
+            case kEditorFile:
+                return into.companion()->DSL_loadFile(nullptr, editorFile, kEditorFile);
+            case kConsoleFile:
+                return into.companion()->DSL_loadFile(nullptr, consoleFile, kConsoleFile);
+            default:
+                return loadStream(into, stream);
+            }
+        };
+        for (const int door : doors) {
+            const std::string at = what + (door == kEditorFile    ? ", editor file"
+                                           : door == kConsoleFile ? ", console file"
+                                                                  : ", stream slot");
+            if (beforeEachOpen)
+                beforeEachOpen();
+            fresh.companion()->DSL_clearDocument(kEditorFile);
+            const long intoFresh = open(fresh, door);
+            EXPECT_FALSE(Document::DSL_failed(intoFresh)) << at << ": the fresh editor answers " << intoFresh;
+            // A refused open leaves the open show as it was: its values, entries and file.
+            const QString otherPath = other.companion()->DSL_documentPath();
+            const MemoryBytes otherBefore = keepOtherShow ? memoryBytes(other) : MemoryBytes{};
+            const long intoOther = open(other, door);
+            EXPECT_FALSE(Document::DSL_failed(intoOther)) << at << ": the other editor answers " << intoOther;
+            if (Document::DSL_failed(intoOther) && keepOtherShow) {
+                EXPECT_EQ(differences(otherBefore, memoryBytes(other)), "") << at << ": refused, yet changed";
+                EXPECT_EQ(other.companion()->DSL_documentPath(), otherPath) << at;
+            }
+            opened.push_back(memoryBytes(fresh));
+            const std::string differ = differences(opened.back(), memoryBytes(other));
+            EXPECT_TRUE(differ.empty()) << at << ": over another show, unlike the fresh editor in " << differ;
+            if (afterEachOpen)
+                afterEachOpen(at);
+        }
+        return opened;
+    }
+    // Run around each door's opens: before the fresh editor's, after the other editor's.
+    std::function<void()> beforeEachOpen;
+    std::function<void(const std::string&)> afterEachOpen;
+    bool keepOtherShow = false;
+    // The doors a show is saved and opened through: the editor file, the console file, the stream
+    // slot.
+    std::vector<int> doors = {kEditorFile, kConsoleFile, kStreamSlot};
+
+    QString folder;
+};
+
 // The doors a show changes by, each drawn at random within what it takes. Every door is one a
 // user, the console or a library pane opens: the memory API's own calls, the console's messages,
 // the library accessors of the panes.
@@ -160,9 +235,12 @@ private:
 
     CLibraryBase& lib(int kind) { return *m_api.libraries()[kind]; }
     CPlugin* plugins() { return m_api.memoryModel()->plugin(); }
+    // A user entry, most often one of the first few, so that shows meet in the same entries.
     int userEntry(std::mt19937& rng, int kind) {
         CLibraryBase& l = lib(kind);
-        return pick(rng, qMax<int>(l.readOnlyMax() + 1, l.firstEntryNumber()), l.lastEntryNumber());
+        const int first = qMax<int>(l.readOnlyMax() + 1, l.firstEntryNumber());
+        return pick(rng, first,
+                    pick(rng, 0, 9) == 0 ? l.lastEntryNumber() : qMin<int>(first + 5, l.lastEntryNumber()));
     }
 
     // A module, parameter and channel that a show holds, and a value within the range the memory
@@ -172,8 +250,11 @@ private:
         int value;
     };
     bool address(std::mt19937& rng, Address* out) {
+        const int modules = int(m_api.memoryModel()->elementCount());
         for (int tries = 0; tries < 50; ++tries) {
-            const auto module = short(pick(rng, 1, NSModule::kBackupLibraryTitle - 1));
+            const auto module = short(pick(rng, 1, modules - 1));
+            if (module == NSModule::kBackupLibraryVersion)
+                continue; // a record version from outside: left out until the editor stamps its own
             const CElement* e = m_api.memoryModel()->element(module);
             if (e == nullptr || e->paramCount() == 0 || e->channelCount() == 0 || e->totalValueBytes() == 0)
                 continue;
@@ -249,7 +330,8 @@ private:
             file.recall(0, kClientAll);
         }
     }
-    // A title, a protection, a clear of an entry, through the console pane.
+    // A title, a protection, a clear of an entry, through the console pane (from the selected
+    // strip).
     void entryEdit(std::mt19937& rng) {
         const int kind = pick(rng, 0, kLibraryKindCount - 1);
         CLibAccessMapi pane(&m_api, kind, &lib(kind), plugins());
@@ -261,7 +343,10 @@ private:
             break;
         }
         case 1:
-            pane.setProtect(entry, pick(rng, 0, 1) == 1);
+            // Most often an entry just stored, protected at once.
+            if (pick(rng, 0, 2) > 0)
+                pane.store(entry, kClientAll);
+            pane.setProtect(entry, pick(rng, 0, 3) > 0);
             break;
         default:
             pane.clear(entry);
