@@ -498,6 +498,10 @@ long OrlanIMemAPI::MAPI_loadViaStream(QDataStream& stream) {
     // (its path, name and modified mark) is the host's, whose file holds the stream.
     {
         TMemoryMutexRelease unlocked(lockableMemoryMutex());
+        // The library files open in the panes go with the memory they were read into, as at
+        // File > Open: modified ones only when the user lets them go.
+        if (!libraryFileCloseQuery(nullptr))
+            return Document::DSL_cancelled;
         m_companion->clearMemory(kEditorStream, false);
     }
     QMutexLocker lock(m_mutex);

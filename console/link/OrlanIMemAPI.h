@@ -167,7 +167,8 @@ public:
     // reads the stream whole on trial first: a stream that does not read whole changes nothing, is
     // left where it was and gives a negative code. A stream that does is read into a cleared
     // memory, as File > Open reads a file (the mutex is let go while the memory is cleared); the
-    // document's path, name and modified mark stay as they were.
+    // document's path, name and modified mark stay as they were. Library files with unsaved
+    // changes are asked about first, as at File > Open (No: DSL_cancelled, nothing changed).
     long MAPI_saveViaStream(QDataStream& stream) override;
     long MAPI_loadViaStream(QDataStream& stream) override;
 
@@ -284,7 +285,7 @@ public:
     void startSelectiveBulkReception();
 
     // Asks about modified library files before the session closes; true
-    // when closing may go on.
+    // when closing may go on. Off the GUI thread, with a file modified: false.
     bool libraryFileCloseQuery(QWidget* parent);
     // The library files' modified marks, with the count of memory rebuilds
     // they were taken at.

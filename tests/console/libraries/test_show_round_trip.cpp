@@ -165,4 +165,30 @@ TEST_F(ShowRoundTrip, TheStreamSlotLeavesTheMemoryAFreshEditorReadingTheSameByte
     EXPECT_EQ(differences(memoryBytes(*fresh), memoryBytes(*other)), "");
 }
 
+// The stream slot lets the library files open in the panes go with the memory, as File > Open does:
+// one with unsaved changes only when the user says so; a No changes nothing.
+TEST_F(ShowRoundTrip, TheStreamSlotAsksBeforeAModifiedLibraryFileGoes) {
+    long saved = -1;
+    const QByteArray stream = saveStream(*saving, &saved);
+    ASSERT_EQ(saved, 0);
+    ASSERT_EQ(loadStream(*fresh, stream), 0);
+    std::mt19937 rng(7);
+    RandomShow(*other).walk(rng, 10);
+    ASSERT_EQ(other->MAPI_setLibraryFileDirty(kLibraryComp, true), kMAPI_OK);
+    const MemoryBytes before = memoryBytes(*other);
+
+    prompts.answer = QMessageBox::No;
+    EXPECT_EQ(loadStream(*other, stream), Document::DSL_cancelled);
+    EXPECT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(differences(before, memoryBytes(*other)), "");
+    EXPECT_TRUE(other->MAPI_libraryFileDirty(kLibraryComp, nullptr));
+
+    prompts.asked.clear();
+    prompts.answer = QMessageBox::Yes;
+    EXPECT_EQ(loadStream(*other, stream), 0);
+    EXPECT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(differences(memoryBytes(*fresh), memoryBytes(*other)), "");
+    EXPECT_FALSE(other->MAPI_libraryFileDirty(kLibraryComp, nullptr));
+}
+
 } // namespace
