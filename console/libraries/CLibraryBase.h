@@ -349,7 +349,6 @@ private:
     // Rotates order[from..to] one place: up (order[i] := order[i + 1]) or down.
     void rotateOrder(std::uint16_t from, std::uint16_t to, bool up, int kindOfEdit);
     void trackingRecall();
-    std::uint16_t effectiveRecordLength(const std::uint8_t* record, std::uint32_t length) const;
 
     // Scene fields: the common steps of the entry operations and of the record twins.
     TMemResult checkFieldWrite(Field field, std::uint16_t entry, const FieldValues& v) const;

@@ -51,17 +51,6 @@ TMemResult CLibraryBase::checkStoredVariant(std::uint16_t asked, std::uint8_t st
     return kErrNone;
 }
 
-std::uint16_t CLibraryBase::effectiveRecordLength(const std::uint8_t* record, std::uint32_t length) const {
-    const std::uint8_t v = record[NSRecord::kVariantOffset];
-    const std::uint32_t size = variantRecordSize(v);
-    if (size == 0 || size >= length || NSRecord::recordVersion(record) != m_variants[v].currentVersion)
-        return std::uint16_t(std::min<std::uint32_t>(length, 0xFFFF));
-    for (std::uint32_t i = size; i < length; i++)
-        if (record[i] != 0)
-            return std::uint16_t(std::min<std::uint32_t>(length, 0xFFFF));
-    return std::uint16_t(size);
-}
-
 TMemResult CLibraryBase::validateLibraryRecord(const std::uint8_t* record, std::uint32_t length) {
     if (!m_ready || m_scratch == nullptr)
         return kErrNotAvailable;
@@ -75,8 +64,7 @@ TMemResult CLibraryBase::validateLibraryRecord(const std::uint8_t* record, std::
     selectVariant(variant);
     // A record of a smaller variant applied by a larger layout must read zeros, not stale bytes.
     std::memset(m_scratch, 0, m_largestSize);
-    const TMemResult r =
-        validateRecord(record, effectiveRecordLength(record, length), m_scratch, m_largestSize);
+    const TMemResult r = validateRecord(record, ownRecordLength(record, length), m_scratch, m_largestSize);
     if (r != kErrNone)
         return r;
     // What an entry keeps and what a recall applies is what the record check lets in: a value

@@ -5,16 +5,20 @@
 //
 // Reading checks the whole file before anything in memory changes: the format text, the length of
 // the console memory and every record of its exchange stream; the trial read of an open and of the
-// stream slot puts every record to every check its write makes, reads the items after it and lets
-// the host check its preferences and state. A console file loads its records through the memory
-// API's raw entry writes, so a file the trial passed loads whole and a refused one changes nothing.
+// stream slot writes every record as the load does into a memory built fresh, as the load's is,
+// reads the items after it and lets the host check its preferences and state. A console file loads
+// its records through the memory API's raw entry writes, so a file the trial passed loads whole
+// whatever show was open, and a refused one changes nothing.
 #include "console/link/OrlanDocument.h"
 
+#include "console/libraries/CLibraryBase.h"
 #include "console/libraries/COrlanLibInfo.h"
 #include "console/link/BulkTypeTable.h"
 #include "console/link/KntExchangeFile.h"
+#include "console/link/OrlanCMixerMemory.h"
 #include "console/link/OrlanIMemAPI.h"
 #include "console/link/OrlanIMemAPIQObject.h"
+#include "console/model/CElement.h"
 #include "console/model/CPlugin.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/MemoryResult.h"
@@ -267,6 +271,15 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes, bool onTria
         return DSL_failedCode;
     if (NSOrlanDocument::checkConsoleStream(bytes) != kMAPI_OK)
         return DSL_failedCode;
+    // On trial every record is written as the load writes it, into a memory built as the one the
+    // load starts from (a cleared document's): the trial answers what the load will do, never
+    // what the open show would let in.
+    std::unique_ptr<OrlanIMemAPI::TFreshMemory> trial;
+    if (onTrial) {
+        trial = api->makeFreshMemory();
+        if (!trial)
+            return DSL_failedCode;
+    }
     if (CAppServer_zel7a* server = onTrial ? nullptr : CAppServer_zel7a::Instance()) {
         // The work posted before the load may send to the console or ask the user: it runs with
         // the memory mutex free, also when the caller holds it for the whole load (the stream
@@ -277,8 +290,18 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes, bool onTria
     }
     CKntDataDecoder_zel7a decoder;
     decoder.Start(bytes.constData(), static_cast<unsigned long>(bytes.size()), 0);
-    if (!onTrial)
+    if (onTrial)
+        trial->model->libraries()[kLibraryScene]->setReadOnlyMax(0, 0, 0);
+    else
         api->saveSceneReadOnlyMax(true);
+    // The scene the memory's first card slot is at, as a record read so far left it.
+    const auto lastScene = [&] {
+        long status = 0;
+        return onTrial ? trial->model->element(NSMapModule::kBackupLibrary)
+                             ->getValue(0, NSMapParam::kBackupLibrary::kLibLast, true, 2)
+                       : api->MAPI_getValue(NSMapModule::kBackupLibrary, NSMapParam::kBackupLibrary::kLibLast,
+                                            0, true, &status);
+    };
     long result = 0;
     unsigned short kind = 0;
     short id = 0;
@@ -292,14 +315,11 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes, bool onTria
             const int slotBase = (kind - kFirstPluginKind) * CPlugin::kEntryStride;
             if (id == kCurrentRecordId) {
                 // Into the current scene of the slot the record's kind names; scene 0, the fixed
-                // default, is left as it is. On trial the current scene is still the open show's:
-                // the record is checked as it would be for the first scene.
-                long status = 0;
-                const int current = api->MAPI_getValue(
-                    NSMapModule::kBackupLibrary, NSMapParam::kBackupLibrary::kLibLast, 0, true, &status);
-                if (current <= 0 && !onTrial)
+                // default, is left as it is.
+                const int current = lastScene();
+                if (current <= 0)
                     continue;
-                entry = slotBase + qMax(current, 1);
+                entry = slotBase + current;
             } else if (id <= 0 || id >= CPlugin::kEntryStride) {
                 continue;
             } else {
@@ -307,7 +327,7 @@ long OrlanIMemAPIQObject::readConsoleMemory(const QByteArray& bytes, bool onTria
             }
         }
         const long written =
-            onTrial ? api->checkLibraryEntry(row->owner, quint16(entry), data, int(length))
+            onTrial ? OrlanIMemAPI::writeFreshEntry(*trial, row->owner, quint16(entry), data, int(length))
                     : api->MAPI_writeLibraryEntry(row->owner, quint16(entry), 0, data, int(length), true);
         if (written != kErrNone && written != kErrSameParam && result == 0) {
             result = written;
@@ -464,12 +484,27 @@ long OrlanIMemAPI::MAPI_loadViaStream(QDataStream& stream) {
     // caller's cannot be read twice.
     if (!m_companion || !device || device->isTransactionStarted())
         return Document::DSL_failedCode;
-    QMutexLocker lock(m_mutex);
-    device->startTransaction();
-    const long trial = m_companion->DSL_readOnTrial(stream, kEditorStream);
-    device->rollbackTransaction();
+    long trial = 0;
+    {
+        QMutexLocker lock(m_mutex);
+        device->startTransaction();
+        trial = m_companion->DSL_readOnTrial(stream, kEditorStream);
+        device->rollbackTransaction();
+    }
     if (Document::DSL_failed(trial))
         return Document::DSL_normalised(trial);
+    // A stream holds a whole document: the load starts from a cleared memory, as File > Open of
+    // the same bytes does, so that nothing of the open show stays behind. The document's own state
+    // (its path, name and modified mark) is the host's, whose file holds the stream.
+    {
+        TMemoryMutexRelease unlocked(lockableMemoryMutex());
+        // The library files open in the panes go with the memory they were read into, as at
+        // File > Open: modified ones only when the user lets them go.
+        if (!libraryFileCloseQuery(nullptr))
+            return Document::DSL_cancelled;
+        m_companion->clearMemory(kEditorStream, false);
+    }
+    QMutexLocker lock(m_mutex);
     stream.resetStatus();
     return Document::DSL_normalised(m_companion->DSL_readDocument(stream, kEditorStream));
 }

@@ -386,7 +386,8 @@ bool OrlanIMemAPI::libraryFileCloseQuery(QWidget* parent) {
     }
     if (labels.isEmpty())
         return true;
-    if (!NS_Utilities::cancelPopupWidgets())
+    // Off the GUI thread nobody can be asked: the files stay.
+    if (!NS_Utilities::mainThreadRunning() || !NS_Utilities::cancelPopupWidgets())
         return false;
     if (!parent)
         parent = m_workspace.data();

@@ -165,7 +165,10 @@ public:
 
     // The editor document in a host's stream (editor-file layout), under the memory mutex. A load
     // reads the stream whole on trial first: a stream that does not read whole changes nothing, is
-    // left where it was and gives a negative code.
+    // left where it was and gives a negative code. A stream that does is read into a cleared
+    // memory, as File > Open reads a file (the mutex is let go while the memory is cleared); the
+    // document's path, name and modified mark stay as they were. Library files with unsaved
+    // changes are asked about first, as at File > Open (No: DSL_cancelled, nothing changed).
     long MAPI_saveViaStream(QDataStream& stream) override;
     long MAPI_loadViaStream(QDataStream& stream) override;
 
@@ -282,7 +285,7 @@ public:
     void startSelectiveBulkReception();
 
     // Asks about modified library files before the session closes; true
-    // when closing may go on.
+    // when closing may go on. Off the GUI thread, with a file modified: false.
     bool libraryFileCloseQuery(QWidget* parent);
     // The library files' modified marks, with the count of memory rebuilds
     // they were taken at.
@@ -325,9 +328,20 @@ public:
     void releaseLibraryInfoLock(int library, int entry);
     // 1 when the entry (entry & 511; the scene library's for 1965) holds a valid record, else 0.
     int isEntryValid(int library, int entry);
-    // What MAPI_writeLibraryEntry would answer for the record, with every check the write makes and
-    // nothing written: a load reads every record so before anything of the open show goes.
-    long checkLibraryEntry(int library, unsigned short entry, const void* data, int size);
+    // A memory built as a document load starts from (the one a cleared document gets), tied to no
+    // memory API, window or console: the load's trial read writes every record into it as the
+    // load writes it, so that the trial answers what the load will do whatever show is open.
+    // Null when no memory can be built.
+    struct TFreshMemory {
+        TFreshMemory();
+        ~TFreshMemory();
+        std::unique_ptr<TMemoryTables> tables; // outlives the model built over it
+        std::unique_ptr<OrlanCMixerMemory> model;
+    };
+    std::unique_ptr<TFreshMemory> makeFreshMemory() const;
+    // MAPI_writeLibraryEntry(library, entry, 0, data, size, true) into such a memory.
+    static long writeFreshEntry(TFreshMemory& fresh, int library, unsigned short entry, const void* data,
+                                int size);
     // Whether incoming read-only maxima are ignored (set around the synchronisation's bulk steps),
     // and whether entries in the console's read-only range are received.
     bool ignoreReadOnlyMaxima() const;
@@ -422,9 +436,9 @@ protected:
     std::span<const float> valueNumberTable(int displayType, short variant) const override;
 
 private:
-    // The raw entry write, or (onTrial) its checks alone, under the memory mutex.
-    long writeEntryLocked(int library, unsigned short entry, const std::uint8_t* record, int size, bool flag,
-                          bool onTrial);
+    // The raw entry write into a memory (the caller holds what guards it).
+    static long writeEntryInto(OrlanCMixerMemory* model, int library, unsigned short entry,
+                               const std::uint8_t* record, int size, bool flag);
     struct TWindowControl {
         QUuid editor;
         int index = 0;

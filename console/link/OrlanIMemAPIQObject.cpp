@@ -152,6 +152,10 @@ void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
         TDocuSaveLoad_zel7a::DSL_clearDocument(kind);
         return;
     }
+    clearMemory(kind, true);
+}
+
+void OrlanIMemAPIQObject::clearMemory(int kind, bool documentToo) {
     if (CAppServer_zel7a* server = CAppServer_zel7a::Instance()) {
         server->PrepareForBusyAction();
         server->release();
@@ -164,7 +168,8 @@ void OrlanIMemAPIQObject::DSL_clearDocument(int kind) {
     m_api->endSyncBeforeRebuild();
     m_api->MAPI_lock(true);
     m_api->replaceModel(true);
-    TDocuSaveLoad_zel7a::DSL_clearDocument(kind);
+    if (documentToo)
+        TDocuSaveLoad_zel7a::DSL_clearDocument(kind);
     m_api->MAPI_lock(false);
     m_api->announceLibraryFilesReset();
     if (kind == 1 && services)

@@ -40,6 +40,11 @@ public:
     long DSL_loadFile(QWidget* parent, const QString& path, int kind) override;
     long DSL_closeDocument() override;
     void DSL_clearDocument(int kind) override;
+    // The memory of a cleared document in place of the open one (the first step of a load): the
+    // windows closed and refreshed, the worker and any synchronisation ended, a fresh memory
+    // model. With documentToo the document's own state (path, name, modified mark) goes as well.
+    // Not under the memory mutex.
+    void clearMemory(int kind, bool documentToo);
     // The library files' question (as before a new or opened document).
     bool DSL_sessionCloseQuery(QWidget* parent) override;
     // Kinds 0 editor file, 1 console file, 2 editor stream (the stream slots); others 0x80000008.
@@ -52,8 +57,8 @@ public:
     // The console memory as an exchange stream; 0x80000008 when an entry could not be had.
     long writeConsoleMemory(QByteArray* out);
     // Loads a console memory stream checked whole first (0x80000008 when it is none). On trial
-    // every record is put to every check its write makes and nothing is written: the first
-    // refusal is the result.
+    // every record is written as the load writes it into a memory built fresh (makeFreshMemory),
+    // nothing of the open show is touched, and the first refusal is the result.
     long readConsoleMemory(const QByteArray& bytes, bool onTrial = false);
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,6 +12,7 @@
 #include "console/model/CPlugin.h"
 #include "console/model/MemoryEvents.h"
 #include "console/model/MemoryResult.h"
+#include "console/model/MemoryTables.h"
 #include "memapi/MemAPITask_zel7a.h"
 
 #include <QMutexLocker>
@@ -88,12 +89,12 @@ long OrlanIMemAPI::MAPI_readLibraryEntry(bool keepTitles, int library, unsigned 
     return plainResult(lib->getEntryRecord(entry, out, std::uint32_t(size)));
 }
 
-long OrlanIMemAPI::writeEntryLocked(int library, unsigned short entry, const std::uint8_t* record, int size,
-                                    bool flag, bool onTrial) {
+long OrlanIMemAPI::writeEntryInto(OrlanCMixerMemory* model, int library, unsigned short entry,
+                                  const std::uint8_t* record, int size, bool flag) {
     const std::uint32_t mask = kClientAllButConsole;
     const bool recallFlag = !flag;
     if (library == CPlugin::kLibraryNumber) {
-        CPlugin* plugin = pluginOf(m_model);
+        CPlugin* plugin = pluginOf(model);
         const int slot = entry / CPlugin::kEntryStride;
         if (!plugin)
             return kErrNotAvailable;
@@ -101,14 +102,12 @@ long OrlanIMemAPI::writeEntryLocked(int library, unsigned short entry, const std
             return kErrWrongDataSize;
         if (size != 0 && !record)
             return kErrNotAvailable;
-        if (onTrial)
-            return plugin->checkEntry(slot, entry & 511, size != 0);
         return size == 0 ? plugin->clearEntry(slot, entry & 511)
                          : plugin->putEntry(slot, entry & 511, record, true);
     }
     if (library < 0) {
         CCollectionBase* collection =
-            library >= -kLastCollectionNumber ? collectionOf(m_model, library) : nullptr;
+            library >= -kLastCollectionNumber ? collectionOf(model, library) : nullptr;
         if (!collection || !record)
             return kErrNotAvailable;
         const auto channel = std::uint16_t(entry & 511);
@@ -116,27 +115,11 @@ long OrlanIMemAPI::writeEntryLocked(int library, unsigned short entry, const std
         TMemResult result = size <= 0 ? kErrNone : collection->recallRecord(record, length);
         if (result != kErrNone)
             return result;
-        if (!onTrial)
-            return collection->recall(0, channel, mask, record, length, recallFlag);
-        // The recall's own refusals: a record no longer than the collection's, of a channel it has,
-        // that validates.
-        if (length > collection->recordSize() || !collection->channelExists(channel))
-            return kErrOutOfRange;
-        return size <= 0 ? kErrWrongDataSize : kErrNone;
+        return collection->recall(0, channel, mask, record, length, recallFlag);
     }
-    CLibraryBase* lib = m_model ? libraryOf(*m_model, library) : nullptr;
+    CLibraryBase* lib = model ? libraryOf(*model, library) : nullptr;
     if (!lib)
         return kErrNotAvailable;
-    // Found on trial, a record is applied to nothing: the library is left as between operations,
-    // with the variant it had selected.
-    struct KeptMarks {
-        CLibraryBase* library;
-        CCollectionBase::TOperationMarks marks;
-        ~KeptMarks() {
-            if (library)
-                library->setOperationMarks(marks);
-        }
-    } kept{onTrial ? lib : nullptr, lib->operationMarks()};
     if (entry > lib->lastEntryNumber()) {
         const TBulkTypeDesc* row = bulkTypeByEntry(library, entry);
         if (!row)
@@ -148,22 +131,14 @@ long OrlanIMemAPI::writeEntryLocked(int library, unsigned short entry, const std
         const TMemResult checked = lib->recallRecord(record, std::uint32_t(size));
         if (checked != kErrNone)
             return checked;
-        const auto variant = std::uint16_t(row->variant);
-        if (!onTrial)
-            return lib->recall(variant, std::uint16_t(entry - row->base), mask, record, std::uint32_t(size),
-                               recallFlag);
-        return lib->checkRecall(variant, record, std::uint32_t(size));
+        return lib->recall(std::uint16_t(row->variant), std::uint16_t(entry - row->base), mask, record,
+                           std::uint32_t(size), recallFlag);
     }
     if (entry <= lib->fixedReadOnlyMax())
         return kErrNone; // presets are never written
     if (size == 0) {
-        TMemResult result = kErrNone;
-        if (onTrial)
-            result =
-                library == kLibraryScene ? lib->checkRemovable(entry, true) : lib->checkClearEntry(entry);
-        else
-            result = library == kLibraryScene ? lib->clearEntryWithEditUndo(entry, true, mask)
-                                              : lib->clearEntry(entry, mask);
+        TMemResult result = library == kLibraryScene ? lib->clearEntryWithEditUndo(entry, true, mask)
+                                                     : lib->clearEntry(entry, mask);
         if (result == kErrInvalidCheckSum || result == kErrNotAvailable)
             result = kErrNone; // an entry that held nothing is clear
         return result;
@@ -173,8 +148,6 @@ long OrlanIMemAPI::writeEntryLocked(int library, unsigned short entry, const std
     const TMemResult checked = lib->recallRecord(record, std::uint32_t(size));
     if (checked != kErrNone)
         return checked;
-    if (onTrial)
-        return lib->checkPutEntryRecord(entry, record, std::uint32_t(size), true);
     return lib->putEntryRecord(entry, record, std::uint32_t(size), mask, true, true);
 }
 
@@ -186,7 +159,7 @@ long OrlanIMemAPI::MAPI_writeLibraryEntry(int library, unsigned short entry, int
         // The write is never the console's to hear of (files, downloads), nor is what it leaves
         // besides the entry: the edit flags a recall raises, the library's edit and undo state.
         ScopedSideMarkClients sideMarks(m_model, false);
-        result = writeEntryLocked(library, entry, static_cast<const std::uint8_t*>(data), size, flag, false);
+        result = writeEntryInto(m_model, library, entry, static_cast<const std::uint8_t*>(data), size, flag);
     }
     if (result == kErrNone) {
         if (MemAPITask_zel7a* task = MAPI_task(nullptr))
@@ -196,9 +169,29 @@ long OrlanIMemAPI::MAPI_writeLibraryEntry(int library, unsigned short entry, int
     return result;
 }
 
-long OrlanIMemAPI::checkLibraryEntry(int library, unsigned short entry, const void* data, int size) {
-    QMutexLocker lock(m_mutex);
-    return writeEntryLocked(library, entry, static_cast<const std::uint8_t*>(data), size, false, true);
+OrlanIMemAPI::TFreshMemory::TFreshMemory() = default;
+OrlanIMemAPI::TFreshMemory::~TFreshMemory() = default;
+
+std::unique_ptr<OrlanIMemAPI::TFreshMemory> OrlanIMemAPI::makeFreshMemory() const {
+    if (!OrlanCMixerMemory::tablesUsable(nullptr))
+        return nullptr;
+    auto fresh = std::make_unique<TFreshMemory>();
+    // Built as replaceModel builds the memory of a cleared document.
+    fresh->tables = std::make_unique<TMemoryTables>(builtinMemoryTables());
+    try {
+        // Tied to no memory API: what happens in it reaches no window, client or console.
+        fresh->model = std::make_unique<OrlanCMixerMemory>(nullptr, fresh->tables.get());
+    } catch (const std::exception& e) {
+        qWarning("memory model not built: %s", e.what());
+        return nullptr;
+    }
+    return fresh;
+}
+
+long OrlanIMemAPI::writeFreshEntry(TFreshMemory& fresh, int library, unsigned short entry, const void* data,
+                                   int size) {
+    return writeEntryInto(fresh.model.get(), library, entry, static_cast<const std::uint8_t*>(data), size,
+                          true);
 }
 
 void OrlanIMemAPI::setLibraryReadOnlyMax(int library, int number, bool quiet) {

@@ -374,6 +374,17 @@ std::uint32_t CCollectionBase::recordSizeOfVariant(std::uint8_t variant) const {
     return m_variant < m_recordSizes.size() ? m_recordSizes[m_variant] : 0;
 }
 
+std::uint32_t CCollectionBase::ownRecordLength(const std::uint8_t* record, std::uint32_t length) const {
+    const std::uint32_t size = recordSizeOfVariant(std::uint8_t(m_variant));
+    if (m_desc == nullptr || size == 0 || length <= size ||
+        NSRecord::recordVersion(record) != m_desc->currentVersion)
+        return length;
+    for (std::uint32_t i = size; i < length; i++)
+        if (record[i] != 0)
+            return length;
+    return size;
+}
+
 void CCollectionBase::allocate() {
     // chosen: at least one unit, so a collection whose layout is missing still has a scratch record.
     const std::uint32_t units = std::max<std::uint32_t>(1, (m_largestSize + 3) / 4);
@@ -698,10 +709,12 @@ TMemResult CCollectionBase::recallRecord(const std::uint8_t* record, std::uint32
     const std::uint8_t variant = NSRecord::recordVariant(record);
     if (variant >= variantCount())
         return kErrOutOfRange;
-    const TMemResult r = validateRecord(record, length, m_scratch, m_largestSize);
+    // The record's own variant decides its layout, version and size, never the variant an earlier
+    // record left selected.
+    selectVariant(variant);
+    const TMemResult r = validateRecord(record, ownRecordLength(record, length), m_scratch, m_largestSize);
     if (r != kErrNone)
         return r;
-    selectVariant(variant);
     return checkScratchValues(true);
 }
 

@@ -83,11 +83,13 @@ public:
     // Replaced by a library: 1.
     virtual std::uint16_t variantCount() const;
     // Checks a record without applying it: validation into the scratch record, then every value
-    // against the widest range its rule can give. The caller's record is only read; in the
-    // scratch copy a kInputModuleNum outside its limits is corrected, and a value beyond a limit
-    // the map chose (no stated figure fixes it) is put at that limit and the copy sealed again.
-    // -3, -1 (too long, variant, a value beyond a stated limit), -6 (shorter than header and
-    // checksum) or the validation's code.
+    // against the widest range its rule can give. A record is judged by itself alone: its own
+    // variant (byte 19) is selected first, and a record of a smaller variant that comes at the
+    // library's record size, zeros after its own, is judged at its own size. The caller's record
+    // is only read; in the scratch copy a kInputModuleNum outside its limits is corrected, and a
+    // value beyond a limit the map chose (no stated figure fixes it) is put at that limit and the
+    // copy sealed again. -3, -1 (too long, variant, a value beyond a stated limit), -6 (shorter
+    // than header and checksum) or the validation's code.
     virtual TMemResult recallRecord(const std::uint8_t* record, std::uint32_t length);
     // Whether the channel argument names a channel (or bank) the collection has: every row that
     // takes its channels from the argument lies inside its module, and a slice collection has the
@@ -203,6 +205,10 @@ protected:
     void runStoreHook(std::uint16_t id, bool post, THookArgs* args);
     void runRecallHook(std::uint16_t id, bool post, THookArgs* args, std::uint32_t clientMask, bool flag);
     std::uint32_t recordSizeOfVariant(std::uint8_t variant) const;
+    // The length a record of the selected variant is judged at: its variant's record size when it
+    // comes in a longer buffer holding nothing but zeros after it (a library keeps and exchanges
+    // every entry at the size of its largest variant); else the length given.
+    std::uint32_t ownRecordLength(const std::uint8_t* record, std::uint32_t length) const;
 
     std::uint8_t* m_extra = nullptr;
     std::uint8_t* m_scratch = nullptr;

@@ -79,12 +79,6 @@ TMemResult CPlugin::putEntry(int slot, int scene, const void* data, bool force) 
     return kErrNone;
 }
 
-TMemResult CPlugin::checkEntry(int slot, int scene, bool put) const {
-    if (put && scene == 0)
-        return kErrReadOnly;
-    return validSlot(slot) && validScene(scene) ? kErrNone : kErrOutOfRange;
-}
-
 TMemResult CPlugin::getEntry(int slot, int scene, void* destination) const {
     if (!validSlot(slot) || !validScene(scene) || destination == nullptr)
         return kErrOutOfRange;

@@ -28,8 +28,6 @@ public:
     virtual TMemResult putEntry(int slot, int scene, const void* record, bool force);
     virtual TMemResult getEntry(int slot, int scene, void* destination) const;
     virtual TMemResult clearEntry(int slot, int scene);
-    // What a forced putEntry (put) or a clearEntry of that scene would refuse, changing nothing.
-    TMemResult checkEntry(int slot, int scene, bool put) const;
     virtual TMemResult copyScene(int scene);
     virtual TMemResult cutLastScene(int scene);
     virtual TMemResult cutScene(int scene);
