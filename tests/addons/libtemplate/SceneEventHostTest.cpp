@@ -9,6 +9,8 @@
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/StdIMemAPI_zel7a.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "tests/addons/libtemplate/FilePrompts.h"
 #include "tests/host/ConsoleHostSupport.h"
 #include "tests/support/EventLoopWait.h"
@@ -452,6 +454,50 @@ TEST_F(SceneEventHost, EachListPaintsOnceAsSceneMemoryOpens) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(w.isNull());
     }
+}
+
+// The give-back after Scene Memory closed lets go of the slot objects its four lists asked for over
+// several turns, each turn of each step within the step's budget of objects, whatever the clock.
+TEST_F(SceneEventHost, EachTurnOfTheGiveBackKeepsWithinItsStepsBudget) {
+    auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host->memAPI());
+    ASSERT_NE(memory, nullptr);
+    const NS_Utilities::CIdleGiveBack& giveBack = *host->idleGiveBack();
+    const struct {
+        QString step;
+        int budget;
+    } budgets[] = {
+        {QLatin1String(CEditorHost::kSlotObjectsStep), 500},
+        {QLatin1String(CEditorHost::kObserversStep), 1000},
+        {QStringLiteral("kept pictures"), 1},
+        {QStringLiteral("pictures"), 1},
+    };
+    const int idle = memory->libraryInfoCount();
+    QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+    ASSERT_NE(w, nullptr);
+    console_host::runFor(300);
+    const int opened = memory->libraryInfoCount();
+    ASSERT_GT(opened - idle, 2 * budgets[0].budget) << "the lists ask for more than two turns' worth";
+    const int givenBefore = giveBack.givenBack();
+    ASSERT_TRUE(host->windows()->closeWindow(w));
+    ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() > givenBefore; }, 20000));
+
+    QHash<QString, int> turns;
+    QHash<QString, int> work;
+    for (const NS_Utilities::CIdleGiveBack::TurnTaken& turn : giveBack.lastTurnsTaken()) {
+        const auto row = std::find_if(std::begin(budgets), std::end(budgets),
+                                      [&](const auto& b) { return b.step == turn.step; });
+        ASSERT_NE(row, std::end(budgets)) << turn.step.toStdString();
+        EXPECT_EQ(turn.budget, row->budget) << turn.step.toStdString();
+        EXPECT_LE(turn.work, row->budget) << turn.step.toStdString();
+        ++turns[turn.step];
+        work[turn.step] += turn.work;
+    }
+    // Every slot object was looked at, over as many turns as that takes; those of the closed
+    // window went.
+    EXPECT_GE(work.value(budgets[0].step), opened);
+    EXPECT_GE(turns.value(budgets[0].step), (opened + budgets[0].budget - 1) / budgets[0].budget);
+    EXPECT_LE(memory->libraryInfoCount(), idle);
+    EXPECT_EQ(turns.value(budgets[3].step), 1);
 }
 
 // The current event's selection bar stays inside its row: under the row's grid line the next row
