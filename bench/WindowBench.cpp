@@ -429,7 +429,8 @@ namespace {
 
 using Windows = std::vector<std::unique_ptr<QWidget>>;
 
-void showInWorkspace(QMdiArea& workspace, Windows& windows);
+// Answers how many paints the windows' widgets had.
+long showInWorkspace(QMdiArea& workspace, Windows& windows);
 CWindowManager& framerOf(QMdiArea& workspace);
 void showPainted(QWidget& window);
 
@@ -457,9 +458,11 @@ QMdiArea& benchWorkspace() {
 // --toggle-collect='window_bench::*openAndPaint*'; with
 // ZEL7A_BENCH_REOPENED_ONLY=1 the reopenings after a give-back, which read
 // their pictures again, are left out).
-[[gnu::noinline]] Windows openAndPaint(const Opener& open) {
+[[gnu::noinline]] Windows openAndPaint(const Opener& open, long* paints = nullptr) {
     Windows windows = open();
-    showInWorkspace(benchWorkspace(), windows);
+    const long painted = showInWorkspace(benchWorkspace(), windows);
+    if (paints)
+        *paints += painted;
     return windows;
 }
 
@@ -579,15 +582,26 @@ void runWindows(benchmark::State& state, const std::string& key, const Opener& o
     closeWindows(first);
     WaitCounter waits;
     long faults = 0;
+    // The first reopening on its own: what only it pays (the heap readied anew after the first
+    // opening) is not averaged away among the others.
+    double firstReopeningMs = -1;
+    // The paint events of the windows' widgets an opening causes.
+    long paints = 0;
     for (auto _ : state) {
         waits.start();
         const long faultsBefore = minorFaults();
-        Windows windows = openAndPaint(open);
+        QElapsedTimer clock;
+        clock.start();
+        Windows windows = openAndPaint(open, &paints);
+        if (firstReopeningMs < 0)
+            firstReopeningMs = double(clock.nsecsElapsed()) / 1e6;
         faults += minorFaults() - faultsBefore;
         waits.stop();
         closeUntimed(state, windows, "open-" + key);
     }
     waits.report(state);
+    state.counters["first_reopening_ms"] = firstReopeningMs;
+    state.counters["paints"] = benchmark::Counter(double(paints), benchmark::Counter::kAvgIterations);
     state.counters["widgets"] = widgets;
     // The pages a reopening faults in, beside those after a give-back (given_back_faults).
     state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
@@ -721,17 +735,37 @@ std::unique_ptr<CHostMainWindow> editorStarted(BeforeClock& before, bool waited)
     return main;
 }
 
-// Notes when the watched frame has painted.
+// Notes which of the watched frames have painted, themselves or a widget in them, and how many
+// paints they had in all.
 class PaintWatch : public QObject {
 public:
-    bool painted = false;
+    explicit PaintWatch(const std::vector<QWidget*>& frames)
+        : painted(frames.size(), false), m_frames(frames) {}
+    std::vector<bool> painted;
+    long paints = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        painted = painted || event->type() == QEvent::Paint;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const auto* widget = static_cast<QWidget*>(watched);
+        for (std::size_t i = 0; i < m_frames.size(); ++i)
+            if (m_frames[i] == widget || m_frames[i]->isAncestorOf(widget)) {
+                painted[i] = true;
+                ++paints;
+                break;
+            }
         return false;
     }
+
+private:
+    const std::vector<QWidget*> m_frames;
 };
+
+// chosen: how many turns of the event loop without a paint of the windows end an opening. A
+// widget's timer set while the window was made fires in a turn after the first paint, and the
+// repaint it asks for comes in the turn after that.
+constexpr int kQuietTurns = 3;
 
 // The host's window manager of a workspace, which frames and shows what the
 // benchmarks open there as the editor's own window manager does; it loads no
@@ -748,12 +782,13 @@ CWindowManager& framerOf(QMdiArea& workspace) {
 
 // Shows the windows in the main window's workspace through the host's own
 // path (CWindowManager::place: its frame, its title, fitted and activated)
-// and turns the event loop until they are painted: a frame paints itself,
-// then what it holds. Each window is then held by its frame, which is what
-// windows own.
-void showInWorkspace(QMdiArea& workspace, Windows& windows) {
+// and turns the event loop until they are painted, up to the last paint the
+// opening causes: a frame paints itself, then what it holds, and what the
+// opening set going may paint again in later turns. Each window is then held
+// by its frame, which is what windows own.
+long showInWorkspace(QMdiArea& workspace, Windows& windows) {
     CWindowManager& framer = framerOf(workspace);
-    std::vector<std::unique_ptr<PaintWatch>> watches;
+    std::vector<QWidget*> frames;
     for (auto& window : windows) {
         QWidget* form = window.release();
         const FrameTitle title = frameTitles() ? frameTitles()(*form) : FrameTitle();
@@ -761,18 +796,26 @@ void showInWorkspace(QMdiArea& workspace, Windows& windows) {
         if (!frame)
             qFatal("a window went as it was shown");
         window.reset(frame);
-        // Its first paint comes once the event loop turns.
-        watches.push_back(std::make_unique<PaintWatch>());
-        frame->installEventFilter(watches.back().get());
+        frames.push_back(frame);
     }
+    // Its first paint comes once the event loop turns.
+    PaintWatch watch(frames);
+    qApp->installEventFilter(&watch);
     QDeadlineTimer patience(60000);
-    while (!std::all_of(watches.begin(), watches.end(), [](const auto& watch) { return watch->painted; })) {
+    while (!std::all_of(watch.painted.begin(), watch.painted.end(), [](bool painted) { return painted; })) {
         if (patience.hasExpired())
             qFatal("a window was never painted");
         QCoreApplication::processEvents();
     }
-    for (auto& window : windows)
-        window->removeEventFilter(watches[std::size_t(&window - windows.data())].get());
+    for (int quiet = 0; quiet < kQuietTurns;) {
+        const long before = watch.paints;
+        QCoreApplication::processEvents();
+        quiet = watch.paints == before ? quiet + 1 : 0;
+        if (patience.hasExpired())
+            qFatal("a window never stopped painting");
+    }
+    qApp->removeEventFilter(&watch);
+    return watch.paints;
 }
 
 long minorFaults() {

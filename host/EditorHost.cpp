@@ -111,17 +111,19 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
 
 void CEditorHost::addMemoryGiveBackSteps(NS_Utilities::CIdleGiveBack& giveBack,
                                          std::function<IMemAPI*()> memAPI) {
-    giveBack.addStep([memAPI] {
-        if (auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(memAPI()))
-            memory->releaseUnheldLibraryInfo();
-        return true;
-    });
-    // The observers go a share at a time: all of every window take some 20 ms.
-    giveBack.addStep([memAPI] {
-        // chosen: about 2 ms of deleting them.
-        constexpr int kObserversATurn = 1000;
+    // chosen: the objects of a turn, well within a frame; the observers of every window go in
+    // some 20 ms, a thousand in about 2 ms. A slot object looked at and kept costs next to
+    // nothing, one deleted (with its accessor) a few microseconds.
+    constexpr int kSlotObjectsATurn = 500;
+    constexpr int kObserversATurn = 1000;
+    giveBack.addStep(QLatin1String(kSlotObjectsStep), kSlotObjectsATurn, [memAPI](int budget, int& work) {
         auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(memAPI());
-        return !memory || memory->releaseUnwatchedObservers(kObserversATurn) < kObserversATurn;
+        return !memory || memory->releaseUnheldLibraryInfo(budget, &work);
+    });
+    giveBack.addStep(QLatin1String(kObserversStep), kObserversATurn, [memAPI](int budget, int& work) {
+        auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(memAPI());
+        work = memory ? memory->releaseUnwatchedObservers(budget) : 0;
+        return work < budget;
     });
 }
 

@@ -111,7 +111,10 @@ public:
 
     // The steps of the editor's give-back that let go of what the memory API (memAPI(), asked
     // each time) kept for closed windows: the library slot objects their rows asked for, then the
-    // observers their bindings made.
+    // observers their bindings made. Each step has a budget of objects a turn, and names its
+    // turns with these.
+    static constexpr const char* kSlotObjectsStep = "library slot objects";
+    static constexpr const char* kObserversStep = "observers";
     static void addMemoryGiveBackSteps(NS_Utilities::CIdleGiveBack& giveBack,
                                        std::function<IMemAPI*()> memAPI);
 

@@ -1,10 +1,9 @@
 #include "host/EditorStyle.h"
 
 #include "platform/utilities/BackgroundPixmap.h"
-#include "platform/utilities/IdleGiveBack.h"
+#include "platform/utilities/KeptPictures.h"
 
 #include <QApplication>
-#include <QCache>
 #include <QHash>
 #include <QList>
 #include <QPainter>
@@ -110,15 +109,18 @@ size_t qHash(const ScrollBarLook& look, size_t seed = 0) {
 // pixels take a few hundred).
 constexpr int kScrollBarsKilobytes = 2 * 1024;
 
-QCache<ScrollBarLook, QPixmap>& keptScrollBars() {
-    static QCache<ScrollBarLook, QPixmap> bars(kScrollBarsKilobytes);
-    // The pictures go with the application, not after it.
-    static const bool cleared = (qAddPostRoutine([] { keptScrollBars().clear(); }), true);
-    // Nor kept for windows that closed once the editor gives their memory back.
-    static const bool givenBack = (NS_Utilities::letGoWhenGivingBack([] { keptScrollBars().clear(); }), true);
-    Q_UNUSED(cleared);
-    Q_UNUSED(givenBack);
+NS_Utilities::TKeptPictures<ScrollBarLook, QPixmap>& keptScrollBars() {
+    static NS_Utilities::TKeptPictures<ScrollBarLook, QPixmap> bars(kScrollBarsKilobytes);
     return bars;
+}
+
+// The scroll bar holds the picture it shows last, so that the picture stays kept while its window
+// is open and goes at the give-back once the window closed.
+void holdWhileShown(const QWidget* bar, const QPixmap& picture) {
+    static const char* const kShown = "_zel7a_shownBar";
+    if (!bar || bar->property(kShown).value<QPixmap>().cacheKey() == picture.cacheKey())
+        return;
+    const_cast<QWidget*>(bar)->setProperty(kShown, QVariant::fromValue(picture));
 }
 
 } // namespace
@@ -159,9 +161,10 @@ bool CEditorStyle::drawKeptScrollBar(const QStyleOptionComplex* option, QPainter
     if (!ratio || proxy()->styleHint(SH_ScrollBar_Transient, option, widget))
         return false;
     const ScrollBarLook look(*bar, *ratio);
-    QCache<ScrollBarLook, QPixmap>& kept = keptScrollBars();
-    if (const QPixmap* picture = kept.object(look)) {
+    NS_Utilities::TKeptPictures<ScrollBarLook, QPixmap>& kept = keptScrollBars();
+    if (const QPixmap* picture = kept.find(look)) {
         NS_Utilities::drawPixmapIn(*painter, QRegion(bar->rect), *picture);
+        holdWhileShown(widget, *picture);
         return true;
     }
     QPixmap drawn(bar->rect.size() * *ratio);
@@ -172,9 +175,9 @@ bool CEditorStyle::drawKeptScrollBar(const QStyleOptionComplex* option, QPainter
         QProxyStyle::drawComplexControl(CC_ScrollBar, bar, &onPicture, widget);
     }
     NS_Utilities::drawPixmapIn(*painter, QRegion(bar->rect), drawn);
-    // One beyond the whole bound is not kept (QCache lets it go at once).
-    const qint64 bytes = qint64(drawn.width()) * drawn.height() * 4;
-    kept.insert(look, new QPixmap(drawn), int(std::max<qint64>(1, bytes / 1024)));
+    holdWhileShown(widget, drawn);
+    // One beyond the whole bound is not kept.
+    kept.insert(look, drawn, qint64(drawn.width()) * drawn.height() * 4);
     return true;
 }
 

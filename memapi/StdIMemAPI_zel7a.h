@@ -78,9 +78,18 @@ public:
     int observerCount(bool unwatchedOnly = false);
     // Deletes the library slot objects that hold nothing a fresh one would not (no undo steps, no
     // entry image, no row of an open list following them), so that what a closed window's rows
-    // asked for goes with the window; the next ask makes one afresh. Answers how many went. On the
-    // GUI thread, outside any library operation. This memory API makes no slot objects.
-    virtual int releaseUnheldLibraryInfo() { return 0; }
+    // asked for goes with the window; the next ask makes one afresh. Looks at atMost of them at
+    // most, going on from where the last call stopped, so that a caller can spread them over turns
+    // of the event loop; looked, if given, is set to how many it looked at. True once it reached
+    // the last (the next call starts over at the first). On the GUI thread, outside any library
+    // operation. This memory API makes no slot objects.
+    virtual bool releaseUnheldLibraryInfo(int atMost = std::numeric_limits<int>::max(),
+                                          int* looked = nullptr) {
+        (void)atMost;
+        if (looked)
+            *looked = 0;
+        return true;
+    }
     // How many library slot objects the memory API holds.
     virtual int libraryInfoCount() { return 0; }
     unsigned MAPI_dirtyMaskAll(long* status) override;

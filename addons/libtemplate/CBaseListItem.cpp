@@ -231,7 +231,7 @@ QString CBaseListItem::recall() {
 
 int CBaseListItem::targetNow() {
     const QVariant target = readProperty("lib_target");
-    return target.isValid() ? target.toInt() : kNoTarget;
+    return target.isValid() ? target.toInt() : NSLibraryTarget::kNone;
 }
 
 namespace {

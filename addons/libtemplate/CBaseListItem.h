@@ -5,6 +5,7 @@
 #pragma once
 
 #include "memapi/IMemAPI.h"
+#include "memapi/LibraryTarget.h"
 #include "widgets/controls/CListWidge_zel7a.h"
 
 #include <QMap>
@@ -88,11 +89,10 @@ public:
     // The name of a library kind as the list's confirmations use it; empty for other kinds.
     static QString libraryNameOf(int kind);
 
-    // The channel or rack (packed: variant * 65536 + channel) the library's store and recall act
-    // on now, as the console selects it; kNoTarget when the selection does not fit the library or
-    // the row has no slot object.
+    // The channel or rack (packed, NSLibraryTarget) the library's store and recall act on now, as
+    // the console selects it; NSLibraryTarget::kNone when the selection does not fit the library
+    // or the row has no slot object.
     int targetNow();
-    static constexpr int kNoTarget = -1;
 
     // While one lives, the stores and recalls of the rows inside its window act on its target (a
     // targetNow read when the user began them), whatever the console selects meanwhile. GUI

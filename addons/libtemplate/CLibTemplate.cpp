@@ -58,7 +58,8 @@ int activeEffectRacks(IMemAPI* memAPI) {
 // the one the console selects now.
 int operationRack(const QWidget* window, int selectedNow) {
     const CBaseListItem::HeldTarget* held = CBaseListItem::HeldTarget::of(window);
-    return held && held->target() != CBaseListItem::kNoTarget ? held->target() & 0xFFFF : selectedNow;
+    return held && held->target() != NSLibraryTarget::kNone ? NSLibraryTarget::channelOf(held->target())
+                                                            : selectedNow;
 }
 
 QString kindRefusal() {

@@ -284,7 +284,7 @@ void CLibTemplateForm::connectButtons() {
 namespace {
 int selectedTarget(CListWidge_zel7a* list) {
     auto* row = list && list->rowCount() > 0 ? dynamic_cast<CBaseListItem*>(list->row(0)) : nullptr;
-    return row ? row->targetNow() : CBaseListItem::kNoTarget;
+    return row ? row->targetNow() : NSLibraryTarget::kNone;
 }
 } // namespace
 

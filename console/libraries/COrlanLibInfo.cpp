@@ -362,19 +362,21 @@ void COrlanLibInfoBase::set_lib_store(const bool) {
 
 int COrlanLibInfoBase::lib_target() {
     if (m_accessor == nullptr)
-        return ILibAccessor::kNoTarget;
+        return NSLibraryTarget::kNone;
     QMutexLocker lock(m_mutex);
     return m_accessor->selectedTarget();
 }
 
 namespace {
-// The accessor acts on target for one operation.
-class HeldTarget {
+// The accessor acts on target for one operation, while one lives.
+class OperationOnTarget {
 public:
-    HeldTarget(ILibAccessor* accessor, int target) : m_accessor(accessor) { accessor->holdTarget(target); }
-    ~HeldTarget() { m_accessor->releaseTarget(); }
-    HeldTarget(const HeldTarget&) = delete;
-    HeldTarget& operator=(const HeldTarget&) = delete;
+    OperationOnTarget(ILibAccessor* accessor, int target) : m_accessor(accessor) {
+        accessor->holdTarget(target);
+    }
+    ~OperationOnTarget() { m_accessor->releaseTarget(); }
+    OperationOnTarget(const OperationOnTarget&) = delete;
+    OperationOnTarget& operator=(const OperationOnTarget&) = delete;
 
 private:
     ILibAccessor* m_accessor;
@@ -384,14 +386,14 @@ private:
 void COrlanLibInfoBase::set_lib_store_from(const int target) {
     if (m_accessor == nullptr)
         return;
-    const HeldTarget held(m_accessor, target);
+    const OperationOnTarget on(m_accessor, target);
     set_lib_store(true);
 }
 
 void COrlanLibInfoBase::set_lib_recall_to(const int target) {
     if (m_accessor == nullptr)
         return;
-    const HeldTarget held(m_accessor, target);
+    const OperationOnTarget on(m_accessor, target);
     set_lib_recall_lib(true);
 }
 

@@ -76,12 +76,12 @@ void ILibAccessor::wakeWorker() {
 bool ILibAccessor::selectedChannel(int* variant, int* channel) {
     if (m_held == kNotHeld)
         return selectionNow(variant, channel);
-    if (m_held == kNoTarget) {
+    if (m_held == NSLibraryTarget::kNone) {
         m_errorText = QString::fromLatin1(kDifferentKinds);
         return false;
     }
-    *variant = m_held >> 16;
-    *channel = m_held & 0xFFFF;
+    *variant = NSLibraryTarget::variantOf(m_held);
+    *channel = NSLibraryTarget::channelOf(m_held);
     return true;
 }
 
@@ -89,7 +89,8 @@ int ILibAccessor::selectedTarget() {
     // A look at the selection is no operation: the last operation's message stays.
     const QString kept = m_errorText;
     int variant = 0, channel = 0;
-    const int target = selectionNow(&variant, &channel) ? variant << 16 | (channel & 0xFFFF) : kNoTarget;
+    const int target =
+        selectionNow(&variant, &channel) ? NSLibraryTarget::pack(variant, channel) : NSLibraryTarget::kNone;
     m_errorText = kept;
     return target;
 }

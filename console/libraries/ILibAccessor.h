@@ -10,6 +10,7 @@
 #pragma once
 
 #include "console/libraries/EntryImage.h"
+#include "memapi/LibraryTarget.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -147,13 +148,12 @@ public:
     // the target held (holdTarget); false (and the "Different Kinds of Data" text) when it does
     // not fit the library.
     bool selectedChannel(int* variant, int* channel);
-    // The selected channel as one number, variant * 65536 + channel; kNoTarget when the
+    // The selected channel as one number (NSLibraryTarget); NSLibraryTarget::kNone when the
     // selection does not fit the library. Read when a user begins a store or recall.
     int selectedTarget();
-    static constexpr int kNoTarget = -1;
     // Until released, store and recall act on target (a selectedTarget read before) whatever the
     // console selects meanwhile: a user's store or recall lands on the channel or rack it began
-    // on, or (kNoTarget) nowhere.
+    // on, or (NSLibraryTarget::kNone) nowhere.
     void holdTarget(int target) { m_held = target; }
     void releaseTarget() { m_held = kNotHeld; }
     // Whether the accessor holds anything of its own beyond what it reads from the library: a

@@ -174,7 +174,8 @@ public:
 
     bool MAPI_canUndo() override;
     bool MAPI_canRedo() override;
-    int releaseUnheldLibraryInfo() override;
+    bool releaseUnheldLibraryInfo(int atMost = std::numeric_limits<int>::max(),
+                                  int* looked = nullptr) override;
     int libraryInfoCount() override;
 
     // Services whose console side is not in this library yet: they answer
@@ -528,6 +529,8 @@ private:
     // The library slot objects by library x 65,536 + entry x 4 + accessor kind; they go with the
     // memory model they reach.
     QMap<qint64, COrlanLibInfoBase*> m_libraryInfo;
+    // Where the next releaseUnheldLibraryInfo goes on: the key it stopped before.
+    qint64 m_releaseFrom = std::numeric_limits<qint64>::min();
     void deleteLibraryInfo();
     quint8 m_ignoreReadOnlyMaxima = 0;
     quint8 m_receiveReadOnlyEntries = 0;

@@ -9,6 +9,7 @@
 #include "console/model/CPlugin.h"
 
 #include <QMutexLocker>
+#include <limits>
 
 namespace {
 constexpr int kCollectionsShown = 7; // libraries -1 to -7
@@ -22,20 +23,25 @@ void OrlanIMemAPI::deleteLibraryInfo() {
     m_libraryInfo.clear();
 }
 
-int OrlanIMemAPI::releaseUnheldLibraryInfo() {
+bool OrlanIMemAPI::releaseUnheldLibraryInfo(int atMost, int* looked) {
     // Under the memory mutex, as every ask for a slot object is.
     QMutexLocker lock(m_mutex);
-    int released = 0;
-    for (auto it = m_libraryInfo.begin(); it != m_libraryInfo.end();) {
+    int n = 0;
+    auto it = m_libraryInfo.lowerBound(m_releaseFrom);
+    for (; it != m_libraryInfo.end() && n < atMost; ++n) {
         if (!it.value()->holdsNothingOfItsOwn()) {
             ++it;
             continue;
         }
         delete it.value();
         it = m_libraryInfo.erase(it);
-        ++released;
     }
-    return released;
+    if (looked)
+        *looked = n;
+    // The next call goes on from here; past the last, it starts over.
+    const bool done = it == m_libraryInfo.end();
+    m_releaseFrom = done ? std::numeric_limits<qint64>::min() : it.key();
+    return done;
 }
 
 int OrlanIMemAPI::libraryInfoCount() {

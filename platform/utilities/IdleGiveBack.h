@@ -14,10 +14,12 @@
 // again.
 #pragma once
 
+#include "platform/utilities/Heap.h"
 #include "platform/utilities/utilities_export.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <cstddef>
 #include <functional>
@@ -25,17 +27,6 @@
 #include <vector>
 
 namespace NS_Utilities {
-
-class CHeapSlices;
-
-// chosen: how much of the heap's free ranges a give-back keeps resident for the next window, the
-// smallest ranges first: the allocator puts a block in the smallest free range it fits before a
-// larger one, so those are where the next window builds. A reopened pair of strip windows builds
-// some 14 MB on pages a give-back handed back, each a fault of tens of microseconds on a virtual
-// machine. The places where the large pictures let go are read again come first, up to half of
-// it; what the smallest ranges leave of it stays at the heap's free end, where the blocks go that
-// none of them holds. What is kept stays resident once every window closed and the give-back ran.
-inline constexpr std::size_t kFreeRangesKeptForTheNextWindow = std::size_t(12) << 20;
 
 class ZEL7A_UTILITIES_EXPORT CIdleGiveBack : public QObject {
     Q_OBJECT
@@ -46,12 +37,28 @@ public:
     explicit CIdleGiveBack(int idleMs, QObject* parent = nullptr);
     ~CIdleGiveBack() override;
 
+    // The names of the steps every give-back takes after those added: the caches of kept pictures
+    // (KeptPictures.h), then the pictures no window holds and the pixmap cache.
+    static constexpr const char* kKeptPicturesStep = "kept pictures";
+    static constexpr const char* kPicturesStep = "pictures";
+
     // What another part of the editor lets go of each time, before the pictures and the trim:
     // what windows made that outlives them, so that the pages it holds among the freed ones are
-    // freed too. Each step has a turn of the event loop to itself; one that has more to let go of
-    // than fits a few milliseconds answers false and is called again in the next turn, until it
-    // answers true.
-    void addStep(std::function<bool()> step);
+    // freed too. Each step has turns of the event loop to itself, and in each does at most budget
+    // of its work (objects looked at or deleted, as the step counts them): it sets work to what it
+    // did and answers true once it is done, else it is called again in the next turn. name names
+    // it among the turns taken.
+    using Step = std::function<bool(int budget, int& work)>;
+    void addStep(const QString& name, int budget, Step step);
+
+    // A turn of the last give-back that ran a step: the step, the work it did and its budget. The
+    // trim's turns are not among them (they keep to the clock, kTurnNs).
+    struct TurnTaken {
+        QString step;
+        int work = 0;
+        int budget = 0;
+    };
+    const std::vector<TurnTaken>& lastTurnsTaken() const { return m_lastTurns; }
 
     // Everything a give-back does, at once and whatever the editor holds: each step to its end,
     // the pictures, and the heap's free ranges but those kept for the next window. What a
@@ -78,8 +85,13 @@ private:
     void turn();
     bool underWay() const;
     void putOff();
+    struct NamedStep {
+        QString name;
+        int budget = 1;
+        Step run;
+    };
     // The steps of one give-back, in their order, before the trim.
-    std::vector<std::function<bool()>> stepsOfAGiveBack() const;
+    std::vector<NamedStep> stepsOfAGiveBack() const;
 
     const int m_idleMs;
     QTimer m_wait;
@@ -92,9 +104,11 @@ private:
     int m_lastTrimTurns = 0;
     int m_putOff = 0;
     qint64 m_residentAfterTrim = 0;
-    std::vector<std::function<bool()>> m_steps;
+    std::vector<NamedStep> m_steps;
     // The give-back under way: the steps still to take, the trim, and what their turns took so far.
-    std::vector<std::function<bool()>> m_todo;
+    std::vector<NamedStep> m_todo;
+    std::vector<TurnTaken> m_turns;
+    std::vector<TurnTaken> m_lastTurns;
     size_t m_next = 0;
     std::unique_ptr<CHeapSlices> m_trim;
     qint64 m_stepsNs = 0;
@@ -103,14 +117,12 @@ private:
     qint64 m_longestTurnNs = 0;
 };
 
-// A process-wide cache of what windows drew or made (a library's looks) lets go of what no window
-// holds each time memory is given back, idle or at once, before the pictures and the trim. GUI
-// thread; kept for the life of the process.
-ZEL7A_UTILITIES_EXPORT void letGoWhenGivingBack(std::function<void()> step);
-
-// Lets go of the pictures no window holds and hands the heap's free pages
-// back to the system, but those kept for the next window, at once: the most
-// the idle give-back does.
+// At once: lets go of what the process-wide caches keep that no window shows
+// (KeptPictures.h), of the pictures no window holds and of the pixmap
+// cache, and hands the heap's free pages back to the system, but those kept
+// for the next window. The steps a CIdleGiveBack was given (the host's: what
+// the memory API made for closed windows) are not taken: giveBackNow takes
+// them too.
 ZEL7A_UTILITIES_EXPORT void giveBackUnusedMemory();
 
 } // namespace NS_Utilities

@@ -1,6 +1,7 @@
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/PictureIndex.h"
 #include "platform/utilities/PictureStore.h"
+#include "platform/utilities/PictureStoreParts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -202,45 +203,6 @@ QString highDpiName(const QString& name) {
     return suffix.isEmpty() ? base + QStringLiteral("@2x") : base + QStringLiteral("@2x.") + suffix;
 }
 
-// The picture of a place is read once while any window shows it: every later
-// load of the same place is a shallow copy (the strips of a window all load
-// the same pictures, windows share them), its device pixel ratio set already.
-// A window's controls keep the copies they were given, so a picture of which
-// the store holds the only copy serves no window any more: letGoOfUnusedPictures
-// lets those go, and a window opened later reads its pictures again. Kept
-// apart from Qt's pixmap cache, which evicts pictures windows still show once
-// other pictures fill it.
-//
-// A picture is kept by its path under the folders it was read under: a collection registered or
-// unregistered may change what a path holds (an add-on's resources replaced by another's under the
-// same folder), so a picture read before is never served after, even while windows still hold
-// copies of it (those stay the pictures they were).
-struct ReadPicture {
-    QPixmap pixmap;
-    quint64 generation = 0;
-    // The bytes of the heap block its reading uncompressed its resource into, where a stored
-    // picture's pixels stay (0: none, the bytes read in place or from a file).
-    std::size_t block = 0;
-};
-
-QHash<QString, ReadPicture>& readPictures() {
-    // Emptied with the application: pixmaps go before it.
-    static QHash<QString, ReadPicture>* read = [] {
-        auto* made = new QHash<QString, ReadPicture>;
-        qAddPostRoutine([] { readPictures().clear(); });
-        return made;
-    }();
-    return *read;
-}
-
-// Of the pictures let go, those not read again since the heap was last given back: their paths and
-// the bytes of the blocks their resources were uncompressed into, which a reading takes again (GUI
-// thread).
-QHash<QString, std::size_t>& blocksLetGo() {
-    static QHash<QString, std::size_t> blocks;
-    return blocks;
-}
-
 // The folders changed (the registry's mutex held): what was found or read through them may stand
 // for something else now. On the GUI thread the pictures read go at once; a change made elsewhere
 // leaves them to go at the next read of their path or at the give-back, never served again.
@@ -249,19 +211,8 @@ void forgetWhatTheFoldersGave(CollectionRegistry& r) {
     r.listed.clear();
     r.resources.clear();
     r.generation.fetch_add(1, std::memory_order_release);
-    if (NS_Utilities::mainThreadRunning()) {
-        readPictures().clear();
-        blocksLetGo().clear();
-    }
-}
-
-qint64 pictureBytes(const QPixmap& pixmap) {
-    return qint64(pixmap.width()) * pixmap.height() * (pixmap.depth() / 8);
-}
-
-// No copy of it is held outside the store.
-bool unused(const QPixmap& picture) {
-    return picture.isDetached();
+    if (NS_Utilities::mainThreadRunning())
+        NS_Utilities::picture_store::forgetAll();
 }
 
 // ---- pictures stored as their pixels
@@ -376,15 +327,11 @@ std::shared_ptr<const QResource> keptResource(const QString& path) {
 QPixmap loadFound(const Found& place) {
     // Pixmaps are kept for the GUI thread only.
     const bool cached = QThread::currentThread() == QCoreApplication::instance()->thread();
-    QHash<QString, ReadPicture>& read = readPictures();
     // Taken before the read: a picture read while the folders change is not served again.
     const quint64 generation = registry().generation.load(std::memory_order_acquire);
     if (cached) {
-        if (const auto found = read.find(place.path); found != read.end()) {
-            if (found->generation == generation)
-                return found->pixmap;
-            read.erase(found);
-        }
+        if (std::optional<QPixmap> kept = NS_Utilities::picture_store::find(place.path, generation))
+            return *kept;
     }
     // Read in the form the pixmap keeps: nothing for it to look at or convert.
     const std::shared_ptr<const QResource> resource = cached ? keptResource(place.path) : nullptr;
@@ -393,10 +340,9 @@ QPixmap loadFound(const Found& place) {
                                         Qt::NoOpaqueDetection);
     if (place.highDpi && !pixmap.isNull())
         pixmap.setDevicePixelRatio(2.0);
-    if (cached && !pixmap.isNull()) {
-        read.insert(place.path, {pixmap, generation, resource ? uncompressedBlock(*resource) : 0});
-        blocksLetGo().remove(place.path);
-    }
+    if (cached && !pixmap.isNull())
+        NS_Utilities::picture_store::keep(place.path, pixmap, generation,
+                                          resource ? uncompressedBlock(*resource) : 0);
     return pixmap;
 }
 
@@ -519,69 +465,25 @@ QPixmap loadPixmap(const QString& name) {
     return QPixmap();
 }
 
-PictureStoreSize pictureStoreSize() {
-    PictureStoreSize size;
-    if (!mainThreadRunning())
-        return size;
-    for (const ReadPicture& read : std::as_const(readPictures())) {
-        const QPixmap& picture = read.pixmap;
-        const qint64 bytes = pictureBytes(picture);
-        size.held += bytes;
-        size.unused += unused(picture) ? bytes : 0;
-        ++size.pictures;
-    }
+namespace picture_store {
+
+quint64 collectionsGeneration() {
+    return registry().generation.load(std::memory_order_acquire);
+}
+
+void forgetFoundPlaces() {
     CollectionRegistry& r = registry();
     QMutexLocker lock(&r.mutex);
-    size.resources = int(r.resources.size());
-    return size;
+    r.found = {};
 }
 
-qint64 letGoOfUnusedPictures() {
-    if (!mainThreadRunning())
-        return 0;
-    // The places found go too: they were found while windows opened, and kept they would hold the
-    // pages around them once those windows' memory is freed. Found again, a name is a lookup in the
-    // folders' listings.
-    {
-        CollectionRegistry& r = registry();
-        QMutexLocker lock(&r.mutex);
-        r.found = {};
-    }
-    qint64 letGo = 0;
-    const quint64 generation = registry().generation.load(std::memory_order_acquire);
-    QHash<QString, ReadPicture>& pictures = readPictures();
-    for (auto it = pictures.begin(); it != pictures.end();) {
-        // One read under folders since changed serves no later load either.
-        if (unused(it->pixmap) || it->generation != generation) {
-            // A picture still shown keeps its block; one read under other folders is not read again.
-            if (unused(it->pixmap)) {
-                letGo += pictureBytes(it->pixmap);
-                if (it->block != 0 && it->generation == generation)
-                    blocksLetGo().insert(it.key(), it->block);
-            }
-            it = pictures.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return letGo;
+int keptResourceCount() {
+    CollectionRegistry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    return int(r.resources.size());
 }
 
-std::vector<std::size_t> blocksOfPicturesLetGo(std::size_t atLeast) {
-    std::vector<std::size_t> blocks;
-    if (!mainThreadRunning())
-        return blocks;
-    for (const std::size_t block : std::as_const(blocksLetGo()))
-        if (block >= atLeast)
-            blocks.push_back(block);
-    std::sort(blocks.begin(), blocks.end(), std::greater<>());
-    return blocks;
-}
-
-void forgetBlocksOfPicturesLetGo() {
-    if (mainThreadRunning())
-        blocksLetGo().clear();
-}
+} // namespace picture_store
 
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& image, const QSize& grid,
                        const QPoint* at) {

@@ -1,11 +1,10 @@
 #include "widgets/controls/CCompositeAux_zel7a.h"
 
 #include "memapi/TParamInfo.h"
-#include "platform/utilities/IdleGiveBack.h"
+#include "platform/utilities/KeptPictures.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QBuffer>
-#include <QCache>
 #include <QDataStream>
 #include <QImage>
 #include <QMouseEvent>
@@ -190,28 +189,15 @@ ImageStamp makeStamp(const QPixmap& image, qreal ratio, QImage::Format format) {
 ImageStamp stampOf(const QPixmap& image, qreal ratio, QImage::Format format) {
     if (image.isNull())
         return makeStamp(image, ratio, format);
-    static QCache<StampKey, ImageStamp> kept(kKeptStampsKilobytes);
-    static const bool registered = [] {
-        qAddPostRoutine([] { kept.clear(); });
-        // An image the store lets go gets a new cache key when it is read
-        // again: its stamp would never be found again.
-        NS_Utilities::letGoWhenGivingBack([] {
-            for (const StampKey& stored : kept.keys()) {
-                const ImageStamp* stamp = kept.object(stored);
-                if (stamp && stamp->image.isDetached())
-                    kept.remove(stored);
-            }
-        });
-        return true;
-    }();
-    Q_UNUSED(registered);
+    // A column shows a stamp while it holds a copy of its image.
+    static NS_Utilities::TKeptPictures<StampKey, ImageStamp> kept(
+        kKeptStampsKilobytes,
+        [](const ImageStamp& stamp) { return NS_Utilities::shownByAWindow(stamp.image); });
     const StampKey key{image.cacheKey(), image.devicePixelRatio(), ratio, format};
-    if (const ImageStamp* stamp = kept.object(key))
+    if (const ImageStamp* stamp = kept.find(key))
         return *stamp;
     ImageStamp made = makeStamp(image, ratio, format);
-    const qint64 kilobytes = std::max<qint64>(1, made.image.sizeInBytes() / 1024);
-    if (kilobytes <= kept.maxCost())
-        kept.insert(key, new ImageStamp(made), int(kilobytes));
+    kept.insert(key, made, made.image.sizeInBytes());
     return made;
 }
 
@@ -900,23 +886,8 @@ constexpr int kKeptBandsKilobytes = 2 * 1024;
 QImage CCompositeAux_zel7a::bands(const BandsKey& key) {
     // The columns of a window's strips, and of every window opened after,
     // draw the same bands.
-    static QCache<BandsKey, QImage> kept(kKeptBandsKilobytes);
-    static const bool registered = [] {
-        // The pictures go with the application, not after it.
-        qAddPostRoutine([] { kept.clear(); });
-        // A band picture the store lets go gets a new cache key when it is
-        // read again: the bands drawn from it would never be found again.
-        NS_Utilities::letGoWhenGivingBack([] {
-            for (const BandsKey& stored : kept.keys()) {
-                const QImage* image = kept.object(stored);
-                if (image && image->isDetached())
-                    kept.remove(stored);
-            }
-        });
-        return true;
-    }();
-    Q_UNUSED(registered);
-    if (const QImage* drawn = kept.object(key))
+    static NS_Utilities::TKeptPictures<BandsKey, QImage> kept(kKeptBandsKilobytes);
+    if (const QImage* drawn = kept.find(key))
         return *drawn;
     // In the window's colour where none reaches.
     QImage made(key.device, pixmapFormat());
@@ -928,9 +899,7 @@ QImage CCompositeAux_zel7a::bands(const BandsKey& key) {
         QPainter painter(&made);
         paintBands(painter);
     }
-    const qint64 kilobytes = std::max<qint64>(1, made.sizeInBytes() / 1024);
-    if (kilobytes <= kept.maxCost())
-        kept.insert(key, new QImage(made), int(kilobytes));
+    kept.insert(key, made, made.sizeInBytes());
     return made;
 }
 

@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -284,6 +285,13 @@ CListWidge_zel7a::CListWidge_zel7a(QWidget* parent, const char* name) : QTreeWid
     head->setFixedHeight(2 * head->fontMetrics().height() + 6);
     setSortingEnabled(false);
 
+    // A column sized while the list is hidden (as its window is set up) is drawn by the list's
+    // first paint: the view's own handling would repaint it again in the turn after that paint,
+    // the same pixels. Hidden, only the scroll bars and the header are to follow, at the show.
+    // (The view connects it by name.)
+    disconnect(head, SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+    connect(head, &QHeaderView::sectionResized, this, &CListWidge_zel7a::onColumnResized);
+
     connect(this, &QTreeWidget::itemSelectionChanged, this, &CListWidge_zel7a::onItemSelectionChanged);
     connect(this, &QTreeWidget::itemClicked, this, &CListWidge_zel7a::onItemClicked);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &CListWidge_zel7a::onItemDoubleClicked);
@@ -293,6 +301,19 @@ CListWidge_zel7a::CListWidge_zel7a(QWidget* parent, const char* name) : QTreeWid
     head->setAcceptDrops(true);
     filter->setHeader(head);
     head->installEventFilter(filter);
+}
+
+void CListWidge_zel7a::onColumnResized(int column, int oldSize, int newSize) {
+    if (isVisible())
+        columnResized(column, oldSize, newSize);
+    else
+        m_geometriesDue = true;
+}
+
+void CListWidge_zel7a::showEvent(QShowEvent* event) {
+    if (std::exchange(m_geometriesDue, false))
+        updateGeometries();
+    QTreeWidget::showEvent(event);
 }
 
 CListWidge_zel7a::~CListWidge_zel7a() {

@@ -424,6 +424,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -455,6 +456,8 @@ protected:
 
 private slots:
     void onItemSelectionChanged();
+    // The header's sections resized: repainted where the list shows, else followed at its show.
+    void onColumnResized(int column, int oldSize, int newSize);
     void onItemClicked(QTreeWidgetItem* row, int column);
     void onItemDoubleClicked(QTreeWidgetItem* row, int column);
 
@@ -526,6 +529,8 @@ private:
     bool m_autoScrollUp = false;
     bool m_autoScrollDown = false;
     QTimer* m_autoScrollTimer = nullptr;
+    // A section was resized while the list was hidden: its geometries follow at the show.
+    bool m_geometriesDue = false;
     bool m_dragMoveAllowed = true;
     OperationAllowPred* m_dragCopyGuard = nullptr;
     OperationAllowPred* m_dragMoveGuard = nullptr;

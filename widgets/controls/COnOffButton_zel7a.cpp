@@ -1,13 +1,12 @@
 #include "widgets/controls/COnOffButton_zel7a.h"
 
 #include "memapi/TParamInfo.h"
-#include "platform/utilities/IdleGiveBack.h"
+#include "platform/utilities/KeptPictures.h"
 #include "platform/utilities/NS_Utilities.h"
 
 #include <QDataStream>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QCache>
 #include <QFrame>
 #include <QPainter>
 #include <QTimer>
@@ -314,38 +313,20 @@ struct CutImages {
 // under 1 MB).
 constexpr int kKeptCutsKilobytes = 4 * 1024;
 
-int letGoOfUnusedCuts();
-
-QCache<CutKey, CutImages>& keptCuts() {
-    static QCache<CutKey, CutImages> cuts(kKeptCutsKilobytes);
-    // The pictures go with the application, not after it.
-    static const bool cleared = (qAddPostRoutine([] { keptCuts().clear(); }), true);
-    Q_UNUSED(cleared);
-    // A picture the store lets go gets a new cache key when it is read
-    // again: the cuts made from it would never be found again.
-    static const bool givenBack = (NS_Utilities::letGoWhenGivingBack([] { letGoOfUnusedCuts(); }), true);
-    Q_UNUSED(givenBack);
+// A button shows a cut while it holds a copy of one of its rows.
+NS_Utilities::TKeptPictures<CutKey, CutImages>& keptCuts() {
+    static NS_Utilities::TKeptPictures<CutKey, CutImages> cuts(kKeptCutsKilobytes, [](const CutImages& cut) {
+        return std::any_of(std::begin(cut.rows), std::end(cut.rows),
+                           [](const QPixmap& row) { return NS_Utilities::shownByAWindow(row); }) ||
+               NS_Utilities::shownByAWindow(cut.disabled);
+    });
     return cuts;
-}
-
-int letGoOfUnusedCuts() {
-    QCache<CutKey, CutImages>& cuts = keptCuts();
-    int letGo = 0;
-    for (const CutKey& key : cuts.keys()) {
-        const CutImages* cut = cuts.object(key);
-        const auto unused = [](const QPixmap& image) { return image.isNull() || image.isDetached(); };
-        if (cut && std::all_of(std::begin(cut->rows), std::end(cut->rows), unused) && unused(cut->disabled)) {
-            cuts.remove(key);
-            ++letGo;
-        }
-    }
-    return letGo;
 }
 
 } // namespace
 
 int COnOffButton_zel7a::keptCutCount() {
-    return int(keptCuts().size());
+    return keptCuts().size();
 }
 
 void COnOffButton_zel7a::reloadImage() {
@@ -368,8 +349,8 @@ void COnOffButton_zel7a::reloadImage() {
                      disabledImage ? pd.nSubImages - 1 : -1,
                      size,
                      ratio};
-    QCache<CutKey, CutImages>& cuts = keptCuts();
-    const CutImages* cut = cuts.object(key);
+    NS_Utilities::TKeptPictures<CutKey, CutImages>& cuts = keptCuts();
+    const CutImages* cut = cuts.find(key);
     // Made only when not kept: most buttons find their cuts, and a picture costs even null.
     std::optional<CutImages> made;
     if (!cut) {
@@ -393,10 +374,8 @@ void COnOffButton_zel7a::reloadImage() {
             made->disabled = cutRow(key.disabledRow);
         const qint64 bytes = qint64(made->rows[0].width()) * made->rows[0].height() * 4 *
                              (rows + (key.disabledRow >= 3 ? 1 : 0));
-        const int cost = int(std::max<qint64>(1, bytes / 1024));
         // Kept for the next buttons, unless larger than all kept cuts together.
-        if (cost <= cuts.maxCost())
-            cuts.insert(key, new CutImages(*made), cost);
+        cuts.insert(key, *made, bytes);
         cut = &*made;
     }
     pd.row0 = cut->rows[0];

@@ -3,9 +3,8 @@
 #include "memapi/TParamInfo.h"
 #include "memapi/TypedNumbers.h"
 #include "platform/utilities/BackgroundPixmap.h"
-#include "platform/utilities/IdleGiveBack.h"
+#include "platform/utilities/KeptPictures.h"
 
-#include <QCache>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFontInfo>
@@ -60,13 +59,8 @@ void renderAt(const QWidget* widget, qreal ratio, QPixmap& target,
 // labels and pop-ups at twice the pixels take about 2 MB).
 constexpr int kSharedLooksKilobytes = 8 * 1024;
 
-QCache<LookKey, QPixmap>& sharedLooks() {
-    static QCache<LookKey, QPixmap> looks(kSharedLooksKilobytes);
-    // The pictures go with the application, not after it.
-    static const bool cleared = (qAddPostRoutine([] { sharedLooks().clear(); }), true);
-    Q_UNUSED(cleared);
-    static const bool givenBack = (NS_Utilities::letGoWhenGivingBack([] { letGoOfUnusedLooks(); }), true);
-    Q_UNUSED(givenBack);
+NS_Utilities::TKeptPictures<LookKey, QPixmap>& sharedLooks() {
+    static NS_Utilities::TKeptPictures<LookKey, QPixmap> looks(kSharedLooksKilobytes);
     return looks;
 }
 
@@ -101,31 +95,21 @@ size_t qHash(const LookKey& key, size_t seed) {
 
 void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
                       const std::function<void(QPainter&)>& paint) {
-    QCache<LookKey, QPixmap>& looks = sharedLooks();
-    if (const QPixmap* drawn = looks.object(key)) {
+    NS_Utilities::TKeptPictures<LookKey, QPixmap>& looks = sharedLooks();
+    if (const QPixmap* drawn = looks.find(key)) {
         target = *drawn;
         return;
     }
     renderAt(widget, key.ratio, target, paint);
-    const qint64 bytes = qint64(target.width()) * target.height() * 4;
-    looks.insert(key, new QPixmap(target), int(std::max<qint64>(1, bytes / 1024)));
+    looks.insert(key, target, qint64(target.width()) * target.height() * 4);
 }
 
 int letGoOfUnusedLooks() {
-    QCache<LookKey, QPixmap>& looks = sharedLooks();
-    int letGo = 0;
-    for (const LookKey& key : looks.keys()) {
-        const QPixmap* look = looks.object(key);
-        if (look && look->isDetached()) {
-            looks.remove(key);
-            ++letGo;
-        }
-    }
-    return letGo;
+    return sharedLooks().letGoOfUnused();
 }
 
 int sharedLookCount() {
-    return int(sharedLooks().size());
+    return sharedLooks().size();
 }
 
 void forgetSharedLooks() {

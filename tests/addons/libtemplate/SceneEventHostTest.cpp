@@ -9,6 +9,8 @@
 #include "host/HostMenus.h"
 #include "host/WindowManager.h"
 #include "memapi/IMemAPI.h"
+#include "memapi/StdIMemAPI_zel7a.h"
+#include "platform/utilities/IdleGiveBack.h"
 #include "tests/addons/libtemplate/FilePrompts.h"
 #include "tests/host/ConsoleHostSupport.h"
 #include "tests/support/EventLoopWait.h"
@@ -24,11 +26,14 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 using console_host::ConsoleHostFixture;
@@ -382,6 +387,117 @@ TEST_F(SceneEventHost, ABurstOfSceneLibraryChangesCostsOneRepaint) {
     EXPECT_TRUE(test_support::processUntil([&] { return w->property("repaintCount").toInt() > before; }));
     console_host::runFor(2 * quick.libraryRepaintMs);
     EXPECT_EQ(w->property("repaintCount").toInt(), before + 1);
+}
+
+namespace {
+
+// The paint events the views of lists get, and the regions they ask for, by the list's name.
+class ListPaints : public QObject {
+public:
+    ListPaints() { qApp->installEventFilter(this); }
+    ~ListPaints() override { qApp->removeEventFilter(this); }
+    int count(const QString& list) const { return m_count.value(list); }
+    QRegion region(const QString& list) const { return m_region.value(list); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* list = qobject_cast<CListWidge_zel7a*>(watched->parent());
+            if (list && list->viewport() == watched) {
+                ++m_count[list->objectName()];
+                m_region[list->objectName()] += static_cast<QPaintEvent*>(event)->region();
+            }
+        }
+        return false;
+    }
+
+private:
+    QHash<QString, int> m_count;
+    QHash<QString, QRegion> m_region;
+};
+
+} // namespace
+
+// Every list of Scene Memory paints once as the window opens, whole, at the first opening and at
+// a reopening: the columns its set-up sized are drawn by that paint, not again in a later turn. A
+// column sized while the list shows still repaints from that column on.
+TEST_F(SceneEventHost, EachListPaintsOnceAsSceneMemoryOpens) {
+    // chosen: well beyond the turns an opening takes; the library's own repaint does not come.
+    constexpr int kTurnsMs = 300;
+    TimingPolicy slow = NSControls::timing();
+    slow.libraryRepaintMs = 60000;
+    NSControls::setTiming(slow);
+    for (const char* opening : {"first opening", "reopening"}) {
+        SCOPED_TRACE(opening);
+        std::optional<ListPaints> paints(std::in_place);
+        const QPointer<QWidget> w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+        ASSERT_NE(w, nullptr);
+        console_host::runFor(kTurnsMs);
+        for (const char* name : {"cListInternal", "cListInternal2", "cListFile", "cListFile2"}) {
+            EXPECT_EQ(paints->count(QLatin1String(name)), 1) << name;
+            EXPECT_EQ(paints->region(QLatin1String(name)), QRegion(list(w, name)->viewport()->rect()))
+                << name;
+        }
+
+        CListWidge_zel7a* scrolling = list(w, "cListInternal2");
+        const QRect view = scrolling->viewport()->rect();
+        const int x = scrolling->header()->sectionViewportPosition(4);
+        paints.emplace();
+        scrolling->setExpanded(4, 0, true);
+        console_host::runFor(50);
+        EXPECT_TRUE((QRegion(x, 0, view.width() - x, view.height()) -
+                     paints->region(QStringLiteral("cListInternal2")))
+                        .isEmpty());
+        paints.reset();
+
+        ASSERT_TRUE(host->windows()->closeWindow(w));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(w.isNull());
+    }
+}
+
+// The give-back after Scene Memory closed lets go of the slot objects its four lists asked for over
+// several turns, each turn of each step within the step's budget of objects, whatever the clock.
+TEST_F(SceneEventHost, EachTurnOfTheGiveBackKeepsWithinItsStepsBudget) {
+    auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host->memAPI());
+    ASSERT_NE(memory, nullptr);
+    const NS_Utilities::CIdleGiveBack& giveBack = *host->idleGiveBack();
+    const struct {
+        QString step;
+        int budget;
+    } budgets[] = {
+        {QLatin1String(CEditorHost::kSlotObjectsStep), 500},
+        {QLatin1String(CEditorHost::kObserversStep), 1000},
+        {QStringLiteral("kept pictures"), 1},
+        {QStringLiteral("pictures"), 1},
+    };
+    const int idle = memory->libraryInfoCount();
+    QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
+    ASSERT_NE(w, nullptr);
+    console_host::runFor(300);
+    const int opened = memory->libraryInfoCount();
+    ASSERT_GT(opened - idle, 2 * budgets[0].budget) << "the lists ask for more than two turns' worth";
+    const int givenBefore = giveBack.givenBack();
+    ASSERT_TRUE(host->windows()->closeWindow(w));
+    ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() > givenBefore; }, 20000));
+
+    QHash<QString, int> turns;
+    QHash<QString, int> work;
+    for (const NS_Utilities::CIdleGiveBack::TurnTaken& turn : giveBack.lastTurnsTaken()) {
+        const auto row = std::find_if(std::begin(budgets), std::end(budgets),
+                                      [&](const auto& b) { return b.step == turn.step; });
+        ASSERT_NE(row, std::end(budgets)) << turn.step.toStdString();
+        EXPECT_EQ(turn.budget, row->budget) << turn.step.toStdString();
+        EXPECT_LE(turn.work, row->budget) << turn.step.toStdString();
+        ++turns[turn.step];
+        work[turn.step] += turn.work;
+    }
+    // Every slot object was looked at, over as many turns as that takes; those of the closed
+    // window went.
+    EXPECT_GE(work.value(budgets[0].step), opened);
+    EXPECT_GE(turns.value(budgets[0].step), (opened + budgets[0].budget - 1) / budgets[0].budget);
+    EXPECT_LE(memory->libraryInfoCount(), idle);
+    EXPECT_EQ(turns.value(budgets[3].step), 1);
 }
 
 // The current event's selection bar stays inside its row: under the row's grid line the next row

@@ -483,11 +483,13 @@ TEST_F(IdleGiveBack, AtOnceTakesEveryStepToItsEndThenThePicturesAndTheHeap) {
     NS_Utilities::CIdleGiveBack giveBack(std::numeric_limits<int>::max());
     std::vector<QString> taken;
     int sharesLeft = 3;
-    giveBack.addStep([&] {
+    giveBack.addStep(QStringLiteral("shares"), 1, [&](int, int& work) {
         taken.push_back(QStringLiteral("share"));
+        work = 1;
         return --sharesLeft == 0;
     });
-    giveBack.addStep([&] {
+    giveBack.addStep(QStringLiteral("look"), 1, [&](int, int& work) {
+        work = 1;
         // The pictures go after every step: what a step lets go of may hold the last copy.
         taken.push_back(NS_Utilities::pictureStoreSize().unused > 0 ? QStringLiteral("pictures held")
                                                                     : QStringLiteral("pictures gone"));

@@ -1,0 +1,41 @@
+#include "platform/utilities/KeptPictures.h"
+
+#include <QCoreApplication>
+#include <vector>
+
+namespace NS_Utilities {
+
+namespace {
+
+std::vector<CKeptPicturesBase*>& caches() {
+    static std::vector<CKeptPicturesBase*> all;
+    return all;
+}
+
+void clearAll() {
+    for (CKeptPicturesBase* cache : caches())
+        cache->clear();
+}
+
+} // namespace
+
+CKeptPicturesBase::CKeptPicturesBase() {
+    // The pictures go with the application, not after it.
+    static const bool cleared = (qAddPostRoutine(clearAll), true);
+    Q_UNUSED(cleared);
+    caches().push_back(this);
+}
+
+CKeptPicturesBase::~CKeptPicturesBase() {
+    std::vector<CKeptPicturesBase*>& all = caches();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+int letGoOfUnusedKeptPictures() {
+    int letGo = 0;
+    for (CKeptPicturesBase* cache : caches())
+        letGo += cache->letGoOfUnused();
+    return letGo;
+}
+
+} // namespace NS_Utilities
