@@ -243,6 +243,9 @@ private:
     // Moves (and where it must, shrinks) a frame into the workspace's visible area.
     void fitInWorkspace(QMdiSubWindow* holder);
     void fitUnfitted();
+    // A window that changed its own size (a strip window's layers ticked or unticked, its scroll
+    // bar gone) takes its frame with it, fitted to the workspace again.
+    void followWindow(QMdiSubWindow* holder);
     // Marks the place of a frame about to show for repainting whole, in one piece.
     void markForRepaint(const QMdiSubWindow* frame);
     const HostOffer* offerOf(const QUuid& classGuid, int index) const;
