@@ -6,6 +6,7 @@
 
 #include "tests/addons/support/ArtCaptions.h"
 #include "tests/addons/support/LabelFit.h"
+#include "tests/addons/support/MeterReadings.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 
 #include <QtMath>
@@ -681,6 +682,40 @@ TEST_F(EffectEditorsHost, EveryEditorValueLabelShowsInfinityAsTheInfinitySign) {
             infinite += label->text().contains(infinity) ? 1 : 0;
         }
         EXPECT_GT(infinite, 0);
+        editor->close();
+        settle();
+    }
+}
+
+// Every editor's meters at rest light no segment and at full (or at their deepest gain reduction)
+// light all; the keys whose forms swap their images (the compressors' switches, the reverbs' zoom
+// keys) are dark at rest. COMPQ5M's gain-reduction meters show its level meter's picture, whose
+// steps are the level's: they are the one exception, read dark at rest only.
+TEST_F(EffectEditorsHost, EveryEditorsMetersRestDarkAndItsSwappedKeysAreDarkAtRest) {
+    const struct {
+        int row;
+        const char* picture;
+        QStringList shared;
+    } editors[] = {
+        {kQ5MRow, "q5mcomp", {QStringLiteral("sscmp_GRMeter_1"), QStringLiteral("sscmp_GRMeter_2")}},
+        {kT4XRow, "t4x", {}},
+        {kT4XSRow, "t4xs", {}},
+        {kHallRow, "hall", {}},
+        {kRoomRow, "room", {}},
+        {kPlateRow, "plate", {}},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.picture);
+        loadEffect(0, e.row);
+        QPointer<QWidget> editor = openRackEntry(1);
+        ASSERT_NE(editor, nullptr);
+        settle();
+        ASSERT_TRUE(editor);
+        savePictures(editor, QStringLiteral("effect_editor_%1_at_rest").arg(QLatin1String(e.picture)));
+        const QStringList meters = meter_readings::meterFaults(editor, e.shared);
+        EXPECT_TRUE(meters.isEmpty()) << meters.join(QLatin1Char('\n')).toStdString();
+        const QStringList keys = meter_readings::swappedKeyFaults(editor);
+        EXPECT_TRUE(keys.isEmpty()) << keys.join(QLatin1Char('\n')).toStdString();
         editor->close();
         settle();
     }
