@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -428,7 +429,7 @@ void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {
 
 void CWindowManager::followWindow(QMdiSubWindow* holder) {
     QWidget* window = holder->widget();
-    if (!window || !holder->isVisible() || holder->isMaximized() || holder->isMinimized())
+    if (m_placingFrame || !window || !holder->isVisible() || holder->isMaximized() || holder->isMinimized())
         return;
     // The room the frame gives its window: all but its title bar and borders.
     const QSize change = window->size() - holder->contentsRect().size();
@@ -870,6 +871,8 @@ QList<QPointer<QWidget>> CWindowManager::openRecords(const QList<WindowRecord>& 
             continue;
         const QPointer<QMdiSubWindow> holder = record->holder;
         if (r.geometry.isValid()) {
+            // The frame is given its place: its window does not resize it meanwhile.
+            const QScopedValueRollback<bool> placing(m_placingFrame, true);
             holder->setGeometry(r.geometry);
             // Saved in another workspace, perhaps larger than this one.
             fitInWorkspace(holder);

@@ -270,6 +270,9 @@ private:
     QList<WindowRecord> m_held;
     // Frames placed while the workspace was hidden, to be fitted when it shows.
     QList<QPointer<QMdiSubWindow>> m_unfitted;
+    // Set while the host gives a frame the place a saved workspace records: its window's size
+    // then follows the frame, not the frame the window's.
+    bool m_placingFrame = false;
     // A hidden widget of the workspace that stands where a frame is about to show (markForRepaint).
     QPointer<QWidget> m_standIn;
 };
