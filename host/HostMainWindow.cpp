@@ -12,10 +12,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QSizeGrip>
 #include <QStatusBar>
+#include <QStyleOption>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -32,6 +35,64 @@ constexpr int kHistoryLength = 50;
 // chosen: how often a fit refused by the window manager is asked again before its size is left
 // to it (one that keeps a size of its own is not fought for ever).
 constexpr int kFitsAgain = 3;
+
+// The status bar. A message wider than the room beside the indicators is drawn elided with "…" at
+// its end, so that a cut message says so; the whole text stays in the bar's tool tip, the history.
+// A message that fits is drawn as the bar draws it.
+class CStatusBar : public QStatusBar {
+public:
+    using QStatusBar::QStatusBar;
+
+    // Where the bar writes its message: from its left margin to the first indicator that shows
+    // (or the size grip), as the bar itself places it.
+    QRect messageRect() const {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        int left = 6;
+        int right = width() - 12;
+        for (const QObject* child : children()) {
+            const auto* w = qobject_cast<const QWidget*>(child);
+            if (!w || w->isWindow() || !w->isVisible())
+                continue;
+            if (rtl)
+                left = std::max(left, w->geometry().right() + 3);
+            else
+                right = std::min(right, w->x() - 2);
+        }
+        return QRect(left, 0, right - left, height());
+    }
+    // The message as it is drawn: whole, or elided to its room.
+    QString shownMessage() const {
+        return fontMetrics().elidedText(currentMessage(), Qt::ElideRight, messageRect().width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QString message = currentMessage();
+        const QString shown = shownMessage();
+        if (message.isEmpty() || shown == message) {
+            QStatusBar::paintEvent(event);
+            return;
+        }
+        // While a message shows, the widgets still shown are the indicators, framed as the bar
+        // frames them.
+        QPainter p(this);
+        QStyleOption panel;
+        panel.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_PanelStatusBar, &panel, &p, this);
+        for (QObject* child : children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (!w || w->isWindow() || !w->isVisible() || qobject_cast<QSizeGrip*>(w))
+                continue;
+            QStyleOption item;
+            item.rect = w->geometry().adjusted(-2, -1, 2, 1);
+            item.palette = palette();
+            item.state = QStyle::State_None;
+            style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &item, &p, w);
+        }
+        p.setPen(palette().windowText().color());
+        p.drawText(messageRect(), int(Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    }
+};
 
 // The workspace. When the active window goes, the one now in front becomes active, as on a desktop;
 // the workspace's own choice, the next one in the order they were opened, is often a window wholly
@@ -123,12 +184,19 @@ CHostMainWindow::CHostMainWindow(QWidget* parent)
     m_workspace->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_workspace->setBackground(QColor(0x16, 0x19, 0x1c));
     setCentralWidget(m_workspace);
+    setStatusBar(new CStatusBar);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
     m_statusFont = statusBar()->font();
     m_statusPalette = statusBar()->palette();
     statusBar()->installEventFilter(this);
     connect(statusBar(), &QStatusBar::messageChanged, this, &CHostMainWindow::restoreStatusLooks);
     connect(statusBar(), &QStatusBar::messageChanged, this, &CHostMainWindow::showHintUnlessCovered);
+    // A message shown on the bar by others than showMessage (the console's warnings) is kept in the
+    // history too, once: the history is where a message cut on a narrow bar reads whole.
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (!message.isEmpty() && (m_history.isEmpty() || m_history.constLast() != message))
+            keepInHistory(message);
+    });
     m_hint->setObjectName(QStringLiteral("standingHint"));
     m_hint->setTextFormat(Qt::PlainText);
     // The bar draws its messages 4 px further in than it places its first widget: the hint's words
@@ -148,6 +216,10 @@ void CHostMainWindow::showMessage(const QString& text) {
         return;
     keepInHistory(text);
     statusBar()->showMessage(text, kMessageMs);
+}
+
+QString CHostMainWindow::shownStatusMessage() const {
+    return static_cast<const CStatusBar*>(statusBar())->shownMessage();
 }
 
 void CHostMainWindow::keepInHistory(const QString& text) {

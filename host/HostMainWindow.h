@@ -31,6 +31,9 @@ public:
     // hint, is not drawn a second time over it (on one line, where the hint may take two).
     void keepInHistory(const QString& text);
     const QStringList& messageHistory() const { return m_history; }
+    // The status bar's message as the bar draws it: whole, or elided with "…" where its room
+    // beside the indicators is too narrow (empty: none shows).
+    QString shownStatusMessage() const;
     void addIndicator(QWidget* indicator);
     // chosen: a permanent indicator "n add-ons skipped", whose tool tip
     // lists each reason; there is none while the list is empty.

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -321,6 +322,8 @@ QMdiSubWindow* CWindowManager::place(QWidget* window, const QString& title, bool
     if (guard && formSize.isValid())
         holder->resize(holder->size() + (formSize - guard->size()).expandedTo(QSize(0, 0)));
     fitInWorkspace(holder);
+    if (guard)
+        guard->installEventFilter(this);
     if (!quiet)
         m_workspace->setActiveSubWindow(holder);
     else if (m_workspace->activeSubWindow() == holder)
@@ -422,6 +425,18 @@ void CWindowManager::fitInWorkspace(QMdiSubWindow* holder) {
         NSFrameFit::fitted(fitted.adjusted(0, 0, ownBar, 0), QRect(QPoint(0, 0), whole - taken), least);
     if (widened != fitted)
         holder->setGeometry(widened);
+}
+
+void CWindowManager::followWindow(QMdiSubWindow* holder) {
+    QWidget* window = holder->widget();
+    if (m_placingFrame || !window || !holder->isVisible() || holder->isMaximized() || holder->isMinimized())
+        return;
+    // The room the frame gives its window: all but its title bar and borders.
+    const QSize change = window->size() - holder->contentsRect().size();
+    if (change.isNull())
+        return;
+    holder->resize(holder->size() + change);
+    fitInWorkspace(holder);
 }
 
 void CWindowManager::fitUnfitted() {
@@ -662,6 +677,12 @@ bool CWindowManager::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(this, &CWindowManager::fitUnfitted, Qt::QueuedConnection);
         return QObject::eventFilter(watched, event);
     }
+    if (event->type() == QEvent::Resize) {
+        const auto* window = qobject_cast<const QWidget*>(watched);
+        auto* frame = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+        if (frame && frame->widget() == window)
+            followWindow(frame);
+    }
     auto* holder = qobject_cast<QMdiSubWindow*>(watched);
     if (holder && event->type() == QEvent::WindowStateChange) {
         // A strip window has a maximum size: maximised, its holder grows
@@ -850,6 +871,8 @@ QList<QPointer<QWidget>> CWindowManager::openRecords(const QList<WindowRecord>& 
             continue;
         const QPointer<QMdiSubWindow> holder = record->holder;
         if (r.geometry.isValid()) {
+            // The frame is given its place: its window does not resize it meanwhile.
+            const QScopedValueRollback<bool> placing(m_placingFrame, true);
             holder->setGeometry(r.geometry);
             // Saved in another workspace, perhaps larger than this one.
             fitInWorkspace(holder);

@@ -243,6 +243,9 @@ private:
     // Moves (and where it must, shrinks) a frame into the workspace's visible area.
     void fitInWorkspace(QMdiSubWindow* holder);
     void fitUnfitted();
+    // A window that changed its own size (a strip window's layers ticked or unticked, its scroll
+    // bar gone) takes its frame with it, fitted to the workspace again.
+    void followWindow(QMdiSubWindow* holder);
     // Marks the place of a frame about to show for repainting whole, in one piece.
     void markForRepaint(const QMdiSubWindow* frame);
     const HostOffer* offerOf(const QUuid& classGuid, int index) const;
@@ -267,6 +270,9 @@ private:
     QList<WindowRecord> m_held;
     // Frames placed while the workspace was hidden, to be fitted when it shows.
     QList<QPointer<QMdiSubWindow>> m_unfitted;
+    // Set while the host gives a frame the place a saved workspace records: its window's size
+    // then follows the frame, not the frame the window's.
+    bool m_placingFrame = false;
     // A hidden widget of the workspace that stands where a frame is about to show (markForRepaint).
     QPointer<QWidget> m_standIn;
 };

@@ -131,7 +131,14 @@ QVBoxLayout* FormWidgets::buildFormWidgets(QWidget* form, QGridLayout* layout, c
         column->addWidget(frame5);
     };
     frame82 = makePane(splitter5, "frame82", fileBar, fileLists, &textLabel1, "textLabel1");
-    const auto barSpace = [](QFrame*, QVBoxLayout* column) { column->addSpacing(40); };
+    // The console pane's head stands as high as the file bar, as a widget of its own, so that the
+    // column's spacing follows it as it follows the bar and both panes' lists start level.
+    const auto barSpace = [this](QFrame* pane, QVBoxLayout* column) {
+        auto* head = new QWidget(pane);
+        head->setObjectName(QStringLiteral("consoleHead"));
+        head->setFixedHeight(frame5->height());
+        column->addWidget(head);
+    };
     frame82_2 = makePane(splitter5, "frame82_2", barSpace, consoleLists, &textLabel2, "textLabel2");
 
     frame62 = new QFrame(form);

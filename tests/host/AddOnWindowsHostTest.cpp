@@ -223,13 +223,20 @@ TEST_F(AddOnWindowsHost, TheFlaggedIndexOpensOnlyADedicatedEditorInactive) {
     ASSERT_NE(nine, nullptr);
     QMdiSubWindow* active = host->mainWindow()->workspace()->activeSubWindow();
     ASSERT_NE(active, nullptr);
+    // The messages the host shows from here on; the console's own (its status texts, which the
+    // history keeps too) come when they come.
     const qsizetype messages = host->mainWindow()->messageHistory().size();
+    const auto hostMessagesSince = [&] {
+        QStringList added = host->mainWindow()->messageHistory().mid(messages);
+        added.removeAll(QStringLiteral("Console ready"));
+        return added;
+    };
 
     long result = 0;
     EXPECT_EQ(openEditor(stubClass(4), 3 + kFlagged, 0, &result), nullptr);
     EXPECT_NE(result, 0);
     EXPECT_EQ(host->windows()->openWindows().size(), 1);
-    EXPECT_EQ(host->mainWindow()->messageHistory().size(), messages);
+    EXPECT_EQ(hostMessagesSince(), QStringList());
 
     loadEffect(2, kRoomReverbRow);
     QWidget* editor = openEditor(stubClass(4), 3 + kFlagged, 0, &result);
@@ -243,7 +250,7 @@ TEST_F(AddOnWindowsHost, TheFlaggedIndexOpensOnlyADedicatedEditorInactive) {
     EXPECT_EQ(host->mainWindow()->workspace()->activeSubWindow(), active);
     EXPECT_EQ(editor->property("calls").toStringList(), (QStringList{"SetMemAPI", "SetWindowUnit 3"}));
     savePictures(host->mainWindow(), QStringLiteral("host_flagged_dedicated_inactive"));
-    EXPECT_EQ(host->mainWindow()->messageHistory().size(), messages);
+    EXPECT_EQ(hostMessagesSince(), QStringList());
 }
 
 } // namespace

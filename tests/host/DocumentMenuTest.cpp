@@ -212,6 +212,66 @@ TEST_F(DocumentHost, ConsoleFilesOpenByTheirExtensionAndGoneRecentFilesAreDroppe
     EXPECT_EQ(fader(), changed);
 }
 
+// On a narrow main window each status message reads whole, or says it is cut: it is drawn elided
+// with "…" in the room the bar leaves it beside the indicators, and its whole text is in the bar's
+// tool tip and its history. The document's messages come from saving and opening a file of a long
+// name; the host's others are shown as the host shows them; a console warning is put on the bar as
+// the console library puts it.
+TEST_F(DocumentHost, ANarrowWindowsStatusMessagesReadWholeOrElidedAndWholeInTheHistory) {
+    CHostMainWindow* main = host->mainWindow();
+    main->resize(500, 600);
+    QStatusBar* bar = main->statusBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->width() <= 500; }));
+    const QString name = QStringLiteral("Sunday evening service with choir and band");
+    const auto expectReadable = [&](const QString& message) {
+        SCOPED_TRACE(message.toStdString());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(bar->currentMessage(), message);
+        // The message's room ends at the first indicator that shows.
+        int indicator = bar->width();
+        for (const QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                indicator = std::min(indicator, w->x());
+        const QString shown = main->shownStatusMessage();
+        EXPECT_LE(6 + bar->fontMetrics().horizontalAdvance(shown), indicator) << shown.toStdString();
+        if (shown != message) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(message.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_TRUE(main->messageHistory().contains(message));
+        EXPECT_TRUE(bar->toolTip().split(QLatin1Char('\n')).contains(message));
+        // What the bar draws is the text shown: the same pixels as that text shown alone.
+        const QImage drawn = bar->grab().toImage();
+        bar->showMessage(shown);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->grab().toImage(), drawn);
+        bar->clearMessage();
+    };
+    setFader(fader() == 0 ? 100 : fader() - 1);
+    prompts.savePath = path(name);
+    entry(file, QStringLiteral("Save As..."))->trigger();
+    expectReadable(QStringLiteral("Saved %1.QNE.").arg(name));
+    prompts.openPath = prompts.savePath + QStringLiteral(".QNE");
+    prompts.answers = {QMessageBox::Discard};
+    entry(file, QStringLiteral("Open..."))->trigger();
+    QCoreApplication::processEvents();
+    saveShots(main, QStringLiteral("host_narrow_status_elided"));
+    expectReadable(QStringLiteral("Opened %1.QNE.").arg(name));
+    for (const QString& message :
+         {QStringLiteral("The MIDI transport could not be made."),
+          QStringLiteral("libbroken_addon.so skipped: not an add-on of this editor (no factory found); "
+                         "libold_addon.so skipped: built for another version of the editor"),
+          QStringLiteral("Saved a.QNE.")}) {
+        main->showMessage(message);
+        expectReadable(message);
+    }
+    // A console warning, shown on the bar by the console library itself.
+    const QString warning =
+        QStringLiteral("Console memory protected: the scene you recalled is locked by the console.");
+    bar->showMessage(warning);
+    expectReadable(warning);
+}
+
 TEST_F(DocumentHost, QuitAsksBeforeChangesAreLost) {
     setFader(fader() == 0 ? 100 : 0);
     ASSERT_TRUE(waitUntil([&] { return marked(); }));

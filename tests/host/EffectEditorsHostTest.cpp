@@ -6,10 +6,12 @@
 
 #include "tests/addons/support/ArtCaptions.h"
 #include "tests/addons/support/LabelFit.h"
+#include "tests/addons/support/MeterReadings.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 
 #include <QtMath>
 #include <cmath>
+#include <tuple>
 
 using namespace effect_editors_host;
 
@@ -681,6 +683,120 @@ TEST_F(EffectEditorsHost, EveryEditorValueLabelShowsInfinityAsTheInfinitySign) {
             infinite += label->text().contains(infinity) ? 1 : 0;
         }
         EXPECT_GT(infinite, 0);
+        editor->close();
+        settle();
+    }
+}
+
+// Every editor's meters at rest light no segment and at full (or at their deepest gain reduction)
+// light all; the keys whose forms swap their images (the compressors' switches, the reverbs' zoom
+// keys) are dark at rest. COMPQ5M's gain-reduction meters show its level meter's picture, whose
+// steps are the level's: they are the one exception, read dark at rest only.
+TEST_F(EffectEditorsHost, EveryEditorsMetersRestDarkAndItsSwappedKeysAreDarkAtRest) {
+    const struct {
+        int row;
+        const char* picture;
+        QStringList shared;
+    } editors[] = {
+        {kQ5MRow, "q5mcomp", {QStringLiteral("sscmp_GRMeter_1"), QStringLiteral("sscmp_GRMeter_2")}},
+        {kT4XRow, "t4x", {}},
+        {kT4XSRow, "t4xs", {}},
+        {kHallRow, "hall", {}},
+        {kRoomRow, "room", {}},
+        {kPlateRow, "plate", {}},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.picture);
+        loadEffect(0, e.row);
+        QPointer<QWidget> editor = openRackEntry(1);
+        ASSERT_NE(editor, nullptr);
+        settle();
+        ASSERT_TRUE(editor);
+        savePictures(editor, QStringLiteral("effect_editor_%1_at_rest").arg(QLatin1String(e.picture)));
+        const QStringList meters = meter_readings::meterFaults(editor, e.shared);
+        EXPECT_TRUE(meters.isEmpty()) << meters.join(QLatin1Char('\n')).toStdString();
+        const QStringList keys = meter_readings::swappedKeyFaults(editor);
+        EXPECT_TRUE(keys.isEmpty()) << keys.join(QLatin1Char('\n')).toStdString();
+        editor->close();
+        settle();
+    }
+}
+
+// The compressor editors' panels name every dial, the knee and link switches and each meter: a
+// caption of the control's name stands just above it (above the lamp or display over a switch), or
+// just left of it.
+TEST_F(EffectEditorsHost, TheCompressorPanelsNameEveryControl) {
+    const auto named = [](const QList<NSArtGen::Caption>& captions, const QString& text, const QRectF& place,
+                          int reach) {
+        for (const NSArtGen::Caption& c : captions) {
+            if (c.text != text)
+                continue;
+            const double above = place.top() - c.box.bottom();
+            const double left = place.left() - c.box.right();
+            if (above >= 0 && above <= reach && c.box.left() <= place.center().x() &&
+                c.box.right() >= place.center().x())
+                return true;
+            if (left >= 0 && left <= 8 && c.box.top() <= place.center().y() &&
+                c.box.bottom() >= place.center().y())
+                return true;
+        }
+        return false;
+    };
+    const struct {
+        int row;
+        const char* addOn;
+        const char* panel;
+        int rows;
+        // Object name (%1: the row), caption, and how far above the control it may stand.
+        std::vector<std::tuple<QString, QString, int>> controls;
+    } editors[] = {
+        {kT4XRow,
+         "t4x_addon",
+         "orx_t4x_t4x_panel.png",
+         2,
+         {{"t4x_thresholdDial_%1", "THRESH", 16},
+          {"t4x_attackDial_%1", "ATTACK", 16},
+          {"t4x_releaseDial_%1", "RELEASE", 16},
+          {"t4x_ratioDial_%1", "RATIO", 16},
+          {"t4x_outputDial_%1", "OUTPUT", 16},
+          {"stateDisplayWidget%1", "KNEE", 16},
+          {"t4x_swKneeButton_%1", "KNEE", 40},
+          {"t4x_swLinkButton_%1", "LINK", 40},
+          {"t4xGRMeter_%1", "GR", 0},
+          {"t4xLvlMeter_%1", "OUT", 0}}},
+        {kT4XSRow,
+         "t4xs_addon",
+         "orx_t4x_T4X_background2.png",
+         1,
+         {{"t4x_thresholdDial", "THRESH", 16},
+          {"t4x_attackDial", "ATTACK", 16},
+          {"t4x_releaseDial", "RELEASE", 16},
+          {"t4x_ratioDial", "RATIO", 16},
+          {"t4x_outputDial", "OUTPUT", 16},
+          {"stateDisplayWidget", "KNEE", 16},
+          {"t4xGRMeter", "GR", 0},
+          {"t4xLvlMeter_L", "L", 0},
+          {"t4xLvlMeter_R", "R", 0}}},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.addOn);
+        loadEffect(0, e.row);
+        QPointer<QWidget> editor = openRackEntry(1);
+        ASSERT_NE(editor, nullptr);
+        settle();
+        ASSERT_TRUE(editor);
+        const QList<NSArtGen::Caption> captions =
+            art_captions::of(QLatin1String(e.addOn), QLatin1String(e.panel));
+        for (int row = 1; row <= e.rows; ++row) {
+            for (const auto& [name, caption, reach] : e.controls) {
+                const QString objectName = name.contains(QLatin1String("%1")) ? name.arg(row) : name;
+                auto* control = editor->findChild<QWidget*>(objectName);
+                ASSERT_NE(control, nullptr) << objectName.toStdString();
+                // Each row's panel is the same picture, 60 px lower.
+                const QRectF place = QRectF(control->geometry()).translated(0, -(row - 1) * 60);
+                EXPECT_TRUE(named(captions, caption, place, reach)) << objectName.toStdString();
+            }
+        }
         editor->close();
         settle();
     }

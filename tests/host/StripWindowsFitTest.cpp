@@ -6,9 +6,11 @@
 #include "ConsoleHostSupport.h"
 
 #include "host/WindowManager.h"
+#include "platform/utilities/layerBase_zel7a.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,6 +20,47 @@ namespace {
 using namespace console_host;
 
 class StripWindowsFit : public ConsoleHostFixture {};
+
+// The window's layers ticked and unticked, one mask after another and back to all: after each,
+// the frame holds the window with no bare frame around it (the frame as much larger than the
+// window as when it was placed), inside the workspace, and a window that shows its strips whole
+// in height has no room left for the scroll bar it no longer shows.
+void expectTheFrameFollowsEveryLayerMask(QScrollArea* window, QMdiSubWindow* holder, bool keepPictures) {
+    auto* layers = dynamic_cast<layerBase_zel7a*>(static_cast<QWidget*>(window));
+    ASSERT_NE(layers, nullptr);
+    int count = 0;
+    for (unsigned index = 0; layers->layerName(&index); ++index)
+        ++count;
+    if (count == 0)
+        return;
+    const QSize decoration = holder->size() - window->size();
+    const unsigned all = layers->layerMask();
+    const QRect room = holder->parentWidget()->rect();
+    // None, each layer alone, each layer but one, and all again.
+    std::vector<unsigned> masks = {0};
+    for (int k = 0; k < count; ++k)
+        masks.insert(masks.end(), {1u << k, all & ~(1u << k)});
+    masks.push_back(all);
+    for (unsigned mask : masks) {
+        SCOPED_TRACE(QStringLiteral("layer mask %1").arg(mask, 0, 2).toStdString());
+        layers->setLayerMask(mask);
+        test_support::deliverPosted();
+        EXPECT_EQ(holder->size() - window->size(), decoration)
+            << "window " << window->width() << "x" << window->height() << " in a frame " << holder->width()
+            << "x" << holder->height();
+        EXPECT_TRUE(room.contains(holder->geometry())) << testing::PrintToString(holder->geometry());
+        const QSize strips = window->widget()->size();
+        if (!window->verticalScrollBar()->isVisible() && window->height() >= strips.height())
+            EXPECT_LE(window->width(), strips.width() + 2);
+        // Kept on the smallest screen: the window with its first layer alone.
+        static const QRegularExpression notWord(QStringLiteral("[^A-Za-z0-9]+"));
+        if (mask == 1u && keepPictures)
+            savePictures(holder->window(),
+                         QStringLiteral("strip_fit_layers_%1_at_%2x")
+                             .arg(window->windowTitle().replace(notWord, QStringLiteral("_")))
+                             .arg(test_support::pictureScale()));
+    }
+}
 
 TEST_F(StripWindowsFit, EveryStripReadsWholeOrIsReachableOnEveryScreen) {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -83,6 +126,7 @@ TEST_F(StripWindowsFit, EveryStripReadsWholeOrIsReachableOnEveryScreen) {
                     savePictures(main, QStringLiteral("strip_fit_%1_at_%2x")
                                            .arg(++pictures)
                                            .arg(test_support::pictureScale()));
+                expectTheFrameFollowsEveryLayerMask(window, holder, screen->size().width() == smallest);
             }
             for (QWidget* w : opened)
                 EXPECT_TRUE(host.windows()->closeWindow(w));

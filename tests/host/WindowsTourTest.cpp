@@ -20,6 +20,7 @@
 #include "host/FontSubstitution.h"
 #include "host/WindowManager.h"
 #include "tests/addons/support/LabelFit.h"
+#include "tests/addons/support/MeterReadings.h"
 
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -137,6 +138,12 @@ TEST_F(WindowsTour, EveryEntryOfTheWindowsMenuOpensItsWindowsAndTheirPicturesAre
             const QPixmap picture = shown->grab();
             EXPECT_FALSE(picture.isNull());
             EXPECT_TRUE(picture.save(artefact(pictureName(entry.path))));
+            // Every meter rests dark and reads full lit; every key whose images are swapped is
+            // dark at rest.
+            const QStringList meters = meter_readings::meterFaults(w.widget);
+            EXPECT_TRUE(meters.isEmpty()) << meters.join(QLatin1Char('\n')).toStdString();
+            const QStringList keys = meter_readings::swappedKeyFaults(w.widget);
+            EXPECT_TRUE(keys.isEmpty()) << keys.join(QLatin1Char('\n')).toStdString();
             // A window the strips move from channel to channel (its "channel" property), on a
             // channel of every kind.
             if (w.widget->property("channel").isValid()) {

@@ -80,11 +80,11 @@ QString checkValues(const ImageRow& row) {
         if (row.params.contains(key) && !parseColour(row.params.value(key)).isValid())
             return QStringLiteral("%1: unknown colour \"%2\"").arg(key, row.params.value(key));
     }
-    static const QStringList numberKeys = {QStringLiteral("darken"),   QStringLiteral("segments"),
-                                           QStringLiteral("yellow"),   QStringLiteral("red"),
-                                           QStringLiteral("sweep"),    QStringLiteral("ticks"),
-                                           QStringLiteral("textsize"), QStringLiteral("band"),
-                                           QStringLiteral("disabled"), QStringLiteral("lit")};
+    static const QStringList numberKeys = {
+        QStringLiteral("darken"),   QStringLiteral("segments"), QStringLiteral("yellow"),
+        QStringLiteral("red"),      QStringLiteral("sweep"),    QStringLiteral("ticks"),
+        QStringLiteral("textsize"), QStringLiteral("band"),     QStringLiteral("disabled"),
+        QStringLiteral("lit"),      QStringLiteral("reverse")};
     for (const QString& key : numberKeys) {
         if (!row.params.contains(key))
             continue;
@@ -128,6 +128,17 @@ QString checkValues(const ImageRow& row) {
             const int frame = f.toInt(&ok);
             if (!ok || frame < 0 || frame >= row.frameCount())
                 return QStringLiteral("dark: expects frame numbers below %1").arg(row.frameCount());
+        }
+    }
+    if (row.kind == QLatin1String("meter") && row.params.contains(QStringLiteral("levels"))) {
+        const QStringList levels = row.param(QStringLiteral("levels")).split(QLatin1Char(','));
+        if (levels.size() != row.frameCount())
+            return QStringLiteral("levels: one count of lit segments per frame");
+        for (const QString& level : levels) {
+            bool ok = false;
+            const int lit = level.toInt(&ok);
+            if (!ok || lit < 0 || lit > row.param(QStringLiteral("segments")).toInt())
+                return QStringLiteral("levels: expects counts from 0 to the segments");
         }
     }
     if (row.kind == QLatin1String("reverbgrid")) {
@@ -217,7 +228,8 @@ const QList<KindSpec>& kindSpecs() {
          {QStringLiteral("color"), QStringLiteral("lit"), QStringLiteral("colors"), QStringLiteral("dark")}},
         {QStringLiteral("meter"),
          {QStringLiteral("segments")},
-         {QStringLiteral("yellow"), QStringLiteral("red")}},
+         {QStringLiteral("yellow"), QStringLiteral("red"), QStringLiteral("levels"),
+          QStringLiteral("reverse")}},
         {QStringLiteral("lamps"),
          {QStringLiteral("tops"), QStringLiteral("band")},
          {QStringLiteral("color"), QStringLiteral("colors"), QStringLiteral("labels"),

@@ -296,6 +296,20 @@ void drawSlot(QPainter& p, const ImageRow& row, const QRectF& cell) {
     p.drawRect(groove.adjusted(-0.5, -0.5, 0.5, 0.5));
 }
 
+// A bold text too wide for its width takes the condensed face, then sets its letters closer, then
+// a smaller size down to the least the art writes.
+void fitBoldText(const QString& text, qreal width, qreal* size, bool* narrow, qreal* spacing) {
+    const auto fits = [&] {
+        return QFontMetricsF(legendFont(*size, true, *narrow, *spacing)).horizontalAdvance(text) <= width;
+    };
+    if (!fits())
+        *narrow = true;
+    if (!fits())
+        *spacing = Look::closestLetterSpacing;
+    while (!fits() && *size > Look::leastTextPixels)
+        *size -= 1;
+}
+
 // Where a key's legend may lie: the key's cell less its border and the legend's air.
 QRectF keyInnerBox(const QRectF& cell) {
     constexpr qreal border = 1;
@@ -333,15 +347,7 @@ void drawButton(QPainter& p, const ImageRow& row, int frame, const QRectF& cell)
                           qBound(Look::leastTextPixels, int(cell.height() * 0.45), 14));
     bool narrow = false;
     qreal spacing = 0;
-    const auto fits = [&] {
-        return QFontMetricsF(legendFont(size, true, narrow, spacing)).horizontalAdvance(text) <= box.width();
-    };
-    if (!fits())
-        narrow = true;
-    if (!fits())
-        spacing = Look::closestLetterSpacing;
-    while (!fits() && size > Look::leastTextPixels)
-        size -= 1;
+    fitBoldText(text, box.width(), &size, &narrow, &spacing);
     // Centred on its ink rather than on its line, its baseline on a whole pixel of the image drawn, so
     // that the hinted legend of a short key stays clear of its border.
     const QFontMetricsF metrics(legendFont(size, true, narrow, spacing));
@@ -389,7 +395,15 @@ void drawMeter(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) 
     const int red = intParam(row, QStringLiteral("red"), segments - qMax(1, segments / 10));
     const int yellow = intParam(row, QStringLiteral("yellow"), red - qMax(1, segments / 6));
     const int frames = row.frameCount();
-    const int lit = frames == 1 ? segments : qRound(qreal(frame) * segments / (frames - 1));
+    // levels: the lit segments of each frame, where the frames do not count up evenly from none.
+    const QStringList levels =
+        row.param(QStringLiteral("levels")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int lit = !levels.isEmpty() ? levels.value(frame).toInt()
+                    : frames == 1     ? segments
+                                      : qRound(qreal(frame) * segments / (frames - 1));
+    // reverse: the lit segments are the far ones (the top, or the right), as a gain-reduction bar
+    // hangs from its no-reduction end.
+    const bool reverse = intParam(row, QStringLiteral("reverse"), 0) != 0;
     const bool vertical = cell.height() >= cell.width();
     const qreal length = vertical ? cell.height() : cell.width();
     const qreal pitch = length / segments;
@@ -397,7 +411,7 @@ void drawMeter(QPainter& p, const ImageRow& row, int frame, const QRectF& cell) 
     p.fillRect(cell, Look::slotFloor);
     for (int i = 0; i < segments; ++i) {
         const QColor c = i >= red ? Look::meterRed : i >= yellow ? Look::meterYellow : Look::meterGreen;
-        const QColor shown = i < lit ? c : unlit(c);
+        const QColor shown = (reverse ? i >= segments - lit : i < lit) ? c : unlit(c);
         const QRectF seg =
             vertical ? QRectF(cell.x() + 1, cell.bottom() - (i + 1) * pitch + gap / 2, cell.width() - 2,
                               pitch - gap)
@@ -485,10 +499,16 @@ void drawLamps(QPainter& p, const ImageRow& row, const QRectF& cell) {
         p.setPen(QPen(Look::slotFloor, 1));
         p.setBrush(lit ? colour : unlit(colour));
         p.drawRoundedRect(box, 1.5, 1.5);
+        // A label too wide for its band fits itself to the band's width, clear of its rounded ends.
         const QString label = labels.value(i);
-        if (!label.isEmpty())
-            drawText(p, box, label, lit ? Look::legendDark : Look::legendDisabled, band - 1, Qt::AlignCenter,
-                     true);
+        if (label.isEmpty())
+            continue;
+        qreal size = band - 1;
+        bool narrow = false;
+        qreal spacing = 0;
+        fitBoldText(label, box.width() - 2, &size, &narrow, &spacing);
+        drawText(p, box, label, lit ? Look::legendDark : Look::legendDisabled, size, Qt::AlignCenter, true,
+                 narrow, spacing);
     }
     p.setBrush(Qt::NoBrush);
 }

@@ -264,6 +264,8 @@ void CMeter_zel7a::setupMeterTable() {
     // chosen: a horizontal meter scales by its width (its bar runs along it).
     const int length = m_vertical || m_tableSelector == eMtr_Sigma ? height() : width();
     m_pixelScale = extent > 0 ? double(length) / extent : 1.0;
+    m_scaleLength = extent > 0 ? length : 1;
+    m_scaleExtent = extent > 0 ? extent : 1;
     m_scaleActive = m_pixelScale != 1.0;
     m_peakCode = 0;
     m_peakIndex = 0;
@@ -358,7 +360,10 @@ void CMeter_zel7a::disconnectMemAPI() {
 }
 
 int CMeter_zel7a::scaled(int pixels) const {
-    return m_scaleActive ? int(pixels * m_pixelScale) : pixels;
+    // pixels x the scale, truncated, worked out in whole numbers: in floating point the product can
+    // fall a hair short of the whole number it is (110 x 120/110), and truncation would leave the
+    // top row of a meter at full unlit.
+    return m_scaleActive ? int(qint64(pixels) * m_scaleLength / m_scaleExtent) : pixels;
 }
 
 QRect CMeter_zel7a::litRect() const {
@@ -400,7 +405,7 @@ QRect CMeter_zel7a::peakRect() const {
         return QRect();
     int t = own - lower;
     if (m_scaleActive)
-        t = qMax(1, int(t * m_pixelScale));
+        t = qMax(1, scaled(t));
     if (m_tableSelector == eMtr_Sigma)
         return QRect(0, 0, width(), p);
     return m_vertical ? QRect(0, height() - p, width(), t) : QRect(width() - p, 0, t, height());

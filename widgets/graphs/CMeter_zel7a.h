@@ -117,6 +117,9 @@ private:
     const TMeterLevel* m_table = nullptr;
     bool m_vertical = true;
     double m_pixelScale = 1.0;
+    // The scale as the widget's length over the table's extent, for exact whole-pixel scaling.
+    int m_scaleLength = 1;
+    int m_scaleExtent = 1;
     bool m_scaleActive = false;
     bool m_repaintPending = true;
     bool m_peakHold = true;

@@ -2,6 +2,7 @@
 // arithmetic and the patch pop-ups' colours.
 
 #include "addons/effect/EFFECT.h"
+#include "tests/addons/support/ArtCaptions.h"
 #include "widgets/controls/CPopup_zel7a.h"
 
 #include <QSignalSpy>
@@ -83,6 +84,29 @@ TEST(EffectForm, TheBareFormIsBuiltToItsSize) {
     QMetaObject::invokeMethod(&form, "FreezeRecEvent");
     QMetaObject::invokeMethod(&form, "handle_EQK9TdoFlat");
     EXPECT_EQ(form.rebuildCount(), 0);
+}
+
+// The three gain-reduction meters of a band compressor are named by their bands, left to right as
+// the SOLO keys under them: a caption of the band just above each meter on the meters' back.
+TEST(EffectForm, TheBandMetersAreNamedByTheirBands) {
+    EFFECT form(nullptr, nullptr, {});
+    const QList<NSArtGen::Caption> captions =
+        art_captions::of(QStringLiteral("effect_addon"), QStringLiteral("orv3_efct_bak_gr.png"));
+    const std::pair<const char*, const char*> meters[] = {
+        {"Meter1", "LOW"}, {"Meter3", "MID"}, {"Meter2", "HIGH"}};
+    for (const auto& [name, band] : meters) {
+        SCOPED_TRACE(name);
+        auto* meter = form.findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(meter, nullptr);
+        // In the back's own coordinates: the meters are its children.
+        const QRectF place = meter->geometry();
+        bool named = false;
+        for (const NSArtGen::Caption& c : captions)
+            named = named || (c.text == QLatin1String(band) && c.box.bottom() <= place.top() &&
+                              place.top() - c.box.bottom() <= 4 && c.box.left() <= place.center().x() &&
+                              c.box.right() >= place.center().x());
+        EXPECT_TRUE(named);
+    }
 }
 
 } // namespace

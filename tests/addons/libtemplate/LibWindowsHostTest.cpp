@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMenu>
@@ -577,6 +578,31 @@ TEST_F(LibWindowsHost, PeqChosenInOneOutputEqWindowSwitchesTheOther) {
     click(second, "onoffEQ");
     EXPECT_EQ(host->memAPI()->MAPI_extension(nullptr)->MAPI_outEQLibraryFlag(), 0);
     EXPECT_FALSE(first->findChild<COnOffButton_zel7a*>(QStringLiteral("onoffPEQ"))->isChecked());
+}
+
+// The file pane's and the console pane's lists start level in every library window: their headers'
+// tops stand at one height in the window (run at 1x, 1.5x and 2x, where the same logical height is
+// the same row of pixels).
+TEST_F(LibWindowsHost, BothPanesHeadersStandAtOneHeight) {
+    // Every window of a file pane and a console pane: the twelve library lists.
+    for (int index = 1; index <= 12; ++index) {
+        SCOPED_TRACE(index);
+        QWidget* w = open(index);
+        ASSERT_NE(w, nullptr);
+        w->resize(815, 538);
+        QCoreApplication::processEvents();
+        CListWidge_zel7a* file = fileList(w);
+        CListWidge_zel7a* console = consoleList(w);
+        ASSERT_TRUE(file && console);
+        ASSERT_TRUE(file->header()->isVisible() && console->header()->isVisible());
+        const int fileTop = file->header()->mapTo(w, QPoint(0, 0)).y();
+        const int consoleTop = console->header()->mapTo(w, QPoint(0, 0)).y();
+        EXPECT_EQ(fileTop, consoleTop);
+        if (index == 2)
+            savePictures(w, QStringLiteral("libtemplate_window_panes"));
+        EXPECT_TRUE(host->windows()->closeWindow(w));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(LibWindowsHost, PicturesOfTheEffectAndOutputEqWindows) {

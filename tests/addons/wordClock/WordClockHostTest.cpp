@@ -11,6 +11,7 @@
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/host/EditorPluginInterfaces.h"
+#include "tests/addons/support/ArtCaptions.h"
 #include "tests/addons/support/PromptAnswers.h"
 #include "tests/host/AddOnHostFixture.h"
 #include "tests/support/EventLoopWait.h"
@@ -403,6 +404,26 @@ TEST_F(WordClockHost, SlotRowsShowWhatTheCardReports) {
         consoleSets(kBackupDIOSlot, 19 + 3, 1, e.emphasis);
         EXPECT_TRUE(processUntil([&] { return text(slot2, "emphasis4") == QLatin1String(e.text); }))
             << e.flag << " " << e.emphasis;
+    }
+}
+
+// Each row of group keys (a slot's masters) is named by its slot just above its first key.
+TEST_F(WordClockHost, EachRowOfGroupKeysIsNamedByItsSlot) {
+    QWidget* window = openFromMenu();
+    ASSERT_NE(window, nullptr);
+    const QList<NSArtGen::Caption> captions =
+        art_captions::of(QStringLiteral("wordClock_addon"), QStringLiteral("kelv_wcl_bak.png"));
+    for (int slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        auto* first = window->findChild<QWidget*>(QStringLiteral("wcMasterS%1_1_2").arg(slot));
+        ASSERT_NE(first, nullptr);
+        const QRectF key(first->mapTo(window, QPoint(0, 0)), first->size());
+        bool named = false;
+        for (const NSArtGen::Caption& c : captions)
+            named = named || (c.text == QStringLiteral("SLOT %1").arg(slot) && c.box.bottom() <= key.top() &&
+                              key.top() - c.box.bottom() <= 6 && c.box.left() <= key.center().x() &&
+                              c.box.right() >= key.center().x());
+        EXPECT_TRUE(named);
     }
 }
 

@@ -65,6 +65,9 @@ TEST(ArtManifest, RefusesBadRowsWithTheirLineAndKeepsTheGoodOnes) {
         {"z.png 10x10 1x2 symbol symbol=star colors=#000000,#ffffff", "unknown symbol"},
         {"z.png 10x10 1x2 symbol symbol=key colors=#000000", "one background per frame"},
         {"z.png 10x10 1x1 text text=A face=bold", "face: plain or narrow"},
+        {"z.png 10x10 1x3 meter segments=3 levels=0,1", "one count of lit segments per frame"},
+        {"z.png 10x10 1x2 meter segments=3 levels=0,4", "from 0 to the segments"},
+        {"z.png 10x10 1x2 meter segments=3 levels=0,x", "from 0 to the segments"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

@@ -425,7 +425,8 @@ QRect inkOf(const WrittenText& written, int scale, bool unclipped = false) {
 }
 
 // Every caption, legend, title and label the editor's images write, at 1x and 2x: at the least
-// size the art writes a text at, and whole inside the box it is laid out in.
+// size the art writes a text at, and whole inside the box it is laid out in, measured unclipped (a
+// text the picture cuts at its box, or at its own edge, runs past the box).
 TEST(ArtRenderer, EveryTextOfTheEditorsImagesIsReadableAndWhole) {
     const QDir dir(QStringLiteral(ZEL7A_ARTGEN_MANIFEST_DIR));
     int texts = 0;
@@ -434,6 +435,10 @@ TEST(ArtRenderer, EveryTextOfTheEditorsImagesIsReadableAndWhole) {
         const Manifest m = loadManifest(dir.filePath(file), &errors);
         ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
         for (const ImageRow& row : m.rows) {
+            // A key's legend is placed on its ink, clear of the key's border, whatever its line: the
+            // next test measures it against the key.
+            if (row.kind == QLatin1String("button"))
+                continue;
             // Texts are laid out in frame coordinates, the same at every scale.
             QString error;
             QList<WrittenText> written;
@@ -449,8 +454,12 @@ TEST(ArtRenderer, EveryTextOfTheEditorsImagesIsReadableAndWhole) {
                 ++texts;
                 const QString where = QStringLiteral("%1 %2 \"%3\"").arg(file, row.name, w.text);
                 EXPECT_GE(w.font.pixelSize(), Look::leastTextPixels) << where.toStdString();
+                // The box lies in the frame: what runs past the frame is cut by the picture.
+                EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(row.frame)).contains(w.box))
+                    << where.toStdString() << ": box " << w.box.x() << "," << w.box.y() << " "
+                    << w.box.width() << "x" << w.box.height();
                 for (int scale : {1, 2}) {
-                    const QRect ink = inkOf(w, scale);
+                    const QRect ink = inkOf(w, scale, true);
                     const QRect box(QPoint(0, 0), (w.box.size() * scale).toSize());
                     EXPECT_TRUE(box.contains(ink))
                         << where.toStdString() << " at " << scale << "x: ink " << ink.x() << "," << ink.y()

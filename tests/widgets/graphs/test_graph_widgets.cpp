@@ -411,6 +411,32 @@ TEST(LevelMeter, TablesGiveTheStatedLitPixelsAndTheGainReductionBarHangs) {
     EXPECT_EQ(meter.value(), meter.meterLevelIndex(2001));
 }
 
+// A meter whose picture is longer or shorter than its table's extent lights its whole length at full
+// level (or at the deepest gain reduction), whatever the ratio of the two: the scaled bar is the
+// extent times length over extent, a whole number, not a hair less.
+TEST(LevelMeter, AScaledMeterAtFullLightsItsWholeLength) {
+    Window window(QSize(40, 260));
+    const struct {
+        CMeter_zel7a::EMeterSelector selector;
+        int length;
+        unsigned code;
+    } cases[] = {
+        {CMeter_zel7a::eMtr_CueSolo, 120, 16383},    {CMeter_zel7a::eMtr_Oscillator, 140, 16383},
+        {CMeter_zel7a::eMtr_Normal_Eff, 110, 16383}, {CMeter_zel7a::eMtr_Normal, 200, 16383},
+        {CMeter_zel7a::eMtr_Layer, 157, 16383},      {CMeter_zel7a::eMtr_GR, 200, 0},
+        {CMeter_zel7a::eMtr_GR_Eff, 110, 0},         {CMeter_zel7a::eMtr_CompOut, 90, 16383},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selector << " at " << c.length);
+        CMeter_zel7a meter(&window, "meter");
+        meter.setMeterSelector(c.selector);
+        meter.setMeterImage(solid(QSize(4, c.length), Qt::green));
+        const auto full = meterBytes(c.code);
+        meter.process(full.data(), kProcessRefresh, 0);
+        EXPECT_EQ(meter.litRect(), QRect(0, 0, 4, c.length));
+    }
+}
+
 // A level meter's erase picture, as it shows it.
 QImage erasePicture(const CMeter_zel7a& meter) {
     return NS_Utilities::backgroundPixmap(&meter).toImage();
