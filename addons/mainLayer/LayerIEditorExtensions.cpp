@@ -24,11 +24,12 @@ constexpr int kPairedOrder = 1;
 // Sends the surround handling decides on: MIX 1 to MIX 16.
 constexpr int kSurroundSends = 16;
 
-// Rebuilds a button's background for the channel it now shows.
+// Rebuilds a button's background for the channel it now shows. It is
+// painted with the rest of the window once every strip shows its new channel.
 void renewButton(COnOffButton_zel7a* button) {
     if (button) {
         button->updateErasePixmap(nullptr);
-        button->repaint();
+        button->update();
     }
 }
 

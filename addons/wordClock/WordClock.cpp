@@ -356,7 +356,6 @@ QString WordClock::currentFsText(int lockStatus, int fsIndex) {
 void WordClock::updateCurrentFs() {
     currentFs->setText(currentFsText(readValue(kBackupCurrentFs, kLockStatus, 0),
                                      readValue(kBackupCurrentFs, kCurrentFs, 0)));
-    currentFs->repaint();
 }
 
 void WordClock::changedCurrentFs(int value) {

@@ -8,7 +8,9 @@
 #include "tests/addons/support/LabelFit.h"
 #include "tests/addons/support/MeterReadings.h"
 #include "widgets/controls/CLabelDisplay_zel7a.h"
+#include "widgets/controls/CRadioButton_zel7a.h"
 
+#include <QDialog>
 #include <QtMath>
 #include <cmath>
 #include <tuple>
@@ -352,6 +354,37 @@ TEST_F(EffectEditorsHost, Q5MMetersFollowTheirButtonsAndTheActiveRacks) {
     consoleSets(kActiveFxModule, 0, 0, 5);
     settle();
     EXPECT_FALSE(editor);
+}
+
+// A COMPQ5M meter key held while a dialog comes up over the editor: the dialog takes the release,
+// the key ends its press without a click and shows up, and once the dialog is closed the next single
+// click chooses its meter.
+TEST_F(EffectEditorsHost, AQ5MMeterKeyWhoseReleaseADialogTookTakesTheNextClick) {
+    loadEffect(5, kQ5MRow);
+    QPointer<QWidget> editor = openRackEntry(6);
+    ASSERT_NE(editor, nullptr);
+    settle();
+    auto* push6 = editor->findChild<CRadioButton_zel7a*>(QStringLiteral("sscmp_Push_10Radio_1"));
+    auto* vu = editor->findChild<CPixmapMeter_zel7a*>(QStringLiteral("sscmp_VUMeter_1"));
+    ASSERT_TRUE(push6 && vu);
+    ASSERT_FALSE(vu->isVisible());
+
+    QTest::mousePress(push6, Qt::LeftButton);
+    {
+        QDialog dialog(editor);
+        dialog.setModal(true);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseRelease(&dialog, Qt::LeftButton);
+        EXPECT_FALSE(push6->isDown() || push6->clickPending()) << "the key shows up";
+    }
+    settle();
+    EXPECT_FALSE(vu->isVisible()) << "the press taken by the dialog chose nothing";
+    runFor(NSControls::timing().controlClickDelayMs + 50);
+    QTest::mouseClick(push6, Qt::LeftButton);
+    EXPECT_TRUE(push6->isChecked());
+    EXPECT_TRUE(vu->isVisible());
+    EXPECT_EQ(vu->memAPIKey(), observerKey(kMeterModule, P::kMeterEffectRaw::kMeterVU1, 5));
 }
 
 // The COMPQ5M panels name every dial next to it, and the ratio, which has no value label, reads on

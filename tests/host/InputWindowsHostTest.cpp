@@ -13,6 +13,7 @@
 #include "platform/utilities/IdleGiveBack.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "platform/utilities/UserPrompts.h"
+#include "tests/support/ShownFrames.h"
 #include "tests/support/TouchDrag.h"
 #include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/CCompositeAux_zel7a.h"
@@ -21,6 +22,7 @@
 #include "widgets/controls/CLabelDisplay_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
 #include "widgets/controls/CPopup_zel7a.h"
+#include "widgets/controls/CSelectButton_zel7a.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -601,6 +603,73 @@ TEST_F(InputWindows, PairingRebindsAndSurroundFixesTheSurroundSends) {
     EXPECT_TRUE(waitUntil([&] { return fixedSends() == everyStrip({0, 1, 2, 3, 4, 5}); }));
     consoleSets("00kSceneSurroundMode/kSurroundMode", 0);
     EXPECT_TRUE(waitUntil([&] { return fixedSends() == everyStrip({}); }));
+}
+
+// The console puts the inputs in pairs and back, and selects another channel, while a window of
+// strips is shown: the strips take their new channels together, and the lit select key moves from
+// one strip to the other at once. Every frame the screen is given during a change is the window
+// before it or the window settled after it, never some strips on their new channels and others on
+// their old ones, nor two select keys lit or none. The channels' faders stand apart, so that every
+// strip shows which channel it is on.
+TEST_F(InputWindows, APairingSwitchOrASelectionShowsEveryStripChangedAtOnce) {
+    test_support::NothingRepeats still;
+    goOnline();
+    QScrollArea* window = openFromMenu(QStringLiteral("CH 1-24"));
+    ASSERT_NE(window, nullptr);
+    const IMemAPI::TSingleAddress fader = address("FEkInputFader/kFader");
+    for (int channel = 0; channel < 2 * kStrips; ++channel)
+        ASSERT_TRUE(peer->sendParamChange(fader.element, fader.parameter, channel, 100 + 17 * channel));
+    ASSERT_TRUE(waitUntil([&] {
+        return host->memAPI()->MAPI_getValue(fader.element, fader.parameter, 2 * kStrips - 1, false,
+                                             nullptr) == 100 + 17 * (2 * kStrips - 1);
+    }));
+    const char kPairMode[] = "00kSetupPairMode/kPairMode";
+    const char kSelected[] = "00kBackupKeySelect/kKeySelectSelCh";
+    consoleSets(kSelected, 2);
+    // The strips whose select key is lit.
+    const auto lit = [&] {
+        QList<int> out;
+        for (int i = 1; i <= kStrips; ++i)
+            if (auto* key = control<CSelectButton_zel7a>(window, i, "onoffSelect"); key && key->isChecked())
+                out << i;
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return lit() == QList<int>{3}; }));
+    runFor(200);
+
+    const struct {
+        const char* what;
+        const char* address;
+        int value;
+        int step;     // of the strips' channels after
+        int litStrip; // after, 0 for none: the channel selected is in another window
+    } changes[] = {
+        {"into pairs", kPairMode, 1, 2, 2},       {"the console selects CH 5", kSelected, 4, 2, 3},
+        {"out of pairs", kPairMode, 0, 1, 5},     {"the console selects CH 2", kSelected, 1, 1, 2},
+        {"into pairs again", kPairMode, 1, 2, 0},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        test_support::ShownFrames frames(window);
+        frames.take();
+        consoleSets(c.address, c.value);
+        ASSERT_TRUE(waitUntil([&] {
+            return faderChannels(window, 1) == channels(0, c.step) &&
+                   lit() == (c.litStrip ? QList<int>{c.litStrip} : QList<int>());
+        }));
+        runFor(200);
+        frames.take();
+        ASSERT_NE(frames.frames.first(), frames.frames.last()) << "the window shows the change";
+        const QList<qsizetype> mixed = frames.mixed();
+        if (!mixed.isEmpty()) {
+            const QString name = QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+            frames.frames[mixed.first()].save(
+                artefact(QStringLiteral("input_windows_%1_mixed.png").arg(name)));
+            frames.frames.last().save(artefact(QStringLiteral("input_windows_%1_settled.png").arg(name)));
+        }
+        EXPECT_EQ(mixed.size(), 0) << "frames of the change unlike the window before and after it, of "
+                                   << frames.frames.size() << " shown";
+    }
 }
 
 TEST_F(InputWindows, ThePatchPopupOffersTheInputSourcesAndAsksBeforeAChange) {

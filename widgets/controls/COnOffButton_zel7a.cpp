@@ -171,17 +171,10 @@ void COnOffButton_zel7a::setSelectionObject(CSimpleNotifier* notifier) {
 
 // ---- mouse ----
 
-bool COnOffButton_zel7a::clickDelayRunning() const {
-    return m_clickTimer && m_clickTimer->isActive();
-}
-
 void COnOffButton_zel7a::endUnreleasedPress() {
-    // A click is pending from a press to its release, and after the release
-    // until the click delay is over. Pending with no delay running, the
-    // press will see no release: the key was switched off or hidden under
-    // it, a dialog or another window took it. It ends without a click:
-    // nothing toggles, no released signal, and the next press is a press.
-    if (!m_clickPending || clickDelayRunning())
+    // Without a click: nothing toggles, no released signal, and the next
+    // press is a press.
+    if (!NSControls::pressUnreleased(m_clickPending, m_clickTimer))
         return;
     setClicked(false);
     if (isDown())
@@ -459,9 +452,6 @@ void COnOffButton_zel7a::paintEvent(QPaintEvent*) {
 void COnOffButton_zel7a::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
-        // Switched off under a held press: its release goes to the parent.
-        if (!isEnabled())
-            endUnreleasedPress();
         // Painted with the rest of the window: an enabled change comes in
         // the middle of a window's change, and a paint now would show the
         // window half changed.
@@ -470,11 +460,15 @@ void COnOffButton_zel7a::changeEvent(QEvent* event) {
 }
 
 bool COnOffButton_zel7a::event(QEvent* e) {
-    // A dialog came up over the button's window: the release of a press
-    // held now goes to the dialog or nowhere, so the press ends here. A
-    // button hidden under the pointer sees no release either.
-    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::Hide)
+    const bool result = handleEvent(e);
+    // A press held under the key switched off or hidden, or with a dialog
+    // come up over its window, sees no release: it ends here.
+    if (NSControls::cutsHeldPress(*this, *e))
         endUnreleasedPress();
+    return result;
+}
+
+bool COnOffButton_zel7a::handleEvent(QEvent* e) {
     // On its polish request a push button has its parent lay it out again. A plain frame or widget
     // without a layout (a strip's section) lays nothing out, yet once it shows Qt posts it a layout
     // request for that, first comparing it with every event still pending: thousands while a window of

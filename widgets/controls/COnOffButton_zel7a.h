@@ -198,9 +198,9 @@ private slots:
 
 private:
     void ownRelease(QMouseEvent* event);
-    bool clickDelayRunning() const;
     // Ends, without a click, a press whose release will not come.
     void endUnreleasedPress();
+    bool handleEvent(QEvent* e);
     QSize imageSize() const;
 
     COnOffButton_PD* m_pd;

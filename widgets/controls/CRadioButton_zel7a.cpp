@@ -60,7 +60,31 @@ void CRadioButton_zel7a::handleStateChanged(int state) {
     update();
 }
 
+void CRadioButton_zel7a::endUnreleasedPress() {
+    // Without a click: the button switches nothing on, and the next press is
+    // a press.
+    if (!NSControls::pressUnreleased(m_clickPending, m_clickTimer))
+        return;
+    m_clickPending = false;
+    if (isDown())
+        setDown(false);
+    update();
+}
+
+bool CRadioButton_zel7a::event(QEvent* e) {
+    const bool result = QRadioButton::event(e);
+    // A press held under the button switched off or hidden, or with a
+    // dialog come up over its window, sees no release: it ends here.
+    if (NSControls::cutsHeldPress(*this, *e))
+        endUnreleasedPress();
+    return result;
+}
+
 void CRadioButton_zel7a::mousePressEvent(QMouseEvent* event) {
+    // The press before never saw its release: it ended where the release
+    // went, and this one is a press of its own.
+    endUnreleasedPress();
+    // A press within the click delay of the last release is not one.
     if (m_clickPending) {
         event->ignore();
         return;

@@ -66,12 +66,16 @@ public slots:
     void clickDelayDone();
 
 protected:
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Ends, without a click, a press whose release will not come.
+    void endUnreleasedPress();
+
     QPixmap m_off, m_tracking, m_on, m_combined;
     QTimer* m_clickTimer = nullptr;
     int m_onValue = 0;

@@ -101,7 +101,10 @@ void CSelectButton_zel7a::handleStateChanged(int state) {
     }
     setClicked(pending);
     renewBackground();
-    repaint();
+    // Painted with the rest of the window: a state change comes with a
+    // window's change (a strip bound to another channel), and a paint now
+    // would show the window half changed.
+    update();
 }
 
 void CSelectButton_zel7a::pairModeChanged(int v) {

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
@@ -239,6 +240,22 @@ QPalette explicitPalette(QPalette palette) {
 void focusEditorWindow(QWidget* widget) {
     if (QWidget* window = NS_Utilities::editorWindowAbove(widget))
         window->setFocus(Qt::OtherFocusReason);
+}
+
+bool cutsHeldPress(const QWidget& key, const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::EnabledChange:
+        return !key.isEnabled();
+    case QEvent::Hide:
+    case QEvent::WindowBlocked:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool pressUnreleased(bool clickPending, const QTimer* clickDelay) {
+    return clickPending && !(clickDelay && clickDelay->isActive());
 }
 
 std::optional<int> typedValue(TMemProxy_zel7a& proxy, int tableId, double number) {

@@ -39,8 +39,9 @@
 #include <functional>
 #include <optional>
 
+class QEvent;
 class QPainter;
-
+class QTimer;
 class QWidget;
 class QWheelEvent;
 
@@ -174,6 +175,18 @@ ZEL7A_WIDGETS_EXPORT QPalette explicitPalette(QPalette palette);
 
 // Gives the keyboard focus to the editor window the widget sits in.
 ZEL7A_WIDGETS_EXPORT void focusEditorWindow(QWidget* widget);
+
+// A key's click is pending from its press to its release and through the
+// click delay after the release, and a press while it is pending is no
+// press. A press whose release will not come ends without a click: the key
+// switched off or hidden under it, a dialog come up over its window (the
+// release goes to the dialog or nowhere), or at the latest the next press,
+// which is then a press of its own.
+// Whether event, as key has handled it, cuts a press held on key.
+ZEL7A_WIDGETS_EXPORT bool cutsHeldPress(const QWidget& key, const QEvent& event);
+// Whether a pending click waits for a release that will not come: pending
+// with no click delay (clickDelay, null while none ever ran) running.
+ZEL7A_WIDGETS_EXPORT bool pressUnreleased(bool clickPending, const QTimer* clickDelay);
 
 // A typed number (whatever its road: the number editor, a label's
 // valueChanged, a window's own call) as the value of the proxy's parameter

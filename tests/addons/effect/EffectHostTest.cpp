@@ -19,6 +19,7 @@
 #include "tests/addons/support/PromptAnswers.h"
 #include "tests/addons/support/QueuedPrompts.h"
 #include "tests/host/AddOnHostFixture.h"
+#include "tests/support/ShownFrames.h"
 #include "widgets/controls/CDial_zel7a.h"
 #include "widgets/controls/CNameEditor_zel7a.h"
 #include "widgets/controls/COnOffButton_zel7a.h"
@@ -572,13 +573,7 @@ public:
         }
         return out;
     }
-    static QImage shown(QWidget* window) {
-        QWidget* top = window->window();
-        const QPoint at = window->mapTo(top, QPoint(0, 0));
-        return top->screen()
-            ->grabWindow(top->winId(), at.x(), at.y(), window->width(), window->height())
-            .toImage();
-    }
+    static QImage shown(QWidget* window) { return test_support::screenPicture(window); }
     QHash<QObject*, QStringList> frames;
     QHash<QObject*, QImage> pictures;
 };

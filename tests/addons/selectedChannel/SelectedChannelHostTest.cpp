@@ -22,6 +22,7 @@
 #include "tests/addons/support/LabelFit.h"
 #include "tests/addons/support/OpenerRecorder.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/support/ShownFrames.h"
 #include "widgets/controls/C48V_zel7a.h"
 #include "widgets/controls/ControlsCommon.h"
 #include "widgets/controls/CDial_zel7a.h"
@@ -500,11 +501,7 @@ public:
     // The window as the screen shows it, but the name field, whose caret
     // blinks.
     static QImage shown(QWidget* window) {
-        QWidget* top = window->window();
-        const QPoint at = window->mapTo(top, QPoint(0, 0));
-        QImage image = top->screen()
-                           ->grabWindow(top->winId(), at.x(), at.y(), window->width(), window->height())
-                           .toImage();
+        QImage image = test_support::screenPicture(window);
         if (auto* name = part<QWidget>(window, QStringLiteral("customname_display"))) {
             const qreal scale = qreal(image.width()) / window->width();
             QPainter painter(&image);
@@ -562,49 +559,6 @@ TEST_F(SelectedChannelHost, OpensOnTheConsolesChannelFromItsFirstFrame) {
     }
 }
 
-// Every picture of a window the screen is given while the event loop runs. The screen shows what
-// the main window's backing store holds, and that is whole between its updates only: the picture
-// is taken after each update of the main window, and after each paint made outside one (a widget
-// that repaints itself at once paints and flushes the dirty window there) at the next event, once
-// that paint is over. The same picture twice in a row is kept once; the caller takes the picture
-// before and the one settled.
-class ShownFrames : public QObject {
-public:
-    explicit ShownFrames(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
-    ~ShownFrames() override { qApp->removeEventFilter(this); }
-    void take() {
-        const QImage now = FirstFrame::shown(m_window);
-        if (frames.isEmpty() || frames.last() != now)
-            frames << now;
-    }
-    QList<QImage> frames;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        QWidget* top = m_window->window();
-        if (event->type() == QEvent::Paint) {
-            if (!m_updating && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == top)
-                m_paintedAlone = true;
-            return false;
-        }
-        if (std::exchange(m_paintedAlone, false))
-            take();
-        if (event->type() == QEvent::UpdateRequest && watched == top && !m_updating) {
-            m_updating = true;
-            const bool handled = watched->event(event);
-            m_updating = false;
-            take();
-            return handled;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-    bool m_updating = false;
-    bool m_paintedAlone = false;
-};
-
 // The main view moves from every kind of channel to every other kind as the console selects them,
 // and the screen shows one channel at a time: every frame it is given during a move is the window
 // settled on the channel it leaves or the window settled on the channel it moves to. CH4's head amp
@@ -614,16 +568,7 @@ TEST_F(SelectedChannelHost, AMoveBetweenChannelsOfAnyKindShowsOneChannelAtATime)
     namespace M = map;
     namespace P = param;
     // Nothing repeats during a move: no meter falls, no key blinks.
-    struct HeldStill {
-        HeldStill() {
-            TimingPolicy still = NSControls::timing();
-            for (int* repeats : {&still.blinkIntervalMs, &still.meterUpdateMs, &still.meterRequestMs,
-                                 &still.timeCodeRequestMs, &still.documentTitlePollMs})
-                *repeats = 24 * 3600 * 1000;
-            NSControls::setTiming(still);
-        }
-        ~HeldStill() { NSControls::setTiming(TimingPolicy()); }
-    } heldStill;
+    test_support::NothingRepeats still;
     constexpr int kCh4 = 3, kCh6 = 5;
     QWidget* window = mainViewOn(kCh4);
     ASSERT_NE(window, nullptr);
@@ -666,29 +611,21 @@ TEST_F(SelectedChannelHost, AMoveBetweenChannelsOfAnyKindShowsOneChannelAtATime)
                          .arg(QLatin1String(kinds[from]), QLatin1String(kinds[kind]))
                          .arg(channel + 1)
                          .toStdString());
-        std::vector<QImage> shown;
-        {
-            ShownFrames frames(window);
-            frames.take();
-            consoleSelects(channel);
-            ASSERT_TRUE(showsChannel(window, channel));
-            settle();
-            frames.take();
-            shown.assign(frames.frames.begin(), frames.frames.end());
+        test_support::ShownFrames frames(window, [window] { return FirstFrame::shown(window); });
+        frames.take();
+        consoleSelects(channel);
+        ASSERT_TRUE(showsChannel(window, channel));
+        settle();
+        frames.take();
+        const QList<qsizetype> mixed = frames.mixed();
+        if (!mixed.isEmpty()) {
+            frames.frames[mixed.first()].save(
+                artefact(QStringLiteral("selected_channel_move_%1_mixed.png").arg(channel)));
+            frames.frames.last().save(
+                artefact(QStringLiteral("selected_channel_move_%1_settled.png").arg(channel)));
         }
-        const QImage& before = shown.front();
-        const QImage& after = shown.back();
-        int mixed = 0;
-        for (std::size_t i = 1; i + 1 < shown.size(); ++i)
-            if (shown[i] != before && shown[i] != after) {
-                if (mixed++ == 0) {
-                    shown[i].save(
-                        artefact(QStringLiteral("selected_channel_move_%1_mixed.png").arg(channel)));
-                    after.save(artefact(QStringLiteral("selected_channel_move_%1_settled.png").arg(channel)));
-                }
-            }
-        EXPECT_EQ(mixed, 0) << "frames of the move unlike the window before and after it, of " << shown.size()
-                            << " shown";
+        EXPECT_EQ(mixed.size(), 0) << "frames of the move unlike the window before and after it, of "
+                                   << frames.frames.size() << " shown";
         if (kind == 0)
             EXPECT_EQ(gain->value(), channel == kCh4 ? gain->maximum() - 2 : gain->minimum() + 2);
         from = kind;

@@ -28,6 +28,7 @@
 #include "widgets/graphs/CVEQGraph_zel7a.h"
 
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -86,6 +87,14 @@ struct Bench {
     }
     int get(short module, short parameter, short channel) {
         return api->MAPI_getValue(module, parameter, channel, false, nullptr);
+    }
+    // Shows the window with its controls bound at kBegan, settled.
+    void showBound() {
+        window.resize(560, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        api->MAPI_bindChildProxies(&window, kBegan);
+        settle();
     }
     // The parameters of module written at channel since the last look.
     QList<int> written(short module, short channel) {
@@ -487,12 +496,8 @@ TEST(HeldGesture, NothingBegunOnOneAddressLandsOnAnother) {
                                                   : cut == Cut::Rebound ? ", the control bound elsewhere"
                                                                         : ", the window re-targeted"));
             Bench b;
-            b.window.resize(560, 400);
             QWidget* control = row.make(b);
-            b.window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window));
-            b.api->MAPI_bindChildProxies(&b.window, kBegan);
-            settle();
+            ASSERT_NO_FATAL_FAILURE(b.showBound());
             b.written(row.module, kBegan);
             b.written(row.module, kMoved);
 
@@ -517,6 +522,100 @@ TEST(HeldGesture, NothingBegunOnOneAddressLandsOnAnother) {
                 EXPECT_EQ(b.written(row.module, kMoved), QList<int>()) << "nothing lands on the new address";
                 EXPECT_EQ(b.written(row.module, kBegan), QList<int>()) << "nor on the one left";
             }
+        }
+    }
+}
+
+// A key's press whose release never comes, however it ends (the key switched
+// off or hidden under it, a dialog taking the release), ends there: the key
+// shows up again, and once it is switched on, shown or the dialog closed,
+// one single click writes. The cut itself writes nothing.
+TEST(HeldGesture, APressEndedWithoutItsReleaseLeavesTheNextPressAPress) {
+    struct Key {
+        const char* what;
+        std::function<QAbstractButton*(Bench&)> make;
+        short parameter;
+        // Whether the key shows a press held or its click pending.
+        std::function<bool(QAbstractButton*)> held;
+    };
+    const Key keys[] = {
+        {"on/off button",
+         [](Bench& b) -> QAbstractButton* {
+             auto* key = button<COnOffButton_zel7a>(b, "eqOn", "FEkInputEQ/kEQOn");
+             b.set(M::kInputEQ, P::kInputEQ::kEQOn, kBegan, 0);
+             return key;
+         },
+         P::kInputEQ::kEQOn,
+         [](QAbstractButton* key) {
+             return key->isDown() || static_cast<COnOffButton_zel7a*>(key)->clickPending();
+         }},
+        // With the tracking image it shows through its click delay.
+        {"radio button",
+         [](Bench& b) -> QAbstractButton* {
+             auto* radio = button<CRadioButton_zel7a>(b, "type", "FEkInputEQ/kEQType");
+             radio->setOnValue(1);
+             radio->setOffState(filled(QSize(20, 20), Qt::black));
+             radio->setTrackingState(filled(QSize(20, 20), Qt::gray));
+             radio->setOnState(filled(QSize(20, 20), Qt::white));
+             b.set(M::kInputEQ, P::kInputEQ::kEQType, kBegan, 0);
+             return radio;
+         },
+         P::kInputEQ::kEQType,
+         [](QAbstractButton* key) {
+             return key->isDown() || static_cast<CRadioButton_zel7a*>(key)->clickPending();
+         }},
+    };
+    struct Cut {
+        const char* what;
+        // Cuts the press held on key, lets go where the release goes, and
+        // brings the key back.
+        std::function<void(Bench&, QAbstractButton*)> cut;
+    };
+    const Cut cuts[] = {
+        {"switched off and on",
+         [](Bench&, QAbstractButton* key) {
+             key->setEnabled(false);
+             release(key, key->rect().center());
+             key->setEnabled(true);
+         }},
+        // The release goes to whatever lies under the pointer then.
+        {"its window hidden and shown",
+         [](Bench& b, QAbstractButton*) {
+             b.window.hide();
+             b.window.show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window));
+         }},
+        {"a dialog takes the release",
+         [](Bench& b, QAbstractButton*) {
+             QDialog dialog(&b.window);
+             dialog.setModal(true);
+             dialog.resize(80, 40);
+             dialog.show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+             release(&dialog, dialog.rect().center());
+             dialog.close();
+         }},
+    };
+    for (const Key& k : keys) {
+        for (const Cut& c : cuts) {
+            SCOPED_TRACE(std::string(k.what) + ", " + c.what);
+            Bench b;
+            QAbstractButton* key = k.make(b);
+            ASSERT_NO_FATAL_FAILURE(b.showBound());
+            b.written(M::kInputEQ, kBegan);
+
+            holdBegin(b, key);
+            ASSERT_NO_FATAL_FAILURE(c.cut(b, key));
+            settle();
+            EXPECT_EQ(b.written(M::kInputEQ, kBegan), QList<int>()) << "the cut press writes nothing";
+            EXPECT_FALSE(k.held(key)) << "the key shows up";
+            // Past any click delay of the press.
+            QTest::qWait(NSControls::timing().controlClickDelayMs + 50);
+
+            QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+            settle();
+            EXPECT_EQ(b.written(M::kInputEQ, kBegan), QList<int>{k.parameter})
+                << "the next single click writes";
         }
     }
 }
