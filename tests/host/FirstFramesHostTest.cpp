@@ -329,11 +329,10 @@ TEST_F(FirstFrames, WindowsOpenWhereTheyStoodWhetherOrNotTheConsoleShowsAMessage
     QList<FirstFrame> without;
     firstAgainstSettled(inputs, QStringLiteral("first_frame_without_message"), &without);
 
-    // chosen: a message that stays longer than the test runs.
-    const console_peer::ConsoleStatus status{1, 0, 600, "A message of the console"};
-    peer->setStatus(status);
-    ASSERT_EQ(host->memAPI()->MAPI_uiEvent(0), kMAPI_OK);
-    ASSERT_TRUE(waitUntil([&] { return bar->currentMessage() == QLatin1String(status.text.c_str()); }));
+    // chosen: a warning that stays longer than the test runs.
+    const QString warning = QStringLiteral("CH 1 clip");
+    ASSERT_TRUE(peer->sendWarning(1, 0, 600, warning.toStdString()));
+    ASSERT_TRUE(waitUntil([&] { return bar->currentMessage() == warning; }));
     QList<FirstFrame> with;
     firstAgainstSettled(inputs, QStringLiteral("first_frame_with_message"), &with);
     ASSERT_EQ(with.size(), without.size());
@@ -341,7 +340,7 @@ TEST_F(FirstFrames, WindowsOpenWhereTheyStoodWhetherOrNotTheConsoleShowsAMessage
         SCOPED_TRACE(i);
         EXPECT_EQ(with[i].geometry, without[i].geometry);
     }
-    EXPECT_EQ(bar->currentMessage(), QLatin1String(status.text.c_str()));
+    EXPECT_EQ(bar->currentMessage(), warning);
 }
 
 } // namespace
