@@ -1,5 +1,6 @@
 #include "host/HostMainWindow.h"
 
+#include "console/link/WarningStatus.h"
 #include "host/EditorAccessibility.h"
 #include "host/EditorIcon.h"
 #include "host/EditorStyle.h"
@@ -9,6 +10,7 @@
 #include "platform/utilities/WindowScreen.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -205,6 +207,13 @@ CHostMainWindow::CHostMainWindow(QWidget* parent)
     // Beside the indicators on a narrow window the hint takes a second line rather than lose its end.
     m_hint->setWordWrap(true);
     m_hint->hide();
+    // The bar is as high as the tallest of its widgets, hidden ones included, and of a line in its
+    // font, which the console's messages enlarge while they show. The hint keeps room for such a
+    // line, so that the bar, and the workspace above it, keep one height whether a message shows
+    // or not: a window opened while one shows stands where it stands without.
+    QFont messageFont = statusBar()->font();
+    messageFont.setPointSize(WarningStatus::kStatusPointSize);
+    m_hint->setMinimumHeight(QFontMetrics(messageFont).height());
     statusBar()->addWidget(m_hint, 1);
     resize(kInitialSize);
 }

@@ -19,7 +19,6 @@ namespace {
 constexpr int kDialogKind = 10;
 constexpr int kLastStatusKind = 9;
 constexpr int kFirstRedKind = 3;
-constexpr int kStatusPointSize = 18;
 const char* const kConsoleName = "ZEL7A";
 
 // The warning colours.

@@ -27,6 +27,8 @@ public:
     int pendingCount() const;
     // Longest time a message may stay.
     static constexpr qint64 kMaxDurationMs = 3600000;
+    // chosen: the size of the status bar's font while it shows a message.
+    static constexpr int kStatusPointSize = 18;
 
 public slots:
     void pushMessage(const QString& text, quint16 identifier, quint8 kind, int durationMs);

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -144,6 +145,16 @@ protected:
             if (w.widget)
                 out << frameOf(w.widget);
         return out;
+    }
+
+    // The entries of the two input channel windows, CH 1-24 first.
+    QList<MenuEntry> inputWindows() const {
+        QList<MenuEntry> inputs;
+        for (const MenuEntry& entry : console_host::windowsMenuEntries(*host))
+            if (entry.path.endsWith(QLatin1String("/CH 1-24")) ||
+                entry.path.endsWith(QLatin1String("/CH25-48")))
+                inputs << entry;
+        return inputs;
     }
 
     // A window's first frame: where its frame stood and what it showed.
@@ -276,10 +287,7 @@ TEST_F(FirstFrames, EveryWindowShowsItsSettledSelfInItsFirstFrame) {
 // turns, the second frame lying over part of the first and both painting first in one update. Each
 // of those first frames is the window settled.
 TEST_F(FirstFrames, WindowsOpenedAgainShowTheirFirstFrameOfBeforeWhereTheyStood) {
-    QList<MenuEntry> inputs;
-    for (const MenuEntry& entry : console_host::windowsMenuEntries(*host))
-        if (entry.path.endsWith(QLatin1String("/CH 1-24")) || entry.path.endsWith(QLatin1String("/CH25-48")))
-            inputs << entry;
+    const QList<MenuEntry> inputs = inputWindows();
     ASSERT_EQ(inputs.size(), 2);
     const struct {
         const char* name;
@@ -307,6 +315,32 @@ TEST_F(FirstFrames, WindowsOpenedAgainShowTheirFirstFrameOfBeforeWhereTheyStood)
                 << "the reopened window's first frame differs";
         }
     }
+}
+
+// The console's messages show in the status bar in a larger font for their time. Where a window
+// opens does not hang on whether one is showing then: the input windows opened again while the
+// console shows a message stand where they stood, as large, when none showed.
+TEST_F(FirstFrames, WindowsOpenWhereTheyStoodWhetherOrNotTheConsoleShowsAMessage) {
+    const QList<MenuEntry> inputs = inputWindows();
+    ASSERT_EQ(inputs.size(), 2);
+    QStatusBar* bar = host->mainWindow()->statusBar();
+    // The message of going online has ended.
+    ASSERT_TRUE(waitUntil([&] { return bar->currentMessage().isEmpty(); }, 60000));
+    QList<FirstFrame> without;
+    firstAgainstSettled(inputs, QStringLiteral("first_frame_without_message"), &without);
+
+    // chosen: a warning that stays longer than the test runs.
+    const QString warning = QStringLiteral("CH 1 clip");
+    ASSERT_TRUE(peer->sendWarning(1, 0, 600, warning.toStdString()));
+    ASSERT_TRUE(waitUntil([&] { return bar->currentMessage() == warning; }));
+    QList<FirstFrame> with;
+    firstAgainstSettled(inputs, QStringLiteral("first_frame_with_message"), &with);
+    ASSERT_EQ(with.size(), without.size());
+    for (qsizetype i = 0; i < with.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with[i].geometry, without[i].geometry);
+    }
+    EXPECT_EQ(bar->currentMessage(), warning);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QThreadStorage>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -175,9 +176,11 @@ struct FittedSizes {
     quint64 searches = 0;
 };
 
+// In Qt's storage of the thread rather than a thread_local of this library's own (see
+// TCacheServer.cpp: the library comes in with the add-ons).
 FittedSizes& fittedSizes() {
-    thread_local FittedSizes sizes;
-    return sizes;
+    static QThreadStorage<FittedSizes> sizes;
+    return sizes.localData();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "widgets/controls/TCacheServer.h"
 
 #include <QHash>
+#include <QThreadStorage>
 #include <QWidget>
 
 #include <typeinfo>
@@ -29,8 +30,15 @@ namespace {
 // polish asks it of each widget between the control and its window; the answer
 // for one class never changes, so the cast is made only where it succeeds.
 // Controls are polished on the thread that owns their widgets: one table each.
+//
+// The tables are kept in Qt's storage of each thread, not in a thread_local of this library's own:
+// the library comes in with the add-ons, loaded after the program has started, and the C library
+// then makes the library's thread-local block a heap allocation of its own on first use, a block
+// the leak checker of the sanitized builds may read wrongly at exit and crash on, as it does on
+// the heap layouts that put the block 16 bytes past a page's start.
 bool mayServe(const QWidget& widget) {
-    thread_local QHash<const std::type_info*, bool> serves;
+    static QThreadStorage<QHash<const std::type_info*, bool>> tables;
+    QHash<const std::type_info*, bool>& serves = tables.localData();
     const std::type_info* type = &typeid(widget);
     const auto known = serves.constFind(type);
     if (known != serves.cend())
