@@ -446,9 +446,17 @@ bool StdIMemAPI_zel7a::consoleTakesEdits() {
 
 void StdIMemAPI_zel7a::editsNotSent() {}
 
+void StdIMemAPI_zel7a::leaveOtherMemAPI(TMemProxy_zel7a* proxy) {
+    // Before this memory API's mutex is taken: the one the proxy leaves takes its own to let it
+    // go, and two memory mutexes are never held in the order a move back would reverse.
+    if (proxy->m_memAPI && proxy->m_memAPI != this)
+        proxy->leaveMemAPI();
+}
+
 long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
     if (!proxy || channel < 0)
         return kMAPI_Failed;
+    leaveOtherMemAPI(proxy);
     QMutexLocker lock(m_mutex);
     TMemSilentHelper_zel7a silent(proxy->m_silent, kProcessRefresh);
     HeldKeys held{this, proxy, {}};
@@ -522,19 +530,22 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
 long StdIMemAPI_zel7a::MAPI_bindChildProxies(QObject* root, int channel) {
     if (!root || codeSaysYes(MAPI_closingDown(false)))
         return kMAPI_OK;
+    // The proxies found are bound; those bound to another memory API leave it as they are found,
+    // before this one's mutex is taken. Blocking signals changes no tree. The refresh walks the
+    // tree again, as binding may make and delete objects.
+    QVarLengthArray<std::pair<QObject*, TMemProxy_zel7a*>, 64> proxies;
+    forEachProxy(root, [this, &proxies](QObject* object, TMemProxy_zel7a* proxy) {
+        leaveOtherMemAPI(proxy);
+        proxies.append({object, proxy});
+    });
     QMutexLocker lock(m_mutex);
-    // Blocking signals changes no tree: the proxies found for it are bound.
-    // The refresh walks the tree again, as binding may make and delete
-    // objects.
-    QVarLengthArray<TMemProxy_zel7a*, 64> proxies;
-    forEachProxy(root, [&proxies](QObject* object, TMemProxy_zel7a* proxy) {
+    for (const auto& [object, proxy] : proxies) {
         object->blockSignals(true);
         proxy->knowAsQObject(object);
-        proxies.append(proxy);
-    });
+    }
     const bool companionBlocked = m_qself && m_qself->blockSignals(true);
-    for (TMemProxy_zel7a* proxy : proxies)
-        MAPI_bindProxy(proxy, channel);
+    for (const auto& found : proxies)
+        MAPI_bindProxy(found.second, channel);
     if (m_qself)
         m_qself->blockSignals(companionBlocked);
     forEachProxy(root, [](QObject* object, TMemProxy_zel7a* proxy) {

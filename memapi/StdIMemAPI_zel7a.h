@@ -186,6 +186,9 @@ public:
     virtual void editsNotSent();
 
 protected:
+    // A proxy bound to another memory API lets go of it (TMemProxy_zel7a::leaveMemAPI); called
+    // before a bind takes this one's mutex.
+    void leaveOtherMemAPI(TMemProxy_zel7a* proxy);
     // Whether named addresses can be resolved now (the memory model exists).
     virtual bool memoryModelReady() const;
     // The number table of a display type, for MAPI_valueFromFloat (the third
