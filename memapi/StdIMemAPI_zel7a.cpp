@@ -172,7 +172,7 @@ long StdIMemAPI_zel7a::initialize() {
     m_midiProxy = nullptr;
     m_prefs = nullptr;
     m_clientServices = nullptr;
-    m_deviceNumber = 0;
+    m_deviceNumber.store(0, std::memory_order_relaxed);
     m_closingDown = false;
     m_ignoreIntermediate = false;
     m_online = 1;
@@ -629,11 +629,13 @@ long StdIMemAPI_zel7a::MAPI_associate(TMIDIProxyInOut_zel7a* proxy, IPrefsQuery*
     m_prefs = prefs;
     m_midiProxy = proxy;
     m_clientServices = services;
-    m_deviceNumber = 0;
-    if (!prefs)
-        return kMAPI_OK;
-    const auto device = quint8(prefs->value(kPrefMidiDeviceNumber).toInt());
-    m_deviceNumber = device > 7 ? 0 : device;
+    quint8 device = 0;
+    if (prefs) {
+        device = quint8(prefs->value(kPrefMidiDeviceNumber).toInt());
+        if (device > 7)
+            device = 0;
+    }
+    m_deviceNumber.store(device, std::memory_order_relaxed);
     return kMAPI_OK;
 }
 
