@@ -530,22 +530,23 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
 long StdIMemAPI_zel7a::MAPI_bindChildProxies(QObject* root, int channel) {
     if (!root || codeSaysYes(MAPI_closingDown(false)))
         return kMAPI_OK;
-    // The proxies found are bound; those bound to another memory API leave it as they are found,
-    // before this one's mutex is taken. Blocking signals changes no tree. The refresh walks the
-    // tree again, as binding may make and delete objects.
-    QVarLengthArray<std::pair<QObject*, TMemProxy_zel7a*>, 64> proxies;
-    forEachProxy(root, [this, &proxies](QObject* object, TMemProxy_zel7a* proxy) {
-        leaveOtherMemAPI(proxy);
-        proxies.append({object, proxy});
-    });
+    // Proxies bound to another memory API leave it first, before this one's mutex is taken. That
+    // may delete objects of the tree (helpers a proxy made for the memory API it leaves): the
+    // proxies to bind are found afterwards.
+    forEachProxy(root, [this](QObject*, TMemProxy_zel7a* proxy) { leaveOtherMemAPI(proxy); });
     QMutexLocker lock(m_mutex);
-    for (const auto& [object, proxy] : proxies) {
+    // Blocking signals changes no tree: the proxies found for it are bound.
+    // The refresh walks the tree again, as binding may make and delete
+    // objects.
+    QVarLengthArray<TMemProxy_zel7a*, 64> proxies;
+    forEachProxy(root, [&proxies](QObject* object, TMemProxy_zel7a* proxy) {
         object->blockSignals(true);
         proxy->knowAsQObject(object);
-    }
+        proxies.append(proxy);
+    });
     const bool companionBlocked = m_qself && m_qself->blockSignals(true);
-    for (const auto& found : proxies)
-        MAPI_bindProxy(found.second, channel);
+    for (TMemProxy_zel7a* proxy : proxies)
+        MAPI_bindProxy(proxy, channel);
     if (m_qself)
         m_qself->blockSignals(companionBlocked);
     forEachProxy(root, [](QObject* object, TMemProxy_zel7a* proxy) {
