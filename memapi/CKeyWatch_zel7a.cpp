@@ -76,6 +76,12 @@ int CKeyWatch_zel7a::value(const Address& at) const {
 
 void CKeyWatch_zel7a::connectMemAPI() {}
 
+void CKeyWatch_zel7a::leaveMemAPI() {
+    TMemProxy_zel7a::leaveMemAPI();
+    release();
+    m_watchedIn = nullptr;
+}
+
 bool CKeyWatch_zel7a::readAgain(IMemAPI& api) {
     bool differed = false;
     for (Watched& w : m_watched) {

@@ -57,6 +57,9 @@ public:
 
     // Registration is watch's alone: a bind finds no address here.
     void connectMemAPI() override;
+    // Bound by another memory API, it lets go of the keys of the one before
+    // and reads nothing more of it; its owner watches again where it is now.
+    void leaveMemAPI() override;
 
 public slots:
     void process(const quint8* data, int op, quint32 key) override;

@@ -172,7 +172,7 @@ long StdIMemAPI_zel7a::initialize() {
     m_midiProxy = nullptr;
     m_prefs = nullptr;
     m_clientServices = nullptr;
-    m_deviceNumber = 0;
+    m_deviceNumber.store(0, std::memory_order_relaxed);
     m_closingDown = false;
     m_ignoreIntermediate = false;
     m_online = 1;
@@ -446,9 +446,17 @@ bool StdIMemAPI_zel7a::consoleTakesEdits() {
 
 void StdIMemAPI_zel7a::editsNotSent() {}
 
+void StdIMemAPI_zel7a::leaveOtherMemAPI(TMemProxy_zel7a* proxy) {
+    // Before this memory API's mutex is taken: the one the proxy leaves takes its own to let it
+    // go, and two memory mutexes are never held in the order a move back would reverse.
+    if (proxy->m_memAPI && proxy->m_memAPI != this)
+        proxy->leaveMemAPI();
+}
+
 long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
     if (!proxy || channel < 0)
         return kMAPI_Failed;
+    leaveOtherMemAPI(proxy);
     QMutexLocker lock(m_mutex);
     TMemSilentHelper_zel7a silent(proxy->m_silent, kProcessRefresh);
     HeldKeys held{this, proxy, {}};
@@ -522,6 +530,10 @@ long StdIMemAPI_zel7a::MAPI_bindProxy(TMemProxy_zel7a* proxy, int channel) {
 long StdIMemAPI_zel7a::MAPI_bindChildProxies(QObject* root, int channel) {
     if (!root || codeSaysYes(MAPI_closingDown(false)))
         return kMAPI_OK;
+    // Proxies bound to another memory API leave it first, before this one's mutex is taken. That
+    // may delete objects of the tree (helpers a proxy made for the memory API it leaves): the
+    // proxies to bind are found afterwards.
+    forEachProxy(root, [this](QObject*, TMemProxy_zel7a* proxy) { leaveOtherMemAPI(proxy); });
     QMutexLocker lock(m_mutex);
     // Blocking signals changes no tree: the proxies found for it are bound.
     // The refresh walks the tree again, as binding may make and delete
@@ -618,11 +630,13 @@ long StdIMemAPI_zel7a::MAPI_associate(TMIDIProxyInOut_zel7a* proxy, IPrefsQuery*
     m_prefs = prefs;
     m_midiProxy = proxy;
     m_clientServices = services;
-    m_deviceNumber = 0;
-    if (!prefs)
-        return kMAPI_OK;
-    const auto device = quint8(prefs->value(kPrefMidiDeviceNumber).toInt());
-    m_deviceNumber = device > 7 ? 0 : device;
+    quint8 device = 0;
+    if (prefs) {
+        device = quint8(prefs->value(kPrefMidiDeviceNumber).toInt());
+        if (device > 7)
+            device = 0;
+    }
+    m_deviceNumber.store(device, std::memory_order_relaxed);
     return kMAPI_OK;
 }
 

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QUuid>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <span>
@@ -169,7 +170,8 @@ public:
     // calls it).
     void toggleBlinkState();
     bool blinkState() const { return m_blinkState; }
-    quint8 deviceNumber() const { return m_deviceNumber; }
+    // Read without the memory mutex by whoever sends (the worker too).
+    quint8 deviceNumber() const { return m_deviceNumber.load(std::memory_order_relaxed); }
 
     // A QObject that lives from initialize() to terminate(): work queued for
     // later watches it to learn that this memory API is gone (MemAPIRef).
@@ -195,6 +197,9 @@ public:
     virtual void editsNotSent();
 
 protected:
+    // A proxy bound to another memory API lets go of it (TMemProxy_zel7a::leaveMemAPI); called
+    // before a bind takes this one's mutex.
+    void leaveOtherMemAPI(TMemProxy_zel7a* proxy);
     // Whether named addresses can be resolved now (the memory model exists).
     virtual bool memoryModelReady() const;
     // The number table of a display type, for MAPI_valueFromFloat (the third
@@ -224,7 +229,9 @@ protected:
     QHash<quint32, TObserverProxy_zel7a*> m_observers;
     QPointer<QMdiArea> m_workspace;
     QMap<QString, TEditorAssociation> m_editors;
-    quint8 m_deviceNumber = 0;
+    // Written once with its final value, under the memory mutex: a message
+    // built meanwhile carries the old number or the new one, never another.
+    std::atomic<quint8> m_deviceNumber{0};
     bool m_closingDown = false;
     bool m_ignoreIntermediate = false;
     unsigned m_online = 1;

@@ -55,6 +55,12 @@ void TMemProxy_zel7a::releaseBinding() {
     api->MAPI_lock(false);
 }
 
+void TMemProxy_zel7a::leaveMemAPI() {
+    releaseBinding();
+    // Unbound whatever its disconnectMemAPI clears: the bind that follows disconnects nothing more.
+    m_bound = false;
+}
+
 void TMemProxy_zel7a::disconnectMemAPI() {
     if (m_bound && memAPIReady() && m_memAPI)
         m_memAPI->MAPI_unregisterObserver(this, memAPIKey());

@@ -117,6 +117,11 @@ public:
     // target, and tells NSHeldGesture::retargeted when it moves without a
     // bind.
     virtual TBoundTo writesTo() const;
+    // Lets go of the memory API the object is bound to, before another one
+    // binds it (without that one's mutex held): unregisters the object
+    // (releaseBinding). An object that keeps helpers bound to that memory API
+    // lets them go as well, so that binding it reads nothing of the old one.
+    virtual void leaveMemAPI();
     // The observer key of the bound address.
     quint32 memAPIKey() const { return observerKey(element, parameter, channel); }
     // Applies the memory API's edit state to a widget (only when it answers 0).

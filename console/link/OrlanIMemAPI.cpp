@@ -242,11 +242,10 @@ void OrlanIMemAPI::replaceModel(bool create) {
     ++m_rebuilds;
     m_savedReadOnlyMax.clear();
     m_ignoreReadOnlyMaxima = m_receiveReadOnlyEntries = m_outEQLibraryFlag = 0;
-    m_deviceNumber = 0;
-    if (m_prefs) {
-        const int device = m_prefs->value(kPrefMidiDeviceNumber).toInt();
-        m_deviceNumber = quint8(device >= 0 && device <= 7 ? device : 0);
-    }
+    int device = 0;
+    if (m_prefs)
+        device = m_prefs->value(kPrefMidiDeviceNumber).toInt();
+    m_deviceNumber.store(quint8(device >= 0 && device <= 7 ? device : 0), std::memory_order_relaxed);
     MAPI_flushUndoBuffers();
     deleteLibraryInfo();
 

@@ -624,6 +624,27 @@ TEST_F(ConsoleHost, LibraryCommandsLeaveWithinTheCallAndNoneIsLostAtQuit) {
     EXPECT_EQ(sentFor(from), (std::vector<std::string>{"LibStr__", "LibTitl_", "LibClr__"}));
 }
 
+// The editor document as the memory API's stream slot saves it (empty when it fails).
+QByteArray savedDocument(IMemAPI& api) {
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    return api.MAPI_saveViaStream(stream) == 0 ? document : QByteArray();
+}
+
+// Loads bytes through the memory API's stream slot; left: where the reading stood after it.
+long loadDocument(IMemAPI& api, const QByteArray& bytes, qint64* left = nullptr) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    const long result = api.MAPI_loadViaStream(stream);
+    if (left)
+        *left = buffer.pos();
+    return result;
+}
+
 // The host's embedding of the editor document (the memory API's stream slots) with the console
 // online: a stream that does not read whole, at its end (the host's window state) or in the
 // middle, is refused with a negative code and the open show keeps every value; whole streams load,
@@ -636,23 +657,11 @@ TEST_F(ConsoleHost, TheStreamSlotLoadsAWholeStreamOrNothing) {
     ASSERT_NE(api, nullptr);
     ASSERT_TRUE(takePeerPorts(*host, *peer));
     ASSERT_EQ(api->MAPI_setValue(kFader, 0, kChannel, 500, kDirtyMaskAll, 1), kMAPI_OK);
-    QByteArray document;
-    {
-        QBuffer buffer(&document);
-        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-        QDataStream stream(&buffer);
-        ASSERT_EQ(api->MAPI_saveViaStream(stream), 0);
-    }
+    const QByteArray document = savedDocument(*api);
+    ASSERT_FALSE(document.isEmpty());
     ASSERT_EQ(api->MAPI_setValue(kFader, 0, kChannel, 700, kDirtyMaskAll, 1), kMAPI_OK);
     const auto load = [&](const QByteArray& bytes, qint64* left = nullptr) {
-        QByteArray copy = bytes;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        QDataStream stream(&buffer);
-        const long result = api->MAPI_loadViaStream(stream);
-        if (left)
-            *left = buffer.pos();
-        return result;
+        return loadDocument(*api, bytes, left);
     };
 
     for (const qsizetype cut : {qsizetype(1), document.size() / 2}) {
@@ -669,6 +678,54 @@ TEST_F(ConsoleHost, TheStreamSlotLoadsAWholeStreamOrNothing) {
     EXPECT_EQ(api->MAPI_getValue(kFader, 0, kChannel, false, nullptr), 500);
     ASSERT_TRUE(
         waitUntil([&] { return peer->fromEditor(MessageKind::LibraryNameRequest).size() >= requests + 12; }));
+    EXPECT_TRUE(host->shutdown());
+}
+
+// Documents loaded while edits stream out to the console: a load takes the device number from the
+// document's preferences again, and every message the console gets carries the one chosen, never
+// another one in between (a console on another device would drop that edit).
+TEST_F(ConsoleHost, EditsSentWhileDocumentsLoadCarryTheChosenDevice) {
+    namespace map = NSMapModule;
+    namespace param = NSMapParam;
+    constexpr int kDevice = 3;
+    // chosen: loads enough to fall among the worker's sends many times.
+    constexpr int kLoads = 64;
+    auto peer = makePeer(kDevice, true);
+    auto host = makeHost();
+    IMemAPI* api = host->memAPI();
+    ASSERT_NE(api, nullptr);
+    ASSERT_TRUE(takePeerPorts(*host, *peer, kDevice));
+    const QByteArray document = savedDocument(*api);
+    ASSERT_FALSE(document.isEmpty());
+    // The fader and the pan of every input channel: more edits than go out in one burst, so that
+    // the worker is still sending them, or waiting to, as a load runs on this thread.
+    const short channels = short(api->MAPI_numChannels(map::kInputFader, nullptr));
+    ASSERT_GT(channels, 0);
+    for (int load = 0; load < kLoads; ++load) {
+        for (short channel = 0; channel < channels; ++channel) {
+            const unsigned mask = api->MAPI_dirtyMaskAll(nullptr);
+            ASSERT_EQ(api->MAPI_setValue(map::kInputFader, param::kInputFader::kFader, channel,
+                                         100 + load + channel, mask, 1),
+                      kMAPI_OK);
+            ASSERT_EQ(api->MAPI_setValue(map::kInputPan, param::kInputPan::kChannelPan, channel,
+                                         (load + channel) % 2 == 0 ? 10 : 20, mask, 1),
+                      kMAPI_OK);
+        }
+        ASSERT_EQ(loadDocument(*api, document), 0);
+    }
+    ASSERT_EQ(api->MAPI_setValue(map::kInputFader, param::kInputFader::kFader, 0, 999,
+                                 api->MAPI_dirtyMaskAll(nullptr), 1),
+              kMAPI_OK);
+    ASSERT_TRUE(
+        waitUntil([&] { return peer->value(map::kInputFader, param::kInputFader::kFader, 0) == 999; }));
+    std::size_t checked = 0;
+    for (const SysexBytes& message : peer->fromEditor()) {
+        ASSERT_GT(message.size(), 2u);
+        EXPECT_EQ(message[2] & 0x07, kDevice) << "message " << checked;
+        ++checked;
+    }
+    EXPECT_GT(peer->fromEditor(MessageKind::ParamChange).size(), std::size_t(kLoads));
+    EXPECT_TRUE(peer->refused().empty()) << peer->refused().size() << " refused";
     EXPECT_TRUE(host->shutdown());
 }
 

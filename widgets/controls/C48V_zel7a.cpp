@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -154,6 +155,17 @@ void T48VTarget_zel7a::disconnect(TMemProxy_zel7a& proxy) {
     m_target = IMemAPI::TSingleBaseAddress();
 }
 
+void T48VTarget_zel7a::leave(QObject* receiver) {
+    if (m_ports)
+        QObject::disconnect(m_ports->relay(), nullptr, receiver, nullptr);
+    m_ports.reset();
+    // Unregisters itself from the memory API it watched.
+    delete std::exchange(m_patch, nullptr);
+    m_patchChannel = -1;
+    m_noTarget = true;
+    m_target = IMemAPI::TSingleBaseAddress();
+}
+
 TMemProxy_zel7a::TBoundTo T48VTarget_zel7a::writesTo(const TMemProxy_zel7a& proxy) const {
     TMemProxy_zel7a::TBoundTo at;
     at.api = proxy.m_memAPI;
@@ -199,6 +211,11 @@ void C48V_zel7a::connectMemAPI() {
 
 void C48V_zel7a::disconnectMemAPI() {
     m_hx.disconnect(*this);
+}
+
+void C48V_zel7a::leaveMemAPI() {
+    COnOffButton_zel7a::leaveMemAPI();
+    m_hx.leave(this);
 }
 
 void C48V_zel7a::handle_patchInChange(int) {
@@ -293,6 +310,11 @@ void C48VDial_zel7a::connectMemAPI() {
 
 void C48VDial_zel7a::disconnectMemAPI() {
     m_hx.disconnect(*this);
+}
+
+void C48VDial_zel7a::leaveMemAPI() {
+    CDial_zel7a::leaveMemAPI();
+    m_hx.leave(this);
 }
 
 void C48VDial_zel7a::handle_patchInChange(int) {

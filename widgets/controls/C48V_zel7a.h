@@ -42,6 +42,10 @@ public:
     // it. receiver's handle_patchInChange(int) runs on every change.
     void connect(TMemProxy_zel7a& proxy, QObject* receiver);
     void disconnect(TMemProxy_zel7a& proxy);
+    // Lets go of the notifiers and the converter ports of the memory API the
+    // proxy leaves (receiver stops hearing them); the next connect makes
+    // them anew on the memory API it has then.
+    void leave(QObject* receiver);
     quint32 targetKey() const { return observerKey(m_target.element, m_target.parameter, m_target.channel); }
     int patchValue() const;
     // Where proxy writes: the converter input found, or nowhere.
@@ -69,6 +73,7 @@ public:
 
     void connectMemAPI() override;
     void disconnectMemAPI() override;
+    void leaveMemAPI() override;
     TBoundTo writesTo() const override;
 
 public slots:
@@ -96,6 +101,7 @@ public:
 
     void connectMemAPI() override;
     void disconnectMemAPI() override;
+    void leaveMemAPI() override;
     TBoundTo writesTo() const override;
     int changeMemApiValue() override;
 

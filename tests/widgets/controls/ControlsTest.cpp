@@ -1318,6 +1318,117 @@ TEST_F(ControlsTest, PhantomPowerFollowsTheConverterPortsOfTheMemoryAPIItIsBound
     }
 }
 
+// A memory API that counts the calls reaching it while the calling thread
+// holds another one's mutex.
+class OrderWatchedMemAPI : public TestMemAPI {
+public:
+    const StdIMemAPI_zel7a* other = nullptr;
+    int callsUnderOther = 0;
+
+    long MAPI_lock(bool lock) override {
+        if (lock)
+            note();
+        return TestMemAPI::MAPI_lock(lock);
+    }
+    int MAPI_getValue(short element, short parameter, short channel, bool raw, long* status) override {
+        note();
+        return TestMemAPI::MAPI_getValue(element, parameter, channel, raw, status);
+    }
+    long MAPI_registerObserver(TMemProxyBasic_zel7a* binder, quint32 key,
+                               TObserverProxy_zel7a* observer) override {
+        note();
+        return TestMemAPI::MAPI_registerObserver(binder, key, observer);
+    }
+    long MAPI_unregisterObserver(TMemProxyBasic_zel7a* binder, quint32 key) override {
+        note();
+        return TestMemAPI::MAPI_unregisterObserver(binder, key);
+    }
+
+private:
+    void note() {
+        if (other && other->memoryMutex() && other->memoryMutex()->heldByCurrentThread())
+            ++callsUnderOther;
+    }
+};
+
+// A strip moved to another memory API and back: its phantom-power switch and
+// gain dial let go of the memory API before (nothing of it is called while
+// the new one's mutex is held, so two memory mutexes are never taken in both
+// orders) and follow the patch and converter ports of the one they have.
+TEST_F(ControlsTest, PhantomPowerMovedToAnotherMemoryAPILeavesTheOneBeforeFirst) {
+    OrderWatchedMemAPI first, second;
+    first.other = &second;
+    second.other = &first;
+    // Patch value 5 reaches converter port 2 in the first, port 6 in the
+    // second; channel 3 is patched there in the first only.
+    for (OrderWatchedMemAPI* memory : {&first, &second}) {
+        addStripModules(*memory);
+        const short unit = memory == &first ? 2 : 6;
+        memory->hx716Target = [unit](unsigned source, short element, short parameter,
+                                     IMemAPI::TSingleBaseAddress* target) {
+            if (source != 5 || element != M::kHX716)
+                return false;
+            *target = {M::kHX716, unit, parameter};
+            return true;
+        };
+    }
+    first.poke(M::kPatchInInput, 0, 3, 5, 0);
+    QWidget strip;
+    auto* button = new C48V_zel7a(&strip, "48v");
+    button->setXtraInfo(QStringLiteral("kHX716/kHX716Phantom1"));
+    auto* gain = new C48VDial_zel7a(&strip, "gain");
+    gain->setXtraInfo(QStringLiteral("kHX716/kHX716Gain1"));
+    for (QWidget* control : {static_cast<QWidget*>(button), static_cast<QWidget*>(gain)})
+        control->setProperty("namedAddress", QStringLiteral("FEkPatchInInput/kPatchIn"));
+    first.MAPI_bindChildProxies(&strip, 3);
+    ASSERT_EQ(button->writesTo().channel, 2);
+    ASSERT_EQ(gain->writesTo().channel, 2);
+
+    const auto targets = [&](OrderWatchedMemAPI& memory, short unit) {
+        for (TMemProxy_zel7a* control :
+             {static_cast<TMemProxy_zel7a*>(button), static_cast<TMemProxy_zel7a*>(gain)})
+            if (control->writesTo() !=
+                TMemProxy_zel7a::TBoundTo{&memory, M::kHX716, short(control == button ? 0 : 1), unit})
+                return false;
+        return true;
+    };
+    const auto watchedKeys = [](OrderWatchedMemAPI& memory) {
+        return memory.observerCount() - memory.observerCount(true);
+    };
+    const auto untargeted = [&] { return !button->hasTarget() && !gain->hasTarget(); };
+
+    // To the second, where channel 3 is not patched.
+    second.MAPI_bindChildProxies(&strip, 3);
+    EXPECT_EQ(first.callsUnderOther, 0);
+    EXPECT_TRUE(untargeted());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(watchedKeys(first), 0);
+    // The first's patch reaches the strip no more; the second's does, and so
+    // does the second's converter port assignment.
+    first.MAPI_setValue(M::kPatchInInput, 0, 3, 0, kDirtyMaskAll, 0);
+    first.MAPI_setValue(M::kPatchInInput, 0, 3, 5, kDirtyMaskAll, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(untargeted());
+    second.MAPI_setValue(M::kPatchInInput, 0, 3, 5, kDirtyMaskAll, 0);
+    EXPECT_TRUE(processUntil([&] { return targets(second, 6); }));
+    second.hx716Target = [](unsigned source, short element, short parameter,
+                            IMemAPI::TSingleBaseAddress* target) {
+        if (source != 5 || element != M::kHX716)
+            return false;
+        *target = {M::kHX716, 7, parameter};
+        return true;
+    };
+    second.MAPI_setValue(M::kSetupHX716, 0, 4, 1, kDirtyMaskAll, 0);
+    EXPECT_TRUE(processUntil([&] { return targets(second, 7); }));
+
+    // And back to the first.
+    first.MAPI_bindChildProxies(&strip, 3);
+    EXPECT_EQ(second.callsUnderOther, 0);
+    EXPECT_TRUE(targets(first, 2));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(watchedKeys(second), 0);
+}
+
 TEST(RoundedFrame, RoundnessAndLine) {
     CFrame_zel7a frame(nullptr, "frame");
     frame.resize(50, 40);
