@@ -16,7 +16,8 @@
 //   trimmed   then after malloc_trim(0): what the process still uses
 //   cycle     after each further cycle of opening every window and closing
 //             them one by one, as a user does (ZEL7A_BENCH_CYCLES of them,
-//             100 unless set); with ZEL7A_BENCH_GIVE_BACK_EACH=1 the editor is
+//             100 unless set; ZEL7A_BENCH_CYCLE_ONLY=<entry> opens only that
+//             entry); with ZEL7A_BENCH_GIVE_BACK_EACH=1 the editor is
 //             then left alone until it gave back, and the memory after that,
 //             the give-back's time, its longest turn and its trim's turns go
 //             with each cycle ("cycle-given"), the least and most of them at
@@ -776,8 +777,13 @@ int main(int argc, char** argv) {
             otherwise.isEmpty() && qEnvironmentVariableIntValue("ZEL7A_BENCH_GIVE_BACK_EACH");
         double longestTook = 0, longestTurn = 0, mostTrimTurns = 0;
         Resident firstGiven{}, lastGiven{};
+        // ZEL7A_BENCH_CYCLE_ONLY names the one entry the cycles open (its text), for a close that
+        // frees less than Close All.
+        QList<QAction*> cycled = entries;
+        if (const QString only = qEnvironmentVariable("ZEL7A_BENCH_CYCLE_ONLY"); !only.isEmpty())
+            cycled.removeIf([&](const QAction* entry) { return entry->text() != only; });
         for (int cycle = 1; cycle <= cycles; ++cycle) {
-            openEvery(entries, kCycleSettleMs);
+            openEvery(cycled, kCycleSettleMs);
             QList<QPointer<QWidget>> order;
             for (const CWindowManager::OpenWindow& w : host.windows()->openWindows())
                 order.append(w.widget);
