@@ -350,9 +350,12 @@ namespace {
 // ranges held (an allocation each, which writes only its header), held ranges let go and handed
 // back (neighbours held from one free range join as they go and count once: a call to the kernel
 // each, up to a millisecond with its TLB flush on a loaded virtual machine), and large pages looked
-// at and split. A few milliseconds each on a loaded virtual machine.
+// at and split. A few milliseconds each on a loaded virtual machine. Each turn's trim also looks
+// again at every range handed back before it, so fewer, fuller turns cost less in all: after every
+// window closed, 16 ranges a turn took some 90 turns of at most 12 ms, 8 twice as many turns and a
+// quarter more time.
 constexpr int kHoldsPerTurn = 1024;
-constexpr int kRangesPerTurn = 8;
+constexpr int kRangesPerTurn = 16;
 constexpr int kLargePagesPerTurn = 4;
 // chosen: the sizes the heap's free ranges are held with, largest first. The smallest holds every
 // free range with a page to give (a range gives a page only beyond its header), and none reaches

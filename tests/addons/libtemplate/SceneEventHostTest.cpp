@@ -474,7 +474,7 @@ TEST_F(SceneEventHost, EachTurnOfTheGiveBackKeepsWithinItsStepsBudget) {
         {QStringLiteral("kept pictures"), 1},
         {QStringLiteral("pictures"), 1},
         {QLatin1String(Heap::kHoldStep), 1024},
-        {QLatin1String(Heap::kHandBackStep), 8},
+        {QLatin1String(Heap::kHandBackStep), 16},
         {QLatin1String(Heap::kSplitStep), 4},
     };
     const int idle = memory->libraryInfoCount();

@@ -431,7 +431,7 @@ TEST_F(IdleGiveBack, EachTurnOfTheTrimKeepsWithinItsStepsBudget) {
         int leastTurns;
     } steps[] = {
         {Heap::kHoldStep, 1024, 2},
-        {Heap::kHandBackStep, 8, 16},
+        {Heap::kHandBackStep, 16, 16},
         {Heap::kSplitStep, 4, 0},
     };
     FreedRanges freed;
