@@ -16,7 +16,12 @@
 //   trimmed   then after malloc_trim(0): what the process still uses
 //   cycle     after each further cycle of opening every window and closing
 //             them one by one, as a user does (ZEL7A_BENCH_CYCLES of them,
-//             100 unless set)
+//             100 unless set; ZEL7A_BENCH_CYCLE_ONLY=<entry> opens only that
+//             entry); with ZEL7A_BENCH_GIVE_BACK_EACH=1 the editor is
+//             then left alone until it gave back, and the memory after that,
+//             the give-back's time, its longest turn and its trim's turns go
+//             with each cycle ("cycle-given"), the least and most of them at
+//             the end
 // printed as lines for bench/first_openings.py, in kB: the whole, its
 // anonymous part and its file-backed part. Each close is timed in two parts:
 // the window's own teardown (closing it and deleting what closing posted for
@@ -621,6 +626,10 @@ int main(int argc, char** argv) {
         const int idleGiveBackMs = options.idleGiveBackMs;
         if (!otherwise.isEmpty())
             options.idleGiveBackMs = std::numeric_limits<int>::max();
+        // chosen: with a give-back after each cycle, a shorter wait for it, so that 100 cycles end
+        // in minutes; what it gives back does not depend on the wait.
+        if (otherwise.isEmpty() && qEnvironmentVariableIntValue("ZEL7A_BENCH_GIVE_BACK_EACH"))
+            options.idleGiveBackMs = 500;
         CEditorHost host(options);
         host.start();
         // chosen: a workspace that holds the largest window whole, as the windows tour has it.
@@ -764,8 +773,17 @@ int main(int argc, char** argv) {
         // heap's end still readied for the windows of the first opening, so it is shown apart.
         long least = std::numeric_limits<long>::max(), most = std::numeric_limits<long>::min();
         Resident last = closed;
+        const bool giveBackEach =
+            otherwise.isEmpty() && qEnvironmentVariableIntValue("ZEL7A_BENCH_GIVE_BACK_EACH");
+        double longestTook = 0, longestTurn = 0, mostTrimTurns = 0;
+        Resident firstGiven{}, lastGiven{};
+        // ZEL7A_BENCH_CYCLE_ONLY names the one entry the cycles open (its text), for a close that
+        // frees less than Close All.
+        QList<QAction*> cycled = entries;
+        if (const QString only = qEnvironmentVariable("ZEL7A_BENCH_CYCLE_ONLY"); !only.isEmpty())
+            cycled.removeIf([&](const QAction* entry) { return entry->text() != only; });
         for (int cycle = 1; cycle <= cycles; ++cycle) {
-            openEvery(entries, kCycleSettleMs);
+            openEvery(cycled, kCycleSettleMs);
             QList<QPointer<QWidget>> order;
             for (const CWindowManager::OpenWindow& w : host.windows()->openWindows())
                 order.append(w.widget);
@@ -778,8 +796,45 @@ int main(int argc, char** argv) {
             most = std::max(most, last.total);
             std::printf("editor memory: cycle %d %ld %ld %ld\n", cycle, last.total, last.anonymous,
                         last.file);
+            if (giveBackEach) {
+                const int before = giveBack->givenBack();
+                QElapsedTimer left;
+                left.start();
+                while (giveBack->givenBack() == before) {
+                    if (left.hasExpired(kGiveBackPatienceMs))
+                        qFatal("the editor never gave back");
+                    runFor(20);
+                }
+                const Resident given = resident();
+                if (cycle == 1 || cycle == cycles) {
+                    printMappings(cycle == 1 ? "cycle-given-first" : "cycle-given-last");
+                    printHeapCensus(cycle == 1 ? "cycle-given-first" : "cycle-given-last");
+                }
+                if (cycle == 1)
+                    firstGiven = given;
+                lastGiven = given;
+                longestTook = std::max(longestTook, giveBack->lastTookMs());
+                longestTurn = std::max(longestTurn, giveBack->lastLongestTurnMs());
+                mostTrimTurns = std::max(mostTrimTurns, double(giveBack->lastTrimTurns()));
+                long heapUsed = 0, heapFree = 0, freeBlocks = 0;
+#ifdef __GLIBC__
+                const struct mallinfo2 heap = mallinfo2();
+                heapUsed = long(heap.uordblks / 1024);
+                heapFree = long(heap.fordblks / 1024);
+                freeBlocks = long(heap.ordblks);
+#endif
+                std::printf("editor memory: cycle-given %d %ld kB, took %.1f ms, longest turn %.2f ms, "
+                            "trim %.1f ms in %d turns; heap %ld kB, free %ld kB in %ld blocks\n",
+                            cycle, given.total, giveBack->lastTookMs(), giveBack->lastLongestTurnMs(),
+                            giveBack->lastTrimMs(), giveBack->lastTrimTurns(), heapUsed, heapFree,
+                            freeBlocks);
+            }
             std::fflush(stdout);
         }
+        if (giveBackEach && cycles > 0)
+            std::printf("editor memory: given over %d cycles %+ld kB from the first, longest give-back "
+                        "%.1f ms, longest turn %.2f ms, most trim turns %.0f\n",
+                        cycles, lastGiven.total - firstGiven.total, longestTook, longestTurn, mostTrimTurns);
         if (cycles > 0) {
             printCloses("one", longest, slowest);
             printLargePagesTaken("cycled");

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -195,12 +197,16 @@ bool makeResidentInLargePages(void* start, std::size_t bytes) {
 #endif
 }
 
-bool splitLargePagesHandedBack(qint64 budgetNs) {
+bool splitLargePagesHandedBack(qint64 atMost, int* looked) {
     LargePageRanges& kept = largePageRanges();
     const std::lock_guard<std::mutex> lock(kept.mutex);
+    int lookedAt = 0;
+    const auto done = [&](bool none) {
+        if (looked)
+            *looked = lookedAt;
+        return none;
+    };
 #if defined(__linux__) && defined(MADV_COLD)
-    QElapsedTimer took;
-    took.start();
     const std::uintptr_t large = largePageBytes();
     while (large && !kept.ranges.empty()) {
         auto& [first, end] = kept.ranges.back();
@@ -212,16 +218,17 @@ bool splitLargePagesHandedBack(qint64 budgetNs) {
         // part beyond it is no longer mapped and is passed over.
         if (worthASplit(first, large))
             madvise(reinterpret_cast<void*>(first), large, MADV_COLD);
+        ++lookedAt;
         first += large;
         if (first >= end)
             kept.ranges.pop_back();
-        if (took.nsecsElapsed() >= budgetNs)
-            return kept.ranges.empty();
+        if (lookedAt >= std::max<qint64>(atMost, 1))
+            return done(kept.ranges.empty());
     }
 #endif
     // Where the kernel cannot be told, the pages stay whole until it splits them itself.
     kept.ranges.clear();
-    return true;
+    return done(true);
 }
 
 long pagesMadeResident() {
@@ -338,12 +345,18 @@ qint64 residentBytes() {
 
 namespace {
 
-// chosen: how long one turn of a trim is to keep the event loop: a third of a frame at 60 Hz, so
-// that what arrives meanwhile is handled within the frame though a turn can take twice as long
-// (the ranges' cost varies with their pages and the machine's load). Each turn's trim also looks
-// again at every range handed back already (some 5 ms after Close All on a loaded virtual
-// machine), so a shorter turn makes the give-back far longer in all.
-constexpr qint64 kTurnNs = 6'000'000;
+// chosen: the work of one turn, counted rather than timed, so that a turn on a loaded machine does
+// no more than on an idle one and the give-back takes as many turns whatever the load: free
+// ranges held (an allocation each, which writes only its header), held ranges let go and handed
+// back (neighbours held from one free range join as they go and count once: a call to the kernel
+// each, up to a millisecond with its TLB flush on a loaded virtual machine), and large pages looked
+// at and split. A few milliseconds each on a loaded virtual machine. Each turn's trim also looks
+// again at every range handed back before it, so fewer, fuller turns cost less in all: after every
+// window closed, 16 ranges a turn took some 90 turns of at most 12 ms, 8 twice as many turns and a
+// quarter more time.
+constexpr int kHoldsPerTurn = 1024;
+constexpr int kRangesPerTurn = 16;
+constexpr int kLargePagesPerTurn = 4;
 // chosen: the sizes the heap's free ranges are held with, largest first. The smallest holds every
 // free range with a page to give (a range gives a page only beyond its header), and none reaches
 // the size the allocator maps on its own.
@@ -353,8 +366,14 @@ constexpr size_t kHoldSizes[] = {size_t(1) << 20, size_t(1) << 16, size_t(1) << 
 // its widgets on the smallest ranges, which keep the rest. One window's large pictures fit it (the
 // Additional View's take 4.5 MB).
 constexpr size_t kPicturesShareOfTheAmountKept = kFreeRangesKeptForTheNextWindow / 2;
-// chosen: how many holds are made between two looks at the clock.
-constexpr int kHoldsPerLook = 32;
+
+// The size of the allocator's chunk that holds block (its header's size field, flags masked): the
+// next chunk's block begins that far beyond it.
+quintptr chunkBytes(const void* block) {
+    size_t header = 0;
+    std::memcpy(&header, static_cast<const char*>(block) - sizeof(size_t), sizeof header);
+    return quintptr(header & ~size_t(7));
+}
 
 // keptAtTheEnd: how much of the heap's free end stays.
 void trimHeap(size_t keptAtTheEnd) {
@@ -373,23 +392,29 @@ public:
 
     // One turn: holds free ranges until the turn is over, or lets go of the next few held ones and
     // trims. True once everything held was let go and trimmed.
-    bool turn() {
+    bool turn(CHeapSlices::Turn* taken) {
+        CHeapSlices::Turn done;
+        bool over = false;
         if (m_size < std::size(kHoldSizes)) {
-            hold();
-            return false;
+            done = {CHeapSlices::kHoldStep, hold(kHoldsPerTurn), kHoldsPerTurn};
+        } else if (m_handedBack) {
+            int looked = 0;
+            over = splitLargePagesHandedBack(kLargePagesPerTurn, &looked);
+            done = {CHeapSlices::kSplitStep, looked, kLargePagesPerTurn};
+        } else {
+            done = {CHeapSlices::kHandBackStep, giveBackSome(kRangesPerTurn), kRangesPerTurn};
         }
-        if (m_handedBack)
-            return splitLargePagesHandedBack(kTurnNs);
-        return giveBackSome();
+        if (taken)
+            *taken = done;
+        return over;
     }
 
     // Every turn at once, the trim only once: what giveBackUnusedMemory does.
     void giveBackAll() {
         while (m_size < std::size(kHoldSizes))
-            hold();
-        m_batch = m_held.size();
-        giveBackSome();
-        while (!splitLargePagesHandedBack(kTurnNs)) {
+            hold(std::numeric_limits<int>::max());
+        giveBackSome(std::numeric_limits<int>::max());
+        while (!splitLargePagesHandedBack(std::numeric_limits<qint64>::max())) {
         }
     }
 
@@ -407,10 +432,10 @@ public:
     }
 
 private:
-    void hold() {
+    // Holds up to atMost free ranges; how many allocations it made.
+    int hold(int atMost) {
+        int made = 0;
 #ifdef __GLIBC__
-        QElapsedTimer turn;
-        turn.start();
         // The heap's free memory besides its top, which the trim hands back whole in one call; a
         // block that comes from the top (or is mapped on its own, above it) is no free range.
         const auto topOfTheHeap = [] {
@@ -423,22 +448,18 @@ private:
         const struct mallinfo2 heap = mallinfo2();
         const quintptr top = topOfTheHeap();
         size_t room = heap.fordblks > heap.keepcost ? heap.fordblks - heap.keepcost : 0;
-        while (m_size < std::size(kHoldSizes)) {
+        while (m_size < std::size(kHoldSizes) && made < atMost) {
             const size_t size = kHoldSizes[m_size];
-            for (int i = 0; i < kHoldsPerLook; ++i) {
-                void* block = size <= room ? __libc_malloc(size) : nullptr;
-                if (block && reinterpret_cast<quintptr>(block) < top) {
-                    m_held.push_back(block);
-                    ++m_heldOfSize[m_size];
-                    room -= size;
-                    continue;
-                }
-                __libc_free(block);
-                ++m_size;
-                break;
+            void* block = size <= room ? __libc_malloc(size) : nullptr;
+            made += block != nullptr;
+            if (block && reinterpret_cast<quintptr>(block) < top) {
+                m_held.push_back(block);
+                ++m_heldOfSize[m_size];
+                room -= size;
+                continue;
             }
-            if (turn.nsecsElapsed() >= kTurnNs)
-                break;
+            __libc_free(block);
+            ++m_size;
         }
         if (m_size == std::size(kHoldSizes)) {
             keepForTheNextWindow();
@@ -447,8 +468,10 @@ private:
             std::sort(m_held.begin(), m_held.end());
         }
 #else
+        Q_UNUSED(atMost);
         m_size = std::size(kHoldSizes);
 #endif
+        return made;
     }
 
 #ifdef __GLIBC__
@@ -503,15 +526,22 @@ private:
         m_keptAtTheEnd = kFreeRangesKeptForTheNextWindow - m_keptForPictures - kept;
     }
 
-    bool giveBackSome() {
-        QElapsedTimer took;
-        took.start();
-        const size_t end = std::min(m_held.size(), m_next + m_batch);
+    // Lets go of the next held blocks, up to atMost ranges of them (neighbours counting once), and
+    // trims; how many ranges it let go of.
+    int giveBackSome(int atMost) {
+        int ranges = 0;
+        for (; m_next < m_held.size(); ++m_next) {
+            // A block that begins where the one let go before it ended joins its range.
+            const auto at = reinterpret_cast<quintptr>(m_held[m_next]);
+            const bool joins = ranges > 0 && at == m_endOfTheLast;
+            if (!joins && ranges == atMost)
+                break;
+            ranges += !joins;
+            m_endOfTheLast = at + chunkBytes(m_held[m_next]);
 #ifdef __GLIBC__
-        for (; m_next < end; ++m_next)
             __libc_free(m_held[m_next]);
 #endif
-        m_next = end;
+        }
         trimHeap(m_keptAtTheEnd);
         if (m_next == m_held.size()) {
             letGo();
@@ -521,13 +551,8 @@ private:
             // The large pages the heap was readied in, split in the turns that follow: what was
             // handed back of them is then free for the system, not only off the resident count.
             m_handedBack = true;
-            return false;
         }
-        // The next turn lets go of as many as fit a turn at this one's pace, at most a quarter more:
-        // the ranges' cost varies with their pages.
-        const qint64 ns = std::max<qint64>(took.nsecsElapsed(), 1);
-        m_batch = std::clamp<size_t>(size_t(qint64(m_batch) * kTurnNs / ns), 1, m_batch + m_batch / 4 + 1);
-        return false;
+        return ranges;
     }
 
     std::vector<void*> m_held;
@@ -542,7 +567,8 @@ private:
     size_t m_keptAtTheEnd = 0;
     size_t m_size = 0;
     size_t m_next = 0;
-    size_t m_batch = 1;
+    // Where the chunk of the block let go last ends: the next block's, where it begins there.
+    quintptr m_endOfTheLast = 0;
     bool m_handedBack = false;
 };
 
@@ -550,8 +576,8 @@ CHeapSlices::CHeapSlices() : m_state(std::make_unique<State>()) {}
 
 CHeapSlices::~CHeapSlices() = default;
 
-bool CHeapSlices::turn() {
-    return m_state->turn();
+bool CHeapSlices::turn(Turn* taken) {
+    return m_state->turn(taken);
 }
 
 void CHeapSlices::giveBackAll() {

@@ -40,9 +40,10 @@ ZEL7A_UTILITIES_EXPORT bool makeResident(void* start, std::size_t bytes);
 ZEL7A_UTILITIES_EXPORT bool makeResidentInLargePages(void* start, std::size_t bytes);
 // After a give-back: the large pages makeResidentInLargePages brought in are split, so that what
 // the give-back handed back of them is free for the system at once, then forgotten. A large page
-// still whole in use stays as it is, and every page still in use keeps its contents. One large
-// page at a time until budgetNs has passed (at least one each call); true once none is left.
-ZEL7A_UTILITIES_EXPORT bool splitLargePagesHandedBack(qint64 budgetNs);
+// still whole in use stays as it is, and every page still in use keeps its contents. At most
+// atMost large pages looked at (at least one each call; how many in looked); true once none is
+// left.
+ZEL7A_UTILITIES_EXPORT bool splitLargePagesHandedBack(qint64 atMost, int* looked = nullptr);
 // The pages makeResident brought in so far (those already resident not counted): the system counts
 // each as a fault, though none was taken where the page was touched (what the benchmarks tell
 // apart).
@@ -91,10 +92,21 @@ public:
     CHeapSlices(const CHeapSlices&) = delete;
     CHeapSlices& operator=(const CHeapSlices&) = delete;
 
-    // One turn: holds free ranges until the turn is over, or lets go of the next few held ones and
-    // trims, or splits the large pages handed back. True once everything held was let go and
-    // trimmed.
-    bool turn();
+    // What one turn did: its step, the work it did and the most a turn of it does. Counted, never
+    // timed: holds made, ranges let go and trimmed (neighbours joining count once), large pages
+    // looked at.
+    static constexpr const char* kHoldStep = "heap: hold free ranges";
+    static constexpr const char* kHandBackStep = "heap: hand back";
+    static constexpr const char* kSplitStep = "heap: split large pages";
+    struct Turn {
+        const char* step = nullptr;
+        int work = 0;
+        int budget = 0;
+    };
+    // One turn: holds some free ranges, or lets go of the next few held ones and trims, or splits
+    // some large pages handed back (what it did in taken). True once everything held was let go
+    // and trimmed and the large pages split.
+    bool turn(Turn* taken = nullptr);
     // Every turn at once, the trim only once: what giveBackUnusedMemory does.
     void giveBackAll();
     // Lets go of what is still held, handing nothing back: the heap as it was.

@@ -21,8 +21,12 @@ namespace {
 // chosen: how often a give-back due while a nested event loop runs looks again.
 constexpr int kNestedLoopPollMs = 250;
 
-// chosen: what the heap keeps freed for the next window (setUpHeap) is not worth a trim.
-constexpr qint64 kWorthATrim = 8 << 20;
+// chosen: how much more than after the last trim the editor must hold for a give-back to trim. A
+// trim's turns cost mostly the same whatever it hands back (they hold and look at every free range
+// of the heap), so what the closes since leave is handed back at each give-back: gathered over many
+// (up to 8 MB), it made what stays resident climb from one give-back to the next, and the trim
+// that came at last long. Below it, what is freed stays for the next window (setUpHeap).
+constexpr qint64 kWorthATrim = 1 << 20;
 
 void letGoOfPictures() {
     letGoOfUnusedPictures();
@@ -200,7 +204,9 @@ void CIdleGiveBack::turn() {
         if (m_next == m_todo.size() && residentBytes() - m_residentAfterTrim >= kWorthATrim)
             m_trim = std::make_unique<CHeapSlices>();
     } else {
-        const bool done = m_trim->turn();
+        CHeapSlices::Turn taken;
+        const bool done = m_trim->turn(&taken);
+        m_turns.push_back({QLatin1String(taken.step), taken.work, taken.budget});
         m_trimNs += took.nsecsElapsed();
         ++m_trimTurns;
         if (done) {

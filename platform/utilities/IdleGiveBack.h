@@ -3,13 +3,13 @@
 // (the close would wait for the kernel), never while the user acts (a press
 // would wait for it), never while a window opens (it would fault the pages
 // in again at once). Each time the pictures no window holds are let go; the
-// heap is trimmed when the editor holds 8 MB more than after the last trim,
+// heap is trimmed when the editor holds 1 MB more than after the last trim,
 // but for the smallest of its free ranges, where the next window builds.
 // A trim hands each free range of the heap back with a call of its own, and
 // the kernel flushes the TLB for each (up to a millisecond on a loaded
 // virtual machine): after Close All that is seconds. So the heap's free
 // ranges go back a few at a time, over as many turns of the event loop as
-// it takes, each turn a few milliseconds, and input, a window shown or a
+// it takes, each turn a counted piece of work (CHeapSlices), and input, a window shown or a
 // close between two turns puts the rest off until the editor is left alone
 // again.
 #pragma once
@@ -51,8 +51,8 @@ public:
     using Step = std::function<bool(int budget, int& work)>;
     void addStep(const QString& name, int budget, Step step);
 
-    // A turn of the last give-back that ran a step: the step, the work it did and its budget. The
-    // trim's turns are not among them (they keep to the clock, kTurnNs).
+    // A turn of the last give-back: the step (one added, one of the pictures' or one of the heap's,
+    // CHeapSlices::Turn), the work it did and its budget.
     struct TurnTaken {
         QString step;
         int work = 0;

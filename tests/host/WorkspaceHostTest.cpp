@@ -200,9 +200,7 @@ TEST_F(WorkspaceHost, ClosingTheWindowInFrontRepaintsOfTheNextOnlyWhatWasHidden)
         ASSERT_TRUE(next && next->widget());
         SCOPED_TRACE(next->windowTitle().toStdString());
         EXPECT_EQ(next, below);
-        QRegion changed = QRegion(next->rect()) - next->widget()->geometry() + hidden.value(next);
-        if (QWidget* focus = QApplication::focusWidget(); focus && next->isAncestorOf(focus))
-            changed += QRect(focus->mapTo(next, QPoint(0, 0)), focus->size());
+        const QRegion changed = workspace_paints::changedOnActivation(next, hidden.value(next));
         const QRegion painted = log.within(next);
         EXPECT_TRUE((painted - changed).isEmpty())
             << testing::PrintToString((painted - changed).boundingRect());
@@ -223,3 +221,64 @@ TEST_F(WorkspaceHost, ClosingTheWindowInFrontRepaintsOfTheNextOnlyWhatWasHidden)
 }
 
 } // namespace
+
+namespace {
+
+// The frame shown whose title is title.
+QMdiSubWindow* frameTitled(QWidget* workspace, const QString& title) {
+    for (QObject* child : workspace->children())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(child);
+            frame && frame->isVisible() && frame->windowTitle() == title)
+            return frame;
+    return nullptr;
+}
+
+} // namespace
+
+// With every window open, the window in front closing over a large one that the workspace then
+// activates: of that one only its frame, what the closed one and those above it hid, and the widget
+// that takes the focus repaint; Close All repaints no frame, only the workspace left bare.
+TEST_F(WorkspaceHost, ClosingTheFrontWindowOverALargeOneRepaintsOfItOnlyWhatWasHidden) {
+    QMenu* windows = host->menus()->findMenu(QStringLiteral("&Windows"));
+    ASSERT_NE(windows, nullptr);
+    openEveryWindow(windows);
+    runFor(300);
+    QWidget* workspace = host->mainWindow()->workspace()->viewport();
+    const struct {
+        const char* closing;
+        const char* activated;
+    } cases[] = {
+        {"Library", "Scene Memory"},
+        {"Scene Memory", "Selected Channel [Locked]"},
+        {"Time Code Event List", "Scene Memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closing);
+        QMdiSubWindow* activated = frameTitled(workspace, QLatin1String(c.activated));
+        QMdiSubWindow* closing = frameTitled(workspace, QLatin1String(c.closing));
+        ASSERT_TRUE(activated && closing);
+        host->mainWindow()->workspace()->setActiveSubWindow(activated);
+        host->mainWindow()->workspace()->setActiveSubWindow(closing);
+        runFor(100);
+        const QRegion hidden = workspace_paints::overlapped(activated);
+        ASSERT_FALSE(hidden.isEmpty());
+        workspace_paints::PaintLog log;
+        ASSERT_TRUE(host->windows()->closeWindow(closing));
+        workspace_paints::settle();
+        ASSERT_EQ(host->windows()->activeHolder(), activated);
+        const QRegion painted = log.within(activated);
+        const QRegion beyond = painted - workspace_paints::changedOnActivation(activated, hidden);
+        EXPECT_TRUE(beyond.isEmpty()) << testing::PrintToString(beyond.boundingRect());
+        EXPECT_TRUE((hidden - painted).isEmpty());
+        // The closed window again, for the next case.
+        openEveryWindow(windows);
+        runFor(200);
+    }
+    workspace_paints::PaintLog log;
+    ASSERT_TRUE(host->windows()->closeAll());
+    workspace_paints::settle();
+    for (QObject* child : workspace->children())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(child))
+            EXPECT_TRUE(log.within(frame).isEmpty()) << frame->windowTitle().toStdString();
+    EXPECT_FALSE(log.of(workspace).isEmpty());
+}

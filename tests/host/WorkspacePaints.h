@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRegion>
@@ -80,6 +81,16 @@ inline QRegion overlapped(const QWidget* frame) {
             over += shape(above);
     }
     return (shape(frame) & over).translated(-frame->pos());
+}
+
+// What a frame the workspace activates after a close has to repaint: its own frame (the title bar
+// takes the active look), what was hidden of it (hidden, in its coordinates), and the widget that
+// takes the focus in it.
+inline QRegion changedOnActivation(const QMdiSubWindow* frame, const QRegion& hidden) {
+    QRegion changed = QRegion(frame->rect()) - frame->widget()->geometry() + hidden;
+    if (QWidget* focus = QApplication::focusWidget(); focus && frame->isAncestorOf(focus))
+        changed += QRect(focus->mapTo(frame, QPoint(0, 0)), focus->size());
+    return changed;
 }
 
 } // namespace workspace_paints

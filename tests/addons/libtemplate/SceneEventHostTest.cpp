@@ -457,8 +457,11 @@ TEST_F(SceneEventHost, EachListPaintsOnceAsSceneMemoryOpens) {
 }
 
 // The give-back after Scene Memory closed lets go of the slot objects its four lists asked for over
-// several turns, each turn of each step within the step's budget of objects, whatever the clock.
+// several turns, each turn of each step within the step's budget of objects, whatever the clock;
+// the heap's free ranges then go back in turns of counted work as well (the first give-back always
+// trims).
 TEST_F(SceneEventHost, EachTurnOfTheGiveBackKeepsWithinItsStepsBudget) {
+    using Heap = NS_Utilities::CHeapSlices;
     auto* memory = dynamic_cast<StdIMemAPI_zel7a*>(host->memAPI());
     ASSERT_NE(memory, nullptr);
     const NS_Utilities::CIdleGiveBack& giveBack = *host->idleGiveBack();
@@ -470,6 +473,9 @@ TEST_F(SceneEventHost, EachTurnOfTheGiveBackKeepsWithinItsStepsBudget) {
         {QLatin1String(CEditorHost::kObserversStep), 1000},
         {QStringLiteral("kept pictures"), 1},
         {QStringLiteral("pictures"), 1},
+        {QLatin1String(Heap::kHoldStep), 1024},
+        {QLatin1String(Heap::kHandBackStep), 16},
+        {QLatin1String(Heap::kSplitStep), 4},
     };
     const int idle = memory->libraryInfoCount();
     QWidget* w = openFromEntry(QStringLiteral("Scene Memory"), kSceneWindow);
@@ -498,6 +504,9 @@ TEST_F(SceneEventHost, EachTurnOfTheGiveBackKeepsWithinItsStepsBudget) {
     EXPECT_GE(turns.value(budgets[0].step), (opened + budgets[0].budget - 1) / budgets[0].budget);
     EXPECT_LE(memory->libraryInfoCount(), idle);
     EXPECT_EQ(turns.value(budgets[3].step), 1);
+    // The heap's free ranges were held and handed back, in turns of their own.
+    EXPECT_GE(turns.value(budgets[4].step), 1);
+    EXPECT_GE(turns.value(budgets[5].step), 1);
 }
 
 // The current event's selection bar stays inside its row: under the row's grid line the next row

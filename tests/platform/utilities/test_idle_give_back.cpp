@@ -15,7 +15,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <string>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -413,6 +417,40 @@ TEST_F(IdleGiveBack, GivesTheHeapsFreeRangesBackOverTurnsThatLetWhatArrivesBeHan
     EXPECT_LT(freed.residentPages(), before / 20 + keptPages());
     EXPECT_TRUE(handledWhilePartGiven);
     EXPECT_EQ(giveBack.putOffs(), 0);
+}
+
+// The heap's free ranges go back in turns that each do a counted piece of work, within their step's
+// budget whatever the clock: holding them, letting them go and trimming (neighbours held from one
+// range count once), splitting large pages; the ranges not kept for the next window take many
+// turns.
+TEST_F(IdleGiveBack, EachTurnOfTheTrimKeepsWithinItsStepsBudget) {
+    using Heap = NS_Utilities::CHeapSlices;
+    const struct {
+        const char* step;
+        int budget;
+        int leastTurns;
+    } steps[] = {
+        {Heap::kHoldStep, 1024, 2},
+        {Heap::kHandBackStep, 16, 16},
+        {Heap::kSplitStep, 4, 0},
+    };
+    FreedRanges freed;
+    NS_Utilities::CIdleGiveBack giveBack(0);
+    shownWindow()->close();
+    ASSERT_TRUE(test_support::processUntil([&] { return giveBack.givenBack() == 1; }, 60000));
+    EXPECT_LT(freed.residentPages(), freed.pages() / 20 + keptPages());
+    std::map<std::string, int> turns;
+    for (const NS_Utilities::CIdleGiveBack::TurnTaken& turn : giveBack.lastTurnsTaken()) {
+        const auto row = std::find_if(std::begin(steps), std::end(steps),
+                                      [&](const auto& s) { return turn.step == QLatin1String(s.step); });
+        if (row == std::end(steps))
+            continue;
+        EXPECT_EQ(turn.budget, row->budget) << row->step;
+        EXPECT_LE(turn.work, row->budget) << row->step;
+        ++turns[row->step];
+    }
+    for (const auto& s : steps)
+        EXPECT_GE(turns[s.step], s.leastTurns) << s.step;
 }
 
 // A key pressed while the ranges go back: what the give-back held of the heap goes back to it
