@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
@@ -59,6 +60,7 @@ CDocumentMenu::CDocumentMenu(CHostMenus* menus, CHostMainWindow* window, QSettin
     // suggestion for an untitled show, and the saved file remembered among the recent ones.
     if (TDocuSaveLoad_zel7a* doc = document())
         doc->DSL_setSaveAnswer([this](QWidget*) { return saveDocument(); });
+    m_window->installEventFilter(this);
     connect(m_titleTimer, &QTimer::timeout, this, &CDocumentMenu::refreshTitle);
     m_titleTimer->start(pollMs);
     refreshTitle();
@@ -84,6 +86,14 @@ void CDocumentMenu::refreshTitle() {
     m_shownModified = modified;
     m_window->setWindowTitle(tr("%1[*] - ZEL7A Editor").arg(name));
     m_window->setWindowModified(modified);
+}
+
+bool CDocumentMenu::eventFilter(QObject* watched, QEvent* event) {
+    // Setting the mark sends the event again, now with the mark as shown: that ends here.
+    if (watched == m_window && event->type() == QEvent::ModifiedChange &&
+        m_window->isWindowModified() != m_shownModified)
+        m_window->setWindowModified(m_shownModified);
+    return QObject::eventFilter(watched, event);
 }
 
 bool CDocumentMenu::discardQuery(bool* discarded) {

@@ -59,6 +59,11 @@ public:
     // Sets the title from the document's present state.
     void refreshTitle();
 
+protected:
+    // The main window's mark is the document's: the workspace's frames set their main window's
+    // as they are maximized, restored and closed, and the document's is put back at once.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     NS_Utilities::TDocuSaveLoad_zel7a* document() const;
     // The unsaved-changes question; discarded tells whether the answer let the changes go.

@@ -7,6 +7,7 @@
 #include "host/DocumentMenu.h"
 #include "host/HostMainWindow.h"
 #include "host/HostMenus.h"
+#include "host/WindowManager.h"
 #include "console/link/KntExchangeFile.h"
 #include "console/model/DescriptorTables.h"
 #include "console/model/MemoryTables.h"
@@ -20,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSettings>
@@ -210,6 +213,33 @@ TEST_F(DocumentHost, ConsoleFilesOpenByTheirExtensionAndGoneRecentFilesAreDroppe
     EXPECT_TRUE(prompts.messages.first().contains(QLatin1String("console.ORV")));
     EXPECT_TRUE(host->documentMenu()->recentFiles().isEmpty());
     EXPECT_EQ(fader(), changed);
+}
+
+// Closing a window leaves the document's mark as the document has it: the workspace's frames
+// clear their main window's mark as they close (a frame's own mark merged into the title while it
+// was maximized); the title still says the show holds changes that are not saved.
+TEST_F(DocumentHost, ClosingAWindowKeepsTheMarkOfChangesNotSaved) {
+    setFader(fader() == 0 ? 100 : fader() - 1);
+    ASSERT_TRUE(waitUntil([&] { return marked(); }));
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "framed");
+        QPointer<QMdiSubWindow> frame =
+            host->windows()->place(new QLabel(QStringLiteral("A window")), QStringLiteral("A window"));
+        ASSERT_TRUE(frame);
+        if (maximized)
+            frame->showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(marked());
+        ASSERT_TRUE(frame->close());
+        EXPECT_TRUE(marked());
+        ASSERT_TRUE(waitUntil([&] { return !frame; }));
+        EXPECT_TRUE(marked());
+        EXPECT_EQ(title(), QStringLiteral("Untitled[*] - ZEL7A Editor"));
+    }
+    // A save still takes the mark off.
+    prompts.savePath = path(QStringLiteral("show"));
+    entry(file, QStringLiteral("Save As..."))->trigger();
+    EXPECT_FALSE(marked());
 }
 
 // On a narrow main window each status message reads whole, or says it is cut: it is drawn elided
