@@ -18,6 +18,7 @@
 #include "host/SyncWindow.h"
 #include "host/WindowManager.h"
 #include "host/WorkspaceState.h"
+#include "host/XlibRequests.h"
 #include "memapi/CSimpleNotifier_zel7a.h"
 #include "memapi/IMemAPI.h"
 #include "memapi/StdIMemAPI_zel7a.h"
@@ -102,6 +103,10 @@ CEditorHost::CEditorHost(const HostOptions& options, QObject* parent)
       m_giveBack(new NS_Utilities::CIdleGiveBack(options.idleGiveBackMs, this)) {
     // What closed windows had the memory API make goes with them when the editor is idle.
     addMemoryGiveBackSteps(*m_giveBack, [this] { return m_memAPI; });
+    m_giveBack->addStep(QLatin1String(kXlibRequestsStep), 1, [](int, int& work) {
+        work = NSXlibRequests::readWhatXlibAwaits() ? 1 : 0;
+        return true;
+    });
     m_racksDeadline->setSingleShot(true);
     connect(m_racksDeadline, &QTimer::timeout, this, &CEditorHost::restoreHeldWindows);
     connect(m_windows, &CWindowManager::message, m_mainWindow.get(), &CHostMainWindow::showMessage);

@@ -117,6 +117,9 @@ public:
     static constexpr const char* kObserversStep = "observers";
     static void addMemoryGiveBackSteps(NS_Utilities::CIdleGiveBack& giveBack,
                                        std::function<IMemAPI*()> memAPI);
+    // The step after them under X: Xlib reads the answers to its own requests and lets go of its
+    // records of them (XlibRequests.h), a round trip in one turn.
+    static constexpr const char* kXlibRequestsStep = "Xlib's requests";
 
     void start();
     // Saves and closes the windows (false, with nothing released, when one

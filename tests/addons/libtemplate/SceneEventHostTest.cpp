@@ -471,6 +471,7 @@ TEST_F(SceneEventHost, EachTurnOfTheGiveBackKeepsWithinItsStepsBudget) {
     } budgets[] = {
         {QLatin1String(CEditorHost::kSlotObjectsStep), 500},
         {QLatin1String(CEditorHost::kObserversStep), 1000},
+        {QLatin1String(CEditorHost::kXlibRequestsStep), 1},
         {QStringLiteral("kept pictures"), 1},
         {QStringLiteral("pictures"), 1},
         {QLatin1String(Heap::kHoldStep), 1024},
