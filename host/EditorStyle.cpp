@@ -110,17 +110,17 @@ size_t qHash(const ScrollBarLook& look, size_t seed = 0) {
 constexpr int kScrollBarsKilobytes = 2 * 1024;
 
 NS_Utilities::TKeptPictures<ScrollBarLook, QPixmap>& keptScrollBars() {
-    static NS_Utilities::TKeptPictures<ScrollBarLook, QPixmap> bars(kScrollBarsKilobytes);
+    static NS_Utilities::TKeptPictures<ScrollBarLook, QPixmap> bars("scroll bars", kScrollBarsKilobytes);
     return bars;
 }
 
 // The scroll bar holds the picture it shows last, so that the picture stays kept while its window
-// is open and goes at the give-back once the window closed.
-void holdWhileShown(const QWidget* bar, const QPixmap& picture) {
+// is open and goes at the give-back once the window closed (or the bar shows another).
+void holdWhileShown(const QWidget* bar, const NS_Utilities::KeptHold& held) {
     static const char* const kShown = "_zel7a_shownBar";
-    if (!bar || bar->property(kShown).value<QPixmap>().cacheKey() == picture.cacheKey())
+    if (!bar || bar->property(kShown).value<NS_Utilities::KeptHold>() == held)
         return;
-    const_cast<QWidget*>(bar)->setProperty(kShown, QVariant::fromValue(picture));
+    const_cast<QWidget*>(bar)->setProperty(kShown, QVariant::fromValue(held));
 }
 
 } // namespace
@@ -162,9 +162,10 @@ bool CEditorStyle::drawKeptScrollBar(const QStyleOptionComplex* option, QPainter
         return false;
     const ScrollBarLook look(*bar, *ratio);
     NS_Utilities::TKeptPictures<ScrollBarLook, QPixmap>& kept = keptScrollBars();
-    if (const QPixmap* picture = kept.find(look)) {
+    NS_Utilities::KeptHold held;
+    if (const QPixmap* picture = kept.find(look, held)) {
         NS_Utilities::drawPixmapIn(*painter, QRegion(bar->rect), *picture);
-        holdWhileShown(widget, *picture);
+        holdWhileShown(widget, held);
         return true;
     }
     QPixmap drawn(bar->rect.size() * *ratio);
@@ -175,9 +176,8 @@ bool CEditorStyle::drawKeptScrollBar(const QStyleOptionComplex* option, QPainter
         QProxyStyle::drawComplexControl(CC_ScrollBar, bar, &onPicture, widget);
     }
     NS_Utilities::drawPixmapIn(*painter, QRegion(bar->rect), drawn);
-    holdWhileShown(widget, drawn);
     // One beyond the whole bound is not kept.
-    kept.insert(look, drawn, qint64(drawn.width()) * drawn.height() * 4);
+    holdWhileShown(widget, kept.insert(look, drawn, qint64(drawn.width()) * drawn.height() * 4));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/utilities/KeptPictures.h"
 
 #include <QCoreApplication>
+#include <cstring>
 #include <vector>
 
 namespace NS_Utilities {
@@ -19,7 +20,7 @@ void clearAll() {
 
 } // namespace
 
-CKeptPicturesBase::CKeptPicturesBase() {
+CKeptPicturesBase::CKeptPicturesBase(const char* name) : m_name(name) {
     // The pictures go with the application, not after it.
     static const bool cleared = (qAddPostRoutine(clearAll), true);
     Q_UNUSED(cleared);
@@ -36,6 +37,13 @@ int letGoOfUnusedKeptPictures() {
     for (CKeptPicturesBase* cache : caches())
         letGo += cache->letGoOfUnused();
     return letGo;
+}
+
+int keptPicturesCount(const char* name) {
+    for (const CKeptPicturesBase* cache : caches())
+        if (std::strcmp(cache->name(), name) == 0)
+            return cache->size();
+    return 0;
 }
 
 } // namespace NS_Utilities

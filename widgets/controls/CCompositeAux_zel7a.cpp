@@ -141,6 +141,8 @@ struct ImageStamp {
     // from it.
     int width = -1;
     int rows = 0;
+    // A column's hold on the kept stamp while it shows it (none in the cache's own).
+    NS_Utilities::KeptHold held;
 };
 
 // What a stamp is made from: the image (its pixels and ratio) and the
@@ -189,15 +191,17 @@ ImageStamp makeStamp(const QPixmap& image, qreal ratio, QImage::Format format) {
 ImageStamp stampOf(const QPixmap& image, qreal ratio, QImage::Format format) {
     if (image.isNull())
         return makeStamp(image, ratio, format);
-    // A column shows a stamp while it holds a copy of its image.
-    static NS_Utilities::TKeptPictures<StampKey, ImageStamp> kept(
-        kKeptStampsKilobytes,
-        [](const ImageStamp& stamp) { return NS_Utilities::shownByAWindow(stamp.image); });
+    // The stamp answered holds its entry: a column holds it while it shows it.
+    static NS_Utilities::TKeptPictures<StampKey, ImageStamp> kept("stamps", kKeptStampsKilobytes);
     const StampKey key{image.cacheKey(), image.devicePixelRatio(), ratio, format};
-    if (const ImageStamp* stamp = kept.find(key))
-        return *stamp;
+    NS_Utilities::KeptHold held;
+    if (const ImageStamp* stamp = kept.find(key, held)) {
+        ImageStamp found = *stamp;
+        found.held = std::move(held);
+        return found;
+    }
     ImageStamp made = makeStamp(image, ratio, format);
-    kept.insert(key, made, made.image.sizeInBytes());
+    made.held = kept.insert(key, made, made.image.sizeInBytes());
     return made;
 }
 
@@ -228,6 +232,8 @@ struct CCompositeAux_zel7a::Canvas {
 
     Key key;
     QImage bands;
+    // The hold on the kept bands while bands is them.
+    NS_Utilities::KeptHold bandsHeld;
     QImage shown;
     Stamp bars[4];
     Stamp tipPost, tipPre;
@@ -883,11 +889,11 @@ constexpr int kKeptBandsKilobytes = 2 * 1024;
 
 } // namespace
 
-QImage CCompositeAux_zel7a::bands(const BandsKey& key) {
+QImage CCompositeAux_zel7a::bands(const BandsKey& key, NS_Utilities::KeptHold& held) {
     // The columns of a window's strips, and of every window opened after,
     // draw the same bands.
-    static NS_Utilities::TKeptPictures<BandsKey, QImage> kept(kKeptBandsKilobytes);
-    if (const QImage* drawn = kept.find(key))
+    static NS_Utilities::TKeptPictures<BandsKey, QImage> kept("bands", kKeptBandsKilobytes);
+    if (const QImage* drawn = kept.find(key, held))
         return *drawn;
     // In the window's colour where none reaches.
     QImage made(key.device, pixmapFormat());
@@ -899,7 +905,7 @@ QImage CCompositeAux_zel7a::bands(const BandsKey& key) {
         QPainter painter(&made);
         paintBands(painter);
     }
-    kept.insert(key, made, made.sizeInBytes());
+    held = kept.insert(key, made, made.sizeInBytes());
     return made;
 }
 
@@ -944,7 +950,7 @@ QRect CCompositeAux_zel7a::buildPicture() {
     const qreal ratio = key.ratio;
     if (!(key == canvas.key)) {
         canvas.key = std::move(key);
-        canvas.bands = bands(canvas.key);
+        canvas.bands = bands(canvas.key, canvas.bandsHeld);
         canvas.current = false;
     }
     const int full = NSControls::logicalSize(m_images[2]).width();

@@ -252,8 +252,9 @@ private:
     // What the bands are drawn from, as it holds now.
     BandsKey bandsKey() const;
     void placeSends();
-    // The bands for key, drawn or kept from a column that drew them.
-    QImage bands(const BandsKey& key);
+    // The bands for key, drawn or kept from a column that drew them; held is the column's hold on
+    // them, kept while it shows them.
+    QImage bands(const BandsKey& key, NS_Utilities::KeptHold& held);
     void rebuildAll(Canvas& canvas, int full);
     QRect rebuildChanged(Canvas& canvas, int full);
     // Forgets what the background's bars were drawn from: the next rebuild

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 COnOffButton_zel7a::COnOffConfirm::~COnOffConfirm() = default;
@@ -306,13 +305,9 @@ struct CutImages {
 // under 1 MB).
 constexpr int kKeptCutsKilobytes = 4 * 1024;
 
-// A button shows a cut while it holds a copy of one of its rows.
+// A button holds the cut it shows (its private data holds it, shared by the buttons that share that).
 NS_Utilities::TKeptPictures<CutKey, CutImages>& keptCuts() {
-    static NS_Utilities::TKeptPictures<CutKey, CutImages> cuts(kKeptCutsKilobytes, [](const CutImages& cut) {
-        return std::any_of(std::begin(cut.rows), std::end(cut.rows),
-                           [](const QPixmap& row) { return NS_Utilities::shownByAWindow(row); }) ||
-               NS_Utilities::shownByAWindow(cut.disabled);
-    });
+    static NS_Utilities::TKeptPictures<CutKey, CutImages> cuts("button cuts", kKeptCutsKilobytes);
     return cuts;
 }
 
@@ -343,7 +338,7 @@ void COnOffButton_zel7a::reloadImage() {
                      size,
                      ratio};
     NS_Utilities::TKeptPictures<CutKey, CutImages>& cuts = keptCuts();
-    const CutImages* cut = cuts.find(key);
+    const CutImages* cut = cuts.find(key, pd.cutHeld);
     // Made only when not kept: most buttons find their cuts, and a picture costs even null.
     std::optional<CutImages> made;
     if (!cut) {
@@ -368,7 +363,7 @@ void COnOffButton_zel7a::reloadImage() {
         const qint64 bytes = qint64(made->rows[0].width()) * made->rows[0].height() * 4 *
                              (rows + (key.disabledRow >= 3 ? 1 : 0));
         // Kept for the next buttons, unless larger than all kept cuts together.
-        cuts.insert(key, *made, bytes);
+        pd.cutHeld = cuts.insert(key, *made, bytes);
         cut = &*made;
     }
     pd.row0 = cut->rows[0];

@@ -77,6 +77,8 @@ public:
         int boolClipValue = 0;
         QPixmap combinedImage;
         QPixmap row0, row1, tracking, disabled;
+        // The hold on the kept cut those rows come from.
+        NS_Utilities::KeptHold cutHeld;
         bool invertedLogic = false;
         bool disableAutoHide = false;
         bool hasDisableImage = false;

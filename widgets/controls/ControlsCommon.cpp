@@ -62,7 +62,7 @@ void renderAt(const QWidget* widget, qreal ratio, QPixmap& target,
 constexpr int kSharedLooksKilobytes = 8 * 1024;
 
 NS_Utilities::TKeptPictures<LookKey, QPixmap>& sharedLooks() {
-    static NS_Utilities::TKeptPictures<LookKey, QPixmap> looks(kSharedLooksKilobytes);
+    static NS_Utilities::TKeptPictures<LookKey, QPixmap> looks("shared looks", kSharedLooksKilobytes);
     return looks;
 }
 
@@ -96,14 +96,14 @@ size_t qHash(const LookKey& key, size_t seed) {
 }
 
 void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
-                      const std::function<void(QPainter&)>& paint) {
+                      NS_Utilities::KeptHold& held, const std::function<void(QPainter&)>& paint) {
     NS_Utilities::TKeptPictures<LookKey, QPixmap>& looks = sharedLooks();
-    if (const QPixmap* drawn = looks.find(key)) {
+    if (const QPixmap* drawn = looks.find(key, held)) {
         target = *drawn;
         return;
     }
     renderAt(widget, key.ratio, target, paint);
-    looks.insert(key, target, qint64(target.width()) * target.height() * 4);
+    held = looks.insert(key, target, qint64(target.width()) * target.height() * 4);
 }
 
 int letGoOfUnusedLooks() {
@@ -122,10 +122,13 @@ const QPixmap& TKeptLook::picture(const QWidget* widget, const LookKey& key,
                                   const std::function<void(QPainter&)>& paint) {
     if (m_fixed || (!m_stale && key == m_key))
         return m_picture;
-    if (m_picture.isNull())
-        renderSharedLook(widget, key, m_picture, paint);
-    else
+    if (m_picture.isNull()) {
+        renderSharedLook(widget, key, m_picture, m_held, paint);
+    } else {
+        // Its own picture from now on: the shared one is shown no more.
+        m_held.reset();
         renderAt(widget, key.ratio, m_picture, paint);
+    }
     m_key = key;
     m_stale = false;
     return m_picture;
@@ -137,6 +140,7 @@ void TKeptLook::markStale() {
 }
 
 void TKeptLook::fix(const QPixmap& picture) {
+    m_held.reset();
     m_picture = picture;
     m_fixed = true;
     m_stale = false;

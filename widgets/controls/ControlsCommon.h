@@ -24,6 +24,7 @@
 #include "memapi/TObserverProxy_zel7a.h"
 #include "memapi/TParamInfo.h"
 #include "platform/utilities/BackgroundPixmap.h"
+#include "platform/utilities/KeptPictures.h"
 #include "platform/utilities/NS_Utilities.h"
 #include "memapi/TimingPolicy.h"
 #include "widgets/widgets_export.h"
@@ -102,15 +103,16 @@ ZEL7A_WIDGETS_EXPORT size_t qHash(const LookKey& key, size_t seed = 0);
 // A window draws many controls that look alike, and the same ones each time it
 // opens: a control's first look is taken from the looks drawn before when one
 // has key, and otherwise rendered into target (renderWidgetPixmap at
-// key.ratio) and kept for the next ones. Later looks of a control (its value
+// key.ratio) and kept for the next ones; held is the control's hold on it, kept for as long as it
+// shows target (null when the look is not kept). Later looks of a control (its value
 // changed) are drawn into its own picture with renderWidgetPixmap. GUI thread
 // only; the looks kept are bounded in memory, the oldest dropped first.
 ZEL7A_WIDGETS_EXPORT void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
+                                           NS_Utilities::KeptHold& held,
                                            const std::function<void(QPainter&)>& paint);
-// Lets go of the shared looks no control shows any more (the cache holds their only copy), as the
-// idle give-back lets go of pictures: made while windows were open, they would hold the pages around
-// them once those windows' memory is freed. A control that asks again draws its look afresh.
-// Answers how many went.
+// Lets go of the shared looks no control holds any more, as the idle give-back lets go of pictures:
+// made while windows were open, they would hold the pages around them once those windows' memory is
+// freed. A control that asks again draws its look afresh. Answers how many went.
 ZEL7A_WIDGETS_EXPORT int letGoOfUnusedLooks();
 // How many shared looks are kept.
 ZEL7A_WIDGETS_EXPORT int sharedLookCount();
@@ -140,6 +142,8 @@ public:
 
 private:
     QPixmap m_picture;
+    // The hold on the shared look while m_picture is it.
+    NS_Utilities::KeptHold m_held;
     LookKey m_key;
     bool m_stale = true;
     bool m_fixed = false;
