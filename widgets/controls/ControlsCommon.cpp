@@ -106,10 +106,6 @@ void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target
     held = looks.insert(key, target, qint64(target.width()) * target.height() * 4);
 }
 
-int letGoOfUnusedLooks() {
-    return sharedLooks().letGoOfUnused();
-}
-
 int sharedLookCount() {
     return sharedLooks().size();
 }

@@ -110,10 +110,6 @@ ZEL7A_WIDGETS_EXPORT size_t qHash(const LookKey& key, size_t seed = 0);
 ZEL7A_WIDGETS_EXPORT void renderSharedLook(const QWidget* widget, const LookKey& key, QPixmap& target,
                                            NS_Utilities::KeptHold& held,
                                            const std::function<void(QPainter&)>& paint);
-// Lets go of the shared looks no control holds any more, as the idle give-back lets go of pictures:
-// made while windows were open, they would hold the pages around them once those windows' memory is
-// freed. A control that asks again draws its look afresh. Answers how many went.
-ZEL7A_WIDGETS_EXPORT int letGoOfUnusedLooks();
 // How many shared looks are kept.
 ZEL7A_WIDGETS_EXPORT int sharedLookCount();
 // Drops every shared look, shown or not (a control keeps the picture it shows): the next control to
