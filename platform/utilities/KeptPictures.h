@@ -53,7 +53,6 @@ ZEL7A_UTILITIES_EXPORT int keptPicturesCount(const char* name);
 template <class Key, class Value> class TKeptPictures final : public CKeptPicturesBase {
 public:
     TKeptPictures(const char* name, int maxKilobytes) : CKeptPicturesBase(name), m_kept(maxKilobytes) {}
-    ~TKeptPictures() override { m_kept.clear(); }
 
     // The value kept under key, hold set to a hold on it; null and a null hold when none is kept.
     const Value* find(const Key& key, KeptHold& hold) {
